@@ -1,0 +1,57 @@
+#include "platform/DateTime.h"
+
+#include <cmath>
+
+namespace {
+const QDate kEpoch(1899, 12, 30);
+QDateTime gFixedNow;
+} // namespace
+
+TDateTime QDateTimeToDateTime(const QDateTime &dt)
+{
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    const double days = static_cast<double>(kEpoch.daysTo(d));
+    const double frac = t.msecsSinceStartOfDay() / 86400000.0;
+    // Before the epoch the fraction still counts forward from midnight, with the
+    // day part negative: -1.25 is 29 December 1899, 06:00.
+    return days >= 0 ? days + frac : days - frac;
+}
+
+QDateTime DateTimeToQDateTime(TDateTime value)
+{
+    const double whole = std::trunc(value);
+    double frac = std::fabs(value - whole);
+    qint64 ms = static_cast<qint64>(std::nearbyint(frac * 86400000.0));
+    qint64 days = static_cast<qint64>(whole);
+    if (ms >= 86400000) {
+        ms -= 86400000;
+        days += value >= 0 ? 1 : -1;
+    }
+    return QDateTime(kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+TDateTime EncodeDate(int year, int month, int day)
+{
+    return static_cast<double>(kEpoch.daysTo(QDate(year, month, day)));
+}
+
+TDateTime EncodeTime(int hour, int minute, int second, int msec)
+{
+    return (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / 86400000.0;
+}
+
+TDateTime Now()
+{
+    return QDateTimeToDateTime(gFixedNow.isValid() ? gFixedNow : QDateTime::currentDateTime());
+}
+
+TDateTime Date()
+{
+    return std::floor(Now());
+}
+
+void SetNowForTesting(const QDateTime &fixed)
+{
+    gFixedNow = fixed;
+}

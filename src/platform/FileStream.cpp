@@ -1,0 +1,173 @@
+#include "platform/FileStream.h"
+
+#include "platform/Exceptions.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString reason(int err)
+{
+    if (err == EWOULDBLOCK)
+        return QStringLiteral("The process cannot access the file because it is being used by another process");
+    switch (err) {
+    case ENOENT:
+        return QStringLiteral("The system cannot find the file specified");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("Access is denied");
+    case EISDIR:
+        return QStringLiteral("The file is a folder");
+    default:
+        return QString::fromLocal8Bit(std::strerror(err));
+    }
+}
+
+} // namespace
+
+TFileStream::TFileStream(const QString &fileName, uint16_t mode) : FFileName(fileName)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    const bool create = (mode & 0xFF00) == fmCreate;
+    int flags = O_CLOEXEC;
+    if (create)
+        flags |= O_RDWR | O_CREAT;
+    else
+        switch (mode & 0x0003) {
+        case fmOpenWrite: flags |= O_WRONLY; break;
+        case fmOpenReadWrite: flags |= O_RDWR; break;
+        default: flags |= O_RDONLY; break;
+        }
+    const int fd = ::open(path.constData(), flags, 0644);
+    if (fd < 0) {
+        const int err = errno;
+        if (create)
+            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason(err)));
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason(err)));
+    }
+    const bool exclusive = create || (mode & 0x00F0) == fmShareExclusive;
+    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (create)
+            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason(err)));
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason(err)));
+    }
+    // Truncate only once the lock is ours, so that a refused create loses nothing.
+    if (create && ::ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason(err)));
+    }
+    FHandle = fd;
+}
+
+TFileStream::~TFileStream()
+{
+    if (FHandle >= 0)
+        ::close(FHandle); // closing the descriptor releases its lock
+}
+
+int64_t TFileStream::Read(void *buffer, int64_t count)
+{
+    auto *p = static_cast<char *>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(FHandle, p + done, static_cast<size_t>(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+void TFileStream::ReadBuffer(void *buffer, int64_t count)
+{
+    if (Read(buffer, count) != count)
+        throw EReadError(QStringLiteral("Stream read error"));
+}
+
+QByteArray TFileStream::ReadBytes(int64_t count)
+{
+    QByteArray out(count, '\0');
+    out.resize(Read(out.data(), count));
+    return out;
+}
+
+int64_t TFileStream::Write(const void *buffer, int64_t count)
+{
+    const auto *p = static_cast<const char *>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(FHandle, p + done, static_cast<size_t>(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+void TFileStream::WriteBuffer(const void *buffer, int64_t count)
+{
+    if (Write(buffer, count) != count)
+        throw EWriteError(QStringLiteral("Stream write error"));
+}
+
+int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)
+{
+    const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
+                       : origin == TSeekOrigin::soCurrent ? SEEK_CUR
+                                                          : SEEK_END;
+    const off_t r = ::lseek(FHandle, offset, whence);
+    if (r < 0)
+        throw EReadError(QStringLiteral("Stream seek error"));
+    return r;
+}
+
+int64_t TFileStream::Position() const
+{
+    return ::lseek(FHandle, 0, SEEK_CUR);
+}
+
+int64_t TFileStream::Size() const
+{
+    struct stat st {};
+    if (::fstat(FHandle, &st) != 0)
+        return 0;
+    return st.st_size;
+}
+
+void TFileStream::SetSize(int64_t size)
+{
+    if (::ftruncate(FHandle, size) != 0)
+        throw EWriteError(QStringLiteral("Stream write error"));
+    if (Position() > size)
+        Seek(size, TSeekOrigin::soBeginning);
+}
+
+void TFileStream::Flush()
+{
+    if (::fsync(FHandle) != 0 && errno != EINVAL)
+        throw EWriteError(QStringLiteral("Stream write error"));
+}
+
+bool FileIsLocked(const QString &fileName)
+{
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // releases the test lock, if it was taken
+    return locked;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// INI files as the program has always kept them: section and key names compare
+// without regard to case ("a".."z" only), a value is the raw text after the first
+// "=", comments and unknown lines are kept, and a write changes only its own line.
+// Files are read as UTF-8 (falling back to the ANSI code page) and written as
+// UTF-8 with CR LF line ends.
+//
+// TIniFile writes every change through to the file; TMemIniFile keeps changes in
+// memory until UpdateFile.
+#include "platform/DateTime.h"
+#include "platform/Numbers.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TCustomIniFile {
+public:
+    explicit TCustomIniFile(const QString &fileName);
+    virtual ~TCustomIniFile();
+    TCustomIniFile(const TCustomIniFile &) = delete;
+    TCustomIniFile &operator=(const TCustomIniFile &) = delete;
+
+    const QString &FileName() const { return FFileName; }
+
+    QString ReadString(const QString &section, const QString &ident, const QString &def) const;
+    int ReadInteger(const QString &section, const QString &ident, int def) const;
+    bool ReadBool(const QString &section, const QString &ident, bool def) const;
+    double ReadFloat(const QString &section, const QString &ident, double def) const;
+    TDateTime ReadDateTime(const QString &section, const QString &ident, TDateTime def) const;
+
+    void WriteString(const QString &section, const QString &ident, const QString &value);
+    void WriteInteger(const QString &section, const QString &ident, int value);
+    void WriteBool(const QString &section, const QString &ident, bool value);
+    void WriteFloat(const QString &section, const QString &ident, double value);
+    void WriteDateTime(const QString &section, const QString &ident, TDateTime value);
+
+    // Key names of a section, in file order.
+    void ReadSection(const QString &section, QStringList &keys) const;
+    // Section names, in file order.
+    void ReadSections(QStringList &sections) const;
+    // "key=value" lines of a section, in file order.
+    void ReadSectionValues(const QString &section, QStringList &values) const;
+    bool SectionExists(const QString &section) const;
+    bool ValueExists(const QString &section, const QString &ident) const;
+    void DeleteKey(const QString &section, const QString &ident);
+    void EraseSection(const QString &section);
+
+    // Writes the file now (a whole-file rewrite). Throws EFCreateError/EWriteError.
+    virtual void UpdateFile();
+
+protected:
+    virtual void Changed() = 0;
+
+private:
+    struct Data;
+    QString FFileName;
+    std::unique_ptr<Data> D;
+};
+
+class TIniFile : public TCustomIniFile {
+public:
+    explicit TIniFile(const QString &fileName) : TCustomIniFile(fileName) {}
+
+protected:
+    void Changed() override { UpdateFile(); }
+};
+
+class TMemIniFile : public TCustomIniFile {
+public:
+    explicit TMemIniFile(const QString &fileName) : TCustomIniFile(fileName) {}
+    bool Modified() const { return FModified; }
+    void UpdateFile() override;
+
+protected:
+    void Changed() override { FModified = true; }
+
+private:
+    bool FModified = false;
+};

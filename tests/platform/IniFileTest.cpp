@@ -1,0 +1,136 @@
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString &name = QStringLiteral("test.ini")) const { return dir.filePath(name); }
+    void write(const QByteArray &bytes)
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray read() const
+    {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(IniFileTest, LooksUpSectionsAndKeysWithoutRegardToCase)
+{
+    write("[Learning]\r\nMidnight shift=3\r\n");
+    TIniFile ini(path());
+    EXPECT_EQ(ini.ReadInteger("LEARNING", "midnight SHIFT", 0), 3);
+    EXPECT_TRUE(ini.SectionExists("learning"));
+    EXPECT_TRUE(ini.ValueExists("Learning", "MIDNIGHT shift"));
+    ini.WriteInteger("learning", "MIDNIGHT SHIFT", 4);
+    // The stored spelling of the section and the key stays as it was.
+    EXPECT_EQ(read(), QByteArray("[Learning]\r\nMidnight shift=4\r\n"));
+}
+
+TEST_F(IniFileTest, ValueIsRawTextAfterFirstEquals)
+{
+    TIniFile ini(path());
+    ini.WriteString("S", "Formula", "a=b; c=\"d\" ;e");
+    ini.WriteString("Access", "Last recovery", "45000.5");
+    TIniFile again(path());
+    EXPECT_EQ(again.ReadString("S", "Formula", ""), "a=b; c=\"d\" ;e");
+    EXPECT_EQ(again.ReadString("access", "last recovery", ""), "45000.5");
+    EXPECT_EQ(read(), QByteArray("[S]\r\nFormula=a=b; c=\"d\" ;e\r\n[Access]\r\nLast recovery=45000.5\r\n"));
+}
+
+TEST_F(IniFileTest, MissingFileReadsAsEmpty)
+{
+    TIniFile ini(path("none.ini"));
+    EXPECT_EQ(ini.ReadString("A", "B", "default"), "default");
+    QStringList sections{"x"};
+    ini.ReadSections(sections);
+    EXPECT_TRUE(sections.isEmpty());
+    EXPECT_FALSE(QFile::exists(path("none.ini")));
+}
+
+TEST_F(IniFileTest, WriteKeepsCommentsOrderAndOtherSections)
+{
+    write("; settings\r\n[A]\r\nk1=1\r\n; note\r\nk2=2\r\n\r\n[B]\r\nx=y\r\nodd line\r\n");
+    TIniFile ini(path());
+    ini.WriteString("A", "k3", "3");
+    ini.WriteString("A", "k1", "one");
+    ini.WriteString("C", "new", "v");
+    EXPECT_EQ(read(), QByteArray("; settings\r\n[A]\r\nk1=one\r\n; note\r\nk2=2\r\nk3=3\r\n\r\n"
+                                 "[B]\r\nx=y\r\nodd line\r\n[C]\r\nnew=v\r\n"));
+    QStringList keys;
+    ini.ReadSection("a", keys);
+    EXPECT_EQ(keys, QStringList({"k1", "k2", "k3"}));
+    QStringList values;
+    ini.ReadSectionValues("A", values);
+    EXPECT_EQ(values, QStringList({"k1=one", "k2=2", "k3=3"}));
+    ini.ReadSections(keys);
+    EXPECT_EQ(keys, QStringList({"A", "B", "C"}));
+}
+
+TEST_F(IniFileTest, DeleteKeyAndEraseSection)
+{
+    write("[A]\r\nk1=1\r\nk2=2\r\n[B]\r\nx=y\r\n");
+    TIniFile ini(path());
+    ini.DeleteKey("a", "K1");
+    ini.EraseSection("b");
+    EXPECT_EQ(read(), QByteArray("[A]\r\nk2=2\r\n"));
+    EXPECT_FALSE(ini.SectionExists("B"));
+}
+
+TEST_F(IniFileTest, TypedReadsFallBackToDefaultOnBadText)
+{
+    write("[N]\r\nhex=$1F\r\nbad=12x\r\nneg=-7\r\nf=2.5\r\nfc=2,25\r\nb0=0\r\nb1=1\r\nbt=true\r\nbx=maybe\r\n");
+    TMemIniFile ini(path());
+    EXPECT_EQ(ini.ReadInteger("N", "hex", 0), 31);
+    EXPECT_EQ(ini.ReadInteger("N", "bad", 5), 5);
+    EXPECT_EQ(ini.ReadInteger("N", "neg", 0), -7);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("N", "f", 0), 2.5);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("N", "fc", 0), 2.25);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("N", "bad", -1), -1);
+    EXPECT_FALSE(ini.ReadBool("N", "b0", true));
+    EXPECT_TRUE(ini.ReadBool("N", "b1", false));
+    EXPECT_TRUE(ini.ReadBool("N", "bt", false));
+    EXPECT_TRUE(ini.ReadBool("N", "bx", true));
+}
+
+TEST_F(IniFileTest, FloatsAndDateTimesRoundTrip)
+{
+    TMemIniFile ini(path());
+    ini.WriteFloat("F", "a", 0.1);
+    ini.WriteFloat("F", "b", 1.5e-5);
+    ini.WriteDateTime("F", "d", EncodeDate(2026, 12, 12) + EncodeTime(13, 5, 0));
+    EXPECT_EQ(ini.ReadString("F", "a", ""), "0.1");
+    EXPECT_EQ(ini.ReadString("F", "b", ""), "1.5E-5");
+    EXPECT_EQ(ini.ReadString("F", "d", ""), "12/12/2026 1:05:00 PM");
+    EXPECT_NEAR(ini.ReadDateTime("F", "d", 0), EncodeDate(2026, 12, 12) + EncodeTime(13, 5, 0), 1e-9);
+}
+
+TEST_F(IniFileTest, MemIniFileWritesOnlyOnUpdateFile)
+{
+    write("[A]\r\nk=1\r\n");
+    TMemIniFile ini(path());
+    ini.WriteString("A", "k", "2");
+    EXPECT_TRUE(ini.Modified());
+    EXPECT_EQ(read(), QByteArray("[A]\r\nk=1\r\n"));
+    ini.UpdateFile();
+    EXPECT_FALSE(ini.Modified());
+    EXPECT_EQ(read(), QByteArray("[A]\r\nk=2\r\n"));
+}
+
+TEST_F(IniFileTest, ReadsUtf8AndFallsBackToAnsi)
+{
+    write("[A]\r\nu=caf\xc3\xa9\r\n");
+    EXPECT_EQ(TIniFile(path()).ReadString("A", "u", ""), QString::fromUtf8("caf\xc3\xa9"));
+    write("[A]\r\nu=caf\xe9 \x80\r\n"); // not UTF-8: Windows-1252
+    EXPECT_EQ(TIniFile(path()).ReadString("A", "u", ""), QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac"));
+}
+
+} // namespace

@@ -1,0 +1,5 @@
+#pragma once
+#include "../../src/pch.h"
+#include <QTemporaryDir>
+#include <QtTest/QSignalSpy>
+#include <gtest/gtest.h>
