@@ -1,0 +1,52 @@
+#pragma once
+// A growable array of 32-bit integers with 1-based access, saved as a raw file
+// of little-endian 32-bit numbers (no header; count = file size / 4). It knows
+// only its allocation: how many leading slots are in use is its owner's size,
+// handed in where an operation needs it. Spare slots above the owner's size
+// hold 0 after growth and after Delete. No operation throws: failures are
+// reported through the message layer.
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+// The block size of Insert and the growth of Resize: 1..10000.
+using TInsertBlock = uint16_t;
+
+class THugeArray {
+public:
+    // Slots grow by this many when an insertion does not fit.
+    static constexpr int GrowthBlock = 10000;
+
+    // The contents differ from the file last written: set by every write,
+    // cleared only by SaveArray after writing.
+    bool modified = false;
+    // Slot i of the 1-based interface is ArrayData[i - 1].
+    std::vector<int32_t> ArrayData;
+
+    int ArraySize() const { return static_cast<int>(ArrayData.size()); }
+    // Slot 0 reads as 0; other indices outside the allocation are fatal
+    // errors that read 0.
+    int32_t GetItem(int index) const;
+    // Indices outside 1..ArraySize are fatal errors that write nothing.
+    void SetItem(int index, int32_t value);
+    // Opens Items slots at At (0 is taken as 1) inside the owner's Size items,
+    // growing the allocation by one block when they do not fit; the opened
+    // slots keep stale contents for the caller to write. Size grows by Items.
+    void Insert(int At, TInsertBlock Items, int &Size);
+    // Removes slot Index (1..Size) from the owner's Size items; the freed last
+    // slot becomes 0 and Size drops by one.
+    void Delete(int Index, int &Size);
+    // Adds ExtraSize slots holding 0; sets modified only when modify.
+    void Resize(TInsertBlock ExtraSize, bool modify);
+    // The first of the first Size slots (-1: all) that holds ElementNo; 0 if none.
+    int Locate(int32_t ElementNo, int Size) const;
+    // Replaces the allocation by the file's numbers (1 to 3 trailing bytes are
+    // ignored); a missing file is created empty. modified is left alone.
+    void LoadArray(const QString &filename);
+    // When modified, writes the first size slots (size 0 deletes the file).
+    void SaveArray(const QString &filename, int size);
+    // Every allocated slot becomes 0.
+    void ResetArray();
+    // Keeps the first occurrence of each value over the whole allocation.
+    void RemoveDuplicates();
+};
