@@ -153,8 +153,8 @@ bool IsCDROMDrive(const QString &path);
 // may run while another is open. A search finds the entries whose hidden,
 // system and folder bits are all included in its attribute mask (read-only and
 // archive never exclude an entry), in name order. "*" and "?" are wildcards
-// that ignore the case of "a" to "z"; "*.*" matches every name. "." and ".."
-// are never found.
+// that ignore the case of "a" to "z"; "*.*" matches every name; wildcards
+// never match "." and "..".
 
 struct TSearchRec {
     // The entry found last: its name (without folder), attributes, size in
