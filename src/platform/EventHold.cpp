@@ -102,11 +102,21 @@ bool isEscapePress(const QEvent *event)
 }
 
 // The modal window that is active now, if any.
-QObject *activeModal()
+QWidget *activeModal()
 {
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         return QApplication::activeModalWidget();
     return nullptr;
+}
+
+// Whether receiver is the modal window, its native window or one of its children.
+bool belongsTo(const QObject *receiver, const QWidget *modal)
+{
+    if (receiver->isWidgetType()) {
+        const auto *w = static_cast<const QWidget *>(receiver);
+        return w == modal || modal->isAncestorOf(w);
+    }
+    return receiver->isWindowType() && receiver == modal->windowHandle();
 }
 
 } // namespace
@@ -156,8 +166,9 @@ bool TEventHold::Take(QObject *receiver, QEvent *event, unsigned eventClass)
     if (!(FTaken & eventClass))
         return false;
     if (eventClass & (ecKeyboard | ecMouse | ecClose)) {
-        QObject *modal = activeModal();
-        if (modal && modal != FModalAtStart.data())
+        // Input of a modal window opened during the hold is its own.
+        const QWidget *modal = activeModal();
+        if (modal && modal != FModalAtStart.data() && belongsTo(receiver, modal))
             return false;
     }
     THoldAction action = FInspector ? FInspector(receiver, event, eventClass) : THoldAction::Default;
