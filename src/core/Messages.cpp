@@ -265,8 +265,8 @@ void WriteErrorLog(const QString &text)
     writing = true;
     try {
         const TCollectionContext &collection = Services().Collection();
-        if (collection.FilespaceExists()) {
-            QString path = collection.GetReportPath();
+        QString path = collection.GetReportPath();
+        if (collection.FilespaceExists() && !path.isEmpty()) {
             if (!path.endsWith(u'/'))
                 path += u'/';
             path += QStringLiteral("ErrorLog.txt");

@@ -229,6 +229,31 @@ void TEventHold::Release()
     }
 }
 
+QWidget *EventTargetWidget(QObject *receiver, const QEvent *event)
+{
+    if (!receiver)
+        return nullptr;
+    if (receiver->isWidgetType())
+        return static_cast<QWidget *>(receiver);
+    if (!receiver->isWindowType() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return nullptr;
+    QWidget *top = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == receiver)
+            top = w;
+    if (!top)
+        return nullptr;
+    const QEvent::Type t = event->type();
+    if (isMouse(t) && event->isSinglePointEvent()) {
+        const QPoint at = static_cast<const QSinglePointEvent *>(event)->position().toPoint();
+        QWidget *child = top->childAt(at);
+        return child ? child : top;
+    }
+    if (isKeyboard(t))
+        return top->focusWidget() ? top->focusWidget() : top;
+    return top;
+}
+
 void ProcessEventsHolding(unsigned keep)
 {
     TEventHold hold(ecAll, keep);

@@ -20,6 +20,7 @@
 #include <vector>
 
 class QObject;
+class QWidget;
 
 // Classes of events that a hold can take.
 enum TEventClass : unsigned {
@@ -79,6 +80,12 @@ private:
     std::vector<Kept> FKept;
     bool FActive = true;
 };
+
+// The widget that a keyboard or mouse event is for: the receiver itself when it
+// is a widget; for an event on its way to a native window, the widget under the
+// pointer (mouse) or the window's focus widget (keyboard). Null when none.
+// Lets an inspector tell, say, a click on a Cancel button from other clicks.
+QWidget *EventTargetWidget(QObject *receiver, const QEvent *event);
 
 // Runs the pending work of the application (painting, timers, posted events)
 // while all events of the holdable classes are taken; those whose class is in

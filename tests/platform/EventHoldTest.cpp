@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -203,6 +204,28 @@ TEST_F(EventHoldTest, ModalWindowOpenedDuringTheHoldGetsItsInput)
     }
     drain();
     EXPECT_EQ(R.Seen, QStringList({"key:a"}));
+}
+
+TEST_F(EventHoldTest, TargetOfAnEventOnItsWayToAWindow)
+{
+    QWidget top;
+    top.resize(200, 100);
+    auto *button = new QPushButton("Cancel", &top);
+    button->setGeometry(120, 60, 70, 30);
+    top.show();
+    ASSERT_NE(top.windowHandle(), nullptr);
+    const QPointF onButton(130, 70), elsewhere(10, 10);
+    QMouseEvent clickOn(QEvent::MouseButtonPress, onButton, top.mapToGlobal(onButton), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+    QMouseEvent clickOff(QEvent::MouseButtonPress, elsewhere, top.mapToGlobal(elsewhere), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    EXPECT_EQ(EventTargetWidget(top.windowHandle(), &clickOn), button);
+    EXPECT_EQ(EventTargetWidget(top.windowHandle(), &clickOff), &top);
+    EXPECT_EQ(EventTargetWidget(button, &clickOff), button) << "a widget receiver is its own target";
+    EXPECT_EQ(EventTargetWidget(top.windowHandle(), &key), &top);
+    QObject plain;
+    EXPECT_EQ(EventTargetWidget(&plain, &key), nullptr);
 }
 
 TEST_F(EventHoldTest, EscapeIsFoundAndTheKeysBeforeItAreDropped)
