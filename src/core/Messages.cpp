@@ -67,7 +67,7 @@ void lastResort(const QString &text)
             toStandardError(text);
             return;
         }
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Quorvalen"), DisplayText(text));
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Quorvalen"), text);
         box.setTextFormat(Qt::PlainText);
         box.addButton(QMessageBox::Ok)->setObjectName(QStringLiteral("Ok"));
         ShowModal(&box);

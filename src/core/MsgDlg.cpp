@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QStyle>
 #include <QThread>
@@ -109,6 +110,21 @@ int runBox(const TBoxKind &kind, const QString &text, int x = -1, int y = -1)
     return d.TheResult;
 }
 
+// The message label keeps the message as given (its text() is the message) and
+// draws it with every kind of line break as a line break.
+class TMessageLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        style()->drawItemText(&p, contentsRect(), int(alignment()) | Qt::TextWordWrap, palette(), isEnabled(),
+                              DisplayText(text()), foregroundRole());
+    }
+};
+
 const TBoxKind QuestionBox = {"Question", QColor(0xD7, 0xFF, 0xFF), MsgButtons({bCopy, bYes, bNo}), bYes, false};
 
 } // namespace
@@ -131,7 +147,7 @@ TMsgDialog::TMsgDialog(QWidget *parent) : QDialog(parent)
     Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
     Bevel1->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    MsgLabel = new QLabel(this);
+    MsgLabel = new TMessageLabel(this);
     MsgLabel->setObjectName(QStringLiteral("MsgLabel"));
     MsgLabel->setTextFormat(Qt::PlainText);
     MsgLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -193,7 +209,7 @@ TMsgDialog::~TMsgDialog()
 void TMsgDialog::SetMessage(const QString &text)
 {
     FMessage = text;
-    MsgLabel->setText(DisplayText(text));
+    MsgLabel->setText(text);
 }
 
 QToolButton *TMsgDialog::Button(TMsgButton b) const
@@ -305,7 +321,7 @@ void TMsgDialog::LayoutBox()
     // Word wrap within the largest width, then the label takes the size the text needs.
     const QFontMetrics fm(MsgLabel->font());
     const QRect needed = fm.boundingRect(QRect(0, 0, maxWidth, 1 << 20),
-                                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, MsgLabel->text());
+                                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, DisplayText(FMessage));
     const int labelWidth = std::min(needed.width(), maxWidth);
     const int labelHeight = std::min(needed.height(), maxHeight);
 

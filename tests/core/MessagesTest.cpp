@@ -286,10 +286,18 @@ TEST_F(MessagesTest, FatalBoxShowsTheAdviceAsThreeLinesAndContinueGoesOn)
 {
     S.OpenCollection();
     QString label;
+    int labelHeight = 0, lineSpacing = 0;
     ScriptedAnswerer answers;
-    answers.Then([&](QDialog *d) { label = asMsg(d)->MsgLabel->text(); }, "Yes");
+    answers.Then([&](QDialog *d) {
+        QLabel *l = asMsg(d)->MsgLabel;
+        label = DisplayText(l->text());
+        labelHeight = l->height();
+        lineSpacing = QFontMetrics(l->font()).height();
+    }, "Yes");
     FatalError("Bad header", &boom);
-    EXPECT_TRUE(label.contains("following:\n1. Back up your collection (e.g. with Ctrl+Shift+C)\n2. Run File"));
+    EXPECT_TRUE(label.endsWith("following:\n1. Back up your collection (e.g. with Ctrl+Shift+C)\n2. Run File : "
+                               "Repair collection (Ctrl+F12)!!!"));
+    EXPECT_GE(labelHeight, 10 * lineSpacing) << "ten lines: four of text, three of advice, three blank";
     EXPECT_EQ(S.MainWindow.Halts, 0);
     EXPECT_FALSE(QFile::exists(S.SettingsFile()));
     // The box text is what the log keeps.
@@ -447,9 +455,9 @@ struct FallbackCase {
 TEST_F(MessagesTest, ABoxThatCannotBeShownFallsBackToThePlainBox)
 {
     const std::vector<FallbackCase> cases = {
-        {"ErrorMsg", [] { ErrorMsg("Disk full"); }, "Internal display error #3\nDisk full", 0},
-        {"ErrorMsgHelp", [] { ErrorMsgHelp("No help", "t"); }, "Internal display error #2\nNo help", 0},
-        {"InfoMsg", [] { InfoMsg("Done\r\nwell"); }, "Internal display error #1\nDone\nwell", 1},
+        {"ErrorMsg", [] { ErrorMsg("Disk full"); }, "Internal display error #3\r\nDisk full", 0},
+        {"ErrorMsgHelp", [] { ErrorMsgHelp("No help", "t"); }, "Internal display error #2\r\nNo help", 0},
+        {"InfoMsg", [] { InfoMsg("Done\r\nwell"); }, "Internal display error #1\r\nDone\r\nwell", 1},
     };
     for (const FallbackCase &c : cases) {
         SCOPED_TRACE(c.name);
