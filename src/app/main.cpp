@@ -1,23 +1,20 @@
 // The program's entry point: creates the application, fixes the number and date
-// formats, shows the main window and runs the message loop.
+// formats, installs the services that the core reaches the windows through,
+// shows the main window and runs the message loop.
+#include "core/Messages.h"
+#include "core/Services.h"
+#include "exchange/ExchangeServices.h"
+#include "mainwindow/MainServices.h"
+#include "platform/IniFile.h"
 #include "platform/Locale.h"
-#include "platform/ModalPresenter.h"
+#include "platform/ProgramFolder.h"
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMessageBox>
-#include <cstdio>
 
 namespace {
 
-void reportError(const QString &caption, const QString &message)
-{
-    std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(message));
-    QMessageBox box(QMessageBox::Critical, caption, message, QMessageBox::Ok);
-    ShowModal(&box);
-}
-
-// Exceptions that escape an event handler are shown and the program goes on,
+// Exceptions that escape an event handler are reported and the program goes on,
 // as every handler is meant to recover by itself.
 class TQVApplication : public QApplication {
 public:
@@ -27,11 +24,24 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception &e) {
-            reportError(QStringLiteral("Quorvalen"), QString::fromUtf8(e.what()));
+            ErrorMsg(ExceptionMessage(&e));
+        } catch (...) {
+            ErrorMsg(QStringLiteral("Unknown error"));
         }
         return false;
     }
 };
+
+TQVMainServices mainServices;
+TQVExchangeServices exchangeServices;
+
+void installServices()
+{
+    Services().SetMainWindow(&mainServices);
+    Services().SetExchange(&exchangeServices);
+    const TMemIniFile settings(ProgramPath(QStringLiteral("bin/quorvalen.ini")));
+    ReadServiceSettings(mainServices, settings);
+}
 
 } // namespace
 
@@ -41,6 +51,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quorvalen"));
     ForceUsEnglishFormatting();
     try {
+        installServices();
         QMainWindow mainWindow;
         mainWindow.setObjectName(QStringLiteral("QVMain"));
         mainWindow.setWindowTitle(QStringLiteral("Quorvalen"));
@@ -48,7 +59,7 @@ int main(int argc, char *argv[])
         mainWindow.show();
         return QApplication::exec();
     } catch (const std::exception &e) {
-        reportError(QStringLiteral("Error running Quorvalen"), QString::fromUtf8(e.what()));
+        ErrorMsgExc(QStringLiteral("Error running Quorvalen"), &e);
         return 1;
     }
 }

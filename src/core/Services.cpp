@@ -1,0 +1,36 @@
+#include "core/Services.h"
+
+namespace {
+
+template <class T>
+T &installedOr(T *installed)
+{
+    static T fallback; // the default that does the least
+    return installed ? *installed : fallback;
+}
+
+template <class T>
+T *swapIn(T *&slot, T *services)
+{
+    T *previous = slot;
+    slot = services;
+    return previous;
+}
+
+} // namespace
+
+TElementWindowServices &TServices::ElementWindow() const { return installedOr(FElementWindow); }
+TMainWindowServices &TServices::MainWindow() const { return installedOr(FMainWindow); }
+TExchangeServices &TServices::Exchange() const { return installedOr(FExchange); }
+TCollectionContext &TServices::Collection() const { return installedOr(FCollection); }
+
+TElementWindowServices *TServices::SetElementWindow(TElementWindowServices *s) { return swapIn(FElementWindow, s); }
+TMainWindowServices *TServices::SetMainWindow(TMainWindowServices *s) { return swapIn(FMainWindow, s); }
+TExchangeServices *TServices::SetExchange(TExchangeServices *s) { return swapIn(FExchange, s); }
+TCollectionContext *TServices::SetCollection(TCollectionContext *c) { return swapIn(FCollection, c); }
+
+TServices &Services()
+{
+    static TServices services;
+    return services;
+}

@@ -1,0 +1,215 @@
+#pragma once
+// What the core needs of the windows and subsystems above it: the element
+// window, the main window with the start-up code, the import and export code,
+// and the open collection. The core cannot include their headers, so each is an
+// interface here whose default does the least (nothing, false, empty); the
+// subsystem above installs its implementation at start-up through Services(),
+// and tests install recording doubles.
+#include <QString>
+#include <cstdint>
+
+class QFont;
+class QWidget;
+class TCustomIniFile;
+
+// How the element window picks the next element (stored as the collection
+// setting "Next Element Mode").
+enum TNextElementMode : uint8_t { ntTopic, ntElement, ntNumber, ntPending };
+
+// The element window (a process-wide singleton), the element data window and
+// the element parameters dialog, as far as the core and the collection use them.
+class TElementWindowServices {
+public:
+    virtual ~TElementWindowServices() = default;
+
+    // Whether the element window exists.
+    virtual bool Exists() const { return false; }
+    // The number of the displayed element (0 for none).
+    virtual int TheElement() const { return 0; }
+    virtual TNextElementMode NextElementMode() const { return ntTopic; }
+    virtual void SetNextElementMode(TNextElementMode) {}
+    // The template of the shown element (0 for none).
+    virtual int TemplateUsed() const { return 0; }
+    // Sets the caption panel's text (the application caption).
+    virtual void SetCaptionText(const QString &) {}
+    virtual void HideBalloonHint() {}
+    // Frees the balloon hint and clears it (when the collection closes).
+    virtual void FreeBalloonHint() {}
+
+    // Displays the element.
+    virtual void NewElement(int element) {}
+    // Re-displays the current element after its data changed.
+    virtual void RefreshElement() {}
+    // Marks the components for reloading.
+    virtual void SetElementReload(bool recreateComponents) {}
+    // Shows the concept's name in the window.
+    virtual void DisplayCurrentConcept(int conceptNo) {}
+    // Stops taking input for the displayed element (scripts stopped, pending
+    // edits saved) around collection-wide passes; MyActivate resumes it.
+    virtual void MyDeactivate() {}
+    virtual void MyActivate(bool displayState) {}
+    // Commits a graded repetition that is not yet committed.
+    virtual void ExecuteUncommittedRepetition() {}
+    // Asks whether to go on with pending elements: 6 Yes, 7 No, 2 Cancel.
+    virtual int GoPending() { return 2; }
+    // The information box that nothing more is to be learned now.
+    virtual void NoMoreItems() {}
+    // Shows the element and links the image member into a free or new image
+    // component unless it is there already.
+    virtual void InsertPictureToElement(int element, int imageMember) {}
+    // Deletes every component of the displayed element.
+    virtual void DeleteAllComponents() {}
+    // Frees the component objects and editors of the displayed element.
+    virtual void DestroyQVComponents() {}
+    // Gives the focus back to the current component or the learning buttons.
+    virtual void SetDefaultFocus() {}
+    // The hourglass lock: see the element window. The default changes nothing.
+    virtual void EnterHourglassLock(bool lock, bool &wasSwapped) { wasSwapped = false; }
+    virtual void QuitHourglassLock(bool wasSwapped) {}
+    // The window that owns the modal dialogs of the core (none by default).
+    virtual QWidget *DialogOwner() const { return nullptr; }
+
+    // The element data window: refresh for an element; clear its repetition data.
+    virtual void UpdateElementData(int element) {}
+    virtual void ClearRepetitionData() {}
+};
+
+// The main window, the options, the status bar, the about box and the start-up
+// code, as far as the core and the collection use them.
+class TMainWindowServices {
+public:
+    virtual ~TMainWindowServices() = default;
+
+    // The orderly forced exit; in the program it does not return.
+    virtual void HaltProgram() {}
+    // "Quorvalen 18 (Build 18.05, Oct 29, 2020)"; the build number ("18.05")
+    // and the build date ("Oct 29, 2020") on their own.
+    virtual QString GetBuildString() const { return QString(); }
+    virtual QString BuildNumber() const { return QString(); }
+    virtual QString BuildDate() const { return QString(); }
+    // The modal password dialog: 1 when the typed text equals expected; an empty
+    // expected text answers 1 at once. The default refuses every password.
+    virtual int AskPassword(const QString &prompt, const QString &expected) { return expected.isEmpty() ? 1 : 0; }
+    // Scrambles and unscrambles a stored password in place (the same call does
+    // both). Never put the result into a message, a log line or a report.
+    virtual void UnscrambleString(QString &text) const {}
+
+    // Hides the about box when it is showing.
+    virtual void HideAboutBox() {}
+    // The desktop picture that the browsers show while they rebuild: hidden
+    // while a message box is up and shown again afterwards.
+    virtual void HideBrowserPicture() {}
+    virtual void RestoreBrowserPicture() {}
+    // Places a window that has no saved placement at its standard position.
+    virtual void SetDefaultWindowBounds(const QString &windowName) {}
+    // Applies a layout and stores it as the collection's default.
+    virtual void SetDefaultLayout(const QString &layoutName) {}
+
+    // The main settings file bin/quorvalen.ini (none until the main window exists).
+    virtual TCustomIniFile *INIFile() { return nullptr; }
+    // True when the main settings file cannot be written.
+    virtual bool INIFileReadOnly() const { return false; }
+    // Stops the main window's time-update timer.
+    virtual void DisableTimeUpdate() {}
+    // The main window's font; false while there is no main window.
+    virtual bool MainFont(QFont &font) const { return false; }
+
+    // Opens a collection in the main window and shows its first element.
+    virtual bool OpenNewDatabase(const QString &path) { return false; }
+    // Closes the collection shown in the main window.
+    virtual void CloseOldDatabase() {}
+    // After a change of an element's scheduling or parameters.
+    virtual void NewParameters(int element) {}
+    // Warns when the clock looks wrong against the collection's last date.
+    virtual void CompareDates() {}
+    virtual bool CopyDatabase(const QString &source, const QString &destination, bool eraseTarget) { return false; }
+    virtual bool DeleteCollection(const QString &fileName) { return false; }
+    virtual void RenameCollectionFile(const QString &fileName) {}
+    // Removes collections that no longer exist from the collection pick-list.
+    virtual void DeleteLastSystemUsed() {}
+    // True when the user level is below Middle and the interface is localized.
+    virtual bool IsSimplified() const { return false; }
+    virtual void ShowHints(bool on) {}
+    virtual void ReadTranslationTable(const QString &fileName, bool create) {}
+    virtual void UpdateTranslatedInterface() {}
+    virtual void SetDefaultTheme(const QString &theme) {}
+    virtual void RefreshBrowsers() {}
+    virtual void CloseBrowsers() {}
+    virtual void CloseRegForms() {}
+    // The shared save dialog for a text file; the chosen path, empty when cancelled.
+    virtual QString SetTextSaveDialog(const QString &initialFolder, const QString &initialName) { return QString(); }
+    // Lets the user pick a filter file; true when the caller may go on.
+    virtual bool OpenReplaceFilter() { return false; }
+    // The status bar's hint panel.
+    virtual void DisplayHint(const QString &text) {}
+    // The background window.
+    virtual void InitializeBackground() {}
+};
+
+// The import and export code, as far as the core and the collection use it.
+class TExchangeServices {
+public:
+    virtual ~TExchangeServices() = default;
+
+    // The main HTML filter by its option letters; the default leaves the text as it is.
+    virtual void FilterHTML(const QString &text, const QString &optionLetters, QString &filtered) { filtered = text; }
+    // Strips empty wrappers from an HTML text.
+    virtual void PeelHTML(QString &html) {}
+    // Replaces oldText by newText (all occurrences, ignoring case) only inside
+    // every element with that tag, closed or not.
+    virtual void ReplaceInsideTag(QString &html, const QString &tag, const QString &oldText, const QString &newText) {}
+    // Removes the image, subtitle and video blocks of a title and collapses
+    // repeated "Child: " prefixes.
+    virtual void CleanTitleMarkers(QString &text) {}
+    // The HTML filter options; false when cancelled.
+    virtual bool ChooseHTMLFilterOptions() { return false; }
+    // The platform's known folder for an id ("Profiles" for the user-profiles
+    // folder); empty on failure.
+    virtual QString GetKnownFolder(const QString &folderId) { return QString(); }
+    // Opens the mail program with a message about text to address (an empty
+    // address lets the user choose).
+    virtual void SendErrorReport(const QString &text, const QString &address) {}
+    // True while an import or an article split runs.
+    virtual bool ImportRunning() const { return false; }
+};
+
+// The open collection, as far as the message layer reads it.
+class TCollectionContext {
+public:
+    virtual ~TCollectionContext() = default;
+
+    // A collection is open.
+    virtual bool Opened() const { return false; }
+    // The collection object exists and its file space has been created.
+    virtual bool FilespaceExists() const { return false; }
+    // The folder and base name (no extension) of the open collection.
+    virtual QString DatabasePath() const { return QString(); }
+    // The collection's reports folder.
+    virtual QString GetReportPath() const { return QString(); }
+    // The text by which messages name an element.
+    virtual QString ElementDescription(int element) const { return QString::number(element); }
+};
+
+// The one access point. An installed implementation must live while it is
+// installed; installing nullptr brings the default back. Each setter returns
+// what was installed before (nullptr for the default).
+class TServices {
+public:
+    TElementWindowServices &ElementWindow() const;
+    TMainWindowServices &MainWindow() const;
+    TExchangeServices &Exchange() const;
+    TCollectionContext &Collection() const;
+
+    TElementWindowServices *SetElementWindow(TElementWindowServices *services);
+    TMainWindowServices *SetMainWindow(TMainWindowServices *services);
+    TExchangeServices *SetExchange(TExchangeServices *services);
+    TCollectionContext *SetCollection(TCollectionContext *context);
+
+private:
+    TElementWindowServices *FElementWindow = nullptr;
+    TMainWindowServices *FMainWindow = nullptr;
+    TExchangeServices *FExchange = nullptr;
+    TCollectionContext *FCollection = nullptr;
+};
+
+TServices &Services();

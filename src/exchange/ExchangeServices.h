@@ -1,0 +1,21 @@
+#pragma once
+// The services of the import and export code that the core calls. For now the
+// error report by e-mail; the other entries keep their defaults until the
+// import and export code provides them.
+#include "core/Services.h"
+
+#include <QUrl>
+
+// The mailto: address of an error report about text to address: the subject
+// "Quorvalen error: " + the text on one line ("Quorvalen Report" for an empty
+// text), and a body that asks the sender what they were doing and quotes the
+// text. An empty address leaves the choice to the user. An invalid QUrl when
+// address is not a plain e-mail address.
+QUrl ErrorReportMailURL(const QString &text, const QString &address);
+
+class TQVExchangeServices : public TExchangeServices {
+public:
+    // Opens the user's mail program with the report (ErrorReportMailURL).
+    // Failures are reported with ErrorMsg.
+    void SendErrorReport(const QString &text, const QString &address) override;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// The program-wide operations of the main window that the core calls: the
+// build string, the forced exit and the scrambling of stored passwords. The
+// main window takes this class over as its own services when it is built.
+#include "core/Services.h"
+
+class TCustomIniFile;
+
+// The program's version, build number and build date.
+inline const QString ProgramVersion = QStringLiteral("18");
+inline const QString ProgramBuildNumber = QStringLiteral("18.05");
+inline const QString ProgramBuildDate = QStringLiteral("Oct 29, 2020");
+
+class TQVMainServices : public TMainWindowServices {
+public:
+    // The key of the stored-password scrambling: a program setting whose
+    // default is the one that collections have always been written with.
+    static constexpr int DefaultScrambleKey = 0x5A;
+
+    // Hides the hints, lets pending events run, hides the windows and ends the
+    // process with exit code 0, without closing the collection or writing the
+    // settings. Does not return.
+    [[noreturn]] void HaltProgram() override;
+    // "Quorvalen 18 (Build 18.05, Oct 29, 2020)".
+    QString GetBuildString() const override;
+    QString BuildNumber() const override { return ProgramBuildNumber; }
+    QString BuildDate() const override { return ProgramBuildDate; }
+    // XOR of the low byte of every character with the scramble key; the same
+    // call scrambles.
+    void UnscrambleString(QString &text) const override;
+
+    int ScrambleKey() const { return FScrambleKey; }
+    // Keys outside 1..255 are refused and the default is kept.
+    void SetScrambleKey(int key);
+
+private:
+    int FScrambleKey = DefaultScrambleKey;
+};
+
+// Takes the settings of the services from the main settings file: section
+// "Security", key "Scramble key" (default 90, that is 0x5A), and section "Web",
+// key "Search engine" (the search address of the error boxes, ending in "q=").
+void ReadServiceSettings(TQVMainServices &services, const TCustomIniFile &ini);

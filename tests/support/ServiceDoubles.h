@@ -1,0 +1,128 @@
+#pragma once
+// Recording doubles of the services the core reaches the windows through, a
+// recording message sink, and a recorder of the addresses the program opens.
+// TServiceDoubles installs all of them for a test's lifetime (with a temporary
+// program folder holding bin/) and restores what was there before.
+#include "core/Messages.h"
+#include "core/Services.h"
+
+#include <QFont>
+#include <QList>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <optional>
+
+class TRecordingMainWindow : public TMainWindowServices {
+public:
+    QString Build = QStringLiteral("Quorvalen 18 (Build 18.05, Oct 29, 2020)");
+    QString Number = QStringLiteral("18.05");
+    QString Date = QStringLiteral("Oct 29, 2020");
+    bool ReadOnlySettings = false;
+    std::optional<QFont> Font;
+    int Halts = 0;
+    int TimeUpdateStops = 0;
+    int AboutBoxHides = 0;
+    int PictureHides = 0;
+    int PictureRestores = 0;
+
+    void HaltProgram() override { ++Halts; }
+    QString GetBuildString() const override { return Build; }
+    QString BuildNumber() const override { return Number; }
+    QString BuildDate() const override { return Date; }
+    bool INIFileReadOnly() const override { return ReadOnlySettings; }
+    void DisableTimeUpdate() override { ++TimeUpdateStops; }
+    void HideAboutBox() override { ++AboutBoxHides; }
+    void HideBrowserPicture() override { ++PictureHides; }
+    void RestoreBrowserPicture() override { ++PictureRestores; }
+    bool MainFont(QFont &font) const override
+    {
+        if (Font)
+            font = *Font;
+        return Font.has_value();
+    }
+};
+
+class TRecordingElementWindow : public TElementWindowServices {
+public:
+    bool Present = false;
+    int Element = 0;
+    bool Exists() const override { return Present; }
+    int TheElement() const override { return Element; }
+};
+
+class TRecordingExchange : public TExchangeServices {
+public:
+    struct Mail {
+        QString text;
+        QString address;
+    };
+    QList<Mail> Mails;
+    void SendErrorReport(const QString &text, const QString &address) override { Mails.append({text, address}); }
+};
+
+class TFakeCollection : public TCollectionContext {
+public:
+    bool IsOpen = false;
+    QString Path;       // DatabasePath
+    QString ReportPath; // GetReportPath
+    bool Opened() const override { return IsOpen; }
+    bool FilespaceExists() const override { return IsOpen; }
+    QString DatabasePath() const override { return Path; }
+    QString GetReportPath() const override { return ReportPath; }
+    QString ElementDescription(int element) const override { return QStringLiteral("Element #%1").arg(element); }
+};
+
+class TRecordingSink : public TMessageSink {
+public:
+    struct Line {
+        QString text;
+        bool error;
+    };
+    QList<Line> Lines;
+    void Report(const QString &text, bool error) override { Lines.append({text, error}); }
+};
+
+// Records the addresses handed to QDesktopServices::openUrl (http, https,
+// mailto) instead of opening them.
+class TUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    TUrlRecorder();
+    ~TUrlRecorder() override;
+    QList<QUrl> Urls;
+public slots:
+    void Open(const QUrl &url) { Urls.append(url); }
+};
+
+class TServiceDoubles {
+public:
+    TServiceDoubles();
+    ~TServiceDoubles();
+    TServiceDoubles(const TServiceDoubles &) = delete;
+    TServiceDoubles &operator=(const TServiceDoubles &) = delete;
+
+    // Opens a collection whose folder is a temporary folder with reports/.
+    void OpenCollection();
+    // The program folder (with bin/) and the open collection's error log.
+    QString ProgramDir() const { return FProgram.path(); }
+    QString SettingsFile() const { return FProgram.path() + QStringLiteral("/bin/quorvalen.ini"); }
+    QString ErrorLogFile() const { return Collection.ReportPath + QStringLiteral("/ErrorLog.txt"); }
+    // Makes sink the message sink until the doubles end (nullptr: none).
+    void UseSink(TMessageSink *sink) { SetMessageSink(sink); }
+
+    TRecordingMainWindow MainWindow;
+    TRecordingElementWindow ElementWindow;
+    TRecordingExchange Exchange;
+    TFakeCollection Collection;
+
+private:
+    QTemporaryDir FProgram;
+    QTemporaryDir FCollectionDir;
+    QString FOldProgramFolder;
+    TMainWindowServices *FOldMain;
+    TElementWindowServices *FOldElement;
+    TExchangeServices *FOldExchange;
+    TCollectionContext *FOldCollection;
+    TMessageSink *FOldSink;
+};
