@@ -20,14 +20,8 @@ bool isAsciiDigit(QChar c)
 // The text up to the next ch; s loses it and ch. Without ch: all of s.
 QString takeUpTo(QString &s, QChar ch)
 {
-    const qsizetype p = s.indexOf(ch);
-    if (p < 0) {
-        QString all = s;
-        s.clear();
-        return all;
-    }
-    QString part = s.left(p);
-    s.remove(0, p + 1);
+    QString part;
+    SplitAtDelimiter(s, QString(ch), true, part);
     return part;
 }
 
@@ -53,6 +47,36 @@ void skipToDigit(QString &s)
     while (i < s.size() && !isAsciiDigit(s[i]))
         ++i;
     s.remove(0, i);
+}
+
+// Reads "(x,y)" groups (one point each) or "(l,t,r,b)" groups (two points each):
+// everything before a group's first digit is passed over (brackets, commas, a
+// minus sign), each number runs to the next "," and the last to ")". A group
+// with a part that is no number is skipped; one that does not fit ends the
+// reading with overflowMessage. Returns the number of points stored.
+int readPointGroups(const QString &text, std::span<QPoint> points, int pointsPerGroup, const QString &overflowMessage)
+{
+    QString s = text;
+    int count = 0;
+    const int numbers = 2 * pointsPerGroup;
+    for (;;) {
+        skipToDigit(s);
+        if (s.isEmpty())
+            break;
+        int32_t v[4] = {};
+        bool ok = true;
+        for (int k = 0; k < numbers; ++k)
+            ok = readCoordinate(takeUpTo(s, k + 1 < numbers ? u',' : u')'), v[k]) && ok;
+        if (!ok)
+            continue;
+        if (size_t(count) + size_t(pointsPerGroup) > points.size()) {
+            ErrorMsg(overflowMessage);
+            break;
+        }
+        for (int k = 0; k < pointsPerGroup; ++k)
+            points[count++] = QPoint(v[2 * k], v[2 * k + 1]);
+    }
+    return count;
 }
 
 } // namespace
@@ -127,50 +151,12 @@ QString RectListToText(std::span<const QPoint> points, int count)
 
 int TextToPointList(const QString &text, std::span<QPoint> points)
 {
-    QString s = text;
-    int count = 0;
-    for (;;) {
-        // Everything before the next digit (brackets, commas, a minus sign) is passed over.
-        skipToDigit(s);
-        if (s.isEmpty())
-            break;
-        const QString x = takeUpTo(s, u',');
-        const QString y = takeUpTo(s, u')');
-        int32_t xv = 0, yv = 0;
-        if (!readCoordinate(x, xv) || !readCoordinate(y, yv))
-            continue;
-        if (size_t(count) >= points.size()) {
-            ErrorMsg(QStringLiteral("Cannot convert point list to an array"));
-            break;
-        }
-        points[count++] = QPoint(xv, yv);
-    }
-    return count;
+    return readPointGroups(text, points, 1, QStringLiteral("Cannot convert point list to an array"));
 }
 
 int TextToRectList(const QString &text, std::span<QPoint> points)
 {
-    QString s = text;
-    int count = 0;
-    for (;;) {
-        skipToDigit(s);
-        if (s.isEmpty())
-            break;
-        const QString l = takeUpTo(s, u',');
-        const QString t = takeUpTo(s, u',');
-        const QString r = takeUpTo(s, u',');
-        const QString b = takeUpTo(s, u')');
-        int32_t lv = 0, tv = 0, rv = 0, bv = 0;
-        if (!readCoordinate(l, lv) || !readCoordinate(t, tv) || !readCoordinate(r, rv) || !readCoordinate(b, bv))
-            continue;
-        if (size_t(count) + 2 > points.size()) {
-            ErrorMsg(QStringLiteral("Cannot convert rectangle list to an array"));
-            break;
-        }
-        points[count++] = QPoint(lv, tv);
-        points[count++] = QPoint(rv, bv);
-    }
-    return count;
+    return readPointGroups(text, points, 2, QStringLiteral("Cannot convert rectangle list to an array"));
 }
 
 void ReadIniList(const TCustomIniFile &ini, const QString &section, const QString &prefix, QStringList &list)

@@ -118,6 +118,20 @@ void splitListLine(QString line, QString &name, QString &value)
 
 void identityCleaner(QString &) {}
 
+// The text before position p; s loses it and the delimiter of length n there.
+// No position (p < 0): all of s, which becomes empty.
+QString takeBefore(QString &s, qsizetype p, qsizetype n)
+{
+    if (p < 0) {
+        QString all = s;
+        s.clear();
+        return all;
+    }
+    QString part = s.left(p);
+    s.remove(0, p + n);
+    return part;
+}
+
 } // namespace
 
 TTitleMarkerCleaner CleanTitleMarkersHook = &identityCleaner;
@@ -223,15 +237,7 @@ QString NextToken(QString &s, QChar delim)
     }
     // Positions are full-width: a delimiter far into a long line is found like
     // any other.
-    const qsizetype p = s.indexOf(delim);
-    if (p < 0) {
-        QString token = s;
-        s.clear();
-        return token;
-    }
-    QString token = s.left(p);
-    s.remove(0, p + 1);
-    return token;
+    return takeBefore(s, s.indexOf(delim), 1);
 }
 
 void SplitAtDelimiter(QString &s, const QString &delim, bool caseSensitive, QString &before)
@@ -240,13 +246,7 @@ void SplitAtDelimiter(QString &s, const QString &delim, bool caseSensitive, QStr
         const qsizetype p = delim.isEmpty() ? -1
                             : caseSensitive ? s.indexOf(delim)
                                             : IndexOfText(delim, s);
-        if (p < 0) {
-            before = s;
-            s.clear();
-            return;
-        }
-        before = s.left(p);
-        s.remove(0, p + delim.size());
+        before = takeBefore(s, p, delim.size());
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error extracting an actom string\r\n   ") + s, &e);
     }
