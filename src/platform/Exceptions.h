@@ -25,3 +25,5 @@ class EReadError : public Exception { using Exception::Exception; };
 class EWriteError : public Exception { using Exception::Exception; };
 // A text could not be converted to a number or date.
 class EConvertError : public Exception { using Exception::Exception; };
+// A value lies outside the range its destination can hold.
+class ERangeError : public Exception { using Exception::Exception; };

@@ -1,0 +1,268 @@
+#include "core/ProcessValues.h"
+
+#include "core/Letters.h"
+#include "core/Messages.h"
+#include "platform/SafeWrite.h"
+#include "platform/Rounding.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <cmath>
+#include <optional>
+
+TDateTime BaseDate = 29221.0; // 1 January 1980
+int AverageCharWidth = 10;
+int LineHeight = 16;
+int ScreenWidth = 0;
+int ScreenHeight = 0;
+bool HourglassLock = false;
+
+namespace {
+
+std::optional<QFont> gMainFormFont;
+QPointer<QWidget> gMainForm;
+std::optional<QString> gKeptText;
+std::optional<QImage> gKeptImage;
+uint16_t gFPUControlWord = FPUControlWordChecksOn;
+
+void showCursor(Qt::CursorShape shape)
+{
+    if (!qGuiApp)
+        return;
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(QCursor(shape));
+    else
+        QGuiApplication::setOverrideCursor(QCursor(shape));
+}
+
+void showNormalCursor()
+{
+    if (!qGuiApp)
+        return;
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+QClipboard *clipboard()
+{
+    return qGuiApp ? QGuiApplication::clipboard() : nullptr;
+}
+
+} // namespace
+
+void InitializeProcessValues()
+{
+    BuildSpecialChars();
+    BaseDate = EncodeDate(1980, 1, 1);
+    AverageCharWidth = 10;
+    LineHeight = 16;
+    const QScreen *screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    ScreenWidth = screen ? screen->size().width() : 0;
+    ScreenHeight = screen ? screen->size().height() : 0;
+    HourglassLock = false;
+}
+
+void SetMainFormFont(const QFont &font)
+{
+    gMainFormFont = font;
+    const QFontMetrics metrics(font);
+    AverageCharWidth = metrics.averageCharWidth();
+    LineHeight = metrics.height() + metrics.leading();
+}
+
+QFont MainFormFont()
+{
+    if (gMainFormFont)
+        return *gMainFormFont;
+    return qGuiApp ? QGuiApplication::font() : QFont();
+}
+
+void SetMainForm(QWidget *window)
+{
+    gMainForm = window;
+}
+
+QWidget *MainForm()
+{
+    return gMainForm.data();
+}
+
+void SetWaitCursor()
+{
+    if (!HourglassLock)
+        showCursor(Qt::WaitCursor);
+}
+
+void RestoreCursor()
+{
+    if (HourglassLock)
+        showCursor(Qt::WaitCursor);
+    else
+        showNormalCursor();
+}
+
+void SaveClipboard()
+{
+    gKeptText.reset();
+    gKeptImage.reset();
+    QClipboard *cb = clipboard();
+    const QMimeData *data = cb ? cb->mimeData() : nullptr;
+    if (!data)
+        return;
+    if (data->hasText())
+        gKeptText = data->text();
+    if (data->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        if (!image.isNull())
+            gKeptImage = image;
+    }
+}
+
+void RestoreClipboard()
+{
+    if (!gKeptText && !gKeptImage)
+        return;
+    QClipboard *cb = clipboard();
+    if (cb) {
+        // Both kept parts go back together: setting one alone would clear the other.
+        auto *data = new QMimeData;
+        if (gKeptImage)
+            data->setImageData(*gKeptImage);
+        if (gKeptText)
+            data->setText(*gKeptText);
+        cb->setMimeData(data);
+    }
+    gKeptImage.reset();
+    gKeptText.reset();
+}
+
+bool SaveClipboardWave(const QString &fileName)
+{
+    QClipboard *cb = clipboard();
+    const QMimeData *data = cb ? cb->mimeData() : nullptr;
+    if (!data)
+        return false;
+    for (const char *format : {"audio/wav", "audio/x-wav", "audio/wave", "audio/vnd.wave"}) {
+        if (data->hasFormat(QLatin1String(format))) {
+            RewriteFile(fileName, data->data(QLatin1String(format)));
+            return true;
+        }
+    }
+    return false;
+}
+
+void WaitSeconds(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return;
+    const int64_t ms = Round(seconds * 1000);
+    if (ms <= 0 || !QCoreApplication::instance())
+        return;
+    // A local event loop: timers, painting and input keep running while we wait.
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(ms), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void BringMainFormToFront()
+{
+    QWidget *w = MainForm();
+    if (!w)
+        return;
+    if (w->isMinimized())
+        w->showNormal();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void ClearWindowStyleBits(QWidget *window, Qt::WindowFlags bits)
+{
+    if (!window) {
+        ErrorMsg(QStringLiteral("Error executing SetWindowLong"));
+        return;
+    }
+    const bool visible = window->isVisible();
+    window->setWindowFlags(window->windowFlags() & ~bits);
+    if (visible)
+        window->show();
+}
+
+int MainFormTextWidth(const QString &text)
+{
+    return QFontMetrics(MainFormFont()).horizontalAdvance(text);
+}
+
+int FitFontSize(const QString &text, int width, int height)
+{
+    try {
+        const QFont base = MainFormFont();
+        int start = base.pointSize();
+        if (start <= 0)
+            start = QFontInfo(base).pointSize();
+        if (start <= 0)
+            return 0;
+        auto metricsAt = [&base](int size) {
+            QFont f = base;
+            f.setPointSize(size);
+            return QFontMetrics(f);
+        };
+        int w = start;
+        while (metricsAt(w).horizontalAdvance(text) >= width) {
+            --w;
+            if (w < 8)
+                break;
+        }
+        int h = start;
+        while (metricsAt(h).height() >= height - 2) {
+            --h;
+            if (h < 8)
+                break;
+        }
+        return std::min(w, h);
+    } catch (...) {
+        return 0;
+    }
+}
+
+void FitPanelFont(QWidget *panel)
+{
+    if (!panel)
+        return;
+    const int size = FitFontSize(panel->property("text").toString(), panel->width(), panel->height());
+    if (size <= 0)
+        return;
+    QFont f = panel->font();
+    f.setPointSize(size);
+    panel->setFont(f);
+}
+
+void FitLabelFont(QLabel *label)
+{
+    FitPanelFont(label);
+}
+
+void SetFPUChecks(bool on)
+{
+    gFPUControlWord = on ? FPUControlWordChecksOn : FPUControlWordChecksOff;
+}
+
+bool FPUChecksOn()
+{
+    return gFPUControlWord == FPUControlWordChecksOn;
+}
+
+uint16_t FPUControlWord()
+{
+    return gFPUControlWord;
+}
