@@ -2,6 +2,7 @@
 // formats, installs the services that the core reaches the windows through,
 // shows the main window and runs the message loop.
 #include "core/Messages.h"
+#include "core/ProcessValues.h"
 #include "core/Services.h"
 #include "exchange/ExchangeServices.h"
 #include "mainwindow/MainServices.h"
@@ -50,12 +51,15 @@ int main(int argc, char *argv[])
     TQVApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvalen"));
     ForceUsEnglishFormatting();
+    InitializeProcessValues();
     try {
         installServices();
         QMainWindow mainWindow;
         mainWindow.setObjectName(QStringLiteral("QVMain"));
         mainWindow.setWindowTitle(QStringLiteral("Quorvalen"));
         mainWindow.resize(800, 600);
+        SetMainForm(&mainWindow);
+        SetMainFormFont(mainWindow.font());
         mainWindow.show();
         return QApplication::exec();
     } catch (const std::exception &e) {

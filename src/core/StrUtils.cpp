@@ -1,5 +1,7 @@
 #include "core/StrUtils.h"
 
+#include "core/Services.h"
+
 #include "core/ListText.h"
 #include "core/Messages.h"
 
@@ -116,7 +118,6 @@ void splitListLine(QString line, QString &name, QString &value)
     value = ToUTF8Ansi(line);
 }
 
-void identityCleaner(QString &) {}
 
 // The text before position p; s loses it and the delimiter of length n there.
 // No position (p < 0): all of s, which becomes empty.
@@ -134,7 +135,6 @@ QString takeBefore(QString &s, qsizetype p, qsizetype n)
 
 } // namespace
 
-TTitleMarkerCleaner CleanTitleMarkersHook = &identityCleaner;
 
 QString UpperCase(const QString &s)
 {
@@ -555,7 +555,7 @@ void OneLineSpaces(QString &s)
 QString OneLineText(const QString &s)
 {
     QString r = ShortenString(s, 540);
-    CleanTitleMarkersHook(r);
+    Services().Exchange().CleanTitleMarkers(r);
     static const struct {
         const char16_t *from;
         const char16_t *to;

@@ -148,12 +148,6 @@ void OneLineSpaces(QString &s);
 // The one-line form of a text for lists and titles.
 QString OneLineText(const QString &s);
 
-// Title markers ("[img ...]" and the like) are cleaned by the import code, which
-// the core does not reach directly: start-up connects it here. The default
-// leaves the text as it is.
-using TTitleMarkerCleaner = void (*)(QString &);
-extern TTitleMarkerCleaner CleanTitleMarkersHook;
-
 // Small helpers. Counts above 255 are taken as 255.
 QString RepeatChar(int n, QChar ch);
 QString Spaces(int n);

@@ -1,5 +1,7 @@
 #include "exchange/ExchangeServices.h"
 
+#include "exchange/TitleMarkers.h"
+
 #include "core/Messages.h"
 #include "core/StrUtils.h"
 
@@ -57,4 +59,15 @@ void TQVExchangeServices::SendErrorReport(const QString &text, const QString &ad
     }
     if (!QDesktopServices::openUrl(url))
         ErrorMsg(QStringLiteral("Cannot open the e-mail program") + CRLF + address);
+}
+
+void TQVExchangeServices::CleanTitleMarkers(QString &text)
+{
+    ::CleanTitleMarkers(text);
+}
+
+void TQVExchangeServices::ReplaceInsideTag(QString &html, const QString &tag, const QString &oldText,
+                                           const QString &newText)
+{
+    ::ReplaceInsideTag(html, tag, oldText, newText);
 }

@@ -18,4 +18,6 @@ public:
     // Opens the user's mail program with the report (ErrorReportMailURL).
     // Failures are reported with ErrorMsg.
     void SendErrorReport(const QString &text, const QString &address) override;
+    void CleanTitleMarkers(QString &text) override;
+    void ReplaceInsideTag(QString &html, const QString &tag, const QString &oldText, const QString &newText) override;
 };

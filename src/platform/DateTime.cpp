@@ -3,7 +3,7 @@
 #include <cmath>
 
 namespace {
-const QDate kEpoch(1899, 12, 30);
+constexpr QDate kEpoch = QDate::fromJulianDay(2415019); // 30 December 1899, usable during static start-up
 QDateTime gFixedNow;
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "core/DateText.h"
 
-#include "MessageCapture.h"
-#include "TestPrinters.h"
+#include "support/MessageRecorder.h"
+#include "support/TestPrinters.h"
 #include "platform/Exceptions.h"
 
 #include <QFile>
@@ -205,10 +205,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Durations, RepetitionTimeFailureIsReported)
 {
-    MessageCapture messages(1);
+    TMessageRecorder messages;
     EXPECT_EQ(FormatRepetitionTime(std::numeric_limits<double>::quiet_NaN()), "0");
-    ASSERT_EQ(messages.Texts().size(), 1);
-    EXPECT_TRUE(messages.Texts()[0].startsWith("Error formatting repetition time"));
+    ASSERT_EQ(messages.Texts.size(), 1);
+    EXPECT_TRUE(messages.Texts[0].startsWith("Error formatting repetition time"));
 }
 
 // ------------------------------------------------------------------ readers
@@ -230,12 +230,14 @@ TEST_P(ParseDayMonthYearTable, ReadsTransferDatesAndReports)
 {
     const DmyCase &c = GetParam();
     const QString message = QString::fromUtf8(c.message);
-    MessageCapture messages(message.isEmpty() ? 0 : 1);
+    TMessageRecorder messages;
     const TDateTime got = ParseDayMonthYear(QString::fromUtf8(c.text));
     EXPECT_EQ(got, c.year == 0 ? now() : EncodeDate(c.year, c.month, c.day));
-    if (!message.isEmpty()) {
-        ASSERT_EQ(messages.Texts().size(), 1);
-        EXPECT_TRUE(messages.Texts()[0].startsWith(message)) << messages.Texts()[0].toStdString();
+    if (message.isEmpty()) {
+        EXPECT_EQ(messages.Shown(), 0);
+    } else {
+        ASSERT_EQ(messages.Texts.size(), 1);
+        EXPECT_TRUE(messages.Texts[0].startsWith(message)) << messages.Texts[0].toStdString();
     }
 }
 
@@ -283,11 +285,11 @@ TEST_F(FixedNow, DateFromFreeText)
     EXPECT_EQ(DateFromText("2021", error), EncodeDate(2021, 10, 9));
     EXPECT_EQ(error, "");
 
-    MessageCapture messages(1);
+    TMessageRecorder messages;
     EXPECT_EQ(DateFromText("March 5", error), EncodeDate(2020, 10, 9));
     EXPECT_EQ(error, "Invalid date: March 5");
-    ASSERT_EQ(messages.Texts().size(), 1);
-    EXPECT_TRUE(messages.Texts()[0].startsWith("Error extracting date:\r\n   March 5"));
+    ASSERT_EQ(messages.Texts.size(), 1);
+    EXPECT_TRUE(messages.Texts[0].startsWith("Error extracting date:\r\n   March 5"));
 }
 
 struct TimeCase {
@@ -351,13 +353,13 @@ TEST(Readers, NormalizeHour)
         NormalizeHour(h);
         EXPECT_DOUBLE_EQ(h, c.out) << c.in;
     }
-    MessageCapture messages(2);
+    TMessageRecorder messages;
     double big = 1001, small = -1500.456;
     NormalizeHour(big);
     NormalizeHour(small);
     EXPECT_EQ(big, 0);
     EXPECT_EQ(small, 0);
-    EXPECT_EQ(messages.Texts(), QStringList({"Wrong hour 1001 reset to zero!", "Wrong hour -1500.46 reset to zero!"}));
+    EXPECT_EQ(messages.Texts, QStringList({"Wrong hour 1001 reset to zero!", "Wrong hour -1500.46 reset to zero!"}));
 }
 
 TEST(Readers, FloatWithAnySeparator)

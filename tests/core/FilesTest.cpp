@@ -3,7 +3,7 @@
 #include "platform/FileStream.h"
 #include "platform/ProgramFolder.h"
 
-#include "MessageRecorder.h"
+#include "support/MessageRecorder.h"
 
 #include <QDir>
 #include <QFile>

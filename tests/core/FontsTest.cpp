@@ -1,7 +1,7 @@
 #include "core/Fonts.h"
 
-#include "MessageCapture.h"
-#include "TestPrinters.h"
+#include "support/MessageRecorder.h"
+#include "support/TestPrinters.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 
@@ -159,9 +159,9 @@ TEST_F(FontIni, MissingKeysTakeTheDefault)
 TEST_F(FontIni, WriteFailureIsReported)
 {
     TIniFile ini(dir.filePath("missing/folder/fonts.ini"));
-    MessageCapture messages(1);
+    TMessageRecorder messages;
     WriteFontToIni(ini, TFont(), "Fonts", "Question");
-    EXPECT_EQ(messages.Texts(), QStringList{"Cannot write font: \"Question\""});
+    EXPECT_EQ(messages.Texts, QStringList{"Cannot write font: \"Question\""});
 }
 
 TEST(Colors, HtmlHex)

@@ -3,7 +3,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/ProgramFolder.h"
 
-#include "MessageRecorder.h"
+#include "support/MessageRecorder.h"
 
 #include <QFile>
 #include <QTemporaryDir>

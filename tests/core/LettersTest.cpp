@@ -1,6 +1,6 @@
 #include "core/Letters.h"
 
-#include "TestPrinters.h"
+#include "support/TestPrinters.h"
 
 #include <gtest/gtest.h>
 

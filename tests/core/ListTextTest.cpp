@@ -1,7 +1,7 @@
 #include "core/ListText.h"
 
-#include "MessageCapture.h"
-#include "TestPrinters.h"
+#include "support/MessageRecorder.h"
+#include "support/TestPrinters.h"
 #include "platform/AnsiCodec.h"
 #include "platform/IniFile.h"
 
@@ -108,16 +108,15 @@ TEST(PointLists, TooManyPointsAreReported)
         text += QStringLiteral("%1(%2,%3)").arg(i ? "," : "").arg(i).arg(i + 100);
     text += u']';
     std::array<QPoint, 20> p{};
-    MessageCapture messages(1);
+    TMessageRecorder messages;
     EXPECT_EQ(TextToPointList(text, p), 20);
     EXPECT_EQ(p[19], QPoint(19, 119));
-    EXPECT_EQ(messages.Texts(), QStringList{"Cannot convert point list to an array"});
+    EXPECT_EQ(messages.Texts, QStringList{"Cannot convert point list to an array"});
 
     std::array<QPoint, 3> r{};
-    messages.Expect(1);
     EXPECT_EQ(TextToRectList("[(1,2,3,4),(5,6,7,8)]", r), 2);
     EXPECT_EQ(r[1], QPoint(3, 4));
-    EXPECT_EQ(messages.Texts().last(), "Cannot convert rectangle list to an array");
+    EXPECT_EQ(messages.Texts.last(), "Cannot convert rectangle list to an array");
 }
 
 class IniLists : public ::testing::Test {

@@ -1,6 +1,6 @@
 #include "core/NumberDateFormat.h"
 
-#include "TestPrinters.h"
+#include "support/TestPrinters.h"
 #include "platform/Exceptions.h"
 
 #include <cmath>

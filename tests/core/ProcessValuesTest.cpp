@@ -1,7 +1,7 @@
 #include "core/ProcessValues.h"
 
-#include "MessageCapture.h"
-#include "TestPrinters.h"
+#include "support/MessageRecorder.h"
+#include "support/TestPrinters.h"
 #include "core/Letters.h"
 
 #include <QClipboard>
@@ -216,9 +216,9 @@ TEST(Windows, MainFormToFrontAndStyleBits)
     EXPECT_FALSE(main.windowFlags().testFlag(Qt::WindowTitleHint));
     EXPECT_TRUE(main.isVisible());
 
-    MessageCapture messages(1);
+    TMessageRecorder messages;
     ClearWindowStyleBits(nullptr, Qt::WindowTitleHint);
-    EXPECT_EQ(messages.Texts(), QStringList{"Error executing SetWindowLong"});
+    EXPECT_EQ(messages.Texts, QStringList{"Error executing SetWindowLong"});
     SetMainForm(nullptr);
 }
 

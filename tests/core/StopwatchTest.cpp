@@ -1,6 +1,6 @@
 #include "core/Stopwatch.h"
 
-#include "MessageRecorder.h"
+#include "support/MessageRecorder.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 #include "core/StrUtils.h"
+#include "core/Services.h"
 
-#include "MessageCapture.h"
-#include "TestPrinters.h"
+#include "support/MessageRecorder.h"
+#include "support/TestPrinters.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -455,18 +456,18 @@ TEST(OneLine, LinesTabsAndDots)
     EXPECT_EQ(spaces, "a b c");
 }
 
-void dropMarkers(QString &s)
-{
-    s.remove(QStringLiteral("[marker]"));
-}
+class TMarkerDropper : public TExchangeServices {
+public:
+    void CleanTitleMarkers(QString &s) override { s.remove(QStringLiteral("[marker]")); }
+};
 
-TEST(OneLine, TitleMarkersAreCleanedThroughTheHook)
+TEST(OneLine, TitleMarkersAreCleanedThroughTheImportServices)
 {
     EXPECT_EQ(OneLineText("Title[marker]"), "Title[marker]"); // the default leaves them
-    const TTitleMarkerCleaner previous = CleanTitleMarkersHook;
-    CleanTitleMarkersHook = &dropMarkers;
+    TMarkerDropper dropper;
+    TExchangeServices *previous = Services().SetExchange(&dropper);
     EXPECT_EQ(OneLineText("Title[marker]\r\nmore"), "Title. more");
-    CleanTitleMarkersHook = previous;
+    Services().SetExchange(previous);
 }
 
 // ------------------------------------------------------------------ small helpers
@@ -517,9 +518,9 @@ TEST(SmallHelpers, OpenURLRepairsOldAddressesAndReportsFailures)
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0].toString(), "http://example.com/page?a=1");
 
-    MessageCapture messages(1);
+    TMessageRecorder messages;
     OpenURL("");
-    EXPECT_EQ(messages.Texts().size(), 1);
+    EXPECT_EQ(messages.Texts.size(), 1);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "exchange/TitleMarkers.h"
 
 #include "core/StrUtils.h"
-#include "core/TestPrinters.h"
+#include "core/Services.h"
+#include "exchange/ExchangeServices.h"
+#include "support/TestPrinters.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -79,10 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TitleMarkers, OneLineTextCleansMarkersOnceConnected)
 {
-    const TTitleMarkerCleaner previous = CleanTitleMarkersHook;
-    CleanTitleMarkersHook = &CleanTitleMarkers;
+    TQVExchangeServices exchange;
+    TExchangeServices *previous = Services().SetExchange(&exchange);
     EXPECT_EQ(OneLineText("Child: Child: Cat[img 12]\r\nsecond"), "Child: Cat. second");
-    CleanTitleMarkersHook = previous;
+    Services().SetExchange(previous);
 }
 
 } // namespace

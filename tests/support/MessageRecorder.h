@@ -14,12 +14,7 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <deque>
-#include <ostream>
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "support/TestPrinters.h"
 
 class TMessageRecorder {
 public:
