@@ -12,28 +12,27 @@ bool isLineBreak(QChar c)
     return c == u'\n' || c == u'\r';
 }
 
-bool isLineBreakOrBlank(QChar c)
-{
-    return isLineBreak(c) || c == u' ';
-}
+const TCharSet LineBreaks{u'\n', u'\r'};
+const TCharSet LineBreaksAndBlanks{u'\n', u'\r', u' '};
 
-template <typename Pred>
-void trimEnd(QString &s, Pred pred)
+// Runs step until it removes nothing more; true when anything was removed. A
+// failure is reported and keeps what was removed so far.
+template <typename Step>
+bool trimUntilStable(QString &s, Step step)
 {
-    qsizetype e = s.size();
-    while (e > 0 && pred(s[e - 1]))
-        --e;
-    s.truncate(e);
-}
-
-template <typename Pred>
-void trimBoth(QString &s, Pred pred)
-{
-    qsizetype b = 0;
-    while (b < s.size() && pred(s[b]))
-        ++b;
-    s.remove(0, b);
-    trimEnd(s, pred);
+    bool removed = false;
+    try {
+        for (;;) {
+            const qsizetype before = s.size();
+            step();
+            if (s.size() == before)
+                break;
+            removed = true;
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error trimming whitespace"), &e);
+    }
+    return removed;
 }
 
 bool needsNumericEntity(char16_t c)
@@ -223,7 +222,7 @@ QString HTMLToPlainText(const QString &S)
         for (int pass = 0; pass < 2; ++pass)
             ReplaceAllText(r, QStringLiteral("\t\t\t"), QStringLiteral("\t"));
         DecodeHTMLEntities(r, true);
-        trimBoth(r, isLineBreak);
+        TrimCharSet(r, LineBreaks, true, true);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot filter HTML codes") + CRLF + QStringLiteral("Text=") + ShortenString(S, 200),
                     &e);
@@ -244,7 +243,7 @@ bool IsBlankHTML(const QString &S)
 {
     const QString plain = HTMLToPlainText(S);
     for (QChar c : plain)
-        if (c != u'\t' && !isLineBreakOrBlank(c))
+        if (c != u'\t' && !LineBreaksAndBlanks.Contains(c))
             return false;
     return true;
 }
@@ -253,8 +252,8 @@ bool HTMLContainsText(const QString &A, const QString &B)
 {
     QString a = HTMLToPlainText(DecodeNumericEntities(A));
     QString b = HTMLToPlainText(DecodeNumericEntities(B));
-    trimBoth(a, isLineBreakOrBlank);
-    trimBoth(b, isLineBreakOrBlank);
+    TrimCharSet(a, LineBreaksAndBlanks, true, true);
+    TrimCharSet(b, LineBreaksAndBlanks, true, true);
     return !a.isEmpty() && b.contains(a);
 }
 
@@ -263,13 +262,13 @@ void NeutralizeControlChars(QString &S)
     for (QChar &c : S)
         if (c == QChar(0) || c == QChar(1) || c == QChar(26))
             c = QChar(3);
-    trimEnd(S, isLineBreakOrBlank);
+    TrimCharSet(S, LineBreaksAndBlanks, false, true);
 }
 
 void TrimHTMLBlanks(QString &S)
 {
     NeutralizeControlChars(S);
-    trimBoth(S, [](QChar c) { return c == u'\t' || isLineBreakOrBlank(c); });
+    TrimCharSet(S, LineBreaksAndBlanks + TCharSet{u'\t'}, true, true);
 }
 
 // ---- Addresses ----
@@ -366,43 +365,23 @@ QString TrimHTMLEnds(const QString &S)
 
 bool TrimWhitespaceEntities(QString &S, bool AtStart, bool AtEnd)
 {
-    bool removed = false;
-    try {
-        static const TCharSet tab{u'\t'};
-        for (;;) {
-            const qsizetype before = S.size();
-            if (AtEnd)
-                trimEnd(S, isLineBreakOrBlank);
-            TrimCharSet(S, tab, AtStart, AtEnd);
-            for (const char *entity : {"&nbsp;", "&#13;", "&#10;"})
-                StripAffix(S, QLatin1String(entity), AtStart, AtEnd);
-            if (S.size() == before)
-                break;
-            removed = true;
-        }
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error trimming whitespace"), &e);
-    }
-    return removed;
+    static const TCharSet tab{u'\t'};
+    return trimUntilStable(S, [&] {
+        if (AtEnd)
+            TrimCharSet(S, LineBreaksAndBlanks, false, true);
+        TrimCharSet(S, tab, AtStart, AtEnd);
+        for (const char *entity : {"&nbsp;", "&#13;", "&#10;"})
+            StripAffix(S, QLatin1String(entity), AtStart, AtEnd);
+    });
 }
 
 bool TrimHTMLTail(QString &S)
 {
-    bool removed = false;
-    try {
-        for (;;) {
-            const qsizetype before = S.size();
-            TrimWhitespaceEntities(S, false, true);
-            for (const char *tag : {"<br>", "</br>", "<div>", "</div>", "</font>", "<font>", "<HR Quorvalen>"})
-                StripAffix(S, QLatin1String(tag), false, true);
-            if (S.size() == before)
-                break;
-            removed = true;
-        }
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error trimming whitespace"), &e);
-    }
-    return removed;
+    return trimUntilStable(S, [&S] {
+        TrimWhitespaceEntities(S, false, true);
+        for (const char *tag : {"<br>", "</br>", "<div>", "</div>", "</font>", "<font>", "<HR Quorvalen>"})
+            StripAffix(S, QLatin1String(tag), false, true);
+    });
 }
 
 void AppendBeforeBodyEnd(QString &S, const QString &Insert)
