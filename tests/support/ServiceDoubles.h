@@ -117,7 +117,7 @@ public:
 };
 
 // Records the addresses handed to QDesktopServices::openUrl (http, https,
-// mailto) instead of opening them.
+// mailto, file) instead of opening them.
 class TUrlRecorder : public QObject {
     Q_OBJECT
 public:
