@@ -164,32 +164,27 @@ bool TQueue::InQueue(int32_t ItemNo) const
 
 int32_t TQueue::RandomPick()
 {
-    if (Size == 0)
-        return 0;
-    try {
-        const int32_t item = GetItem(randomPosition(Size));
-        if (item != 0)
-            return item;
-        ErrorMsg(QStringLiteral("Item=0 in the queue at random pick"));
-        return 1;
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error taking a random pick from the queue"), &e);
-        return 0;
-    }
+    return TakeRandom(false);
 }
 
 int32_t TQueue::RandomPickRemove()
+{
+    return TakeRandom(true);
+}
+
+int32_t TQueue::TakeRandom(bool Remove)
 {
     if (Size == 0)
         return 0;
     try {
         const int r = randomPosition(Size);
         const int32_t item = GetItem(r);
-        RemoveAt(r);
+        if (Remove)
+            RemoveAt(r);
         if (item != 0)
             return item;
         ErrorMsg(QStringLiteral("Item=0 in the queue at random pick"));
-        return 1;
+        return 1; // the root element
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error taking a random pick from the queue"), &e);
         return 0;

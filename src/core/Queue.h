@@ -115,6 +115,8 @@ public:
     void RemoveDuplicates();
 
 private:
+    // The item at a uniformly drawn position, removed when Remove.
+    int32_t TakeRandom(bool Remove);
     // The first occurrence removed without saving; false when absent.
     bool RemoveFirst(int32_t ItemNo);
     // Puts ItemNo at Posit (1..Size + 1) without saving; false when the
