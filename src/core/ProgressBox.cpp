@@ -1,4 +1,5 @@
 #include "core/ProgressBox.h"
+#include "core/Shell.h"
 
 #include "core/DateText.h"
 #include "core/Files.h"
@@ -57,12 +58,6 @@ QString heapInUseText()
 bool forceFolder(const QString &folder)
 {
     return QFileInfo(folder).isDir() || QDir().mkdir(folder);
-}
-
-// Stands in for the shared shell call that opens a file with its program.
-void shellOpenFile(const QString &file)
-{
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, Qt::Alignment align = Qt::AlignLeft)
@@ -558,7 +553,7 @@ void TProgressBox::CloseReportFile()
         FReportFile.reset();
         if (!Services().Collection().UpgradePending() && (AlwaysInspectReport || Errors > 0)) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            shellOpenFile(file);
+            ShellOpenFile(file);
         }
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot close report file"), &e);
