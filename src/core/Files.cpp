@@ -1,5 +1,6 @@
 #include "core/Files.h"
 
+#include "core/DateText.h"
 #include "core/Messages.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
@@ -410,6 +411,16 @@ bool FileNameTooLongExt(const QString &path, int margin, const QString &Extra)
         text += kCrLf + Extra;
     InfoMsg(text);
     return true;
+}
+
+QString FileSizeDescription(const QString &file)
+{
+    TEntry entry;
+    if (!readEntry(ResolvePathCase(file), entry) || (entry.attr & faDirectory))
+        return QString();
+    if (sameTextAZ(ExtractExtNoDot(file), QStringLiteral("SUB")))
+        return QString::number(entry.size / 4) + QStringLiteral(" elements");
+    return FormatByteSize(double(entry.size));
 }
 
 // ---- Existing names ----

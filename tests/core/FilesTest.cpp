@@ -590,4 +590,21 @@ TEST_F(FilesTest, FirstMatchesAndFirstFileOfAFolder)
     EXPECT_EQ(boxes.Shown(), 0);
 }
 
+TEST_F(FilesTest, FileSizeDescriptionCountsElementsOfSubsetFiles)
+{
+    make("x.sub", QByteArray(40, 'x'));
+    make("y.SUB", QByteArray(7, 'x'));
+    make("page.htm", QByteArray(12500, 'x'));
+    folder("dir.sub");
+    const struct {
+        const char *name, *text;
+    } cases[] = {
+        {"x.sub", "10 elements"}, {"y.SUB", "1 elements"}, {"Y.sub", "1 elements"},
+        {"page.htm", "12.5 kB"},  {"none.htm", ""},         {"dir.sub", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FileSizeDescription(root + c.name), QString(c.text)) << c.name;
+    EXPECT_EQ(boxes.Shown(), 0);
+}
+
 } // namespace
