@@ -25,31 +25,13 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-std::unique_ptr<TIniFile> &alarmIni()
-{
-    static std::unique_ptr<TIniFile> ini;
-    return ini;
-}
-
-bool entryExists(const QString &path)
-{
-    struct stat st {};
-    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-// The nearest existing folder of a path, made absolute.
-QString nearestExisting(const QString &path)
-{
-    QString p = QFileInfo(path.isEmpty() ? QDir::currentPath() : ResolvePathCase(path)).absoluteFilePath();
-    while (!entryExists(p) && p != QLatin1String("/"))
-        p = SplitDirectoryPath(p);
-    return p;
-}
+// bin/alarm.ini, open from InitializeFiles to FreeAlarmIniFile.
+std::unique_ptr<TIniFile> alarmIni;
 
 // The file system of the path; invalid when it cannot be told.
 QStorageInfo storageOf(const QString &path)
 {
-    return QStorageInfo(nearestExisting(path));
+    return QStorageInfo(NearestExistingFolder(path));
 }
 
 // The root of the file space below a file-space root, with "/" for "\".
@@ -186,7 +168,7 @@ bool CanWriteRegistryFolder(const QString &CollectionFile)
     // The levels that are missing are made, and removed again afterwards.
     QStringList made;
     QStringList missing;
-    for (QString p = QFileInfo(ResolvePathCase(folder)).absoluteFilePath(); !entryExists(p);
+    for (QString p = QFileInfo(ResolvePathCase(folder)).absoluteFilePath(); !FileHasAttributes(p, 0);
          p = SplitDirectoryPath(p))
         missing.prepend(p);
     for (const QString &level : missing) {
@@ -295,7 +277,7 @@ void InitializeFiles()
         ForceFolder(ProgramPath(QStringLiteral("bin")), false);
     Services().Media().EnsureDefaultStyleSheet();
     try {
-        alarmIni() = std::make_unique<TIniFile>(ProgramPath(QStringLiteral("bin/alarm.ini")));
+        alarmIni = std::make_unique<TIniFile>(ProgramPath(QStringLiteral("bin/alarm.ini")));
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot open the alarm settings"), &e);
     }
@@ -304,10 +286,10 @@ void InitializeFiles()
 
 TIniFile *AlarmIniFile()
 {
-    return alarmIni().get();
+    return alarmIni.get();
 }
 
 void FreeAlarmIniFile()
 {
-    alarmIni().reset();
+    alarmIni.reset();
 }

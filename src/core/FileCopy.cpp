@@ -43,8 +43,7 @@ bool sameFile(const QString &a, const QString &b)
 
 bool isFolder(const QString &path)
 {
-    struct stat st {};
-    return !path.isEmpty() && ::stat(encoded(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return FileHasAttributes(path, faDirectory);
 }
 
 // The file a copy writes: a folder takes the source's name; an existing name
@@ -149,12 +148,12 @@ TCopyProgress *SetCopyProgress(TCopyProgress *pw)
     return previous;
 }
 
-std::unique_ptr<TCopyProgress> MakeCopyProgress()
+std::shared_ptr<TCopyProgress> MakeCopyProgress()
 {
     if (progressMaker())
         if (auto pw = progressMaker()())
             return pw;
-    return std::make_unique<TCopyProgress>();
+    return std::make_shared<TCopyProgress>();
 }
 
 TCopyProgressMaker SetCopyProgressMaker(TCopyProgressMaker maker)

@@ -47,8 +47,8 @@ TCopyProgress *CopyProgress();
 TCopyProgress *SetCopyProgress(TCopyProgress *pw);
 // Makes the window for one tree copy. SetCopyProgressMaker replaces the maker
 // and returns the previous one; an empty maker brings back the default.
-using TCopyProgressMaker = std::function<std::unique_ptr<TCopyProgress>()>;
-std::unique_ptr<TCopyProgress> MakeCopyProgress();
+using TCopyProgressMaker = std::function<std::shared_ptr<TCopyProgress>()>;
+std::shared_ptr<TCopyProgress> MakeCopyProgress();
 TCopyProgressMaker SetCopyProgressMaker(TCopyProgressMaker maker);
 
 // Files are copied in blocks of 40,000,000 bytes; the progress of a file is

@@ -196,16 +196,6 @@ std::map<int, std::unique_ptr<TFileStream>> &lockedFiles()
     return files;
 }
 
-// The nearest existing folder of a path, made absolute: the place whose file
-// system is the path's drive.
-QString nearestExisting(const QString &path)
-{
-    QString p = QFileInfo(path).absoluteFilePath();
-    while (!entryExists(p) && p != QLatin1String("/"))
-        p = SplitDirectoryPath(p);
-    return p;
-}
-
 bool isRemovableDevice(const QByteArray &device)
 {
     if (!device.startsWith("/dev/"))
@@ -716,11 +706,19 @@ void UnlockFile(int handle)
 
 // ---- Drives and folders ----
 
+QString NearestExistingFolder(const QString &path)
+{
+    QString p = QFileInfo(path.isEmpty() ? QDir::currentPath() : path).absoluteFilePath();
+    while (!entryExists(p) && p != QLatin1String("/"))
+        p = SplitDirectoryPath(p);
+    return p;
+}
+
 int DriveKind(const QString &path)
 {
     if (path.isEmpty())
         return 0;
-    const QStorageInfo storage(nearestExisting(path));
+    const QStorageInfo storage(NearestExistingFolder(path));
     if (!storage.isValid())
         return 0;
     const QByteArray type = storage.fileSystemType().toLower();
@@ -749,7 +747,7 @@ bool DriveAvailable(const QString &path)
     case 3:
     case 4:
     case 5:
-        return QStorageInfo(nearestExisting(path)).bytesTotal() > 0;
+        return QStorageInfo(NearestExistingFolder(path)).bytesTotal() > 0;
     default:
         return false;
     }

@@ -141,6 +141,11 @@ std::unique_ptr<TFileStream> OpenFileReadWrite(const QString &file);
 // ---- Drives and folders ----
 // A "drive" is the mounted file system that holds a path.
 
+// The path itself when it exists, else its nearest existing parent, made
+// absolute (an empty path is the current folder): the place whose file system
+// is the path's drive.
+QString NearestExistingFolder(const QString &path);
+
 // 1 removable, 2 fixed, 3 network, 4 CD-ROM, 5 RAM disk, 0 anything else.
 int DriveKind(const QString &path);
 // False for an empty path. A fixed drive is available; a removable, network,

@@ -27,11 +27,8 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-std::optional<QStringList> &excludedFolders()
-{
-    static std::optional<QStringList> folders;
-    return folders;
-}
+// Absent unless a backup copy runs.
+std::optional<QStringList> excludedFolders;
 
 QByteArray encoded(const QString &path)
 {
@@ -40,27 +37,23 @@ QByteArray encoded(const QString &path)
 
 bool isSymLink(const QString &path)
 {
-    struct stat st {};
-    return ::lstat(encoded(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    return FileHasAttributes(path, faSymLink);
 }
 
 // A folder itself, not a link to one.
 bool isRealFolder(const QString &path)
 {
-    struct stat st {};
-    return ::lstat(encoded(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return FileHasAttributes(path, faDirectory) && !isSymLink(path);
 }
 
 bool isRegularFile(const QString &path)
 {
-    struct stat st {};
-    return ::lstat(encoded(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return FileHasAttributes(path, faArchive) && !isSymLink(path);
 }
 
 bool entryExists(const QString &path)
 {
-    struct stat st {};
-    return !path.isEmpty() && ::lstat(encoded(path).constData(), &st) == 0;
+    return FileHasAttributes(path, 0);
 }
 
 QString withoutTrailingSlashes(QString path)
@@ -304,19 +297,19 @@ void deleteEmptyFolders(const QString &folder)
 
 void SetExcludedFolders(const QStringList &folders)
 {
-    excludedFolders() = folders;
+    excludedFolders = folders;
 }
 
 void ClearExcludedFolders()
 {
-    excludedFolders().reset();
+    excludedFolders.reset();
 }
 
 bool IsExcludedFolder(const QString &folder)
 {
-    if (!excludedFolders())
+    if (!excludedFolders)
         return false;
-    for (const QString &excluded : *excludedFolders())
+    for (const QString &excluded : *excludedFolders)
         if (SameFolder(folder, excluded))
             return true;
     return false;
@@ -566,7 +559,7 @@ bool CopyFolderTree(const QString &source, const QString &destination, bool Dele
             DeleteDirectoryTree(to, false);
         const bool existed = entryExists(to);
         const int64_t size = FolderTreeSize(from);
-        const std::unique_ptr<TCopyProgress> window = MakeCopyProgress();
+        const std::shared_ptr<TCopyProgress> window = MakeCopyProgress();
         TLatchedProgress progress(*window);
         const TCopyProgressScope scope(&progress);
         progress.Start(QStringLiteral("Copying ") + FormatByteSize(double(size)) + QStringLiteral(" to ")

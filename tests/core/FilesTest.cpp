@@ -3,6 +3,7 @@
 #include "platform/FileStream.h"
 #include "platform/ProgramFolder.h"
 
+#include "FileTreeFixture.h"
 #include "support/MessageRecorder.h"
 
 #include <QDir>
@@ -195,40 +196,17 @@ TEST(FileNames, FileNameTooLongFrom253Characters)
 
 // ---- Files on disk ----
 
-class FilesTest : public ::testing::Test {
+class FilesTest : public FileTreeTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        root = dir.path() + "/";
+        FileTreeTest::SetUp();
         previousFolder = ProgramFolder();
         SetProgramFolder(dir.path() + "/program");
     }
     void TearDown() override { SetProgramFolder(previousFolder); }
 
-    QString make(const QString &name, const QByteArray &data = "data")
-    {
-        const QString path = root + name;
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-        f.write(data);
-        return path;
-    }
-    QString folder(const QString &name)
-    {
-        QDir().mkpath(root + name);
-        return root + name;
-    }
-    static void setReadOnly(const QString &path)
-    {
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser);
-    }
-
-    QTemporaryDir dir;
-    QString root;
     QString previousFolder;
-    TMessageRecorder boxes;
 };
 
 TEST_F(FilesTest, FileExistsFastSeesOrdinaryFilesOnly)

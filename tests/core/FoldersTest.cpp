@@ -19,27 +19,13 @@ protected:
         ClearExcludedFolders();
         SetCopyProgressMaker(nullptr);
     }
-    // Tree copies show a window that hands everything on to a recorder that
-    // outlives it; progress is the recorder of the last copy.
-    class TForwardingProgress : public TCopyProgress {
-    public:
-        explicit TForwardingProgress(TRecordingCopyProgress &to) : FTo(to) {}
-        void Start(const QString &activity, int64_t totalKB) override { FTo.Start(activity, totalKB); }
-        void AddLine(const QString &line) override { FTo.AddLine(line); }
-        void SetMessage(const QString &message) override { FTo.SetMessage(message); }
-        void SetDone(int64_t doneKB) override { FTo.SetDone(doneKB); }
-        bool Break() override { return FTo.Break(); }
-
-    private:
-        TRecordingCopyProgress &FTo;
-    };
+    // Tree copies show a recording window; progress is the one of the last copy.
     void recordCopies()
     {
         SetCopyProgressMaker([this] {
-            recorders.push_back(std::make_unique<TRecordingCopyProgress>());
-            progress = recorders.back().get();
+            progress = std::make_shared<TRecordingCopyProgress>();
             progress->CancelAt = cancelAt;
-            return std::make_unique<TForwardingProgress>(*progress);
+            return progress;
         });
     }
     // A tree: a.txt, .hidden, sub/b.txt, sub/deeper/c.txt, empty/.
@@ -63,8 +49,7 @@ protected:
     }
 
     int cancelAt = -1;
-    std::vector<std::unique_ptr<TRecordingCopyProgress>> recorders;
-    TRecordingCopyProgress *progress = nullptr;
+    std::shared_ptr<TRecordingCopyProgress> progress;
 };
 
 // ---- Creating folders ----

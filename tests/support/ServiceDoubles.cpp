@@ -55,10 +55,10 @@ void TServiceDoubles::OpenCollection()
 
 namespace {
 const char *const registryTypeNames[RegistryTypeCount] = {
-    "None",      "Text",      "Font",      "Lexicon",     "Image",
-    "Sound",     "Video",     "Script",    "Style",       "Binary",
-    "Template",  "Translation", "Phonetic1", "Phonetic2", "Comment",
-    "OLE",       "Concept",   "Link",      "Tasklist",    "Reference",
+    "None",     "Text",        "Font",      "Lexicon",   "Image",
+    "Sound",    "Video",       "Script",    "Style",     "Binary",
+    "Template", "Translation", "Phonetic1", "Phonetic2", "Comment",
+    "OLE",      "Concept",     "Link",      "Tasklist",  "Reference",
 };
 } // namespace
 
