@@ -1,5 +1,6 @@
 #include "core/WindowPlacement.h"
 
+#include "core/InputDialogs.h"
 #include "core/InterfaceState.h"
 #include "core/ListText.h"
 #include "core/Messages.h"
@@ -206,7 +207,7 @@ bool BringDialogToFront()
 {
     if (bringForward(Services().MainWindow().PasswordDialog()))
         return true;
-    for (QWidget *w : std::initializer_list<QWidget *>{CurrentMsgDialog()})
+    for (QWidget *w : std::initializer_list<QWidget *>{CurrentMsgDialog(), InputDlg})
         if (bringForward(w))
             return true;
     return Services().MainWindow().BringToolWindowToFront();
