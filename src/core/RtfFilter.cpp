@@ -1,5 +1,6 @@
 #include "core/RtfFilter.h"
 
+#include "core/ChoiceDialogs.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
 #include "core/ProgressBox.h"
@@ -92,6 +93,26 @@ void ReadRTFFilterOptions(const TCustomIniFile &Ini)
 void WriteRTFFilterOptions(TCustomIniFile &Ini)
 {
     Ini.WriteString(Section, Key, RTFFilterOptions);
+}
+
+bool ChooseRTFFilterOptions()
+{
+    // The letters in the order of the captions, each in the case of the current
+    // options (the filter finds a letter wherever it stands).
+    const QString letters = QStringLiteral("TBASWHRD");
+    const QStringList captions = {QStringLiteral("Tables"),          QStringLiteral("Bullets"),
+                                  QStringLiteral("Tabs"),            QStringLiteral("Multiple spaces"),
+                                  QStringLiteral("White font"),      QStringLiteral("Hyperlinks"),
+                                  QStringLiteral("All angle brackets!"), QStringLiteral("Display size gain")};
+    QString variables;
+    for (QChar letter : letters)
+        variables += RTFFilterOptions.contains(letter, Qt::CaseSensitive) ? letter : letter.toLower();
+    QString chosen;
+    ChooseChecks(QStringLiteral("Select RTF codes to be filtered:"), variables, captions, chosen);
+    if (chosen.isEmpty())
+        return false;
+    RTFFilterOptions = chosen;
+    return true;
 }
 
 QString FilterRTF(const QString &Text)

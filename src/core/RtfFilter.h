@@ -19,6 +19,11 @@ extern QString RTFFilterOptions;
 // is not exactly 8 characters long reads as the default.
 void ReadRTFFilterOptions(const TCustomIniFile &Ini);
 void WriteRTFFilterOptions(TCustomIniFile &Ini);
+// The options as the check list "Select RTF codes to be filtered:" ("Tables",
+// "Bullets", "Tabs", "Multiple spaces", "White font", "Hyperlinks", "All angle
+// brackets!", "Display size gain"); true, with RTFFilterOptions set in that
+// order of letters, after OK.
+bool ChooseRTFFilterOptions();
 
 // The text filtered by RTFFilterOptions.
 QString FilterRTF(const QString &Text);

@@ -1,5 +1,6 @@
 #include "core/WindowPlacement.h"
 
+#include "core/ChoiceDialogs.h"
 #include "core/InputDialogs.h"
 #include "core/InterfaceState.h"
 #include "core/ListText.h"
@@ -207,7 +208,7 @@ bool BringDialogToFront()
 {
     if (bringForward(Services().MainWindow().PasswordDialog()))
         return true;
-    for (QWidget *w : std::initializer_list<QWidget *>{CurrentMsgDialog(), InputDlg})
+    for (QWidget *w : std::initializer_list<QWidget *>{CurrentMsgDialog(), InputDlg, ChecksDlg, ChoicesDlg})
         if (bringForward(w))
             return true;
     return Services().MainWindow().BringToolWindowToFront();
