@@ -17,7 +17,6 @@
 
 #include <QFileInfo>
 #include <QIODevice>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -30,20 +29,6 @@ const QString CRLF = QStringLiteral("\r\n");
 
 // Files of this size or more cannot be read in one block.
 constexpr int64_t kMaxReadSize = int64_t(1) << 31;
-
-// UTF-8 bytes as text, or nothing (false) when they are not valid UTF-8.
-bool decodeUtf8Strict(const QByteArray &bytes, QString &text)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    text = utf8.decode(bytes);
-    return !utf8.hasError();
-}
-
-QString utf8OrAnsi(const QByteArray &bytes)
-{
-    QString text;
-    return decodeUtf8Strict(bytes, text) ? text : AnsiToString(bytes);
-}
 
 // Reads one byte; false at the end of the file.
 bool readByte(QIODevice &file, int64_t &count, unsigned char &byte)
@@ -177,7 +162,7 @@ QString DecodeText(const QByteArray &Bytes)
         return text;
     }
     default:
-        return utf8OrAnsi(Bytes);
+        return DecodeUtf8OrAnsi(Bytes);
     }
 }
 
@@ -205,7 +190,7 @@ void ReadEncodedTextLine(QIODevice &TextFile, int Encoding, int64_t &Count, QStr
         } else {
             // An 8-bit line without a mark is read in the ANSI code page
             // rather than turned into replacement characters.
-            Line = utf8OrAnsi(bytes);
+            Line = DecodeUtf8OrAnsi(bytes);
         }
         return;
     }

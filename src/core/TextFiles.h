@@ -74,7 +74,7 @@ QString DecodeText(const QByteArray &Bytes);
 //   kept (so CR LF gives the line and then an empty line); byte 2 adds CR LF.
 //   A leading EF BB BF is removed in encoding 1. The bytes are decoded as
 //   UTF-8; in encoding 0 a line that is not valid UTF-8 is taken in the ANSI
-//   code page instead.
+//   code page instead, and a leading mark is dropped too.
 // - Encodings 2 and 3: pairs of bytes, little- or big-endian (a last odd byte
 //   alone); LF is skipped, CR ends the line, character 2 adds CR LF; one
 //   leading U+FEFF is removed.
