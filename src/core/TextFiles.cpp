@@ -542,20 +542,15 @@ private:
             text(CRLF);
         } else if (word == "tab" || word == "cell") {
             text(QStringLiteral("\t"));
-        } else if (word == "emdash") {
-            text(QString(QChar(0x2014)));
-        } else if (word == "endash") {
-            text(QString(QChar(0x2013)));
-        } else if (word == "bullet") {
-            text(QString(QChar(0x2022)));
-        } else if (word == "lquote") {
-            text(QString(QChar(0x2018)));
-        } else if (word == "rquote") {
-            text(QString(QChar(0x2019)));
-        } else if (word == "ldblquote") {
-            text(QString(QChar(0x201C)));
-        } else if (word == "rdblquote") {
-            text(QString(QChar(0x201D)));
+        } else {
+            // Typographic characters written as words.
+            static const QList<std::pair<QByteArray, char16_t>> symbols = {
+                {"emdash", 0x2014}, {"endash", 0x2013},    {"bullet", 0x2022},   {"lquote", 0x2018},
+                {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
+            };
+            for (const auto &[name, ch] : symbols)
+                if (word == name)
+                    text(QString(QChar(ch)));
         }
     }
 
