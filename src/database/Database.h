@@ -20,6 +20,7 @@
 #include "database/ElementEnums.h"
 #include "database/TypedFile.h"
 #include "platform/DateTime.h"
+#include "platform/IniFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,7 +31,6 @@
 
 class TFileStream;
 class TFilespace;
-class TMemIniFile;
 class TQueue;
 class TItems;
 class THistory;

@@ -60,6 +60,7 @@ bool TDatabase::LocateLikeliestPath(QString &DBName)
 {
     try {
         if (UpperCase(DBName).contains(QStringLiteral(".KNO")) && FileExistsFast(DBName)) {
+            DBName = ResolvePathCase(DBName);
             MakeAbsolutePath(DBName);
             return true;
         }

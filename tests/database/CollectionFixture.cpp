@@ -9,6 +9,11 @@ CollectionFixture::CollectionFixture()
 {
     FOldMain = Services().SetMainWindow(&Main);
     FOldDisplayName = QGuiApplication::applicationDisplayName();
+    FOldSettings = SettingsInForce;
+    FOldChoiceDialog = SetChoiceDialog([this](const QString &message, const QStringList &, const QStringList &) {
+        ChoiceMessages << message;
+        return UpgradeChoice;
+    });
     Db = std::make_unique<TDatabase>();
     SetClock(2021, 3, 1, 10);
     UpgradePending = false;
@@ -21,6 +26,9 @@ CollectionFixture::~CollectionFixture()
         Db->CloseDatabase();
     Db.reset();
     SetNowForTesting(QDateTime());
+    SetChoiceDialog(std::move(FOldChoiceDialog));
+    SettingsInForce = FOldSettings;
+    UpgradePending = false;
     QGuiApplication::setApplicationDisplayName(FOldDisplayName);
     Services().SetMainWindow(FOldMain);
 }

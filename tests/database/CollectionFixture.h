@@ -3,6 +3,7 @@
 // folder, the recording service doubles, a message recorder that answers every
 // box, a fixed clock, seeded random numbers, and a created and opened
 // collection. Every multi-step test ends with CheckInvariants().
+#include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "mainwindow/MainServices.h"
 #include "support/MessageRecorder.h"
@@ -84,6 +85,10 @@ protected:
     TServiceDoubles Doubles;
     TCollectionMainWindow Main;
     TMessageRecorder Messages;
+    // The answer of the upgrade's backup choice ("B", "C", "Q", or empty for a
+    // closed dialog) and the messages it was shown with.
+    QString UpgradeChoice;
+    QStringList ChoiceMessages;
     std::mt19937 Random{20210301};
     TDateTime Clock = 0;
     std::unique_ptr<TDatabase> Db;
@@ -92,4 +97,6 @@ private:
     QTemporaryDir FCollections;
     TMainWindowServices *FOldMain = nullptr;
     QString FOldDisplayName;
+    TChoiceDialog FOldChoiceDialog;
+    TSettingsInForce FOldSettings;
 };
