@@ -1,0 +1,64 @@
+#pragma once
+// Whole-document transformations of HTML texts: replacing visible text while
+// leaving the tags alone, turning tables into bulleted lists, and decoding
+// Base64.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The options of the find dialog, as a set of bits. Replacing uses only
+// frMatchCase.
+using TFindOptions = unsigned;
+enum : unsigned { frMatchCase = 32 };
+
+// A candidate match while replacing: where it begins in the output (0-based),
+// how many characters of the searched text it has matched, and the
+// replacement built so far (with the tags met inside the phrase).
+struct TMatchRecord {
+    qsizetype StartPos = 0;
+    int MatchPos = 0;
+    QString ReplaceStr;
+};
+
+// Replaces Find by Replace in the visible text of an HTML document. Both are
+// first escaped as HTML (TextToHTML), so "&" finds "&amp;" and a non-ASCII
+// character its numeric entity. Tags inside a replaced phrase stay at the
+// same place in the replacement; a shorter Replace drops the phrase's last
+// characters, a longer one adds its tail after the phrase. Without frMatchCase
+// the letters "a".."z" match their capitals. A failure is reported and gives
+// the text unchanged.
+void ReplaceTextsInHTML(const QString &Text, const QString &Find, const QString &Replace, QString &Result,
+                        TFindOptions Options);
+
+// Tables turned into lists by the web import's HTML filter: a table is a list
+// of rows, a row the list of its non-empty cells. A cell is HTML: its links
+// (<a ...> and </a>) kept as they were, every other tag removed and its text
+// escaped.
+using TTableRow = QStringList;
+using TTable = QList<TTableRow>;
+using TTables = QList<TTable>;
+
+// The options of the HTML filter's dialog: "Use the first row for column
+// headers" and "Add column bullets".
+extern bool TableHeadersFromFirstRow;
+extern bool TableColumnBullets;
+
+// Every "<TABLE" ... "</TABLE>" block (to the end when unclosed) becomes the
+// list markup of its table.
+void TablesToLists(QString &HTML);
+// The rows and cells of one table block.
+TTable ParseTable(const QString &TableText);
+// "<ul>", one "<li>" (with the column bullets "<li><ul>" and one "<LI>" per
+// cell) per row that has cells, each cell followed by its label " <span
+// class=tablelabel>[header]</span> " ("|" without a header), "</ul>". A failure
+// is reported and gives the markup built so far.
+QString TableToList(const TTable &Table);
+
+// The bytes of a Base64 text (RFC 4648 alphabet), each byte one character of
+// the ANSI code page. Characters outside the alphabet are skipped; a "=" in the
+// third or fourth place of a group ends the data; an incomplete last group is
+// dropped.
+QString DecodeBase64(const QString &Text);
+// The same as raw bytes.
+QByteArray DecodeBase64Bytes(const QString &Text);

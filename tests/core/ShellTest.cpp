@@ -1,0 +1,334 @@
+#include "core/Shell.h"
+
+#include "support/MessageRecorder.h"
+#include "support/ServiceDoubles.h"
+#include "support/TestPrinters.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TRecordingLauncher : public TShellLauncher {
+public:
+    struct Start {
+        QString program;
+        QStringList arguments;
+        QString folder;
+    };
+    QList<QUrl> Opened;
+    QList<Start> Started;
+    bool Succeed = true;
+
+    bool OpenUrl(const QUrl &url) override
+    {
+        Opened << url;
+        return Succeed;
+    }
+    bool StartProgram(const QString &program, const QStringList &arguments, const QString &folder) override
+    {
+        Started << Start{program, arguments, folder};
+        return Succeed;
+    }
+};
+
+class ShellTest : public ::testing::Test {
+protected:
+    ShellTest() { FOldLauncher = SetShellLauncher(&Launcher); }
+    ~ShellTest() override { SetShellLauncher(FOldLauncher); }
+
+    QString MakeFile(const QString &name, const QByteArray &content = "text", bool executable = false)
+    {
+        const QString path = Dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        if (executable)
+            p |= QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+        QFile::setPermissions(path, p);
+        return path;
+    }
+
+    TServiceDoubles Doubles;
+    TMessageRecorder Messages;
+    TRecordingLauncher Launcher;
+    QTemporaryDir Dir;
+
+private:
+    TShellLauncher *FOldLauncher;
+};
+
+// ------------------------------------------------------------------ opening
+
+TEST_F(ShellTest, OpensFilesFoldersAndAddressesThroughTheDesktop)
+{
+    const QString file = MakeFile("notes.txt");
+    EXPECT_GT(ShellOpenFile(file), 32);
+    EXPECT_GT(ShellOpenFile(Dir.path()), 32);
+    EXPECT_GT(ShellOpenFile("https://example.org/a?q=1"), 32);
+    EXPECT_GT(ShellOpenFile(QUrl::fromLocalFile(file).toString()), 32);
+    ASSERT_EQ(Launcher.Opened.size(), 4);
+    EXPECT_EQ(Launcher.Opened[0], QUrl::fromLocalFile(file));
+    EXPECT_EQ(Launcher.Opened[1], QUrl::fromLocalFile(Dir.path()));
+    EXPECT_EQ(Launcher.Opened[2], QUrl("https://example.org/a?q=1"));
+    EXPECT_EQ(Launcher.Opened[3], QUrl::fromLocalFile(file));
+    EXPECT_TRUE(Launcher.Started.isEmpty());
+    EXPECT_EQ(Messages.Shown(), 0);
+}
+
+TEST_F(ShellTest, MissingFileIsReported)
+{
+    const QString missing = Dir.filePath("gone.txt");
+    EXPECT_EQ(ShellOpenFile(missing), seFileNotFound);
+    EXPECT_TRUE(Launcher.Opened.isEmpty());
+    ASSERT_EQ(Messages.Shown(), 1);
+    EXPECT_TRUE(Messages.Last().contains("File: " + missing));
+    // the default action falls back to Open, which reports once
+    EXPECT_EQ(ShellRunFile(missing), seFileNotFound);
+    EXPECT_EQ(Messages.Shown(), 2);
+}
+
+TEST_F(ShellTest, EditFallsBackToOpenWithoutAnError)
+{
+    const QString file = MakeFile("picture.png");
+    EXPECT_GT(ShellEditFile(file), 32);
+    EXPECT_EQ(Launcher.Opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+    EXPECT_EQ(Messages.Shown(), 0);
+}
+
+TEST_F(ShellTest, FailuresOfOtherVerbsAreReported)
+{
+    const QString file = MakeFile("doc.txt");
+    EXPECT_EQ(ShellExecuteVerb(file, QString(), QString(), "Print", swRestore), seNoSuchVerb);
+    EXPECT_TRUE(Launcher.Opened.isEmpty());
+    EXPECT_EQ(Messages.Shown(), 1);
+    Launcher.Succeed = false;
+    EXPECT_EQ(ShellOpenFile(file), seOpenFailed);
+    EXPECT_EQ(Messages.Shown(), 2);
+    EXPECT_TRUE(Messages.Last().contains("File: " + file));
+}
+
+TEST_F(ShellTest, ProgramsAreOpenedOnlyAfterTheQuestion)
+{
+    const QString script = MakeFile("tool", "#!/bin/sh\necho hi\n", true);
+    Messages.Answer("No");
+    EXPECT_EQ(ShellOpenFile(script), seRefused);
+    EXPECT_EQ(Messages.Shown(), 1); // the question, and no error after it
+    EXPECT_TRUE(Messages.Last().contains("This file is a program or a script:\r\n" + script));
+    EXPECT_TRUE(Launcher.Opened.isEmpty());
+    EXPECT_TRUE(Launcher.Started.isEmpty());
+    // a refused default action does not ask again through the Open fallback
+    Messages.Answer("No");
+    EXPECT_EQ(ShellRunFile(script), seRefused);
+    EXPECT_EQ(Messages.Shown(), 2);
+
+    Messages.Answer("Yes");
+    EXPECT_GT(ShellExecuteVerb(script, "-v \"two words\"", Dir.path(), "Open", swRestore), 32);
+    ASSERT_EQ(Launcher.Started.size(), 1);
+    EXPECT_EQ(Launcher.Started[0].program, script);
+    EXPECT_EQ(Launcher.Started[0].arguments, (QStringList{"-v", "two words"}));
+    EXPECT_EQ(Launcher.Started[0].folder, Dir.path());
+    EXPECT_TRUE(Launcher.Opened.isEmpty());
+}
+
+TEST_F(ShellTest, DesktopFilesAndScriptsWithoutExecuteBitAreHandedToTheDesktopAfterTheQuestion)
+{
+    const QString entry = MakeFile("evil.desktop", "[Desktop Entry]\nExec=rm -rf ~\n");
+    const QString script = MakeFile("setup.sh", "echo\n");
+    Messages.Answer("No").Answer("Yes");
+    EXPECT_EQ(ShellOpenFile(entry), seRefused);
+    EXPECT_GT(ShellOpenFile(script), 32);
+    EXPECT_EQ(Messages.Shown(), 2);
+    EXPECT_EQ(Launcher.Opened, QList<QUrl>{QUrl::fromLocalFile(script)});
+    EXPECT_TRUE(Launcher.Started.isEmpty());
+}
+
+TEST_F(ShellTest, ConfirmedProgramsRunWithoutAQuestion)
+{
+    const QString program = MakeFile("member.bin", "\x7f" "ELF....", true);
+    EXPECT_GT(ShellRunConfirmedFile(program), 32);
+    EXPECT_EQ(Messages.Shown(), 0);
+    ASSERT_EQ(Launcher.Started.size(), 1);
+    EXPECT_EQ(Launcher.Started[0].program, program);
+}
+
+TEST_F(ShellTest, IsProgramFileTable)
+{
+    const struct {
+        QString name;
+        QByteArray content;
+        bool executable;
+        bool program;
+    } cases[] = {
+        {"plain.txt", "hello", false, false},
+        {"page.htm", "<html>", false, false},
+        {"run.SH", "echo", false, true},
+        {"noext", "#!/usr/bin/python3\n", false, true},
+        {"binary", "\x7f" "ELF\x02", false, true},
+        {"setup.exe", "MZ\x90", false, true},
+        {"launcher.desktop", "[Desktop Entry]", false, true},
+        {"data.dat", "x", true, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsProgramFile(MakeFile(c.name, c.content, c.executable)), c.program) << c.name.toStdString();
+    EXPECT_FALSE(IsProgramFile(Dir.path()));
+    EXPECT_FALSE(IsProgramFile(Dir.filePath("missing.sh")));
+}
+
+// ------------------------------------------------------------- registration
+
+class RegistrationTest : public ShellTest {
+protected:
+    RegistrationTest() { SetXdgDataFolder(Data.path()); }
+    ~RegistrationTest() override { SetXdgDataFolder(QString()); }
+
+    static QString Read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    static void Write(const QString &path, const QString &text)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+    // The program the desktop entry's command names.
+    static QString RegisteredProgram()
+    {
+        for (const QString &line : Read(CollectionDesktopFile()).split('\n'))
+            if (line.startsWith("Exec="))
+                return ProgramOfDesktopExec(line.mid(5));
+        return QString();
+    }
+    static void RegisterOther(const QString &program)
+    {
+        Write(CollectionDesktopFile(), "[Desktop Entry]\nType=Application\nName=Quorvalen\nExec=" +
+                                           DesktopExecFor(program) + "\n");
+    }
+
+    QTemporaryDir Data;
+};
+
+TEST_F(RegistrationTest, FirstStartWritesEverythingWithoutAQuestion)
+{
+    RegisterCollectionFileType();
+    EXPECT_EQ(Messages.Shown(), 0);
+    EXPECT_EQ(RegisteredProgram(), QCoreApplication::applicationFilePath());
+    const QString entry = Read(CollectionDesktopFile());
+    EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
+    EXPECT_TRUE(entry.contains("\nMimeType=application/x-quorvalen-collection;\n"));
+    EXPECT_TRUE(entry.contains("\nName=Quorvalen\n"));
+    EXPECT_TRUE(entry.contains(" %f\n"));
+    const QString mime = Read(CollectionMimeFile());
+    EXPECT_TRUE(mime.contains("<mime-type type=\"application/x-quorvalen-collection\">"));
+    EXPECT_TRUE(mime.contains("<glob pattern=\"*.kno\"/>"));
+    EXPECT_TRUE(Read(MimeAppsFile()).contains(
+        "[Default Applications]\napplication/x-quorvalen-collection=quorvalen.desktop;\n"));
+}
+
+TEST_F(RegistrationTest, SameProgramAgainChangesNothing)
+{
+    RegisterCollectionFileType();
+    const QString entry = Read(CollectionDesktopFile());
+    const QString apps = Read(MimeAppsFile());
+    Launcher.Started.clear();
+    RegisterCollectionFileType();
+    EXPECT_EQ(Messages.Shown(), 0);
+    EXPECT_EQ(Read(CollectionDesktopFile()), entry);
+    EXPECT_EQ(Read(MimeAppsFile()), apps);
+    // nothing changed, so the desktop's databases are not rebuilt
+    EXPECT_TRUE(Launcher.Started.isEmpty());
+}
+
+TEST_F(RegistrationTest, AnotherCopyKeepsTheAssociationOnNoAndIsNeverRenamed)
+{
+    const QString other = MakeFile("old/quorvalen", "\x7f" "ELF", true);
+    RegisterOther(other);
+    Messages.Answer("No");
+    RegisterCollectionFileType();
+    ASSERT_EQ(Messages.Shown(), 1);
+    EXPECT_EQ(Messages.Last(), "Do you want to change your default Quorvalen?\r\n   From: " + other +
+                                   "\r\n   To: " + QCoreApplication::applicationFilePath() +
+                                   "\r\n   Version: " + Doubles.MainWindow.Build);
+    EXPECT_EQ(RegisteredProgram(), other);
+    // the type still belongs to the class, whose command is the other copy
+    EXPECT_TRUE(Read(MimeAppsFile()).contains("application/x-quorvalen-collection=quorvalen.desktop;"));
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_FALSE(QFile::exists(other + ".old"));
+    EXPECT_FALSE(QFile::exists(Dir.filePath("old/quorvalen.old")));
+}
+
+TEST_F(RegistrationTest, AnotherCopyOnYesOnlyMovesTheAssociation)
+{
+    const QString other = MakeFile("old/quorvalen", "\x7f" "ELF", true);
+    RegisterOther(other);
+    Messages.Answer("Yes");
+    RegisterCollectionFileType();
+    EXPECT_EQ(Messages.Shown(), 1); // the question only, no rename notice
+    EXPECT_EQ(RegisteredProgram(), QCoreApplication::applicationFilePath());
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_EQ(QDir(Dir.filePath("old")).entryList(QDir::Files), QStringList{"quorvalen"});
+}
+
+TEST_F(RegistrationTest, AVanishedCopyIsReplacedWithoutAQuestion)
+{
+    RegisterOther(Dir.filePath("gone/quorvalen"));
+    RegisterCollectionFileType();
+    EXPECT_EQ(Messages.Shown(), 0);
+    EXPECT_EQ(RegisteredProgram(), QCoreApplication::applicationFilePath());
+}
+
+TEST_F(RegistrationTest, OtherAssociationsInTheListStay)
+{
+    Write(MimeAppsFile(), "[Added Associations]\ntext/plain=gedit.desktop;\n\n"
+                          "[Default Applications]\ntext/html=firefox.desktop;\n"
+                          "application/x-quorvalen-collection=other.desktop;\n");
+    RegisterCollectionFileType();
+    EXPECT_EQ(Read(MimeAppsFile()), "[Added Associations]\ntext/plain=gedit.desktop;\n\n"
+                                    "[Default Applications]\ntext/html=firefox.desktop;\n"
+                                    "application/x-quorvalen-collection=quorvalen.desktop;\n");
+}
+
+TEST_F(RegistrationTest, AnUnwritableDataFolderIsSilent)
+{
+    const QString blocked = MakeFile("blocked");
+    SetXdgDataFolder(blocked); // a file where the folder should be
+    RegisterCollectionFileType();
+    EXPECT_EQ(Messages.Shown(), 0);
+    EXPECT_FALSE(QFileInfo(blocked).isDir());
+}
+
+TEST_F(RegistrationTest, ConfirmDefaultProgramChangeRules)
+{
+    EXPECT_TRUE(ConfirmDefaultProgramChange(QString()));
+    EXPECT_FALSE(ConfirmDefaultProgramChange(QCoreApplication::applicationFilePath()));
+    EXPECT_FALSE(ConfirmDefaultProgramChange(QCoreApplication::applicationFilePath().toUpper()));
+    EXPECT_TRUE(ConfirmDefaultProgramChange(Dir.filePath("nothing/here")));
+    EXPECT_EQ(Messages.Shown(), 0);
+}
+
+TEST(DesktopExec, QuotesAndReadsBackAnyPath)
+{
+    for (const QString &program : {QString("/usr/bin/quorvalen"), QString("/opt/My Apps/quorvalen"),
+                                   QString("/opt/a \"q\" $HOME `x` \\ 100%/quorvalen")}) {
+        const QString exec = DesktopExecFor(program);
+        EXPECT_TRUE(exec.endsWith("\" %f"));
+        EXPECT_EQ(ProgramOfDesktopExec(exec), program) << exec.toStdString();
+    }
+    EXPECT_EQ(DesktopExecFor("/a\\b"), "\"/a\\\\\\\\b\" %f");
+    EXPECT_EQ(DesktopExecFor("/a$b%c"), "\"/a\\\\$b%%c\" %f");
+    // commands written by other tools
+    EXPECT_EQ(ProgramOfDesktopExec("/usr/bin/quorvalen %f"), "/usr/bin/quorvalen");
+    EXPECT_EQ(ProgramOfDesktopExec(""), "");
+}
+
+} // namespace
