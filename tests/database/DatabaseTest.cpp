@@ -4,6 +4,7 @@
 #include "core/Files.h"
 #include "memory/MemoryServices.h"
 #include "platform/ByteOrder.h"
+#include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "sleep/SleepServices.h"
 
@@ -387,6 +388,45 @@ TEST_F(OpenSequence, LockedByAnotherCollectionObject)
     EXPECT_TRUE(first.Opened());
     first.CloseDatabase();
     ASSERT_TRUE(Open(CollectionFile()));
+    CheckInvariants();
+}
+
+// An exception inside the sequence ends the open with its message; whatever
+// the sequence made is let go and the lock released, so the collection can be
+// opened again.
+TEST_F(OpenSequence, ExceptionEndsTheOpenWithTheCollectionClosed)
+{
+    TObservedSleep sleep;
+    sleep.Observe = [](const QString &call) {
+        if (call == "LoadTimelines")
+            throw Exception("timeline broken");
+    };
+    TSleepServices *oldSleep = SetSleepServices(&sleep);
+    const QByteArray settings = readFile(CollectionFolder() + "/collection.ini");
+    ExpectRefused(CollectionFile(), "Cannot open collection files at " + CollectionFile() + "\r\ntimeline broken", 0);
+    SetSleepServices(oldSleep);
+    EXPECT_EQ(Db->INIFile, nullptr);
+    EXPECT_EQ(Db->HistoryQueue, nullptr);
+    EXPECT_EQ(readFile(CollectionFolder() + "/collection.ini"), settings) << "settings written by a failed open";
+    ASSERT_TRUE(Open(CollectionFile()));
+    CheckInvariants();
+}
+
+// Once the collection is open, a failure of the last steps is reported and the
+// collection stays open.
+TEST_F(OpenSequence, ExceptionAfterTheCollectionIsOpenKeepsItOpen)
+{
+    TObservedMemory memory;
+    memory.Observe = [](const QString &call) {
+        if (call == "VerifyRetentionFiles")
+            throw Exception("retention broken");
+    };
+    TMemoryServices *oldMemory = SetMemoryServices(&memory);
+    EXPECT_TRUE(Open(CollectionFile()));
+    SetMemoryServices(oldMemory);
+    EXPECT_TRUE(Messages.Showed("Cannot open collection files at " + CollectionFile() + "\r\nretention broken"));
+    EXPECT_TRUE(Db->Opened());
+    EXPECT_TRUE(FileIsLocked(CollectionFile()));
     CheckInvariants();
 }
 
