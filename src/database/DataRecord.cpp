@@ -69,15 +69,8 @@ void TDataRecord::Read(const QByteArray &bytes)
     Q_ASSERT(r.Pos() == ofsMeasuredFI);
     MeasuredFI = ReadReal48(r);
     MeasuredFICases = r.U16();
-    FutureReps = ReadReal48(r);
-    AILR = ReadReal48(r);
-    AFI = ReadReal48(r);
-    AIR = ReadReal48(r);
-    AL = ReadReal48(r);
-    AII = ReadReal48(r);
-    AIAF = ReadReal48(r);
-    ATim = ReadReal48(r);
-    AG = ReadReal48(r);
+    for (TReal48 *v : {&FutureReps, &AILR, &AFI, &AIR, &AL, &AII, &AIAF, &ATim, &AG})
+        *v = ReadReal48(r);
     Q_ASSERT(r.Pos() == ofsAFactorDistribution);
     readArray(r, AFactorDistribution);
     readArray(r, IntervalDistribution);
@@ -98,15 +91,8 @@ void TDataRecord::Read(const QByteArray &bytes)
     Q_ASSERT(r.Pos() == ofsItemTotal);
     ItemTotal = r.I32();
     ItemMemorized = r.I32();
-    TopicBurden = ReadReal48(r);
-    TopicFutureReps = ReadReal48(r);
-    AP = ReadReal48(r);
-    TAP = ReadReal48(r);
-    ATR = ReadReal48(r);
-    TAL = ReadReal48(r);
-    ATI = ReadReal48(r);
-    ATAF = ReadReal48(r);
-    ATLR = ReadReal48(r);
+    for (TReal48 *v : {&TopicBurden, &TopicFutureReps, &AP, &TAP, &ATR, &TAL, &ATI, &ATAF, &ATLR})
+        *v = ReadReal48(r);
     Q_ASSERT(r.Pos() == ofsTopicAFactorDistribution);
     readArray(r, TopicAFactorDistribution);
     readArray(r, TopicIntervalDistribution);

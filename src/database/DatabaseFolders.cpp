@@ -173,46 +173,46 @@ void TDatabase::CreateMissingElementFiles()
     }
 }
 
-void TDatabase::CreateContentsFile()
+namespace {
+
+// Writes a new file of the info folder (made when missing); a failure is fatal.
+void createInfoFile(const QString &infoFolder, const QString &name, const QByteArray &content, const QString &failure)
 {
     try {
-        QDir().mkpath(GetInfoPath());
-        RewriteFile(GetInfoPath() + QStringLiteral("/contents.dat"), QByteArray(HElementRecordSize, '\0'));
+        QDir().mkpath(infoFolder);
+        RewriteFile(infoFolder + u'/' + name, content);
     } catch (const std::exception &e) {
-        FatalError(QStringLiteral("Cannot create contents.dat file"), &e);
+        FatalError(failure, &e);
     }
+}
+
+} // namespace
+
+void TDatabase::CreateContentsFile()
+{
+    // The root node of the knowledge tree.
+    createInfoFile(GetInfoPath(), QStringLiteral("contents.dat"), QByteArray(HElementRecordSize, '\0'),
+                   QStringLiteral("Cannot create contents.dat file"));
 }
 
 void TDatabase::CreateComponentFile()
 {
-    const QString path = GetInfoPath() + QStringLiteral("/compon.dat");
-    try {
-        QDir().mkpath(GetInfoPath());
-        RewriteFile(path, QByteArray::fromHex("31d40000")); // 54321 and 0 as 16-bit words
-    } catch (const std::exception &e) {
-        FatalError(QStringLiteral("Cannot create component file\r\n") + path, &e);
-    }
+    // The empty framing: 54321 and 0 as 16-bit words.
+    createInfoFile(GetInfoPath(), QStringLiteral("compon.dat"), QByteArray::fromHex("31d40000"),
+                   QStringLiteral("Cannot create component file\r\n") + GetInfoPath() + QStringLiteral("/compon.dat"));
 }
 
 void TDatabase::CreateWorkloadFile()
 {
-    try {
-        QDir().mkpath(GetInfoPath());
-        RewriteFile(GetInfoPath() + QStringLiteral("/workload.dat"), QByteArray());
-    } catch (const std::exception &e) {
-        FatalError(QStringLiteral("Cannot create Workload.dat file"), &e);
-    }
+    createInfoFile(GetInfoPath(), QStringLiteral("workload.dat"), QByteArray(),
+                   QStringLiteral("Cannot create Workload.dat file"));
 }
 
 void TDatabase::CreateElementInfoFile()
 {
     // The file of element records, still without its root record.
-    try {
-        QDir().mkpath(GetInfoPath());
-        RewriteFile(GetInfoPath() + QStringLiteral("/ElementInfo.dat"), QByteArray());
-    } catch (const std::exception &e) {
-        FatalError(QStringLiteral("Cannot create item information file ElementInfo.dat"), &e);
-    }
+    createInfoFile(GetInfoPath(), QStringLiteral("ElementInfo.dat"), QByteArray(),
+                   QStringLiteral("Cannot create item information file ElementInfo.dat"));
 }
 
 void TDatabase::RebuildRepetitionDates() {}
