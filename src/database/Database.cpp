@@ -48,7 +48,7 @@ TDatabase::TDatabase(bool processWide) : FProcessWide(processWide)
     RandomTestItems = nullptr;
     if (FProcessWide) {
         FPreviousDatabase = std::exchange(ProcessDatabase, this);
-        FPreviousContext = Services().SetCollection(this);
+        FPreviousContext = Services().SetCollection(&FContext);
     }
 }
 
@@ -57,7 +57,7 @@ TDatabase::~TDatabase()
     if (FProcessWide) {
         if (ProcessDatabase == this)
             ProcessDatabase = FPreviousDatabase;
-        if (&Services().Collection() == this)
+        if (&Services().Collection() == &FContext)
             Services().SetCollection(FPreviousContext);
     }
 }

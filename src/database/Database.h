@@ -74,17 +74,17 @@ using TChoiceDialog =
     std::function<QString(const QString &message, const QStringList &keys, const QStringList &captions)>;
 TChoiceDialog SetChoiceDialog(TChoiceDialog dialog);
 
-class TDatabase : public TCollectionContext {
+class TDatabase {
 public:
     // The clock of the calendar: now as a date-time.
     using TClock = std::function<TDateTime()>;
 
     // With processWide the object becomes the process-wide collection object
-    // (Database()) and the collection the message layer sees, until it is
-    // destroyed; an import's collection object passes false.
+    // (Database()) and the collection that the core sees (Services()), until
+    // it is destroyed; an import's collection object passes false.
     explicit TDatabase(bool processWide = true);
     // Does not close an open collection: the main window closes it first.
-    ~TDatabase() override;
+    virtual ~TDatabase();
     TDatabase(const TDatabase &) = delete;
     TDatabase &operator=(const TDatabase &) = delete;
 
@@ -162,17 +162,18 @@ public:
     // The visual style applied when the collection opens (settings "Theme").
     QString Theme;
 
-    // ---- Seam of the message layer ----
-    bool Opened() const override { return FOpened; }
-    bool FilespaceExists() const override;
+    // ---- What the core sees of the collection (through Services()) ----
+    // A collection is fully open.
+    bool Opened() const { return FOpened; }
+    bool FilespaceExists() const;
     // The collection folder: the header path without its extension. Without a
     // file space: reported, and empty.
-    QString DatabasePath() const override;
+    QString DatabasePath() const;
     // DatabasePath + "/reports", created when missing; empty (without a
     // report) while there is no collection folder.
-    QString GetReportPath() const override;
+    QString GetReportPath() const;
     // The text by which messages name an element.
-    QString ElementDescription(int element) const override;
+    QString ElementDescription(int element) const;
 
     // ---- Creation, opening and closing ----
     // Opens a collection (closing the open one first). FileName may be a bare
@@ -330,8 +331,23 @@ private:
     QString CollectionPassword() const;
     void HaltProgram();
 
+    // The core's view of this collection object.
+    class TContext : public TCollectionContext {
+    public:
+        explicit TContext(const TDatabase &db) : FDb(db) {}
+        bool Opened() const override { return FDb.Opened(); }
+        bool FilespaceExists() const override { return FDb.FilespaceExists(); }
+        QString DatabasePath() const override { return FDb.DatabasePath(); }
+        QString GetReportPath() const override { return FDb.GetReportPath(); }
+        QString ElementDescription(int element) const override { return FDb.ElementDescription(element); }
+
+    private:
+        const TDatabase &FDb;
+    };
+
     bool FOpened = false;
     bool FProcessWide = false;
+    TContext FContext{*this};
     TDatabase *FPreviousDatabase = nullptr;
     TCollectionContext *FPreviousContext = nullptr;
     std::unique_ptr<TFileStream> FKNOFile;

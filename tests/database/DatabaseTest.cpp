@@ -114,6 +114,33 @@ TEST_F(CollectionFixture, NewCollectionHasItsFilesAndReopens)
     CheckInvariants();
 }
 
+// The core reaches the one collection object through Services(); an import's
+// collection object does not take its place.
+TEST_F(CollectionFixture, CoreSeesTheProcessWideCollection)
+{
+    EXPECT_EQ(Database(), Db.get());
+    const TCollectionContext &core = Services().Collection();
+    EXPECT_FALSE(core.Opened());
+    EXPECT_TRUE(core.GetReportPath().isEmpty());
+    ASSERT_TRUE(CreateCollection());
+    {
+        TDatabase import(false);
+        EXPECT_EQ(Database(), Db.get());
+        EXPECT_EQ(&Services().Collection(), &core);
+    }
+    EXPECT_TRUE(core.Opened());
+    EXPECT_TRUE(core.FilespaceExists());
+    EXPECT_EQ(core.DatabasePath(), CollectionFolder());
+    EXPECT_EQ(core.GetReportPath(), CollectionFolder() + "/reports");
+    EXPECT_TRUE(QFileInfo(CollectionFolder() + "/reports").isDir());
+    EXPECT_EQ(core.ElementDescription(1234), "Element #1,234");
+    Db->CloseDatabase();
+    EXPECT_FALSE(core.Opened());
+    Db.reset();
+    EXPECT_EQ(Database(), nullptr);
+    EXPECT_EQ(&Services().Collection(), &Doubles.Collection);
+}
+
 TEST_F(CollectionFixture, LooselyNamedCollectionsAreFound)
 {
     ASSERT_TRUE(CreateCollection());
