@@ -126,7 +126,9 @@ bool TDatabase::OpenDatabase(QString &FileName, bool CheckFolders)
     // A failed open keeps nothing open but the file space: what the sequence
     // made is let go unwritten, and the lock is released.
     try {
+        const bool suspended = std::exchange(SuspendQueueSaving, true);
         FreeQueues();
+        SuspendQueueSaving = suspended;
         FreeRegistries();
         INIFile.reset();
         HFile.Close();
@@ -405,6 +407,28 @@ void TDatabase::OpenBurdenFile(bool &opened)
 void TDatabase::CloseBurdenFile(bool opened)
 {
     CloseTypedFile(BurdenFile, BurdenOpened, opened);
+}
+
+TElementStatus TDatabase::GetStatus(int ElementNo)
+{
+    bool opened = false;
+    try {
+        OpenItemInfoFile(opened);
+        const QByteArray record = ItemInfoFile.ReadRecord(ElementNo - 1);
+        CloseItemInfoFile(opened);
+        return static_cast<TElementStatus>(uint8_t(record.at(1)));
+    } catch (const std::exception &e) {
+        CloseItemInfoFile(opened);
+        ErrorMsgExc(QStringLiteral("Cannot access status data for ") + ElementDescription(ElementNo), &e);
+        return esPending;
+    }
+}
+
+bool TDatabase::IsDeleted(int ElementNo)
+{
+    if (ElementNo == 0)
+        return true;
+    return GetStatus(ElementNo) == esDeleted;
 }
 
 int TDatabase::ItemInfoSize()

@@ -15,6 +15,7 @@
 // the opening and closing call (settings, folders, registries, optimisation
 // record, queues, statistics).
 #include "core/Fonts.h"
+#include "core/Queue.h"
 #include "core/Services.h"
 #include "database/DataRecord.h"
 #include "database/ElementEnums.h"
@@ -31,7 +32,6 @@
 
 class TFileStream;
 class TFilespace;
-class TQueue;
 class TItems;
 class THistory;
 class TTasklist;
@@ -111,13 +111,7 @@ public:
     // The open collection.ini.
     std::unique_ptr<TMemIniFile> INIFile;
     // Learning queues (made by CreateQueues, freed by FreeQueues).
-    TQueue *Pending = nullptr;
-    TQueue *Drill = nullptr;
-    TQueue *PQueue = nullptr;
-    TQueue *RepDates = nullptr;
-    TQueue *Outstanding = nullptr;
-    TQueue *OutstandingItems = nullptr;
-    TQueue *OutstandingTopics = nullptr;
+    std::unique_ptr<TQueue> Pending, Drill, PQueue, RepDates, Outstanding, OutstandingItems, OutstandingTopics;
     // The collection header, kept in memory while open.
     TDataRecord DataRecord;
     // The older algorithm's optimisation record (OptimizationRecordSize bytes).
@@ -161,6 +155,9 @@ public:
     double LowestMissedItemPriority = 0, LowestMissedTopicPriority = 0;
     // The visual style applied when the collection opens (settings "Theme").
     QString Theme;
+    // The most children an element gets before the user is asked (settings
+    // "Children Limit" of the section "Append").
+    int ChildrenLimit = 100;
 
     // ---- What the core sees of the collection (through Services()) ----
     // A collection is fully open.
@@ -203,6 +200,10 @@ public:
     void CloseBurdenFile(bool opened);
     // The number of element records.
     int ItemInfoSize();
+    // The status of element N's record (0 after a reported failure); element 0
+    // counts as deleted.
+    TElementStatus GetStatus(int ElementNo);
+    bool IsDeleted(int ElementNo);
 
     // ---- Captions ----
     // "<DBName> (Quorvalen 18: <Path>)", " (Hidden)" appended when Hidden.
@@ -337,9 +338,13 @@ private:
         explicit TContext(const TDatabase &db) : FDb(db) {}
         bool Opened() const override { return FDb.Opened(); }
         bool FilespaceExists() const override { return FDb.FilespaceExists(); }
-        QString DatabasePath() const override { return FDb.DatabasePath(); }
+        // Empty, without a report, while there is no file space.
+        QString DatabasePath() const override { return FDb.FilespaceExists() ? FDb.DatabasePath() : QString(); }
         QString GetReportPath() const override { return FDb.GetReportPath(); }
         QString ElementDescription(int element) const override { return FDb.ElementDescription(element); }
+        int ChildrenLimit() const override { return FDb.ChildrenLimit; }
+        bool UpgradePending() const override { return ::UpgradePending; }
+        TQueue *PQueue() const override { return FDb.PQueue.get(); }
 
     private:
         const TDatabase &FDb;

@@ -1,5 +1,8 @@
 #include "memory/Priority.h"
 
+#include "core/Messages.h"
+#include "database/Database.h"
+#include "platform/Exceptions.h"
 #include "platform/Rounding.h"
 
 #include <algorithm>
@@ -66,4 +69,79 @@ double ModifiedPriority(double priority, int position, int size, int oldInterval
         p = PositionPriority(moved, size);
     }
     return p;
+}
+
+namespace {
+
+// The open collection's priority queue; null (after a report) when there is none.
+TQueue *priorityQueue()
+{
+    TDatabase *db = Database();
+    if (!db || !db->PQueue)
+        throw EReadError(QStringLiteral("No priority queue"));
+    return db->PQueue.get();
+}
+
+QString description(int element)
+{
+    TDatabase *db = Database();
+    return db ? db->ElementDescription(element) : QStringLiteral("Element #%1").arg(element);
+}
+
+} // namespace
+
+double GetElementPriority(int element)
+{
+    try {
+        TQueue *queue = priorityQueue();
+        const int position = queue->Locate(element);
+        if (position == 0) {
+            ErrorMsg(QStringLiteral("Element missing from the priority queue\r\n") + description(element));
+            if (!Database()->IsDeleted(element))
+                SetElementPriority(element, 0);
+            return 0;
+        }
+        return PositionPriority(position, queue->Size);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot get priority for Element #%1").arg(element), &e);
+        return 0;
+    }
+}
+
+void SetElementPriority(int element, double percent)
+{
+    try {
+        TDatabase *db = Database();
+        TQueue *queue = priorityQueue();
+        if (element < 1 || element > std::max(db->ItemInfoSize(), 1)) {
+            ErrorMsg(QStringLiteral("Setting priority for a wrong element\r\n") + description(element));
+            return;
+        }
+        const int sizeWithout = queue->InQueue(element) ? queue->Size - 1 : queue->Size;
+        queue->Insert(element, PriorityInsertPosition(percent, sizeWithout));
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot set priority for Element #%1").arg(element), &e);
+    }
+}
+
+int PriorityToPosition(double percent)
+{
+    TDatabase *db = Database();
+    return PriorityToPositionIn(percent, db && db->PQueue ? db->PQueue->Size : 0);
+}
+
+double ModifyElementPriority(int element, int oldInterval, int newInterval, bool previewOnly, bool automatic)
+{
+    try {
+        const double priority = GetElementPriority(element);
+        TQueue *queue = priorityQueue();
+        const double modified = ModifiedPriority(priority, queue->Locate(element), queue->Size, oldInterval,
+                                                 newInterval, automatic);
+        if (!previewOnly)
+            SetElementPriority(element, modified);
+        return modified;
+    } catch (const std::exception &e) {
+        ErrorMsg(QStringLiteral("Error modying priority at ") + description(element));
+        return 0;
+    }
 }

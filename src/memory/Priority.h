@@ -31,3 +31,19 @@ double GradePriorityChange(int grade);
 // longer one, within 1..size) and takes that position's priority. The result
 // lies within 0..100.
 double ModifiedPriority(double priority, int position, int size, int oldInterval, int newInterval, bool automatic);
+
+// ---- The priority queue of the open collection ----
+
+// The element's priority from its place in the priority queue; 0 when the
+// queue holds fewer than 2 elements. An element missing from the queue is
+// reported and, unless deleted, put at the top (its priority is then 0).
+double GetElementPriority(int element);
+// Moves the element in the priority queue to the place of the priority
+// (limited to 0..100). A wrong element number is reported and changes nothing.
+void SetElementPriority(int element, double percent);
+// The priority-queue position for a percentage.
+int PriorityToPosition(double percent);
+// Changes the element's priority after its interval changed (see
+// ModifiedPriority); unless previewOnly the element gets the new priority. The
+// result is the new priority.
+double ModifyElementPriority(int element, int oldInterval, int newInterval, bool previewOnly, bool automatic);

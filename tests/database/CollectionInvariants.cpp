@@ -6,6 +6,7 @@
 #include "platform/FileStream.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +62,21 @@ void ExpectConsistentCollection(TDatabase &db)
     const int records = db.ItemInfoSize();
     if (records > 0) {
         EXPECT_LE(r.Total, records) << "the header counts more elements than there are records";
+    }
+
+    // The queues: every one exists while the collection is open; the pending
+    // elements are counted in Total; the outstanding queue is its two halves;
+    // the priority queue holds element numbers once each.
+    ASSERT_TRUE(db.Pending && db.Drill && db.PQueue && db.RepDates && db.Outstanding && db.OutstandingItems
+                && db.OutstandingTopics && db.HistoryQueue);
+    EXPECT_LE(db.Pending->Size, r.Total);
+    EXPECT_EQ(db.Outstanding->Size, db.OutstandingItems->Size + db.OutstandingTopics->Size);
+    QSet<int> seen;
+    for (int p = 1; p <= db.PQueue->Size; ++p) {
+        const int element = db.PQueue->GetItem(p);
+        EXPECT_TRUE(element >= 1 && element <= std::max(records, 1)) << "priority queue holds " << element;
+        EXPECT_FALSE(seen.contains(element)) << "priority queue holds " << element << " twice";
+        seen.insert(element);
     }
 
     expectWholeRecords(db, QStringLiteral("info/ElementInfo.dat"), ItemInfoRecordSize);
