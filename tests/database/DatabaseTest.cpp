@@ -7,6 +7,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "sleep/SleepServices.h"
+#include "statistics/StatisticsServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,7 +101,6 @@ TEST_F(CollectionFixture, NewCollectionHasItsFilesAndReopens)
     EXPECT_TRUE(QFileInfo::exists(info + "workload.dat"));
     EXPECT_TRUE(QFileInfo::exists(info + "ElementInfo.dat"));
     EXPECT_EQ(QFileInfo(info + "qv8opt.dat").size(), 18876);
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "test (Quorvalen 18: " + CollectionsFolder() + "/)");
     EXPECT_EQ(Main.Themes, QStringList{QString()});
     EXPECT_EQ(Main.BackgroundInitializations, 1);
     EXPECT_TRUE(FileIsLocked(CollectionFile()));
@@ -139,6 +139,32 @@ TEST_F(CollectionFixture, CoreSeesTheProcessWideCollection)
     Db.reset();
     EXPECT_EQ(Database(), nullptr);
     EXPECT_EQ(&Services().Collection(), &Doubles.Collection);
+}
+
+TEST_F(CollectionFixture, CaptionsNameTheCollection)
+{
+    struct : TStatisticsServices {
+        QStringList Captions;
+        void SetCaption(const QString &caption) override { Captions << caption; }
+    } statistics;
+    struct : TRecordingElementWindow {
+        QStringList Captions;
+        void SetCaptionText(const QString &caption) override { Captions << caption; }
+    } element;
+    TStatisticsServices *oldStatistics = SetStatisticsServices(&statistics);
+    TElementWindowServices *oldElement = Services().SetElementWindow(&element);
+    ASSERT_TRUE(CreateCollection());
+    SetStatisticsServices(oldStatistics);
+    Services().SetElementWindow(oldElement);
+
+    const QString caption = "test (Quorvalen 18: " + CollectionsFolder() + "/)";
+    EXPECT_EQ(Db->ApplicationCaption(false), caption);
+    EXPECT_EQ(Db->ApplicationCaption(true), caption + " (Hidden)");
+    EXPECT_EQ(Db->ApplicationCaptionExt("x", "/a/", false), "x (Quorvalen 18: /a/)");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), caption);
+    EXPECT_EQ(element.Captions, QStringList{caption});
+    EXPECT_EQ(statistics.Captions, QStringList{"Statistics [test]"});
+    CheckInvariants();
 }
 
 TEST_F(CollectionFixture, LooselyNamedCollectionsAreFound)
