@@ -3,7 +3,9 @@
 #include "database/Database.h"
 
 #include "contents/ContentsServices.h"
+#include "core/Drives.h"
 #include "core/Files.h"
+#include "core/Folders.h"
 #include "core/Messages.h"
 #include "core/NumberDateFormat.h"
 #include "core/ProcessValues.h"
@@ -147,15 +149,15 @@ bool TDatabase::OpenSequence(QString &FileName, bool CheckFolders)
         FileName = IntroductoryCollection;
     if (FOpened)
         CloseDatabase();
-    MapUNCPath(FileName);
+    FileName = MapUNCToDrive(FileName);
     if (BackupDisallowed(FileName, QStringLiteral("Open")))
         return false;
-    if (!EnoughSpaceToOpen(FileName)) {
+    if (!EnoughDiskSpace(FileName, CollectionOpenSpace)) {
         ErrorMsg(QStringLiteral("This collection cannot be opened:\r\nCollection: ") + FileName
                  + QStringLiteral("\r\nYou need at least 1.5 MB of rewritable disk space"));
         return false;
     }
-    if (HasConflictCopies(FileName)) {
+    if (HasSyncConflictCopies(FileName)) {
         ErrorMsg(QStringLiteral("This collection might have been affected by synchronization conflicts!\r\n"
                                 "Please back up and run File : Repair collection!\r\nCollection=")
                  + FileName);
@@ -252,7 +254,7 @@ void TDatabase::CloseKNOFile()
 
 bool TDatabase::CheckWriteAccess(const QString &FileName)
 {
-    if (CanWriteCollectionFolder(FileName))
+    if (CanWriteRegistryFolder(FileName))
         return true;
     QString message = QStringLiteral("You do not have administrative permissions to write to this collection:\r\n")
                       + FileName + QStringLiteral("\r\n");
@@ -302,19 +304,17 @@ void TDatabase::DeleteOldStatistics()
     const QString root = DatabasePath();
     if (root.isEmpty())
         return;
-    const auto removeTree = [&](const QString &folder) { QDir(CollectionFile(folder)).removeRecursively(); };
-    removeTree(QStringLiteral("history"));
-    QDir().mkpath(root + QStringLiteral("/history"));
+    DeleteDirectoryTree(CollectionFile(QStringLiteral("history")), false);
+    ForceFolder(root + QStringLiteral("/history"), false);
     for (const QString &file : {QStringLiteral("info/history.sub"), QStringLiteral("info/Ret.dat"),
-                                QStringLiteral("info/BackRet.dat"), QStringLiteral("search.ini")})
-        QFile::remove(CollectionFile(file));
-    QDir registry(CollectionFile(QStringLiteral("registry")));
-    for (const QString &name : registry.entryList({QStringLiteral("*.ord"), QStringLiteral("*.su*")},
-                                                   QDir::Files | QDir::Hidden | QDir::System))
-        registry.remove(name);
+                                QStringLiteral("info/BackRet.dat")})
+        DeleteFileSafe(CollectionFile(file));
+    DeleteFilesByMaskExt(GetRegistryPath() + QStringLiteral("/*.ord"), false);
+    DeleteFilesByMaskExt(GetRegistryPath() + QStringLiteral("/*.su*"), false);
     for (const QString &folder : {QStringLiteral("stats"), QStringLiteral("subsets"), QStringLiteral("temp"),
                                   QStringLiteral("reports"), QStringLiteral("recover")})
-        removeTree(folder);
+        DeleteDirectoryTree(CollectionFile(folder), false);
+    DeleteFileSafe(CollectionFile(QStringLiteral("search.ini")));
 }
 
 // ---- Closing ----

@@ -283,16 +283,6 @@ public:
     void CreateElementInfoFile();
     void RebuildRepetitionDates();
     bool BackupDisallowed(const QString &CollectionName, const QString &operation);
-    // The storage tests of the opening: a network path on a mapped drive, the
-    // free space the collection needs, conflict copies of a file-synchronisation
-    // service, and a probe file in the registry folder.
-    void MapUNCPath(QString &FileName);
-    bool EnoughSpaceToOpen(const QString &FileName);
-    bool HasConflictCopies(const QString &FileName);
-    bool CanWriteCollectionFolder(const QString &FileName);
-    // True when a new collection's name is refused (a name of a copy of a copy
-    // that the user does not confirm, or a path that is too long).
-    bool RefuseBackupName(const QString &FileName);
 
     // ---- Registries (DatabaseRegistries.cpp) ----
     void CreateRegistries();
@@ -344,6 +334,7 @@ private:
         QString ElementDescription(int element) const override { return FDb.ElementDescription(element); }
         int ChildrenLimit() const override { return FDb.ChildrenLimit; }
         bool UpgradePending() const override { return ::UpgradePending; }
+        bool Recovering() const override { return ::Recovering; }
         TQueue *PQueue() const override { return FDb.PQueue.get(); }
 
     private:

@@ -4,6 +4,7 @@
 #include "database/Database.h"
 
 #include "core/DateText.h"
+#include "core/Folders.h"
 #include "core/Files.h"
 #include "core/Messages.h"
 #include "core/StrUtils.h"
@@ -12,7 +13,6 @@
 #include "platform/SafeWrite.h"
 #include "registries/Filespace.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -149,7 +149,7 @@ bool TDatabase::SecondaryStorageOK()
 void TDatabase::CreateMissingElementFiles()
 {
     try {
-        QDir().mkpath(DatabasePath());
+        ForceFolder(DatabasePath(), false);
         MarkFilesClosed();
         if (missing(GetInfoPath() + QStringLiteral("/ElementInfo.dat"))) {
             UpgradeElementInfo();
@@ -179,7 +179,7 @@ namespace {
 void createInfoFile(const QString &infoFolder, const QString &name, const QByteArray &content, const QString &failure)
 {
     try {
-        QDir().mkpath(infoFolder);
+        ForceFolderPath(infoFolder);
         RewriteFile(infoFolder + u'/' + name, content);
     } catch (const std::exception &e) {
         FatalError(failure, &e);
@@ -226,28 +226,4 @@ bool TDatabase::BackupDisallowed(const QString &CollectionName, const QString &o
                              + operation + QStringLiteral("\r\nCollection: ") + CollectionName
                              + QStringLiteral("\r\nBackup of: ") + BackupCollectionOriginalName(CollectionName))
            != mrYes;
-}
-
-// ---- Storage tests of the opening ----
-
-void TDatabase::MapUNCPath(QString &FileName) {}
-
-bool TDatabase::EnoughSpaceToOpen(const QString &FileName)
-{
-    return true;
-}
-
-bool TDatabase::HasConflictCopies(const QString &FileName)
-{
-    return false;
-}
-
-bool TDatabase::CanWriteCollectionFolder(const QString &FileName)
-{
-    return true;
-}
-
-bool TDatabase::RefuseBackupName(const QString &FileName)
-{
-    return FileNameTooLong(FileName);
 }

@@ -5,6 +5,8 @@
 #include "database/Database.h"
 
 #include "core/DateText.h"
+#include "core/Drives.h"
+#include "core/Folders.h"
 #include "core/Files.h"
 #include "core/Messages.h"
 #include "core/NumberDateFormat.h"
@@ -14,7 +16,6 @@
 #include "registries/Filespace.h"
 
 #include <QDesktopServices>
-#include <QDir>
 #include <QUrl>
 
 namespace {
@@ -264,10 +265,10 @@ void TDatabase::InitializeDataRecord()
 bool TDatabase::CreateDatabaseInfoFile(const QString &FileName)
 {
     try {
-        if (RefuseBackupName(FileName))
+        if (ConfirmBackupName(FileName))
             return false;
         const QString folder = SplitDirectoryPath(FileName);
-        if (!QDir().mkpath(folder) || !PathAvailable(folder)) {
+        if (!ForceFolderPath(folder) || !PathAvailable(folder)) {
             ErrorMsg(QStringLiteral("Cannot locate collection path\r\n") + FileName);
             return false;
         }

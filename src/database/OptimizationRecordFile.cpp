@@ -3,12 +3,12 @@
 #include "database/Database.h"
 
 #include "core/Files.h"
+#include "core/Folders.h"
 #include "core/Messages.h"
 #include "memory/MemoryServices.h"
 #include "platform/FileStream.h"
 #include "platform/SafeWrite.h"
 
-#include <QDir>
 
 void TDatabase::ReadOptimizationRecord()
 {
@@ -45,7 +45,7 @@ bool TDatabase::WriteOptimizationRecord(const QString &folder, bool create)
 {
     QString path = folder + QStringLiteral("/info/qv8opt.dat");
     if (create) {
-        if (!QDir().mkpath(folder + QStringLiteral("/info"))) {
+        if (!ForceFolderPath(folder + QStringLiteral("/info"))) {
             ErrorMsg(QStringLiteral("Cannot write to optimization record\r\n") + path);
             return false;
         }

@@ -302,6 +302,67 @@ TEST_F(OpenSequence, MissingCollectionThatTheUserDoesNotCreate)
     EXPECT_FALSE(QFileInfo::exists(other));
 }
 
+TEST_F(OpenSequence, SynchronizationConflictCopies)
+{
+    ASSERT_TRUE(QDir().mkpath(CollectionFolder() + "/stats"));
+    QFile copy(CollectionFolder() + "/stats/Recall (Jan's conflicted copy 2021-02-28).dat");
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.close();
+    Messages.Answer("Ok").Answer("No");
+    ExpectRefused(CollectionFile(),
+                  "This collection might have been affected by synchronization conflicts!\r\nPlease back up and run "
+                  "File : Repair collection!\r\nCollection="
+                      + CollectionFile(),
+                  0);
+    EXPECT_TRUE(Messages.Showed("Do you want to open before backing up?\r\nThis can compound file synchronization "
+                                "errors!\r\nAre you sure?"));
+    // The user may go on anyway.
+    Messages.Answer("Ok").Answer("Yes");
+    ASSERT_TRUE(Open(CollectionFile()));
+    CheckInvariants();
+}
+
+TEST_F(OpenSequence, CollectionFolderThatCannotBeWritten)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not bind the superuser";
+    const QByteArray registry = QFile::encodeName(CollectionFolder() + "/registry");
+    ASSERT_TRUE(QDir().mkpath(CollectionFolder() + "/registry"));
+    ASSERT_EQ(::chmod(registry.constData(), 0555), 0);
+    ExpectRefused(CollectionFile(),
+                  "You do not have administrative permissions to write to this collection:\r\n" + CollectionFile()
+                      + "\r\n\r\nYou can use Run as Administrator (right click on Quorvalen icon)\r\n",
+                  0);
+    // Once the permissions are fixed the collection opens: the refusal let go of it.
+    ASSERT_EQ(::chmod(registry.constData(), 0755), 0);
+    ASSERT_TRUE(Open(CollectionFile()));
+    CheckInvariants();
+}
+
+// Whoever runs the program: a registry "folder" that is a file cannot take the
+// probe.
+TEST_F(OpenSequence, RegistryFolderThatIsAFile)
+{
+    QFile blocker(CollectionFolder() + "/registry");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ExpectRefused(CollectionFile(), "You do not have administrative permissions to write to this collection:", 0);
+    ASSERT_TRUE(QFile::remove(CollectionFolder() + "/registry"));
+    ASSERT_TRUE(Open(CollectionFile()));
+    CheckInvariants();
+}
+
+TEST_F(CollectionFixture, NameOfACopyOfACopyNeedsConfirmation)
+{
+    Db->DuringEntry = true;
+    QString name = CollectionsFolder() + "/test (copy) (copy).kno";
+    Messages.Answer("No");
+    EXPECT_FALSE(Db->OpenDatabase(name, true));
+    EXPECT_TRUE(Messages.Showed("Are you sure you want to use a multiple copy backup name?"));
+    EXPECT_FALSE(QFileInfo::exists(name));
+    CheckInvariants();
+}
+
 TEST_F(OpenSequence, CollectionFilesMissing)
 {
     ASSERT_TRUE(QFile::remove(CollectionFolder() + "/info/compon.dat"));
