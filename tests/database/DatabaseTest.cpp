@@ -294,6 +294,19 @@ TEST_F(OpenSequence, BackupCopyThatTheUserDoesNotConfirm)
     EXPECT_EQ(NewMessages().size(), 1);
 }
 
+// A file system without free space (the process file system has none).
+TEST_F(OpenSequence, NotEnoughDiskSpace)
+{
+    if (!QFileInfo(QStringLiteral("/proc/self")).exists())
+        GTEST_SKIP() << "no process file system";
+    const QString full = QStringLiteral("/proc/quorvalen/test.kno");
+    ExpectRefused(full,
+                  "This collection cannot be opened:\r\nCollection: " + full
+                      + "\r\nYou need at least 1.5 MB of rewritable disk space",
+                  0);
+    EXPECT_TRUE(Messages.Showed("Space needed: 1.5 MB"));
+}
+
 TEST_F(OpenSequence, MissingCollectionThatTheUserDoesNotCreate)
 {
     const QString other = CollectionsFolder() + "/other.kno";
