@@ -6,8 +6,10 @@
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
 #include "core/Services.h"
+#include "database/Database.h"
 #include "exchange/ExchangeServices.h"
 #include "mainwindow/MainServices.h"
+#include "sleep/SleepServices.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 
@@ -57,6 +59,10 @@ int main(int argc, char *argv[])
     try {
         installServices();
         InitializeFiles();
+        // The one collection object of the run; collections are opened into it.
+        TDatabase database;
+        database.SetMidnightShift(
+            TMemIniFile(ProgramPath(QStringLiteral("bin/quorvalen.ini"))).ReadInteger("Learning", "Midnight shift", 0));
         QMainWindow mainWindow;
         mainWindow.setObjectName(QStringLiteral("QVMain"));
         mainWindow.setWindowTitle(QStringLiteral("Quorvalen"));
@@ -64,7 +70,10 @@ int main(int argc, char *argv[])
         SetMainForm(&mainWindow);
         SetMainFormFont(mainWindow.font());
         mainWindow.show();
-        return QApplication::exec();
+        const int result = QApplication::exec();
+        database.CloseDatabase();
+        SleepServices().FreeSleepLog();
+        return result;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error running Quorvalen"), &e);
         return 1;

@@ -54,6 +54,9 @@ public:
     // edits saved) around collection-wide passes; MyActivate resumes it.
     virtual void MyDeactivate() {}
     virtual void MyActivate(bool displayState) {}
+    // Leaves the current learning mode (frees the neural queue and, with
+    // freeSubset, subset learning) and sets none.
+    virtual void CancelTheLearningMode(bool freeSubset) {}
     // Commits a graded repetition that is not yet committed.
     virtual void ExecuteUncommittedRepetition() {}
     // Asks whether to go on with pending elements: 6 Yes, 7 No, 2 Cancel.
