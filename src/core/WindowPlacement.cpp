@@ -3,6 +3,7 @@
 #include "core/ChoiceDialogs.h"
 #include "core/InputDialogs.h"
 #include "core/InterfaceState.h"
+#include "core/IntervalDialog.h"
 #include "core/ListText.h"
 #include "core/Messages.h"
 #include "core/MsgDlg.h"
@@ -208,7 +209,7 @@ bool BringDialogToFront()
 {
     if (bringForward(Services().MainWindow().PasswordDialog()))
         return true;
-    for (QWidget *w : std::initializer_list<QWidget *>{CurrentMsgDialog(), InputDlg, ChecksDlg, ChoicesDlg})
+    for (QWidget *w : std::initializer_list<QWidget *>{CurrentMsgDialog(), InputDlg, ChecksDlg, GetIntervalDlg, ChoicesDlg})
         if (bringForward(w))
             return true;
     return Services().MainWindow().BringToolWindowToFront();
