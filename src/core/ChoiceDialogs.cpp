@@ -5,6 +5,7 @@
 #include "core/MsgDlg.h"
 #include "core/Services.h"
 #include "core/StrUtils.h"
+#include "core/WindowPlacement.h"
 #include "platform/IniFile.h"
 #include "platform/ModalPresenter.h"
 
@@ -18,7 +19,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 int ChoiceX = 0;
 int ChoiceY = 0;
@@ -47,11 +47,14 @@ QChar lowerAZ(QChar c)
     return (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + 32) : c;
 }
 
-void useMainFont(QWidget *w)
+// The question above the controls, word-wrapped.
+QLabel *makeMessageLabel(QWidget *parent)
 {
-    QFont mainFont;
-    if (Services().MainWindow().MainFont(mainFont))
-        w->setFont(mainFont);
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("MessageLabel"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
 }
 
 QPushButton *makeButton(QWidget *parent, const char *name, const char *caption)
@@ -69,12 +72,7 @@ void placeWindow(QWidget *w)
         w->move(ChoiceX, ChoiceY);
         return;
     }
-    const QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QRect frame = w->frameGeometry();
-    w->move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
+    CentreOnScreen(w);
 }
 
 // The buttons in a row at top, right-aligned, with the last one first.
@@ -168,12 +166,9 @@ TChoicesDlg::TChoicesDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ChoicesDlg"));
     setWindowTitle(QStringLiteral("Choices"));
-    useMainFont(this);
+    UseMainWindowFont(this);
 
-    MessageLabel = new QLabel(this);
-    MessageLabel->setObjectName(QStringLiteral("MessageLabel"));
-    MessageLabel->setTextFormat(Qt::PlainText);
-    MessageLabel->setWordWrap(true);
+    MessageLabel = makeMessageLabel(this);
 
     RadioGroup1 = new QGroupBox(QStringLiteral("Select one of the following:"), this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
@@ -297,12 +292,9 @@ TChecksDlg::TChecksDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ChecksDlg"));
     setWindowTitle(QStringLiteral("Select"));
-    useMainFont(this);
+    UseMainWindowFont(this);
 
-    MessageLabel = new QLabel(this);
-    MessageLabel->setObjectName(QStringLiteral("MessageLabel"));
-    MessageLabel->setTextFormat(Qt::PlainText);
-    MessageLabel->setWordWrap(true);
+    MessageLabel = makeMessageLabel(this);
 
     CheckListBox1 = new QListWidget(this);
     CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));

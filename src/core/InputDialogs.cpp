@@ -94,9 +94,7 @@ TInputDlg::TInputDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("InputDlg"));
     setWindowTitle(QStringLiteral("Input text"));
-    QFont mainFont;
-    if (Services().MainWindow().MainFont(mainFont))
-        setFont(mainFont);
+    UseMainWindowFont(this);
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -5,20 +5,20 @@
 #include "core/NumberDateFormat.h"
 #include "core/Services.h"
 #include "core/StrUtils.h"
+#include "core/WindowPlacement.h"
 #include "platform/ModalPresenter.h"
 #include "platform/Numbers.h"
 #include "platform/Rounding.h"
 
 #include <QCalendarWidget>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 
 TGetIntervalDlg *GetIntervalDlg = nullptr;
 
@@ -42,13 +42,28 @@ int clampInto(int value, int low, int high)
     return std::max(low, std::min(value, high));
 }
 
-// Runs the window; true after OK.
-bool runDialog(TGetIntervalDlg &dialog)
+// Runs a window that setUp prepares; after OK, takeAnswer reads it. A failure
+// is reported with failure. Either way the element window gets its default
+// focus back.
+bool runDialog(const std::function<void(TGetIntervalDlg &)> &setUp,
+               const std::function<void(TGetIntervalDlg &)> &takeAnswer, const QString &failure)
 {
-    GetIntervalDlg = &dialog;
-    const int result = ShowModal(&dialog);
-    GetIntervalDlg = nullptr;
-    return result == QDialog::Accepted;
+    bool ok = false;
+    try {
+        TGetIntervalDlg dialog(Services().ElementWindow().DialogOwner());
+        setUp(dialog);
+        GetIntervalDlg = &dialog;
+        ok = ShowModal(&dialog) == QDialog::Accepted;
+        GetIntervalDlg = nullptr;
+        if (ok)
+            takeAnswer(dialog);
+    } catch (const std::exception &e) {
+        GetIntervalDlg = nullptr;
+        ErrorMsgExc(failure, &e);
+        ok = false;
+    }
+    Services().ElementWindow().SetDefaultFocus();
+    return ok;
 }
 
 } // namespace
@@ -71,9 +86,7 @@ TGetIntervalDlg::TGetIntervalDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("GetIntervalDlg"));
     setWindowTitle(QStringLiteral("Interval"));
-    QFont mainFont;
-    if (Services().MainWindow().MainFont(mainFont))
-        setFont(mainFont);
+    UseMainWindowFont(this);
 
     Bevel1 = new QFrame(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
@@ -181,10 +194,7 @@ void TGetIntervalDlg::showEvent(QShowEvent *event)
     FillControls();
     setWindowTitle(QStringLiteral("Interval [%1..%2]").arg(Min).arg(Max));
     LayoutControls();
-    if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-        const QRect frame = frameGeometry();
-        move(screen->availableGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
-    }
+    CentreOnScreen(this);
     QDialog::showEvent(event);
     QLineEdit *active = DateFieldActive ? DateEdit : IntervalEdit;
     active->setFocus();
@@ -238,49 +248,31 @@ bool TGetIntervalDlg::eventFilter(QObject *watched, QEvent *event)
 
 bool GetIntervalFromUser(int &Interval, TMinLimit Min, TMaxLimit Max)
 {
-    bool ok = false;
-    try {
-        const int min = int(Round(Min.Value));
-        const int max = int(Round(Max.Value));
-        Interval = std::max(min, std::min(Interval, max));
-        TGetIntervalDlg dialog(Services().ElementWindow().DialogOwner());
-        dialog.TheInterval = Interval;
-        dialog.Min = min;
-        dialog.Max = max;
-        if (runDialog(dialog)) {
-            Interval = dialog.TheInterval;
-            ok = true;
-        }
-    } catch (const std::exception &e) {
-        GetIntervalDlg = nullptr;
-        ErrorMsgExc(QStringLiteral("Cannot get the interval data from the calendar"), &e);
-        ok = false;
-    }
-    Services().ElementWindow().SetDefaultFocus();
-    return ok;
+    const int min = int(Round(Min.Value));
+    const int max = int(Round(Max.Value));
+    Interval = std::max(min, std::min(Interval, max));
+    return runDialog(
+        [&](TGetIntervalDlg &dialog) {
+            dialog.TheInterval = Interval;
+            dialog.Min = min;
+            dialog.Max = max;
+        },
+        [&](TGetIntervalDlg &dialog) { Interval = dialog.TheInterval; },
+        QStringLiteral("Cannot get the interval data from the calendar"));
 }
 
 bool GetDateFromUser(TDateTime &Date)
 {
-    bool ok = false;
-    try {
-        TGetIntervalDlg dialog(Services().ElementWindow().DialogOwner());
-        // Without the program's title, the plain calendar: whole days from
-        // today's date to the date's day (a time of day does not round the
-        // date up to the next day).
-        dialog.TheInterval = IsProductTitle() ? DateToInterval(Date) : int(std::floor(Date) - ::Date());
-        dialog.Min = -DateLimit;
-        dialog.Max = DateLimit;
-        dialog.DateFieldActive = true;
-        if (runDialog(dialog)) {
-            Date = fromQDate(dialog.Calendar->selectedDate());
-            ok = true;
-        }
-    } catch (const std::exception &e) {
-        GetIntervalDlg = nullptr;
-        ErrorMsgExc(QStringLiteral("Cannot retrieve the date from the calendar"), &e);
-        ok = false;
-    }
-    Services().ElementWindow().SetDefaultFocus();
-    return ok;
+    return runDialog(
+        [&](TGetIntervalDlg &dialog) {
+            // Without the program's title, the plain calendar: whole days from
+            // today's date to the date's day (a time of day does not round the
+            // date up to the next day).
+            dialog.TheInterval = IsProductTitle() ? DateToInterval(Date) : int(std::floor(Date) - ::Date());
+            dialog.Min = -DateLimit;
+            dialog.Max = DateLimit;
+            dialog.DateFieldActive = true;
+        },
+        [&](TGetIntervalDlg &dialog) { Date = fromQDate(dialog.Calendar->selectedDate()); },
+        QStringLiteral("Cannot retrieve the date from the calendar"));
 }

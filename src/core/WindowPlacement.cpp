@@ -10,6 +10,7 @@
 #include "core/Services.h"
 #include "platform/IniFile.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -242,4 +243,20 @@ void AlignToElementWindow(QWidget *Browser)
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error centering child form"), &e);
     }
+}
+
+void UseMainWindowFont(QWidget *Form)
+{
+    QFont mainFont;
+    if (Form && Services().MainWindow().MainFont(mainFont))
+        Form->setFont(mainFont);
+}
+
+void CentreOnScreen(QWidget *Form)
+{
+    const QScreen *screen = Form->screen() ? Form->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect frame = Form->frameGeometry();
+    Form->move(screen->availableGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
 }

@@ -68,3 +68,7 @@ void ForceForegroundWindow(QWidget *Window);
 void SetFormTopmost(QWidget *Form, bool OnTop);
 // Places the window flush with the bottom right corner of the element window.
 void AlignToElementWindow(QWidget *Browser);
+// Centres the window's frame on the work area of its screen.
+void CentreOnScreen(QWidget *Form);
+// The window takes the main window's font (nothing while there is none).
+void UseMainWindowFont(QWidget *Form);
