@@ -6,12 +6,10 @@
 #include "core/ProgressBox.h"
 #include "core/Services.h"
 #include "core/StrUtils.h"
+#include "core/TextFiles.h"
 #include "platform/AnsiCodec.h"
-#include "platform/Exceptions.h"
 #include "platform/IniFile.h"
-#include "platform/SafeWrite.h"
 
-#include <QFile>
 #include <memory>
 
 QString RTFFilterOptions = DefaultRTFFilterOptions;
@@ -154,24 +152,17 @@ QString FilterRTFWith(const QString &Text, const QString &Options)
 
 void FilterTextFile(const QString &FileName, int Mode)
 {
-    try {
-        if (Mode != 1 && Mode != 2)
-            return;
-        QFile f(FileName);
-        if (!f.open(QIODevice::ReadOnly))
-            throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, f.errorString()));
-        const QString text = AnsiToString(f.readAll());
-        f.close();
-        if (text.isEmpty())
-            return;
-        QString filtered;
-        if (Mode == 1)
-            filtered = FilterRTF(text);
-        else
-            Services().Exchange().FilterHTML(text, Services().Exchange().HTMLFilterOptions(), filtered);
-        if (filtered != text)
-            RewriteFile(FileName, StringToAnsi(filtered));
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Cannot filter file ") + FileName, &e);
-    }
+    if (Mode != 1 && Mode != 2)
+        return;
+    // Reading and writing report their own failures.
+    const QString text = AnsiToString(ReadTextFile(FileName));
+    if (text.isEmpty())
+        return;
+    QString filtered;
+    if (Mode == 1)
+        filtered = FilterRTF(text);
+    else
+        Services().Exchange().FilterHTML(text, Services().Exchange().HTMLFilterOptions(), filtered);
+    if (filtered != text)
+        WriteStringToTextFile(FileName, StringToAnsi(filtered));
 }

@@ -210,7 +210,9 @@ bool BringDialogToFront()
 {
     if (bringForward(Services().MainWindow().PasswordDialog()))
         return true;
-    for (QWidget *w : std::initializer_list<QWidget *>{CurrentMsgDialog(), InputDlg, ChecksDlg, GetIntervalDlg, ChoicesDlg})
+    const std::initializer_list<QWidget *> coreDialogs = {CurrentMsgDialog(), InputDlg, ChecksDlg, GetIntervalDlg,
+                                                          ChoicesDlg};
+    for (QWidget *w : coreDialogs)
         if (bringForward(w))
             return true;
     return Services().MainWindow().BringToolWindowToFront();
