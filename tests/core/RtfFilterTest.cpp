@@ -152,9 +152,10 @@ TEST_F(RtfFilterTest, FilterTextFileModeTwoUsesTheHtmlFilterWithItsCurrentLetter
 {
     const QString page = writeFile("p.htm", "<p>hi</p>");
     S.Exchange.HTMLOptions = "GSI";
+    S.Exchange.HTMLFilterAppends = "<!--filtered-->";
     FilterTextFile(page, 2);
     EXPECT_EQ(S.Exchange.HTMLFilterCalls, QStringList({"GSI"}));
-    EXPECT_EQ(readFile(page), QByteArray("<P>HI</P>"));
+    EXPECT_EQ(readFile(page), QByteArray("<p>hi</p><!--filtered-->"));
 }
 
 } // namespace

@@ -109,15 +109,16 @@ public:
     };
     QList<Mail> Mails;
     void SendErrorReport(const QString &text, const QString &address) override { Mails.append({text, address}); }
-    // The HTML filter: records the letters it is called with and upper-cases
-    // the text.
+    // The HTML filter: records the letters it is called with and appends
+    // HTMLFilterAppends to the text (nothing unless a test sets it).
     QString HTMLOptions;
     QStringList HTMLFilterCalls;
+    QString HTMLFilterAppends;
     QString HTMLFilterOptions() const override { return HTMLOptions; }
     void FilterHTML(const QString &text, const QString &optionLetters, QString &filtered) override
     {
         HTMLFilterCalls << optionLetters;
-        filtered = text.toUpper();
+        filtered = text + HTMLFilterAppends;
     }
 };
 
