@@ -41,10 +41,10 @@ TQVExchangeServices exchangeServices;
 
 void installServices()
 {
+    mainServices.OpenSettingsFiles();
     Services().SetMainWindow(&mainServices);
     Services().SetExchange(&exchangeServices);
-    const TMemIniFile settings(ProgramPath(QStringLiteral("bin/quorvalen.ini")));
-    ReadServiceSettings(mainServices, settings);
+    ReadServiceSettings(mainServices, *mainServices.INIFile());
 }
 
 } // namespace
@@ -61,8 +61,7 @@ int main(int argc, char *argv[])
         InitializeFiles();
         // The one collection object of the run; collections are opened into it.
         TDatabase database;
-        database.SetMidnightShift(
-            TMemIniFile(ProgramPath(QStringLiteral("bin/quorvalen.ini"))).ReadInteger("Learning", "Midnight shift", 0));
+        database.SetMidnightShift(mainServices.INIFile()->ReadInteger("Learning", "Midnight shift", 0));
         QMainWindow mainWindow;
         mainWindow.setObjectName(QStringLiteral("QVMain"));
         mainWindow.setWindowTitle(QStringLiteral("Quorvalen"));

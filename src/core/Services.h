@@ -167,8 +167,6 @@ public:
     // and built in.
     virtual QString CustomInterfaceText(int index) const { return QString(); }
     virtual QString BuiltInInterfaceText(int index) const { return QString(); }
-    // The one-line input box: true, with text replaced, when the user accepts.
-    virtual bool InputTextDefault(const QString &caption, const QString &prompt, QString &text) { return false; }
     // The form is being destroyed: the main window forgets it as the last
     // active form.
     virtual void FormDestroyed(QWidget *form) {}

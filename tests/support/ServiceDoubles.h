@@ -44,26 +44,14 @@ public:
         return Font.has_value();
     }
 
-    // Status-bar hints; interface texts by number; the input box (each prompt
-    // is recorded; it answers InputAnswer when set, else it is cancelled);
-    // destroyed forms.
+    // Status-bar hints; interface texts by number; destroyed forms.
     QStringList Hints;
     QMap<int, QString> CustomTexts;
     QMap<int, QString> BuiltInTexts;
-    QStringList InputPrompts;
-    std::optional<QString> InputAnswer;
     QList<QWidget *> DestroyedForms;
     void DisplayHint(const QString &text) override { Hints << text; }
     QString CustomInterfaceText(int index) const override { return CustomTexts.value(index); }
     QString BuiltInInterfaceText(int index) const override { return BuiltInTexts.value(index); }
-    bool InputTextDefault(const QString &caption, const QString &prompt, QString &text) override
-    {
-        InputPrompts << caption + QStringLiteral(": ") + prompt + QStringLiteral(": ") + text;
-        if (!InputAnswer)
-            return false;
-        text = *InputAnswer;
-        return true;
-    }
     void FormDestroyed(QWidget *form) override { DestroyedForms << form; }
 
     // Window placement: the main settings and layouts files (none unless a test
