@@ -1,6 +1,7 @@
 // The program's entry point: creates the application, fixes the number and date
 // formats, installs the services that the core reaches the windows through,
 // shows the main window and runs the message loop.
+#include "core/ChoiceDialogs.h"
 #include "core/Drives.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
@@ -61,6 +62,11 @@ int main(int argc, char *argv[])
         InitializeFiles();
         // The one collection object of the run; collections are opened into it.
         TDatabase database;
+        SetChoiceDialog([](const QString &message, const QStringList &keys, const QStringList &captions) {
+            QString key;
+            ShowChoices(message, keys, key, captions);
+            return key;
+        });
         database.SetMidnightShift(mainServices.INIFile()->ReadInteger("Learning", "Midnight shift", 0));
         QMainWindow mainWindow;
         mainWindow.setObjectName(QStringLiteral("QVMain"));
