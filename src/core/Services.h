@@ -14,6 +14,7 @@
 
 class QFont;
 class QLabel;
+class QTextEdit;
 class QWidget;
 class TCustomIniFile;
 class TQueue;
@@ -235,6 +236,26 @@ public:
     virtual int Today() { return int(Date()); }
     virtual TDateTime DayNoToDate(int dayNo) const { return dayNo; }
     virtual int DateToDayNo(TDateTime date) const { return int(date); }
+
+    // The folders remembered for the file dialogs, by the name of the
+    // collection's field ("TextPath", "ImagePath", "WAVPath", "VideoPath",
+    // "SCRPath", "StylePath", "BinPath", "OLEPath", "SubsetPath" ...), kept with
+    // the collection settings. Empty while none is remembered.
+    virtual QString RememberedFolder(const QString &field) const { return QString(); }
+    virtual void SetRememberedFolder(const QString &field, const QString &folder) {}
+    // The collection's subset folder: the remembered one when reachable, else
+    // its subsets folder (empty while no collection is open).
+    virtual QString GetSubsetPath() { return QString(); }
+    // The summary of a collection file shown in a rich-text box; Unusable tells
+    // whether the collection cannot be used. The default writes nothing.
+    virtual void PreviewCollectionData(const QString &fileName, QTextEdit *edit, bool &unusable) { unusable = false; }
+
+    // The tasklists of the collection: the current one becomes tasklist (a
+    // tasklist registry member); the current one's name; the next task of a
+    // tasklist (0 for none).
+    virtual void AssignCurrentTasklist(int tasklist) {}
+    virtual QString CurrentTasklistName() const { return QString(); }
+    virtual int GetNextTask(int tasklist) { return 0; }
 };
 
 // The registries and the file space of the open collection, as far as the core

@@ -1,5 +1,7 @@
 #include "core/Shell.h"
 
+#include "core/FileKinds.h"
+#include "core/Files.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/StrUtils.h"
@@ -385,4 +387,20 @@ bool ConfirmDefaultProgramChange(const QString &path)
         ErrorMsgExc(QStringLiteral("Error changing default Quorvalen path"), &e);
     }
     return false;
+}
+
+void OpenTextFileFromBrowser(const QString &folder)
+{
+    QString start = folder;
+    QString file;
+    GetFileFromBrowser(start, QStringLiteral("*.txt"), ftText, file);
+    if (!file.isEmpty())
+        ShellOpenFile(file);
+}
+
+QString GetTextFileName(const QString &folder)
+{
+    QString file;
+    BrowseForRegistryFile(IncludeTrailingBackslash(folder), rtText, true, file);
+    return file;
 }

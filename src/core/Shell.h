@@ -60,6 +60,12 @@ int ShellOpenFile(const QString &file);
 int ShellEditFile(const QString &file);
 // The default action, falling back to "Open".
 int ShellRunFile(const QString &file);
+// Lets the user pick a text file in the program's file browser, starting in
+// folder, and opens it with ShellOpenFile.
+void OpenTextFileFromBrowser(const QString &folder);
+// A text file picked for the text registry, starting in folder; empty when
+// nothing was picked.
+QString GetTextFileName(const QString &folder);
 // ShellRunFile for a file the user has already agreed to run (a binary member
 // marked safe): no question.
 int ShellRunConfirmedFile(const QString &file);

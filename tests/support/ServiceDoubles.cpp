@@ -3,6 +3,7 @@
 #include "platform/ProgramFolder.h"
 
 #include <QDesktopServices>
+#include <QTextEdit>
 #include <QDir>
 
 TUrlRecorder::TUrlRecorder()
@@ -73,6 +74,14 @@ TRegistryType TFakeRegistries::RegistryTypeFromName(const QString &name) const
         if (name.compare(QLatin1String(registryTypeNames[t]), Qt::CaseInsensitive) == 0)
             return TRegistryType(t);
     return rtNone;
+}
+
+void TFakeCollection::PreviewCollectionData(const QString &fileName, QTextEdit *edit, bool &unusable)
+{
+    Previewed << fileName;
+    if (edit)
+        edit->setPlainText(PreviewText);
+    unusable = PreviewUnusable;
 }
 
 bool TRecordingMedia::LoadImageFile(QLabel *, const QString &fileName)

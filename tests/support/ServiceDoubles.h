@@ -147,6 +147,26 @@ public:
     TDateTime DayNoToDate(int dayNo) const override { return CalendarBase() + FirstDay + dayNo - 1; }
     int DateToDayNo(TDateTime date) const override { return int(date) - int(CalendarBase()) - FirstDay + 1; }
     static TDateTime CalendarBase() { return EncodeDate(1980, 1, 1); }
+
+    // Remembered folders by field name; the subset folder GetSubsetPath gives.
+    QMap<QString, QString> Folders;
+    QString SubsetFolder;
+    QString RememberedFolder(const QString &field) const override { return Folders.value(field); }
+    void SetRememberedFolder(const QString &field, const QString &folder) override { Folders[field] = folder; }
+    QString GetSubsetPath() override { return SubsetFolder; }
+    // The collection preview: the files previewed, the text written and the
+    // answer given.
+    QStringList Previewed;
+    QString PreviewText = QStringLiteral("Collection summary");
+    bool PreviewUnusable = false;
+    void PreviewCollectionData(const QString &fileName, QTextEdit *edit, bool &unusable) override;
+    // Tasklists: the current one, their names and the next task of each.
+    int CurrentTasklist = 0;
+    QMap<int, QString> TasklistNames;
+    QMap<int, int> NextTasks;
+    void AssignCurrentTasklist(int tasklist) override { CurrentTasklist = tasklist; }
+    QString CurrentTasklistName() const override { return TasklistNames.value(CurrentTasklist); }
+    int GetNextTask(int tasklist) override { return NextTasks.value(tasklist); }
 };
 
 // The file space's roots as a test sets them; type names "Text", "Image" ...
