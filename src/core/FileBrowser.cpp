@@ -16,6 +16,7 @@
 #include "platform/ModalPresenter.h"
 #include "platform/ProgramFolder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -53,15 +54,6 @@ bool isFolderItem(const QString &item)
     return item.size() > 2 && item.startsWith(QLatin1Char('[')) && item.endsWith(QLatin1Char(']'));
 }
 
-// The folder of a path without a trailing "/" ("" for a bare name).
-QString folderPart(const QString &path)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return QString();
-    return slash == 0 ? QStringLiteral("/") : path.left(slash);
-}
-
 QString namePart(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
 QString joinPath(const QString &folder, const QString &name)
@@ -92,6 +84,54 @@ bool isRegularFile(const QString &path)
 }
 
 } // namespace
+
+QList<QWidget *> TFileBrowser::focusColoured() const
+{
+    return {DirBox, FileBox, SearchEdit, FileNameEdit, DriveBox};
+}
+
+void TFileBrowser::SetFocusColour(QWidget *control, bool focused)
+{
+    QPalette p = control->palette();
+    const QPalette standard = QApplication::palette(control);
+    p.setColor(QPalette::Base, focused ? standard.color(QPalette::Base) : standard.color(QPalette::Button));
+    control->setPalette(p);
+}
+
+QString TFileBrowser::StatusHint(const QObject *control) const
+{
+    if (control == OK)
+        return QStringLiteral("Accept file(s) and exit.");
+    if (control == Cancel)
+        return QStringLiteral("Exit");
+    if (control == PlayBtn)
+        return QStringLiteral("Play file...");
+    if (control == StopBtn)
+        return QStringLiteral("Stop file...");
+    if (control == FileBox->viewport())
+        return QStringLiteral("Right mouse button opens a popup menu...");
+    return QString();
+}
+
+void TFileBrowser::ShowStatusHint(const QString &hint)
+{
+    if (FileBox->count() == 0 || hint.isEmpty())
+        return;
+    QPalette p = StatusBar->palette();
+    p.setColor(QPalette::Window, palette().color(QPalette::Highlight));
+    p.setColor(QPalette::WindowText, palette().color(QPalette::HighlightedText));
+    StatusBar->setPalette(p);
+    StatusBar->setText(QLatin1Char(' ') + hint);
+}
+
+void TFileBrowser::RestoreStatusLine()
+{
+    StatusBar->setPalette(palette());
+    if (CanImportManyFiles && SelectedFiles().size() >= 2)
+        UpdateSelectionStatus();
+    else
+        StatusBar->setText(FileBox->count() == 0 ? QStringLiteral("-") : FileDetails());
+}
 
 TFileBrowser::TFileBrowser(QWidget *owner) : QDialog(owner)
 {
@@ -272,6 +312,12 @@ TFileBrowser::TFileBrowser(QWidget *owner) : QDialog(owner)
                        static_cast<QWidget *>(DriveBox), static_cast<QWidget *>(FBrowseEdit)})
         w->installEventFilter(this);
     FileBox->viewport()->installEventFilter(this);
+    for (QWidget *w : {static_cast<QWidget *>(OK), static_cast<QWidget *>(Cancel), static_cast<QWidget *>(PlayBtn),
+                       static_cast<QWidget *>(StopBtn)})
+        w->installEventFilter(this);
+    for (QWidget *w : focusColoured())
+        SetFocusColour(w, false);
+    StatusBar->setAutoFillBackground(true);
 
     connect(OK, &QPushButton::clicked, this, [this] { OKClick(); });
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -713,16 +759,17 @@ void TFileBrowser::EditClick()
         ShellEditFile(CurrentFile);
 }
 
-bool TFileBrowser::DeleteOneFile(const QString &file)
+bool TFileBrowser::DeleteOneFile(const QString &file, bool Ask)
 {
     try {
-        if (UpperCase(namePart(file)).contains(QLatin1String(".KNO")))
+        const QString upperName = UpperCase(namePart(file));
+        if (upperName.contains(QLatin1String(".KNO")))
             return Services().MainWindow().DeleteCollection(file);
-        if (UpperCase(namePart(file)).contains(QLatin1String(".HTM")) && HTMLFilesFolderExists(file))
+        if (upperName.contains(QLatin1String(".HTM")) && HTMLFilesFolderExists(file))
             DeleteDirectoryTree(HTMLFilesFolder(file), true);
         if (!ConfirmReadOnlyDelete(file))
             return false;
-        if (AskYesNo(QStringLiteral("Delete file:") + CRLF + file) != mrYes)
+        if (Ask && AskYesNo(QStringLiteral("Delete file:") + CRLF + file) != mrYes)
             return false;
         if (!DeleteFileSafe(file)) {
             ErrorMsg(QStringLiteral("Cannot delete browsed file:") + CRLF + file);
@@ -745,23 +792,12 @@ void TFileBrowser::DeleteSelectedFiles()
     }
     try {
         if (files.size() == 1) {
-            DeleteOneFile(files.first());
+            DeleteOneFile(files.first(), true);
         } else if (AskYesNoDefaultNo(QStringLiteral("Delete %1 selected files?").arg(files.size())) == mrYes) {
-            for (int i = files.size() - 1; i >= 0; --i) {
-                const QString &file = files[i];
-                bool deleted = false;
-                if (UpperCase(namePart(file)).contains(QLatin1String(".KNO"))) {
-                    deleted = Services().MainWindow().DeleteCollection(file);
-                } else {
-                    if (UpperCase(namePart(file)).contains(QLatin1String(".HTM")) && HTMLFilesFolderExists(file))
-                        DeleteDirectoryTree(HTMLFilesFolder(file), true);
-                    deleted = ConfirmReadOnlyDelete(file) && DeleteFileSafe(file);
-                    if (!deleted)
-                        ErrorMsg(QStringLiteral("Cannot delete browsed file:") + CRLF + file);
-                }
-                if (!deleted && i > 0 && AskYesNo(QStringLiteral("Continue deleting?")) != mrYes)
+            for (int i = files.size() - 1; i >= 0; --i)
+                if (!DeleteOneFile(files[i], false) && i > 0 &&
+                    AskYesNo(QStringLiteral("Continue deleting?")) != mrYes)
                     break;
-            }
         }
         RefreshFiles();
         SelectRow(std::min(row, FileBox->count() - 1));
@@ -836,7 +872,7 @@ bool TFileBrowser::AcceptCheck()
                 ChangeFolder(SplitDirectoryPath(FFolder));
             return false;
         }
-        QString folder = folderPart(name);
+        QString folder = FolderOfFile(name);
         if (!folder.isEmpty()) {
             if (!folder.startsWith(QLatin1Char('/')))
                 folder = joinPath(FFolder, folder);
@@ -920,10 +956,17 @@ void TFileBrowser::OKClick()
 
 bool TFileBrowser::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn) {
-        if (watched == DirBox || watched == FileBox || watched == SearchEdit || watched == FileNameEdit ||
-            watched == DriveBox)
-            FLastFocus = static_cast<QWidget *>(watched);
+    const bool coloured = focusColoured().contains(static_cast<QWidget *>(watched));
+    if (event->type() == QEvent::FocusIn && coloured) {
+        FLastFocus = static_cast<QWidget *>(watched);
+        SetFocusColour(FLastFocus, true);
+    } else if (event->type() == QEvent::FocusOut && coloured) {
+        SetFocusColour(static_cast<QWidget *>(watched), false);
+    } else if (event->type() == QEvent::MouseButtonPress && watched != FileBox->viewport() &&
+               static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        ShowStatusHint(StatusHint(watched));
+    } else if (event->type() == QEvent::MouseButtonRelease && !StatusHint(watched).isEmpty()) {
+        RestoreStatusLine();
     } else if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == FileBox) {
@@ -957,8 +1000,8 @@ bool TFileBrowser::eventFilter(QObject *watched, QEvent *event)
             BrowserMenu->popup(mouse->globalPosition().toPoint());
             return true;
         }
-        if (FileBox->count() > 0)
-            StatusBar->setText(QStringLiteral(" Right mouse button opens a popup menu..."));
+        if (mouse->button() == Qt::LeftButton)
+            ShowStatusHint(StatusHint(watched));
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -7,6 +7,7 @@
 #include "core/FileKinds.h"
 
 #include <QDialog>
+#include <QList>
 #include <QStringList>
 #include <cstdint>
 
@@ -151,9 +152,16 @@ private:
     void ClearPreview();
     void ShowPicture();
     void UpdateSelectionStatus();
-    bool DeleteOneFile(const QString &file);
+    bool DeleteOneFile(const QString &file, bool Ask);
     void OKClick();
     void FocusControl(QWidget *control);
+    QList<QWidget *> focusColoured() const;
+    static void SetFocusColour(QWidget *control, bool focused);
+    // The hint of a button or the file list shown highlighted in the status
+    // line while the mouse button is down.
+    QString StatusHint(const QObject *control) const;
+    void ShowStatusHint(const QString &hint);
+    void RestoreStatusLine();
     QString FullName(const QString &item) const;
 
     QString FFolder;

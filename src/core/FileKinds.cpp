@@ -25,16 +25,15 @@ QString upperExtension(const QString &name)
     return ext.isEmpty() ? QString() : QLatin1Char('.') + UpperCase(ext);
 }
 
-// The folder of a path without a trailing "/" ("" for a bare name).
-QString folderOf(const QString &path)
+} // namespace
+
+QString FolderOfFile(const QString &path)
 {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash < 0)
         return QString();
     return slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
-
-} // namespace
 
 TQVFileType FileTypeOfName(const QString &name)
 {
@@ -237,7 +236,7 @@ void BrowseForFile(QString &Folder, const QString &StartName, TQVFileType Kind, 
             FileName = browser->TheResult;
             if (Multi)
                 *List = browser->FilesList;
-            Folder = IncludeTrailingBackslash(folderOf(FileName));
+            Folder = IncludeTrailingBackslash(FolderOfFile(FileName));
         }
         running = false;
         browser.reset();
@@ -284,7 +283,7 @@ void BrowseForRegistryFile(const QString &FileName, TRegistryType type, bool Mus
 {
     Result.clear();
     try {
-        QString folder = folderOf(FileName);
+        QString folder = FolderOfFile(FileName);
         if (folder.isEmpty())
             folder = FileTypeFolder(type);
         const QString name = QFileInfo(FileName).fileName();
@@ -308,7 +307,7 @@ void GetDefaultFolder(const QString &StartName, bool Open, QString &FileName)
     TCollectionContext &collection = Services().Collection();
     QString folder;
     if (collection.Opened()) {
-        folder = folderOf(collection.DatabasePath());
+        folder = FolderOfFile(collection.DatabasePath());
         if (!PathAvailable(folder))
             folder.clear();
     }
@@ -344,7 +343,7 @@ void ConfirmSubsetFolder(const QString &FileName, QString &Folder)
 {
     // Folders compare without regard to letter case but keep their spelling:
     // a lower-cased path names another folder here.
-    const QString chosen = ExcludeTrailingBackslash(folderOf(FileName));
+    const QString chosen = ExcludeTrailingBackslash(FolderOfFile(FileName));
     const QString current = ExcludeTrailingBackslash(Services().Collection().RememberedFolder(SubsetFolderField));
     Folder = current;
     if (chosen.isEmpty())

@@ -16,6 +16,10 @@
 
 enum TQVFileType : uint8_t { ftKNO, ftText, ftXML, ftImage, ftSound, ftVideo, ftSubset, ftAny };
 
+// The folder part of a file path without a trailing "/": "/a/b.txt" and "/a/"
+// give "/a", "/b.txt" gives "/", a bare name "".
+QString FolderOfFile(const QString &path);
+
 // The kind of a file by its extension (compared upper-cased): ".KNO" a
 // collection, ".TXT" ... text, ".BMP" ... pictures and so on; anything else
 // ftAny.

@@ -1,6 +1,8 @@
 #include "core/FileBrowser.h"
 
+#include "core/DateText.h"
 #include "core/Files.h"
+#include "core/Shell.h"
 #include "core/Messages.h"
 
 #include "DialogScript.h"
@@ -17,6 +19,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QPlainTextEdit>
+#include <QUrl>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -294,6 +299,87 @@ TEST_F(FileBrowserTest, TheWindowFollowsItsLayout)
     EXPECT_FALSE(b.FileNameLabel->isHidden());
     b.PreviewBox->setChecked(false);
     EXPECT_TRUE(b.ScrollBox1->isHidden());
+}
+
+TEST_F(FileBrowserTest, RenamingAFileAsksForTheNewName)
+{
+    TFileBrowser &b = open(ftText);
+    ASSERT_TRUE(b.SelectFile(QStringLiteral("b.TXT")));
+    D.Script.Then(
+        [](QDialog *d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Change filename"));
+            auto *memo = d->findChild<QPlainTextEdit *>();
+            ASSERT_NE(memo, nullptr);
+            EXPECT_EQ(memo->toPlainText(), QStringLiteral("b.TXT"));
+            memo->setPlainText(QStringLiteral("renamed.txt"));
+        },
+        QStringLiteral("OK"));
+    b.RenameSelectedFile();
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("/renamed.txt")));
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("/b.TXT")));
+    EXPECT_EQ(b.FileNames(), QStringList({"a.txt", "page.htm", "renamed.txt"}));
+
+    // A name that leaves the folder is refused.
+    ASSERT_TRUE(b.SelectFile(QStringLiteral("a.txt")));
+    D.Script.Then([](QDialog *d) { d->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("../a.txt")); },
+                  QStringLiteral("OK"));
+    b.RenameSelectedFile();
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("/a.txt")));
+    EXPECT_TRUE(D.Messages.Last().startsWith(QStringLiteral("Cannot rename to: ")));
+
+    // The open collection is renamed only through the main window's command.
+    S.OpenCollection();
+    const QString kno = S.Collection.Path + QStringLiteral(".kno");
+    QFile(kno).open(QIODevice::WriteOnly);
+    b.SetFilter(FileTypeFilter(ftKNO));
+    b.ChangeFolder(FolderOfFile(kno));
+    ASSERT_TRUE(b.SelectFile(QStringLiteral("mycoll.kno")));
+    b.RenameSelectedFile();
+    EXPECT_EQ(D.Messages.Last(),
+              QStringLiteral("To rename currently used collection use File : Tools : Rename collection"));
+}
+
+class TRecordingLauncher : public TShellLauncher {
+public:
+    QList<QUrl> Opened;
+    bool OpenUrl(const QUrl &url) override
+    {
+        Opened << url;
+        return true;
+    }
+};
+
+TEST_F(FileBrowserTest, ViewAndEditOpenTheFileThroughTheDesktop)
+{
+    TRecordingLauncher launcher;
+    TShellLauncher *old = SetShellLauncher(&launcher);
+    TFileBrowser &b = open(ftText);
+    ASSERT_TRUE(b.SelectFile(QStringLiteral("page.htm")));
+    b.ViewClick();
+    b.EditClick();
+    SetShellLauncher(old);
+    ASSERT_EQ(launcher.Opened.size(), 2);
+    EXPECT_EQ(launcher.Opened[0].toLocalFile(), root + QStringLiteral("/page.htm"));
+    EXPECT_EQ(launcher.Opened[1].toLocalFile(), root + QStringLiteral("/page.htm"));
+    EXPECT_EQ(D.Messages.Shown(), 0);
+}
+
+TEST_F(FileBrowserTest, SeveralSelectedFilesAreCountedAndHintsShowWhileTheButtonIsDown)
+{
+    browser = std::make_unique<TFileBrowser>();
+    browser->CanImportManyFiles = true;
+    browser->TheStartPath = root;
+    browser->SetFilter(FileTypeFilter(ftText));
+    browser->show();
+    TFileBrowser &b = *browser;
+    b.FileBox->selectAll();
+    EXPECT_EQ(b.windowTitle(), QStringLiteral("Import 3 selected files"));
+    EXPECT_EQ(b.StatusBar->text(), QStringLiteral(" Selected: 3 files, ") + FormatByteSize(10 + 5 + 11));
+
+    QTest::mousePress(b.PlayBtn, Qt::LeftButton);
+    EXPECT_EQ(b.StatusBar->text(), QStringLiteral(" Play file..."));
+    QTest::mouseRelease(b.PlayBtn, Qt::LeftButton);
+    EXPECT_EQ(b.StatusBar->text(), QStringLiteral(" Selected: 3 files, ") + FormatByteSize(10 + 5 + 11));
 }
 
 } // namespace
