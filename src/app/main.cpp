@@ -1,13 +1,13 @@
 // The program's entry point: creates the application, fixes the number and date
 // formats, installs the services that the core reaches the windows through,
 // shows the main window and runs the message loop.
+#include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
 #include "core/Services.h"
 #include "exchange/ExchangeServices.h"
 #include "mainwindow/MainServices.h"
 #include "platform/IniFile.h"
-#include "platform/Locale.h"
 #include "platform/ProgramFolder.h"
 
 #include <QApplication>
@@ -50,8 +50,9 @@ int main(int argc, char *argv[])
 {
     TQVApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvalen"));
-    ForceUsEnglishFormatting();
+    SetEnglishFormatSettings();
     InitializeProcessValues();
+    InitializeInterfaceState();
     try {
         installServices();
         QMainWindow mainWindow;

@@ -11,6 +11,7 @@
 class QFont;
 class QWidget;
 class TCustomIniFile;
+class TQueue;
 
 // How the element window picks the next element (stored as the collection
 // setting "Next Element Mode").
@@ -144,6 +145,16 @@ public:
     virtual void DisplayHint(const QString &text) {}
     // The background window.
     virtual void InitializeBackground() {}
+
+    // Interface text number index: as the user customised it (empty when not)
+    // and built in.
+    virtual QString CustomInterfaceText(int index) const { return QString(); }
+    virtual QString BuiltInInterfaceText(int index) const { return QString(); }
+    // The one-line input box: true, with text replaced, when the user accepts.
+    virtual bool InputTextDefault(const QString &caption, const QString &prompt, QString &text) { return false; }
+    // The form is being destroyed: the main window forgets it as the last
+    // active form.
+    virtual void FormDestroyed(QWidget *form) {}
 };
 
 // The import and export code, as far as the core and the collection use it.
@@ -188,6 +199,13 @@ public:
     virtual QString GetReportPath() const { return QString(); }
     // The text by which messages name an element.
     virtual QString ElementDescription(int element) const { return QString::number(element); }
+
+    // The collection setting "Children Limit" of the section "Append".
+    virtual int ChildrenLimit() const { return 100; }
+    // An opened collection of an older format still waits for its upgrade.
+    virtual bool UpgradePending() const { return false; }
+    // The priority queue (null while no collection is open).
+    virtual TQueue *PQueue() const { return nullptr; }
 };
 
 // The one access point. An installed implementation must live while it is

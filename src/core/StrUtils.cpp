@@ -2,6 +2,7 @@
 
 #include "core/Services.h"
 
+#include "core/InterfaceState.h"
 #include "core/ListText.h"
 #include "core/Messages.h"
 
@@ -318,6 +319,7 @@ void PeekListToken(const QStringList &list, QString &name, QString &value)
 bool CutBetweenDelimiters(QString &s, QString &cut, const QString &open, bool keepDelimiters,
                           bool toEndIfUnclosed, bool repeat, const QString &replacement, const QString &close)
 {
+    ShowPleaseWait(QStringLiteral("Processing tags"));
     cut.clear();
     bool result = false;
     if (s.size() <= 2 || open.isEmpty())

@@ -7,13 +7,13 @@
 
 TUrlRecorder::TUrlRecorder()
 {
-    for (const char *scheme : {"http", "https", "mailto"})
+    for (const char *scheme : {"http", "https", "mailto", "file"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
 }
 
 TUrlRecorder::~TUrlRecorder()
 {
-    for (const char *scheme : {"http", "https", "mailto"})
+    for (const char *scheme : {"http", "https", "mailto", "file"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
 }
 

@@ -8,6 +8,8 @@
 
 #include <QFont>
 #include <QList>
+#include <QMap>
+#include <QStringList>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -41,6 +43,28 @@ public:
             font = *Font;
         return Font.has_value();
     }
+
+    // Status-bar hints; interface texts by number; the input box (each prompt
+    // is recorded; it answers InputAnswer when set, else it is cancelled);
+    // destroyed forms.
+    QStringList Hints;
+    QMap<int, QString> CustomTexts;
+    QMap<int, QString> BuiltInTexts;
+    QStringList InputPrompts;
+    std::optional<QString> InputAnswer;
+    QList<QWidget *> DestroyedForms;
+    void DisplayHint(const QString &text) override { Hints << text; }
+    QString CustomInterfaceText(int index) const override { return CustomTexts.value(index); }
+    QString BuiltInInterfaceText(int index) const override { return BuiltInTexts.value(index); }
+    bool InputTextDefault(const QString &caption, const QString &prompt, QString &text) override
+    {
+        InputPrompts << caption + QStringLiteral(": ") + prompt + QStringLiteral(": ") + text;
+        if (!InputAnswer)
+            return false;
+        text = *InputAnswer;
+        return true;
+    }
+    void FormDestroyed(QWidget *form) override { DestroyedForms << form; }
 };
 
 class TRecordingElementWindow : public TElementWindowServices {
@@ -49,6 +73,8 @@ public:
     int Element = 0;
     bool Exists() const override { return Present; }
     int TheElement() const override { return Element; }
+    int BalloonHides = 0;
+    void HideBalloonHint() override { ++BalloonHides; }
 };
 
 class TRecordingExchange : public TExchangeServices {
@@ -71,6 +97,13 @@ public:
     QString DatabasePath() const override { return Path; }
     QString GetReportPath() const override { return ReportPath; }
     QString ElementDescription(int element) const override { return QStringLiteral("Element #%1").arg(element); }
+
+    int Limit = 100;
+    bool Upgrading = false;
+    TQueue *Priority = nullptr;
+    int ChildrenLimit() const override { return Limit; }
+    bool UpgradePending() const override { return Upgrading; }
+    TQueue *PQueue() const override { return Priority; }
 };
 
 class TRecordingSink : public TMessageSink {
@@ -84,7 +117,7 @@ public:
 };
 
 // Records the addresses handed to QDesktopServices::openUrl (http, https,
-// mailto) instead of opening them.
+// mailto, file) instead of opening them.
 class TUrlRecorder : public QObject {
     Q_OBJECT
 public:

@@ -1,0 +1,126 @@
+#pragma once
+// The element queue: an ordered list of 32-bit numbers (normally element
+// numbers) with 1-based positions, on a THugeArray, optionally bound to a file.
+//
+// The file is the raw array of THugeArray (little-endian 32-bit numbers, no
+// header, count = file size / 4); an empty queue has no file. A queue of the
+// OnDisk kind rewrites its whole file (or deletes it when empty) on every
+// change that saves (Add, Push, Pop, Insert, Remove, RemoveAt, SubtractQueue,
+// RandomPickRemove) and when destroyed; the bulk changes (SetItem, Resize,
+// Clear, Reset, PopBottom, AddQueue, Reverse, Randomize, SortQueue,
+// PrioritySort, CleanZeros, Truncate, RemoveDuplicates) reach the file with
+// the next saving change or an explicit Save. An InMemory queue writes its
+// file only through ForceSave and SaveToFile.
+//
+// 0 marks a hole that some passes clean up. No operation throws: failures are
+// reported through the message layer and leave the queue usable.
+#include "core/HugeArray.h"
+
+#include <QString>
+#include <cstdint>
+
+enum TQueueType : uint8_t { InMemory = 0, OnDisk = 1 };
+enum TUniqueness : uint8_t { Unique = 0, NotUnique = 1 };
+
+// While on, Save and ForceSave (and so the save at destruction) write and
+// delete nothing. Bulk imports set it around their loops.
+extern bool SuspendQueueSaving;
+
+class TQueue {
+public:
+    // Starts with the contents of the file (when there is one); the missing
+    // folders of a file that does not exist are created. A queue whose
+    // creation failed stays InMemory.
+    TQueue(const QString &QueueFileName, TQueueType MemoryOrDisk);
+    // An OnDisk queue saves itself.
+    ~TQueue();
+    TQueue(const TQueue &) = delete;
+    TQueue &operator=(const TQueue &) = delete;
+
+    TQueueType TheType = InMemory;
+    // Positions 1..Size are in use; the storage holds at least Size slots.
+    int Size = 0;
+    THugeArray Items;
+    QString Filename;
+
+    // ---- Files ----
+    // Reloads the bound file (a missing one is created empty).
+    void Load();
+    // Loads another file; Filename stays.
+    void LoadFromFile(const QString &TheFile);
+    // Writes the file of an OnDisk queue; ForceSave of either kind.
+    void Save();
+    void ForceSave();
+    void SaveExt(bool Force);
+    // Writes the queue to another file whatever its kind; Filename stays.
+    void SaveToFile(const QString &NewName);
+
+    // ---- Reading ----
+    // 0 beyond Size.
+    int32_t GetItem(int Posit) const;
+    int32_t First() const;
+    int32_t Last() const;
+    // The position of the first occurrence; 0 if absent.
+    int Locate(int32_t ItemNo) const;
+    bool InQueue(int32_t ItemNo) const;
+    // A uniformly drawn item (0 for an empty queue); RandomPickRemove also
+    // removes it.
+    int32_t RandomPick();
+    int32_t RandomPickRemove();
+
+    // ---- Changes that save ----
+    // Appends, unless Unique and already present (then nothing happens).
+    void Add(int32_t ItemNo, TUniqueness Uniqueness);
+    // To the front; an earlier occurrence is removed first.
+    void Push(int32_t ItemNo);
+    void PushExt(int32_t ItemNo, bool AllowDuplicates);
+    // Removes and returns the first item; 0 for an empty queue.
+    int32_t Pop();
+    // Moves or puts ItemNo at Posit (at the end when Posit is beyond it).
+    void Insert(int32_t ItemNo, int Posit);
+    // Removes the first occurrence; false when absent.
+    bool Remove(int32_t ItemNo);
+    void RemoveAt(int Posit);
+    // Removes the first occurrence of every item of Subtrahend.
+    void SubtractQueue(const TQueue &Subtrahend);
+
+    // ---- Changes that do not save ----
+    // Grows the queue to Posit first when needed.
+    void SetItem(int Posit, int32_t Value);
+    // Grows the storage by blocks of 10,000 slots; shrinking keeps the slots.
+    void Resize(int NewSize);
+    // Empties the queue; with Reset every slot becomes 0.
+    void Clear(bool Reset);
+    // Every slot becomes 0; Size stays.
+    void Reset();
+    // Removes and returns the last item; 0 for an empty queue.
+    int32_t PopBottom();
+    // Appends the items of Queue in order; with Unique, items already in this
+    // queue (or appended before) are skipped.
+    void AddQueue(const TQueue &Queue, TUniqueness Uniqueness);
+    void Reverse();
+    // Swaps every position with a uniformly drawn one.
+    void Randomize();
+    // Sorts the items together with Ordinals (of the same size) by the keys in
+    // Ordinals, largest first.
+    void SortQueue(TQueue &Ordinals);
+    // Elements furthest back in the collection's priority queue first,
+    // elements not in it last.
+    void PrioritySort();
+    // Deletes every 0.
+    void CleanZeros();
+    // Deletes the 0s at the end.
+    void Truncate();
+    // Keeps the first occurrence of each number, in order.
+    void RemoveDuplicates();
+
+private:
+    // The item at a uniformly drawn position, removed when Remove.
+    int32_t TakeRandom(bool Remove);
+    // The first occurrence removed without saving; false when absent.
+    bool RemoveFirst(int32_t ItemNo);
+    // Puts ItemNo at Posit (1..Size + 1) without saving; false when the
+    // storage could not make room.
+    bool InsertAt(int32_t ItemNo, int Posit);
+    void Swap(int a, int b);
+};

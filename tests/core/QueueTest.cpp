@@ -1,0 +1,488 @@
+#include "core/Queue.h"
+
+#include "platform/ByteOrder.h"
+#include "support/MessageRecorder.h"
+#include "support/ServiceDoubles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <optional>
+#include <sys/stat.h>
+
+namespace {
+
+using Items = std::vector<int32_t>;
+
+QByteArray raw(const Items &values)
+{
+    QByteArray out;
+    for (const int32_t v : values) {
+        char b[4];
+        PutLE<int32_t>(b, v);
+        out.append(b, 4);
+    }
+    return out;
+}
+
+// The numbers of a queue file; nullopt when the file does not exist.
+std::optional<Items> fileItems(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    Items out;
+    for (qsizetype i = 0; i + 4 <= bytes.size(); i += 4)
+        out.push_back(GetLE<int32_t>(bytes.constData() + i));
+    return out;
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+Items contents(const TQueue &q)
+{
+    Items out;
+    for (int p = 1; p <= q.Size; ++p)
+        out.push_back(q.GetItem(p));
+    return out;
+}
+
+void fill(TQueue &q, const Items &values)
+{
+    for (const int32_t v : values)
+        q.Add(v, NotUnique);
+}
+
+class QueueTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override { SuspendQueueSaving = false; }
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    TServiceDoubles S;
+    TMessageRecorder boxes;
+    QTemporaryDir dir;
+};
+
+// ---------------------------------------------------------------------------
+// Files.
+
+TEST_F(QueueTest, OnDiskQueueInAMissingFolderMakesTheFolderButNoFile)
+{
+    const QString file = path("info/sub/pending.dat");
+    TQueue q(file, OnDisk);
+    EXPECT_EQ(q.TheType, OnDisk);
+    EXPECT_EQ(q.Size, 0);
+    EXPECT_TRUE(QFileInfo(path("info/sub")).isDir());
+    EXPECT_FALSE(QFile::exists(file));
+    q.Add(5, NotUnique);
+    EXPECT_EQ(fileItems(file), Items({5}));
+}
+
+TEST_F(QueueTest, QueueStartsWithTheFileContents)
+{
+    writeFile(path("q.dat"), raw({7, -3, 2147483647}) + QByteArray("\x01\x02", 2));
+    for (const TQueueType type : {InMemory, OnDisk}) {
+        TQueue q(path("q.dat"), type);
+        EXPECT_EQ(q.Size, 3);
+        EXPECT_EQ(contents(q), Items({7, -3, 2147483647}));
+        EXPECT_EQ(q.First(), 7);
+        EXPECT_EQ(q.Last(), 2147483647);
+    }
+    TQueue none(QString(), OnDisk);
+    EXPECT_EQ(none.Size, 0);
+    none.Add(1, NotUnique); // nothing to write to
+    EXPECT_EQ(boxes.Shown(), 0);
+}
+
+TEST_F(QueueTest, FileFollowsEverySavingChange)
+{
+    const QString file = path("q.dat");
+    TQueue q(file, OnDisk);
+    struct Step {
+        const char *name;
+        std::function<void()> change;
+        std::optional<Items> file;
+    };
+    const Step steps[] = {
+        {"add", [&] { fill(q, {3, 7, 9}); }, Items{3, 7, 9}},
+        {"push moves", [&] { q.Push(7); }, Items{7, 3, 9}},
+        {"push duplicate", [&] { q.PushExt(7, true); }, Items{7, 7, 3, 9}},
+        {"pop", [&] { EXPECT_EQ(q.Pop(), 7); }, Items{7, 3, 9}},
+        {"insert moves", [&] { q.Insert(9, 1); }, Items{9, 7, 3}},
+        {"insert beyond", [&] { q.Insert(4, 10); }, Items{9, 7, 3, 4}},
+        {"insert inside", [&] { q.Insert(5, 2); }, Items{9, 5, 7, 3, 4}},
+        {"remove", [&] { EXPECT_TRUE(q.Remove(7)); }, Items{9, 5, 3, 4}},
+        {"remove absent", [&] { EXPECT_FALSE(q.Remove(8)); }, Items{9, 5, 3, 4}},
+        {"remove at", [&] { q.RemoveAt(2); }, Items{9, 3, 4}},
+        {"remove at 0", [&] { q.RemoveAt(0); }, Items{9, 3, 4}},
+        {"add unique present", [&] { q.Add(3, Unique); }, Items{9, 3, 4}},
+        {"add not unique", [&] { q.Add(3, NotUnique); }, Items{9, 3, 4, 3}},
+        {"pop all but one", [&] { q.Pop(), q.Pop(), q.Pop(); }, Items{3}},
+        {"last removal deletes", [&] { q.Remove(3); }, std::nullopt},
+        {"pop of empty", [&] { EXPECT_EQ(q.Pop(), 0); }, std::nullopt},
+    };
+    for (const Step &s : steps) {
+        s.change();
+        EXPECT_EQ(fileItems(file), s.file) << s.name;
+        EXPECT_EQ(contents(q), s.file.value_or(Items{})) << s.name;
+    }
+    EXPECT_EQ(boxes.Shown(), 0);
+}
+
+TEST_F(QueueTest, RemovingBeyondTheEndIsReported)
+{
+    TQueue q(path("q.dat"), OnDisk);
+    fill(q, {1, 2});
+    q.RemoveAt(3);
+    EXPECT_EQ(boxes.Texts, QStringList({"Removing from beyond the queue's end at position #3"}));
+    q.RemoveAt(-1);
+    EXPECT_EQ(boxes.Last(), "Error removing from the queue at position -1");
+    EXPECT_EQ(fileItems(path("q.dat")), Items({1, 2}));
+}
+
+TEST_F(QueueTest, BulkChangesWaitForTheNextSavingChange)
+{
+    const QString file = path("q.dat");
+    TQueue q(file, OnDisk);
+    TQueue other(QString(), InMemory);
+    fill(other, {1, 50});
+    fill(q, {1, 2, 3});
+    const std::function<void()> bulk[] = {
+        [&] { q.SetItem(5, 8); },
+        [&] { q.Reverse(); },
+        [&] { q.Resize(6); },
+        [&] { q.AddQueue(other, NotUnique); },
+        [&] { q.CleanZeros(); },
+        [&] { q.Truncate(); },
+        [&] { q.PopBottom(); },
+        [&] { q.Randomize(); },
+        [&] { q.RemoveDuplicates(); },
+        [&] { q.Reset(); },
+    };
+    for (const auto &change : bulk) {
+        change();
+        EXPECT_EQ(fileItems(file), Items({1, 2, 3}));
+    }
+    q.Clear(false);
+    fill(q, {4, 6, 2});
+    q.SetItem(1, 9);
+    EXPECT_EQ(fileItems(file), Items({4, 6, 2}));
+    q.Push(6); // the next saving change writes the bulk change too
+    EXPECT_EQ(fileItems(file), Items({6, 9, 2}));
+
+    q.Clear(true);
+    EXPECT_EQ(fileItems(file), Items({6, 9, 2}));
+    q.Save(); // an empty queue has no file
+    EXPECT_EQ(fileItems(file), std::nullopt);
+}
+
+TEST_F(QueueTest, DestroyingAnOnDiskQueueSavesIt)
+{
+    const QString file = path("q.dat");
+    {
+        TQueue q(file, OnDisk);
+        fill(q, {1, 2});
+        q.SetItem(3, 3);
+    }
+    EXPECT_EQ(fileItems(file), Items({1, 2, 3}));
+    {
+        TQueue q(file, OnDisk);
+        q.Clear(false);
+    }
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(QueueTest, InMemoryQueueWritesOnlyWhenForced)
+{
+    const QString file = path("q.dat");
+    writeFile(file, raw({1, 2}));
+    {
+        TQueue q(file, InMemory);
+        q.Add(3, NotUnique);
+        q.Pop();
+        EXPECT_EQ(fileItems(file), Items({1, 2}));
+    }
+    EXPECT_EQ(fileItems(file), Items({1, 2}));
+    TQueue q(file, InMemory);
+    q.Push(9);
+    q.ForceSave();
+    EXPECT_EQ(fileItems(file), Items({9, 1, 2}));
+    q.SaveToFile(path("copy.dat"));
+    EXPECT_EQ(fileItems(path("copy.dat")), Items({9, 1, 2}));
+    q.Clear(false);
+    q.ForceSave();
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(QueueTest, SuspendedSavingWritesNothingButSaveToFile)
+{
+    const QString file = path("q.dat");
+    TQueue q(file, OnDisk);
+    fill(q, {1});
+    SuspendQueueSaving = true;
+    q.Add(2, NotUnique);
+    q.ForceSave();
+    EXPECT_EQ(contents(q), Items({1, 2}));
+    EXPECT_EQ(fileItems(file), Items({1}));
+    q.SaveToFile(path("copy.dat"));
+    EXPECT_EQ(fileItems(path("copy.dat")), Items({1, 2}));
+    SuspendQueueSaving = false;
+    q.Save();
+    EXPECT_EQ(fileItems(file), Items({1, 2}));
+}
+
+TEST_F(QueueTest, SaveToFileLeavesTheBoundFileToCatchUp)
+{
+    const QString file = path("q.dat");
+    TQueue q(file, OnDisk);
+    fill(q, {1, 2});
+    q.SetItem(1, 9);
+    q.SaveToFile(path("copy.dat"));
+    EXPECT_EQ(fileItems(path("copy.dat")), Items({9, 2}));
+    q.Save();
+    EXPECT_EQ(fileItems(file), Items({9, 2}));
+
+    q.SaveToFile("");
+    EXPECT_EQ(boxes.Texts, QStringList({"Empty filename in TQueue.SaveToFile"}));
+    TQueue empty(QString(), InMemory);
+    empty.SaveToFile(path("copy.dat")); // an empty queue has no file
+    EXPECT_FALSE(QFile::exists(path("copy.dat")));
+}
+
+TEST_F(QueueTest, LoadingFiles)
+{
+    const QString file = path("q.dat");
+    writeFile(path("other.dat"), raw({5, 6}));
+    {
+        TQueue q(file, OnDisk);
+        fill(q, {1});
+        q.LoadFromFile(path("other.dat"));
+        EXPECT_EQ(contents(q), Items({5, 6}));
+        EXPECT_EQ(q.Filename, file);
+        EXPECT_EQ(fileItems(file), Items({1}));
+    }
+    // The loaded contents reach the bound file when the queue goes.
+    EXPECT_EQ(fileItems(file), Items({5, 6}));
+
+    TQueue q(QString(), InMemory);
+    fill(q, {3});
+    q.LoadFromFile(path("missing.dat"));
+    EXPECT_EQ(q.Size, 0);
+    EXPECT_EQ(fileItems(path("missing.dat")), Items({}));
+}
+
+TEST_F(QueueTest, AnUnreadableFileIsNeverOverwritten)
+{
+    const QString file = path("q.dat");
+    writeFile(file, raw({1, 2, 3}));
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    {
+        TQueue q(file, OnDisk);
+        EXPECT_EQ(q.TheType, InMemory);
+        EXPECT_EQ(q.Size, 0);
+        EXPECT_TRUE(boxes.Showed("Cannot reload memory block from " + file));
+    }
+    ::chmod(QFile::encodeName(file).constData(), 0644);
+    EXPECT_EQ(fileItems(file), Items({1, 2, 3}));
+}
+
+// ---------------------------------------------------------------------------
+// Reading and the single operations.
+
+TEST_F(QueueTest, EmptyQueueReadsZero)
+{
+    TQueue q(QString(), InMemory);
+    EXPECT_EQ(q.GetItem(1), 0);
+    EXPECT_EQ(q.Pop(), 0);
+    EXPECT_EQ(q.PopBottom(), 0);
+    EXPECT_EQ(q.First(), 0);
+    EXPECT_EQ(q.Last(), 0);
+    EXPECT_EQ(q.RandomPick(), 0);
+    EXPECT_EQ(q.RandomPickRemove(), 0);
+    fill(q, {4});
+    EXPECT_EQ(q.GetItem(2), 0);
+    EXPECT_EQ(q.GetItem(0), 0);
+    EXPECT_EQ(boxes.Shown(), 0);
+}
+
+TEST_F(QueueTest, LocateFindsTheFirstOccurrenceWithinTheQueue)
+{
+    TQueue q(QString(), InMemory);
+    fill(q, {5, 6, 5});
+    EXPECT_EQ(q.Locate(5), 1);
+    EXPECT_EQ(q.Locate(6), 2);
+    EXPECT_TRUE(q.InQueue(6));
+    q.PopBottom();
+    q.PopBottom();
+    EXPECT_EQ(q.Locate(6), 0); // slots beyond the queue do not count
+    EXPECT_FALSE(q.InQueue(6));
+    q.Resize(3);
+    EXPECT_EQ(contents(q), Items({5, 0, 0}));
+}
+
+TEST_F(QueueTest, StorageGrowsInBlocksOfTenThousand)
+{
+    TQueue q(QString(), InMemory);
+    q.Add(1, NotUnique);
+    EXPECT_EQ(q.Items.ArraySize(), 10000);
+    q.Resize(10001);
+    EXPECT_EQ(q.Items.ArraySize(), 20000);
+    EXPECT_EQ(q.Size, 10001);
+    q.Resize(2); // shrinking keeps the allocation and the slots
+    EXPECT_EQ(q.Items.ArraySize(), 20000);
+    q.SetItem(4, 7);
+    EXPECT_EQ(contents(q), Items({1, 0, 0, 7}));
+}
+
+TEST_F(QueueTest, PushAndPushExt)
+{
+    TQueue q(QString(), InMemory);
+    fill(q, {3, 7, 9});
+    q.Push(7);
+    EXPECT_EQ(contents(q), Items({7, 3, 9}));
+    q.Clear(false);
+    fill(q, {3, 7, 9});
+    q.PushExt(7, true);
+    EXPECT_EQ(contents(q), Items({7, 3, 7, 9}));
+}
+
+TEST_F(QueueTest, SubtractQueueRemovesFirstOccurrences)
+{
+    TQueue q(path("q.dat"), OnDisk);
+    fill(q, {1, 2, 1, 3});
+    TQueue minus(QString(), InMemory);
+    fill(minus, {1, 3, 5});
+    q.SubtractQueue(minus);
+    EXPECT_EQ(contents(q), Items({2, 1}));
+    EXPECT_EQ(fileItems(path("q.dat")), Items({2, 1}));
+    q.SubtractQueue(q);
+    EXPECT_EQ(fileItems(path("q.dat")), std::nullopt);
+}
+
+TEST_F(QueueTest, AddQueueAppendsAndUniqueSkipsPresentItems)
+{
+    TQueue q(QString(), InMemory), other(QString(), InMemory);
+    fill(q, {1, 2});
+    fill(other, {2, 3, 3, 4});
+    q.AddQueue(other, NotUnique);
+    EXPECT_EQ(contents(q), Items({1, 2, 2, 3, 3, 4}));
+    q.Clear(false);
+    fill(q, {1, 2});
+    q.AddQueue(other, Unique);
+    EXPECT_EQ(contents(q), Items({1, 2, 3, 4}));
+    q.AddQueue(q, NotUnique);
+    EXPECT_EQ(contents(q), Items({1, 2, 3, 4, 1, 2, 3, 4}));
+}
+
+TEST_F(QueueTest, CleaningZeros)
+{
+    TQueue q(QString(), InMemory);
+    fill(q, {0, 5, 0, 0, 6, 0});
+    q.Truncate();
+    EXPECT_EQ(contents(q), Items({0, 5, 0, 0, 6}));
+    q.Add(0, NotUnique);
+    q.CleanZeros();
+    EXPECT_EQ(contents(q), Items({5, 6}));
+    q.Clear(false);
+    q.CleanZeros();
+    q.Truncate();
+    EXPECT_EQ(q.Size, 0);
+    EXPECT_EQ(boxes.Shown(), 0);
+}
+
+TEST_F(QueueTest, RemoveDuplicatesKeepsFirstOccurrencesWhateverTheSpareSlots)
+{
+    TQueue q(QString(), InMemory);
+    fill(q, {4, 2, 4, 2, 8, 9, 3});
+    q.Resize(5); // slots 6 and 7 keep 9 and 3
+    q.RemoveDuplicates();
+    EXPECT_EQ(contents(q), Items({4, 2, 8}));
+    EXPECT_EQ(q.Size, 3);
+    q.Add(4, NotUnique);
+    EXPECT_EQ(contents(q), Items({4, 2, 8, 4}));
+}
+
+TEST_F(QueueTest, ReverseAndRandomizeKeepTheItems)
+{
+    TQueue q(QString(), InMemory);
+    fill(q, {1, 2, 3, 4, 5});
+    q.Reverse();
+    EXPECT_EQ(contents(q), Items({5, 4, 3, 2, 1}));
+    Items before(100);
+    for (int i = 0; i < 100; ++i)
+        before[i] = i + 1;
+    q.Clear(false);
+    fill(q, before);
+    q.Randomize();
+    Items after = contents(q);
+    EXPECT_NE(after, before); // 1 in 100! that it stays put
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(QueueTest, RandomPicks)
+{
+    const QString file = path("q.dat");
+    TQueue q(file, OnDisk);
+    fill(q, {10, 20, 30});
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(q.InQueue(q.RandomPick()));
+    const int32_t taken = q.RandomPickRemove();
+    EXPECT_FALSE(q.InQueue(taken));
+    EXPECT_EQ(q.Size, 2);
+    EXPECT_EQ(fileItems(file), contents(q));
+
+    TQueue holes(QString(), InMemory);
+    holes.Resize(1);
+    EXPECT_EQ(holes.RandomPick(), 1);
+    EXPECT_EQ(boxes.Texts, QStringList({"Item=0 in the queue at random pick"}));
+}
+
+// ---------------------------------------------------------------------------
+// Sorting.
+
+TEST_F(QueueTest, SortQueueOrdersByTheKeysLargestFirst)
+{
+    TQueue items(QString(), InMemory), keys(QString(), InMemory);
+    fill(items, {10, 20, 30});
+    fill(keys, {2, 9, 5});
+    items.SortQueue(keys);
+    EXPECT_EQ(contents(items), Items({20, 30, 10}));
+    EXPECT_EQ(contents(keys), Items({9, 5, 2}));
+
+    keys.Add(1, NotUnique);
+    items.SortQueue(keys);
+    EXPECT_EQ(boxes.Texts, QStringList({"Size mismatch at TQueue.SortQueue\r\nQueue size: 3\r\nOrdinal queue size: 4"}));
+    EXPECT_EQ(contents(items), Items({20, 30, 10}));
+
+    TQueue none(QString(), InMemory), noKeys(QString(), InMemory);
+    none.SortQueue(noKeys);
+    EXPECT_EQ(boxes.Last(), "Nothing to sort");
+}
+
+TEST_F(QueueTest, PrioritySortPutsTheLastOfThePriorityQueueFirst)
+{
+    TQueue priority(QString(), InMemory);
+    fill(priority, {30, 10, 20, 10});
+    TQueue q(QString(), InMemory);
+    fill(q, {10, 20, 30, 40});
+    q.PrioritySort(); // no collection: nothing is in a priority queue
+    EXPECT_EQ(q.Size, 4);
+
+    S.Collection.Priority = &priority;
+    q.PrioritySort();
+    EXPECT_EQ(contents(q), Items({20, 10, 30, 40}));
+    S.Collection.Priority = nullptr;
+}
+
+} // namespace
