@@ -1,6 +1,7 @@
 // The program's entry point: creates the application, fixes the number and date
 // formats, installs the services that the core reaches the windows through,
 // shows the main window and runs the message loop.
+#include "core/Drives.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
@@ -55,6 +56,7 @@ int main(int argc, char *argv[])
     InitializeInterfaceState();
     try {
         installServices();
+        InitializeFiles();
         QMainWindow mainWindow;
         mainWindow.setObjectName(QStringLiteral("QVMain"));
         mainWindow.setWindowTitle(QStringLiteral("Quorvalen"));

@@ -1,5 +1,6 @@
 #include "core/Files.h"
 
+#include "core/DateText.h"
 #include "core/Messages.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
@@ -193,16 +194,6 @@ std::map<int, std::unique_ptr<TFileStream>> &lockedFiles()
 {
     static std::map<int, std::unique_ptr<TFileStream>> files;
     return files;
-}
-
-// The nearest existing folder of a path, made absolute: the place whose file
-// system is the path's drive.
-QString nearestExisting(const QString &path)
-{
-    QString p = QFileInfo(path).absoluteFilePath();
-    while (!entryExists(p) && p != QLatin1String("/"))
-        p = SplitDirectoryPath(p);
-    return p;
 }
 
 bool isRemovableDevice(const QByteArray &device)
@@ -410,6 +401,16 @@ bool FileNameTooLongExt(const QString &path, int margin, const QString &Extra)
         text += kCrLf + Extra;
     InfoMsg(text);
     return true;
+}
+
+QString FileSizeDescription(const QString &file)
+{
+    TEntry entry;
+    if (!readEntry(ResolvePathCase(file), entry) || (entry.attr & faDirectory))
+        return QString();
+    if (sameTextAZ(ExtractExtNoDot(file), QStringLiteral("SUB")))
+        return QString::number(entry.size / 4) + QStringLiteral(" elements");
+    return FormatByteSize(double(entry.size));
 }
 
 // ---- Existing names ----
@@ -705,11 +706,19 @@ void UnlockFile(int handle)
 
 // ---- Drives and folders ----
 
+QString NearestExistingFolder(const QString &path)
+{
+    QString p = QFileInfo(path.isEmpty() ? QDir::currentPath() : path).absoluteFilePath();
+    while (!entryExists(p) && p != QLatin1String("/"))
+        p = SplitDirectoryPath(p);
+    return p;
+}
+
 int DriveKind(const QString &path)
 {
     if (path.isEmpty())
         return 0;
-    const QStorageInfo storage(nearestExisting(path));
+    const QStorageInfo storage(NearestExistingFolder(path));
     if (!storage.isValid())
         return 0;
     const QByteArray type = storage.fileSystemType().toLower();
@@ -738,7 +747,7 @@ bool DriveAvailable(const QString &path)
     case 3:
     case 4:
     case 5:
-        return QStorageInfo(nearestExisting(path)).bytesTotal() > 0;
+        return QStorageInfo(NearestExistingFolder(path)).bytesTotal() > 0;
     default:
         return false;
     }

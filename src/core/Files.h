@@ -91,6 +91,9 @@ bool FileNameTooLong(const QString &path);
 // The same with Extra as a last line of the message. The margin does not
 // enter the test.
 bool FileNameTooLongExt(const QString &path, int margin, const QString &Extra);
+// Empty for a missing file; "<size div 4> elements" for a file with the
+// extension SUB (any case); else the size as a byte-size text.
+QString FileSizeDescription(const QString &file);
 
 // ---- Existing names ----
 
@@ -137,6 +140,11 @@ std::unique_ptr<TFileStream> OpenFileReadWrite(const QString &file);
 
 // ---- Drives and folders ----
 // A "drive" is the mounted file system that holds a path.
+
+// The path itself when it exists, else its nearest existing parent, made
+// absolute (an empty path is the current folder): the place whose file system
+// is the path's drive.
+QString NearestExistingFolder(const QString &path);
 
 // 1 removable, 2 fixed, 3 network, 4 CD-ROM, 5 RAM disk, 0 anything else.
 int DriveKind(const QString &path);

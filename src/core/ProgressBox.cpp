@@ -3,6 +3,7 @@
 
 #include "core/DateText.h"
 #include "core/Files.h"
+#include "core/Folders.h"
 #include "core/InterfaceState.h"
 #include "core/NumberDateFormat.h"
 #include "core/ProcessValues.h"
@@ -51,13 +52,6 @@ QString heapInUseText()
     } catch (...) {
         return QStringLiteral("Out of memory");
     }
-}
-
-// Stands in for the shared ForceFolder (without a question): makes the last
-// level of the folder, reusing an existing one.
-bool forceFolder(const QString &folder)
-{
-    return QFileInfo(folder).isDir() || QDir().mkdir(folder);
 }
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, Qt::Alignment align = Qt::AlignLeft)
@@ -412,7 +406,7 @@ bool TProgressBox::OpenReportFile(const QString &Name, bool Appending)
             throw EFCreateError(QStringLiteral("No collection is open"));
         QString name = Name;
         MakeValidFileName(name);
-        if (!forceFolder(folder))
+        if (!ForceFolder(folder, false))
             throw EFCreateError(QStringLiteral("Cannot create the folder"));
         const QString file = folder + QStringLiteral("/") + name + QStringLiteral(".txt");
         if (!QFileInfo(file).isFile())

@@ -1,5 +1,7 @@
 #include "core/Queue.h"
 
+#include "core/Folders.h"
+
 #include "core/Files.h"
 #include "core/HeapSort.h"
 #include "core/InterfaceState.h"
@@ -19,13 +21,6 @@ bool SuspendQueueSaving = false;
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-
-// Stands in for the shared ForceFolderPath: makes every missing level of the
-// folder without asking.
-void forceFolderPath(const QString &folder)
-{
-    QDir().mkpath(folder);
-}
 
 // A position drawn uniformly from 1..size (size > 0).
 int randomPosition(int size)
@@ -51,7 +46,7 @@ TQueue::TQueue(const QString &QueueFileName, TQueueType MemoryOrDisk) : Filename
                 Size = 0;
                 const QString folder = SplitDirectoryPath(Filename);
                 if (!folder.isEmpty() && !PathAvailable(folder))
-                    forceFolderPath(folder);
+                    ForceFolderPath(folder);
             }
         }
         if (Size > 0) {

@@ -1,14 +1,18 @@
 #pragma once
 // What the core needs of the windows and subsystems above it: the element
 // window, the main window with the start-up code, the import and export code,
-// and the open collection. The core cannot include their headers, so each is an
+// the registries with the file space, the element components with the media
+// helpers, and the open collection. The core cannot include their headers, so each is an
 // interface here whose default does the least (nothing, false, empty); the
 // subsystem above installs its implementation at start-up through Services(),
 // and tests install recording doubles.
+#include "core/ServiceTypes.h"
+
 #include <QString>
 #include <cstdint>
 
 class QFont;
+class QLabel;
 class QWidget;
 class TCustomIniFile;
 class TQueue;
@@ -199,13 +203,58 @@ public:
     virtual QString GetReportPath() const { return QString(); }
     // The text by which messages name an element.
     virtual QString ElementDescription(int element) const { return QString::number(element); }
-
+    // A collection repair holds the collection (its reports collect the
+    // messages of what it does).
+    virtual bool Recovering() const { return false; }
     // The collection setting "Children Limit" of the section "Append".
     virtual int ChildrenLimit() const { return 100; }
     // An opened collection of an older format still waits for its upgrade.
     virtual bool UpgradePending() const { return false; }
     // The priority queue (null while no collection is open).
     virtual TQueue *PQueue() const { return nullptr; }
+};
+
+// The registries and the file space of the open collection, as far as the core
+// uses them.
+class TRegistryServices {
+public:
+    virtual ~TRegistryServices() = default;
+
+    // The type's name as used in words and in registry links, and the type of
+    // such a name (rtNone for a name of no registry).
+    virtual QString RegistryTypeName(TRegistryType type) const { return QString(); }
+    virtual TRegistryType RegistryTypeFromName(const QString &name) const { return rtNone; }
+    // The roots of the open collection's file space: the folders that hold the
+    // primary and the secondary "elements" folder, without a trailing "/";
+    // empty while there is no file space.
+    virtual QString PrimarySpace() const { return QString(); }
+    virtual QString SecondarySpace() const { return QString(); }
+};
+
+// The element components' picture and media helpers that the core calls.
+class TMediaServices {
+public:
+    virtual ~TMediaServices() = default;
+
+    // Loads a picture file into the label; false for a missing, empty or
+    // unreadable file.
+    virtual bool LoadImageFile(QLabel *picture, const QString &fileName) { return false; }
+    // Writes target as a JPEG picture of source that fits within maxWidth x
+    // maxHeight pixels (and maxKB kilobytes unless 0); the limits may come back
+    // corrected. True on success.
+    virtual bool CompressPicture(const QString &source, const QString &target, int &maxKB, int &maxHeight,
+                                 int &maxWidth)
+    {
+        return false;
+    }
+    // Converts a picture file into the format that target's extension names.
+    virtual bool ConvertImageFormat(const QString &source, const QString &target) { return false; }
+    // Strips the extra parameters of a video-site address: true when it is one.
+    virtual bool NormalizeYouTubeURL(QString &address) { return false; }
+    // Writes the built-in default stylesheet into bin/ when it is missing.
+    virtual void EnsureDefaultStyleSheet() {}
+    // The browser's description of itself (all empty by default).
+    virtual TBrowserData BrowserData() const { return TBrowserData(); }
 };
 
 // The one access point. An installed implementation must live while it is
@@ -217,17 +266,23 @@ public:
     TMainWindowServices &MainWindow() const;
     TExchangeServices &Exchange() const;
     TCollectionContext &Collection() const;
+    TRegistryServices &Registries() const;
+    TMediaServices &Media() const;
 
     TElementWindowServices *SetElementWindow(TElementWindowServices *services);
     TMainWindowServices *SetMainWindow(TMainWindowServices *services);
     TExchangeServices *SetExchange(TExchangeServices *services);
     TCollectionContext *SetCollection(TCollectionContext *context);
+    TRegistryServices *SetRegistries(TRegistryServices *services);
+    TMediaServices *SetMedia(TMediaServices *services);
 
 private:
     TElementWindowServices *FElementWindow = nullptr;
     TMainWindowServices *FMainWindow = nullptr;
     TExchangeServices *FExchange = nullptr;
     TCollectionContext *FCollection = nullptr;
+    TRegistryServices *FRegistries = nullptr;
+    TMediaServices *FMedia = nullptr;
 };
 
 TServices &Services();

@@ -3,6 +3,7 @@
 #include "platform/FileStream.h"
 #include "platform/ProgramFolder.h"
 
+#include "FileTreeFixture.h"
 #include "support/MessageRecorder.h"
 
 #include <QDir>
@@ -195,40 +196,17 @@ TEST(FileNames, FileNameTooLongFrom253Characters)
 
 // ---- Files on disk ----
 
-class FilesTest : public ::testing::Test {
+class FilesTest : public FileTreeTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        root = dir.path() + "/";
+        FileTreeTest::SetUp();
         previousFolder = ProgramFolder();
         SetProgramFolder(dir.path() + "/program");
     }
     void TearDown() override { SetProgramFolder(previousFolder); }
 
-    QString make(const QString &name, const QByteArray &data = "data")
-    {
-        const QString path = root + name;
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-        f.write(data);
-        return path;
-    }
-    QString folder(const QString &name)
-    {
-        QDir().mkpath(root + name);
-        return root + name;
-    }
-    static void setReadOnly(const QString &path)
-    {
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser);
-    }
-
-    QTemporaryDir dir;
-    QString root;
     QString previousFolder;
-    TMessageRecorder boxes;
 };
 
 TEST_F(FilesTest, FileExistsFastSeesOrdinaryFilesOnly)
@@ -587,6 +565,23 @@ TEST_F(FilesTest, FirstMatchesAndFirstFileOfAFolder)
     EXPECT_EQ(FirstFileIfFolder(root + "Sub/"), root + "Sub/.a.htm");
     folder("Empty");
     EXPECT_EQ(FirstFileIfFolder(root + "Empty/"), root + "Empty/");
+    EXPECT_EQ(boxes.Shown(), 0);
+}
+
+TEST_F(FilesTest, FileSizeDescriptionCountsElementsOfSubsetFiles)
+{
+    make("x.sub", QByteArray(40, 'x'));
+    make("y.SUB", QByteArray(7, 'x'));
+    make("page.htm", QByteArray(12500, 'x'));
+    folder("dir.sub");
+    const struct {
+        const char *name, *text;
+    } cases[] = {
+        {"x.sub", "10 elements"}, {"y.SUB", "1 elements"}, {"Y.sub", "1 elements"},
+        {"page.htm", "12.5 kB"},  {"none.htm", ""},         {"dir.sub", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FileSizeDescription(root + c.name), QString(c.text)) << c.name;
     EXPECT_EQ(boxes.Shown(), 0);
 }
 

@@ -26,6 +26,8 @@ TServiceDoubles::TServiceDoubles()
     FOldElement = Services().SetElementWindow(&ElementWindow);
     FOldExchange = Services().SetExchange(&Exchange);
     FOldCollection = Services().SetCollection(&Collection);
+    FOldRegistries = Services().SetRegistries(&Registries);
+    FOldMedia = Services().SetMedia(&Media);
     FOldSink = MessageSink();
     SetMessageSink(nullptr);
 }
@@ -37,6 +39,8 @@ TServiceDoubles::~TServiceDoubles()
     Services().SetElementWindow(FOldElement);
     Services().SetExchange(FOldExchange);
     Services().SetCollection(FOldCollection);
+    Services().SetRegistries(FOldRegistries);
+    Services().SetMedia(FOldMedia);
     SetProgramFolder(FOldProgramFolder);
 }
 
@@ -46,4 +50,56 @@ void TServiceDoubles::OpenCollection()
     Collection.IsOpen = true;
     Collection.Path = FCollectionDir.path() + QStringLiteral("/mycoll");
     Collection.ReportPath = FCollectionDir.path() + QStringLiteral("/reports");
+    Registries.Primary = Collection.Path;
+}
+
+namespace {
+const char *const registryTypeNames[RegistryTypeCount] = {
+    "None",     "Text",        "Font",      "Lexicon",   "Image",
+    "Sound",    "Video",       "Script",    "Style",     "Binary",
+    "Template", "Translation", "Phonetic1", "Phonetic2", "Comment",
+    "OLE",      "Concept",     "Link",      "Tasklist",  "Reference",
+};
+} // namespace
+
+QString TFakeRegistries::RegistryTypeName(TRegistryType type) const
+{
+    return type < RegistryTypeCount ? QString::fromLatin1(registryTypeNames[type]) : QString();
+}
+
+TRegistryType TFakeRegistries::RegistryTypeFromName(const QString &name) const
+{
+    for (int t = 0; t < RegistryTypeCount; ++t)
+        if (name.compare(QLatin1String(registryTypeNames[t]), Qt::CaseInsensitive) == 0)
+            return TRegistryType(t);
+    return rtNone;
+}
+
+bool TRecordingMedia::LoadImageFile(QLabel *, const QString &fileName)
+{
+    Calls.append({QStringLiteral("LoadImageFile"), fileName, QString()});
+    return Result;
+}
+
+bool TRecordingMedia::CompressPicture(const QString &source, const QString &target, int &maxKB, int &maxHeight,
+                                      int &maxWidth)
+{
+    Calls.append({QStringLiteral("CompressPicture"), source,
+                  target + QStringLiteral(" %1 kB %2x%3").arg(maxKB).arg(maxWidth).arg(maxHeight)});
+    return Result;
+}
+
+bool TRecordingMedia::ConvertImageFormat(const QString &source, const QString &target)
+{
+    Calls.append({QStringLiteral("ConvertImageFormat"), source, target});
+    return Result;
+}
+
+bool TRecordingMedia::NormalizeYouTubeURL(QString &address)
+{
+    Calls.append({QStringLiteral("NormalizeYouTubeURL"), address, QString()});
+    if (NormalizedAddress.isEmpty())
+        return false;
+    address = NormalizedAddress;
+    return true;
 }

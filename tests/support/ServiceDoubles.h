@@ -90,6 +90,7 @@ public:
 class TFakeCollection : public TCollectionContext {
 public:
     bool IsOpen = false;
+    bool IsRecovering = false;
     QString Path;       // DatabasePath
     QString ReportPath; // GetReportPath
     bool Opened() const override { return IsOpen; }
@@ -97,6 +98,7 @@ public:
     QString DatabasePath() const override { return Path; }
     QString GetReportPath() const override { return ReportPath; }
     QString ElementDescription(int element) const override { return QStringLiteral("Element #%1").arg(element); }
+    bool Recovering() const override { return IsRecovering; }
 
     int Limit = 100;
     bool Upgrading = false;
@@ -104,6 +106,42 @@ public:
     int ChildrenLimit() const override { return Limit; }
     bool UpgradePending() const override { return Upgrading; }
     TQueue *PQueue() const override { return Priority; }
+};
+
+// The file space's roots as a test sets them; type names "Text", "Image" ...
+// in the order of TRegistryType.
+class TFakeRegistries : public TRegistryServices {
+public:
+    QString Primary;
+    QString Secondary;
+    QString RegistryTypeName(TRegistryType type) const override;
+    TRegistryType RegistryTypeFromName(const QString &name) const override;
+    QString PrimarySpace() const override { return Primary; }
+    QString SecondarySpace() const override { return Secondary; }
+};
+
+// Records the picture and media calls and answers them with the results a test
+// sets.
+class TRecordingMedia : public TMediaServices {
+public:
+    struct Call {
+        QString name;   // the function called
+        QString source; // its file or address
+        QString target; // its target file, if any
+    };
+    QList<Call> Calls;
+    bool Result = true;        // the result of the picture calls
+    QString NormalizedAddress; // what NormalizeYouTubeURL gives (empty: no change, false)
+    TBrowserData Browser;
+    int StyleSheetChecks = 0;
+
+    bool LoadImageFile(QLabel *picture, const QString &fileName) override;
+    bool CompressPicture(const QString &source, const QString &target, int &maxKB, int &maxHeight,
+                         int &maxWidth) override;
+    bool ConvertImageFormat(const QString &source, const QString &target) override;
+    bool NormalizeYouTubeURL(QString &address) override;
+    void EnsureDefaultStyleSheet() override { ++StyleSheetChecks; }
+    TBrowserData BrowserData() const override { return Browser; }
 };
 
 class TRecordingSink : public TMessageSink {
@@ -135,7 +173,8 @@ public:
     TServiceDoubles(const TServiceDoubles &) = delete;
     TServiceDoubles &operator=(const TServiceDoubles &) = delete;
 
-    // Opens a collection whose folder is a temporary folder with reports/.
+    // Opens a collection whose folder is a temporary folder with reports/; its
+    // file space's primary root is that folder.
     void OpenCollection();
     // The program folder (with bin/) and the open collection's error log.
     QString ProgramDir() const { return FProgram.path(); }
@@ -148,6 +187,8 @@ public:
     TRecordingElementWindow ElementWindow;
     TRecordingExchange Exchange;
     TFakeCollection Collection;
+    TFakeRegistries Registries;
+    TRecordingMedia Media;
 
 private:
     QTemporaryDir FProgram;
@@ -157,5 +198,7 @@ private:
     TElementWindowServices *FOldElement;
     TExchangeServices *FOldExchange;
     TCollectionContext *FOldCollection;
+    TRegistryServices *FOldRegistries;
+    TMediaServices *FOldMedia;
     TMessageSink *FOldSink;
 };

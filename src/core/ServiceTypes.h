@@ -1,0 +1,45 @@
+#pragma once
+// Plain types that the core shares with the registries and the element
+// components above it. The subsystems that own them fill them in; the core
+// only names them.
+#include <QString>
+#include <cstdint>
+
+// The registries of a collection, in the order of their type codes (one byte
+// wherever a type is stored).
+enum TRegistryType : uint8_t {
+    rtNone,
+    rtText,
+    rtFont,
+    rtLexicon,
+    rtImage,
+    rtSound,
+    rtVideo,
+    rtScript,
+    rtStyle,
+    rtBinary,
+    rtTemplate,
+    rtTranslation,
+    rtPhonetic1,
+    rtPhonetic2,
+    rtComment,
+    rtOLE,
+    rtConcept,
+    rtLink,
+    rtTasklist,
+    rtReference,
+};
+inline constexpr int RegistryTypeCount = rtReference + 1;
+
+// What the embedded web browser says about itself, read once at start-up
+// before any window exists. Texts the browser does not supply are empty.
+struct TBrowserData {
+    QString appCodeName;
+    QString appMinorVersion;
+    QString appName;
+    QString appVersion;
+    QString userAgent;
+    QString browserLanguage;
+    QString systemLanguage;
+    QString userLanguage;
+};
