@@ -149,6 +149,9 @@ public:
     virtual void DisplayHint(const QString &text) {}
     // The background window.
     virtual void InitializeBackground() {}
+    // A picture was installed: the about box (kind 0) or the background window
+    // (kind 1) shows the file.
+    virtual void PictureInstalled(int kind, const QString &file) {}
 
     // Interface text number index: as the user customised it (empty when not)
     // and built in.
@@ -212,6 +215,9 @@ public:
     virtual bool UpgradePending() const { return false; }
     // The priority queue (null while no collection is open).
     virtual TQueue *PQueue() const { return nullptr; }
+    // The collection setting "Author" of the section "Defaults" (empty while
+    // the settings are not reachable).
+    virtual QString CollectionAuthor() const { return QString(); }
 };
 
 // The registries and the file space of the open collection, as far as the core

@@ -65,6 +65,13 @@ public:
         return true;
     }
     void FormDestroyed(QWidget *form) override { DestroyedForms << form; }
+
+    // Installed pictures as "<kind>: <file>".
+    QStringList InstalledPictures;
+    void PictureInstalled(int kind, const QString &file) override
+    {
+        InstalledPictures << QString::number(kind) + QStringLiteral(": ") + file;
+    }
 };
 
 class TRecordingElementWindow : public TElementWindowServices {
@@ -106,6 +113,9 @@ public:
     int ChildrenLimit() const override { return Limit; }
     bool UpgradePending() const override { return Upgrading; }
     TQueue *PQueue() const override { return Priority; }
+
+    QString Author; // CollectionAuthor
+    QString CollectionAuthor() const override { return Author; }
 };
 
 // The file space's roots as a test sets them; type names "Text", "Image" ...
@@ -131,6 +141,7 @@ public:
     };
     QList<Call> Calls;
     bool Result = true;        // the result of the picture calls
+    bool WriteTargets = false; // successful picture calls copy the source to the target
     QString NormalizedAddress; // what NormalizeYouTubeURL gives (empty: no change, false)
     TBrowserData Browser;
     int StyleSheetChecks = 0;
