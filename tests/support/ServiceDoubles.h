@@ -66,6 +66,19 @@ public:
     }
     void FormDestroyed(QWidget *form) override { DestroyedForms << form; }
 
+    // Files offered to the file browser (each proposal is recorded; it picks
+    // BrowseAnswer when set, else nothing).
+    QStringList BrowseProposals;
+    std::optional<QString> BrowseAnswer;
+    bool BrowseForRegistryFile(QString &fileName, TRegistryType type, bool mustExist) override
+    {
+        BrowseProposals << fileName;
+        if (!BrowseAnswer)
+            return false;
+        fileName = *BrowseAnswer;
+        return true;
+    }
+
     // Installed pictures as "<kind>: <file>".
     QStringList InstalledPictures;
     void PictureInstalled(int kind, const QString &file) override
@@ -116,6 +129,9 @@ public:
 
     QString Author; // CollectionAuthor
     QString CollectionAuthor() const override { return Author; }
+    QString Images; // ImagePath
+    QString ImagePath() const override { return Images; }
+    void SetImagePath(const QString &folder) override { Images = folder; }
 };
 
 // The file space's roots as a test sets them; type names "Text", "Image" ...
