@@ -1,13 +1,16 @@
 // The program's entry point: creates the application, fixes the number and date
 // formats, installs the services that the core reaches the windows through,
 // shows the main window and runs the message loop.
+#include "core/ChoiceDialogs.h"
 #include "core/Drives.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
 #include "core/Services.h"
+#include "database/Database.h"
 #include "exchange/ExchangeServices.h"
 #include "mainwindow/MainServices.h"
+#include "sleep/SleepServices.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 
@@ -39,10 +42,10 @@ TQVExchangeServices exchangeServices;
 
 void installServices()
 {
+    mainServices.OpenSettingsFiles();
     Services().SetMainWindow(&mainServices);
     Services().SetExchange(&exchangeServices);
-    const TMemIniFile settings(ProgramPath(QStringLiteral("bin/quorvalen.ini")));
-    ReadServiceSettings(mainServices, settings);
+    ReadServiceSettings(mainServices, *mainServices.INIFile());
 }
 
 } // namespace
@@ -57,6 +60,14 @@ int main(int argc, char *argv[])
     try {
         installServices();
         InitializeFiles();
+        // The one collection object of the run; collections are opened into it.
+        TDatabase database;
+        SetChoiceDialog([](const QString &message, const QStringList &keys, const QStringList &captions) {
+            QString key;
+            ShowChoices(message, keys, key, captions);
+            return key;
+        });
+        database.SetMidnightShift(mainServices.INIFile()->ReadInteger("Learning", "Midnight shift", 0));
         QMainWindow mainWindow;
         mainWindow.setObjectName(QStringLiteral("QVMain"));
         mainWindow.setWindowTitle(QStringLiteral("Quorvalen"));
@@ -64,7 +75,10 @@ int main(int argc, char *argv[])
         SetMainForm(&mainWindow);
         SetMainFormFont(mainWindow.font());
         mainWindow.show();
-        return QApplication::exec();
+        const int result = QApplication::exec();
+        database.CloseDatabase();
+        SleepServices().FreeSleepLog();
+        return result;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error running Quorvalen"), &e);
         return 1;

@@ -1,9 +1,12 @@
 #include "core/HtmlReplace.h"
 
+#include "core/Files.h"
 #include "core/HtmlText.h"
 #include "core/Messages.h"
 #include "core/StrUtils.h"
+#include "core/TextFiles.h"
 #include "platform/AnsiCodec.h"
+#include "platform/Exceptions.h"
 
 #include <algorithm>
 
@@ -130,6 +133,33 @@ void ReplaceTextsInHTML(const QString &Text, const QString &Find, const QString 
         Result = out;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error replacing texts in an HTML string"), &e);
+    }
+}
+
+bool ReplaceTextsInHTMLFile(const QString &FileName, const QString &Find, const QString &Replace,
+                            TFindOptions Options)
+{
+    const QString failure = QStringLiteral("Error replacing texts in an HTML file") + CRLF + FileName;
+    try {
+        if (!FileExistsFast(FileName))
+            throw EFOpenError(QStringLiteral("The file does not exist"));
+        bool failed = true;
+        QByteArray bytes;
+        ReadFileBytes(FileName, failed, bytes);
+        if (failed)
+            return false; // reported by the reading; nothing is written
+        const QString text = AnsiToString(bytes);
+        // Bytes that the code page cannot give back would be lost by writing.
+        if (StringToAnsi(text) != bytes)
+            throw EConvertError(QStringLiteral("The file holds bytes that code page %1 cannot keep").arg(AnsiCodePage()));
+        QString result;
+        ReplaceTextsInHTML(text, Find, Replace, result, Options);
+        if (result == text)
+            return true;
+        return WriteStringToTextFile(FileName, StringToAnsi(result));
+    } catch (const std::exception &e) {
+        ErrorMsgExc(failure, &e);
+        return false;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "core/MsgDlg.h"
 
+#include "core/TextFiles.h"
+
 #include "core/Services.h"
 #include "platform/Exceptions.h"
 #include "platform/ModalPresenter.h"
@@ -32,11 +34,6 @@ QString &searchEngine()
     return address;
 }
 
-QString &reportAddress()
-{
-    static QString address;
-    return address;
-}
 
 // The label's top and the space below it, in pixels.
 constexpr int LabelTop = 15;
@@ -476,12 +473,7 @@ QString ErrorHelpURL(const QString &topic)
 
 QString ErrorReportAddress()
 {
-    return reportAddress();
-}
-
-void SetErrorReportAddress(const QString &address)
-{
-    reportAddress() = address;
+    return SupportAddress(QStringLiteral("bugs"));
 }
 
 void ShowErrorBox(const QString &text)

@@ -99,10 +99,8 @@ void SetSearchEngineAddress(const QString &address);
 // address, a quote, the topic percent-encoded, a quote and "+Quorvalen".
 QString ErrorHelpURL(const QString &topic);
 
-// The address that the Report button mails to (empty until set: the mail
-// program then lets the user choose).
+// The support address that the Report button mails error reports to.
 QString ErrorReportAddress();
-void SetErrorReportAddress(const QString &address);
 
 // Builders. The error and fatal builders append the message to the error log
 // first. AskQuestion (Yes, No, Cancel, All) is declared with the message layer.

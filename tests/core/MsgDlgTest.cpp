@@ -385,17 +385,15 @@ TEST_F(MsgDlgTest, ClickingAMessageWithoutALinkDoesNothing)
 
 TEST_F(MsgDlgTest, ReportAndEMailMailTheMessage)
 {
-    SetErrorReportAddress("bugs@quorvalen.org");
     ScriptedAnswerer answers;
     answers.Then([](QDialog *d) {
         asMsg(d)->Report->click();
         asMsg(d)->EMailBtn->click();
     }, "Ok");
     ShowErrorBox("Cannot read");
-    SetErrorReportAddress(QString());
     ASSERT_EQ(S.Exchange.Mails.size(), 2);
     EXPECT_EQ(S.Exchange.Mails[0].text, "Cannot read");
-    EXPECT_EQ(S.Exchange.Mails[0].address, "bugs@quorvalen.org");
+    EXPECT_EQ(S.Exchange.Mails[0].address, QStringLiteral("bugs%1@quorvalen.org").arg(QDate::currentDate().year()));
     EXPECT_EQ(S.Exchange.Mails[1].address, "");
 }
 

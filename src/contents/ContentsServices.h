@@ -1,0 +1,82 @@
+#pragma once
+// What the collection uses of the knowledge-tree window, the element browsers,
+// the visit history, the element filters and the search dialogs. Each operation
+// does the least (nothing, false, an empty result) until the contents
+// subsystem gives it its work; tests install recording doubles through
+// SetContentsServices.
+#include <QFont>
+#include <QString>
+
+struct TItemInfo;
+
+// An element filter: ranges of element data that are switched on, and sets of
+// types and statuses. Empty until the filters are built.
+struct TFilter {
+};
+
+// The history of visited elements (TDatabase::HistoryQueue): its back list is
+// kept in info/history.sub.
+class THistory {
+public:
+    explicit THistory(const QString &backListFile) : FBackListFile(backListFile) {}
+    virtual ~THistory() = default;
+    const QString &BackListFile() const { return FBackListFile; }
+    // Moves the forward list back onto the back list.
+    virtual void Order() {}
+
+private:
+    QString FBackListFile;
+};
+
+class TContentsServices {
+public:
+    virtual ~TContentsServices() = default;
+
+    // ---- Filters ----
+    // True when the record lies within every range of the filter that is
+    // switched on (with potential: as after one more lapse).
+    virtual bool ElementPassesFilter(int element, const TItemInfo &record, const TFilter &filter, bool potential)
+    {
+        return false;
+    }
+    // Reads a section of the collection's filter.ini ("Last filter", "Leech").
+    virtual void ReadFilter(TFilter &filter, const QString &section) { filter = TFilter(); }
+    // The current element filter and the leech filter.
+    TFilter CurrentFilter;
+    TFilter LeechFilter;
+    // The verb of an element operation for messages.
+    virtual QString SubsetOperationVerb(int operation) const { return QStringLiteral("#modify#"); }
+
+    // ---- The knowledge-tree window ----
+    virtual void InitTree() {}
+    virtual void NewTree() {}
+    // Marks the element's node as not built (its children are rebuilt at the
+    // next expansion).
+    virtual void UnRestore(int element) {}
+    virtual void ExpandNode(int element) {}
+    virtual void MakeVisible(int element, bool clearSelection) {}
+    // The focused element (1 when none).
+    virtual int CurrentElementNo() const { return 1; }
+    virtual void MoveElementToConcept(int element, int conceptNo) {}
+    // Collapses the tree's root (before the repair walks the tree).
+    virtual void CollapseRoot() {}
+    // The tree control's font and the navigation switches of the window
+    // (synchronise, auto-scroll, sorted), kept with the collection settings.
+    virtual QFont TreeFont() const { return QFont(); }
+    virtual void SetTreeFont(const QFont &font) {}
+    virtual bool Synch() const { return false; }
+    virtual void SetSynch(bool on) {}
+    virtual bool AutoScroll() const { return false; }
+    virtual void SetAutoScroll(bool on) {}
+    virtual bool Sorted() const { return false; }
+    virtual void SetSorted(bool on) {}
+
+    // ---- Search ----
+    // Sets the find dialog's search and replace texts.
+    virtual void SetFindTexts(const QString &search, const QString &replace) {}
+};
+
+// The one access point. An installed implementation must live while it is
+// installed; nullptr brings the default back. Returns what was installed.
+TContentsServices &ContentsServices();
+TContentsServices *SetContentsServices(TContentsServices *services);

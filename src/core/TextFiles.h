@@ -1,0 +1,137 @@
+#pragma once
+// Text files: whole files read and written as bytes, text in the encodings the
+// program meets (8-bit in the ANSI code page, UTF-8 with or without a
+// byte-order mark, UTF-16 in either byte order), lines read one at a time in
+// such an encoding, indented block text, the first line of the program's link
+// files, and the small HTML data files sent with an element or a picture.
+//
+// "8-bit text" is a QByteArray whose bytes are read and written unchanged;
+// callers turn it into a QString through the ANSI code page (AnsiToString) or
+// as UTF-8 where they need that.
+//
+// Files are opened for reading and writing even where they are only read (see
+// Files.h), so a read-only file cannot be read here. A whole file that is
+// written goes to a temporary file first and replaces the old one only when
+// complete, so that a failed write loses nothing. Every function reports its
+// own failures and returns a neutral result unless it says otherwise.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class QIODevice;
+
+// Encodings by their byte-order mark (the result of DetectTextEncoding, the
+// argument of ReadEncodedTextLine and EncodeText).
+enum : int {
+    teNoMark = 0,  // no mark: UTF-8 when valid, else the ANSI code page
+    teUTF8 = 1,    // EF BB BF
+    teUTF16LE = 2, // FF FE
+    teUTF16BE = 3, // FE FF
+};
+
+// Inside a line read by ReadEncodedTextLine, this character stands for a line
+// break within one logical line and becomes CR LF.
+inline constexpr char16_t LineBreakMark = 2;
+
+// ---- Whole files as bytes ----
+
+// Reads the whole file into Data with one block read. Failed is set first and
+// cleared only when the file exists (FileExistsFast) and all of it was read.
+// A missing file gives empty Data without a message. Fewer bytes than the
+// file's size: "Wrong size of data reading from the file: " and the name.
+// Other failures (also a file of 2 GB or more, and a read-only file):
+// "Error reading text file:", a line break and the name.
+void ReadFileBytes(const QString &file, bool &Failed, QByteArray &Data);
+// ReadFileBytes without the flag: empty when missing or unreadable.
+QByteArray ReadTextFile(const QString &file);
+// Replaces the file's content by Data (creating the file when needed). An
+// empty file name: "WriteStringToTextFile error", "File=", "Text=" and the
+// text. Failure: "Error writing to file:", a line break and the name; the old
+// file stays as it was. True when written.
+bool WriteStringToTextFile(const QString &file, const QByteArray &Data);
+
+// ---- Encodings ----
+
+// The encoding of the file by its first bytes: EF BB BF 1, FF FE 2, FE FF 3,
+// anything else (also a file shorter than the mark) 0. Failure: "Error
+// determining text encoding", a line break, "File: " and the name; 0.
+int DetectTextEncoding(const QString &file);
+// The same for bytes already read.
+int TextEncodingOfBytes(const QByteArray &Bytes);
+// Text as the bytes of a file in Encoding, the mark first: 0 the ANSI code
+// page without a mark, 1 UTF-8 with its mark, 2 and 3 UTF-16. Any other code
+// gives UTF-8 without a mark.
+QByteArray EncodeText(const QString &Text, int Encoding);
+// The text of a whole file's bytes by their mark (which is dropped); without a
+// mark UTF-8 when the bytes are valid UTF-8, else the ANSI code page. A last
+// odd byte of UTF-16 is dropped.
+QString DecodeText(const QByteArray &Bytes);
+
+// Reads one line from the open file, byte by byte. Count is set to the number
+// of bytes read; the end of the file ends the line.
+// - Encodings 0 and 1: up to a CR or an LF, which ends the line and is not
+//   kept (so CR LF gives the line and then an empty line); byte 2 adds CR LF.
+//   A leading EF BB BF is removed in encoding 1. The bytes are decoded as
+//   UTF-8; in encoding 0 a line that is not valid UTF-8 is taken in the ANSI
+//   code page instead, and a leading mark is dropped too.
+// - Encodings 2 and 3: pairs of bytes, little- or big-endian (a last odd byte
+//   alone); LF is skipped, CR ends the line, character 2 adds CR LF; one
+//   leading U+FEFF is removed.
+// - Any other encoding reads to the end of the file and gives an empty line.
+void ReadEncodedTextLine(QIODevice &TextFile, int Encoding, int64_t &Count, QString &Line);
+
+// ---- Text forms ----
+
+// Writes each line, preceded by an indent, as one line of 8-bit text (the
+// line's characters in the ANSI code page) ended by CR LF. The indent starts
+// empty; a line starting with "Begin" adds two spaces after it, a line starting
+// with "End" removes two before it. Throws EWriteError when writing fails, so
+// that a whole-file rewrite around it leaves the old file alone.
+void WriteIndentedBlocks(QIODevice &TextFile, const QStringList &Lines);
+// False when Found equals Expected ignoring case; otherwise "Wrong token found
+// in the parsed text file" with the expected and the found token, and true.
+bool ReportWrongToken(const QString &Found, const QString &Expected);
+// One line per file of the parallel lists: * Name="<name>" (File=<file name
+// without folder>; Size=<byte size>); line breaks trimmed at the end. Throws
+// ERangeError for more than 255 files or fewer names than files.
+QString ListFilesWithSizes(const QStringList &Files, const QStringList &Names);
+
+// ---- Files read as text ----
+
+// Empty unless the path contains ".LNK" (any case). Then the first line of the
+// link file, or, when it is missing, "Link file missing" and empty. Failure:
+// "Cannot locate linked path from " and the path; empty.
+QString ReadLinkFilePath(const QString &path);
+// The file's bytes in the ANSI code page, cut to 1,000,000 characters, as
+// plain text (HTMLToPlainText).
+QString ReadHTMLFileAsText(const QString &file);
+// The plain text of an RTF file (a file that is no RTF is taken as plain text
+// in the ANSI code page); empty when missing or unreadable.
+QString ReadRTFFileAsText(const QString &file);
+// The visible text of an RTF document: paragraphs and line breaks as CR LF,
+// tabs and table cells as TAB, "\'hh" in the document's code page, "\u"
+// characters, and no font, colour, style, picture, field-code or other hidden
+// groups. Line breaks at the end are trimmed.
+QString RTFToPlainText(const QByteArray &RTF);
+
+// ---- Notes and data files ----
+
+// A line of the open progress box's report when there is one, else InfoMsg.
+void ProgressOrInfo(const QString &text);
+// The support e-mail address for a topic: Prefix, the current year and the
+// support domain.
+QString SupportAddress(const QString &Prefix);
+// The support domain of SupportAddress, "@" included.
+extern QString SupportDomain;
+
+// The HTML page sent with an element by e-mail, written as 8-bit text: the
+// title, when it was sent, the sender, the collection and the build. The
+// texts are escaped as HTML. True when written.
+bool WriteElementDataFile(const QString &file, const QString &Title);
+// The same for a picture: its name, sizes, compression, file date and, with a
+// map link, the link and the GPS position (magnitudes with North/South and
+// East/West).
+bool WritePictureDataFile(const QString &file, const QString &Name, const QString &Compression, double Longitude,
+                          double Latitude, const QString &MapLink, int64_t CompressedSize, int64_t Size,
+                          const QString &FileDate);

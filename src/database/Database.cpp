@@ -1,0 +1,486 @@
+// The collection object: creation, the opening and closing sequences, the
+// typed files and the captions.
+#include "database/Database.h"
+
+#include "contents/ContentsServices.h"
+#include "core/Drives.h"
+#include "core/Files.h"
+#include "core/Folders.h"
+#include "core/Messages.h"
+#include "core/NumberDateFormat.h"
+#include "core/ProcessValues.h"
+#include "core/StrUtils.h"
+#include "memory/MemoryModel.h"
+#include "memory/MemoryServices.h"
+#include "planning/PlanningServices.h"
+#include "platform/FileStream.h"
+#include "platform/IniFile.h"
+#include "registries/Filespace.h"
+#include "sleep/SleepServices.h"
+#include "statistics/StatisticsServices.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QWidget>
+
+bool UpgradePending = false;
+bool Recovering = false;
+bool BulkOperationRunning = false;
+bool FutureStatisticsAccepted = false;
+
+namespace {
+TDatabase *ProcessDatabase = nullptr;
+}
+
+TDatabase *Database()
+{
+    return ProcessDatabase;
+}
+
+// ---- Creation ----
+
+TDatabase::TDatabase(bool processWide) : FProcessWide(processWide)
+{
+    hINF = -1;
+    FOpened = false;
+    MarkFilesClosed();
+    OptimizationRecordSize = ::OptimizationRecordSize;
+    OptimizationRecord = QByteArray(OptimizationRecordSize, '\0');
+    FilterFile.clear();
+    RandomTestItems = nullptr;
+    if (FProcessWide) {
+        FPreviousDatabase = std::exchange(ProcessDatabase, this);
+        FPreviousContext = Services().SetCollection(&FContext);
+    }
+}
+
+TDatabase::~TDatabase()
+{
+    if (FProcessWide) {
+        if (ProcessDatabase == this)
+            ProcessDatabase = FPreviousDatabase;
+        if (&Services().Collection() == &FContext)
+            Services().SetCollection(FPreviousContext);
+    }
+}
+
+void TDatabase::MarkFilesClosed()
+{
+    ItemInfoOpened = false;
+    ExtraInfoOpened = false;
+    HierarchyOpened = false;
+    BurdenOpened = false;
+    DuringEntry = false;
+}
+
+void TDatabase::HaltProgram()
+{
+    Services().MainWindow().HaltProgram();
+}
+
+// ---- The seam of the message layer ----
+
+bool TDatabase::FilespaceExists() const
+{
+    return Filespace != nullptr;
+}
+
+QString TDatabase::DatabasePath() const
+{
+    if (!Filespace) {
+        ErrorMsg(QStringLiteral("Filespace not initialized at TDatabase.DatabasePath"));
+        return QString();
+    }
+    return Filespace->PrimarySpace;
+}
+
+QString TDatabase::GetReportPath() const
+{
+    // The message layer asks for it with every error box, so it reports nothing.
+    if (!Filespace || Filespace->PrimarySpace.isEmpty())
+        return QString();
+    const QString path = ResolvePathCase(Filespace->PrimarySpace + QStringLiteral("/reports"));
+    QDir().mkpath(path);
+    return path;
+}
+
+QString TDatabase::ElementDescription(int element) const
+{
+    return QStringLiteral("Element #") + FormatFloat(QStringLiteral("###,###,###,##0"), element);
+}
+
+QString TDatabase::CollectionFile(const QString &relativePath) const
+{
+    return ResolvePathCase(DatabasePath() + u'/' + relativePath);
+}
+
+// ---- Opening ----
+
+bool TDatabase::OpenDatabase(QString &FileName, bool CheckFolders)
+{
+    try {
+        return OpenSequence(FileName, CheckFolders);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot open collection files at ") + FileName, &e);
+    }
+    if (FOpened)
+        return true;
+    // A failed open keeps nothing open but the file space: what the sequence
+    // made is let go unwritten, and the lock is released.
+    try {
+        const bool suspended = std::exchange(SuspendQueueSaving, true);
+        FreeQueues();
+        SuspendQueueSaving = suspended;
+        FreeRegistries();
+        INIFile.reset();
+        HFile.Close();
+        ItemInfoFile.Close();
+        BurdenFile.Close();
+        MarkFilesClosed();
+    } catch (...) {
+    }
+    CloseKNOFile();
+    return false;
+}
+
+bool TDatabase::OpenSequence(QString &FileName, bool CheckFolders)
+{
+    if (FileName.isEmpty())
+        FileName = IntroductoryCollection;
+    if (FOpened)
+        CloseDatabase();
+    FileName = MapUNCToDrive(FileName);
+    if (BackupDisallowed(FileName, QStringLiteral("Open")))
+        return false;
+    if (!EnoughDiskSpace(FileName, CollectionOpenSpace)) {
+        ErrorMsg(QStringLiteral("This collection cannot be opened:\r\nCollection: ") + FileName
+                 + QStringLiteral("\r\nYou need at least 1.5 MB of rewritable disk space"));
+        return false;
+    }
+    if (HasSyncConflictCopies(FileName)) {
+        ErrorMsg(QStringLiteral("This collection might have been affected by synchronization conflicts!\r\n"
+                                "Please back up and run File : Repair collection!\r\nCollection=")
+                 + FileName);
+        if (AskYesNoDefaultNo(QStringLiteral("Do you want to open before backing up?\r\n"
+                                             "This can compound file synchronization errors!\r\nAre you sure?"))
+            != mrYes)
+            return false;
+    }
+    if (!OpenKNOFile(FileName, CheckFolders))
+        return false;
+    if (!CheckWriteAccess(FileName)) {
+        CloseKNOFile();
+        return false;
+    }
+    Filespace = std::make_unique<TFilespace>(this);
+    if (!ReadDataRecord(FileName)) {
+        CloseKNOFile();
+        return false;
+    }
+    UpdateApplicationTitle();
+    OpenCollectionSettings();
+    Services().MainWindow().SetDefaultTheme(Theme);
+    CreateQueues();
+    SleepServices().LoadTimelines();
+    CreateRegistries();
+    CreateMissingElementFiles();
+    Services().MainWindow().ReadTranslationTable(QString(), false);
+    Services().MainWindow().UpdateTranslatedInterface();
+    VerifyDataRecord();
+    CollectOutstandingElements(false);
+    if (!SecondaryStorageOK())
+        ErrorMsg(QStringLiteral("Wrong setting of secondary storage may result in loss of data!\r\nPath: ")
+                 + ElementsPath());
+    InitializeCollectionVariables();
+    Filespace->InitializeFilespace();
+    FOpened = true;
+    if (DataRecord.MemorizedCount == 0)
+        CheckOldStatistics();
+    UpdateUseStatistics();
+    MemoryServices().VerifyRetentionFiles();
+    return true;
+}
+
+bool TDatabase::OpenKNOFile(QString &FileName, bool CheckFolders)
+{
+    FKNOFile.reset();
+    hINF = -1;
+    try {
+        if (FileNameTooLong(FileName))
+            return false;
+        bool created = false;
+        if (!CreateAbsent(FileName, !DuringEntry, created))
+            return false;
+        if (created)
+            CheckFolders = false;
+        if (CheckFolders && !AllCollectionFilesInPlace(FileName)) {
+            FileName = RemoveExt(FileName);
+            ErrorMsgHelp(QStringLiteral("Collection files missing!\r\nFolder=") + FileName
+                             + QStringLiteral("/\r\nTry to restore files that you have moved or deleted"),
+                         QStringLiteral("Collection files missing"));
+            return false;
+        }
+        try {
+            const uint16_t access = IsReadOnlyFile(FileName) ? fmOpenRead : fmOpenReadWrite;
+            FKNOFile = std::make_unique<TFileStream>(FileName, access | fmShareExclusive);
+            hINF = FKNOFile->Handle();
+            FKNOFileName = FileName;
+        } catch (const std::exception &) {
+            FKNOFile.reset();
+            hINF = -1;
+        }
+        if (hINF == -1) {
+            ErrorMsgHelp(QStringLiteral("Access denied!\r\nThis collection has already been locked for use: \r\n")
+                             + FileName,
+                         QStringLiteral("This collection has already been locked"));
+            return false;
+        }
+        return true;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot open collection\r\n") + FileName, &e);
+        return false;
+    }
+}
+
+void TDatabase::CloseKNOFile()
+{
+    try {
+        FKNOFile.reset();
+    } catch (...) {
+        ErrorMsg(QStringLiteral("Error closing kno file"));
+    }
+    hINF = -1;
+}
+
+bool TDatabase::CheckWriteAccess(const QString &FileName)
+{
+    if (CanWriteRegistryFolder(FileName))
+        return true;
+    QString message = QStringLiteral("You do not have administrative permissions to write to this collection:\r\n")
+                      + FileName + QStringLiteral("\r\n");
+    message += QStringLiteral("\r\nYou can use Run as Administrator (right click on Quorvalen icon)\r\n");
+    if (UpperCase(FileName).contains(QStringLiteral("PROGRAM FILES")))
+        message += QStringLiteral("\r\nYou can move this collection out from the [Program Files] folder");
+    ErrorMsgHelp(message, QStringLiteral("Will_Quorvalen_work_in_Windows_Vista%3F"));
+    return false;
+}
+
+void TDatabase::InitializeCollectionVariables()
+{
+    try {
+        DuringEntry = false;
+        ResettingCollection = false;
+        DrillRandomized = false;
+        AssignCurrentConcept();
+        AssignCurrentTasklist();
+        Services().ElementWindow().CancelTheLearningMode(true);
+        ArrangingFolders = false;
+        Services().MainWindow().InitializeBackground();
+        if (Filespace)
+            Filespace->AllocatedSlots = DataRecord.AllocatedFileSpaceSlots;
+        MidnightShiftWarningShown = false;
+        ImportMode = imNode;
+        ImportTarget = 1;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error initializing collection variables"), &e);
+    }
+}
+
+void TDatabase::CheckOldStatistics()
+{
+    const bool clean = GetFileSize(CollectionFile(QStringLiteral("info/Ret.dat"))) == 0
+                       && GetFileSize(CollectionFile(QStringLiteral("info/RepetitionHistory.dat"))) == 0
+                       && GetFileSize(CollectionFile(QStringLiteral("stats/Recall.dat"))) <= 4;
+    if (clean)
+        return;
+    if (AskYesNoCancel(QStringLiteral("This collection contains old statistics\r\nThose statistics will now be "
+                                      "deleted\r\nDo you want to delete?"))
+        == mrYes)
+        DeleteOldStatistics();
+}
+
+void TDatabase::DeleteOldStatistics()
+{
+    const QString root = DatabasePath();
+    if (root.isEmpty())
+        return;
+    DeleteDirectoryTree(CollectionFile(QStringLiteral("history")), false);
+    ForceFolder(root + QStringLiteral("/history"), false);
+    for (const QString &file : {QStringLiteral("info/history.sub"), QStringLiteral("info/Ret.dat"),
+                                QStringLiteral("info/BackRet.dat")})
+        DeleteFileSafe(CollectionFile(file));
+    DeleteFilesByMaskExt(GetRegistryPath() + QStringLiteral("/*.ord"), false);
+    DeleteFilesByMaskExt(GetRegistryPath() + QStringLiteral("/*.su*"), false);
+    for (const QString &folder : {QStringLiteral("stats"), QStringLiteral("subsets"), QStringLiteral("temp"),
+                                  QStringLiteral("reports"), QStringLiteral("recover")})
+        DeleteDirectoryTree(CollectionFile(folder), false);
+    DeleteFileSafe(CollectionFile(QStringLiteral("search.ini")));
+}
+
+// ---- Closing ----
+
+void TDatabase::CloseDatabase()
+{
+    if (!FOpened)
+        return;
+    const QString header = FKNOFileName;
+    try {
+        MemoryServices().WriteMemoryData();
+        UpdateUseStatistics();
+        WriteDatabaseInfoFile(true);
+        WriteDatabaseConfiguration();
+        FreeSubsetLearning();
+        MemoryServices().FreeNeuralQueue();
+        MemoryServices().FreeOptimizationRecord();
+        SleepServices().SaveTimelines();
+        FreeQueues();
+        FreeRegistries();
+        Filespace.reset();
+        INIFile.reset();
+        Services().ElementWindow().FreeBalloonHint();
+        HFile.Close();
+        ItemInfoFile.Close();
+        BurdenFile.Close();
+        MarkFilesClosed();
+        CloseKNOFile();
+        FOpened = false;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot close ") + header, &e);
+    }
+}
+
+// ---- Typed files ----
+
+void TDatabase::OpenTypedFile(TTypedFile &file, bool &flag, const QString &relativePath, bool &opened,
+                              const QString &failure)
+{
+    opened = false;
+    if (flag)
+        return;
+    const QString path = CollectionFile(relativePath);
+    try {
+        file.Open(path);
+    } catch (const std::exception &e) {
+        FatalError(failure + QStringLiteral("\r\n") + path, &e);
+        return;
+    }
+    flag = true;
+    opened = true;
+}
+
+void TDatabase::CloseTypedFile(TTypedFile &file, bool &flag, bool opened)
+{
+    if (!opened)
+        return;
+    file.Close();
+    flag = false;
+}
+
+void TDatabase::OpenItemInfoFile(bool &opened)
+{
+    OpenTypedFile(ItemInfoFile, ItemInfoOpened, QStringLiteral("info/ElementInfo.dat"), opened,
+                  QStringLiteral("Cannot open element information file"));
+}
+
+void TDatabase::CloseItemInfoFile(bool opened)
+{
+    CloseTypedFile(ItemInfoFile, ItemInfoOpened, opened);
+}
+
+void TDatabase::OpenContentsFile(bool &opened)
+{
+    OpenTypedFile(HFile, HierarchyOpened, QStringLiteral("info/contents.dat"), opened,
+                  QStringLiteral("Cannot open knowledge tree file"));
+}
+
+void TDatabase::CloseContentsFile(bool opened)
+{
+    CloseTypedFile(HFile, HierarchyOpened, opened);
+}
+
+void TDatabase::OpenBurdenFile(bool &opened)
+{
+    OpenTypedFile(BurdenFile, BurdenOpened, QStringLiteral("info/workload.dat"), opened,
+                  QStringLiteral("Cannot open workload file"));
+}
+
+void TDatabase::CloseBurdenFile(bool opened)
+{
+    CloseTypedFile(BurdenFile, BurdenOpened, opened);
+}
+
+TElementStatus TDatabase::GetStatus(int ElementNo)
+{
+    bool opened = false;
+    try {
+        OpenItemInfoFile(opened);
+        const QByteArray record = ItemInfoFile.ReadRecord(ElementNo - 1);
+        CloseItemInfoFile(opened);
+        return static_cast<TElementStatus>(uint8_t(record.at(1)));
+    } catch (const std::exception &e) {
+        CloseItemInfoFile(opened);
+        ErrorMsgExc(QStringLiteral("Cannot access status data for ") + ElementDescription(ElementNo), &e);
+        return esPending;
+    }
+}
+
+bool TDatabase::IsDeleted(int ElementNo)
+{
+    if (ElementNo == 0)
+        return true;
+    return GetStatus(ElementNo) == esDeleted;
+}
+
+int TDatabase::ItemInfoSize()
+{
+    try {
+        if (ItemInfoFile.IsOpen())
+            return static_cast<int>(ItemInfoFile.RecordCount());
+        return static_cast<int>(GetFileSize(CollectionFile(QStringLiteral("info/ElementInfo.dat")))
+                                / ItemInfoRecordSize);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot determine the size of the database"), &e);
+        return 0;
+    }
+}
+
+// ---- Captions ----
+
+QString TDatabase::ApplicationCaptionExt(const QString &DBName, const QString &Path, bool Hidden)
+{
+    QString caption = DBName + QStringLiteral(" (Quorvalen 18: ") + Path + u')';
+    if (Hidden)
+        caption += QStringLiteral(" (Hidden)");
+    return caption;
+}
+
+QString TDatabase::ApplicationCaption(bool Hidden)
+{
+    return ApplicationCaptionExt(DatabaseName, IncludeTrailingBackslash(SplitDirectoryPath(DatabasePath())), Hidden);
+}
+
+void TDatabase::UpdateApplicationTitle()
+{
+    try {
+        const QString caption = ApplicationCaption(false);
+        if (QWidget *main = MainForm())
+            main->setWindowTitle(caption);
+        QGuiApplication::setApplicationDisplayName(caption);
+        Services().ElementWindow().SetCaptionText(caption);
+        StatisticsServices().SetCaption(QStringLiteral("Statistics [") + DatabaseName + u']');
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot update application title"), &e);
+    }
+}
+
+// ---- Virtual operations ----
+
+int TDatabase::GetNextElement(int ElementNo)
+{
+    return 0;
+}
+
+void TDatabase::Report(const QString &text)
+{
+    InfoMsg(text);
+}

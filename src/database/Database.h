@@ -1,0 +1,356 @@
+#pragma once
+// The collection object: the one open collection of the run. The main window
+// creates it once; a collection is opened into it and closed out of it, so at
+// most one collection is open at a time. Every subsystem reaches it through
+// Database().
+//
+// While a collection is open the object owns its header file (the lock of the
+// collection: <name>.kno stays open with an exclusive lock), its element files,
+// its file space, its registries, its learning queues, its settings file and
+// its current tasklist.
+//
+// The implementation is split by concern: Database.cpp (creation, opening and
+// closing, typed files, captions), DatabaseHeader.cpp (the header file),
+// Calendar.cpp (day numbers), and one file for each group of operations that
+// the opening and closing call (settings, folders, registries, optimisation
+// record, queues, statistics).
+#include "core/Fonts.h"
+#include "core/Queue.h"
+#include "core/Services.h"
+#include "database/DataRecord.h"
+#include "database/ElementEnums.h"
+#include "database/TypedFile.h"
+#include "platform/DateTime.h"
+#include "platform/IniFile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TFileStream;
+class TFilespace;
+class TItems;
+class THistory;
+class TTasklist;
+class TComponentData;
+class TRegistry;
+class TTwinRegistries;
+
+// A pending change of a counter: -1, 0 or 1.
+using TIncrement = int8_t;
+// When sounds are shown: a set of display states, one byte.
+using TShowTime = uint8_t;
+
+// Record sizes of the collection's typed files.
+inline constexpr int ItemInfoRecordSize = 118;
+inline constexpr int HElementRecordSize = 37;
+inline constexpr int BurdenRecordSize = 8;
+
+// The free space a collection needs to be opened.
+inline constexpr int64_t CollectionOpenSpace = 1500000;
+// The name opened when none is given.
+inline const QString IntroductoryCollection = QStringLiteral("ABC of Quorvalen 18");
+
+// Process-wide state of the collection object.
+// Raised when a header older than the current format is read outside a
+// repair; lowered by a completed repair.
+extern bool UpgradePending;
+// A repair holds the collection.
+extern bool Recovering;
+// Raised while a pass works over many elements: per-element refreshes and
+// saves are left to the pass's end.
+extern bool BulkOperationRunning;
+// The user agreed to delete use statistics of future days (for the run).
+extern bool FutureStatisticsAccepted;
+
+// The choice dialog that the upgrade offers its backup through: the message,
+// the keys and the captions of the alternatives; the key of the chosen one,
+// empty when the dialog was closed. The program installs the shared choice
+// dialog at start (SetChoiceDialog); with none installed the upgrade quits.
+using TChoiceDialog =
+    std::function<QString(const QString &message, const QStringList &keys, const QStringList &captions)>;
+TChoiceDialog SetChoiceDialog(TChoiceDialog dialog);
+
+class TDatabase {
+public:
+    // The clock of the calendar: now as a date-time.
+    using TClock = std::function<TDateTime()>;
+
+    // With processWide the object becomes the process-wide collection object
+    // (Database()) and the collection that the core sees (Services()), until
+    // it is destroyed; an import's collection object passes false.
+    explicit TDatabase(bool processWide = true);
+    // Does not close an open collection: the main window closes it first.
+    virtual ~TDatabase();
+    TDatabase(const TDatabase &) = delete;
+    TDatabase &operator=(const TDatabase &) = delete;
+
+    // ---- Fields ----
+    // Handle of the open header file; -1 when none is open.
+    int64_t hINF = -1;
+    std::unique_ptr<TFilespace> Filespace;
+    // Program start-up is in progress: a missing collection is created
+    // without asking.
+    bool DuringEntry = false;
+    bool ResettingCollection = false;
+    bool DrillRandomized = false;
+    bool MidnightShiftWarningShown = false;
+    // The header file name without folder and extension.
+    QString DatabaseName;
+    QString FilterFile;
+    QString SystemTranslation;
+    QString Phonetics;
+    // Folders remembered for the file dialogs.
+    QString TextPath, HTMPath, XMLPath, SubsetPath, OLEPath, ImagePath, WAVPath, VideoPath, StylePath, SCRPath,
+        BinPath, FolderPath, BackupPath, SourceTextPath;
+    QString PhoneticFont, TranslationFontName;
+    uint8_t TranslationFontCharset = 0;
+    // The open collection.ini.
+    std::unique_ptr<TMemIniFile> INIFile;
+    // Learning queues (made by CreateQueues, freed by FreeQueues).
+    std::unique_ptr<TQueue> Pending, Drill, PQueue, RepDates, Outstanding, OutstandingItems, OutstandingTopics;
+    // The collection header, kept in memory while open.
+    TDataRecord DataRecord;
+    // The older algorithm's optimisation record (OptimizationRecordSize bytes).
+    QByteArray OptimizationRecord;
+    uint16_t LastAutoSort = 0, LastAutoPostpone = 0;
+    TItems *RandomTestItems = nullptr;
+    TLearningMode RandomTestMode = lmNone;
+    // Modification time of the header file when the collection was opened.
+    TDateTime KNOFileDate = 0;
+    TFont QuestionFont, AnswerFont, InterfaceFont, HighlighterFont;
+    int32_t DefaultFontItem = 0;
+    TColor DefaultTextBkColor = 0;
+    TShowTime DefaultSoundDisplayAt = 0;
+    // Pending changes of the counters and averages that a graded but not yet
+    // committed repetition will cause.
+    TIncrement dItemMemorized = 0, dPending = 0, dIOutstanding = 0, dTOutstanding = 0, dMaxOutstanding = 0,
+               dDrill = 0;
+    double dFI = 0, dItemBurden = 0, dTopicBurden = 0, dAIR = 0, dAL = 0, dAII = 0, dAILR = 0, dAIAF = 0, dAFI = 0,
+           dATR = 0, dATI = 0, dATLR = 0, dATAF = 0;
+    uint8_t dLapses = 0, dReps = 0;
+    std::unique_ptr<THistory> HistoryQueue;
+    std::unique_ptr<TTasklist> Tasklist;
+    // The registries (made by CreateRegistries, freed at close).
+    TRegistry *TextRegistry = nullptr, *CommentRegistry = nullptr, *FontRegistry = nullptr,
+              *ReferenceRegistry = nullptr, *LexiconRegistry = nullptr, *OLERegistry = nullptr,
+              *ImageRegistry = nullptr, *SoundRegistry = nullptr, *VideoRegistry = nullptr, *StyleRegistry = nullptr,
+              *ScriptRegistry = nullptr, *BinaryRegistry = nullptr, *TemplateRegistry = nullptr,
+              *TranslationRegistry = nullptr, *TasklistRegistry = nullptr, *ConceptRegistry = nullptr,
+              *LinkRegistry = nullptr;
+    TTwinRegistries *PhoneticRegistry = nullptr;
+    // info/contents.dat, info/ElementInfo.dat, info/workload.dat.
+    TTypedFile HFile{HElementRecordSize};
+    TTypedFile ItemInfoFile{ItemInfoRecordSize};
+    TTypedFile BurdenFile{BurdenRecordSize};
+    TComponentData *LocalComponentData = nullptr;
+    // Today's day number once computed; 0 = not yet.
+    int32_t SessionToday = 0;
+    bool ItemInfoOpened = false, ExtraInfoOpened = false, HierarchyOpened = false, BurdenOpened = false;
+    bool ArrangingFolders = false;
+    uint16_t OptimizationRecordSize = 0;
+    double LowestMissedItemPriority = 0, LowestMissedTopicPriority = 0;
+    // The visual style applied when the collection opens (settings "Theme").
+    QString Theme;
+    // The most children an element gets before the user is asked (settings
+    // "Children Limit" of the section "Append").
+    int ChildrenLimit = 100;
+
+    // ---- What the core sees of the collection (through Services()) ----
+    // A collection is fully open.
+    bool Opened() const { return FOpened; }
+    bool FilespaceExists() const;
+    // The collection folder: the header path without its extension. Without a
+    // file space: reported, and empty.
+    QString DatabasePath() const;
+    // DatabasePath + "/reports", created when missing; empty (without a
+    // report) while there is no collection folder.
+    QString GetReportPath() const;
+    // The text by which messages name an element.
+    QString ElementDescription(int element) const;
+
+    // ---- Creation, opening and closing ----
+    // Opens a collection (closing the open one first). FileName may be a bare
+    // name, a path without extension or a .kno path; it becomes the path used.
+    // True when the collection is open.
+    bool OpenDatabase(QString &FileName, bool CheckFolders);
+    // Closes the open collection; nothing when none is open.
+    void CloseDatabase();
+    // Locates or creates the header file and opens it with an exclusive lock.
+    bool OpenKNOFile(QString &FileName, bool CheckFolders);
+    void CloseKNOFile();
+    // Clears the open flags of the typed files and DuringEntry.
+    void MarkFilesClosed();
+    // True when the collection folder can be written.
+    bool CheckWriteAccess(const QString &FileName);
+    void InitializeCollectionVariables();
+    void CheckOldStatistics();
+    void DeleteOldStatistics();
+
+    // ---- Typed files, opened nested: an open call opens only when the file is
+    // closed and tells whether it did; only that caller's close closes it. ----
+    void OpenItemInfoFile(bool &opened);
+    void CloseItemInfoFile(bool opened);
+    void OpenContentsFile(bool &opened);
+    void CloseContentsFile(bool opened);
+    void OpenBurdenFile(bool &opened);
+    void CloseBurdenFile(bool opened);
+    // The number of element records.
+    int ItemInfoSize();
+    // The status of element N's record (0 after a reported failure); element 0
+    // counts as deleted.
+    TElementStatus GetStatus(int ElementNo);
+    bool IsDeleted(int ElementNo);
+
+    // ---- Captions ----
+    // "<DBName> (Quorvalen 18: <Path>)", " (Hidden)" appended when Hidden.
+    QString ApplicationCaptionExt(const QString &DBName, const QString &Path, bool Hidden);
+    QString ApplicationCaption(bool Hidden);
+    void UpdateApplicationTitle();
+
+    // ---- Virtual operations ----
+    // The element after ElementNo in knowledge-tree order; 0 after the last.
+    virtual int GetNextElement(int ElementNo);
+    // Shows a text as an information message.
+    virtual void Report(const QString &text);
+
+    // ---- The header file (DatabaseHeader.cpp) ----
+    bool ReadDataRecord(const QString &FileName);
+    bool CheckDataRecordSize(int64_t n);
+    // True means refused.
+    bool CheckCollectionVersion();
+    // True means the backup copy failed.
+    bool OfferUpgradeBackup();
+    // True means the user may go on.
+    bool CheckCollectionPassword();
+    void VerifyDataRecord();
+    void WriteDatabaseInfoFile(bool WithOptimizationRecord);
+    void InitializeDataRecord();
+    bool CreateDatabaseInfoFile(const QString &FileName);
+    // Stores a new collection password (empty: none), scrambled.
+    void SetCollectionPassword(const QString &password);
+    // The path of the header file that is open (or was opened last).
+    const QString &KNOFileName() const { return FKNOFileName; }
+
+    // ---- The calendar (Calendar.cpp) ----
+    int Today();
+    TDateTime TodayDate();
+    TDateTime FirstDate();
+    void SetFirstDay();
+    int DateToDayNo(TDateTime d);
+    TDateTime DayNoToDate(int n);
+    int IntegerDayOfProcess(int Year, int Month, int Day);
+    uint16_t DayOfProcess(int Year, int Month, int Day);
+    int YearMonthDaytoDayNo(int Year, int Month, int Day);
+    int DateStrToDayNo(const QString &DateStr);
+    int DateStrToDayNoExt(const QString &DateStr, TDefaultDay DefaultDay);
+    void DayNoToMonthYearDay(int DayNo, int &Year, int &Month, int &Day);
+    void MonthNoToMonthYear(int MonthNo, int &Month, int &Year);
+    int MonthYearToMonthNo(int Year, int Month);
+    int RepDateToDayNo(double TheHour, TDateTime RepDate);
+    QString RepDateStr(double TheHour, TDateTime RepDate);
+    // The status-bar date; empty while no collection is open.
+    QString GetDateString();
+    // The clock (the system clock unless set; an empty clock restores it) and
+    // the midnight shift in whole hours (main settings "Midnight shift").
+    void SetClock(TClock clock) { FClock = std::move(clock); }
+    TDateTime ClockNow() const;
+    void SetMidnightShift(int hours) { FMidnightShift = hours; }
+    int MidnightShift() const { return FMidnightShift; }
+
+    // ---- Collection settings (DatabaseSettings.cpp) ----
+    void OpenCollectionSettings();
+    void ReadDatabaseConfiguration();
+    void WriteDatabaseConfiguration();
+
+    // ---- Folders, paths and storage checks (DatabaseFolders.cpp) ----
+    QString ElementsPath() const;
+    QString GetInfoPath() const;
+    QString GetRegistryPath() const;
+    QString GetPriorityPath() const;
+    bool MustBeReadOnly();
+    bool LocateLikeliestPath(QString &DBName);
+    bool CreateAbsent(QString &path, bool confirm, bool &Created);
+    bool AllCollectionFilesInPlace(const QString &FileName);
+    bool SecondaryStorageOK();
+    void CreateMissingElementFiles();
+    void CreateContentsFile();
+    void CreateComponentFile();
+    void CreateWorkloadFile();
+    void CreateElementInfoFile();
+    void RebuildRepetitionDates();
+    bool BackupDisallowed(const QString &CollectionName, const QString &operation);
+
+    // ---- Registries (DatabaseRegistries.cpp) ----
+    void CreateRegistries();
+    void FreeRegistries();
+
+    // ---- Optimisation record (OptimizationRecordFile.cpp) ----
+    void ReadOptimizationRecord();
+    bool WriteOptimizationRecord(const QString &folder, bool create);
+    void CheckOptimizationRecordSize(int64_t n);
+
+    // ---- Queues (DatabaseQueues.cpp) ----
+    void CreateQueues();
+    void FreeQueues();
+    void SaveOutstanding();
+    void CollectOutstandingElements(bool Force);
+    // The size of the pending queue (0 while there is none).
+    int PendingCount() const;
+
+    // ---- Use statistics, subsets, concepts, tasks (DatabaseStatistics.cpp) ----
+    void UpdateUseStatistics();
+    void FreeSubsetLearning();
+    void AssignCurrentConcept();
+    void AssignCurrentTasklist();
+
+    // ---- Older collection files (DatabaseUpgrade.cpp) ----
+    void UpgradeElementInfo();
+    void UpgradeRepetitionHistory();
+    void UpgradeCategoryRegistry();
+    void GenerateHistorySubsets();
+
+private:
+    bool OpenSequence(QString &FileName, bool CheckFolders);
+    void OpenTypedFile(TTypedFile &file, bool &flag, const QString &relativePath, bool &opened,
+                       const QString &failure);
+    void CloseTypedFile(TTypedFile &file, bool &flag, bool opened);
+    QString CollectionFile(const QString &relativePath) const;
+    QString CollectionPassword() const;
+    void HaltProgram();
+
+    // The core's view of this collection object.
+    class TContext : public TCollectionContext {
+    public:
+        explicit TContext(const TDatabase &db) : FDb(db) {}
+        bool Opened() const override { return FDb.Opened(); }
+        bool FilespaceExists() const override { return FDb.FilespaceExists(); }
+        // Empty, without a report, while there is no file space.
+        QString DatabasePath() const override { return FDb.FilespaceExists() ? FDb.DatabasePath() : QString(); }
+        QString GetReportPath() const override { return FDb.GetReportPath(); }
+        QString ElementDescription(int element) const override { return FDb.ElementDescription(element); }
+        int ChildrenLimit() const override { return FDb.ChildrenLimit; }
+        bool UpgradePending() const override { return ::UpgradePending; }
+        bool Recovering() const override { return ::Recovering; }
+        TQueue *PQueue() const override { return FDb.PQueue.get(); }
+
+    private:
+        const TDatabase &FDb;
+    };
+
+    bool FOpened = false;
+    bool FProcessWide = false;
+    TContext FContext{*this};
+    TDatabase *FPreviousDatabase = nullptr;
+    TCollectionContext *FPreviousContext = nullptr;
+    std::unique_ptr<TFileStream> FKNOFile;
+    QString FKNOFileName;
+    TClock FClock;
+    int FMidnightShift = 0;
+};
+
+// The process-wide collection object; nullptr until the main window creates it.
+TDatabase *Database();

@@ -1,0 +1,76 @@
+#include "memory/MemoryModel.h"
+
+#include "core/Messages.h"
+#include "core/Services.h"
+#include "platform/Rounding.h"
+
+#include <algorithm>
+#include <cmath>
+
+void InitOptimizationData(int element, TItemOptimizationData &data)
+{
+    data = TItemOptimizationData();
+    data.ElementNo = element;
+    data.TheGrade = gradeNone;
+}
+
+bool ClampRetrievability(double &R)
+{
+    const double clamped = std::clamp(R, 0.005, 0.995);
+    const bool changed = clamped != R;
+    R = clamped;
+    return changed;
+}
+
+int AFactorCategory(int kind, double aFactor)
+{
+    if (!std::isfinite(aFactor)) {
+        ErrorMsg(QStringLiteral("Cannot compute item A-Factor category"));
+        return 10;
+    }
+    if (kind == 1) {
+        const double a = std::clamp(aFactor + 0.000001, 1.2, 10.0);
+        return static_cast<int>(std::min<int64_t>(Trunc((a - 1.2) / 0.3) + 1, 20));
+    }
+    const double a = std::max(aFactor, 1.01);
+    return static_cast<int>(std::clamp<int64_t>(Round(std::cbrt((a - 1.01) * 2000) + 1), 1, 20));
+}
+
+int IntervalCategory(double interval)
+{
+    if (!std::isfinite(interval)) {
+        ErrorMsg(QStringLiteral("Cannot compute Interval category"));
+        return 1;
+    }
+    int k = 1;
+    while (k < 13 && interval - 0.1 > double(k - 1) * (k - 1))
+        ++k;
+    return k;
+}
+
+void AdjustTopicAFactor(double &aFactor, int oldInterval, int newInterval, bool automatic)
+{
+    if (oldInterval < 0 || newInterval < 0 || !std::isfinite(aFactor)) {
+        ErrorMsg(QStringLiteral("Error adjusting topic A-Factor for interval change"));
+        return;
+    }
+    const int oldI = std::max(oldInterval, 1);
+    const int newI = std::max(newInterval, 1);
+    if (oldI == newI)
+        return;
+    const double r = double(std::max(oldI, newI)) / std::min(oldI, newI);
+    const double b = automatic ? 80 : 15;
+    const double g = std::max((aFactor - 1.01) * r / (r + b), 0.001);
+    aFactor = std::clamp(newI > oldI ? aFactor + g : aFactor - g, 1.01, 6.0);
+}
+
+int GetUsedInterval(int element, int today, int lastRepetition)
+{
+    const int used = today - lastRepetition;
+    if (used < -1)
+        ErrorMsg(QStringLiteral("UsedInterval<1 in GetRepetitionData.GetUsedInterval\r\nToday=%1\r\nLast repetition=%2\r\n")
+                     .arg(today)
+                     .arg(lastRepetition)
+                 + Services().Collection().ElementDescription(element));
+    return std::max(used, 1);
+}

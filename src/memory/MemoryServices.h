@@ -1,0 +1,139 @@
+#pragma once
+// What the collection uses of the memory model, the repetition history, the
+// retention records, the priority tools and the scheduling tools. Each
+// operation here does the least (nothing, false, 0, an empty result) until the
+// memory subsystem gives it its work; tests install recording doubles through
+// SetMemoryServices. The fixed arithmetic lives in MemoryModel.h and
+// Priority.h.
+#include "memory/MemoryModel.h"
+#include "memory/RepetitionHistory.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct TItemInfo;
+class TQueue;
+class TNeuralQueue;
+
+// Postpone settings of a branch, as far as the collection reads them.
+struct TPostponeData {
+    bool DelayAll = false;
+    QString SubsetFile;
+};
+
+class TMemoryServices {
+public:
+    virtual ~TMemoryServices() = default;
+
+    // ---- Repetition history ----
+    // Nested opening of info/RepetitionHistory.dat (created when missing):
+    // opened tells whether this call opened it; only that call's close closes it.
+    virtual void OpenRepetitionHistoryFile(bool &opened) { opened = false; }
+    virtual void CloseRepetitionHistoryFile(bool opened) {}
+    // Appends one record of a repetition (see the collection's commit) and
+    // points historyPointer at it.
+    virtual void RegisterRepetition(int element, int repetitions, int lapses, int usedInterval, TDateTime repDate,
+                                    int dayNo, int grade, double difficulty, int postpones, TRepHistRecType kind,
+                                    double expR, int &historyPointer)
+    {
+    }
+    virtual void AddLastRepetitionRecord(int element, TItemInfo &record) {}
+    virtual void AppendRepetitionHistory(int element, TItemInfo &record, const TRepHistory &history) {}
+    // The element's records, oldest first; false when there is none.
+    virtual bool GetRepetitionHistory(int element, TRepHistory &history)
+    {
+        history.clear();
+        return false;
+    }
+    virtual void CompleteRepetitionHistory(TRepHistory &records, bool save) {}
+    virtual void RepairElementRepetitionHistory(int element, TRepHistory &records, int &pointer) { records.clear(); }
+    virtual void DeleteElementRepetitionHistory(int element, int &pointer) {}
+    // The collection reset: copies the history into recover/ and erases it.
+    virtual void EraseRepetitionHistoryFile() {}
+    // Copies the history into recover/ (with onlyWhenOld: when the copy there
+    // is missing or at least 2 days old).
+    virtual void BackupRepetitionHistoryFile(bool onlyWhenOld) {}
+    virtual void GetLastRepetitionDateHour(const TRepHistory &history, TDateTime &date, double &hour,
+                                           const TItemInfo &record)
+    {
+        date = 0;
+        hour = 0;
+    }
+    virtual int GetLastRepetitionDayNumber(int element, int defaultDay) { return defaultDay; }
+    virtual TDateTime GetFirstRepetitionDate(int element, const TItemInfo &record) { return 0; }
+    virtual void InspectRepetitionHistory(int element, int &cases, double &firstRecall, double &lastRecall)
+    {
+        cases = 0;
+        firstRecall = 0;
+        lastRecall = 0;
+    }
+    virtual bool RegisterRepetitionWithTimeline(const TRepHistRecord &record) { return false; }
+    // The history grade code of an element record whose grade is not 0..5 or 8.
+    virtual int RepetitionGradeCode(int grade, int repetitions, int lapses) { return grade; }
+
+    // ---- Retention records ----
+    // A negative retention means no data.
+    virtual void GetRetentionForDay(bool back, int day, double &retention, int &graded, int &total)
+    {
+        retention = -1;
+        graded = 0;
+        total = 0;
+    }
+    virtual int GetNewItemsForDay(int day) { return 0; }
+    // Rebuilds the retention files when one is missing (end of an open).
+    virtual void VerifyRetentionFiles() {}
+
+    // ---- Memory model ----
+    virtual void ComputeRepetitionParameters(TItemOptimizationData &data) {}
+    virtual void ComputeNewInterval(TItemOptimizationData &data) {}
+    virtual void CommitOptimizationRecord(TItemOptimizationData &data) {}
+    virtual void ReportUninitializedOptimizationData(const TItemOptimizationData &data) {}
+    virtual void GetDSRData(int element, TRepHistory &history, TDSRArray &states) { states.clear(); }
+    virtual void GetDSRDataUpToDay(int element, int day, TRepHistory &history, TDSRArray &states) { states.clear(); }
+    virtual void ComputeDSRHistory(const TRepHistory &records, TDSRArray &states) { states.clear(); }
+    virtual double PredictedRetrievability(double expR, double stability, double difficulty) { return 0; }
+    virtual int DisperseInterval(int interval, double spread) { return interval; }
+    virtual double FIToIntervalRatio(double forgettingIndex) { return 0; }
+    // The collection's optimisation record: taken at open, released at close;
+    // CreateOptimizationRecord fills a record with the default matrices (the
+    // least fills it with zeros).
+    virtual void AllocateOptimizationRecord(QByteArray &record) {}
+    virtual void FreeOptimizationRecord() {}
+    virtual void CreateOptimizationRecord(QByteArray &record) { record.fill('\0', OptimizationRecordSize); }
+    // The memory-model files of the collection's alg17 folder, read at open and
+    // written at close; they report their own failures.
+    virtual void ReadMemoryData() {}
+    virtual void WriteMemoryData() {}
+    // Clears the memory model's state of the day.
+    virtual void ResetMemoryData() {}
+    // On while the memory matrices take outcomes (ComputeNewInterval).
+    bool MatrixUpdate = false;
+
+    // ---- Priority queue ----
+    // Creates info/priority.sub from the element records when it is missing.
+    virtual void GeneratePriorityQueue() {}
+    // The priority-spreading dialog; false when cancelled.
+    virtual bool PrepareSpreadPriorities(TQueue &queue) { return false; }
+    virtual void SpreadPriority(int element, int position) {}
+
+    // ---- Scheduling tools ----
+    virtual void LoadPostponeSettings(TPostponeData &data, int root, const QString &name) { data = TPostponeData(); }
+    virtual void RunPostpone(TQueue &queue, const TPostponeData &data) {}
+    virtual void SortRepetitions(bool automatic, double itemSorting, double topicSorting, double topicProportion) {}
+    // Shows the mercy rescheduling over the queue; MercyRescheduled holds the
+    // number of elements it rescheduled.
+    virtual void ShowMercyRescheduling(int variant, TQueue *subset) { MercyRescheduled = 0; }
+    int MercyRescheduled = 0;
+
+    // ---- Neural review ----
+    // The neural review queue (none until built) and whether it was built.
+    virtual TNeuralQueue *NeuralQueue() { return nullptr; }
+    virtual bool NeuralQueueBuilt() const { return false; }
+    // Frees the neural queue (when a collection closes).
+    virtual void FreeNeuralQueue() {}
+};
+
+// The one access point. An installed implementation must live while it is
+// installed; nullptr brings the default back. Returns what was installed.
+TMemoryServices &MemoryServices();
+TMemoryServices *SetMemoryServices(TMemoryServices *services);

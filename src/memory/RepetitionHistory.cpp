@@ -1,0 +1,56 @@
+#include "memory/RepetitionHistory.h"
+
+#include "core/Real48.h"
+#include "platform/ByteOrder.h"
+
+void TRepHistRecord::Read(const QByteArray &bytes)
+{
+    TRecordReader r(bytes);
+    ElNo = r.I32();
+    Repetitions = r.U16();
+    Lapses = r.U16();
+    LastInterval = r.U16();
+    RepDate = r.F64();
+    TheHour = ReadReal48(r).ToDouble();
+    Grade = r.I8();
+    Difficulty = r.I16();
+    PriorityPos = r.I32();
+    Postpones = r.U16();
+    RecType = static_cast<TRepHistRecType>(r.U8());
+    Next = r.I32();
+    ExpFI = r.I8();
+}
+
+QByteArray TRepHistRecord::Write() const
+{
+    TRecordWriter w(Size);
+    w.I32(ElNo);
+    w.U16(Repetitions);
+    w.U16(Lapses);
+    w.U16(LastInterval);
+    w.F64(RepDate);
+    WriteReal48(w, TReal48::FromDouble(TheHour));
+    w.I8(Grade);
+    w.I16(Difficulty);
+    w.I32(PriorityPos);
+    w.U16(Postpones);
+    w.U8(RecType);
+    w.I32(Next);
+    w.I8(ExpFI);
+    return w.Data();
+}
+
+double GetLastDifficulty(const TDSRArray &states)
+{
+    return states.isEmpty() ? -1 : states.last()._DSRDiff;
+}
+
+double GetLastStability(const TDSRArray &states)
+{
+    return states.isEmpty() ? -1 : states.last().S;
+}
+
+unsigned GradeProperties(int grade)
+{
+    return grade >= 0 && grade <= 5 ? gpRealGrade : 0u;
+}

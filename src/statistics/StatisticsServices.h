@@ -1,0 +1,22 @@
+#pragma once
+// What the collection uses of the statistics windows. Each operation does the
+// least (nothing) until the statistics subsystem gives it its work; tests
+// install recording doubles through SetStatisticsServices.
+#include <QString>
+
+class TStatisticsServices {
+public:
+    virtual ~TStatisticsServices() = default;
+
+    // Recomputes and redraws the statistics window's figures.
+    virtual void Update() {}
+    // The statistics window's caption ("Statistics [<collection name>]").
+    virtual void SetCaption(const QString &caption) {}
+    // True while the workload window exists.
+    virtual bool WorkloadExists() const { return false; }
+};
+
+// The one access point. An installed implementation must live while it is
+// installed; nullptr brings the default back. Returns what was installed.
+TStatisticsServices &StatisticsServices();
+TStatisticsServices *SetStatisticsServices(TStatisticsServices *services);

@@ -1,0 +1,586 @@
+#include "core/TextFiles.h"
+
+#include "core/HtmlReplace.h"
+#include "core/InterfaceState.h"
+#include "core/ListText.h"
+#include "core/ProgressBox.h"
+#include "platform/AnsiCodec.h"
+#include "platform/DateTime.h"
+#include "platform/Exceptions.h"
+#include "platform/SafeWrite.h"
+#include "support/MessageRecorder.h"
+#include "support/ServiceDoubles.h"
+#include "support/TestPrinters.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+void makeReadOnly(const QString &path)
+{
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+class TextFilesTest : public ::testing::Test {
+protected:
+    void TearDown() override { SetAnsiCodePage(1252); }
+    QString path(const QString &name) const { return dir.path() + "/" + name; }
+    QString file(const QString &name, const QByteArray &bytes) const
+    {
+        const QString p = path(name);
+        writeFile(p, bytes);
+        return p;
+    }
+
+    QTemporaryDir dir;
+    TMessageRecorder boxes;
+};
+
+// ------------------------------------------------------------ whole files
+
+TEST_F(TextFilesTest, ReadFileBytesGivesEveryByteOfTheFile)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(static_cast<char>(b));
+    const QString p = file("all.bin", all + all);
+    bool failed = true;
+    QByteArray data = "stale";
+    ReadFileBytes(p, failed, data);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(data, all + all);
+    EXPECT_EQ(ReadTextFile(p), all + all);
+
+    ReadFileBytes(file("empty.txt", ""), failed, data);
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(data.isEmpty());
+    EXPECT_EQ(boxes.Shown(), 0);
+}
+
+TEST_F(TextFilesTest, AMissingFileFailsWithoutAMessage)
+{
+    bool failed = false;
+    QByteArray data = "stale";
+    ReadFileBytes(path("missing.txt"), failed, data);
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(data.isEmpty());
+    EXPECT_TRUE(ReadTextFile(path("missing.txt")).isEmpty());
+    EXPECT_EQ(boxes.Shown(), 0);
+}
+
+TEST_F(TextFilesTest, AnUnreadableFileFailsWithTheReadingMessage)
+{
+    const QString p = file("locked.txt", "content");
+    makeReadOnly(p);
+    bool failed = false;
+    QByteArray data = "stale";
+    ReadFileBytes(p, failed, data);
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(data.isEmpty());
+    ASSERT_EQ(boxes.Shown(), 1);
+    EXPECT_TRUE(boxes.Last().startsWith("Error reading text file:\r\n" + p + "\r\n")) << boxes.Last().toStdString();
+}
+
+TEST_F(TextFilesTest, WriteStringToTextFileCreatesAndReplacesFiles)
+{
+    const QString p = path("out.txt");
+    EXPECT_TRUE(WriteStringToTextFile(p, "first\r\nline"));
+    EXPECT_EQ(readFile(p), "first\r\nline");
+    EXPECT_TRUE(WriteStringToTextFile(p, QByteArray("\x00\xFF", 2)));
+    EXPECT_EQ(readFile(p), QByteArray("\x00\xFF", 2));
+    EXPECT_TRUE(WriteStringToTextFile(p, ""));
+    EXPECT_EQ(QFileInfo(p).size(), 0);
+    EXPECT_EQ(boxes.Shown(), 0);
+}
+
+TEST_F(TextFilesTest, WriteStringToTextFileFindsAFileSpelledInAnotherCase)
+{
+    const QString p = file("Page.HTM", "old");
+    EXPECT_TRUE(WriteStringToTextFile(path("page.htm"), "new"));
+    EXPECT_EQ(readFile(p), "new");
+    EXPECT_FALSE(QFileInfo::exists(path("page.htm")));
+}
+
+TEST_F(TextFilesTest, FailedWritesReportAndLoseNothing)
+{
+    EXPECT_FALSE(WriteStringToTextFile("", StringToAnsi(QString::fromUtf8("caf\u00e9"))));
+    ASSERT_EQ(boxes.Shown(), 1);
+    EXPECT_EQ(boxes.Last(), QString::fromUtf8("WriteStringToTextFile error\r\nFile=\r\nText=caf\u00e9"));
+
+    const QString kept = file("kept.txt", "the old content");
+    makeReadOnly(kept);
+    EXPECT_FALSE(WriteStringToTextFile(kept, "new"));
+    EXPECT_EQ(readFile(kept), "the old content");
+    ASSERT_EQ(boxes.Shown(), 2);
+    EXPECT_TRUE(boxes.Last().startsWith("Error writing to file:\r\n" + kept + "\r\n"));
+
+    const QString nowhere = path("no/such/folder/x.txt");
+    EXPECT_FALSE(WriteStringToTextFile(nowhere, "x"));
+    EXPECT_TRUE(boxes.Last().startsWith("Error writing to file:\r\n" + nowhere));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.txt"}); // no temporary file left
+}
+
+// --------------------------------------------------------------- encodings
+
+struct MarkCase {
+    QByteArray bytes;
+    int encoding;
+};
+
+TEST_F(TextFilesTest, DetectTextEncodingReadsTheByteOrderMark)
+{
+    const MarkCase cases[] = {
+        {"\xEF\xBB\xBFtext", teUTF8}, {"\xEF\xBB\xBF", teUTF8},    {"\xFF\xFE", teUTF16LE},
+        {"\xFF\xFE\x41\x00", teUTF16LE}, {"\xFE\xFF\x00\x41", teUTF16BE}, {"", teNoMark},
+        {"\xEF\xBB", teNoMark},       {"\xFF", teNoMark},          {"plain", teNoMark},
+        {"\xBB\xEF\xFF", teNoMark},
+    };
+    for (const MarkCase &c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        EXPECT_EQ(DetectTextEncoding(file("mark.txt", c.bytes)), c.encoding);
+        EXPECT_EQ(TextEncodingOfBytes(c.bytes), c.encoding);
+    }
+    EXPECT_EQ(boxes.Shown(), 0);
+}
+
+TEST_F(TextFilesTest, DetectTextEncodingOfAMissingFileIsReported)
+{
+    EXPECT_EQ(DetectTextEncoding(path("missing.txt")), teNoMark);
+    ASSERT_EQ(boxes.Shown(), 1);
+    EXPECT_TRUE(boxes.Last().startsWith("Error determining text encoding\r\nFile: " + path("missing.txt") + "\r\n"));
+}
+
+// All lines of a file read in its own encoding; Count adds up to the size.
+QStringList readLines(const QString &p, int encoding)
+{
+    QFile f(p);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList lines;
+    int64_t total = 0;
+    while (!f.atEnd()) {
+        int64_t count = -1;
+        QString line = "stale";
+        ReadEncodedTextLine(f, encoding, count, line);
+        EXPECT_GT(count, 0);
+        total += count;
+        lines << line;
+    }
+    EXPECT_EQ(total, f.size());
+    return lines;
+}
+
+struct RoundTrip {
+    const char *name;
+    int encoding;                      // written with EncodeText
+    bool utf8WithoutMark;              // written as bare UTF-8 instead
+    int detected;
+};
+
+class TextFileRoundTrip : public TextFilesTest, public ::testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(TextFileRoundTrip, LinesComeBackAsWritten)
+{
+    const RoundTrip &c = GetParam();
+    // Lines end with CR, the one line end that reads alike in every encoding;
+    // character 2 is a line break inside a line.
+    QString text = QString::fromUtf8("Z\u00fcrich \u20ac5, \u201cquoted\u201d\rline two") + QChar(LineBreakMark)
+                   + "continued\r\rlast";
+    QStringList expected = {QString::fromUtf8("Z\u00fcrich \u20ac5, \u201cquoted\u201d"),
+                            "line two\r\ncontinued", "", "last"};
+    if (c.encoding != teNoMark || c.utf8WithoutMark) {
+        // Characters beyond the ANSI code page, also beyond 16 bits.
+        text += QString::fromUtf8(" \u03a9 \U0001F600");
+        expected.last() += QString::fromUtf8(" \u03a9 \U0001F600");
+    }
+    const QString p = path(c.name);
+    ASSERT_TRUE(WriteStringToTextFile(p, c.utf8WithoutMark ? text.toUtf8() : EncodeText(text, c.encoding)));
+
+    const int encoding = DetectTextEncoding(p);
+    EXPECT_EQ(encoding, c.detected);
+    EXPECT_EQ(readLines(p, encoding), expected);
+    EXPECT_EQ(DecodeText(ReadTextFile(p)), text);
+    EXPECT_EQ(boxes.Shown(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, TextFileRoundTrip,
+                         ::testing::Values(RoundTrip{"ansi.txt", teNoMark, false, teNoMark},
+                                           RoundTrip{"utf8.txt", teNoMark, true, teNoMark},
+                                           RoundTrip{"utf8bom.txt", teUTF8, false, teUTF8},
+                                           RoundTrip{"utf16le.txt", teUTF16LE, false, teUTF16LE},
+                                           RoundTrip{"utf16be.txt", teUTF16BE, false, teUTF16BE}),
+                         [](const auto &info) { return std::string(info.param.name).substr(0, std::string(info.param.name).find('.')); });
+
+TEST_F(TextFilesTest, EncodeTextWritesTheMarkAndTheBytes)
+{
+    const QString text = QString::fromUtf8("A\u00e9\u20ac");
+    EXPECT_EQ(EncodeText(text, teNoMark), QByteArray("A\xE9\x80"));
+    EXPECT_EQ(EncodeText(text, teUTF8), QByteArray("\xEF\xBB\xBF" "A\xC3\xA9\xE2\x82\xAC"));
+    EXPECT_EQ(EncodeText(text, teUTF16LE), QByteArray("\xFF\xFE\x41\x00\xE9\x00\xAC\x20", 8));
+    EXPECT_EQ(EncodeText(text, teUTF16BE), QByteArray("\xFE\xFF\x00\x41\x00\xE9\x20\xAC", 8));
+    EXPECT_EQ(EncodeText(text, 9), text.toUtf8());
+    EXPECT_EQ(DecodeText(QByteArray("\xFF\xFE\x41\x00\x42", 5)), "A"); // a last odd byte is dropped
+}
+
+struct LineCase {
+    const char *what;
+    QByteArray bytes;
+    int encoding;
+    QStringList lines;
+};
+
+TEST_F(TextFilesTest, ReadEncodedTextLineSplitsAsEachEncodingSays)
+{
+    const LineCase cases[] = {
+        {"UTF-16LE: LF is skipped, CR ends", QByteArray("A\0\r\0\n\0B\0", 8), teUTF16LE, {"A", "B"}},
+        {"UTF-16BE", QByteArray("\xFE\xFF\0A\0\r\0\n\0B", 10), teUTF16BE, {"A", "B"}},
+        {"UTF-16: an odd last byte stands alone", QByteArray("A\0B", 3), teUTF16LE, {"AB"}},
+        {"UTF-16: a mark inside a line stays", QByteArray("A\0\xFF\xFE", 4), teUTF16LE, {QString("A") + QChar(0xFEFF)}},
+        {"UTF-8: CR LF gives an empty line", "\xEF\xBB\xBFx\r\n", teUTF8, {"x", ""}},
+        {"UTF-8: LF alone", "a\nb", teUTF8, {"a", "b"}},
+        {"UTF-8: every line loses a mark", "a\n\xEF\xBB\xBF" "b", teUTF8, {"a", "b"}},
+        {"UTF-8 text without a mark", "caf\xC3\xA9", teNoMark, {QString::fromUtf8("caf\u00e9")}},
+        {"no mark: a mark at a line start goes too", "\xEF\xBB\xBFx\n\xEF\xBB\xBFy", teNoMark, {"x", "y"}},
+        {"no mark: 8-bit text in the ANSI code page", "caf\xE9 \x80", teNoMark, {QString::fromUtf8("caf\u00e9 \u20ac")}},
+        {"byte 2 adds CR LF", "a\x02" "b", teNoMark, {"a\r\nb"}},
+    };
+    for (const LineCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(readLines(file("lines.txt", c.bytes), c.encoding), c.lines);
+    }
+}
+
+TEST_F(TextFilesTest, AnUnknownEncodingReadsToTheEnd)
+{
+    QBuffer buffer;
+    buffer.setData("one\r\ntwo\r\n");
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    int64_t count = 0;
+    QString line = "stale";
+    ReadEncodedTextLine(buffer, 7, count, line);
+    EXPECT_EQ(line, "");
+    EXPECT_EQ(count, 10);
+    EXPECT_TRUE(buffer.atEnd());
+    ReadEncodedTextLine(buffer, teUTF8, count, line);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(line, "");
+}
+
+// ------------------------------------------------------------- text forms
+
+TEST_F(TextFilesTest, WriteIndentedBlocksIndentsTheLinesInsideEachBlock)
+{
+    QBuffer buffer;
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    WriteIndentedBlocks(buffer, {"Begin Element #1", "Title=a", "Begin Component #1", "Type=Text",
+                                 "End Component #1", "end of text", "End"});
+    EXPECT_EQ(buffer.data(), "Begin Element #1\r\n"
+                             "  Title=a\r\n"
+                             "  Begin Component #1\r\n"
+                             "    Type=Text\r\n"
+                             "  End Component #1\r\n"
+                             "  end of text\r\n"
+                             "End\r\n");
+}
+
+TEST_F(TextFilesTest, WriteIndentedBlocksWritesUTF8PreparedListsAsTheirBytes)
+{
+    QStringList lines = {"Begin", QString::fromUtf8("Title=\u0141\u00f3d\u017a")};
+    ListToUTF8Bytes(lines);
+    const QString p = path("element.txt");
+    RewriteFile(p, [&lines](QIODevice &dev) { WriteIndentedBlocks(dev, lines); });
+    EXPECT_EQ(readFile(p), QByteArray("Begin\r\n  Title=") + QString::fromUtf8("\u0141\u00f3d\u017a").toUtf8() + "\r\n");
+}
+
+TEST_F(TextFilesTest, AFailedIndentedWriteLeavesTheOldFile)
+{
+    const QString p = file("element.txt", "old");
+    QBuffer readOnly;
+    ASSERT_TRUE(readOnly.open(QIODevice::ReadOnly));
+    EXPECT_THROW(WriteIndentedBlocks(readOnly, {"Begin"}), EWriteError);
+    EXPECT_THROW(RewriteFile(p, [](QIODevice &dev) {
+                     WriteIndentedBlocks(dev, {"Begin", "x"});
+                     throw EWriteError("disk full");
+                 }),
+                 EWriteError);
+    EXPECT_EQ(readFile(p), "old");
+}
+
+TEST_F(TextFilesTest, ReportWrongTokenComparesIgnoringCase)
+{
+    EXPECT_FALSE(ReportWrongToken("begin", "Begin"));
+    EXPECT_FALSE(ReportWrongToken("COMPONENTNO", "ComponentNo"));
+    EXPECT_EQ(boxes.Shown(), 0);
+    EXPECT_TRUE(ReportWrongToken("Title", "Type"));
+    ASSERT_EQ(boxes.Shown(), 1);
+    EXPECT_EQ(boxes.Last(), "Wrong token found in the parsed text file\r\n   Expected=Type\r\n   Found=Title");
+    // Only a..z are folded.
+    EXPECT_TRUE(ReportWrongToken(QString::fromUtf8("\u00e9"), QString::fromUtf8("\u00c9")));
+}
+
+TEST_F(TextFilesTest, ListFilesWithSizesDescribesEachFile)
+{
+    const QString a = file("photo.jpg", QByteArray(12345, 'x'));
+    const QString b = file("note.txt", "hello");
+    EXPECT_EQ(ListFilesWithSizes({a, b}, {"Holiday", "A note"}),
+              "* Name=\"Holiday\" (File=photo.jpg; Size=12.345 kB)\r\n* Name=\"A note\" (File=note.txt; Size=5 bytes)");
+    EXPECT_EQ(ListFilesWithSizes({}, {}), "");
+
+    QStringList many;
+    for (int i = 0; i < 256; ++i)
+        many << a;
+    EXPECT_NO_THROW(ListFilesWithSizes(many.mid(1), many.mid(1)));
+    EXPECT_THROW(ListFilesWithSizes(many, many), ERangeError);
+    EXPECT_THROW(ListFilesWithSizes({a, b}, {"only one"}), ERangeError);
+}
+
+// ------------------------------------------------------ files read as text
+
+TEST_F(TextFilesTest, ReadLinkFilePathGivesTheFirstLineOfLinkFiles)
+{
+    const QString target = QString::fromUtf8("/data/K\u00f6ln/picture.jpg");
+    const QString link = file("00042.Lnk", target.toUtf8() + "\r\nsecond line");
+    EXPECT_EQ(ReadLinkFilePath(link), target);
+    EXPECT_EQ(ReadLinkFilePath(file("one.lnk", "/only/line")), "/only/line");
+    EXPECT_EQ(ReadLinkFilePath(file("ansi.lnk", "/caf\xE9\n")), QString::fromUtf8("/caf\u00e9"));
+    // Not a link file: nothing, even when it exists.
+    EXPECT_EQ(ReadLinkFilePath(file("plain.txt", "/somewhere")), "");
+    EXPECT_EQ(boxes.Shown(), 0);
+}
+
+TEST_F(TextFilesTest, MissingAndUnreadableLinkFilesAreReported)
+{
+    EXPECT_EQ(ReadLinkFilePath(path("gone.lnk")), "");
+    ASSERT_EQ(boxes.Shown(), 1);
+    EXPECT_EQ(boxes.Last(), "Link file missing\r\n" + path("gone.lnk"));
+
+    const QString locked = file("locked.lnk", "/target");
+    makeReadOnly(locked);
+    EXPECT_EQ(ReadLinkFilePath(locked), "");
+    ASSERT_EQ(boxes.Shown(), 2);
+    EXPECT_EQ(boxes.Last(), "Cannot locate linked path from " + locked);
+}
+
+TEST_F(TextFilesTest, ReadHTMLFileAsTextGivesThePlainTextOfAtMostAMillionCharacters)
+{
+    EXPECT_EQ(ReadHTMLFileAsText(file("page.htm", "<p>Caf\xE9 &amp; <b>bar</b></p>")), QString::fromUtf8("Caf\u00e9 & bar"));
+    const QString big = ReadHTMLFileAsText(file("big.htm", QByteArray(1000000, 'a') + "TAIL"));
+    EXPECT_EQ(big.size(), 1000000);
+    EXPECT_FALSE(big.contains("T"));
+    EXPECT_EQ(ReadHTMLFileAsText(path("missing.htm")), "");
+}
+
+struct RTFCase {
+    const char *what;
+    QByteArray rtf;
+    QString text;
+};
+
+TEST_F(TextFilesTest, RTFToPlainTextKeepsTheVisibleText)
+{
+    const QByteArray head = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1 Times;}}"
+                            "{\\colortbl ;\\red255\\green0\\blue0;}{\\*\\generator Writer 1.0;}"
+                            "{\\info{\\title Secret}{\\author Someone}}\\viewkind4\\uc1\\pard\\f0\\fs20 ";
+    const RTFCase cases[] = {
+        {"paragraphs", head + "Hello\\par World\\par\r\n}", "Hello\r\nWorld"},
+        {"code page bytes", head + "Caf\\'e9 \\'80\\par}", QString::fromUtf8("Caf\u00e9 \u20ac")},
+        {"unicode with stand-ins", head + "\\u1041?\\u-3913?x\\uc2\\u8364 ab}", QString::fromUtf8("\u0411\uf0b7x\u20ac")},
+        {"symbols and tabs", head + "a\\\\b\\{c\\}\\tab d\\~e\\line f}", QString::fromUtf8("a\\b{c}\td\u00a0e\r\nf")},
+        {"fields show their result", head + "see {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}}.}",
+         "see link."},
+        {"hidden groups and pictures", head + "a{\\*\\bkmkstart b1}{\\pict\\pngblip 89504e47}b\\bin3 {}}c}", "abc"},
+        {"quotes and dashes", head + "\\ldblquote x\\rdblquote  \\emdash  \\bullet}",
+         QString::fromUtf8("\u201cx\u201d \u2014 \u2022")},
+        {"another code page", "{\\rtf1\\ansi\\ansicpg1251 \\'c0\\'e1}", QString::fromUtf8("\u0410\u0431")},
+        {"table cells", head + "\\trowd\\cellx100\\cellx200 a\\cell b\\cell\\row}", "a\tb\t"},
+    };
+    for (const RTFCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RTFToPlainText(c.rtf), c.text);
+    }
+}
+
+TEST_F(TextFilesTest, ReadRTFFileAsTextReadsRTFAndPlainFiles)
+{
+    EXPECT_EQ(ReadRTFFileAsText(file("doc.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Title\\par}")), "Title");
+    EXPECT_EQ(ReadRTFFileAsText(file("plain.rtf", "not rich \xE9")), QString::fromUtf8("not rich \u00e9"));
+    EXPECT_EQ(ReadRTFFileAsText(path("missing.rtf")), "");
+    EXPECT_EQ(boxes.Shown(), 0);
+}
+
+// ------------------------------------------------- notes and data files
+
+class DataFilesTest : public TextFilesTest {
+protected:
+    void SetUp() override
+    {
+        S.OpenCollection();
+        S.Collection.Path = "/home/ann/collections/Biology";
+        SetNowForTesting(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 30)));
+        AuthorName = "Ann <ann@example.org>";
+    }
+    void TearDown() override
+    {
+        SetNowForTesting(QDateTime());
+        InitializeInterfaceState();
+        TextFilesTest::TearDown();
+    }
+    QString tail(const QString &note) const
+    {
+        return "<BR>Sent: Mar 5, 2026, Thu, 14:07\r\n"
+               "<BR>Sender: Ann &lt;ann@example.org&gt;\r\n"
+               "<BR>Collection: /home/ann/collections/Biology\r\n"
+               "<BR>Sent from Quorvalen\r\n"
+               "<BR>Version: Quorvalen 18 (Build 18.05, Oct 29, 2020)\r\n"
+               "<p><p><small>"
+               + note
+               + " You can use it, among others, to suppress Photo E-mail (e.g. to prevent uploading your "
+                 "pictures to Microsoft SkyDrive)</small>";
+    }
+
+    TServiceDoubles S;
+};
+
+TEST_F(DataFilesTest, SupportAddressHasTheTopicAndTheYear)
+{
+    EXPECT_EQ(SupportAddress("bug"), "bug2026" + SupportDomain);
+    EXPECT_TRUE(SupportDomain.startsWith("@"));
+}
+
+TEST_F(DataFilesTest, ElementDataFileEscapesTheTitle)
+{
+    const QString p = path("element.htm");
+    ASSERT_TRUE(WriteElementDataFile(p, QString::fromUtf8("Cells & <tissues> \u0141\u00f3d\u017a")));
+    EXPECT_EQ(AnsiToString(readFile(p)),
+              "<STRONG>Quorvalen Element Data</STRONG><BR><BR><STRONG>\r\n"
+              "Title</STRONG>: Cells &amp; &lt;tissues&gt; &#321;&#243;d&#378;<BR>\r\n"
+              + tail("Element data is optional in Quorvalen."));
+}
+
+TEST_F(DataFilesTest, PictureDataFileWithAndWithoutAMapLink)
+{
+    const QString p = path("picture.htm");
+    const QString head = "<STRONG>Picture Data</STRONG><BR><BR><STRONG>\r\n"
+                         "Picture Name</STRONG>: Harbour\r\n"
+                         "<BR>Picture Size: 2.048 MB\r\n"
+                         "<BR>Compressed Size: 204.8 kB\r\n"
+                         "<BR>Compression: JPEG 85%\r\n"
+                         "<BR><STRONG>File date</STRONG>: Mar 1, 2026\r\n";
+    ASSERT_TRUE(WritePictureDataFile(p, "Harbour", "JPEG 85%", 151.2092955, -33.8567844, "", 204800, 2048000,
+                                     "Mar 1, 2026"));
+    EXPECT_EQ(AnsiToString(readFile(p)), head + tail("Picture data is optional in Quorvalen."));
+
+    ASSERT_TRUE(WritePictureDataFile(p, "Harbour", "JPEG 85%", 151.2092955, -33.8567844,
+                                     "https://maps.example.org/?q=Sydney%20Opera&z=5", 204800, 2048000,
+                                     "Mar 1, 2026"));
+    EXPECT_EQ(AnsiToString(readFile(p)),
+              head
+                  + "<BR>Google Maps Location: <A href=\"https://maps.example.org/?q=Sydney%20Opera&amp;z=5\">"
+                    "https://maps.example.org/?q=Sydney Opera&amp;z=5</A>\r\n"
+                    "<BR>GPS Latitude: 33.85678 South\r\n"
+                    "<BR>GPS Longitude: 151.2093 East\r\n"
+                  + tail("Picture data is optional in Quorvalen."));
+
+    ASSERT_TRUE(WritePictureDataFile(p, "x", "", -0.5, 51.5, "link", 0, 0, ""));
+    const QString text = AnsiToString(readFile(p));
+    EXPECT_TRUE(text.contains("<BR>GPS Latitude: 51.5 North\r\n<BR>GPS Longitude: 0.5 West\r\n"));
+}
+
+TEST_F(DataFilesTest, ProgressOrInfoGoesToTheOpenProgressReport)
+{
+    ProgressOrInfo("Transferring stray file");
+    ASSERT_EQ(boxes.Shown(), 1);
+    EXPECT_EQ(boxes.Last(), "Transferring stray file");
+
+    S.Collection.Path = dir.path() + "/Biology";
+    QDir().mkpath(S.Collection.Path);
+    {
+        auto box = std::make_unique<TProgressBox>();
+        ProgressBox = box.get();
+        ASSERT_TRUE(box->ShowWithReportExt("Checking", "Checking", 1, false, false));
+        ProgressOrInfo("Duplicating file: a.jpg");
+    }
+    EXPECT_EQ(ProgressBox, nullptr);
+    EXPECT_EQ(boxes.Shown(), 1);
+    EXPECT_TRUE(AnsiToString(readFile(S.Collection.Path + "/reports/Checking.txt")).contains("\r\nDuplicating file: a.jpg\r\n"));
+}
+
+// ------------------------------------------------ replacing in HTML files
+
+TEST_F(TextFilesTest, ReplaceTextsInHTMLFileChangesTheVisibleTextOnly)
+{
+    const QString p = file("page.htm", "<html><body>The col<b>our</b> of <a href=\"colour.htm\">Colour</a>"
+                                       " caf\xE9 \x81</body></html>");
+    EXPECT_TRUE(ReplaceTextsInHTMLFile(p, "colour", "color", 0));
+    EXPECT_EQ(readFile(p), "<html><body>The col<b>or</b> of <a href=\"colour.htm\">color</a>"
+                           " caf\xE9 \x81</body></html>");
+
+    EXPECT_TRUE(ReplaceTextsInHTMLFile(p, QString::fromUtf8("caf\u00e9"), QString::fromUtf8("th\u00e9 \u0141"),
+                                       frMatchCase));
+    EXPECT_EQ(readFile(p), "<html><body>The col<b>or</b> of <a href=\"colour.htm\">color</a>"
+                           " caf\xE9 \x81</body></html>"); // the document has no entity for the character
+    writeFile(p, "caf&#233; time");
+    EXPECT_TRUE(ReplaceTextsInHTMLFile(p, QString::fromUtf8("caf\u00e9"), QString::fromUtf8("th\u00e9 \u0141"), 0));
+    EXPECT_EQ(readFile(p), "th&#233; &#321; time");
+    EXPECT_EQ(boxes.Shown(), 0);
+}
+
+TEST_F(TextFilesTest, ReplaceTextsInHTMLFileLeavesFilesItCannotHandleAlone)
+{
+    // A missing file is not created.
+    EXPECT_FALSE(ReplaceTextsInHTMLFile(path("gone.htm"), "a", "b", 0));
+    EXPECT_FALSE(QFileInfo::exists(path("gone.htm")));
+    ASSERT_EQ(boxes.Shown(), 1);
+    EXPECT_TRUE(boxes.Last().startsWith("Error replacing texts in an HTML file\r\n" + path("gone.htm") + "\r\n"));
+
+    // An unreadable file is never emptied.
+    const QString locked = file("locked.htm", "a cat");
+    makeReadOnly(locked);
+    EXPECT_FALSE(ReplaceTextsInHTMLFile(locked, "cat", "dog", 0));
+    EXPECT_EQ(readFile(locked), "a cat");
+    ASSERT_EQ(boxes.Shown(), 2);
+    EXPECT_TRUE(boxes.Last().startsWith("Error reading text file:\r\n" + locked));
+
+    // Bytes that the code page cannot give back unchanged are never rewritten.
+    SetAnsiCodePage(65001);
+    const QString mixed = file("mixed.htm", "a cat \xFF\xFE");
+    EXPECT_FALSE(ReplaceTextsInHTMLFile(mixed, "cat", "dog", 0));
+    EXPECT_EQ(readFile(mixed), "a cat \xFF\xFE");
+    ASSERT_EQ(boxes.Shown(), 3);
+    EXPECT_TRUE(boxes.Last().startsWith("Error replacing texts in an HTML file\r\n" + mixed + "\r\n"));
+    SetAnsiCodePage(1252);
+
+    // Nothing found: the file is not rewritten.
+    const QString same = file("same.htm", "<p>nothing</p>");
+    const QDateTime before = QFileInfo(same).lastModified();
+    {
+        QFile f(same);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(before.addSecs(-100), QFileDevice::FileModificationTime));
+    }
+    EXPECT_TRUE(ReplaceTextsInHTMLFile(same, "cat", "dog", 0));
+    EXPECT_EQ(QFileInfo(same).lastModified(), before.addSecs(-100));
+    EXPECT_EQ(boxes.Shown(), 3);
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+#pragma once
+// The collection test fixture: a temporary program folder and collection
+// folder, the recording service doubles, a message recorder that answers every
+// box, a fixed clock, seeded random numbers, and a created and opened
+// collection. Every multi-step test ends with CheckInvariants().
+#include "database/CollectionSettings.h"
+#include "database/Database.h"
+#include "mainwindow/MainServices.h"
+#include "support/MessageRecorder.h"
+#include "support/ServiceDoubles.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+
+// The main window as the collection sees it: the password dialog answers with
+// the text the test types, the collection copy does what the test says, and
+// every call that matters to the collection is counted.
+class TCollectionMainWindow : public TRecordingMainWindow {
+public:
+    // The text typed into the password dialog, and the prompts it was shown with.
+    QString TypedPassword;
+    QStringList PasswordPrompts;
+    int AskPassword(const QString &prompt, const QString &expected) override
+    {
+        PasswordPrompts << prompt;
+        return expected.isEmpty() || TypedPassword == expected ? 1 : 0;
+    }
+    // Scrambles with the program's own key setting.
+    void UnscrambleString(QString &text) const override { FScrambler.UnscrambleString(text); }
+
+    struct Copy {
+        QString source, destination;
+        bool eraseTarget;
+    };
+    QList<Copy> Copies;
+    // Runs at each copy; its result is the copy's result (true when unset).
+    std::function<bool()> OnCopy;
+    bool CopyDatabase(const QString &source, const QString &destination, bool eraseTarget) override
+    {
+        Copies.append({source, destination, eraseTarget});
+        return OnCopy ? OnCopy() : true;
+    }
+
+    int PickListCleanings = 0;
+    int DateComparisons = 0;
+    int BackgroundInitializations = 0;
+    QStringList Themes;
+    void DeleteLastSystemUsed() override { ++PickListCleanings; }
+    void CompareDates() override { ++DateComparisons; }
+    void InitializeBackground() override { ++BackgroundInitializations; }
+    void SetDefaultTheme(const QString &theme) override { Themes << theme; }
+
+private:
+    TQVMainServices FScrambler;
+};
+
+class CollectionFixture : public ::testing::Test {
+protected:
+    // 10:00 on 1 March 2021 unless a test sets another time.
+    CollectionFixture();
+    ~CollectionFixture() override;
+
+    // Sets the fixed clock (the collection's and the program's).
+    void SetClock(TDateTime now);
+    void SetClock(int year, int month, int day, int hour, int minute = 0);
+    // The path of the test collection's header file and its folder.
+    QString CollectionFile() const { return FCollections.filePath(QStringLiteral("test.kno")); }
+    QString CollectionFolder() const { return FCollections.filePath(QStringLiteral("test")); }
+    QString CollectionsFolder() const { return FCollections.path(); }
+    // Creates (during start-up, without asking) and opens the test collection;
+    // true when it is open.
+    bool CreateCollection();
+    // Opens a collection as the user would (not during start-up).
+    bool Open(QString path, bool checkFolders = true);
+    // Overwrites bytes of a closed header file.
+    void PatchHeader(qsizetype offset, const QByteArray &bytes);
+    QByteArray HeaderBytes() const;
+    // The consistency of the collection (see CollectionInvariants.h).
+    void CheckInvariants();
+
+    TServiceDoubles Doubles;
+    TCollectionMainWindow Main;
+    TMessageRecorder Messages;
+    // The answer of the upgrade's backup choice ("B", "C", "Q", or empty for a
+    // closed dialog) and the messages it was shown with.
+    QString UpgradeChoice;
+    QStringList ChoiceMessages;
+    std::mt19937 Random{20210301};
+    TDateTime Clock = 0;
+    std::unique_ptr<TDatabase> Db;
+
+private:
+    QTemporaryDir FCollections;
+    TMainWindowServices *FOldMain = nullptr;
+    QString FOldDisplayName;
+    TChoiceDialog FOldChoiceDialog;
+    TSettingsInForce FOldSettings;
+};

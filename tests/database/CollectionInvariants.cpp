@@ -1,0 +1,87 @@
+#include "database/CollectionInvariants.h"
+
+#include "core/Files.h"
+#include "database/Database.h"
+#include "memory/MemoryModel.h"
+#include "platform/FileStream.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A typed file of the collection holds whole records.
+void expectWholeRecords(TDatabase &db, const QString &relative, int recordSize)
+{
+    const QString path = ResolvePathCase(db.DatabasePath() + u'/' + relative);
+    ASSERT_TRUE(QFileInfo::exists(path)) << relative.toStdString() << " is missing";
+    EXPECT_EQ(QFileInfo(path).size() % recordSize, 0) << relative.toStdString() << " holds a partial record";
+}
+
+} // namespace
+
+void ExpectConsistentCollection(TDatabase &db)
+{
+    if (!db.Opened()) {
+        EXPECT_EQ(db.hINF, -1) << "a closed collection holds its header file";
+        if (!db.KNOFileName().isEmpty()) {
+            EXPECT_FALSE(FileIsLocked(db.KNOFileName())) << "a closed collection keeps its lock";
+        }
+        return;
+    }
+    ASSERT_NE(db.hINF, -1);
+    EXPECT_TRUE(FileIsLocked(db.KNOFileName())) << "an open collection without its lock";
+    const TDataRecord &r = db.DataRecord;
+    // A current header is whole; an older one (kept until the first write)
+    // must be one the program upgrades.
+    if (r.Version == CurrentCollectionVersion) {
+        EXPECT_EQ(QFileInfo(db.KNOFileName()).size(), DataRecordSize);
+    } else {
+        EXPECT_TRUE(r.Version >= 18 && r.Version < CurrentCollectionVersion) << int(r.Version);
+    }
+    EXPECT_GE(r.Total, 1);
+    EXPECT_GE(r.MemorizedCount, 0);
+    EXPECT_LE(r.MemorizedCount, r.Total);
+    EXPECT_GE(r.ItemTotal, 0);
+    EXPECT_LE(r.ItemTotal, r.Total);
+    EXPECT_GE(r.ItemMemorized, 0);
+    EXPECT_LE(r.ItemMemorized, r.ItemTotal);
+    EXPECT_LE(r.ItemMemorized, r.MemorizedCount);
+    const double burden = r.ItemBurden.ToDouble() + r.TopicBurden.ToDouble();
+    EXPECT_GE(burden, 0);
+    EXPECT_LE(burden, r.MemorizedCount + 0.0001);
+    if (r.MemorizedCount > 0) {
+        EXPECT_GE(burden, 0.0001);
+    }
+    EXPECT_GE(r.OldestLastDay, 1);
+    EXPECT_GE(r.AllocatedFileSpaceSlots, 0);
+    EXPECT_GE(db.Today(), 1);
+    EXPECT_LE(r.PasswordLength(), MaxPasswordLength);
+
+    const int records = db.ItemInfoSize();
+    if (records > 0) {
+        EXPECT_LE(r.Total, records) << "the header counts more elements than there are records";
+    }
+
+    // The queues: every one exists while the collection is open; the pending
+    // elements are counted in Total; the outstanding queue is its two halves;
+    // the priority queue holds element numbers once each.
+    ASSERT_TRUE(db.Pending && db.Drill && db.PQueue && db.RepDates && db.Outstanding && db.OutstandingItems
+                && db.OutstandingTopics && db.HistoryQueue);
+    EXPECT_LE(db.Pending->Size, r.Total);
+    EXPECT_EQ(db.Outstanding->Size, db.OutstandingItems->Size + db.OutstandingTopics->Size);
+    QSet<int> seen;
+    for (int p = 1; p <= db.PQueue->Size; ++p) {
+        const int element = db.PQueue->GetItem(p);
+        EXPECT_TRUE(element >= 1 && element <= std::max(records, 1)) << "priority queue holds " << element;
+        EXPECT_FALSE(seen.contains(element)) << "priority queue holds " << element << " twice";
+        seen.insert(element);
+    }
+
+    expectWholeRecords(db, QStringLiteral("info/ElementInfo.dat"), ItemInfoRecordSize);
+    expectWholeRecords(db, QStringLiteral("info/contents.dat"), HElementRecordSize);
+    expectWholeRecords(db, QStringLiteral("info/workload.dat"), BurdenRecordSize);
+    EXPECT_GE(GetFileSize(ResolvePathCase(db.DatabasePath() + QStringLiteral("/info/compon.dat"))), 4);
+    EXPECT_EQ(db.OptimizationRecord.size(), OptimizationRecordSize);
+}
