@@ -177,7 +177,8 @@ double WeightedAverage(const TNumbers &V, const TNumbers &W, uint8_t Count)
         sum += V[i] * W[i];
         weights += RoundedWeight(W[i]);
     }
-    return weights > 0 ? sum / weights : 0.0;
+    const double average = weights > 0 ? sum / weights : 0.0;
+    return std::isfinite(average) ? average : 0.0;
 }
 
 void WeightedMeanAndSD(std::span<const double> V, std::span<const double> W, int Count, double &Mean, double &SD)
@@ -190,7 +191,7 @@ void WeightedMeanAndSD(std::span<const double> V, std::span<const double> W, int
         n += RoundedWeight(W[i]);
         s += V[i] * W[i];
     }
-    if (n == 0)
+    if (n == 0 || !std::isfinite(s / n))
         return;
     Mean = s / n;
     double q = 0;

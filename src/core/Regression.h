@@ -62,14 +62,14 @@ void FixedPointRegression(std::span<const double> T, std::span<const double> Y, 
                           int Count, double &K);
 
 // sum V[i] W[i] / sum round(W[i]) over points 1..Count; 0 when the sum of the
-// rounded weights is 0 or negative.
+// rounded weights is 0 or negative, or the average is not finite.
 double WeightedAverage(const TNumbers &V, const TNumbers &W, uint8_t Count);
 
 // The weighted mean and standard deviation of V[0..Count] (arrays indexed
 // from 0; Count is cut to the shorter array): N = sum round(W[i]) and the
 // mean sum V[i] W[i] / N over 0..Count; SD = sqrt(sum (V[i] - Mean)^2 W[i] / N)
-// over 1..Count. Both stay 0 when N is 0; SD stays 0 when the variance is not
-// positive.
+// over 1..Count. Both stay 0 when N is 0 or the mean is not finite; SD stays 0
+// when the variance is not positive.
 void WeightedMeanAndSD(std::span<const double> V, std::span<const double> W, int Count, double &Mean, double &SD);
 
 // Maps Mean - 3 SD .. Mean + 3 SD onto 0..1 for V[1..Count]; nothing changes

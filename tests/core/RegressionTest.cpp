@@ -231,6 +231,9 @@ TEST(Regression, WeightedAverageDividesByRoundedWeights)
     EXPECT_EQ(WeightedAverage(v, w, 2), 0);
     w = Points({-3, 1});
     EXPECT_EQ(WeightedAverage(v, w, 2), 0);
+    v = Points({std::numeric_limits<double>::infinity(), 4});
+    w = Points({1, 1});
+    EXPECT_EQ(WeightedAverage(v, w, 2), 0);
 }
 
 TEST(Regression, WeightedMeanAndSDLeavesIndexZeroOutOfTheSpread)
@@ -251,6 +254,11 @@ TEST(Regression, WeightedMeanAndSDLeavesIndexZeroOutOfTheSpread)
     // a count beyond the arrays stops at their end
     WeightedMeanAndSD(v, w, 100, mean, sd);
     EXPECT_DOUBLE_EQ(mean, m);
+
+    const std::vector<double> huge{1e308, 1e308, 1e308};
+    WeightedMeanAndSD(huge, w, 2, mean, sd);
+    EXPECT_EQ(mean, 0);
+    EXPECT_EQ(sd, 0);
 }
 
 TEST(Regression, NormalizeThreeSigmaMapsSixSigmasOntoOne)
