@@ -398,6 +398,13 @@ TDownloadEnd RunDownload(const QString &URL, const QString &File, bool Quiet)
     TDownload download;
     download.Loop = &loop;
     gDownload = &download;
+    struct TEnd {
+        ~TEnd()
+        {
+            gDownload = nullptr;
+            gLastProgress = 0;
+        }
+    } end;
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
         const QByteArray data = reply->readAll();
         download.Received += data.size();
@@ -412,8 +419,6 @@ TDownloadEnd RunDownload(const QString &URL, const QString &File, bool Quiet)
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
-    gDownload = nullptr;
-    gLastProgress = 0;
     // A cancel ends the wait at once; the transfer is stopped here, outside
     // the reply's own signals.
     if (download.Cancelled)
@@ -426,10 +431,9 @@ TDownloadEnd RunDownload(const QString &URL, const QString &File, bool Quiet)
         writeFailed = true;
     }
     target.cancelWriting();
-    const bool cancelled = download.Cancelled;
-    const QString reason = writeFailed ? QStringLiteral("Cannot write ") + File : reply->errorString();
-    if (cancelled)
+    if (download.Cancelled)
         return TDownloadEnd::Cancelled;
+    const QString reason = writeFailed ? QStringLiteral("Cannot write ") + File : reply->errorString();
     if (!Quiet)
         ErrorMsg(QStringLiteral("Download error") + CRLF + URLForDisplay(URL) + CRLF + URLForDisplay(reason));
     return TDownloadEnd::Failed;
