@@ -398,7 +398,7 @@ TDownloadEnd RunDownload(const QString &URL, const QString &File, bool Quiet)
     TDownload download;
     download.Loop = &loop;
     gDownload = &download;
-    struct TEnd {
+    struct TEnd { // also when leaving early
         ~TEnd()
         {
             gDownload = nullptr;
@@ -419,6 +419,8 @@ TDownloadEnd RunDownload(const QString &URL, const QString &File, bool Quiet)
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
+    gDownload = nullptr;
+    gLastProgress = 0;
     // A cancel ends the wait at once; the transfer is stopped here, outside
     // the reply's own signals.
     if (download.Cancelled)
