@@ -20,6 +20,14 @@ void nameFromTable(const char *const (&table)[N], int value, QString &name)
         name = QString::fromLatin1(table[value]);
 }
 
+template <size_t N>
+QString nameOrEmpty(const char *const (&table)[N], int value)
+{
+    QString name;
+    nameFromTable(table, value, name);
+    return name;
+}
+
 const char *const ElementTypeNames[] = {"Topic", "Item", "Task", "Template", "Concept"};
 const char *const ElementStatusNames[] = {"Pending", "Memorized", "Dismissed", "Deleted"};
 const char *const TriStateNames[] = {"-", "False", "True"};
@@ -52,23 +60,9 @@ void ElementTypeName(int type, QString &name)
     nameFromTable(ElementTypeNames, type, name);
 }
 
-QString ElementTypeName(int type)
-{
-    QString name;
-    ElementTypeName(type, name);
-    return name;
-}
-
 void ElementStatusName(int status, QString &name)
 {
     nameFromTable(ElementStatusNames, status, name);
-}
-
-QString ElementStatusName(int status)
-{
-    QString name;
-    ElementStatusName(status, name);
-    return name;
 }
 
 void TriStateName(int state, QString &name)
@@ -76,11 +70,19 @@ void TriStateName(int state, QString &name)
     nameFromTable(TriStateNames, state, name);
 }
 
+QString ElementTypeName(int type)
+{
+    return nameOrEmpty(ElementTypeNames, type);
+}
+
+QString ElementStatusName(int status)
+{
+    return nameOrEmpty(ElementStatusNames, status);
+}
+
 QString TriStateName(int state)
 {
-    QString name;
-    TriStateName(state, name);
-    return name;
+    return nameOrEmpty(TriStateNames, state);
 }
 
 TElementType ElementTypeFromName(const QString &name)
