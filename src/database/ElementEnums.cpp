@@ -198,7 +198,7 @@ QString TDatabase::ElementDescription(int element)
     QString text = QStringLiteral("Element #") + FormatFloat(QStringLiteral("###,###,###,##0"), element);
     bool opened = false;
     try {
-        if (element > 0 && element <= ItemInfoSize()) {
+        if (Filespace && element > 0 && element <= ItemInfoSize()) {
             OpenItemInfoFile(opened);
             const QByteArray record = ItemInfoFile.ReadRecord(element - 1);
             CloseItemInfoFile(opened);

@@ -306,8 +306,15 @@ TEST_F(ElementNames, LongDescriptionsAndLargeNumbers)
 
 TEST(ElementNamesWithoutACollection, DescriptionNamesTheNumber)
 {
+    TServiceDoubles doubles;
+    TMessageRecorder messages;
     ASSERT_EQ(Database(), nullptr);
     EXPECT_EQ(ElementDescription(12345), "Element #12,345");
+    // A collection object with nothing open names the number alone, silently.
+    TDatabase db;
+    EXPECT_EQ(ElementDescription(3), "Element #3");
+    EXPECT_EQ(db.ElementDescription(1), "Element #1");
+    EXPECT_EQ(messages.Shown(), 0) << messages.Texts.join("\n").toStdString();
 }
 
 TEST_F(ElementNames, DaysAsDates)
