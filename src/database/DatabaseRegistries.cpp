@@ -14,11 +14,13 @@
 namespace {
 
 // The registry named by a collection setting (a translation or phonetic
-// name): "None" stays itself; a name that is no plain file name is reported
-// and counts as "None", so that no registry file is ever made outside its
-// folder.
+// name): "None" (any case) stays itself and an empty name counts as "None";
+// any other name that is no plain file name is reported and counts as "None",
+// so that no registry file is ever made outside its folder.
 QString registrySettingName(QString &setting, const QString &what)
 {
+    if (setting.isEmpty())
+        return QStringLiteral("None");
     if (UpperCase(setting) == QLatin1String("NONE") || IsRegistryFileToken(setting))
         return setting;
     ErrorMsg(QStringLiteral("Invalid ") + what + QStringLiteral(" registry name: \"") + setting

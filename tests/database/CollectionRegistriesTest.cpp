@@ -146,8 +146,9 @@ TEST_F(CollectionRegistries, TranslationRegistryFromTheSettings)
     EXPECT_FALSE(QFileInfo::exists(CollectionFolder() + "/translat/Spanish.ptr"));
 
     for (const QString &none : QStringList{"none", "NONE", "None", ""}) {
-        ASSERT_TRUE(ReopenWithLanguage(none, "NONE"));
+        ASSERT_TRUE(ReopenWithLanguage(none, none));
         EXPECT_EQ(Db->TranslationRegistry, nullptr) << none.toStdString();
+        EXPECT_EQ(Db->PhoneticRegistry, nullptr) << none.toStdString();
     }
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join("\n").toStdString();
     CheckInvariants();
