@@ -1,6 +1,7 @@
 #include "database/CollectionFixture.h"
 
 #include "database/CollectionInvariants.h"
+#include "registries/Registry.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -50,7 +51,17 @@ bool CollectionFixture::CreateCollection()
 {
     Db->DuringEntry = true;
     QString path = CollectionFile();
-    return Db->OpenDatabase(path, true) && Db->Opened();
+    if (!Db->OpenDatabase(path, true) || !Db->Opened())
+        return false;
+    ShowRoot();
+    return true;
+}
+
+void CollectionFixture::ShowRoot()
+{
+    // The root's first title is the collection's name.
+    if (Db->TextRegistry && Db->TextRegistry->RegistrySize[0] == 0)
+        Db->TextRegistry->AddMemberWithUser(Db->DatabaseName, 1);
 }
 
 bool CollectionFixture::Open(QString path, bool checkFolders)

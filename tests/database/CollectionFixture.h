@@ -71,9 +71,12 @@ protected:
     QString CollectionFile() const { return FCollections.filePath(QStringLiteral("test.kno")); }
     QString CollectionFolder() const { return FCollections.filePath(QStringLiteral("test")); }
     QString CollectionsFolder() const { return FCollections.path(); }
-    // Creates (during start-up, without asking) and opens the test collection;
-    // true when it is open.
+    // Creates (during start-up, without asking) and opens the test collection
+    // and shows its root; true when it is open.
     bool CreateCollection();
+    // What the program's first display of a new collection leaves: the root
+    // titled with the collection's name, so the text registry is not empty.
+    void ShowRoot();
     // Opens a collection as the user would (not during start-up).
     bool Open(QString path, bool checkFolders = true);
     // Overwrites bytes of a closed header file.
