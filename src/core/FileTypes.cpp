@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/FileCopy.h"
+#include "core/FileKinds.h"
 #include "core/Files.h"
 #include "core/Folders.h"
 #include "core/Messages.h"
@@ -248,10 +249,12 @@ bool InstallPicture(const QString &file, int Kind)
 
 bool ChoosePicture(QString &file, int Kind)
 {
-    QString choice = IncludeTrailingBackslash(Services().Collection().ImagePath());
-    if (Services().MainWindow().BrowseForRegistryFile(choice, rtImage, true) && !choice.isEmpty()) {
+    // The browser starts in the remembered picture folder and remembers the
+    // folder of the choice.
+    QString choice;
+    BrowseForRegistryFile(QString(), rtImage, true, choice);
+    if (!choice.isEmpty()) {
         file = choice;
-        Services().Collection().SetImagePath(SplitDirectoryPath(choice));
         InstallPicture(choice, Kind);
         return true;
     }

@@ -369,6 +369,7 @@ private:
         bool UpgradePending() const override { return ::UpgradePending; }
         bool Recovering() const override { return ::Recovering; }
         TQueue *PQueue() const override { return FDb.PQueue.get(); }
+        QString GetSubsetPath() override { return FDb.Opened() ? FDb.GetSubsetPath() : QString(); }
 
     private:
         TDatabase &FDb;

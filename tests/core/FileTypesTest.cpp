@@ -1,5 +1,8 @@
 #include "core/FileTypes.h"
 
+#include "DialogScript.h"
+#include "core/FileBrowser.h"
+
 #include "core/Files.h"
 #include "platform/ProgramFolder.h"
 #include "support/MessageRecorder.h"
@@ -253,19 +256,26 @@ TEST_F(Pictures, NoBackgroundWithoutACollection)
 
 TEST_F(Pictures, ChoosingOrClearingThePicture)
 {
-    TMessageRecorder messages;
-    FDoubles.Collection.Images = FDir.path();
+    TDialogScript D;
+    TMessageRecorder &messages = D.Messages;
+    FDoubles.Collection.Folders[QStringLiteral("ImagePath")] = FDir.path();
     const QString png = Make(QStringLiteral("choice.png"), PngHead);
-    FDoubles.MainWindow.BrowseAnswer = png;
+    D.Script.Then(
+        [this](QDialog *d) {
+            auto *browser = qobject_cast<TFileBrowser *>(d);
+            ASSERT_NE(browser, nullptr);
+            EXPECT_EQ(browser->Folder(), FDir.path());
+            EXPECT_TRUE(browser->SelectFile(QStringLiteral("choice.png")));
+        },
+        QStringLiteral("OK"));
     QString file;
     EXPECT_TRUE(ChoosePicture(file, pkBackground));
     EXPECT_EQ(file, png);
-    EXPECT_EQ(FDoubles.MainWindow.BrowseProposals, QStringList{FDir.path() + u'/'});
-    EXPECT_EQ(FDoubles.Collection.Images, FDir.path());
+    EXPECT_EQ(FDoubles.Collection.Folders.value(QStringLiteral("ImagePath")), FDir.path());
     EXPECT_EQ(Images(), QStringList{QStringLiteral("background.PNG")});
 
     // no choice: the question decides
-    FDoubles.MainWindow.BrowseAnswer.reset();
+    D.Script.Click(QStringLiteral("Cancel")).Click(QStringLiteral("Cancel"));
     file = BackgroundPictureFile();
     messages.Answer(QStringLiteral("No"));
     EXPECT_FALSE(ChoosePicture(file, pkBackground));

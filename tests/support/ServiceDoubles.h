@@ -73,19 +73,6 @@ public:
         return ToolWindowOpen;
     }
 
-    // Files offered to the file browser (each proposal is recorded; it picks
-    // BrowseAnswer when set, else nothing).
-    QStringList BrowseProposals;
-    std::optional<QString> BrowseAnswer;
-    bool BrowseForRegistryFile(QString &fileName, TRegistryType type, bool mustExist) override
-    {
-        BrowseProposals << fileName;
-        if (!BrowseAnswer)
-            return false;
-        fileName = *BrowseAnswer;
-        return true;
-    }
-
     // Installed pictures as "<kind>: <file>".
     QStringList InstalledPictures;
     void PictureInstalled(int kind, const QString &file) override
@@ -152,9 +139,6 @@ public:
 
     QString Author; // CollectionAuthor
     QString CollectionAuthor() const override { return Author; }
-    QString Images; // ImagePath
-    QString ImagePath() const override { return Images; }
-    void SetImagePath(const QString &folder) override { Images = folder; }
     // The collection settings (none unless a test sets them) and the calendar:
     // day 1 is FirstDay days after 1 January 1980; the learning day ends
     // MidnightShift hours after midnight; today is fixed at its first use.
