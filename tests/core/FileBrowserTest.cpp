@@ -382,4 +382,33 @@ TEST_F(FileBrowserTest, SeveralSelectedFilesAreCountedAndHintsShowWhileTheButton
     EXPECT_EQ(b.StatusBar->text(), QStringLiteral(" Selected: 3 files, ") + FormatByteSize(10 + 5 + 11));
 }
 
+TEST_F(FileBrowserTest, CollectionFilesAreDeletedAndRenamedByTheMainWindow)
+{
+    make(QStringLiteral("other.kno"), "header");
+    S.Collection.PreviewUnusable = false;
+    TFileBrowser &b = open(ftKNO);
+    ASSERT_TRUE(b.SelectFile(QStringLiteral("other.kno")));
+    b.DeleteSelectedFiles();
+    EXPECT_EQ(S.MainWindow.DeletedCollections, QStringList({root + QStringLiteral("/other.kno")}));
+    D.Messages.Answer(QStringLiteral("Yes"));
+    b.RenameSelectedFile();
+    EXPECT_EQ(D.Messages.Last(),
+              QStringLiteral("Do you want to rename the collection:\r\nCollection: ") + root + QStringLiteral("/other.kno"));
+    EXPECT_EQ(S.MainWindow.RenamedCollections, QStringList({root + QStringLiteral("/other.kno")}));
+}
+
+TEST_F(FileBrowserTest, TheSearchFiltersByPartOfTheNameOrOpensAFolder)
+{
+    TFileBrowser &b = open(ftAny);
+    b.SearchEdit->setText(QStringLiteral("AG"));
+    b.FindClick();
+    EXPECT_EQ(b.Mask(), QStringLiteral("*AG*"));
+    EXPECT_EQ(b.FileNames(), QStringList({"page.htm"}));
+    EXPECT_EQ(b.CurrentFile, root + QStringLiteral("/page.htm"));
+
+    b.SearchEdit->setText(root + QStringLiteral("/sub1"));
+    b.FindClick();
+    EXPECT_EQ(b.Folder(), root + QStringLiteral("/sub1"));
+}
+
 } // namespace

@@ -73,6 +73,16 @@ public:
         return ToolWindowOpen;
     }
 
+    // Collections deleted and renamed through the main window's commands.
+    QStringList DeletedCollections;
+    QStringList RenamedCollections;
+    bool DeleteCollection(const QString &fileName) override
+    {
+        DeletedCollections << fileName;
+        return true;
+    }
+    void RenameCollectionFile(const QString &fileName) override { RenamedCollections << fileName; }
+
     // Installed pictures as "<kind>: <file>".
     QStringList InstalledPictures;
     void PictureInstalled(int kind, const QString &file) override
