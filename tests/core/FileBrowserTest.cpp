@@ -339,16 +339,6 @@ TEST_F(FileBrowserTest, RenamingAFileAsksForTheNewName)
               QStringLiteral("To rename currently used collection use File : Tools : Rename collection"));
 }
 
-class TRecordingLauncher : public TShellLauncher {
-public:
-    QList<QUrl> Opened;
-    bool OpenUrl(const QUrl &url) override
-    {
-        Opened << url;
-        return true;
-    }
-};
-
 TEST_F(FileBrowserTest, ViewAndEditOpenTheFileThroughTheDesktop)
 {
     TRecordingLauncher launcher;

@@ -258,16 +258,6 @@ TEST_F(FilePickingTest, ConfirmSubsetFolderKeepsTheSpellingOfFolders)
     EXPECT_EQ(folder, root + QStringLiteral("/Other"));
 }
 
-class TRecordingLauncher : public TShellLauncher {
-public:
-    QList<QUrl> Opened;
-    bool OpenUrl(const QUrl &url) override
-    {
-        Opened << url;
-        return true;
-    }
-};
-
 TEST_F(FilePickingTest, TextFilesPickedForTheShellAndTheTextRegistry)
 {
     TRecordingLauncher launcher;

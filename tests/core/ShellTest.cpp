@@ -13,29 +13,6 @@
 
 namespace {
 
-class TRecordingLauncher : public TShellLauncher {
-public:
-    struct Start {
-        QString program;
-        QStringList arguments;
-        QString folder;
-    };
-    QList<QUrl> Opened;
-    QList<Start> Started;
-    bool Succeed = true;
-
-    bool OpenUrl(const QUrl &url) override
-    {
-        Opened << url;
-        return Succeed;
-    }
-    bool StartProgram(const QString &program, const QStringList &arguments, const QString &folder) override
-    {
-        Started << Start{program, arguments, folder};
-        return Succeed;
-    }
-};
-
 class ShellTest : public ::testing::Test {
 protected:
     ShellTest() { FOldLauncher = SetShellLauncher(&Launcher); }

@@ -5,6 +5,7 @@
 // program folder holding bin/) and restores what was there before.
 #include "core/Messages.h"
 #include "core/Services.h"
+#include "core/Shell.h"
 
 #include <QFont>
 #include <QList>
@@ -245,6 +246,31 @@ public:
     QList<QUrl> Urls;
 public slots:
     void Open(const QUrl &url) { Urls.append(url); }
+};
+
+// Records the files and addresses handed to the desktop and the programs
+// started, instead of opening or running them; Succeed is the answer.
+class TRecordingLauncher : public TShellLauncher {
+public:
+    struct Start {
+        QString program;
+        QStringList arguments;
+        QString folder;
+    };
+    QList<QUrl> Opened;
+    QList<Start> Started;
+    bool Succeed = true;
+
+    bool OpenUrl(const QUrl &url) override
+    {
+        Opened << url;
+        return Succeed;
+    }
+    bool StartProgram(const QString &program, const QStringList &arguments, const QString &folder) override
+    {
+        Started << Start{program, arguments, folder};
+        return Succeed;
+    }
 };
 
 class TServiceDoubles {
