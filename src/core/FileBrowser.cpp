@@ -960,6 +960,9 @@ bool TFileBrowser::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn && coloured) {
         FLastFocus = static_cast<QWidget *>(watched);
         SetFocusColour(FLastFocus, true);
+    } else if (event->type() == QEvent::FocusIn && (watched == OK || watched == Cancel)) {
+        // A click on OK accepts the name field whatever had the focus before.
+        FLastFocus = static_cast<QWidget *>(watched);
     } else if (event->type() == QEvent::FocusOut && coloured) {
         SetFocusColour(static_cast<QWidget *>(watched), false);
     } else if (event->type() == QEvent::MouseButtonPress && watched != FileBox->viewport() &&

@@ -200,4 +200,24 @@ TEST_F(ComboBoxesTest, TheDropDownFitsTheScreenWithAtLeastFiveRows)
     EXPECT_GE(box->maxVisibleItems(), 5);
 }
 
+TEST_F(ComboBoxesTest, KeysTypedIntoAConnectedBoxAreHandled)
+{
+    SetComboRole(box, crMailCategory, next);
+    window.show();
+    box->setEditText(QStringLiteral("Work"));
+    Hooks.Calls.clear();
+    box->lineEdit()->clear();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("b")); // no item begins so: the first one
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(box->currentText(), QStringLiteral("Abc"));
+    EXPECT_EQ(ComboTag(box), 11);
+    EXPECT_EQ(Hooks.Calls.last(), QStringLiteral("category 11"));
+
+    box->lineEdit()->clear();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("qq"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Tab);
+    EXPECT_EQ(box->currentText(), QStringLiteral("Abc"));
+    EXPECT_EQ(ComboTag(box), 11);
+}
+
 } // namespace
