@@ -208,13 +208,6 @@ void TDatabase::CreateWorkloadFile()
                    QStringLiteral("Cannot create Workload.dat file"));
 }
 
-void TDatabase::CreateElementInfoFile()
-{
-    // The file of element records, still without its root record.
-    createInfoFile(GetInfoPath(), QStringLiteral("ElementInfo.dat"), QByteArray(),
-                   QStringLiteral("Cannot create item information file ElementInfo.dat"));
-}
-
 void TDatabase::RebuildRepetitionDates() {}
 
 bool TDatabase::BackupDisallowed(const QString &CollectionName, const QString &operation)
