@@ -563,6 +563,8 @@ TEST_F(OpenSequence, Version20IsUpgradedAfterTheQuestions)
 {
     SetVersion(20);
     TruncateHeader(790);
+    // Settings without the automatic sorting keys: the upgrade's values hold.
+    ASSERT_TRUE(QFile::remove(CollectionFolder() + "/collection.ini"));
     const QByteArray old = HeaderBytes();
     UpgradeChoice = "C";
     Messages.Answer("Yes");
