@@ -2,6 +2,8 @@
 
 #include "database/CollectionInvariants.h"
 
+#include "core/InterfaceState.h"
+
 #include <QFile>
 #include <QGuiApplication>
 
@@ -10,6 +12,14 @@ CollectionFixture::CollectionFixture()
     FOldMain = Services().SetMainWindow(&Main);
     FOldDisplayName = QGuiApplication::applicationDisplayName();
     FOldSettings = SettingsInForce;
+    FOldDay = DayFigures;
+    FOldColumns = BrowserColumns;
+    FOldRegistryWindow = RegistryWindowPlacement;
+    FOldConcept = CurrentConceptNo;
+    FOldTasklist = CurrentTasklistNo;
+    FOldRecovery = LastRecoveryDate;
+    FOldLayout = NewCollectionLayout;
+    FOldAuthor = AuthorName;
     FOldChoiceDialog = SetChoiceDialog([this](const QString &message, const QStringList &, const QStringList &) {
         ChoiceMessages << message;
         return UpgradeChoice;
@@ -28,6 +38,14 @@ CollectionFixture::~CollectionFixture()
     SetNowForTesting(QDateTime());
     SetChoiceDialog(std::move(FOldChoiceDialog));
     SettingsInForce = FOldSettings;
+    DayFigures = FOldDay;
+    BrowserColumns = FOldColumns;
+    RegistryWindowPlacement = FOldRegistryWindow;
+    CurrentConceptNo = FOldConcept;
+    CurrentTasklistNo = FOldTasklist;
+    LastRecoveryDate = FOldRecovery;
+    NewCollectionLayout = FOldLayout;
+    AuthorName = FOldAuthor;
     UpgradePending = false;
     QGuiApplication::setApplicationDisplayName(FOldDisplayName);
     Services().SetMainWindow(FOldMain);

@@ -54,6 +54,14 @@ public:
     void InitializeBackground() override { ++BackgroundInitializations; }
     void SetDefaultTheme(const QString &theme) override { Themes << theme; }
 
+    // The simplified interface, the hints switched and the layouts applied.
+    bool Simplified = false;
+    QList<bool> HintSwitches;
+    QStringList DefaultLayouts;
+    bool IsSimplified() const override { return Simplified; }
+    void ShowHints(bool on) override { HintSwitches << on; }
+    void SetDefaultLayout(const QString &layout) override { DefaultLayouts << layout; }
+
 private:
     TQVMainServices FScrambler;
 };
@@ -98,5 +106,13 @@ private:
     TMainWindowServices *FOldMain = nullptr;
     QString FOldDisplayName;
     TChoiceDialog FOldChoiceDialog;
+    // The process-wide values that the collection settings hand out, put back
+    // after each test.
     TSettingsInForce FOldSettings;
+    TDayFigures FOldDay;
+    TBrowserColumns FOldColumns;
+    TRegistryWindowPlacement FOldRegistryWindow;
+    int32_t FOldConcept = 0, FOldTasklist = 0;
+    TDateTime FOldRecovery = 0;
+    QString FOldLayout, FOldAuthor;
 };

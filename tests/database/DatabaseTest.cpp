@@ -815,7 +815,7 @@ TEST_F(CollectionFixture, TypedFilesOpenNested)
     EXPECT_TRUE(Db->ItemInfoOpened);
     Db->OpenItemInfoFile(inner);
     EXPECT_FALSE(inner);
-    Db->ItemInfoFile.WriteRecord(0, QByteArray(118, '\1'));
+    Db->ItemInfoFile.WriteRecord(0, Db->ItemInfoFile.ReadRecord(0));
     Db->CloseItemInfoFile(inner);
     EXPECT_TRUE(Db->ItemInfoFile.IsOpen());
     EXPECT_EQ(Db->ItemInfoSize(), 1);

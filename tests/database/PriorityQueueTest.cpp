@@ -15,13 +15,18 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(CreateCollection());
-        bool opened = false;
+        bool opened = false, treeOpened = false;
         Db->OpenItemInfoFile(opened);
+        Db->OpenContentsFile(treeOpened);
         for (int element = 1; element <= 10; ++element) {
             QByteArray record(ItemInfoRecordSize, '\0');
             record[1] = char(element == 4 ? esDeleted : esPending);
             Db->ItemInfoFile.WriteRecord(element - 1, record);
+            QByteArray node(HElementRecordSize, '\0');
+            node[0] = char(element == 4);
+            Db->HFile.WriteRecord(element - 1, node);
         }
+        Db->CloseContentsFile(treeOpened);
         Db->CloseItemInfoFile(opened);
         Db->DataRecord.Total = 9;
         for (int element : {1, 2, 3, 5, 6, 8, 9, 10})
