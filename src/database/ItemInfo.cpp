@@ -18,7 +18,8 @@ enum : qsizetype {
 
 void TItemInfo::Read(const QByteArray &bytes)
 {
-    const QByteArray data = bytes.left(ItemInfoRecordSize);
+    QByteArray data = bytes.left(ItemInfoRecordSize);
+    data.resize(ItemInfoRecordSize, '\0');
     TRecordReader r(data);
     EType = static_cast<TElementType>(r.U8());
     EStatus = static_cast<TElementStatus>(r.U8());
