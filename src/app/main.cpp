@@ -1,6 +1,7 @@
 // The program's entry point: creates the application, fixes the number and date
 // formats, installs the services that the core reaches the windows through,
 // shows the main window and runs the message loop.
+#include "core/ChoiceDialogs.h"
 #include "core/Drives.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
@@ -41,10 +42,10 @@ TQVExchangeServices exchangeServices;
 
 void installServices()
 {
+    mainServices.OpenSettingsFiles();
     Services().SetMainWindow(&mainServices);
     Services().SetExchange(&exchangeServices);
-    const TMemIniFile settings(ProgramPath(QStringLiteral("bin/quorvalen.ini")));
-    ReadServiceSettings(mainServices, settings);
+    ReadServiceSettings(mainServices, *mainServices.INIFile());
 }
 
 } // namespace
@@ -61,8 +62,12 @@ int main(int argc, char *argv[])
         InitializeFiles();
         // The one collection object of the run; collections are opened into it.
         TDatabase database;
-        database.SetMidnightShift(
-            TMemIniFile(ProgramPath(QStringLiteral("bin/quorvalen.ini"))).ReadInteger("Learning", "Midnight shift", 0));
+        SetChoiceDialog([](const QString &message, const QStringList &keys, const QStringList &captions) {
+            QString key;
+            ShowChoices(message, keys, key, captions);
+            return key;
+        });
+        database.SetMidnightShift(mainServices.INIFile()->ReadInteger("Learning", "Midnight shift", 0));
         QMainWindow mainWindow;
         mainWindow.setObjectName(QStringLiteral("QVMain"));
         mainWindow.setWindowTitle(QStringLiteral("Quorvalen"));

@@ -1,5 +1,7 @@
 #include "core/InterfaceState.h"
 
+#include "core/InputDialogs.h"
+
 #include "core/DateText.h"
 #include "core/Messages.h"
 #include "core/NumberDateFormat.h"
@@ -290,7 +292,7 @@ void GuessEmailAddress(QString &Addressee, const QString &Sender)
             return; // a sender without an address gives no addressee
         Addressee = LastAddressee;
         QString typed = LastAddressee;
-        if (Services().MainWindow().InputTextDefault(QStringLiteral("Addressee"), QStringLiteral("E-mail"), typed)) {
+        if (InputTextDefault(QStringLiteral("Addressee"), QStringLiteral("E-mail"), typed)) {
             Addressee = typed;
             LastAddressee = typed;
         }

@@ -7,6 +7,7 @@
 // subsystem above installs its implementation at start-up through Services(),
 // and tests install recording doubles.
 #include "core/ServiceTypes.h"
+#include "platform/DateTime.h"
 
 #include <QString>
 #include <cstdint>
@@ -112,6 +113,15 @@ public:
     virtual void SetDefaultWindowBounds(const QString &windowName) {}
     // Applies a layout and stores it as the collection's default.
     virtual void SetDefaultLayout(const QString &layoutName) {}
+    // The layouts file bin/layout.ini: one section per named layout, keys by
+    // window name (none until the layouts code opens it).
+    virtual TCustomIniFile *LayoutFile() { return nullptr; }
+    // The password dialog while it is open (none by default).
+    virtual QWidget *PasswordDialog() const { return nullptr; }
+    // Brings to the front the first open one of the windows that come after the
+    // core's dialogs in BringDialogToFront's order (the priority dialog, the web
+    // dialog ... the registry window); false when none is open.
+    virtual bool BringToolWindowToFront() { return false; }
 
     // The main settings file bin/quorvalen.ini (none until the main window exists).
     virtual TCustomIniFile *INIFile() { return nullptr; }
@@ -157,8 +167,6 @@ public:
     // and built in.
     virtual QString CustomInterfaceText(int index) const { return QString(); }
     virtual QString BuiltInInterfaceText(int index) const { return QString(); }
-    // The one-line input box: true, with text replaced, when the user accepts.
-    virtual bool InputTextDefault(const QString &caption, const QString &prompt, QString &text) { return false; }
     // The form is being destroyed: the main window forgets it as the last
     // active form.
     virtual void FormDestroyed(QWidget *form) {}
@@ -189,6 +197,8 @@ public:
     virtual void SendErrorReport(const QString &text, const QString &address) {}
     // True while an import or an article split runs.
     virtual bool ImportRunning() const { return false; }
+    // The option letters the HTML filter currently uses (empty by default).
+    virtual QString HTMLFilterOptions() const { return QString(); }
 };
 
 // The open collection, as far as the message layer reads it.
@@ -215,6 +225,16 @@ public:
     virtual bool UpgradePending() const { return false; }
     // The priority queue (null while no collection is open).
     virtual TQueue *PQueue() const { return nullptr; }
+    // The collection settings collection.ini (null while no collection is open).
+    virtual TCustomIniFile *INIFile() const { return nullptr; }
+    // The calendar of the learning process: today's day number (with the
+    // midnight shift, fixed from its first use after the collection opened), the
+    // date of a day's midnight and the day number of a date. The default is the
+    // plain calendar used while there is no collection object: day numbers are
+    // whole days since 30 December 1899, today is today's date.
+    virtual int Today() { return int(Date()); }
+    virtual TDateTime DayNoToDate(int dayNo) const { return dayNo; }
+    virtual int DateToDayNo(TDateTime date) const { return int(date); }
 };
 
 // The registries and the file space of the open collection, as far as the core

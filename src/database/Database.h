@@ -68,8 +68,8 @@ extern bool FutureStatisticsAccepted;
 
 // The choice dialog that the upgrade offers its backup through: the message,
 // the keys and the captions of the alternatives; the key of the chosen one,
-// empty when the dialog was closed. Empty until the shared choice dialog is
-// installed (SetChoiceDialog), which makes the upgrade quit.
+// empty when the dialog was closed. The program installs the shared choice
+// dialog at start (SetChoiceDialog); with none installed the upgrade quits.
 using TChoiceDialog =
     std::function<QString(const QString &message, const QStringList &keys, const QStringList &captions)>;
 TChoiceDialog SetChoiceDialog(TChoiceDialog dialog);

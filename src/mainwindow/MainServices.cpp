@@ -2,6 +2,7 @@
 
 #include "core/MsgDlg.h"
 #include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
 
 #include <QApplication>
 #include <QToolTip>
@@ -44,4 +45,10 @@ void ReadServiceSettings(TQVMainServices &services, const TCustomIniFile &ini)
     services.SetScrambleKey(
         ini.ReadInteger(QStringLiteral("Security"), QStringLiteral("Scramble key"), TQVMainServices::DefaultScrambleKey));
     SetSearchEngineAddress(ini.ReadString(QStringLiteral("Web"), QStringLiteral("Search engine"), QString()));
+}
+
+void TQVMainServices::OpenSettingsFiles()
+{
+    FINIFile = std::make_unique<TIniFile>(ProgramPath(QStringLiteral("bin/quorvalen.ini")));
+    FLayoutFile = std::make_unique<TIniFile>(ProgramPath(QStringLiteral("bin/layout.ini")));
 }

@@ -4,6 +4,8 @@
 // main window takes this class over as its own services when it is built.
 #include "core/Services.h"
 
+#include <memory>
+
 class TCustomIniFile;
 
 // The program's version, build number and build date.
@@ -33,8 +35,16 @@ public:
     // Keys outside 1..255 are refused and the default is kept.
     void SetScrambleKey(int key);
 
+    // Opens the main settings bin/quorvalen.ini and the layouts bin/layout.ini
+    // of the program folder; both write each change through to their files.
+    void OpenSettingsFiles();
+    TCustomIniFile *INIFile() override { return FINIFile.get(); }
+    TCustomIniFile *LayoutFile() override { return FLayoutFile.get(); }
+
 private:
     int FScrambleKey = DefaultScrambleKey;
+    std::unique_ptr<TCustomIniFile> FINIFile;
+    std::unique_ptr<TCustomIniFile> FLayoutFile;
 };
 
 // Takes the settings of the services from the main settings file: section

@@ -30,6 +30,13 @@ QString reason(int err)
     }
 }
 
+[[noreturn]] void throwOpenError(const QString &fileName, bool create, int err)
+{
+    if (create)
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason(err)));
+    throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason(err)));
+}
+
 } // namespace
 
 TFileStream::TFileStream(const QString &fileName, uint16_t mode) : FFileName(fileName)
@@ -46,25 +53,19 @@ TFileStream::TFileStream(const QString &fileName, uint16_t mode) : FFileName(fil
         default: flags |= O_RDONLY; break;
         }
     const int fd = ::open(path.constData(), flags, 0644);
-    if (fd < 0) {
-        const int err = errno;
-        if (create)
-            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason(err)));
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason(err)));
-    }
+    if (fd < 0)
+        throwOpenError(fileName, create, errno);
     const bool exclusive = create || (mode & 0x00F0) == fmShareExclusive;
     if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
-        if (create)
-            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason(err)));
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason(err)));
+        throwOpenError(fileName, create, err);
     }
     // Truncate only once the lock is ours, so that a refused create loses nothing.
     if (create && ::ftruncate(fd, 0) != 0) {
         const int err = errno;
         ::close(fd);
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason(err)));
+        throwOpenError(fileName, true, err);
     }
     FHandle = fd;
 }

@@ -7,6 +7,9 @@
 
 #include <QAction>
 #include <QWidget>
+#include "support/ScriptedAnswerer.h"
+
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -271,18 +274,29 @@ TEST_F(InterfaceStateTest, GuessEmailAddress)
     EXPECT_EQ(addressee, "from@example.org");
 
     addressee.clear();
-    GuessEmailAddress(addressee, "Jane Doe");
-    EXPECT_EQ(addressee, "");
-    EXPECT_TRUE(S.MainWindow.InputPrompts.isEmpty());
+    {
+        ScriptedAnswerer none; // no question for a sender without an address
+        GuessEmailAddress(addressee, "Jane Doe");
+        EXPECT_EQ(addressee, "");
+        EXPECT_EQ(none.Shown(), 0);
+    }
 
-    // No sender: asks, starting from the last addressee.
+    // No sender: asks in the input box, starting from the last addressee.
     LastAddressee = "last@example.org";
-    GuessEmailAddress(addressee, "");
+    QString offered;
+    {
+        ScriptedAnswerer answers;
+        answers.Then([&offered](QDialog *d) { offered = d->findChild<QPlainTextEdit *>("Memo1")->toPlainText(); },
+                     "Cancel");
+        GuessEmailAddress(addressee, "");
+    }
     EXPECT_EQ(addressee, "last@example.org"); // cancelled
-    EXPECT_EQ(S.MainWindow.InputPrompts, QStringList({"Addressee: E-mail: last@example.org"}));
+    EXPECT_EQ(offered, "last@example.org");
 
     addressee.clear();
-    S.MainWindow.InputAnswer = "typed@example.org";
+    ScriptedAnswerer answers;
+    answers.Then([](QDialog *d) { d->findChild<QPlainTextEdit *>("Memo1")->setPlainText("typed@example.org"); },
+                 "OK");
     GuessEmailAddress(addressee, "");
     EXPECT_EQ(addressee, "typed@example.org");
     EXPECT_EQ(LastAddressee, "typed@example.org");

@@ -44,27 +44,34 @@ public:
         return Font.has_value();
     }
 
-    // Status-bar hints; interface texts by number; the input box (each prompt
-    // is recorded; it answers InputAnswer when set, else it is cancelled);
-    // destroyed forms.
+    // Status-bar hints; interface texts by number; destroyed forms.
     QStringList Hints;
     QMap<int, QString> CustomTexts;
     QMap<int, QString> BuiltInTexts;
-    QStringList InputPrompts;
-    std::optional<QString> InputAnswer;
     QList<QWidget *> DestroyedForms;
     void DisplayHint(const QString &text) override { Hints << text; }
     QString CustomInterfaceText(int index) const override { return CustomTexts.value(index); }
     QString BuiltInInterfaceText(int index) const override { return BuiltInTexts.value(index); }
-    bool InputTextDefault(const QString &caption, const QString &prompt, QString &text) override
-    {
-        InputPrompts << caption + QStringLiteral(": ") + prompt + QStringLiteral(": ") + text;
-        if (!InputAnswer)
-            return false;
-        text = *InputAnswer;
-        return true;
-    }
     void FormDestroyed(QWidget *form) override { DestroyedForms << form; }
+
+    // Window placement: the main settings and layouts files (none unless a test
+    // sets them), the windows handed to the standard placement, the password
+    // dialog, and whether a tool window is open to be brought forward.
+    TCustomIniFile *Settings = nullptr;
+    TCustomIniFile *Layouts = nullptr;
+    QStringList DefaultBounds;
+    QWidget *Password = nullptr;
+    bool ToolWindowOpen = false;
+    int ToolWindowsBrought = 0;
+    TCustomIniFile *INIFile() override { return Settings; }
+    TCustomIniFile *LayoutFile() override { return Layouts; }
+    void SetDefaultWindowBounds(const QString &windowName) override { DefaultBounds << windowName; }
+    QWidget *PasswordDialog() const override { return Password; }
+    bool BringToolWindowToFront() override
+    {
+        ToolWindowsBrought += ToolWindowOpen;
+        return ToolWindowOpen;
+    }
 };
 
 class TRecordingElementWindow : public TElementWindowServices {
@@ -75,6 +82,11 @@ public:
     int TheElement() const override { return Element; }
     int BalloonHides = 0;
     void HideBalloonHint() override { ++BalloonHides; }
+    // The window that owns the core's dialogs; default focus requests.
+    QWidget *Owner = nullptr;
+    int DefaultFocusCalls = 0;
+    QWidget *DialogOwner() const override { return Owner; }
+    void SetDefaultFocus() override { ++DefaultFocusCalls; }
 };
 
 class TRecordingExchange : public TExchangeServices {
@@ -85,6 +97,17 @@ public:
     };
     QList<Mail> Mails;
     void SendErrorReport(const QString &text, const QString &address) override { Mails.append({text, address}); }
+    // The HTML filter: records the letters it is called with and appends
+    // HTMLFilterAppends to the text (nothing unless a test sets it).
+    QString HTMLOptions;
+    QStringList HTMLFilterCalls;
+    QString HTMLFilterAppends;
+    QString HTMLFilterOptions() const override { return HTMLOptions; }
+    void FilterHTML(const QString &text, const QString &optionLetters, QString &filtered) override
+    {
+        HTMLFilterCalls << optionLetters;
+        filtered = text + HTMLFilterAppends;
+    }
 };
 
 class TFakeCollection : public TCollectionContext {
@@ -106,6 +129,24 @@ public:
     int ChildrenLimit() const override { return Limit; }
     bool UpgradePending() const override { return Upgrading; }
     TQueue *PQueue() const override { return Priority; }
+
+    // The collection settings (none unless a test sets them) and the calendar:
+    // day 1 is FirstDay days after 1 January 1980; the learning day ends
+    // MidnightShift hours after midnight; today is fixed at its first use.
+    TCustomIniFile *Settings = nullptr;
+    int FirstDay = 0;
+    int MidnightShift = 0;
+    int SessionToday = 0;
+    TCustomIniFile *INIFile() const override { return Settings; }
+    int Today() override
+    {
+        if (SessionToday == 0)
+            SessionToday = DateToDayNo(Now() - MidnightShift / 24.0);
+        return SessionToday;
+    }
+    TDateTime DayNoToDate(int dayNo) const override { return CalendarBase() + FirstDay + dayNo - 1; }
+    int DateToDayNo(TDateTime date) const override { return int(date) - int(CalendarBase()) - FirstDay + 1; }
+    static TDateTime CalendarBase() { return EncodeDate(1980, 1, 1); }
 };
 
 // The file space's roots as a test sets them; type names "Text", "Image" ...
