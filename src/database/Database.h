@@ -375,7 +375,7 @@ private:
     // The core's view of this collection object.
     class TContext : public TCollectionContext {
     public:
-        explicit TContext(const TDatabase &db) : FDb(db) {}
+        explicit TContext(TDatabase &db) : FDb(db) {}
         bool Opened() const override { return FDb.Opened(); }
         bool FilespaceExists() const override { return FDb.FilespaceExists(); }
         // Empty, without a report, while there is no file space.
@@ -386,9 +386,21 @@ private:
         bool UpgradePending() const override { return ::UpgradePending; }
         bool Recovering() const override { return ::Recovering; }
         TQueue *PQueue() const override { return FDb.PQueue.get(); }
+        // The settings file while there is one (window placements live there).
+        TCustomIniFile *INIFile() const override { return FDb.INIFile.get(); }
+        // The open collection's calendar; the plain calendar while none is open.
+        int Today() override { return FDb.Opened() ? FDb.Today() : TCollectionContext::Today(); }
+        TDateTime DayNoToDate(int dayNo) const override
+        {
+            return FDb.Opened() ? FDb.DayNoToDate(dayNo) : TCollectionContext::DayNoToDate(dayNo);
+        }
+        int DateToDayNo(TDateTime date) const override
+        {
+            return FDb.Opened() ? FDb.DateToDayNo(date) : TCollectionContext::DateToDayNo(date);
+        }
 
     private:
-        const TDatabase &FDb;
+        TDatabase &FDb;
     };
 
     bool FOpened = false;

@@ -9,7 +9,7 @@
 #include "core/Files.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
-#include "core/ProcessValues.h"
+#include "core/WindowPlacement.h"
 #include "memory/MemoryServices.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
@@ -573,9 +573,11 @@ void TDatabase::WriteBrowserColumns()
 
 void TDatabase::ReadRegistryWindowPlacement()
 {
+    if (WorkAreaWidth <= 0 || WorkAreaHeight <= 0)
+        MeasureWorkArea();
     TRegistryWindowPlacement &r = RegistryWindowPlacement;
-    r.X = INIFile->ReadInteger(Registry, QStringLiteral("X"), int(Round(0.15 * ScreenWidth)));
-    r.Y = INIFile->ReadInteger(Registry, QStringLiteral("Y"), int(Round(0.15 * ScreenHeight)));
+    r.X = INIFile->ReadInteger(Registry, QStringLiteral("X"), int(Round(0.15 * WorkAreaWidth)));
+    r.Y = INIFile->ReadInteger(Registry, QStringLiteral("Y"), int(Round(0.15 * WorkAreaHeight)));
     r.W = INIFile->ReadInteger(Registry, QStringLiteral("W"), 0);
     r.H = INIFile->ReadInteger(Registry, QStringLiteral("H"), 0);
     r.Maximized = INIFile->ReadBool(Registry, QStringLiteral("Maximized"), false);
