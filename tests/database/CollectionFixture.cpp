@@ -86,7 +86,12 @@ void CollectionFixture::PatchHeader(qsizetype offset, const QByteArray &bytes)
 
 QByteArray CollectionFixture::HeaderBytes() const
 {
-    QFile f(CollectionFile());
+    return FileBytes(CollectionFile());
+}
+
+QByteArray CollectionFixture::FileBytes(const QString &path)
+{
+    QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

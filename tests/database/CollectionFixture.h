@@ -87,6 +87,8 @@ protected:
     // Overwrites bytes of a closed header file.
     void PatchHeader(qsizetype offset, const QByteArray &bytes);
     QByteArray HeaderBytes() const;
+    // The bytes of a file (empty when it cannot be read).
+    static QByteArray FileBytes(const QString &path);
     // The consistency of the collection (see CollectionInvariants.h).
     void CheckInvariants();
 

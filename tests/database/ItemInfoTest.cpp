@@ -8,12 +8,6 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A record whose every field holds a value of its own.
 TItemInfo distinctRecord()
 {
@@ -256,7 +250,7 @@ TEST_F(ElementRecords, ElementBeyondTheFileGivesAPendingTopic)
 // fatal, and gives a deleted topic; the file stays as it was.
 TEST_F(ElementRecords, ReadFailureIsFatalAndGivesADeletedTopic)
 {
-    const QByteArray before = readFile(RecordsFile());
+    const QByteArray before = FileBytes(RecordsFile());
     bool opened = false;
     Db->OpenItemInfoFile(opened);
     Db->ItemInfoFile.Close();
@@ -271,7 +265,7 @@ TEST_F(ElementRecords, ReadFailureIsFatalAndGivesADeletedTopic)
     EXPECT_EQ(r, expected);
     EXPECT_TRUE(Db->ItemInfoOpened) << "the read closed a file it did not open";
     Db->CloseItemInfoFile(opened);
-    EXPECT_EQ(readFile(RecordsFile()), before);
+    EXPECT_EQ(FileBytes(RecordsFile()), before);
     CheckInvariants();
 }
 
@@ -290,7 +284,7 @@ TEST_F(ElementRecords, NothingMemorizedMeansNoLastRepetition)
 
     Db->GetItemInfo(pending, r);
     EXPECT_EQ(r.LastRepetition, 0);
-    EXPECT_EQ(fieldAt(readFile(RecordsFile()), 118 + 18, 2), 5) << "the file was changed";
+    EXPECT_EQ(fieldAt(FileBytes(RecordsFile()), 118 + 18, 2), 5) << "the file was changed";
 
     Db->DataRecord.MemorizedCount = 1;
     Db->GetItemInfo(pending, r);
@@ -313,7 +307,7 @@ TEST_F(ElementRecords, WritesAppendOneRecordAtATime)
     r.EType = etTopic;
     Db->SetItemInfo(2, r);
     EXPECT_EQ(Db->ItemInfoSize(), 2);
-    EXPECT_EQ(readFile(RecordsFile()).mid(118), r.Write());
+    EXPECT_EQ(FileBytes(RecordsFile()).mid(118), r.Write());
 
     // Further out would leave records of zeros that read as live topics.
     Db->SetItemInfo(4, r);
@@ -336,14 +330,14 @@ TEST_F(ElementRecords, WritesAppendOneRecordAtATime)
 
 TEST_F(ElementRecords, PlaceholdersUpToAnElement)
 {
-    const QByteArray root = readFile(RecordsFile());
-    const QByteArray rootNode = readFile(TreeFile());
+    const QByteArray root = FileBytes(RecordsFile());
+    const QByteArray rootNode = FileBytes(TreeFile());
     Db->DataRecord.Total = 1;
     SetClock(2021, 3, 1, 11);
     Db->FillDatabaseUpTo(4);
     EXPECT_EQ(Db->ItemInfoSize(), 4);
-    const QByteArray records = readFile(RecordsFile());
-    const QByteArray nodes = readFile(TreeFile());
+    const QByteArray records = FileBytes(RecordsFile());
+    const QByteArray nodes = FileBytes(TreeFile());
     ASSERT_EQ(records.size(), 4 * 118);
     ASSERT_EQ(nodes.size(), 4 * 37);
     EXPECT_EQ(records.left(118), root);
@@ -365,8 +359,8 @@ TEST_F(ElementRecords, PlaceholdersUpToAnElement)
     // Not above the size: nothing is written.
     for (int n : {4, 3, 0, -1})
         Db->FillDatabaseUpTo(n);
-    EXPECT_EQ(readFile(RecordsFile()), records);
-    EXPECT_EQ(readFile(TreeFile()), nodes);
+    EXPECT_EQ(FileBytes(RecordsFile()), records);
+    EXPECT_EQ(FileBytes(TreeFile()), nodes);
     EXPECT_EQ(Messages.Shown(), 0);
     CheckInvariants();
 }
@@ -408,7 +402,7 @@ TEST_F(ElementRecords, StatusAndTypeTests)
     EXPECT_FALSE(Db->IsDeleted(topic));
 
     // The setters change the status byte and nothing else.
-    const QByteArray before = readFile(RecordsFile());
+    const QByteArray before = FileBytes(RecordsFile());
     const struct {
         void (TDatabase::*set)(int);
         TElementStatus status;
@@ -417,7 +411,7 @@ TEST_F(ElementRecords, StatusAndTypeTests)
                    {&TDatabase::SetPending, esPending}};
     for (const auto &s : setters) {
         (Db.get()->*s.set)(topic);
-        const QByteArray after = readFile(RecordsFile());
+        const QByteArray after = FileBytes(RecordsFile());
         EXPECT_EQ(after.at(118 + 1), char(s.status));
         EXPECT_EQ(after.left(119) + after.mid(120), before.left(119) + before.mid(120));
         EXPECT_TRUE(Db->IsStatus(topic, s.status));

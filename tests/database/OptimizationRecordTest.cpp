@@ -10,12 +10,6 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Default matrices of a recognisable pattern.
 class TPatternMemory : public TMemoryServices {
 public:
@@ -98,14 +92,14 @@ TEST_F(CollectionFixture, WritingTheRecordIntoAFolder)
 
     // With create the folders are made.
     EXPECT_TRUE(Db->WriteOptimizationRecord(folder.path(), true));
-    EXPECT_EQ(readFile(path), QByteArray(18876, '\x07'));
+    EXPECT_EQ(FileBytes(path), QByteArray(18876, '\x07'));
     EXPECT_EQ(Messages.Shown(), 2);
 
     // Without create, an existing file is overwritten; a missing one in an
     // existing folder is made after the warning.
     Db->OptimizationRecord.fill('\x08');
     EXPECT_TRUE(Db->WriteOptimizationRecord(folder.path(), false));
-    EXPECT_EQ(readFile(path), QByteArray(18876, '\x08'));
+    EXPECT_EQ(FileBytes(path), QByteArray(18876, '\x08'));
     EXPECT_EQ(Messages.Shown(), 2);
     ASSERT_TRUE(QFile::remove(path));
     EXPECT_TRUE(Db->WriteOptimizationRecord(folder.path(), false));
@@ -122,8 +116,8 @@ TEST_F(CollectionFixture, ResettingTheMatricesWritesTheRecordAndTheHeader)
     Db->ResetOptimizationMatrices();
     SetMemoryServices(old);
     EXPECT_EQ(Db->OptimizationRecord, QByteArray(18876, '\x42'));
-    EXPECT_EQ(readFile(CollectionFolder() + "/info/qv8opt.dat"), QByteArray(18876, '\x42'));
-    EXPECT_EQ(readFile(CollectionFile()).at(23), 17) << "the header was not written";
+    EXPECT_EQ(FileBytes(CollectionFolder() + "/info/qv8opt.dat"), QByteArray(18876, '\x42'));
+    EXPECT_EQ(FileBytes(CollectionFile()).at(23), 17) << "the header was not written";
     EXPECT_EQ(Messages.Shown(), 0);
     CheckInvariants();
 }
