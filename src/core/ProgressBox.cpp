@@ -9,6 +9,7 @@
 #include "core/ProcessValues.h"
 #include "core/Services.h"
 #include "core/StrUtils.h"
+#include "core/SystemInfo.h"
 #include "platform/AnsiCodec.h"
 #include "platform/EventHold.h"
 #include "platform/Exceptions.h"
@@ -31,7 +32,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <malloc.h>
 
 TProgressBox *ProgressBox = nullptr;
 
@@ -41,18 +41,6 @@ const QString CRLF = QStringLiteral("\r\n");
 constexpr double kRefreshInterval = 0.5 / 86400; // half a second, in days
 
 int gBoxCount = 0;
-
-// Stands in for the shared heap-use text of the system-information report:
-// the heap bytes allocated to the program as a size.
-QString heapInUseText()
-{
-    try {
-        const struct mallinfo2 info = ::mallinfo2();
-        return FormatByteSize(double(info.uordblks) + double(info.hblkhd));
-    } catch (...) {
-        return QStringLiteral("Out of memory");
-    }
-}
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, Qt::Alignment align = Qt::AlignLeft)
 {
@@ -241,7 +229,7 @@ void TProgressBox::Show(const QString &Activity, int64_t Tot)
         FBarBlank = true;
         PaintBox1->update();
         ProgressStopWatch.Start();
-        Memory->setText(heapInUseText());
+        Memory->setText(FreeHeapText());
 
         if (FReportFile) {
             StartTime = LastTime = Now();
@@ -291,7 +279,7 @@ void TProgressBox::ShowDone(double RealDone)
             const double expected = done == 0 ? 0 : elapsed / double(done) * double(TotalItems);
             TimeExpected->setText(FormatTimeSpan(expected));
             TimeLeft->setText(FormatTimeSpan(std::max(0.0, expected - elapsed)));
-            Memory->setText(heapInUseText());
+            Memory->setText(FreeHeapText());
             if (Errors > 0 && CountsErrors())
                 CountValue->setText(QString::number(Errors));
         } catch (const std::exception &e) {

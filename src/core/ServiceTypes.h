@@ -31,6 +31,27 @@ enum TRegistryType : uint8_t {
 };
 inline constexpr int RegistryTypeCount = rtReference + 1;
 
+// The kinds of element components (one byte wherever a type is stored); codes
+// 5 to 9 are shapes or unused.
+enum TComponentType : uint8_t {
+    ctText,
+    ctSpell,
+    ctImage,
+    ctSound,
+    ctVideo,
+    ctEllipse,
+    ctRect,
+    ctRRect,
+    ctUnused1,
+    ctUnused2,
+    ctScript,
+    ctBinary,
+    ctRTF,
+    ctHTM,
+    ctOLE,
+    ctNone,
+};
+
 // What the embedded web browser says about itself, read once at start-up
 // before any window exists. Texts the browser does not supply are empty.
 struct TBrowserData {

@@ -162,6 +162,14 @@ public:
     virtual void DisplayHint(const QString &text) {}
     // The background window.
     virtual void InitializeBackground() {}
+    // A picture was installed: the about box (kind 0) or the background window
+    // (kind 1) shows the file.
+    virtual void PictureInstalled(int kind, const QString &file) {}
+    // The file browser picking the file of a registry member: starts in the
+    // folder of fileName (or the type's remembered folder) with fileName
+    // proposed; true with fileName set to the choice. The default picks
+    // nothing.
+    virtual bool BrowseForRegistryFile(QString &fileName, TRegistryType type, bool mustExist) { return false; }
 
     // Interface text number index: as the user customised it (empty when not)
     // and built in.
@@ -225,6 +233,13 @@ public:
     virtual bool UpgradePending() const { return false; }
     // The priority queue (null while no collection is open).
     virtual TQueue *PQueue() const { return nullptr; }
+    // The collection setting "Author" of the section "Defaults" (empty while
+    // the settings are not reachable).
+    virtual QString CollectionAuthor() const { return QString(); }
+    // The folder where pictures for the collection were last picked (empty
+    // while no collection is open), and its change.
+    virtual QString ImagePath() const { return QString(); }
+    virtual void SetImagePath(const QString &folder) {}
     // The collection settings collection.ini (null while no collection is open).
     virtual TCustomIniFile *INIFile() const { return nullptr; }
     // The calendar of the learning process: today's day number (with the

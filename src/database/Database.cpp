@@ -16,6 +16,8 @@
 #include "platform/FileStream.h"
 #include "platform/IniFile.h"
 #include "registries/Filespace.h"
+#include "registries/Registry.h"
+#include "registries/RegistryServices.h"
 #include "sleep/SleepServices.h"
 #include "statistics/StatisticsServices.h"
 
@@ -51,6 +53,8 @@ TDatabase::TDatabase(bool processWide) : FProcessWide(processWide)
     if (FProcessWide) {
         FPreviousDatabase = std::exchange(ProcessDatabase, this);
         FPreviousContext = Services().SetCollection(&FContext);
+        FRegistryServices = std::make_unique<TCollectionRegistryServices>(*this);
+        FPreviousRegistries = Services().SetRegistries(FRegistryServices.get());
     }
 }
 
@@ -61,6 +65,8 @@ TDatabase::~TDatabase()
             ProcessDatabase = FPreviousDatabase;
         if (&Services().Collection() == &FContext)
             Services().SetCollection(FPreviousContext);
+        if (&Services().Registries() == FRegistryServices.get())
+            Services().SetRegistries(FPreviousRegistries);
     }
 }
 
@@ -102,11 +108,6 @@ QString TDatabase::GetReportPath() const
     const QString path = ResolvePathCase(Filespace->PrimarySpace + QStringLiteral("/reports"));
     QDir().mkpath(path);
     return path;
-}
-
-QString TDatabase::ElementDescription(int element) const
-{
-    return QStringLiteral("Element #") + FormatFloat(QStringLiteral("###,###,###,##0"), element);
 }
 
 QString TDatabase::CollectionFile(const QString &relativePath) const

@@ -39,6 +39,7 @@ class TTasklist;
 class TComponentData;
 class TRegistry;
 class TTwinRegistries;
+class TCollectionRegistryServices;
 
 // A pending change of a counter: -1, 0 or 1.
 using TIncrement = int8_t;
@@ -169,8 +170,9 @@ public:
     // DatabasePath + "/reports", created when missing; empty (without a
     // report) while there is no collection folder.
     QString GetReportPath() const;
-    // The text by which messages name an element.
-    QString ElementDescription(int element) const;
+    // The text by which messages name an element: "<Type> #<n>: <title>",
+    // or "Element #<n>" for a number that names no element record.
+    QString ElementDescription(int element);
 
     // ---- Creation, opening and closing ----
     // Opens a collection (closing the open one first). FileName may be a bare
@@ -313,10 +315,31 @@ public:
     void WriteBrowserColumns();
 
     // ---- Folders, paths and storage checks (DatabaseFolders.cpp) ----
+    // Paths end without "/". Without a file space they are reported and
+    // built on an empty collection folder.
     QString ElementsPath() const;
     QString GetInfoPath() const;
     QString GetRegistryPath() const;
     QString GetPriorityPath() const;
+    // The collection's temp folder and a file name in it (name + ".tmp"), the
+    // folder created when missing.
+    QString GetTempPath() const;
+    QString GetTempFileName(const QString &name) const;
+    // The program's plans folder, created when missing.
+    QString GetPlansPath() const;
+    // The remembered subset folder when it is reachable, else the
+    // collection's subsets folder (created when missing).
+    QString GetSubsetPath() const;
+    // Bytes of the header file and the whole collection folder.
+    int64_t CollectionSize();
+    // Bytes of the temp, html, reports and subsets folders of the collection
+    // and of the program's plans/reports folder.
+    int64_t GetTempDirSize();
+    // Bytes of member files in secondary storage; -1 when a registry cannot
+    // tell.
+    int64_t GetSecondaryStorageSize();
+    // "(((Backup of <name> created on <yyyy-mm-dd hh-nn-ss>)))".
+    QString BackupFileName();
     bool MustBeReadOnly();
     bool LocateLikeliestPath(QString &DBName);
     bool CreateAbsent(QString &path, bool confirm, bool &Created);
@@ -332,7 +355,17 @@ public:
 
     // ---- Registries (DatabaseRegistries.cpp) ----
     void CreateRegistries();
+    void CreateTranslationRegistry();
+    void CreatePhoneticRegistries();
     void FreeRegistries();
+    // The registry of a type code (1 to 19) or of a component type; a code
+    // without a registry is reported and gives the text registry.
+    TRegistry *RegistryFromRType(int RType);
+    TRegistry *RegistryFromCType(int CType);
+    // The default font of questions, or of answers when IsAnswer.
+    void ModifyDefaultFont(const TFont &AFont, bool IsAnswer);
+    // Gives Font the translation font's name and character set when one is set.
+    void SetTranslationFont(TFont &Font);
 
     // ---- Optimisation record (OptimizationRecordFile.cpp) ----
     void ReadOptimizationRecord();
@@ -408,6 +441,9 @@ private:
     TContext FContext{*this};
     TDatabase *FPreviousDatabase = nullptr;
     TCollectionContext *FPreviousContext = nullptr;
+    // What the core asks of the registries, answered from this object.
+    std::unique_ptr<TCollectionRegistryServices> FRegistryServices;
+    TRegistryServices *FPreviousRegistries = nullptr;
     std::unique_ptr<TFileStream> FKNOFile;
     QString FKNOFileName;
     TClock FClock;

@@ -4,14 +4,17 @@
 #include "database/Database.h"
 
 #include "core/DateText.h"
+#include "core/Drives.h"
 #include "core/Folders.h"
 #include "core/Files.h"
 #include "core/Messages.h"
+#include "core/ProgressBox.h"
 #include "core/StrUtils.h"
 #include "memory/MemoryServices.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeWrite.h"
 #include "registries/Filespace.h"
+#include "registries/Registry.h"
 
 #include <QFileInfo>
 
@@ -47,6 +50,70 @@ QString TDatabase::GetRegistryPath() const
 QString TDatabase::GetPriorityPath() const
 {
     return DatabasePath() + QStringLiteral("/info/priority.sub");
+}
+
+QString TDatabase::GetTempPath() const
+{
+    const QString path = ResolvePathCase(DatabasePath() + QStringLiteral("/temp"));
+    ForceFolderPath(path);
+    return path;
+}
+
+QString TDatabase::GetTempFileName(const QString &name) const
+{
+    return GetTempPath() + u'/' + name + QStringLiteral(".tmp");
+}
+
+QString TDatabase::GetPlansPath() const
+{
+    const QString path = ResolvePathCase(ProgramPath(QStringLiteral("plans")));
+    ForceFolderPath(path);
+    return path;
+}
+
+QString TDatabase::GetSubsetPath() const
+{
+    const QString remembered = ExcludeTrailingBackslash(SubsetPath);
+    if (!remembered.isEmpty() && PathAvailable(remembered))
+        return remembered;
+    const QString path = ResolvePathCase(DatabasePath() + QStringLiteral("/subsets"));
+    if (!PathAvailable(path))
+        ForceFolderPath(path);
+    return path;
+}
+
+// ---- Sizes ----
+
+int64_t TDatabase::CollectionSize()
+{
+    return CollectionFilesSize(DatabasePath());
+}
+
+int64_t TDatabase::GetTempDirSize()
+{
+    int64_t size = 0;
+    for (const QString &folder : {QStringLiteral("temp"), QStringLiteral("html"), QStringLiteral("reports"),
+                                  QStringLiteral("subsets")})
+        size += FolderTreeSize(CollectionFile(folder));
+    size += FolderTreeSize(ResolvePathCase(ProgramPath(QStringLiteral("plans/reports"))));
+    return size;
+}
+
+int64_t TDatabase::GetSecondaryStorageSize()
+{
+    int64_t size = 0;
+    try {
+        for (TRegistry *registry :
+             {TextRegistry, OLERegistry, ImageRegistry, SoundRegistry, VideoRegistry, ScriptRegistry, BinaryRegistry}) {
+            const int64_t part = registry ? registry->GetSecondaryStorageSize() : -1;
+            if (part < 0)
+                return -1;
+            size += part;
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error computing secondary storage size"), &e);
+    }
+    return size;
 }
 
 bool TDatabase::MustBeReadOnly()
@@ -126,7 +193,8 @@ bool TDatabase::AllCollectionFilesInPlace(const QString &FileName)
 {
     try {
         const QString folder = ResolvePathCase(RemoveExt(FileName));
-        return PathAvailable(folder) && GetFileSize(ResolvePathCase(folder + QStringLiteral("/info/compon.dat"))) > 0;
+        return PathAvailable(folder) && GetFileSize(folder + QStringLiteral("/info/compon.dat")) > 0
+               && GetFileSize(folder + QStringLiteral("/registry/text.ptr")) > 0;
     } catch (...) {
         ErrorMsg(QStringLiteral("Error verifying presence of collection files"));
         return false;
@@ -208,7 +276,39 @@ void TDatabase::CreateWorkloadFile()
                    QStringLiteral("Cannot create Workload.dat file"));
 }
 
-void TDatabase::RebuildRepetitionDates() {}
+void TDatabase::RebuildRepetitionDates()
+{
+    if (DataRecord.MemorizedCount == 0 || !RepDates || FileExistsFast(RepDates->Filename))
+        return;
+    const int count = ItemInfoSize();
+    TProgressBox box;
+    box.Show(QStringLiteral("Creating repetitions schedule"), count);
+    bool opened = false;
+    try {
+        OpenItemInfoFile(opened);
+        for (int element = 1; element <= count; ++element) {
+            TItemInfo record;
+            record.Read(ItemInfoFile.ReadRecord(element - 1));
+            if (record.EStatus == esMemorized)
+                RepDates->SetItem(element, uint16_t(record.LastRepetition + record.Interval));
+            if (element % 100 == 0) {
+                box.ShowDone(element);
+                if (box.Break()) {
+                    // Nothing of a stopped pass is kept, so that the next
+                    // open builds the schedule again.
+                    RepDates->Clear(true);
+                    CloseItemInfoFile(opened);
+                    return;
+                }
+            }
+        }
+    } catch (...) {
+        CloseItemInfoFile(opened);
+        throw;
+    }
+    CloseItemInfoFile(opened);
+    RepDates->ForceSave();
+}
 
 bool TDatabase::BackupDisallowed(const QString &CollectionName, const QString &operation)
 {
@@ -219,4 +319,10 @@ bool TDatabase::BackupDisallowed(const QString &CollectionName, const QString &o
                              + operation + QStringLiteral("\r\nCollection: ") + CollectionName
                              + QStringLiteral("\r\nBackup of: ") + BackupCollectionOriginalName(CollectionName))
            != mrYes;
+}
+
+QString TDatabase::BackupFileName()
+{
+    return QStringLiteral("(((Backup of ") + DatabaseName + QStringLiteral(" created on ") + TimestampForFileName()
+           + QStringLiteral(")))");
 }

@@ -39,15 +39,18 @@ TEST_F(DrivesTest, EnoughDiskSpaceSaysWhatIsFreeAndWhatIsNeeded)
     EXPECT_TRUE(EnoughDiskSpace(root + "missing/x.kno", 1500000));
     EXPECT_EQ(boxes.Shown(), 0);
 
+    // Other programs change the free space meanwhile: the available amount is
+    // checked for its form, the rest of the message exactly.
     const int64_t needed = QStorageInfo(dir.path()).bytesAvailable() + int64_t(1e15);
-    const QString before = FormatByteSize(double(QStorageInfo(dir.path()).bytesAvailable()));
     EXPECT_FALSE(EnoughDiskSpace(root, needed));
-    const QString after = FormatByteSize(double(QStorageInfo(dir.path()).bytesAvailable()));
     const QString head = "Not enough disk space at drive " + QStorageInfo(dir.path()).rootPath() + CrLf
                          + "Space available: ";
     const QString tail = CrLf + "Space needed: " + FormatByteSize(double(needed));
-    EXPECT_TRUE(boxes.Last() == head + before + tail || boxes.Last() == head + after + tail)
-        << boxes.Last().toStdString();
+    const QString shown = boxes.Last();
+    ASSERT_TRUE(shown.startsWith(head) && shown.endsWith(tail)) << shown.toStdString();
+    const QString available = shown.mid(head.size(), shown.size() - head.size() - tail.size());
+    EXPECT_TRUE(QRegularExpression(R"(^[0-9,]+(\.[0-9]+)? (bytes|kB|MB|GB)$)").match(available).hasMatch())
+        << available.toStdString();
 }
 
 TEST_F(DrivesTest, FreeDiskSpaceText)

@@ -1,6 +1,7 @@
 #include "database/CollectionFixture.h"
 
 #include "database/CollectionInvariants.h"
+#include "registries/Registry.h"
 
 #include "core/InterfaceState.h"
 
@@ -68,7 +69,17 @@ bool CollectionFixture::CreateCollection()
 {
     Db->DuringEntry = true;
     QString path = CollectionFile();
-    return Db->OpenDatabase(path, true) && Db->Opened();
+    if (!Db->OpenDatabase(path, true) || !Db->Opened())
+        return false;
+    ShowRoot();
+    return true;
+}
+
+void CollectionFixture::ShowRoot()
+{
+    // The root's first title is the collection's name.
+    if (Db->TextRegistry && Db->TextRegistry->RegistrySize[0] == 0)
+        Db->TextRegistry->AddMemberWithUser(Db->DatabaseName, 1);
 }
 
 bool CollectionFixture::Open(QString path, bool checkFolders)
@@ -93,6 +104,32 @@ QByteArray CollectionFixture::FileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void CollectionFixture::WriteElementRecords(const QList<QByteArray> &records)
+{
+    bool recordsOpened = false, treeOpened = false;
+    Db->OpenItemInfoFile(recordsOpened);
+    Db->OpenContentsFile(treeOpened);
+    Db->ItemInfoFile.Truncate(0);
+    Db->HFile.Truncate(0);
+    TDataRecord &h = Db->DataRecord;
+    h.Total = h.ItemTotal = h.ItemMemorized = 0;
+    for (int i = 0; i < records.size(); ++i) {
+        TItemInfo r;
+        r.Read(records[i]);
+        Db->ItemInfoFile.WriteRecord(i, records[i]);
+        QByteArray node(HElementRecordSize, '\0');
+        node[0] = char(r.EStatus == esDeleted);
+        Db->HFile.WriteRecord(i, node);
+        if (r.EStatus == esDeleted)
+            continue;
+        ++h.Total;
+        h.ItemTotal += r.EType == etItem;
+        h.ItemMemorized += r.EType == etItem && r.EStatus == esMemorized;
+    }
+    Db->CloseContentsFile(treeOpened);
+    Db->CloseItemInfoFile(recordsOpened);
 }
 
 void CollectionFixture::CheckInvariants()

@@ -79,9 +79,12 @@ protected:
     QString CollectionFile() const { return FCollections.filePath(QStringLiteral("test.kno")); }
     QString CollectionFolder() const { return FCollections.filePath(QStringLiteral("test")); }
     QString CollectionsFolder() const { return FCollections.path(); }
-    // Creates (during start-up, without asking) and opens the test collection;
-    // true when it is open.
+    // Creates (during start-up, without asking) and opens the test collection
+    // and shows its root; true when it is open.
     bool CreateCollection();
+    // What the program's first display of a new collection leaves: the root
+    // titled with the collection's name, so the text registry is not empty.
+    void ShowRoot();
     // Opens a collection as the user would (not during start-up).
     bool Open(QString path, bool checkFolders = true);
     // Overwrites bytes of a closed header file.
@@ -89,6 +92,11 @@ protected:
     QByteArray HeaderBytes() const;
     // The bytes of a file (empty when it cannot be read).
     static QByteArray FileBytes(const QString &path);
+    // Makes the open collection's elements these records (element N is
+    // records[N - 1], the root first), each with its tree node (marked deleted
+    // with a deleted element), and sets the header's counts of live elements,
+    // items and memorized items to match.
+    void WriteElementRecords(const QList<QByteArray> &records);
     // The consistency of the collection (see CollectionInvariants.h).
     void CheckInvariants();
 

@@ -4,6 +4,7 @@
 #include "database/Database.h"
 #include "memory/MemoryModel.h"
 #include "platform/FileStream.h"
+#include "registries/Registry.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -67,7 +68,16 @@ void expectElementRecords(TDatabase &db)
 
 void ExpectConsistentCollection(TDatabase &db)
 {
+    const QList<TRegistry *> registries = {
+        db.TextRegistry,     db.CommentRegistry, db.FontRegistry,     db.ReferenceRegistry, db.LexiconRegistry,
+        db.OLERegistry,      db.ImageRegistry,   db.SoundRegistry,    db.VideoRegistry,     db.StyleRegistry,
+        db.ScriptRegistry,   db.BinaryRegistry,  db.TemplateRegistry, db.ConceptRegistry,   db.LinkRegistry,
+        db.TasklistRegistry};
     if (!db.Opened()) {
+        for (TRegistry *registry : registries)
+            EXPECT_EQ(registry, nullptr) << "a closed collection keeps a registry";
+        EXPECT_EQ(db.TranslationRegistry, nullptr);
+        EXPECT_EQ(db.PhoneticRegistry, nullptr);
         EXPECT_EQ(db.hINF, -1) << "a closed collection holds its header file";
         if (!db.KNOFileName().isEmpty()) {
             EXPECT_FALSE(FileIsLocked(db.KNOFileName())) << "a closed collection keeps its lock";
@@ -123,10 +133,26 @@ void ExpectConsistentCollection(TDatabase &db)
         seen.insert(element);
     }
 
+    // The registries: one of each kind while open, each within its own
+    // folder, its name order no larger than its members.
+    for (TRegistry *registry : registries) {
+        ASSERT_NE(registry, nullptr) << "an open collection without one of its registries";
+        EXPECT_EQ(registry->LastPosition, registry->GetLastPosition()) << registry->RegistryName.toStdString();
+        EXPECT_LE(registry->RegistrySize[0], registry->LastPosition) << registry->RegistryName.toStdString();
+        EXPECT_EQ(SplitDirectoryPath(registry->GetRegistryFileName()), db.GetRegistryPath());
+    }
+    if (db.TranslationRegistry) {
+        EXPECT_EQ(SplitDirectoryPath(db.TranslationRegistry->GetRegistryFileName()),
+                  db.DatabasePath() + QStringLiteral("/translat"));
+    }
+
     expectElementRecords(db);
     expectWholeRecords(db, QStringLiteral("info/ElementInfo.dat"), ItemInfoRecordSize);
     expectWholeRecords(db, QStringLiteral("info/contents.dat"), HElementRecordSize);
     expectWholeRecords(db, QStringLiteral("info/workload.dat"), BurdenRecordSize);
-    EXPECT_GE(GetFileSize(ResolvePathCase(db.DatabasePath() + QStringLiteral("/info/compon.dat"))), 4);
+    // The component store starts with the empty record of a new store.
+    QFile compon(ResolvePathCase(db.DatabasePath() + QStringLiteral("/info/compon.dat")));
+    ASSERT_TRUE(compon.open(QIODevice::ReadOnly));
+    EXPECT_EQ(compon.read(2).toHex(), "31d4") << "the component store does not start with a record";
     EXPECT_EQ(db.OptimizationRecord.size(), OptimizationRecordSize);
 }

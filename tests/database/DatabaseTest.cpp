@@ -65,9 +65,9 @@ protected:
     // Opens path and expects the open refused: the collection closed and not
     // locked, the message (part of a box text; none when empty) shown, and the
     // program halted that many times.
-    void ExpectRefused(const QString &path, const QString &message, int halts)
+    void ExpectRefused(const QString &path, const QString &message, int halts, bool checkFolders = true)
     {
-        EXPECT_FALSE(Open(path));
+        EXPECT_FALSE(Open(path, checkFolders));
         EXPECT_FALSE(Db->Opened());
         EXPECT_EQ(Db->hINF, -1);
         EXPECT_FALSE(FileIsLocked(CollectionFile())) << "the refused collection stays locked";
@@ -356,11 +356,18 @@ TEST_F(OpenSequence, CollectionFolderThatCannotBeWritten)
 // probe.
 TEST_F(OpenSequence, RegistryFolderThatIsAFile)
 {
-    QFile blocker(CollectionFolder() + "/registry");
+    const QString registry = CollectionFolder() + "/registry";
+    ASSERT_TRUE(QDir().rename(registry, registry + "-aside"));
+    QFile blocker(registry);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    ExpectRefused(CollectionFile(), "You do not have administrative permissions to write to this collection:", 0);
-    ASSERT_TRUE(QFile::remove(CollectionFolder() + "/registry"));
+    // Without its registry folder the collection's files are missing; the
+    // write test is reached when the folders are not checked.
+    ExpectRefused(CollectionFile(), "Collection files missing!", 0);
+    ExpectRefused(CollectionFile(), "You do not have administrative permissions to write to this collection:", 0,
+                  false);
+    ASSERT_TRUE(QFile::remove(registry));
+    ASSERT_TRUE(QDir().rename(registry + "-aside", registry));
     ASSERT_TRUE(Open(CollectionFile()));
     CheckInvariants();
 }

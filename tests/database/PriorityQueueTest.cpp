@@ -15,20 +15,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(CreateCollection());
-        bool opened = false, treeOpened = false;
-        Db->OpenItemInfoFile(opened);
-        Db->OpenContentsFile(treeOpened);
+        QList<QByteArray> records;
         for (int element = 1; element <= 10; ++element) {
             QByteArray record(ItemInfoRecordSize, '\0');
             record[1] = char(element == 4 ? esDeleted : esPending);
-            Db->ItemInfoFile.WriteRecord(element - 1, record);
-            QByteArray node(HElementRecordSize, '\0');
-            node[0] = char(element == 4);
-            Db->HFile.WriteRecord(element - 1, node);
+            records << record;
         }
-        Db->CloseContentsFile(treeOpened);
-        Db->CloseItemInfoFile(opened);
-        Db->DataRecord.Total = 9;
+        WriteElementRecords(records);
         for (int element : {1, 2, 3, 5, 6, 8, 9, 10})
             Db->PQueue->Add(element, Unique);
     }
@@ -66,7 +59,7 @@ TEST_F(PriorityQueue, PriorityIsThePlaceInTheQueue)
 TEST_F(PriorityQueue, MissingElementGoesToTheTopUnlessDeleted)
 {
     EXPECT_EQ(GetElementPriority(7), 0);
-    EXPECT_EQ(Messages.Last(), "Element missing from the priority queue\r\nElement #7");
+    EXPECT_EQ(Messages.Last(), "Element missing from the priority queue\r\nTopic #7: ");
     EXPECT_EQ(Order(), QList<int>({7, 1, 2, 3, 5, 6, 8, 9, 10}));
     EXPECT_EQ(GetElementPriority(4), 0);
     EXPECT_EQ(Messages.Shown(), 2);

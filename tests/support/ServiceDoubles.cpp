@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 
 TUrlRecorder::TUrlRecorder()
 {
@@ -86,12 +87,16 @@ bool TRecordingMedia::CompressPicture(const QString &source, const QString &targ
 {
     Calls.append({QStringLiteral("CompressPicture"), source,
                   target + QStringLiteral(" %1 kB %2x%3").arg(maxKB).arg(maxWidth).arg(maxHeight)});
+    if (Result && WriteTargets)
+        QFile::copy(source, target);
     return Result;
 }
 
 bool TRecordingMedia::ConvertImageFormat(const QString &source, const QString &target)
 {
     Calls.append({QStringLiteral("ConvertImageFormat"), source, target});
+    if (Result && WriteTargets)
+        QFile::copy(source, target);
     return Result;
 }
 

@@ -72,6 +72,26 @@ public:
         ToolWindowsBrought += ToolWindowOpen;
         return ToolWindowOpen;
     }
+
+    // Files offered to the file browser (each proposal is recorded; it picks
+    // BrowseAnswer when set, else nothing).
+    QStringList BrowseProposals;
+    std::optional<QString> BrowseAnswer;
+    bool BrowseForRegistryFile(QString &fileName, TRegistryType type, bool mustExist) override
+    {
+        BrowseProposals << fileName;
+        if (!BrowseAnswer)
+            return false;
+        fileName = *BrowseAnswer;
+        return true;
+    }
+
+    // Installed pictures as "<kind>: <file>".
+    QStringList InstalledPictures;
+    void PictureInstalled(int kind, const QString &file) override
+    {
+        InstalledPictures << QString::number(kind) + QStringLiteral(": ") + file;
+    }
 };
 
 class TRecordingElementWindow : public TElementWindowServices {
@@ -130,6 +150,11 @@ public:
     bool UpgradePending() const override { return Upgrading; }
     TQueue *PQueue() const override { return Priority; }
 
+    QString Author; // CollectionAuthor
+    QString CollectionAuthor() const override { return Author; }
+    QString Images; // ImagePath
+    QString ImagePath() const override { return Images; }
+    void SetImagePath(const QString &folder) override { Images = folder; }
     // The collection settings (none unless a test sets them) and the calendar:
     // day 1 is FirstDay days after 1 January 1980; the learning day ends
     // MidnightShift hours after midnight; today is fixed at its first use.
@@ -172,6 +197,7 @@ public:
     };
     QList<Call> Calls;
     bool Result = true;        // the result of the picture calls
+    bool WriteTargets = false; // successful picture calls copy the source to the target
     QString NormalizedAddress; // what NormalizeYouTubeURL gives (empty: no change, false)
     TBrowserData Browser;
     int StyleSheetChecks = 0;

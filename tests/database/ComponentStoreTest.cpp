@@ -1,0 +1,242 @@
+// The framing of the component store: records written and read back, in place
+// or appended, and the reports of wrong offsets.
+#include "database/ComponentStore.h"
+
+#include "database/CollectionFixture.h"
+#include "platform/ByteOrder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The record bytes: marker, length, payload.
+QByteArray frame(const QByteArray &payload)
+{
+    QByteArray record(4, '\0');
+    PutLE<uint16_t>(record.data(), 54321);
+    PutLE<uint16_t>(record.data() + 2, uint16_t(payload.size()));
+    return record + payload;
+}
+
+class ComponentStore : public CollectionFixture {
+protected:
+    QString File() const { return CollectionsFolder() + "/compon.dat"; }
+    // Saves payload for element as SaveBufferAs does; the offset it returns.
+    int32_t Save(const QByteArray &payload, int32_t at, uint16_t &maxSize, int element = 5,
+                 const QString &file = QString())
+    {
+        TComponentBuffer buffer(ComponentBufferCapacity, element);
+        buffer.WriteToBuffer(payload);
+        return buffer.SaveBufferAs(file.isEmpty() ? File() : file, at, maxSize);
+    }
+    // The payload at offset at; at as the load leaves it.
+    QByteArray Load(int32_t &at, const QString &file = QString(), uint16_t capacity = ComponentBufferCapacity)
+    {
+        TComponentBuffer buffer(capacity, 5);
+        const uint16_t length = buffer.LoadBufferFromFile(file.isEmpty() ? File() : file, at);
+        return buffer.ReadFromBuffer(length);
+    }
+};
+
+} // namespace
+
+TEST_F(ComponentStore, RecordsAreAppendedAndReadBack)
+{
+    uint16_t slot1 = 0, slot2 = 0;
+    EXPECT_EQ(Save("first payload", -1, slot1), 0);
+    EXPECT_EQ(slot1, 13);
+    EXPECT_EQ(readFile(File()), frame("first payload"));
+    EXPECT_EQ(Save(QByteArray(300, 'x'), -1, slot2), 17);
+    EXPECT_EQ(slot2, 300);
+    EXPECT_EQ(readFile(File()), frame("first payload") + frame(QByteArray(300, 'x')));
+
+    int32_t at = 0;
+    EXPECT_EQ(Load(at), "first payload");
+    EXPECT_EQ(at, 0);
+    at = 17;
+    EXPECT_EQ(Load(at), QByteArray(300, 'x'));
+    EXPECT_EQ(at, 17);
+    EXPECT_EQ(Messages.Shown(), 0);
+}
+
+TEST_F(ComponentStore, ShorterRecordsStayInTheirSlot)
+{
+    uint16_t slot = 0, other = 0;
+    ASSERT_EQ(Save("0123456789", -1, slot), 0);
+    ASSERT_EQ(Save("next", -1, other), 14);
+    // The same length and a shorter one go back into place; the slot keeps
+    // its size, so a longer record up to it fits again later.
+    EXPECT_EQ(Save("abcdefghij", 0, slot), 0);
+    EXPECT_EQ(Save("abc", 0, slot), 0);
+    EXPECT_EQ(slot, 10);
+    int32_t at = 0;
+    EXPECT_EQ(Load(at), "abc");
+    EXPECT_EQ(Save("ABCDEFGHI", 0, slot), 0);
+    EXPECT_EQ(slot, 10);
+    EXPECT_EQ(readFile(File()), frame("ABCDEFGHI") + "j" + frame("next"));
+    at = 14;
+    EXPECT_EQ(Load(at), "next");
+    EXPECT_EQ(Messages.Shown(), 0);
+}
+
+TEST_F(ComponentStore, EmptyRecordIsValid)
+{
+    uint16_t slot = 99;
+    EXPECT_EQ(Save(QByteArray(), -1, slot), 0);
+    EXPECT_EQ(slot, 0);
+    EXPECT_EQ(readFile(File()).toHex(), "31d40000");
+    int32_t at = 0;
+    TComponentBuffer buffer(16, 1);
+    EXPECT_EQ(buffer.LoadBufferFromFile(File(), at), 0);
+    EXPECT_EQ(at, 0);
+    EXPECT_EQ(Messages.Shown(), 0);
+}
+
+TEST_F(ComponentStore, WritingWhereNoRecordStartsAppends)
+{
+    uint16_t slot = 0;
+    ASSERT_EQ(Save("0123456789", -1, slot), 0);
+    slot = 10;
+    EXPECT_EQ(Save("new", 2, slot, 42), 14);
+    EXPECT_EQ(slot, 3);
+    EXPECT_EQ(Messages.Last(), "Writing at illegal location to " + File() + "\r\n   Element=42");
+
+    slot = 10;
+    EXPECT_EQ(Save("far", 1000, slot), 21);
+    EXPECT_EQ(slot, 3);
+    EXPECT_EQ(Messages.Last(), "Trying to write beyond the end of the component file!\r\nFile size: 21 bytes\r\n"
+                               "Writing at: 1000 bytes");
+    EXPECT_EQ(readFile(File()), frame("0123456789") + frame("new") + frame("far"));
+}
+
+// An offset equal to the file size is no record: the save fails and writes
+// nothing.
+TEST_F(ComponentStore, WritingAtTheEndFails)
+{
+    uint16_t slot = 0;
+    ASSERT_EQ(Save("abc", -1, slot), 0);
+    slot = 3;
+    EXPECT_EQ(Save("def", 7, slot, 9), 7);
+    EXPECT_TRUE(Messages.Last().startsWith("Cannot save the component buffer to " + File() + "\r\n   Element=9"))
+        << Messages.Last().toStdString();
+    EXPECT_EQ(slot, 3);
+    EXPECT_EQ(readFile(File()), frame("abc"));
+}
+
+TEST_F(ComponentStore, LoadingAtWrongOffsets)
+{
+    ASSERT_TRUE(CreateCollection());
+    uint16_t slot = 0;
+    ASSERT_EQ(Save("0123456789", -1, slot), 0);
+
+    int32_t at = -1;
+    EXPECT_EQ(Load(at), "");
+    EXPECT_EQ(at, -1);
+    EXPECT_EQ(Messages.Shown(), 0);
+
+    // No marker: the element's record is lost; the message names the element.
+    at = 3;
+    EXPECT_EQ(Load(at), "");
+    EXPECT_EQ(at, -1);
+    EXPECT_TRUE(Messages.Last().startsWith("Wrong component buffer marker\r\n   File=" + File()
+                                           + "\r\n   Position=3\r\n   Element #5"))
+        << Messages.Last().toStdString();
+
+    // Past the end: the offset cannot be right.
+    at = 100;
+    EXPECT_EQ(Load(at), "");
+    EXPECT_EQ(at, -1);
+    EXPECT_EQ(Messages.Last(), "Cannot load the component buffer\r\n   File=" + File()
+                                   + "\r\n   Position=100 set to zero\r\n   Element=5");
+
+    // A missing file.
+    at = 0;
+    EXPECT_EQ(Load(at, CollectionsFolder() + "/missing.dat"), "");
+    EXPECT_EQ(at, -1);
+    EXPECT_TRUE(Messages.Last().startsWith("Cannot load the component buffer"));
+    CheckInvariants();
+}
+
+// A record cut short by the end of the file: its length came, its payload not.
+TEST_F(ComponentStore, RecordCutShort)
+{
+    QFile f(File());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(frame("0123456789").left(8));
+    f.close();
+    // The length read is the result; the offset is given up.
+    int32_t at = 0;
+    TComponentBuffer buffer(ComponentBufferCapacity, 5);
+    EXPECT_EQ(buffer.LoadBufferFromFile(File(), at), 10);
+    EXPECT_EQ(at, -1);
+    EXPECT_EQ(Messages.Last(), "Cannot load the component buffer\r\n   File=" + File()
+                                   + "\r\n   Position=0 set to zero\r\n   Element=5");
+}
+
+TEST_F(ComponentStore, RecordLongerThanTheBufferIsNotRead)
+{
+    uint16_t slot = 0;
+    ASSERT_EQ(Save(QByteArray(100, 'z'), -1, slot), 0);
+    int32_t at = 0;
+    TComponentBuffer small(50, 8);
+    EXPECT_EQ(small.LoadBufferFromFile(File(), at), 0);
+    EXPECT_EQ(at, 0);
+    EXPECT_EQ(Messages.Last(), "Component record longer than its buffer\r\n   File=" + File()
+                                   + "\r\n   Position=0\r\n   Length=100\r\n   Buffer=50\r\n   Element=8");
+    EXPECT_EQ(readFile(File()), frame(QByteArray(100, 'z')));
+}
+
+TEST_F(ComponentStore, BufferWritesAndReads)
+{
+    TComponentBuffer buffer(8, 3);
+    const int32_t element = 0x01020304;
+    buffer.WriteToBuffer(&element, 4);
+    EXPECT_EQ(buffer.Size(), 4);
+    buffer.WriteToBuffer("abcdef", 6);
+    EXPECT_EQ(Messages.Last(), "Error writing to component buffer: 6 bytes");
+    EXPECT_EQ(buffer.Size(), 4);
+    buffer.WriteToBuffer("abcd", 4);
+    EXPECT_EQ(buffer.Size(), 8);
+    EXPECT_EQ(QByteArray(buffer.Buffer(), 8).mid(4), "abcd");
+
+    buffer.SetSize(4);
+    EXPECT_EQ(buffer.ReadFromBuffer(4), "abcd");
+    EXPECT_EQ(buffer.Size(), 8);
+    // Reading past the block gives zeros, never foreign memory.
+    EXPECT_EQ(buffer.ReadFromBuffer(2), QByteArray(2, '\0'));
+    EXPECT_EQ(buffer.BufferSize(), 8);
+    EXPECT_EQ(buffer.BufferParent(), 3);
+}
+
+// The open collection's own store: a new one holds the empty record at 0; an
+// empty file name saves into it.
+TEST_F(ComponentStore, TheOpenCollectionsStore)
+{
+    ASSERT_TRUE(CreateCollection());
+    const QString store = CollectionFolder() + "/info/compon.dat";
+    EXPECT_EQ(ComponentFileName(), store);
+    TComponentBuffer buffer(ComponentBufferCapacity, 1);
+    int32_t at = 0;
+    EXPECT_EQ(buffer.LoadBuffer(at), 0);
+    EXPECT_EQ(at, 0);
+
+    uint16_t slot = 0;
+    EXPECT_EQ(Save("element 2", -1, slot, 2, store), 4);
+    TComponentBuffer loaded(ComponentBufferCapacity, 2);
+    at = 4;
+    EXPECT_EQ(loaded.LoadBuffer(at), 9);
+    EXPECT_EQ(loaded.ReadFromBuffer(9), "element 2");
+    TComponentBuffer again(ComponentBufferCapacity, 2);
+    again.WriteToBuffer(QByteArray("ELEMENT 2"));
+    EXPECT_EQ(again.SaveBufferAs(QString(), 4, slot), 4);
+    EXPECT_EQ(readFile(store), QByteArray::fromHex("31d40000") + frame("ELEMENT 2"));
+    EXPECT_EQ(Messages.Shown(), 0);
+    CheckInvariants();
+}
