@@ -1,6 +1,7 @@
 #include "database/CollectionInvariants.h"
 
 #include "core/Files.h"
+#include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "memory/MemoryModel.h"
 #include "platform/FileStream.h"
@@ -147,6 +148,15 @@ void ExpectConsistentCollection(TDatabase &db)
     }
 
     expectElementRecords(db);
+
+    // The settings file is open with the collection; the browser columns are
+    // named in at most 8 characters and have a width.
+    EXPECT_NE(db.INIFile, nullptr) << "an open collection without its settings";
+    for (const TBrowserColumn &column : BrowserColumns) {
+        EXPECT_FALSE(column.Name.isEmpty());
+        EXPECT_LE(column.Name.size(), 8) << column.Name.toStdString();
+        EXPECT_NE(column.Width, 0) << column.Name.toStdString();
+    }
     expectWholeRecords(db, QStringLiteral("info/ElementInfo.dat"), ItemInfoRecordSize);
     expectWholeRecords(db, QStringLiteral("info/contents.dat"), HElementRecordSize);
     expectWholeRecords(db, QStringLiteral("info/workload.dat"), BurdenRecordSize);
