@@ -1,5 +1,7 @@
 #include "core/Files.h"
 
+#include "platform/AsciiCase.h"
+
 #include "core/DateText.h"
 #include "core/Messages.h"
 #include "platform/Exceptions.h"
@@ -22,33 +24,11 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 // ---- Text helpers ----
 
-QChar upperAZ(QChar c)
-{
-    return c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c;
-}
-
-QString upperAZ(const QString &s)
-{
-    QString r = s;
-    for (QChar &c : r)
-        c = upperAZ(c);
-    return r;
-}
-
-bool sameTextAZ(const QString &a, const QString &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (upperAZ(a[i]) != upperAZ(b[i]))
-            return false;
-    return true;
-}
 
 // Name order of the searches: ignoring case first, then exact.
 bool nameLess(const QString &a, const QString &b)
 {
-    const QString ua = upperAZ(a), ub = upperAZ(b);
+    const QString ua = UpperCaseAscii(a), ub = UpperCaseAscii(b);
     return ua != ub ? ua < ub : a < b;
 }
 
@@ -66,7 +46,7 @@ bool wildMatch(const QString &name, const QString &pattern)
         if (p < pattern.size() && pattern[p] == u'*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() && (pattern[p] == u'?' || upperAZ(pattern[p]) == upperAZ(name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == u'?' || UpCaseAscii(pattern[p]) == UpCaseAscii(name[n]))) {
             ++n;
             ++p;
         } else if (starP >= 0) {
@@ -268,7 +248,7 @@ void MakeAbsolutePath(QString &path)
 
 bool SameFolder(const QString &a, const QString &b)
 {
-    return sameTextAZ(ExcludeTrailingBackslash(a), ExcludeTrailingBackslash(b));
+    return SameTextAscii(ExcludeTrailingBackslash(a), ExcludeTrailingBackslash(b));
 }
 
 bool IsRootPath(const QString &path)
@@ -289,15 +269,15 @@ bool FoldersOverlap(const QString &a, const QString &b)
 {
     if (IsRootPath(a) || IsRootPath(b))
         return false;
-    const QString ua = upperAZ(IncludeTrailingBackslash(a));
-    const QString ub = upperAZ(IncludeTrailingBackslash(b));
+    const QString ua = UpperCaseAscii(IncludeTrailingBackslash(a));
+    const QString ub = UpperCaseAscii(IncludeTrailingBackslash(b));
     return ua.startsWith(ub) || ub.startsWith(ua);
 }
 
 bool FolderContains(const QString &outer, const QString &inner, bool WhenEqual)
 {
-    const QString uo = upperAZ(IncludeTrailingBackslash(outer));
-    const QString ui = upperAZ(IncludeTrailingBackslash(inner));
+    const QString uo = UpperCaseAscii(IncludeTrailingBackslash(outer));
+    const QString ui = UpperCaseAscii(IncludeTrailingBackslash(inner));
     if (uo == ui)
         return WhenEqual;
     return ui.startsWith(uo);
@@ -307,7 +287,7 @@ int DriveNumberOfPath(const QString &path)
 {
     if (path.size() < 2 || path[1] != u':')
         return 0;
-    const QChar letter = upperAZ(path[0]);
+    const QChar letter = UpCaseAscii(path[0]);
     return letter >= u'A' && letter <= u'Z' ? letter.unicode() - u'A' + 1 : 0;
 }
 
@@ -330,7 +310,7 @@ bool HTMLFilesFolderExists(const QString &file)
 
 QString GetFilespaceRoot(const QString &path)
 {
-    const qsizetype at = upperAZ(path).indexOf(QLatin1String("/ELEMENTS/"));
+    const qsizetype at = UpperCaseAscii(path).indexOf(QLatin1String("/ELEMENTS/"));
     return at < 0 ? path : path.left(at);
 }
 
@@ -408,7 +388,7 @@ QString FileSizeDescription(const QString &file)
     TEntry entry;
     if (!readEntry(ResolvePathCase(file), entry) || (entry.attr & faDirectory))
         return QString();
-    if (sameTextAZ(ExtractExtNoDot(file), QStringLiteral("SUB")))
+    if (SameTextAscii(ExtractExtNoDot(file), QStringLiteral("SUB")))
         return QString::number(entry.size / 4) + QStringLiteral(" elements");
     return FormatByteSize(double(entry.size));
 }
@@ -428,7 +408,7 @@ QString ResolvePathCase(const QString &path)
                 return path;
             QStringList matches;
             for (const QString &name : folderNames(current))
-                if (sameTextAZ(name, part))
+                if (SameTextAscii(name, part))
                     matches << name;
             if (matches.isEmpty())
                 return path;
@@ -455,7 +435,7 @@ bool FindFirst(const QString &mask, int attr, TSearchRec &rec)
         rec.Candidates = QStringList{pattern};
     } else {
         for (const QString &name : folderNames(rec.Folder))
-            if (hasWildcards(pattern) ? matchesMask(name, pattern) : sameTextAZ(name, pattern))
+            if (hasWildcards(pattern) ? matchesMask(name, pattern) : SameTextAscii(name, pattern))
                 rec.Candidates << name;
         std::sort(rec.Candidates.begin(), rec.Candidates.end(), nameLess);
     }

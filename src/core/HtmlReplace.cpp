@@ -1,5 +1,7 @@
 #include "core/HtmlReplace.h"
 
+#include "platform/AsciiCase.h"
+
 #include "core/Files.h"
 #include "core/HtmlText.h"
 #include "core/Messages.h"
@@ -17,10 +19,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-inline QChar asciiUpper(QChar c)
-{
-    return (c >= u'a' && c <= u'z') ? QChar(char16_t(c.unicode() - 32)) : c;
-}
 
 // The next "<TABLE" ... "</TABLE>" block at or after from (to the end of the
 // text when unclosed).
@@ -94,7 +92,7 @@ void ReplaceTextsInHTML(const QString &Text, const QString &Find, const QString 
         if (find.isEmpty())
             return;
         const bool matchCase = (Options & frMatchCase) != 0;
-        auto same = [matchCase](QChar a, QChar b) { return matchCase ? a == b : asciiUpper(a) == asciiUpper(b); };
+        auto same = [matchCase](QChar a, QChar b) { return matchCase ? a == b : UpCaseAscii(a) == UpCaseAscii(b); };
         QString out;
         out.reserve(Text.size());
         QList<TMatchRecord> candidates; // ordered by StartPos, newest last

@@ -1,6 +1,7 @@
 #include "core/StrUtils.h"
 
 #include "core/Services.h"
+#include "platform/AsciiCase.h"
 
 #include "core/InterfaceState.h"
 #include "core/ListText.h"
@@ -48,10 +49,6 @@ void trimBreaksAtStart(QString &s)
     s.remove(0, i);
 }
 
-inline QChar asciiUpper(QChar c)
-{
-    return (c >= u'a' && c <= u'z') ? QChar(char16_t(c.unicode() - 32)) : c;
-}
 
 // s with every oldText replaced by newText in one left-to-right pass.
 QString replaced(const QString &s, const QString &oldText, const QString &newText, bool caseSensitive)
@@ -139,10 +136,7 @@ QString takeBefore(QString &s, qsizetype p, qsizetype n)
 
 QString UpperCase(const QString &s)
 {
-    QString r = s;
-    for (QChar &c : r)
-        c = asciiUpper(c);
-    return r;
+    return UpperCaseAscii(s);
 }
 
 QString AnsiUpperCase(const QString &s)
@@ -393,7 +387,7 @@ bool RemoveTaggedText(QString &s, const QString &open, const QString &close)
     QChar *d = s.data();
     auto matchesAt = [d](qsizetype at, const QString &pattern) {
         for (qsizetype k = 0; k < pattern.size(); ++k)
-            if (asciiUpper(d[at + k]) != pattern[k])
+            if (UpCaseAscii(d[at + k]) != pattern[k])
                 return false;
         return true;
     };

@@ -410,41 +410,6 @@ void TDatabase::CloseBurdenFile(bool opened)
     CloseTypedFile(BurdenFile, BurdenOpened, opened);
 }
 
-TElementStatus TDatabase::GetStatus(int ElementNo)
-{
-    bool opened = false;
-    try {
-        OpenItemInfoFile(opened);
-        const QByteArray record = ItemInfoFile.ReadRecord(ElementNo - 1);
-        CloseItemInfoFile(opened);
-        return static_cast<TElementStatus>(uint8_t(record.at(1)));
-    } catch (const std::exception &e) {
-        CloseItemInfoFile(opened);
-        ErrorMsgExc(QStringLiteral("Cannot access status data for ") + ElementDescription(ElementNo), &e);
-        return esPending;
-    }
-}
-
-bool TDatabase::IsDeleted(int ElementNo)
-{
-    if (ElementNo == 0)
-        return true;
-    return GetStatus(ElementNo) == esDeleted;
-}
-
-int TDatabase::ItemInfoSize()
-{
-    try {
-        if (ItemInfoFile.IsOpen())
-            return static_cast<int>(ItemInfoFile.RecordCount());
-        return static_cast<int>(GetFileSize(CollectionFile(QStringLiteral("info/ElementInfo.dat")))
-                                / ItemInfoRecordSize);
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Cannot determine the size of the database"), &e);
-        return 0;
-    }
-}
-
 // ---- Captions ----
 
 QString TDatabase::ApplicationCaptionExt(const QString &DBName, const QString &Path, bool Hidden)

@@ -19,6 +19,7 @@
 #include "core/Services.h"
 #include "database/DataRecord.h"
 #include "database/ElementEnums.h"
+#include "database/ItemInfo.h"
 #include "database/TypedFile.h"
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
@@ -46,7 +47,6 @@ using TIncrement = int8_t;
 using TShowTime = uint8_t;
 
 // Record sizes of the collection's typed files.
-inline constexpr int ItemInfoRecordSize = 118;
 inline constexpr int HElementRecordSize = 37;
 inline constexpr int BurdenRecordSize = 8;
 
@@ -263,10 +263,56 @@ public:
     void SetMidnightShift(int hours) { FMidnightShift = hours; }
     int MidnightShift() const { return FMidnightShift; }
 
+    // ---- Element records (ItemInfoFile.cpp; the file opens nested as above) ----
+    // Element N's record. N <= 0 is reported and leaves ItemInfo as it was; N
+    // beyond the file is reported and gives a default topic; a read failure is
+    // fatal and gives a deleted default topic.
+    void GetItemInfo(int ElementNo, TItemInfo &ItemInfo);
+    // Writes element N's record; N one past the last record appends it.
+    void SetItemInfo(int ElementNo, const TItemInfo &ItemInfo);
+    // A fresh record of the type (see ItemInfoFile.cpp).
+    void InitItemInfo(TItemInfo &ItemInfo, TElementType TheType);
+    // Appends deleted placeholder records and tree nodes up to element N.
+    void FillDatabaseUpTo(int ElementNo);
+    bool IsStatus(int ElementNo, TElementStatus Status);
+    bool IsDismissed(int ElementNo);
+    bool IsPending(int ElementNo);
+    bool IsMemorized(int ElementNo);
+    // Change only the status byte of the record.
+    void SetStatus(int ElementNo, TElementStatus Status);
+    void SetDismiss(int ElementNo);
+    void SetPending(int ElementNo);
+    void SetMemorized(int ElementNo);
+    // etTemplate for element 0 and after a reported failure.
+    TElementType GetElementType(int ElementNo);
+    bool IsType(int ElementNo, TElementType TheType);
+    bool IsTopic(int ElementNo);
+    bool IsItem(int ElementNo);
+    bool IsTask(int ElementNo);
+    bool IsConcept(int ElementNo);
+    // An existing element that is not deleted; the root always.
+    bool CorrectElement(int ElementNo);
+    // An existing element that is not deleted (the root too); with Report a
+    // missing one is reported.
+    bool CheckHook(int ElementNo, bool Report);
+
     // ---- Collection settings (DatabaseSettings.cpp) ----
+    // Opens collection.ini (made from an older settings file, or empty, when
+    // missing) and reads it.
     void OpenCollectionSettings();
+    // Reads every key in order; a key missing or out of range takes its
+    // default (out of range is reported once at the end).
     void ReadDatabaseConfiguration();
+    // Writes the keys back and the file (at close).
     void WriteDatabaseConfiguration();
+    // Reads ks.ini or system.ini of an older collection; the file is deleted
+    // once collection.ini has been written.
+    void ReadOldConfiguration();
+    void ReadRegistryWindowPlacement();
+    void WriteRegistryWindowPlacement();
+    void ReadBrowserColumns();
+    void ReadBrowserColumn(int i);
+    void WriteBrowserColumns();
 
     // ---- Folders, paths and storage checks (DatabaseFolders.cpp) ----
     // Paths end without "/". Without a file space they are reported and
@@ -323,8 +369,12 @@ public:
 
     // ---- Optimisation record (OptimizationRecordFile.cpp) ----
     void ReadOptimizationRecord();
+    // Writes <folder>/info/qv8opt.dat (with create: making the folders first);
+    // false after a reported failure.
     bool WriteOptimizationRecord(const QString &folder, bool create);
     void CheckOptimizationRecordSize(int64_t n);
+    // Fills the record with the default matrices and writes it with the header.
+    void ResetOptimizationMatrices();
 
     // ---- Queues (DatabaseQueues.cpp) ----
     void CreateQueues();
@@ -369,7 +419,46 @@ private:
         bool UpgradePending() const override { return ::UpgradePending; }
         bool Recovering() const override { return ::Recovering; }
         TQueue *PQueue() const override { return FDb.PQueue.get(); }
+        // The settings file while there is one (window placements live there).
+        TCustomIniFile *INIFile() const override { return FDb.INIFile.get(); }
+        // The open collection's calendar; the plain calendar while none is open.
+        int Today() override { return FDb.Opened() ? FDb.Today() : TCollectionContext::Today(); }
+        TDateTime DayNoToDate(int dayNo) const override
+        {
+            return FDb.Opened() ? FDb.DayNoToDate(dayNo) : TCollectionContext::DayNoToDate(dayNo);
+        }
+        int DateToDayNo(TDateTime date) const override
+        {
+            return FDb.Opened() ? FDb.DateToDayNo(date) : TCollectionContext::DateToDayNo(date);
+        }
         QString GetSubsetPath() override { return FDb.Opened() ? FDb.GetSubsetPath() : QString(); }
+        // The remembered folders of the file dialogs by field name.
+        QString RememberedFolder(const QString &field) const override
+        {
+            const QString *folder = PathField(FDb, field);
+            return folder ? *folder : QString();
+        }
+        void SetRememberedFolder(const QString &field, const QString &folder) override
+        {
+            if (QString *remembered = PathField(FDb, field))
+                *remembered = folder;
+        }
+        static QString *PathField(TDatabase &db, const QString &field)
+        {
+            static const std::pair<const char *, QString TDatabase::*> fields[] = {
+                {"TextPath", &TDatabase::TextPath},   {"HTMPath", &TDatabase::HTMPath},
+                {"XMLPath", &TDatabase::XMLPath},     {"SubsetPath", &TDatabase::SubsetPath},
+                {"OLEPath", &TDatabase::OLEPath},     {"ImagePath", &TDatabase::ImagePath},
+                {"WAVPath", &TDatabase::WAVPath},     {"VideoPath", &TDatabase::VideoPath},
+                {"StylePath", &TDatabase::StylePath}, {"SCRPath", &TDatabase::SCRPath},
+                {"BinPath", &TDatabase::BinPath},     {"FolderPath", &TDatabase::FolderPath},
+                {"BackupPath", &TDatabase::BackupPath}, {"SourceTextPath", &TDatabase::SourceTextPath},
+            };
+            for (const auto &[name, member] : fields)
+                if (field == QLatin1String(name))
+                    return &(db.*member);
+            return nullptr;
+        }
 
     private:
         TDatabase &FDb;
@@ -387,6 +476,8 @@ private:
     QString FKNOFileName;
     TClock FClock;
     int FMidnightShift = 0;
+    // The older settings file read at open, deleted once collection.ini is written.
+    QString FOldSettingsFile;
 };
 
 // The process-wide collection object; nullptr until the main window creates it.

@@ -10,7 +10,6 @@
 #include "core/Messages.h"
 #include "core/ProgressBox.h"
 #include "core/StrUtils.h"
-#include "platform/ByteOrder.h"
 #include "memory/MemoryServices.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeWrite.h"
@@ -277,13 +276,6 @@ void TDatabase::CreateWorkloadFile()
                    QStringLiteral("Cannot create Workload.dat file"));
 }
 
-void TDatabase::CreateElementInfoFile()
-{
-    // The file of element records, still without its root record.
-    createInfoFile(GetInfoPath(), QStringLiteral("ElementInfo.dat"), QByteArray(),
-                   QStringLiteral("Cannot create item information file ElementInfo.dat"));
-}
-
 void TDatabase::RebuildRepetitionDates()
 {
     if (DataRecord.MemorizedCount == 0 || !RepDates || FileExistsFast(RepDates->Filename))
@@ -295,13 +287,10 @@ void TDatabase::RebuildRepetitionDates()
     try {
         OpenItemInfoFile(opened);
         for (int element = 1; element <= count; ++element) {
-            const QByteArray record = ItemInfoFile.ReadRecord(element - 1);
-            if (uint8_t(record.at(1)) == esMemorized) {
-                TRecordReader r(record, 16);
-                const uint16_t interval = r.U16();
-                const int16_t lastRepetition = r.I16();
-                RepDates->SetItem(element, uint16_t(lastRepetition + interval));
-            }
+            TItemInfo record;
+            record.Read(ItemInfoFile.ReadRecord(element - 1));
+            if (record.EStatus == esMemorized)
+                RepDates->SetItem(element, uint16_t(record.LastRepetition + record.Interval));
             if (element % 100 == 0) {
                 box.ShowDone(element);
                 if (box.Break()) {

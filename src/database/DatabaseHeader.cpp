@@ -286,7 +286,11 @@ bool TDatabase::CreateDatabaseInfoFile(const QString &FileName)
         const QFileInfo existing(collectionFolder);
         if ((existing.exists() || existing.isSymLink()) && !existing.isDir() && !DeleteFileSafe(collectionFolder))
             return false;
-        return WriteOptimizationRecord(collectionFolder, true);
+        if (WriteOptimizationRecord(collectionFolder, true))
+            return true;
+        // Nothing half-made stays behind: the next try creates it afresh.
+        DeleteFileSafe(FileName);
+        return false;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot create collection\r\n") + FileName, &e);
         return false;

@@ -4,7 +4,6 @@
 #include "core/NumberDateFormat.h"
 #include "core/StrUtils.h"
 #include "database/Database.h"
-#include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 #include "registries/Registry.h"
 
@@ -32,11 +31,11 @@ const char *const ElementTypeNames[] = {"Topic", "Item", "Task", "Template", "Co
 const char *const ElementStatusNames[] = {"Pending", "Memorized", "Dismissed", "Deleted"};
 const char *const TriStateNames[] = {"-", "False", "True"};
 
-// The title of an element from its raw record: the text member that TitlePtr
-// (at offset 2) names; empty while it names none.
-QString recordTitle(TDatabase &db, const QByteArray &record)
+// The title of an element: the text member that its record's TitlePtr names;
+// empty while it names none.
+QString recordTitle(TDatabase &db, const TItemInfo &record)
 {
-    int title = GetLE<int32_t>(record.constData() + 2);
+    int title = record.TitlePtr;
     if (title <= 0 || !db.TextRegistry)
         return QString();
     return db.TextRegistry->GetName(title);
@@ -200,10 +199,11 @@ QString TDatabase::ElementDescription(int element)
     try {
         if (Filespace && element > 0 && element <= ItemInfoSize()) {
             OpenItemInfoFile(opened);
-            const QByteArray record = ItemInfoFile.ReadRecord(element - 1);
+            TItemInfo record;
+            record.Read(ItemInfoFile.ReadRecord(element - 1));
             CloseItemInfoFile(opened);
             opened = false;
-            text = ElementTypeName(uint8_t(record.at(0))) + QStringLiteral(" #")
+            text = ElementTypeName(record.EType) + QStringLiteral(" #")
                    + FormatFloat(QStringLiteral("###,###,###,##0"), element) + QStringLiteral(": ")
                    + recordTitle(*this, record);
         }

@@ -9,7 +9,6 @@
 #include "platform/FileStream.h"
 #include "platform/SafeWrite.h"
 
-
 void TDatabase::ReadOptimizationRecord()
 {
     const QString path = CollectionFile(QStringLiteral("info/qv8opt.dat"));
@@ -59,7 +58,16 @@ bool TDatabase::WriteOptimizationRecord(const QString &folder, bool create)
         record.resize(OptimizationRecordSize, '\0');
         RewriteFile(path, record);
     } catch (const std::exception &e) {
+        // A failed write is a failure: a new collection is not made without
+        // its record.
         ErrorMsgExc(QStringLiteral("Cannot write Algorithm QV-15 optimization record\r\n") + path, &e);
+        return false;
     }
     return true;
+}
+
+void TDatabase::ResetOptimizationMatrices()
+{
+    MemoryServices().CreateOptimizationRecord(OptimizationRecord);
+    WriteDatabaseInfoFile(true);
 }

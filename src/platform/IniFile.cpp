@@ -1,25 +1,16 @@
 #include "platform/IniFile.h"
 
 #include "platform/AnsiCodec.h"
+#include "platform/AsciiCase.h"
 #include "platform/SafeWrite.h"
 
 #include <QFile>
 
 namespace {
 
-// "a".."z" only, as every case-insensitive comparison of the program.
-QString upperAscii(const QString &s)
-{
-    QString r = s;
-    for (QChar &c : r)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return r;
-}
-
 bool sameName(const QString &a, const QString &b)
 {
-    return a.size() == b.size() && upperAscii(a) == upperAscii(b);
+    return SameTextAscii(a, b);
 }
 
 struct Line {

@@ -3,6 +3,8 @@
 #include "database/CollectionInvariants.h"
 #include "registries/Registry.h"
 
+#include "core/InterfaceState.h"
+
 #include <QFile>
 #include <QGuiApplication>
 
@@ -11,6 +13,14 @@ CollectionFixture::CollectionFixture()
     FOldMain = Services().SetMainWindow(&Main);
     FOldDisplayName = QGuiApplication::applicationDisplayName();
     FOldSettings = SettingsInForce;
+    FOldDay = DayFigures;
+    FOldColumns = BrowserColumns;
+    FOldRegistryWindow = RegistryWindowPlacement;
+    FOldConcept = CurrentConceptNo;
+    FOldTasklist = CurrentTasklistNo;
+    FOldRecovery = LastRecoveryDate;
+    FOldLayout = NewCollectionLayout;
+    FOldAuthor = AuthorName;
     FOldChoiceDialog = SetChoiceDialog([this](const QString &message, const QStringList &, const QStringList &) {
         ChoiceMessages << message;
         return UpgradeChoice;
@@ -29,6 +39,14 @@ CollectionFixture::~CollectionFixture()
     SetNowForTesting(QDateTime());
     SetChoiceDialog(std::move(FOldChoiceDialog));
     SettingsInForce = FOldSettings;
+    DayFigures = FOldDay;
+    BrowserColumns = FOldColumns;
+    RegistryWindowPlacement = FOldRegistryWindow;
+    CurrentConceptNo = FOldConcept;
+    CurrentTasklistNo = FOldTasklist;
+    LastRecoveryDate = FOldRecovery;
+    NewCollectionLayout = FOldLayout;
+    AuthorName = FOldAuthor;
     UpgradePending = false;
     QGuiApplication::setApplicationDisplayName(FOldDisplayName);
     Services().SetMainWindow(FOldMain);
@@ -79,8 +97,39 @@ void CollectionFixture::PatchHeader(qsizetype offset, const QByteArray &bytes)
 
 QByteArray CollectionFixture::HeaderBytes() const
 {
-    QFile f(CollectionFile());
+    return FileBytes(CollectionFile());
+}
+
+QByteArray CollectionFixture::FileBytes(const QString &path)
+{
+    QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void CollectionFixture::WriteElementRecords(const QList<QByteArray> &records)
+{
+    bool recordsOpened = false, treeOpened = false;
+    Db->OpenItemInfoFile(recordsOpened);
+    Db->OpenContentsFile(treeOpened);
+    Db->ItemInfoFile.Truncate(0);
+    Db->HFile.Truncate(0);
+    TDataRecord &h = Db->DataRecord;
+    h.Total = h.ItemTotal = h.ItemMemorized = 0;
+    for (int i = 0; i < records.size(); ++i) {
+        TItemInfo r;
+        r.Read(records[i]);
+        Db->ItemInfoFile.WriteRecord(i, records[i]);
+        QByteArray node(HElementRecordSize, '\0');
+        node[0] = char(r.EStatus == esDeleted);
+        Db->HFile.WriteRecord(i, node);
+        if (r.EStatus == esDeleted)
+            continue;
+        ++h.Total;
+        h.ItemTotal += r.EType == etItem;
+        h.ItemMemorized += r.EType == etItem && r.EStatus == esMemorized;
+    }
+    Db->CloseContentsFile(treeOpened);
+    Db->CloseItemInfoFile(recordsOpened);
 }
 
 void CollectionFixture::CheckInvariants()

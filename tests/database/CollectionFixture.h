@@ -54,6 +54,14 @@ public:
     void InitializeBackground() override { ++BackgroundInitializations; }
     void SetDefaultTheme(const QString &theme) override { Themes << theme; }
 
+    // The simplified interface, the hints switched and the layouts applied.
+    bool Simplified = false;
+    QList<bool> HintSwitches;
+    QStringList DefaultLayouts;
+    bool IsSimplified() const override { return Simplified; }
+    void ShowHints(bool on) override { HintSwitches << on; }
+    void SetDefaultLayout(const QString &layout) override { DefaultLayouts << layout; }
+
 private:
     TQVMainServices FScrambler;
 };
@@ -82,6 +90,13 @@ protected:
     // Overwrites bytes of a closed header file.
     void PatchHeader(qsizetype offset, const QByteArray &bytes);
     QByteArray HeaderBytes() const;
+    // The bytes of a file (empty when it cannot be read).
+    static QByteArray FileBytes(const QString &path);
+    // Makes the open collection's elements these records (element N is
+    // records[N - 1], the root first), each with its tree node (marked deleted
+    // with a deleted element), and sets the header's counts of live elements,
+    // items and memorized items to match.
+    void WriteElementRecords(const QList<QByteArray> &records);
     // The consistency of the collection (see CollectionInvariants.h).
     void CheckInvariants();
 
@@ -101,5 +116,13 @@ private:
     TMainWindowServices *FOldMain = nullptr;
     QString FOldDisplayName;
     TChoiceDialog FOldChoiceDialog;
+    // The process-wide values that the collection settings hand out, put back
+    // after each test.
     TSettingsInForce FOldSettings;
+    TDayFigures FOldDay;
+    TBrowserColumns FOldColumns;
+    TRegistryWindowPlacement FOldRegistryWindow;
+    int32_t FOldConcept = 0, FOldTasklist = 0;
+    TDateTime FOldRecovery = 0;
+    QString FOldLayout, FOldAuthor;
 };

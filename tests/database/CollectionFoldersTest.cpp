@@ -71,14 +71,7 @@ protected:
         PutLE<int16_t>(record.data() + 18, lastRepetition);
         return record;
     }
-    void WriteRecords(const QList<QByteArray> &records)
-    {
-        bool opened = false;
-        Db->OpenItemInfoFile(opened);
-        for (int i = 0; i < records.size(); ++i)
-            Db->ItemInfoFile.WriteRecord(i, records[i]);
-        Db->CloseItemInfoFile(opened);
-    }
+    void WriteRecords(const QList<QByteArray> &records) { WriteElementRecords(records); }
     QList<int32_t> RepetitionsFile() const
     {
         const QByteArray bytes = readFile(CollectionFolder() + "/info/repetitions.dat");
@@ -97,8 +90,8 @@ TEST_F(CollectionFolders, NewCollectionLayout)
 {
     ASSERT_TRUE(CreateCollection());
     QStringList expected = {"test/", "test.kno", "test/info/", "test/info/ElementInfo.dat", "test/info/compon.dat",
-                            "test/info/contents.dat", "test/info/qv8opt.dat", "test/info/workload.dat",
-                            "test/registry/"};
+                            "test/info/contents.dat", "test/info/priority.sub", "test/info/qv8opt.dat",
+                            "test/info/workload.dat", "test/registry/"};
     for (const QString &name : RegistryNames)
         for (const char *ext : {".lst", ".mem", ".ptr", ".rtx"})
             expected << "test/registry/" + name + ext;
@@ -112,8 +105,8 @@ TEST_F(CollectionFolders, NewCollectionLayout)
     // nothing: only the text registry, which holds the root's title, stays.
     Db->CloseDatabase();
     expected = QStringList{"test/", "test.kno", "test/collection.ini", "test/info/", "test/info/ElementInfo.dat",
-                           "test/info/compon.dat", "test/info/contents.dat", "test/info/qv8opt.dat",
-                           "test/info/workload.dat", "test/registry/", "test/registry/Text.lst",
+                           "test/info/compon.dat", "test/info/contents.dat", "test/info/priority.sub",
+                           "test/info/qv8opt.dat", "test/info/workload.dat", "test/registry/", "test/registry/Text.lst",
                            "test/registry/Text.mem", "test/registry/Text.ptr", "test/registry/Text.rtx"};
     expected.sort();
     EXPECT_EQ(tree(CollectionsFolder()), expected);

@@ -1,13 +1,13 @@
 #include "database/CollectionInvariants.h"
 
 #include "core/Files.h"
+#include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "memory/MemoryModel.h"
 #include "platform/FileStream.h"
 #include "registries/Registry.h"
 
 #include <QFile>
-
 #include <QFileInfo>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -20,6 +20,49 @@ void expectWholeRecords(TDatabase &db, const QString &relative, int recordSize)
     const QString path = ResolvePathCase(db.DatabasePath() + u'/' + relative);
     ASSERT_TRUE(QFileInfo::exists(path)) << relative.toStdString() << " is missing";
     EXPECT_EQ(QFileInfo(path).size() % recordSize, 0) << relative.toStdString() << " holds a partial record";
+}
+
+QByteArray fileBytes(TDatabase &db, const QString &relative)
+{
+    QFile f(ResolvePathCase(db.DatabasePath() + u'/' + relative));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The element records and the tree nodes: one node for each record; the root
+// is live; types and statuses are known values; a node is marked deleted
+// exactly when its element is; the header counts the live elements and items
+// and the memorized items.
+void expectElementRecords(TDatabase &db)
+{
+    const QByteArray records = fileBytes(db, QStringLiteral("info/ElementInfo.dat"));
+    const QByteArray nodes = fileBytes(db, QStringLiteral("info/contents.dat"));
+    const int count = int(records.size() / ItemInfoRecordSize);
+    ASSERT_GE(count, 1) << "an open collection without its root record";
+    EXPECT_EQ(nodes.size() / HElementRecordSize, count) << "element records and tree nodes differ in number";
+    int live = 0, items = 0, memorizedItems = 0;
+    for (int element = 1; element <= count; ++element) {
+        TItemInfo r;
+        r.Read(records.mid(qsizetype(element - 1) * ItemInfoRecordSize, ItemInfoRecordSize));
+        EXPECT_LE(int(r.EType), int(etConcept)) << "element " << element;
+        EXPECT_LE(int(r.EStatus), int(esDeleted)) << "element " << element;
+        const bool deleted = r.EStatus == esDeleted;
+        const qsizetype node = qsizetype(element - 1) * HElementRecordSize;
+        if (node < nodes.size()) {
+            EXPECT_EQ(nodes.at(node) != 0, deleted) << "tree node of element " << element;
+        }
+        if (deleted)
+            continue;
+        ++live;
+        items += r.EType == etItem;
+        memorizedItems += r.EType == etItem && r.EStatus == esMemorized;
+    }
+    TItemInfo root;
+    root.Read(records.left(ItemInfoRecordSize));
+    EXPECT_NE(root.EStatus, esDeleted) << "the root is deleted";
+    const TDataRecord &h = db.DataRecord;
+    EXPECT_EQ(h.Total, live) << "the header's Total against the live element records";
+    EXPECT_EQ(h.ItemTotal, items) << "the header's ItemTotal against the live items";
+    EXPECT_EQ(h.ItemMemorized, memorizedItems) << "the header's ItemMemorized against the memorized items";
 }
 
 } // namespace
@@ -104,6 +147,16 @@ void ExpectConsistentCollection(TDatabase &db)
                   db.DatabasePath() + QStringLiteral("/translat"));
     }
 
+    expectElementRecords(db);
+
+    // The settings file is open with the collection; the browser columns are
+    // named in at most 8 characters and have a width.
+    EXPECT_NE(db.INIFile, nullptr) << "an open collection without its settings";
+    for (const TBrowserColumn &column : BrowserColumns) {
+        EXPECT_FALSE(column.Name.isEmpty());
+        EXPECT_LE(column.Name.size(), 8) << column.Name.toStdString();
+        EXPECT_NE(column.Width, 0) << column.Name.toStdString();
+    }
     expectWholeRecords(db, QStringLiteral("info/ElementInfo.dat"), ItemInfoRecordSize);
     expectWholeRecords(db, QStringLiteral("info/contents.dat"), HElementRecordSize);
     expectWholeRecords(db, QStringLiteral("info/workload.dat"), BurdenRecordSize);

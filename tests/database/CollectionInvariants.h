@@ -1,7 +1,8 @@
 #pragma once
 // The consistency of a collection that later parts keep growing: the header's
-// counters agree with each other and with the files that exist, and the lock
-// is held exactly while the collection is open.
+// counters agree with each other, with the element records and with the files
+// that exist, every element record has its tree node, the settings are open
+// with the collection, and the lock is held exactly while it is open.
 class TDatabase;
 
 // Adds a test failure for every broken rule.

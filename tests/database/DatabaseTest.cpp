@@ -570,6 +570,8 @@ TEST_F(OpenSequence, Version20IsUpgradedAfterTheQuestions)
 {
     SetVersion(20);
     TruncateHeader(790);
+    // Settings without the automatic sorting keys: the upgrade's values hold.
+    ASSERT_TRUE(QFile::remove(CollectionFolder() + "/collection.ini"));
     const QByteArray old = HeaderBytes();
     UpgradeChoice = "C";
     Messages.Answer("Yes");
@@ -820,7 +822,7 @@ TEST_F(CollectionFixture, TypedFilesOpenNested)
     EXPECT_TRUE(Db->ItemInfoOpened);
     Db->OpenItemInfoFile(inner);
     EXPECT_FALSE(inner);
-    Db->ItemInfoFile.WriteRecord(0, QByteArray(118, '\1'));
+    Db->ItemInfoFile.WriteRecord(0, Db->ItemInfoFile.ReadRecord(0));
     Db->CloseItemInfoFile(inner);
     EXPECT_TRUE(Db->ItemInfoFile.IsOpen());
     EXPECT_EQ(Db->ItemInfoSize(), 1);

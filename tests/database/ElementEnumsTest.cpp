@@ -4,7 +4,6 @@
 
 #include "database/CollectionFixture.h"
 #include "core/StrUtils.h"
-#include "platform/ByteOrder.h"
 #include "registries/Registry.h"
 
 #include <gtest/gtest.h>
@@ -249,15 +248,14 @@ protected:
     // none).
     void WriteElements(const QList<std::pair<TElementType, int>> &elements)
     {
-        bool opened = false;
-        Db->OpenItemInfoFile(opened);
-        for (int i = 0; i < elements.size(); ++i) {
-            QByteArray record(ItemInfoRecordSize, '\0');
-            record[0] = char(elements[i].first);
-            PutLE<int32_t>(record.data() + 2, elements[i].second);
-            Db->ItemInfoFile.WriteRecord(i, record);
+        QList<QByteArray> records;
+        for (const auto &[type, title] : elements) {
+            TItemInfo record;
+            record.EType = type;
+            record.TitlePtr = title;
+            records << record.Write();
         }
-        Db->CloseItemInfoFile(opened);
+        WriteElementRecords(records);
     }
 };
 

@@ -15,15 +15,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(CreateCollection());
-        bool opened = false;
-        Db->OpenItemInfoFile(opened);
+        QList<QByteArray> records;
         for (int element = 1; element <= 10; ++element) {
             QByteArray record(ItemInfoRecordSize, '\0');
             record[1] = char(element == 4 ? esDeleted : esPending);
-            Db->ItemInfoFile.WriteRecord(element - 1, record);
+            records << record;
         }
-        Db->CloseItemInfoFile(opened);
-        Db->DataRecord.Total = 9;
+        WriteElementRecords(records);
         for (int element : {1, 2, 3, 5, 6, 8, 9, 10})
             Db->PQueue->Add(element, Unique);
     }
