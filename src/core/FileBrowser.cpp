@@ -647,7 +647,7 @@ void TFileBrowser::PreviewCurrentFile()
                 break;
             }
         }
-        if (kind != ftKNO || !PreviewBox->isChecked())
+        if (kind != ftKNO) // a collection's line stays as it was
             StatusBar->setText(FileDetails());
         setWindowTitle(CurrentFile);
     } catch (const std::exception &) {
