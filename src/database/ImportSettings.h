@@ -18,9 +18,8 @@ inline TConcept ImportConcept;
 // The registries take the name of a new member without asking (batch commands
 // set it around their work).
 inline bool AcceptMemberNamesSilently = false;
-// The open collection's default text alignment and right-to-left text.
-inline bool DefaultAlignmentSet = false;
-inline bool RightToLeftText = false;
+// (The default text alignment and right-to-left text are the collection
+// settings TextAlign and UseRTL.)
 
 // One question-and-answer item parsed from a text import.
 struct TImportData {
