@@ -12,6 +12,7 @@
 #include "registries/Filespace.h"
 #include "registries/Registry.h"
 #include "registries/RegistryTypes.h"
+#include "registries/SlotPaths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -121,7 +122,9 @@ void RecordImportedSlot(TRegistryType RType, int Posit, const QString &FileName)
             return;
         const int64_t oldSlot = Round(number);
         TDatabase *db = Database();
-        if (!db || oldSlot < 1 || oldSlot > INT32_MAX)
+        // A name beyond the largest slot is no slot file (and must not grow the
+        // map to billions of entries).
+        if (!db || oldSlot < 1 || oldSlot > MaxSlotWithPath)
             return;
         const int32_t newSlot = db->RegistryFromRType(RType)->SlotFromPosition(Posit);
         if (newSlot == 0)

@@ -43,9 +43,11 @@ bool ProcessInternalHyperlink(const QString &URL);
 extern TQueue *ImportedSlotMap;
 extern TQueue *SlotsToRenumber;
 
-// Records the new slot of an integrated file whose base name is its old slot;
+// Records the new slot of an integrated file whose base name is its old slot
+// (a name beyond the largest slot of a file space is no slot file);
 // nothing unless both import queues exist.
 void RecordImportedSlot(TRegistryType RType, int Posit, const QString &FileName);
 // True when the file (as raw 8-bit text, compared upper-cased) holds a
 // slot-relative image source or an anchor to a slot file or an element number.
+// Throws EFOpenError when the file cannot be read.
 bool HasInternalReferences(const QString &FileName);

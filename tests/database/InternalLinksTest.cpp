@@ -181,6 +181,7 @@ TEST_F(InternalLinks, ImportedSlotsAreMappedAndTextsWithLinksListed)
     const QString withLink = write("17.htm", "<a href=\"QuorvalenElementNo=(2)\">x</a>");
     const QString image = write("18.jpg", "<a href=\"QuorvalenElementNo=(2)\">x</a>");
     const QString notANumber = write("abc.htm", "x");
+    const QString beyondTheFileSpace = write("2000000000.htm", "x");
 
     RecordImportedSlot(rtText, 1, withLink); // nothing without the import queues
     EXPECT_EQ(map.Size, 5);
@@ -191,6 +192,7 @@ TEST_F(InternalLinks, ImportedSlotsAreMappedAndTextsWithLinksListed)
     RecordImportedSlot(rtText, 1, withLink);
     RecordImportedSlot(rtImage, Picture, image);
     RecordImportedSlot(rtText, 1, notANumber);
+    RecordImportedSlot(rtText, 1, beyondTheFileSpace);
     ImportedSlotMap = nullptr;
     SlotsToRenumber = nullptr;
 
