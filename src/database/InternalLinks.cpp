@@ -46,6 +46,18 @@ bool elementInCollection(TDatabase *db, int element)
     return db && element >= 1 && element <= db->ItemInfoSize();
 }
 
+// True when the slot holds the file of a script member.
+bool scriptSlot(TDatabase *db, int slot)
+{
+    TRegistry *scripts = db->ScriptRegistry;
+    if (!scripts)
+        return false;
+    for (int p = 1; p <= scripts->GetLastPosition(); ++p)
+        if (scripts->SlotFromPosition(p) == slot && !scripts->IsDeleted(p))
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool ProcessInternalHyperlink(const QString &URL)
@@ -101,10 +113,12 @@ bool ProcessInternalHyperlink(const QString &URL)
             int slot = 0;
             if (!TryStrToInt(NextToken(s, u')'), slot))
                 return result;
-            if (db && db->Filespace && slot >= 1 && slot <= db->Filespace->AllocatedSlots)
-                post(WM_QV_OPENSLOTFILE, 0, slot);
-            else
+            if (!db || !db->Filespace || slot < 1 || slot > db->Filespace->AllocatedSlots)
                 refuse(QStringLiteral("There is no file-space slot ") + QString::number(slot));
+            else if (scriptSlot(db, slot))
+                refuse(QStringLiteral("A link does not run the script in slot ") + QString::number(slot));
+            else
+                post(WM_QV_OPENSLOTFILE, 0, slot);
         }
     } catch (const std::exception &) {
         ErrorMsg(QStringLiteral("Error processing internal hyperlink"));

@@ -30,8 +30,8 @@ inline constexpr int WM_QV_OPENSLOTFILE = 56;
 // from texts of any origin, so every number is checked against the open
 // collection first: an element outside the collection, a member that a
 // registry does not hold, an unknown registry type, a member of the script
-// registry (a link never runs a program) or a slot outside the file space is
-// reported and posts nothing. A value that is not a number ends the work.
+// registry or the slot of one (a link never runs a program) or a slot outside
+// the file space is reported and posts nothing. A value that is not a number ends the work.
 bool ProcessInternalHyperlink(const QString &URL);
 
 // ---- Import bookkeeping ----

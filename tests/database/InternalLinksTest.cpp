@@ -139,6 +139,11 @@ TEST_F(InternalLinks, LinkNeverRunsAScript)
     EXPECT_TRUE(Follow("QuorvalenRegistryMember=(" + QString::number(Script) + ",script)").empty());
     ASSERT_EQ(Messages.Shown(), 1);
     EXPECT_TRUE(Messages.Last().contains("does not run script"));
+    Db->ScriptRegistry->SetSlot(Script, 6);
+    EXPECT_TRUE(Follow("QuorvalenSlotFile=(6)").empty());
+    ASSERT_EQ(Messages.Shown(), 2);
+    EXPECT_TRUE(Messages.Last().contains("does not run the script in slot 6"));
+    EXPECT_EQ(Follow("QuorvalenSlotFile=(5)"), (std::vector<Posted>{{WM_QV_OPENSLOTFILE, 0, 5}}));
 }
 
 TEST(InternalReferences, FoundByTheirMarks)
