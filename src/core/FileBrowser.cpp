@@ -364,6 +364,8 @@ TFileBrowser::TFileBrowser(QWidget *owner) : QDialog(owner)
         ArrangeControls();
         if (on)
             PreviewCurrentFile();
+        else
+            ClosePlayer();
     });
     connect(StretchChk, &QCheckBox::toggled, this, [this] { ShowPicture(); });
     connect(FileNameEdit, &QLineEdit::textEdited, this, [this] {
@@ -682,6 +684,8 @@ void TFileBrowser::PreviewCurrentFile()
             default:
                 break;
             }
+        } else {
+            ClosePlayer(); // nothing plays behind a hidden preview
         }
         if (kind != ftKNO) // a collection's line stays as it was
             StatusBar->setText(FileDetails());

@@ -496,6 +496,13 @@ TEST_F(FileBrowserTest, ASoundPlaysInThePreviewAndStopsWhenTheSelectionChanges)
     b.PlayClick(); // nothing to play
     EXPECT_FALSE(b.MediaTimer->isActive());
 
+    // So does turning the preview off.
+    ASSERT_TRUE(b.SelectFile(QStringLiteral("tone.wav")));
+    EXPECT_FALSE(b.MediaPlayer1->source().isEmpty());
+    b.PreviewBox->setChecked(false);
+    EXPECT_TRUE(b.MediaPlayer1->source().isEmpty());
+    b.PreviewBox->setChecked(true);
+
     // Closing the window releases the file.
     ASSERT_TRUE(b.SelectFile(QStringLiteral("tone.wav")));
     EXPECT_EQ(b.MediaPlayer1->source(), QUrl::fromLocalFile(sound));
