@@ -17,6 +17,7 @@
 #include "platform/ProgramFolder.h"
 
 #include <QApplication>
+#include <QAudioOutput>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -36,10 +37,15 @@
 #include <QSplitter>
 #include <QStorageInfo>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <QVideoSink>
+#include <QVideoWidget>
 
 #include <algorithm>
+#include <climits>
 
 TFileBrowser *FileBrowser = nullptr;
 
@@ -205,12 +211,22 @@ TFileBrowser::TFileBrowser(QWidget *owner) : QDialog(owner)
     StopBtn->setObjectName(QStringLiteral("StopBtn"));
     ProgressBar = new QProgressBar(MediaPanel);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setTextVisible(false);
+    PlayBtn->setEnabled(false);
+    StopBtn->setEnabled(false);
+    VideoView = new QVideoWidget(preview);
+    VideoView->setObjectName(QStringLiteral("VideoView"));
+    VideoView->hide();
+    MediaTimer = new QTimer(this);
+    MediaTimer->setObjectName(QStringLiteral("MediaTimer"));
+    MediaTimer->setInterval(10);
     auto *media = new QHBoxLayout(MediaPanel);
     media->addWidget(PlayBtn);
     media->addWidget(StopBtn);
     media->addWidget(ProgressBar, 1);
     previewLayout->addWidget(Image1, 1);
     previewLayout->addWidget(FBrowseEdit, 1);
+    previewLayout->addWidget(VideoView, 1);
     previewLayout->addWidget(MediaPanel);
     ScrollBox1->setWidget(preview);
 
@@ -322,6 +338,9 @@ TFileBrowser::TFileBrowser(QWidget *owner) : QDialog(owner)
     connect(OK, &QPushButton::clicked, this, [this] { OKClick(); });
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(FindBtn, &QToolButton::clicked, this, [this] { FindClick(); });
+    connect(PlayBtn, &QPushButton::clicked, this, [this] { PlayClick(); });
+    connect(StopBtn, &QPushButton::clicked, this, [this] { StopClick(); });
+    connect(MediaTimer, &QTimer::timeout, this, [this] { MediaTimerTimer(); });
     connect(DirBox, &QListWidget::itemActivated, this,
             [this](QListWidgetItem *item) { ChangeFolder(item->data(PathRole).toString()); });
     connect(FileBox, &QListWidget::currentRowChanged, this, [this](int) { PreviewCurrentFile(); });
@@ -345,6 +364,8 @@ TFileBrowser::TFileBrowser(QWidget *owner) : QDialog(owner)
         ArrangeControls();
         if (on)
             PreviewCurrentFile();
+        else
+            ClosePlayer();
     });
     connect(StretchChk, &QCheckBox::toggled, this, [this] { ShowPicture(); });
     connect(FileNameEdit, &QLineEdit::textEdited, this, [this] {
@@ -356,6 +377,7 @@ TFileBrowser::TFileBrowser(QWidget *owner) : QDialog(owner)
 
 TFileBrowser::~TFileBrowser()
 {
+    ClosePlayer();
     if (FileBrowser == this)
         FileBrowser = nullptr;
 }
@@ -406,6 +428,16 @@ void TFileBrowser::FormShow()
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error displaying file browser"), &e);
     }
+}
+
+void TFileBrowser::done(int r)
+{
+    try {
+        ClosePlayer();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error closing the file browser"), &e);
+    }
+    QDialog::done(r);
 }
 
 void TFileBrowser::changeEvent(QEvent *event)
@@ -598,6 +630,8 @@ void TFileBrowser::ClearPreview()
     FBrowseEdit->clear();
     FBrowseEdit->hide();
     MediaPanel->hide();
+    VideoView->hide();
+    ClosePlayer();
 }
 
 void TFileBrowser::PreviewCurrentFile()
@@ -612,6 +646,7 @@ void TFileBrowser::PreviewCurrentFile()
         Image1->hide();
         FBrowseEdit->hide();
         MediaPanel->hide();
+        VideoView->hide();
         OK->setEnabled(true);
         if (FileMustExist)
             FileNameEdit->setText(namePart(CurrentFile));
@@ -621,7 +656,10 @@ void TFileBrowser::PreviewCurrentFile()
             if (kind != OldFileType) {
                 setWindowTitle(QStringLiteral("Opening file..."));
                 Image1->clear();
+                ClosePlayer();
             }
+            if (!PlaysInBrowser(kind))
+                ClosePlayer();
             OldFileType = kind;
             switch (kind) {
             case ftKNO: {
@@ -637,7 +675,7 @@ void TFileBrowser::PreviewCurrentFile()
                 break;
             case ftSound:
             case ftVideo:
-                // No player here: the file opens with View (F3).
+                OpenPlayer(CurrentFile);
                 break;
             case ftText:
             case ftXML:
@@ -646,6 +684,8 @@ void TFileBrowser::PreviewCurrentFile()
             default:
                 break;
             }
+        } else {
+            ClosePlayer(); // nothing plays behind a hidden preview
         }
         if (kind != ftKNO) // a collection's line stays as it was
             StatusBar->setText(FileDetails());
@@ -711,9 +751,14 @@ QString TFileBrowser::FileDetails() const
     QString details = QLatin1Char(' ') + namePart(CurrentFile) + QStringLiteral(", ") +
                       (time == 0 ? QStringLiteral("Unknown") : FormatDateTime(QStringLiteral("c"), time)) +
                       QStringLiteral(", ") + FileSizeDescription(CurrentFile);
-    if (FileTypeOfName(CurrentFile) == ftImage) {
+    const TQVFileType kind = FileTypeOfName(CurrentFile);
+    if (kind == ftImage) {
         const QSize size = QImageReader(CurrentFile).size();
         details += QStringLiteral(", %1x%2").arg(size.width()).arg(size.height());
+    } else if (kind == ftVideo) {
+        // The player's display size; 0x0 until the video's first frame.
+        const QSize size = VideoView->videoSink() ? VideoView->videoSink()->videoSize() : QSize();
+        details += QStringLiteral(", %1x%2").arg(std::max(0, size.width())).arg(std::max(0, size.height()));
     }
     return details;
 }
@@ -1007,4 +1052,125 @@ bool TFileBrowser::eventFilter(QObject *watched, QEvent *event)
             ShowStatusHint(StatusHint(watched));
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool PlaysInBrowser(TQVFileType kind) { return kind == ftSound || kind == ftVideo; }
+
+TPlayerButtons PlayerButtonStates(QMediaPlayer::PlaybackState state)
+{
+    TPlayerButtons buttons;
+    buttons.Play = state == QMediaPlayer::StoppedState;
+    buttons.Stop = state == QMediaPlayer::PlayingState;
+    return buttons;
+}
+
+void TFileBrowser::CreatePlayer()
+{
+    if (MediaPlayer1)
+        return;
+    MediaPlayer1 = new QMediaPlayer(this);
+    MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
+    FAudioOutput = new QAudioOutput(this);
+    MediaPlayer1->setAudioOutput(FAudioOutput);
+    MediaPlayer1->setVideoOutput(VideoView);
+    connect(MediaPlayer1, &QMediaPlayer::durationChanged, this,
+            [this](qint64 length) { ProgressBar->setMaximum(int(std::clamp<qint64>(length, 0, INT_MAX))); });
+    connect(MediaPlayer1, &QMediaPlayer::playbackStateChanged, this, [this] { UpdatePlayerButtons(); });
+    connect(MediaPlayer1, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &text) {
+        PlayerFailed(text.isEmpty() ? MediaPlayer1->errorString() : text);
+    });
+    // A video shows its size in the status line once its first frame came.
+    connect(VideoView->videoSink(), &QVideoSink::videoSizeChanged, this, [this] {
+        if (FileTypeOfName(CurrentFile) == ftVideo && FileBox->count() > 0)
+            StatusBar->setText(FileDetails());
+    });
+}
+
+void TFileBrowser::OpenPlayer(const QString &file)
+{
+    ClosePlayer();
+    CreatePlayer();
+    MediaPanel->show();
+    VideoView->setVisible(FileTypeOfName(file) == ftVideo);
+    ProgressBar->setValue(0);
+    MediaPlayer1->setSource(QUrl::fromLocalFile(file));
+    // The length is known here when the file loaded at once, else it comes
+    // with durationChanged.
+    ProgressBar->setMaximum(int(std::clamp<qint64>(MediaPlayer1->duration(), 0, INT_MAX)));
+    if (MediaPlayer1->error() != QMediaPlayer::NoError)
+        return; // reported through errorOccurred
+    PlayClick();
+}
+
+void TFileBrowser::ClosePlayer()
+{
+    try {
+        MediaTimer->stop();
+        if (MediaPlayer1) {
+            const QSignalBlocker block(MediaPlayer1);
+            MediaPlayer1->stop();
+            MediaPlayer1->setSource(QUrl());
+        }
+        ProgressBar->setValue(0);
+        PlayBtn->setEnabled(false);
+        StopBtn->setEnabled(false);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error closing player"), &e);
+    }
+}
+
+void TFileBrowser::PlayClick()
+{
+    if (!MediaPlayer1 || MediaPlayer1->source().isEmpty())
+        return;
+    MediaPlayer1->play();
+    MediaTimer->start();
+    UpdatePlayerButtons();
+}
+
+void TFileBrowser::StopClick()
+{
+    if (!MediaPlayer1)
+        return;
+    MediaPlayer1->stop();
+    MediaTimer->stop();
+    ProgressBar->setValue(0);
+    UpdatePlayerButtons();
+    DirBox->viewport()->update();
+}
+
+void TFileBrowser::UpdatePlayerButtons()
+{
+    // Without a file neither button does anything.
+    TPlayerButtons buttons;
+    if (MediaPlayer1 && !MediaPlayer1->source().isEmpty())
+        buttons = PlayerButtonStates(MediaPlayer1->playbackState());
+    PlayBtn->setEnabled(buttons.Play);
+    StopBtn->setEnabled(buttons.Stop);
+}
+
+void TFileBrowser::MediaTimerTimer()
+{
+    try {
+        if (!MediaPlayer1)
+            return;
+        ProgressBar->setValue(int(std::clamp<qint64>(MediaPlayer1->position(), 0, ProgressBar->maximum())));
+        UpdatePlayerButtons();
+        // A file that played to its end stops following.
+        if (MediaPlayer1->playbackState() == QMediaPlayer::StoppedState)
+            MediaTimer->stop();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error updating player buttons"), &e);
+    }
+}
+
+void TFileBrowser::PlayerFailed(const QString &text)
+{
+    MediaTimer->stop();
+    if (MediaPlayer1) {
+        const QSignalBlocker block(MediaPlayer1);
+        MediaPlayer1->stop();
+    }
+    UpdatePlayerButtons();
+    ErrorMsg(text);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The program's own modal file chooser: a folder list, a file list and a
-// preview of the selected file (pictures, text and RTF, a summary of a
+// preview of the selected file (pictures, sound and video with a small
+// player, text and RTF, a summary of a
 // collection file), with searching by name, viewing and editing through the
 // desktop, deleting and renaming. The functions of FileKinds.h configure and
 // run it.
@@ -8,9 +9,11 @@
 
 #include <QDialog>
 #include <QList>
+#include <QMediaPlayer>
 #include <QStringList>
 #include <cstdint>
 
+class QAudioOutput;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -21,7 +24,9 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QTextEdit;
+class QTimer;
 class QToolButton;
+class QVideoWidget;
 class QWidget;
 
 // What the browser shows at a size: the panels that fit and the widths of the
@@ -36,6 +41,15 @@ struct TFileBrowserLayout {
     int FolderListWidth = 0;
 };
 TFileBrowserLayout FileBrowserLayout(int Width, int Height, bool Preview);
+
+// The preview's player plays sounds and videos only.
+bool PlaysInBrowser(TQVFileType kind);
+// Play is enabled only while the player is stopped, Stop only while it plays.
+struct TPlayerButtons {
+    bool Play = false;
+    bool Stop = false;
+};
+TPlayerButtons PlayerButtonStates(QMediaPlayer::PlaybackState state);
 
 class TFileBrowser : public QDialog {
     Q_OBJECT
@@ -106,6 +120,18 @@ public:
     // The layout rules of the window at its present size.
     void ArrangeControls();
 
+    // The player of sounds and videos: opening a file starts playing it at
+    // once; the timer follows the position and the buttons while it plays.
+    // Closing releases the file.
+    void OpenPlayer(const QString &file);
+    void ClosePlayer();
+    void PlayClick();
+    void StopClick();
+    void MediaTimerTimer();
+    // A failed playback: the player's own error text is shown and the player
+    // stops.
+    void PlayerFailed(const QString &text);
+
     // The controls, named as the window's objects.
     QWidget *TopPanel = nullptr;
     QComboBox *DriveBox = nullptr;
@@ -124,6 +150,10 @@ public:
     QPushButton *PlayBtn = nullptr;
     QPushButton *StopBtn = nullptr;
     QProgressBar *ProgressBar = nullptr;
+    QTimer *MediaTimer = nullptr;
+    // Created with the first sound or video; video shows in the preview area.
+    QMediaPlayer *MediaPlayer1 = nullptr;
+    QVideoWidget *VideoView = nullptr;
     QWidget *OptionPanel = nullptr;
     QCheckBox *StretchChk = nullptr;
     QCheckBox *PreviewBox = nullptr;
@@ -142,10 +172,13 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void done(int r) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormShow();
+    void CreatePlayer();
+    void UpdatePlayerButtons();
     void RefreshFolders();
     void RefreshFiles();
     void SelectRow(int row);
@@ -166,6 +199,7 @@ private:
 
     QString FFolder;
     QString FMask;
+    QAudioOutput *FAudioOutput = nullptr;
     QWidget *FLastFocus = nullptr;
     bool FShown = false;
 };

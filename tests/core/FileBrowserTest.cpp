@@ -16,9 +16,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMediaPlayer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
+#include <QVideoWidget>
 #include <QPlainTextEdit>
 #include <QUrl>
 #include <QtTest/QTest>
@@ -399,6 +403,132 @@ TEST_F(FileBrowserTest, TheSearchFiltersByPartOfTheNameOrOpensAFolder)
     b.SearchEdit->setText(root + QStringLiteral("/sub1"));
     b.FindClick();
     EXPECT_EQ(b.Folder(), root + QStringLiteral("/sub1"));
+}
+
+
+TEST(FileBrowserPlayer, PlaysSoundsAndVideosWithButtonsFollowingTheState)
+{
+    const struct {
+        TQVFileType kind;
+        bool plays;
+    } kinds[] = {{ftKNO, false},   {ftText, false}, {ftXML, false},    {ftImage, false},
+                 {ftSound, true},  {ftVideo, true}, {ftSubset, false}, {ftAny, false}};
+    for (const auto &k : kinds)
+        EXPECT_EQ(PlaysInBrowser(k.kind), k.plays) << int(k.kind);
+
+    const struct {
+        QMediaPlayer::PlaybackState state;
+        bool play, stop;
+    } states[] = {{QMediaPlayer::StoppedState, true, false},
+                  {QMediaPlayer::PlayingState, false, true},
+                  {QMediaPlayer::PausedState, false, false}};
+    for (const auto &s : states) {
+        const TPlayerButtons buttons = PlayerButtonStates(s.state);
+        EXPECT_EQ(buttons.Play, s.play) << int(s.state);
+        EXPECT_EQ(buttons.Stop, s.stop) << int(s.state);
+    }
+}
+
+// A short silent PCM sound: 8 kHz, 8 bits, mono.
+QByteArray silentWave(int samples)
+{
+    QByteArray data;
+    auto put32 = [&data](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            data.append(char((v >> (8 * i)) & 0xFF));
+    };
+    auto put16 = [&data](quint16 v) {
+        data.append(char(v & 0xFF));
+        data.append(char(v >> 8));
+    };
+    data.append("RIFF");
+    put32(36 + samples);
+    data.append("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(8000);
+    put32(8000);
+    put16(1);
+    put16(8);
+    data.append("data");
+    put32(samples);
+    data.append(QByteArray(samples, char(0x80)));
+    return data;
+}
+
+TEST_F(FileBrowserTest, ASoundPlaysInThePreviewAndStopsWhenTheSelectionChanges)
+{
+    const QString sound = make(QStringLiteral("tone.wav"), silentWave(800));
+    TFileBrowser &b = open(ftAny);
+    EXPECT_EQ(b.MediaPlayer1, nullptr); // no player until a sound is previewed
+    EXPECT_FALSE(b.PlayBtn->isEnabled());
+    EXPECT_FALSE(b.StopBtn->isEnabled());
+
+    ASSERT_TRUE(b.SelectFile(QStringLiteral("tone.wav")));
+    ASSERT_NE(b.MediaPlayer1, nullptr);
+    EXPECT_EQ(b.MediaPlayer1->source(), QUrl::fromLocalFile(sound));
+    EXPECT_FALSE(b.MediaPanel->isHidden());
+    EXPECT_TRUE(b.VideoView->isHidden());
+    // Whatever this machine's sound output allows, the buttons follow the
+    // player's state.
+    const TPlayerButtons now = PlayerButtonStates(b.MediaPlayer1->playbackState());
+    EXPECT_EQ(b.PlayBtn->isEnabled(), now.Play);
+    EXPECT_EQ(b.StopBtn->isEnabled(), now.Stop);
+
+    b.StopClick();
+    EXPECT_EQ(b.MediaPlayer1->playbackState(), QMediaPlayer::StoppedState);
+    EXPECT_TRUE(b.PlayBtn->isEnabled());
+    EXPECT_FALSE(b.StopBtn->isEnabled());
+    EXPECT_FALSE(b.MediaTimer->isActive());
+    EXPECT_EQ(b.ProgressBar->value(), 0);
+    b.MediaTimerTimer();
+    EXPECT_TRUE(b.PlayBtn->isEnabled());
+    EXPECT_FALSE(b.StopBtn->isEnabled());
+
+    // Another kind of file closes the player.
+    ASSERT_TRUE(b.SelectFile(QStringLiteral("a.txt")));
+    EXPECT_TRUE(b.MediaPlayer1->source().isEmpty());
+    EXPECT_TRUE(b.MediaPanel->isHidden());
+    EXPECT_FALSE(b.MediaTimer->isActive());
+    EXPECT_FALSE(b.PlayBtn->isEnabled());
+    EXPECT_FALSE(b.StopBtn->isEnabled());
+    b.PlayClick(); // nothing to play
+    EXPECT_FALSE(b.MediaTimer->isActive());
+
+    // So does turning the preview off.
+    ASSERT_TRUE(b.SelectFile(QStringLiteral("tone.wav")));
+    EXPECT_FALSE(b.MediaPlayer1->source().isEmpty());
+    b.PreviewBox->setChecked(false);
+    EXPECT_TRUE(b.MediaPlayer1->source().isEmpty());
+    b.PreviewBox->setChecked(true);
+
+    // Closing the window releases the file.
+    ASSERT_TRUE(b.SelectFile(QStringLiteral("tone.wav")));
+    EXPECT_EQ(b.MediaPlayer1->source(), QUrl::fromLocalFile(sound));
+    b.reject();
+    EXPECT_TRUE(b.MediaPlayer1->source().isEmpty());
+    EXPECT_FALSE(b.MediaTimer->isActive());
+}
+
+TEST_F(FileBrowserTest, AVideoShowsInThePreviewAreaAndAFailedPlaybackIsReported)
+{
+    const QString video = make(QStringLiteral("clip.avi"), "not really a video");
+    TFileBrowser &b = open(ftVideo);
+    ASSERT_NE(b.MediaPlayer1, nullptr);
+    EXPECT_EQ(b.MediaPlayer1->source(), QUrl::fromLocalFile(video));
+    EXPECT_FALSE(b.VideoView->isHidden());
+    EXPECT_TRUE(b.StatusBar->text().startsWith(QStringLiteral(" clip.avi, ")));
+    EXPECT_TRUE(b.StatusBar->text().endsWith(QStringLiteral(", 0x0"))); // no frame shown yet
+
+    const int before = D.Messages.Shown();
+    b.PlayerFailed(QStringLiteral("Could not open file"));
+    EXPECT_EQ(D.Messages.Shown(), before + 1);
+    EXPECT_EQ(D.Messages.Last(), QStringLiteral("Could not open file"));
+    EXPECT_NE(b.MediaPlayer1->playbackState(), QMediaPlayer::PlayingState);
+    EXPECT_FALSE(b.MediaTimer->isActive());
+    EXPECT_FALSE(b.StopBtn->isEnabled());
+    EXPECT_TRUE(b.PlayBtn->isEnabled()); // the user may try again
 }
 
 } // namespace
