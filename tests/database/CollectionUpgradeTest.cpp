@@ -2,8 +2,10 @@
 
 #include "core/Files.h"
 #include "platform/ByteOrder.h"
+#include "platform/Rounding.h"
 
 #include <QFile>
+#include <QMap>
 
 namespace {
 
@@ -130,4 +132,94 @@ TEST_F(CollectionUpgradeTest, MissingElementRecordsWithoutOldFileGetTheRoot)
     ASSERT_EQ(Db->ItemInfoSize(), 1);
     EXPECT_EQ(Db->GetElementType(1), etConcept);
     EXPECT_FALSE(QFile::exists(InfoFile(QStringLiteral("elinfo.dat"))));
+}
+
+#include "memory/MemoryServices.h"
+#include "memory/RepetitionHistory.h"
+
+namespace {
+
+// Keeps the histories appended by the upgrade.
+class TRecordingHistory : public TMemoryServices {
+public:
+    QMap<int, TRepHistory> Appended;
+    void AppendRepetitionHistory(int element, TItemInfo &record, const TRepHistory &history) override
+    {
+        Appended[element] = history;
+        record.RepHistPtr = 100 + element;
+    }
+};
+
+QByteArray oldHistoryRecord(int el, int reps, int lapses, int interval, int date, int grade, int af1000, int next,
+                            int hourCode)
+{
+    TRecordWriter w;
+    w.I32(el);
+    w.U8(uint8_t(reps));
+    w.U8(uint8_t(lapses));
+    w.U16(uint16_t(interval));
+    w.I16(int16_t(date));
+    w.I8(int8_t(grade));
+    w.U16(uint16_t(af1000));
+    w.I32(next);
+    w.I8(10);   // expected forgetting index
+    w.U16(0);   // U-Factor
+    w.I32(77);  // priority
+    w.U8(uint8_t(hourCode));
+    return w.Data();
+}
+
+} // namespace
+
+TEST_F(CollectionUpgradeTest, OldRepetitionHistoryIsConvertedOnOpen)
+{
+    ASSERT_TRUE(CreateCollection());
+    TItemInfo root, item, topic;
+    Db->GetItemInfo(1, root);
+    Db->InitItemInfo(item, etItem);
+    item.RepHistPtr = 3;
+    Db->InitItemInfo(topic, etTopic);
+    topic.RepHistPtr = 4;
+    WriteElementRecords({root.Write(), item.Write(), topic.Write()});
+    Db->CloseDatabase();
+    // The item: a repetition on day 10 (hour 10, grade 4) recorded again on day
+    // 11 without grade, hour or interval, then one on day 14. The topic: one
+    // review with a grade that topics do not have.
+    WriteFile(InfoFile(QStringLiteral("RepetitionHist.dat")),
+              oldHistoryRecord(2, 1, 0, 3, 10, 4, 3000, 0, 60) + oldHistoryRecord(2, 1, 0, 0, 11, 11, 2500, 1, 255)
+                  + oldHistoryRecord(2, 2, 0, 4, 14, 5, 2600, 2, 255) + oldHistoryRecord(3, 1, 0, 0, 12, 7, 0, 0, 255));
+
+    TRecordingHistory memory;
+    TMemoryServices *old = SetMemoryServices(&memory);
+    const bool opened = Open(CollectionFile());
+    SetMemoryServices(old);
+    ASSERT_TRUE(opened);
+
+    ASSERT_EQ(memory.Appended.size(), 2);
+    const TRepHistory &h = memory.Appended[2];
+    ASSERT_EQ(h.size(), 2);
+    EXPECT_EQ(h[0].ElNo, 2);
+    EXPECT_EQ(h[0].Repetitions, 1);
+    EXPECT_EQ(h[0].Grade, 4);
+    EXPECT_EQ(h[0].LastInterval, 3);
+    EXPECT_DOUBLE_EQ(h[0].TheHour, 10);
+    EXPECT_NEAR(h[0].RepDate, Db->DayNoToDate(11) + 10.0 / 24, 1e-9);
+    EXPECT_EQ(h[0].Difficulty, Round(10000 * (1 - (3.0 - 1.2) / 5.7)));
+    EXPECT_EQ(h[0].PriorityPos, 77);
+    EXPECT_EQ(h[0].ExpFI, 10);
+    EXPECT_EQ(h[1].Repetitions, 2);
+    EXPECT_EQ(h[1].Grade, 5);
+    EXPECT_DOUBLE_EQ(h[1].TheHour, 255);
+    EXPECT_EQ(h[1].RepDate, Db->DayNoToDate(14));
+
+    const TRepHistory &t = memory.Appended[3];
+    ASSERT_EQ(t.size(), 1);
+    EXPECT_EQ(t[0].Grade, 9);
+    EXPECT_EQ(t[0].Difficulty, 0);
+
+    TItemInfo r;
+    Db->GetItemInfo(2, r);
+    EXPECT_EQ(r.RepHistPtr, 102);
+    EXPECT_FALSE(QFile::exists(InfoFile(QStringLiteral("RepetitionHist.dat"))));
+    EXPECT_TRUE(QFile::exists(InfoFile(QStringLiteral("OldRepetitionHist.backup"))));
 }
