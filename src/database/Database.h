@@ -343,7 +343,7 @@ public:
     bool MustBeReadOnly();
     bool LocateLikeliestPath(QString &DBName);
     bool CreateAbsent(QString &path, bool confirm, bool &Created);
-    bool AllCollectionFilesInPlace(const QString &FileName);
+    static bool AllCollectionFilesInPlace(const QString &FileName);
     bool SecondaryStorageOK();
     void CreateMissingElementFiles();
     void CreateContentsFile();

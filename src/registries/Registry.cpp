@@ -8,6 +8,7 @@
 #include "core/StrUtils.h"
 #include "database/Database.h"
 #include "database/ElementEnums.h"
+#include "database/TextFilters.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 #include "platform/ProgramFolder.h"
@@ -413,6 +414,20 @@ int TRegistry::GetPosition(int index) const
 int TRegistry::GetIndex(int position) const
 {
     return int(FOrder.indexOf(position)) + 1;
+}
+
+bool TRegistry::FilterMember(int position, int &Count)
+{
+    TMember *m = IsDeleted(position) ? nullptr : Member(position);
+    if (!m)
+        return false;
+    QString text = m->Name;
+    if (!FilterString(text, true, Count))
+        return false;
+    m->Name = text;
+    Reindex();
+    Changed();
+    return true;
 }
 
 void TRegistry::Reindex()

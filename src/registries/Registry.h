@@ -136,6 +136,11 @@ public:
     int32_t GetSlotData(int position) const;
     void SetSlotData(int position, int32_t value);
 
+    // Runs the loaded text filter over the member's text (cutting to the end
+    // at an unclosed delimiter); a change is reported and counted and becomes
+    // the member's text. True when the text changed.
+    bool FilterMember(int position, int &Count);
+
     // Bytes of member files kept in secondary storage; negative on failure.
     int64_t GetSecondaryStorageSize();
 
