@@ -182,7 +182,8 @@ void TDatabase::UpgradeRepetitionHistory()
         memory.OpenRepetitionHistoryFile(historyOpened);
         OpenItemInfoFile(infoOpened);
         const int count = ItemInfoSize();
-        for (int element = 1; element <= count; ++element) {
+        bool allStored = true;
+        for (int element = 1; element <= count && allStored; ++element) {
             TItemInfo info;
             GetItemInfo(element, info);
             if (info.EStatus == esDeleted || info.RepHistPtr <= 0)
@@ -234,7 +235,10 @@ void TDatabase::UpgradeRepetitionHistory()
                     h.ExpFI = o.eFI;
                     history.append(h);
                 }
-                memory.AppendRepetitionHistory(element, info, history);
+                if (!memory.AppendRepetitionHistory(element, info, history)) {
+                    allStored = false; // nothing can keep the history yet
+                    break;
+                }
                 SetItemInfo(element, info);
             } catch (const std::exception &e) {
                 ErrorMsgExc(QStringLiteral("Cannot upgrade repetition history"), &e);
@@ -242,6 +246,10 @@ void TDatabase::UpgradeRepetitionHistory()
         }
         CloseItemInfoFile(infoOpened);
         memory.CloseRepetitionHistoryFile(historyOpened);
+        // The old file goes only once its history is stored elsewhere; until then
+        // it stays and is converted at a later open.
+        if (!allStored)
+            return;
         const QString backup = GetInfoPath() + QStringLiteral("/OldRepetitionHist.backup");
         QFile::remove(backup);
         if (QFile::copy(oldName, backup))

@@ -38,7 +38,12 @@ public:
     {
     }
     virtual void AddLastRepetitionRecord(int element, TItemInfo &record) {}
-    virtual void AppendRepetitionHistory(int element, TItemInfo &record, const TRepHistory &history) {}
+    // Appends converted records to the element's history; false when they could
+    // not be stored (then the caller keeps its source).
+    virtual bool AppendRepetitionHistory(int element, TItemInfo &record, const TRepHistory &history)
+    {
+        return false;
+    }
     // The element's records, oldest first; false when there is none.
     virtual bool GetRepetitionHistory(int element, TRepHistory &history)
     {

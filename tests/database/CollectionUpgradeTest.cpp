@@ -143,10 +143,14 @@ namespace {
 class TRecordingHistory : public TMemoryServices {
 public:
     QMap<int, TRepHistory> Appended;
-    void AppendRepetitionHistory(int element, TItemInfo &record, const TRepHistory &history) override
+    bool Refuse = false; // as a history that cannot store anything yet
+    bool AppendRepetitionHistory(int element, TItemInfo &record, const TRepHistory &history) override
     {
+        if (Refuse)
+            return false;
         Appended[element] = history;
         record.RepHistPtr = 100 + element;
+        return true;
     }
 };
 
@@ -222,4 +226,33 @@ TEST_F(CollectionUpgradeTest, OldRepetitionHistoryIsConvertedOnOpen)
     EXPECT_EQ(r.RepHistPtr, 102);
     EXPECT_FALSE(QFile::exists(InfoFile(QStringLiteral("RepetitionHist.dat"))));
     EXPECT_TRUE(QFile::exists(InfoFile(QStringLiteral("OldRepetitionHist.backup"))));
+}
+
+TEST_F(CollectionUpgradeTest, OldRepetitionHistoryStaysUntilItCanBeStored)
+{
+    ASSERT_TRUE(CreateCollection());
+    TItemInfo root, item;
+    Db->GetItemInfo(1, root);
+    Db->InitItemInfo(item, etItem);
+    item.RepHistPtr = 1;
+    WriteElementRecords({root.Write(), item.Write()});
+    Db->CloseDatabase();
+    const QByteArray old = oldHistoryRecord(2, 1, 0, 3, 10, 4, 3000, 0, 60);
+    WriteFile(InfoFile(QStringLiteral("RepetitionHist.dat")), old);
+
+    TRecordingHistory memory;
+    memory.Refuse = true;
+    TMemoryServices *previous = SetMemoryServices(&memory);
+    const bool opened = Open(CollectionFile());
+    SetMemoryServices(previous);
+    ASSERT_TRUE(opened);
+
+    // Nothing is lost: the old history and the element's pointer stay as they were.
+    QFile f(InfoFile(QStringLiteral("RepetitionHist.dat")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_FALSE(QFile::exists(InfoFile(QStringLiteral("OldRepetitionHist.backup"))));
+    TItemInfo r;
+    Db->GetItemInfo(2, r);
+    EXPECT_EQ(r.RepHistPtr, 1);
 }
