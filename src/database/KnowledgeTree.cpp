@@ -348,22 +348,34 @@ int TDatabase::GetLastReviewElement(int ElementNo)
     return 1;
 }
 
+namespace {
+
+// The nearest live element of the type in one direction of tree order; 0 when
+// the walk runs out. Throws ECircularBranch when it meets more elements than
+// the tree holds.
+int walkToType(TDatabase &db, int ElementNo, TElementType TheType, bool forward)
+{
+    TTreeScope tree(db);
+    TRecordsScope records(db);
+    // Each element is met once in a sound tree.
+    const int limit = db.GetHierarchySize();
+    int n = ElementNo;
+    for (int steps = 0; steps <= limit; ++steps) {
+        n = forward ? db.GetNextElement(n) : db.GetPreviousElement(n);
+        if (n == 0)
+            return 0;
+        if (!db.IsDeleted(n) && db.IsType(n, TheType))
+            return n;
+    }
+    throw ECircularBranch(n);
+}
+
+} // namespace
+
 int TDatabase::GetNextTypedElement(int ElementNo, TElementType TheType)
 {
     try {
-        TTreeScope tree(*this);
-        TRecordsScope records(*this);
-        // Each element is met once in a sound tree.
-        const int limit = GetHierarchySize();
-        int n = ElementNo;
-        for (int steps = 0; steps <= limit; ++steps) {
-            n = GetNextElement(n);
-            if (n == 0)
-                return 0;
-            if (!IsDeleted(n) && IsType(n, TheType))
-                return n;
-        }
-        throw ECircularBranch(n);
+        return walkToType(*this, ElementNo, TheType, true);
     } catch (const ECircularBranch &e) {
         ReportCircularBranch(e.Node);
     } catch (...) {
@@ -375,18 +387,7 @@ int TDatabase::GetNextTypedElement(int ElementNo, TElementType TheType)
 int TDatabase::GetPreviousTypedElement(int ElementNo, TElementType TheType)
 {
     try {
-        TTreeScope tree(*this);
-        TRecordsScope records(*this);
-        const int limit = GetHierarchySize();
-        int n = ElementNo;
-        for (int steps = 0; steps <= limit; ++steps) {
-            n = GetPreviousElement(n);
-            if (n == 0)
-                return 0;
-            if (!IsDeleted(n) && IsType(n, TheType))
-                return n;
-        }
-        throw ECircularBranch(n);
+        return walkToType(*this, ElementNo, TheType, false);
     } catch (const ECircularBranch &e) {
         ReportCircularBranch(e.Node);
     } catch (...) {
