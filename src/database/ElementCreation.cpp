@@ -103,9 +103,19 @@ void TDatabase::AddElementRecord(int &ElementNo, TElementType TheType, int CatNo
 int TDatabase::AddNewElement(int CatNo, int Parent, TDropMode how, TElementType TheType)
 {
     try {
+        // The place is checked before anything is written: an element whose
+        // record is written but whose node has no place would leave the
+        // files disagreeing.
+        int dest = Parent;
+        TDropMode mode = how;
+        if (mode == dmBelow)
+            ChangeNodeDropTarget(dest, mode);
+        if ((mode != dmAbove && mode != dmOnNode) || dest < 1 || dest > GetHierarchySize()
+            || ReadNode(dest).Deleted || (mode == dmAbove && dest == 1))
+            throw ERangeError(QStringLiteral("No place in the knowledge tree at #%1").arg(dest));
         int n = 0;
         AddElementRecord(n, TheType, CatNo);
-        InsertHElement(n, Parent, how);
+        InsertHElement(n, dest, mode);
         ++DataRecord.Total;
         SetElementPriority(n, CurrentConceptDefaults().DefaultPriority);
         if (TheType == etItem)

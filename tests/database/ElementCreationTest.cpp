@@ -114,6 +114,31 @@ TEST_F(ElementCreation, InsertsAboveANode)
     CheckAll();
 }
 
+TEST_F(ElementCreation, AnElementWithoutAPlaceInTheTreeIsNotMade)
+{
+    const int a = Add(1), b = Add(1);
+    ASSERT_TRUE(Db->DeleteNode(b));
+    const QByteArray records = FileBytes(CollectionFolder() + "/info/ElementInfo.dat");
+    const QVector<THElement> nodes = ReadTreeFile(*Db);
+    struct Place {
+        int parent;
+        TDropMode how;
+    };
+    for (Place place : {Place{b, dmOnNode}, Place{40, dmOnNode}, Place{0, dmAbove}, Place{1, dmAbove},
+                        Place{a, dmNowhere}}) {
+        EXPECT_EQ(Add(place.parent, etItem, place.how), 0) << place.parent;
+        EXPECT_TRUE(Messages.Last().contains(QStringLiteral("\r\nCannot add new element at %1\r\n").arg(place.parent)))
+            << Messages.Last().toStdString();
+    }
+    EXPECT_EQ(FileBytes(CollectionFolder() + "/info/ElementInfo.dat"), records);
+    EXPECT_EQ(ReadTreeFile(*Db), nodes);
+    EXPECT_EQ(Db->DataRecord.ItemTotal, 0);
+    // Below the last child is last under its parent.
+    const int c = Add(a, etTopic, dmBelow);
+    EXPECT_EQ(TreeText(*Db), QStringLiteral("1(%1,%2)").arg(a).arg(c));
+    CheckAll();
+}
+
 TEST_F(ElementCreation, ABranchIsDeletedLeafFirstAndTheRootNever)
 {
     const int a = Add(1), b = Add(a), c = Add(b), d = Add(a), e = Add(1);
