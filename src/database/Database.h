@@ -69,6 +69,19 @@ extern bool BulkOperationRunning;
 // The user agreed to delete use statistics of future days (for the run).
 extern bool FutureStatisticsAccepted;
 
+// What an import knows of an element of another collection, as far as
+// merging its learning data into its copy needs.
+struct TElementData {
+    bool ReadComponents = false;
+    // The element's record in the source collection.
+    TItemInfo ItemInfo;
+    QString TasklistName, TaskName;
+    double TaskValue = 0, TaskTime = 0;
+    QString ConceptName;
+    int32_t ConceptRoot = 0, ConceptHook = 0;
+    double ConceptPriority = 0;
+};
+
 // The record of the element operation that runs over many elements; the
 // operations over queues grow it. NOActs counts the elements acted on.
 struct TSubsetOperationRecord {
@@ -400,6 +413,9 @@ public:
     int GetDeleteSuccessor(int DeletedElement, int &TheParent, bool &GoToParent);
     // Copies the components and some parameters of source onto dest.
     void CopyElement(int source, int dest);
+    // Merges the learning data of an imported element into NewElementNo, the
+    // copy the import has made of it.
+    void IntegrateElement(int NewElementNo, const TElementData &ElementData);
     // Changes the element's type (with Ask: after the questions).
     void SetEType(int ElementNo, TElementType NewType, bool Ask, bool ShowData);
 
@@ -431,8 +447,11 @@ public:
     void DeleteRegistryMember(TRegistry *registry, int position);
     // Takes the element out of subset learning.
     void RemoveFromBranchLearning(int ElementNo);
-    // Takes a memorized element out of the schedule.
+    // Takes a memorized element out of the schedule, and schedules one on a day.
     void RemoveRepetition(int ElementNo);
+    void ScheduleRepetition(int ElementNo, int Day);
+    // Gives an imported concept element its concept member.
+    void IntegrateConcept(int ElementNo, const QString &ConceptName, int Root, int Hook, double Priority);
     // Takes the record's contribution out of (Sign -1) or into (+1) the
     // collection's counts and averages.
     void UpdateParameters(const TItemInfo &record, int Sign);

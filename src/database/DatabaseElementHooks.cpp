@@ -67,6 +67,10 @@ void TDatabase::RemoveFromBranchLearning(int ElementNo) {}
 
 void TDatabase::RemoveRepetition(int ElementNo) {}
 
+void TDatabase::ScheduleRepetition(int ElementNo, int Day) {}
+
+void TDatabase::IntegrateConcept(int ElementNo, const QString &ConceptName, int Root, int Hook, double Priority) {}
+
 void TDatabase::UpdateParameters(const TItemInfo &record, int Sign) {}
 
 void TDatabase::DisposeElementComponents(int ElementNo) {}

@@ -10,6 +10,7 @@
 #include "core/RandomNumbers.h"
 #include "memory/MemoryServices.h"
 #include "memory/Priority.h"
+#include "planning/PlanningServices.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
 #include "registries/Registry.h"
@@ -391,6 +392,83 @@ void TDatabase::CopyElement(int source, int dest)
         ErrorMsgExc(QStringLiteral("Cannot copy element component data\r\nSource=") + QString::number(source)
                         + QStringLiteral("\r\nDestination=") + QString::number(dest),
                     &e);
+    }
+}
+
+// ---- Merging an imported element ----
+
+void TDatabase::IntegrateElement(int NewElementNo, const TElementData &ElementData)
+{
+    const int n = NewElementNo;
+    try {
+        TItemInfo current;
+        GetItemInfo(n, current);
+        const TItemInfo &imported = ElementData.ItemInfo;
+        if (imported.EType != current.EType) {
+            if (imported.EType == etItem)
+                ++DataRecord.ItemTotal;
+            if (current.EType == etItem)
+                --DataRecord.ItemTotal;
+        }
+        if (current.EStatus == esPending && Pending)
+            Pending->Remove(n);
+        else if (current.EStatus == esMemorized)
+            RemoveRepetition(n);
+        TItemInfo record = imported;
+        record.TitlePtr = current.TitlePtr;
+        record.ComponentPtr = current.ComponentPtr;
+        record.MaxComponentSize = current.MaxComponentSize;
+        record.Comment = current.Comment;
+        record.Template = current.Template;
+        record.RootArticle = current.RootArticle;
+        record.ConceptNo = current.ConceptNo;
+        record.LinkNo = current.LinkNo;
+        record.ConceptGroup = current.ConceptGroup;
+        record.TaskNo = current.TaskNo;
+        record.TasklistNo = current.TasklistNo;
+        record.ReferenceNo = current.ReferenceNo;
+        record.FI = current.FI;
+        record.RecentPostpones = current.RecentPostpones;
+        record.TotalPostpones = current.TotalPostpones;
+        switch (imported.EStatus) {
+        case esPending:
+            SetItemInfo(n, record);
+            if (Pending)
+                Pending->Add(n, Unique);
+            break;
+        case esMemorized: {
+            int day = record.LastRepetition + record.Interval;
+            if (day < 1) {
+                // A repetition due before the collection's first day comes on
+                // day 1, with the interval and U-Factor shortened alike.
+                day = 1;
+                const int oldInterval = record.Interval;
+                const int newInterval = 1 - record.LastRepetition;
+                if (oldInterval > 0)
+                    record.UF = TReal48::FromDouble(
+                        std::max(record.UF.ToDouble() * newInterval / oldInterval, 1.0));
+                record.Interval = uint16_t(newInterval);
+            }
+            if (day < DataRecord.OldestLastDay)
+                DataRecord.OldestLastDay = uint16_t(day);
+            SetItemInfo(n, record);
+            ScheduleRepetition(n, day);
+            break;
+        }
+        case esDismissed:
+            SetItemInfo(n, record);
+            break;
+        default:
+            break;
+        }
+        if (ElementData.ReadComponents) {
+            PlanningServices().IntegrateTask(n, ElementData.TasklistName, ElementData.TaskName,
+                                             ElementData.TaskValue, ElementData.TaskTime);
+            IntegrateConcept(n, ElementData.ConceptName, ElementData.ConceptRoot, ElementData.ConceptHook,
+                             ElementData.ConceptPriority);
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot integrate ") + ElementDescription(n), &e);
     }
 }
 

@@ -314,6 +314,59 @@ TEST_F(ElementCreation, CopyElementTakesTheParametersOfTheSource)
     CheckAll();
 }
 
+TEST_F(ElementCreation, IntegratingAnImportedElementTakesItsLearningState)
+{
+    const int e = Add(1, etTopic);
+    TItemInfo copy = Record(e);
+    copy.FI = 12;
+    copy.Comment = 0;
+    copy.ReferenceNo = 0;
+    Db->SetItemInfo(e, copy);
+
+    TElementData data;
+    Db->InitItemInfo(data.ItemInfo, etItem);
+    data.ItemInfo.EStatus = esPending;
+    data.ItemInfo.Repetitions = 0;
+    data.ItemInfo.FI = 30;
+    data.ItemInfo.TitlePtr = 999;
+    Db->IntegrateElement(e, data);
+    TItemInfo r = Record(e);
+    EXPECT_EQ(r.EType, etItem);
+    EXPECT_EQ(r.FI, 12) << "the copy keeps its own forgetting index";
+    EXPECT_EQ(r.TitlePtr, copy.TitlePtr) << "the copy keeps its own title";
+    EXPECT_TRUE(Db->Pending->InQueue(e));
+    EXPECT_EQ(Db->DataRecord.ItemTotal, 1);
+    CheckAll();
+
+    // A memorized topic due before day 1 comes on day 1 with a shorter
+    // interval and a U-Factor scaled alike, not below 1.
+    Db->InitItemInfo(data.ItemInfo, etTopic);
+    data.ItemInfo.EStatus = esMemorized;
+    data.ItemInfo.LastRepetition = -9;
+    data.ItemInfo.Interval = 5;
+    data.ItemInfo.UF = TReal48::FromDouble(4.0);
+    Db->DataRecord.OldestLastDay = 3;
+    Db->IntegrateElement(e, data);
+    r = Record(e);
+    EXPECT_FALSE(Db->Pending->InQueue(e));
+    EXPECT_EQ(Db->DataRecord.ItemTotal, 0);
+    EXPECT_EQ(r.EStatus, esMemorized);
+    EXPECT_EQ(r.Interval, 10);
+    EXPECT_DOUBLE_EQ(r.UF.ToDouble(), 8.0);
+    EXPECT_EQ(Db->DataRecord.OldestLastDay, 1);
+    data.ItemInfo.UF = TReal48::FromDouble(0.2);
+    Db->IntegrateElement(e, data);
+    EXPECT_DOUBLE_EQ(Record(e).UF.ToDouble(), 1.0);
+
+    // A deleted record writes nothing.
+    const TItemInfo before = Record(e);
+    data.ItemInfo.EStatus = esDeleted;
+    Db->IntegrateElement(e, data);
+    EXPECT_EQ(Record(e), before);
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+    CheckAll();
+}
+
 TEST_F(ElementCreation, ChangingTheTypeMovesCountersAndOutstandingQueues)
 {
     const int e = Add(1, etItem);
