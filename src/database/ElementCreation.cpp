@@ -3,6 +3,7 @@
 // components; these operations keep the three (and the header's counters and
 // the learning queues) in step.
 #include "database/Database.h"
+#include "database/FileScopes.h"
 
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
@@ -20,38 +21,6 @@
 #include <memory>
 
 TSubsetOperationRecord SubsetOperationRecord;
-
-namespace {
-
-// Opens the element records file and the tree file for a scope (each when it
-// is not open yet) and closes what it opened when the scope ends.
-class TElementFilesScope {
-public:
-    explicit TElementFilesScope(TDatabase &db) : FDb(db)
-    {
-        FDb.OpenItemInfoFile(FRecords);
-        FDb.OpenContentsFile(FTree);
-    }
-    ~TElementFilesScope()
-    {
-        FDb.CloseContentsFile(FTree);
-        FDb.CloseItemInfoFile(FRecords);
-    }
-    TElementFilesScope(const TElementFilesScope &) = delete;
-    TElementFilesScope &operator=(const TElementFilesScope &) = delete;
-
-private:
-    TDatabase &FDb;
-    bool FRecords = false, FTree = false;
-};
-
-// Thrown after a step has made its own report.
-class EReported : public Exception {
-public:
-    using Exception::Exception;
-};
-
-} // namespace
 
 // ---- Adding ----
 
@@ -262,13 +231,7 @@ void TDatabase::RemoveElement(int ElementNo, bool MakeDeleted)
         return;
     }
     try {
-        bool opened = false;
-        OpenItemInfoFile(opened);
-        struct TClose {
-            TDatabase &db;
-            bool opened;
-            ~TClose() { db.CloseItemInfoFile(opened); }
-        } close{*this, opened};
+        TRecordsScope records(*this);
         TItemInfo record;
         GetItemInfo(ElementNo, record);
         // A deleted element holds nothing any more: its stored numbers are
@@ -476,9 +439,8 @@ void TDatabase::IntegrateElement(int NewElementNo, const TElementData &ElementDa
 
 void TDatabase::SetEType(int ElementNo, TElementType NewType, bool Ask, bool ShowData)
 {
-    bool opened = false;
     try {
-        OpenItemInfoFile(opened);
+        TRecordsScope records(*this);
         TItemInfo record;
         GetItemInfo(ElementNo, record);
         const TElementType old = record.EType;
@@ -539,5 +501,4 @@ void TDatabase::SetEType(int ElementNo, TElementType NewType, bool Ask, bool Sho
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot change element type for ") + ElementDescription(ElementNo), &e);
     }
-    CloseItemInfoFile(opened);
 }

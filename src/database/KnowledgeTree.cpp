@@ -2,6 +2,7 @@
 // changes all tree editing is built from (inserting a node, unlinking one,
 // moving a node with its branch).
 #include "database/Database.h"
+#include "database/FileScopes.h"
 
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
@@ -49,33 +50,6 @@ QByteArray THElement::Write() const
 }
 
 namespace {
-
-// Opens the tree file for a scope (when it is not open yet) and closes what it
-// opened when the scope ends.
-class TTreeScope {
-public:
-    explicit TTreeScope(TDatabase &db) : FDb(db) { FDb.OpenContentsFile(FOpened); }
-    ~TTreeScope() { FDb.CloseContentsFile(FOpened); }
-    TTreeScope(const TTreeScope &) = delete;
-    TTreeScope &operator=(const TTreeScope &) = delete;
-
-private:
-    TDatabase &FDb;
-    bool FOpened = false;
-};
-
-// The same for the element records file.
-class TRecordsScope {
-public:
-    explicit TRecordsScope(TDatabase &db) : FDb(db) { FDb.OpenItemInfoFile(FOpened); }
-    ~TRecordsScope() { FDb.CloseItemInfoFile(FOpened); }
-    TRecordsScope(const TRecordsScope &) = delete;
-    TRecordsScope &operator=(const TRecordsScope &) = delete;
-
-private:
-    TDatabase &FDb;
-    bool FOpened = false;
-};
 
 QString number(int element)
 {

@@ -282,6 +282,31 @@ TEST_F(KnowledgeTree, TypedWalksSkipOtherTypesAndDeletedElements)
     CheckTree();
 }
 
+// The element window's next-element mode, as a test sets it.
+class TModeWindow : public TElementWindowServices {
+public:
+    TNextElementMode Mode = ntTopic;
+    TNextElementMode NextElementMode() const override { return Mode; }
+};
+
+TEST_F(KnowledgeTree, TheFollowingElementComesByTheNextElementMode)
+{
+    TModeWindow window;
+    TElementWindowServices *old = Services().SetElementWindow(&window);
+    Db->SetEType(4, etItem, false, false);
+    ASSERT_TRUE(Db->DeleteNode(3));
+    window.Mode = ntTopic;
+    EXPECT_EQ(Db->GetFollowingElement(2), 5);
+    window.Mode = ntElement;
+    EXPECT_EQ(Db->GetFollowingElement(2), 4);
+    window.Mode = ntNumber;
+    EXPECT_EQ(Db->GetFollowingElement(2), 4);
+    EXPECT_EQ(Db->GetFollowingElement(8), 1);
+    Services().SetElementWindow(old);
+    EXPECT_EQ(Messages.Shown(), 0);
+    CheckTree();
+}
+
 TEST_F(KnowledgeTree, Relations)
 {
     for (int e : {0, 1, 2, 7, 8})
