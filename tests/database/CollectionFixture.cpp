@@ -4,6 +4,7 @@
 #include "registries/Registry.h"
 
 #include "core/InterfaceState.h"
+#include "core/RandomNumbers.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -26,6 +27,8 @@ CollectionFixture::CollectionFixture()
         return UpgradeChoice;
     });
     Db = std::make_unique<TDatabase>();
+    // The program's random choices (free element numbers) repeat from run to run.
+    RandSeed(20210301);
     SetClock(2021, 3, 1, 10);
     UpgradePending = false;
     Recovering = false;

@@ -14,7 +14,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(CreateCollection());
-        RandSeed(20210301);
     }
     // Element files, tree, header and priority queue agree.
     void CheckAll()
