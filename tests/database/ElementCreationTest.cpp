@@ -407,4 +407,31 @@ TEST_F(ElementCreation, ChangingTheTypeMovesCountersAndOutstandingQueues)
     CheckAll();
 }
 
+TEST_F(ElementCreation, TaskQuestionsAnsweredNoKeepTheType)
+{
+    const int task = Db->AddNewTypedElement(-1, 1, dmOnNode, etTask);
+    const int topic = Add(1);
+    SubsetOperationRecord.NOActs = 0;
+    Messages.Answer("No");
+    Db->SetEType(task, etTopic, true, false);
+    EXPECT_EQ(Messages.Last(), "Delete associated task?");
+    EXPECT_EQ(Record(task).EType, etTask);
+    Messages.Answer("No");
+    Db->SetEType(topic, etTask, true, false);
+    EXPECT_EQ(Messages.Last(), "Do you want to add the element to the current tasklist?\r\n"
+                                   + Db->ElementDescription(topic) + "\r\nTasklist=");
+    EXPECT_EQ(Record(topic).EType, etTopic);
+    EXPECT_EQ(SubsetOperationRecord.NOActs, 0);
+    // Without Ask the type changes at once; a deleted element never.
+    Db->SetEType(topic, etTask, false, true);
+    EXPECT_EQ(Record(topic).EType, etTask);
+    EXPECT_EQ(Main.ParameterChanges.last(), topic);
+    ASSERT_TRUE(Db->DeleteNode(task));
+    Db->SetEType(task, etItem, false, false);
+    EXPECT_EQ(Record(task).EType, etTopic);
+    EXPECT_EQ(Db->DataRecord.ItemTotal, 0);
+    EXPECT_EQ(Messages.Shown(), 2);
+    CheckAll();
+}
+
 } // namespace
