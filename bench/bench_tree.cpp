@@ -30,10 +30,12 @@ void EnsureApplication()
     static int argc = 1;
     static char name[] = "bench_tree";
     static char *argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app;
+    // Made once and never destroyed: destroying it among the exit handlers,
+    // after other statics have gone, crashes.
+    static QApplication *app = nullptr;
     if (!app) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QApplication>(argc, argv);
+        app = new QApplication(argc, argv);
     }
 }
 
