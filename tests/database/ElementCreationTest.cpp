@@ -1,9 +1,11 @@
 #include "database/CollectionFixture.h"
 #include "database/TreeInvariants.h"
 
+#include "core/ProgressBox.h"
 #include "core/Queue.h"
 #include "core/RandomNumbers.h"
 #include "registries/Registry.h"
+#include "statistics/StatisticsServices.h"
 
 #include <gtest/gtest.h>
 
@@ -159,12 +161,31 @@ TEST_F(ElementCreation, ABranchIsDeletedLeafFirstAndTheRootNever)
     CheckAll();
 }
 
-TEST_F(ElementCreation, ALargeBranchIsDeletedWithAProgressBox)
+// Counts the progress boxes in existence at each refresh of the statistics,
+// which every disposed element asks for.
+class TBoxCounter : public TStatisticsServices {
+public:
+    QList<int> Boxes;
+    void Update() override { Boxes << TProgressBox::Count(); }
+};
+
+TEST_F(ElementCreation, ABranchOfMoreThanFifteenIsDeletedWithAProgressBox)
 {
-    const int top = Add(1);
+    TBoxCounter counter;
+    TStatisticsServices *old = SetStatisticsServices(&counter);
+    const int small = Add(1);
+    for (int i = 0; i < 14; ++i)
+        Add(small);
+    const int large = Add(1);
     for (int i = 0; i < 19; ++i)
-        Add(top);
-    ASSERT_TRUE(Db->DeleteNode(top));
+        Add(large);
+    ASSERT_TRUE(Db->DeleteNode(small));
+    EXPECT_EQ(counter.Boxes, QList<int>(15, 0));
+    counter.Boxes.clear();
+    ASSERT_TRUE(Db->DeleteNode(large));
+    EXPECT_EQ(counter.Boxes, QList<int>(20, 1));
+    EXPECT_EQ(TProgressBox::Count(), 0);
+    SetStatisticsServices(old);
     EXPECT_EQ(SubsetOperationRecord.NOActs, 20);
     EXPECT_EQ(TreeText(*Db), "1");
     CheckAll();
