@@ -7,11 +7,11 @@
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
+#include "core/RandomNumbers.h"
 #include "core/Services.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -25,7 +25,7 @@ const QString CRLF = QStringLiteral("\r\n");
 // A position drawn uniformly from 1..size (size > 0).
 int randomPosition(int size)
 {
-    return 1 + int(QRandomGenerator::global()->bounded(quint32(size)));
+    return 1 + RandomInt(size);
 }
 
 bool sameFile(const QString &a, const QString &b)

@@ -441,11 +441,6 @@ void TDatabase::UpdateApplicationTitle()
 
 // ---- Virtual operations ----
 
-int TDatabase::GetNextElement(int ElementNo)
-{
-    return 0;
-}
-
 void TDatabase::Report(const QString &text)
 {
     InfoMsg(text);

@@ -20,6 +20,7 @@
 #include "database/DataRecord.h"
 #include "database/ElementEnums.h"
 #include "database/ItemInfo.h"
+#include "database/KnowledgeTree.h"
 #include "database/TypedFile.h"
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
@@ -40,6 +41,7 @@ class TComponentData;
 class TRegistry;
 class TTwinRegistries;
 class TCollectionRegistryServices;
+class TProgressBox;
 
 // A pending change of a counter: -1, 0 or 1.
 using TIncrement = int8_t;
@@ -66,6 +68,26 @@ extern bool Recovering;
 extern bool BulkOperationRunning;
 // The user agreed to delete use statistics of future days (for the run).
 extern bool FutureStatisticsAccepted;
+
+// What an import knows of an element of another collection, as far as
+// merging its learning data into its copy needs.
+struct TElementData {
+    bool ReadComponents = false;
+    // The element's record in the source collection.
+    TItemInfo ItemInfo;
+    QString TasklistName, TaskName;
+    double TaskValue = 0, TaskTime = 0;
+    QString ConceptName;
+    int32_t ConceptRoot = 0, ConceptHook = 0;
+    double ConceptPriority = 0;
+};
+
+// The record of the element operation that runs over many elements; the
+// operations over queues grow it. NOActs counts the elements acted on.
+struct TSubsetOperationRecord {
+    int32_t NOActs = 0;
+};
+extern TSubsetOperationRecord SubsetOperationRecord;
 
 // The choice dialog that the upgrade offers its backup through: the message,
 // the keys and the captions of the alternatives; the key of the chosen one,
@@ -214,7 +236,9 @@ public:
     void UpdateApplicationTitle();
 
     // ---- Virtual operations ----
-    // The element after ElementNo in knowledge-tree order; 0 after the last.
+    // The element after ElementNo in knowledge-tree order (a parent before its
+    // children, children in sibling order); 0 after the last and for an
+    // element that is not a correct one.
     virtual int GetNextElement(int ElementNo);
     // Shows a text as an information message.
     virtual void Report(const QString &text);
@@ -295,6 +319,148 @@ public:
     // An existing element that is not deleted (the root too); with Report a
     // missing one is reported.
     bool CheckHook(int ElementNo, bool Report);
+
+    // ---- The knowledge tree (KnowledgeTree.cpp) ----
+    // Every method opens info/contents.dat for its own duration unless it is
+    // open already (OpenContentsFile), reports its own failures and returns
+    // the neutral value noted. Walks that follow links stop after as many
+    // steps as the file has nodes and report the damage as a cycle.
+    // The node of an element (an all-zero node after a report).
+    THElement ReadHElement(int ElementNo);
+    void InitHElement(THElement &HElement);
+    // The number of nodes of the file.
+    int GetHierarchySize();
+    // [1]; element 0 is refused and gives 1.
+    int GetParent(int ElementNo);
+    // [1] each.
+    int GetFirstChild(int ElementNo);
+    int GetLastChild(int ElementNo);
+    // [0]; element 0 gives 0 without a read.
+    int GetNextSibling(int ElementNo);
+    int GetPreviousSibling(int ElementNo);
+    bool HasChildren(int ElementNo);
+    // Children as a 16-bit count; above 65,535 (and on failure): 1 after a report.
+    uint16_t GetChildrenCount(int ElementNo);
+    // Total of the node; element 0 gives 0.
+    int GetDescendantCount(int ElementNo);
+    // The deepest last descendant (following LastChild); the element itself
+    // when it has no children.
+    int GetLastBranchElement(int ElementNo);
+    // The element before it in tree order; 0 for the root.
+    int GetPreviousElement(int ElementNo);
+    // The first element after the branch of ElementNo in tree order (for a
+    // leaf other than the root, after its parent's branch); 1 when nothing
+    // follows.
+    int GetLastReviewElement(int ElementNo);
+    // The nearest live topic or item after (or topic before) the element in
+    // tree order; 0 when the walk runs out.
+    int GetNextTopic(int ElementNo);
+    int GetNextItem(int ElementNo);
+    int GetPreviousTopic(int ElementNo);
+    // The next higher (lower) element number that is not deleted; past the
+    // last record 1, below 2 stays 1.
+    int GetNextElementNo(int ElementNo);
+    int GetPrevElementNo(int ElementNo);
+    // The element that "next" shows in the element window's next-element mode.
+    int GetFollowingElement(int ElementNo);
+    // Clears the queue and fills it with the element and its ancestors up to
+    // the root (element first).
+    void GetPathList(int ElementNo, TQueue &PathList);
+    // True when Parent is 1, or found walking up from child.
+    bool IsDescendant(int child, int Parent);
+    // The number of levels below the root that the two paths share; 1 when
+    // none.
+    int CommonParent(int Element1, int Element2);
+    // 0..1,000,000,000: larger for an element earlier in tree order.
+    int GetTreeOrdinal(int ElementNo);
+    // Appends the element's children in sibling order (the queue is not
+    // cleared).
+    void GetChildren(int ElementNo, TQueue &Queue);
+    // Clears the queue and fills it with the element and its descendants in
+    // tree order; false when the user broke off.
+    bool GetDescendants(int ElementNo, TQueue &Queue);
+    // Unlinks one node (a leaf; callers unlink branches leaf first); false
+    // when it was unlinked already.
+    bool DeleteHElement(int ElementNo);
+    // Moves a node with its branch above D (dmAbove) or as D's last child
+    // (dmOnNode); true when the tree changed.
+    bool MoveHElement(int source, int dest, TDropMode DragDropMode);
+    // Turns a dmBelow placing into the equivalent dmAbove or dmOnNode one.
+    void ChangeNodeDropTarget(int &DestNode, TDropMode &Mode);
+    // Makes every child of source (with its branch) a child of Destination.
+    void TransplantHElements(int source, int Destination, bool progress);
+
+    // ---- Element creation, deletion, copying and type change (ElementCreation.cpp) ----
+    // A new element of TheType at Parent by how (dmAbove: before Parent;
+    // dmOnNode: as its last child); CatNo is the concept group it is made for
+    // (-1 for none). Returns its number; a failure is fatal (0).
+    int AddNewElement(int CatNo, int Parent, TDropMode how, TElementType TheType);
+    // AddNewElement, then the task or concept that the type asks for.
+    int AddNewTypedElement(int CatNo, int Parent, TDropMode how, TElementType TheType);
+    // Revives a deleted element number as a live element of EType, the last
+    // child of Parent. An element that is not deleted is refused.
+    void UndeleteElement(int ElementNo, int Parent, TElementType EType);
+    // Deletes the element and its branch, leaf first; the root is never
+    // deleted (false after a report).
+    bool DeleteNode(int ElementNo);
+    // Removes what an element holds in the registries and queues and resets
+    // its record (to a deleted record when MakeDeleted).
+    void RemoveElement(int ElementNo, bool MakeDeleted);
+    // Deletes a childless element; one with children stays as an empty,
+    // dismissed topic. Always true.
+    bool DeleteChildless(int ElementNo);
+    // The element to show after a deletion.
+    int GetDeleteSuccessor(int DeletedElement, int &TheParent, bool &GoToParent);
+    // Copies the components and some parameters of source onto dest.
+    void CopyElement(int source, int dest);
+    // Merges the learning data of an imported element into NewElementNo, the
+    // copy the import has made of it.
+    void IntegrateElement(int NewElementNo, const TElementData &ElementData);
+    // Changes the element's type (with Ask: after the questions).
+    void SetEType(int ElementNo, TElementType NewType, bool Ask, bool ShowData);
+
+    // ---- Later parts of the collection, with the least behind them
+    // (DatabaseElementHooks.cpp) ----
+    // What new elements take from the current concept record.
+    struct TConceptDefaults {
+        int32_t Posit = 0;
+        double DefaultPriority = 0;
+        uint8_t DefaultFI = 0;
+    };
+    TConceptDefaults CurrentConceptDefaults();
+    // The element after ElementNo in the pending queue (0 when none).
+    int GetNextPendingElement(int ElementNo);
+    // Puts right the concept of an element moved out of its concept's branch.
+    void ResetWrongConcept(int ElementNo, int DefaultConcept);
+    // The element's title (its text-registry member).
+    QString ElementTitle(int ElementNo);
+    // The name of the current tasklist.
+    QString CurrentTasklistName();
+    void MakeTask(int ElementNo);
+    void DeleteAssociatedTask(int ElementNo);
+    int MakeConcept(int ElementNo, bool Ask);
+    int GetConceptNo(int ElementNo);
+    void SetConceptNo(int ElementNo, int ConceptNo);
+    int GetLinkNo(int ElementNo);
+    void SetReferenceNo(int ElementNo, int ReferenceNo);
+    // Deletes a member of a registry without asking.
+    void DeleteRegistryMember(TRegistry *registry, int position);
+    // Takes the element out of subset learning.
+    void RemoveFromBranchLearning(int ElementNo);
+    // Takes a memorized element out of the schedule, and schedules one on a day.
+    void RemoveRepetition(int ElementNo);
+    void ScheduleRepetition(int ElementNo, int Day);
+    // Gives an imported concept element its concept member.
+    void IntegrateConcept(int ElementNo, const QString &ConceptName, int Root, int Hook, double Priority);
+    // Takes the record's contribution out of (Sign -1) or into (+1) the
+    // collection's counts and averages.
+    void UpdateParameters(const TItemInfo &record, int Sign);
+    // The element's components: unregistered from their members and freed.
+    void DisposeElementComponents(int ElementNo);
+    // Gives dest source's components (registered for dest); sets dest's
+    // ComponentPtr and MaxComponentSize in DestRecord.
+    void CopyComponentData(int source, int dest, TItemInfo &DestRecord);
+    void DeleteComponents(int ElementNo);
 
     // ---- Collection settings (DatabaseSettings.cpp) ----
     // Opens collection.ini (made from an older settings file, or empty, when
@@ -397,6 +563,27 @@ public:
     void GenerateHistorySubsets();
 
 private:
+    // ---- The knowledge tree ----
+    // Writes the node of NewElement next to DestNode (dmAbove or dmOnNode).
+    void InsertHElement(int NewElement, int DestNode, TDropMode Mode);
+    // Keeps Children and Total right after a change below ElementNo.
+    void AdjustHierarchyCount(int ElementNo, int Delta);
+    // The position (1-based) of the element among its parent's children.
+    int ChildPosition(int ElementNo);
+    int GetNextTypedElement(int ElementNo, TElementType TheType);
+    // ---- Element creation ----
+    void AddElementRecord(int &ElementNo, TElementType TheType, int CatNo);
+    int NewElementPosition();
+    bool DeleteBranch(int ElementNo);
+    void DisposeElement(int ElementNo);
+    // The progress box of the deletion that runs (none for a small branch).
+    TProgressBox *FDeleteBox = nullptr;
+    int GetPreviousTypedElement(int ElementNo, TElementType TheType);
+    // Node access for the tree operations: the file open (nested) around
+    // the access; throw on failure.
+    THElement ReadNode(int ElementNo);
+    void WriteNode(int ElementNo, const THElement &node);
+
     bool OpenSequence(QString &FileName, bool CheckFolders);
     void OpenTypedFile(TTypedFile &file, bool &flag, const QString &relativePath, bool &opened,
                        const QString &failure);

@@ -4,6 +4,7 @@
 #include "registries/Registry.h"
 
 #include "core/InterfaceState.h"
+#include "core/RandomNumbers.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -26,6 +27,8 @@ CollectionFixture::CollectionFixture()
         return UpgradeChoice;
     });
     Db = std::make_unique<TDatabase>();
+    // The program's random choices (free element numbers) repeat from run to run.
+    RandSeed(20210301);
     SetClock(2021, 3, 1, 10);
     UpgradePending = false;
     Recovering = false;
@@ -115,19 +118,36 @@ void CollectionFixture::WriteElementRecords(const QList<QByteArray> &records)
     Db->HFile.Truncate(0);
     TDataRecord &h = Db->DataRecord;
     h.Total = h.ItemTotal = h.ItemMemorized = 0;
+    // Live elements other than the root become the root's children, in
+    // number order.
+    QVector<THElement> nodes(records.size());
+    int lastChild = 0;
     for (int i = 0; i < records.size(); ++i) {
         TItemInfo r;
         r.Read(records[i]);
         Db->ItemInfoFile.WriteRecord(i, records[i]);
-        QByteArray node(HElementRecordSize, '\0');
-        node[0] = char(r.EStatus == esDeleted);
-        Db->HFile.WriteRecord(i, node);
+        nodes[i].Deleted = r.EStatus == esDeleted;
         if (r.EStatus == esDeleted)
             continue;
         ++h.Total;
         h.ItemTotal += r.EType == etItem;
         h.ItemMemorized += r.EType == etItem && r.EStatus == esMemorized;
+        if (i == 0)
+            continue;
+        const int element = i + 1;
+        nodes[i].Parent = 1;
+        nodes[i].PrevSibling = lastChild;
+        if (lastChild != 0)
+            nodes[lastChild - 1].NextSibling = element;
+        else
+            nodes[0].FirstChild = element;
+        nodes[0].LastChild = element;
+        ++nodes[0].Children;
+        ++nodes[0].Total;
+        lastChild = element;
     }
+    for (int i = 0; i < nodes.size(); ++i)
+        Db->HFile.WriteRecord(i, nodes[i].Write());
     Db->CloseContentsFile(treeOpened);
     Db->CloseItemInfoFile(recordsOpened);
 }

@@ -53,6 +53,9 @@ public:
     void CompareDates() override { ++DateComparisons; }
     void InitializeBackground() override { ++BackgroundInitializations; }
     void SetDefaultTheme(const QString &theme) override { Themes << theme; }
+    // The elements whose parameters changed, in order.
+    QList<int> ParameterChanges;
+    void NewParameters(int element) override { ParameterChanges << element; }
 
     // The simplified interface, the hints switched and the layouts applied.
     bool Simplified = false;

@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
+#include "database/TreeInvariants.h"
 #include "memory/MemoryModel.h"
 #include "platform/FileStream.h"
 #include "registries/Registry.h"
@@ -148,6 +149,7 @@ void ExpectConsistentCollection(TDatabase &db)
     }
 
     expectElementRecords(db);
+    ExpectSoundTree(db);
 
     // The settings file is open with the collection; the browser columns are
     // named in at most 8 characters and have a width.

@@ -160,17 +160,7 @@ protected:
     // Appends a live pending topic, as element creation will.
     int AddTopic()
     {
-        const int element = Db->ItemInfoSize() + 1;
-        TItemInfo r;
-        Db->InitItemInfo(r, etTopic);
-        Db->SetItemInfo(element, r);
-        bool opened = false;
-        Db->OpenContentsFile(opened);
-        Db->HFile.WriteRecord(element - 1, QByteArray(HElementRecordSize, '\0'));
-        Db->CloseContentsFile(opened);
-        ++Db->DataRecord.Total;
-        Db->PQueue->Add(element, Unique);
-        return element;
+        return Db->AddNewElement(-1, 1, dmOnNode, etTopic);
     }
 };
 
