@@ -1,5 +1,6 @@
 #include "core/Files.h"
 
+#include "core/RandomNumbers.h"
 #include "platform/AsciiCase.h"
 
 #include "core/DateText.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QStorageInfo>
 #include <algorithm>
 #include <cerrno>
@@ -334,11 +334,11 @@ void MakeValidFileName(QString &text)
         case u'<':
         case u'>':
         case u'|':
-            c = QChar(u'a' + QRandomGenerator::global()->bounded(26));
+            c = QChar(u'a' + RandomInt(26));
             break;
         default:
             if (c.category() == QChar::Other_Control) // NUL, CR, LF and the rest
-                c = QChar(u'a' + QRandomGenerator::global()->bounded(26));
+                c = QChar(u'a' + RandomInt(26));
         }
     }
 }

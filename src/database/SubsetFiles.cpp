@@ -1,5 +1,6 @@
 #include "database/SubsetFiles.h"
 
+#include "core/RandomNumbers.h"
 #include "core/Files.h"
 #include "core/Messages.h"
 #include "core/Queue.h"
@@ -7,7 +8,6 @@
 #include "platform/Exceptions.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -140,7 +140,7 @@ void IntersperseSubsets(const QString &A, const QString &B, const QString &Resul
         size_t pa = 0;
         size_t pb = 0;
         while (pa < a.size() && pb < b.size()) {
-            if (QRandomGenerator::global()->generateDouble() > bShare)
+            if (Random() > bShare)
                 append(a[pa++]);
             else
                 append(b[pb++]);
