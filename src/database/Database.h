@@ -129,6 +129,16 @@ public:
     // Folders remembered for the file dialogs.
     QString TextPath, HTMPath, XMLPath, SubsetPath, OLEPath, ImagePath, WAVPath, VideoPath, StylePath, SCRPath,
         BinPath, FolderPath, BackupPath, SourceTextPath;
+    // The remembered folders above: the name the file dialogs ask by, the key
+    // in the "Path" section of the settings, in the order they are written.
+    struct TPathField {
+        const char *Field;
+        const char *Key;
+        QString TDatabase::*Member;
+    };
+    static const TPathField PathFields[14];
+    // The remembered folder of that name; null for none.
+    QString *PathField(const QString &field);
     QString PhoneticFont, TranslationFontName;
     uint8_t TranslationFontCharset = 0;
     // The open collection.ini.
@@ -622,29 +632,13 @@ private:
         // The remembered folders of the file dialogs by field name.
         QString RememberedFolder(const QString &field) const override
         {
-            const QString *folder = PathField(FDb, field);
+            const QString *folder = FDb.PathField(field);
             return folder ? *folder : QString();
         }
         void SetRememberedFolder(const QString &field, const QString &folder) override
         {
-            if (QString *remembered = PathField(FDb, field))
+            if (QString *remembered = FDb.PathField(field))
                 *remembered = folder;
-        }
-        static QString *PathField(TDatabase &db, const QString &field)
-        {
-            static const std::pair<const char *, QString TDatabase::*> fields[] = {
-                {"TextPath", &TDatabase::TextPath},   {"HTMPath", &TDatabase::HTMPath},
-                {"XMLPath", &TDatabase::XMLPath},     {"SubsetPath", &TDatabase::SubsetPath},
-                {"OLEPath", &TDatabase::OLEPath},     {"ImagePath", &TDatabase::ImagePath},
-                {"WAVPath", &TDatabase::WAVPath},     {"VideoPath", &TDatabase::VideoPath},
-                {"StylePath", &TDatabase::StylePath}, {"SCRPath", &TDatabase::SCRPath},
-                {"BinPath", &TDatabase::BinPath},     {"FolderPath", &TDatabase::FolderPath},
-                {"BackupPath", &TDatabase::BackupPath}, {"SourceTextPath", &TDatabase::SourceTextPath},
-            };
-            for (const auto &[name, member] : fields)
-                if (field == QLatin1String(name))
-                    return &(db.*member);
-            return nullptr;
         }
 
     private:

@@ -290,20 +290,14 @@ void TDatabase::ReadDatabaseConfiguration()
 
         // Paths.
         const QString reports = DatabasePath() + QStringLiteral("/reports");
-        TextPath = ini.String(PathSection, QStringLiteral("Text"), reports);
-        HTMPath = ini.String(PathSection, QStringLiteral("HTML"), reports);
-        XMLPath = ini.String(PathSection, QStringLiteral("XML"), reports);
-        SubsetPath = ini.String(PathSection, QStringLiteral("Subset"), DatabasePath() + QStringLiteral("/subsets"));
-        OLEPath = ini.String(PathSection, QStringLiteral("OLE"), QString());
-        ImagePath = ini.String(PathSection, QStringLiteral("Image"), QString());
-        WAVPath = ini.String(PathSection, QStringLiteral("Sound"), QString());
-        VideoPath = ini.String(PathSection, QStringLiteral("Video"), QString());
-        StylePath = ini.String(PathSection, QStringLiteral("Style"), QString());
-        SCRPath = ini.String(PathSection, QStringLiteral("Script"), QString());
-        BinPath = ini.String(PathSection, QStringLiteral("Binary"), QString());
-        FolderPath = ini.String(PathSection, QStringLiteral("Imports"), QString());
-        BackupPath = ini.String(PathSection, QStringLiteral("Backup"), QString());
-        SourceTextPath = ini.String(PathSection, QStringLiteral("Transfer"), QString());
+        for (const TPathField &f : PathFields) {
+            QString def; // texts, pages and exports go to the reports folder
+            if (f.Member == &TDatabase::TextPath || f.Member == &TDatabase::HTMPath || f.Member == &TDatabase::XMLPath)
+                def = reports;
+            else if (f.Member == &TDatabase::SubsetPath)
+                def = DatabasePath() + QStringLiteral("/subsets");
+            this->*f.Member = ini.String(PathSection, QLatin1String(f.Key), def);
+        }
         FilterFile = ini.String(PathSection, QStringLiteral("Replace filter"), QString());
         s.SleepLogs = ini.String(PathSection, QStringLiteral("Sleep logs"), QString());
         s.BackgroundPicture = ini.String(PathSection, QStringLiteral("Background picture"), QString());
@@ -490,20 +484,8 @@ void TDatabase::WriteDatabaseConfiguration()
         ini.WriteString(QStringLiteral("Storage"), QStringLiteral("Secondary"),
                         SameFolder(elements, DatabasePath()) ? QString() : elements);
 
-        ini.WriteString(PathSection, QStringLiteral("Text"), TextPath);
-        ini.WriteString(PathSection, QStringLiteral("HTML"), HTMPath);
-        ini.WriteString(PathSection, QStringLiteral("XML"), XMLPath);
-        ini.WriteString(PathSection, QStringLiteral("Subset"), SubsetPath);
-        ini.WriteString(PathSection, QStringLiteral("OLE"), OLEPath);
-        ini.WriteString(PathSection, QStringLiteral("Image"), ImagePath);
-        ini.WriteString(PathSection, QStringLiteral("Sound"), WAVPath);
-        ini.WriteString(PathSection, QStringLiteral("Video"), VideoPath);
-        ini.WriteString(PathSection, QStringLiteral("Style"), StylePath);
-        ini.WriteString(PathSection, QStringLiteral("Script"), SCRPath);
-        ini.WriteString(PathSection, QStringLiteral("Binary"), BinPath);
-        ini.WriteString(PathSection, QStringLiteral("Imports"), FolderPath);
-        ini.WriteString(PathSection, QStringLiteral("Backup"), BackupPath);
-        ini.WriteString(PathSection, QStringLiteral("Transfer"), SourceTextPath);
+        for (const TPathField &f : PathFields)
+            ini.WriteString(PathSection, QLatin1String(f.Key), this->*f.Member);
         ini.WriteString(PathSection, QStringLiteral("Replace filter"), FilterFile);
         ini.WriteString(PathSection, QStringLiteral("Sleep logs"), s.SleepLogs);
         ini.WriteString(PathSection, QStringLiteral("Background picture"), s.BackgroundPicture);
@@ -595,4 +577,22 @@ void TDatabase::WriteRegistryWindowPlacement()
     INIFile->WriteBool(Registry, QStringLiteral("Maximized"), r.Maximized);
     INIFile->WriteInteger(Registry, QStringLiteral("MembersWidth"), r.MembersWidth);
     INIFile->WriteInteger(Registry, QStringLiteral("ElementsHeight"), r.ElementsHeight);
+}
+
+const TDatabase::TPathField TDatabase::PathFields[14] = {
+    {"TextPath", "Text", &TDatabase::TextPath},         {"HTMPath", "HTML", &TDatabase::HTMPath},
+    {"XMLPath", "XML", &TDatabase::XMLPath},            {"SubsetPath", "Subset", &TDatabase::SubsetPath},
+    {"OLEPath", "OLE", &TDatabase::OLEPath},            {"ImagePath", "Image", &TDatabase::ImagePath},
+    {"WAVPath", "Sound", &TDatabase::WAVPath},          {"VideoPath", "Video", &TDatabase::VideoPath},
+    {"StylePath", "Style", &TDatabase::StylePath},      {"SCRPath", "Script", &TDatabase::SCRPath},
+    {"BinPath", "Binary", &TDatabase::BinPath},         {"FolderPath", "Imports", &TDatabase::FolderPath},
+    {"BackupPath", "Backup", &TDatabase::BackupPath},   {"SourceTextPath", "Transfer", &TDatabase::SourceTextPath},
+};
+
+QString *TDatabase::PathField(const QString &field)
+{
+    for (const TPathField &f : PathFields)
+        if (field == QLatin1String(f.Field))
+            return &(this->*f.Member);
+    return nullptr;
 }
