@@ -78,3 +78,31 @@ void TDatabase::DisposeElementComponents(int ElementNo) {}
 void TDatabase::CopyComponentData(int source, int dest, TItemInfo &DestRecord) {}
 
 void TDatabase::DeleteComponents(int ElementNo) {}
+
+void TDatabase::AlgorithmOutcomes(int ElementNo, int Grade, TItemOptimizationData &OptimizationData)
+{
+    InitOptimizationData(ElementNo, OptimizationData);
+    OptimizationData.TheGrade = int8_t(Grade);
+}
+
+void TDatabase::CommitItemOptimizationData(int ElementNo, const TItemOptimizationData &OptimizationData,
+                                           bool Automatic)
+{
+}
+
+void TDatabase::CommitTopicRepetition(int ElementNo, int TheInterval, const TItemInfo &ItemInfo, bool Automatic) {}
+
+bool TDatabase::GetOutstanding(TQueue &Outstanding, TQueue &Items, TQueue &Topics, int FirstDay, int LastDay,
+                               bool Abortable)
+{
+    Outstanding.Clear(true);
+    Items.Clear(true);
+    Topics.Clear(true);
+    return true;
+}
+
+void TDatabase::CutDrills()
+{
+    if (Drill)
+        Drill->Clear(true);
+}
