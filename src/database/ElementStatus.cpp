@@ -21,19 +21,6 @@
 
 namespace {
 
-// The workload file held open around an operation (nested like the others).
-class TBurdenScope {
-public:
-    explicit TBurdenScope(TDatabase &db) : FDb(db) { FDb.OpenBurdenFile(FOpened); }
-    ~TBurdenScope() { FDb.CloseBurdenFile(FOpened); }
-    TBurdenScope(const TBurdenScope &) = delete;
-    TBurdenScope &operator=(const TBurdenScope &) = delete;
-
-private:
-    TDatabase &FDb;
-    bool FOpened = false;
-};
-
 const QString LineBreak = QStringLiteral("\r\n");
 
 } // namespace

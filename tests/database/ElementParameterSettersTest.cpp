@@ -7,7 +7,7 @@
 
 namespace {
 
-class ElementParameters : public CollectionFixture {
+class ElementParameterSetters : public CollectionFixture {
 protected:
     void SetUp() override
     {
@@ -24,7 +24,7 @@ protected:
     }
 };
 
-TEST_F(ElementParameters, PriorityChangesAreLimitedAndTinyOnesIgnored)
+TEST_F(ElementParameterSetters, PriorityChangesAreLimitedAndTinyOnesIgnored)
 {
     // Eleven elements: the priority queue's positions are 10 points apart.
     for (int i = 0; i < 10; ++i)
@@ -45,7 +45,7 @@ TEST_F(ElementParameters, PriorityChangesAreLimitedAndTinyOnesIgnored)
     CheckInvariants();
 }
 
-TEST_F(ElementParameters, OrdinalsAreSetFromTextOnlyWithinTheirRange)
+TEST_F(ElementParameterSetters, OrdinalsAreSetFromTextOnlyWithinTheirRange)
 {
     const int e = Add();
     Db->SetOrdinal(e, 12.5);
@@ -68,7 +68,7 @@ TEST_F(ElementParameters, OrdinalsAreSetFromTextOnlyWithinTheirRange)
     CheckInvariants();
 }
 
-TEST_F(ElementParameters, BlendedOrdinalsMixThePositionWithTheBlendSubset)
+TEST_F(ElementParameterSetters, BlendedOrdinalsMixThePositionWithTheBlendSubset)
 {
     const int a = Add(), b = Add();
     TQueue blend(QString(), InMemory);
@@ -82,7 +82,7 @@ TEST_F(ElementParameters, BlendedOrdinalsMixThePositionWithTheBlendSubset)
     EXPECT_DOUBLE_EQ(Db->GetOrdinal(b), 3.5); // 2 x 0.5 + 0.5 x 5
 }
 
-TEST_F(ElementParameters, TypedAFactorsAreCorrectedWithAMessage)
+TEST_F(ElementParameterSetters, TypedAFactorsAreCorrectedWithAMessage)
 {
     const int e = Add();
     struct Case {
@@ -116,7 +116,7 @@ TEST_F(ElementParameters, TypedAFactorsAreCorrectedWithAMessage)
     CheckInvariants();
 }
 
-TEST_F(ElementParameters, TypedForgettingIndexesAreZeroOrWithinThreeToTwenty)
+TEST_F(ElementParameterSetters, TypedForgettingIndexesAreZeroOrWithinThreeToTwenty)
 {
     const int e = Add();
     struct Case {
@@ -149,7 +149,7 @@ TEST_F(ElementParameters, TypedForgettingIndexesAreZeroOrWithinThreeToTwenty)
     EXPECT_EQ(Db->GetFIStr(7), QStringLiteral("7"));
 }
 
-TEST_F(ElementParameters, SettersCountOnlyRealChanges)
+TEST_F(ElementParameterSetters, SettersCountOnlyRealChanges)
 {
     const int e = Add();
     Db->SetAFactor(e, 2.0);
@@ -161,7 +161,7 @@ TEST_F(ElementParameters, SettersCountOnlyRealChanges)
     EXPECT_EQ(Record(e).FI, 12);
 }
 
-TEST_F(ElementParameters, TheMeasuredForgettingIndexMovesByOneRepetition)
+TEST_F(ElementParameterSetters, TheMeasuredForgettingIndexMovesByOneRepetition)
 {
     TDataRecord &h = Db->DataRecord;
     h.MeasuredFI = TReal48::FromDouble(10);
@@ -194,7 +194,7 @@ TEST_F(ElementParameters, TheMeasuredForgettingIndexMovesByOneRepetition)
     EXPECT_EQ(h.ATCount, 0);
 }
 
-TEST_F(ElementParameters, TheLapsesChangeIsSpreadOverTheMemorizedItems)
+TEST_F(ElementParameterSetters, TheLapsesChangeIsSpreadOverTheMemorizedItems)
 {
     Db->DataRecord.ItemMemorized = 4;
     EXPECT_DOUBLE_EQ(Db->GetLapsesChange(1, 3), 0.5);
