@@ -19,6 +19,33 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Changes a field of the element's record that a memorized element counts
+// with in the header: its contribution is taken out before the change and put
+// back after it. change answers whether it changed the field.
+template <class Change>
+void changeCountedField(TDatabase &db, int element, Change change, const QString &failure)
+{
+    try {
+        TRecordsScope records(db);
+        TItemInfo record;
+        db.GetItemInfo(element, record);
+        const bool counted = record.EStatus == esMemorized;
+        if (counted)
+            db.UpdateParameters(record, -1);
+        if (change(record))
+            ++SubsetOperationRecord.NOActs;
+        if (counted)
+            db.UpdateParameters(record, +1);
+        db.SetItemInfo(element, record);
+    } catch (...) {
+        ErrorMsg(failure + db.ElementDescription(element));
+    }
+}
+
+} // namespace
+
 void TDatabase::ChangePriorityBy(int ElementNo, double TheChange)
 {
     if (std::fabs(TheChange) < 0.00001)
@@ -88,24 +115,23 @@ void TDatabase::SetBlendedOrdinal(int Posit, int ElementNo, TQueue &BlendSubset)
 
 void TDatabase::SetAFactor(int ElementNo, double NewAF)
 {
+    const QString failure = QStringLiteral("Error setting A-Factor at ");
+    TReal48 value;
     try {
-        TRecordsScope records(*this);
-        TItemInfo record;
-        GetItemInfo(ElementNo, record);
-        const TReal48 value = TReal48::FromDouble(NewAF);
-        const bool counted = record.EStatus == esMemorized;
-        if (counted)
-            UpdateParameters(record, -1);
-        if (record.AF != value) {
-            record.AF = value;
-            ++SubsetOperationRecord.NOActs;
-        }
-        if (counted)
-            UpdateParameters(record, +1);
-        SetItemInfo(ElementNo, record);
+        value = TReal48::FromDouble(NewAF);
     } catch (...) {
-        ErrorMsg(QStringLiteral("Error setting A-Factor at ") + ElementDescription(ElementNo));
+        ErrorMsg(failure + ElementDescription(ElementNo));
+        return;
     }
+    changeCountedField(
+        *this, ElementNo,
+        [value](TItemInfo &record) {
+            if (record.AF == value)
+                return false;
+            record.AF = value;
+            return true;
+        },
+        failure);
 }
 
 double TDatabase::GetAFactor(int ElementNo)
@@ -120,8 +146,6 @@ void TDatabase::ModifyAF(int ElementNo, const QString &AFStr)
     // Text that does not read as a number counts as 0.
     double af = 0;
     const bool read = TryStrToFloat(AFStr, af);
-    if (!read)
-        af = 0;
     if (af == 1 || af == 0)
         af = 1.01;
     if (!read || af < 1.01 || af > 4.0) {
@@ -139,23 +163,15 @@ void TDatabase::ModifyAF(int ElementNo, const QString &AFStr)
 
 void TDatabase::SetForgettingIndex(int ElementNo, uint8_t NewFI)
 {
-    try {
-        TRecordsScope records(*this);
-        TItemInfo record;
-        GetItemInfo(ElementNo, record);
-        const bool counted = record.EStatus == esMemorized;
-        if (counted)
-            UpdateParameters(record, -1);
-        if (record.FI != NewFI) {
+    changeCountedField(
+        *this, ElementNo,
+        [NewFI](TItemInfo &record) {
+            if (record.FI == NewFI)
+                return false;
             record.FI = NewFI;
-            ++SubsetOperationRecord.NOActs;
-        }
-        if (counted)
-            UpdateParameters(record, +1);
-        SetItemInfo(ElementNo, record);
-    } catch (...) {
-        ErrorMsg(QStringLiteral("Error setting forgetting index at ") + ElementDescription(ElementNo));
-    }
+            return true;
+        },
+        QStringLiteral("Error setting forgetting index at "));
 }
 
 uint8_t TDatabase::GetForgettingIndex(int ElementNo)

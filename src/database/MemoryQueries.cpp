@@ -36,6 +36,31 @@ double exponentialRecall(double days, double stability)
     return SafeExp(-ForgettingConstant * days / stability);
 }
 
+// What the memory of an element is told from.
+enum class TMemoryKind { None, NonItem, Item };
+
+// Reads the element's record and, for a memorized item, replays its history.
+TMemoryKind replay(TDatabase &db, int element, TItemInfo &record, TRepHistory &history, TDSRArray &states)
+{
+    db.GetItemInfo(element, record);
+    if (record.EStatus != esMemorized)
+        return TMemoryKind::None;
+    if (record.EType != etItem)
+        return TMemoryKind::NonItem;
+    MemoryServices().GetDSRData(element, history, states);
+    return TMemoryKind::Item;
+}
+
+// Days from the last repetition of the history (of the record when the
+// history is empty) to a moment.
+double daysSinceLast(const TRepHistory &history, const TItemInfo &record, TDateTime moment)
+{
+    TDateTime last = 0;
+    double hour = 0;
+    MemoryServices().GetLastRepetitionDateHour(history, last, hour, record);
+    return moment - last;
+}
+
 } // namespace
 
 // ---- Memory queries ----
@@ -45,18 +70,14 @@ bool TDatabase::GetDSR(int ElementNo, double &D, double &S, double &R)
     D = S = R = 0;
     try {
         TItemInfo record;
-        GetItemInfo(ElementNo, record);
-        if (!isMemorizedItem(record))
-            return false;
         TRepHistory history;
         TDSRArray states;
-        MemoryServices().GetDSRData(ElementNo, history, states);
+        if (replay(*this, ElementNo, record, history, states) != TMemoryKind::Item)
+            return false;
         D = GetLastDifficulty(states);
         S = GetLastStability(states);
-        TDateTime last = 0;
-        double hour = 0;
-        MemoryServices().GetLastRepetitionDateHour(history, last, hour, record);
-        R = MemoryServices().PredictedRetrievability(exponentialRecall(ClockNow() - last, S), S, D);
+        const double e = exponentialRecall(daysSinceLast(history, record, ClockNow()), S);
+        R = MemoryServices().PredictedRetrievability(e, S, D);
         return true;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot determine DSR paramters for ") + ElementDescription(ElementNo), &e);
@@ -79,10 +100,7 @@ bool TDatabase::GetDSRFromDay(int ElementNo, int DayNo, double &D, double &S, do
             return false;
         D = GetLastDifficulty(states);
         S = GetLastStability(states);
-        TDateTime last = 0;
-        double hour = 0;
-        MemoryServices().GetLastRepetitionDateHour(history, last, hour, record);
-        double e = exponentialRecall(DayNoToDate(DayNo) - last, S);
+        double e = exponentialRecall(daysSinceLast(history, record, DayNoToDate(DayNo)), S);
         ClampRetrievability(e);
         R = MemoryServices().PredictedRetrievability(e, S, D);
         return true;
@@ -94,8 +112,8 @@ bool TDatabase::GetDSRFromDay(int ElementNo, int DayNo, double &D, double &S, do
 
 double TDatabase::GetRetrievability(int ElementNo)
 {
+    double d = 0, s = 0, r = 0;
     try {
-        double d = 0, s = 0, r = 0;
         GetDSR(ElementNo, d, s, r);
         return r;
     } catch (const std::exception &e) {
@@ -106,8 +124,8 @@ double TDatabase::GetRetrievability(int ElementNo)
 
 double TDatabase::GetStability(int ElementNo)
 {
+    double d = 0, s = 0, r = 0;
     try {
-        double d = 0, s = 0, r = 0;
         GetDSR(ElementNo, d, s, r);
         return s;
     } catch (const std::exception &e) {
@@ -120,18 +138,17 @@ double TDatabase::GetExpR(int ElementNo)
 {
     try {
         TItemInfo record;
-        GetItemInfo(ElementNo, record);
-        if (record.EStatus != esMemorized)
-            return 0;
-        if (record.EType != etItem)
-            return 0.05;
         TRepHistory history;
         TDSRArray states;
-        MemoryServices().GetDSRData(ElementNo, history, states);
-        TDateTime last = 0;
-        double hour = 0;
-        MemoryServices().GetLastRepetitionDateHour(history, last, hour, record);
-        return exponentialRecall(ClockNow() - last, GetLastStability(states));
+        switch (replay(*this, ElementNo, record, history, states)) {
+        case TMemoryKind::None:
+            return 0;
+        case TMemoryKind::NonItem:
+            return 0.05;
+        case TMemoryKind::Item:
+            break;
+        }
+        return exponentialRecall(daysSinceLast(history, record, ClockNow()), GetLastStability(states));
     } catch (...) {
         ErrorMsg(QStringLiteral("Cannot determine exponential approximation of retrievability for ")
                  + ElementDescription(ElementNo));
@@ -143,14 +160,16 @@ double TDatabase::GetDifficulty(int ElementNo)
 {
     try {
         TItemInfo record;
-        GetItemInfo(ElementNo, record);
-        if (record.EStatus != esMemorized)
-            return 0;
-        if (record.EType != etItem)
-            return 0.5;
         TRepHistory history;
         TDSRArray states;
-        MemoryServices().GetDSRData(ElementNo, history, states);
+        switch (replay(*this, ElementNo, record, history, states)) {
+        case TMemoryKind::None:
+            return 0;
+        case TMemoryKind::NonItem:
+            return 0.5;
+        case TMemoryKind::Item:
+            break;
+        }
         return GetLastDifficulty(states);
     } catch (...) {
         ErrorMsg(QStringLiteral("Cannot determine element difficulty for ") + ElementDescription(ElementNo));
