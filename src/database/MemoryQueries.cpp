@@ -63,6 +63,24 @@ double daysSinceLast(const TRepHistory &history, const TItemInfo &record, TDateT
 
 } // namespace
 
+namespace {
+
+// One figure of GetDSR (0 difficulty, 1 stability, 2 retrievability); a
+// failure is reported with the query's own text and gives its own value.
+double dsrFigure(TDatabase &db, int element, int figure, const QString &failure, double failed)
+{
+    double dsr[3] = {0, 0, 0};
+    try {
+        db.GetDSR(element, dsr[0], dsr[1], dsr[2]);
+        return dsr[figure];
+    } catch (const std::exception &e) {
+        ErrorMsgExc(failure + db.ElementDescription(element), &e);
+        return failed;
+    }
+}
+
+} // namespace
+
 // ---- Memory queries ----
 
 bool TDatabase::GetDSR(int ElementNo, double &D, double &S, double &R)
@@ -112,26 +130,12 @@ bool TDatabase::GetDSRFromDay(int ElementNo, int DayNo, double &D, double &S, do
 
 double TDatabase::GetRetrievability(int ElementNo)
 {
-    double d = 0, s = 0, r = 0;
-    try {
-        GetDSR(ElementNo, d, s, r);
-        return r;
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Cannot determine retrievability for ") + ElementDescription(ElementNo), &e);
-        return 0.05;
-    }
+    return dsrFigure(*this, ElementNo, 2, QStringLiteral("Cannot determine retrievability for "), 0.05);
 }
 
 double TDatabase::GetStability(int ElementNo)
 {
-    double d = 0, s = 0, r = 0;
-    try {
-        GetDSR(ElementNo, d, s, r);
-        return s;
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Cannot determine stability for ") + ElementDescription(ElementNo), &e);
-        return 0.5;
-    }
+    return dsrFigure(*this, ElementNo, 1, QStringLiteral("Cannot determine stability for "), 0.5);
 }
 
 double TDatabase::GetExpR(int ElementNo)
