@@ -1,6 +1,7 @@
 #include "database/LearningFixture.h"
 
 #include "core/Messages.h"
+#include "platform/ByteOrder.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -269,6 +270,57 @@ TEST_F(RepetitionDates, RecordViews)
     r.LastRepetition = 0;
     Db->SetItemInfo(pending, r);
     EXPECT_EQ(Db->GetNextRepetitionDayNo(pending), 21);
+}
+
+} // namespace
+
+namespace {
+
+class ScheduleFile : public RepetitionDates {
+protected:
+    QList<int> OnDisk() const
+    {
+        const QByteArray bytes = FileBytes(CollectionFolder() + "/info/repetitions.dat");
+        QList<int> days;
+        for (qsizetype i = 0; i + 4 <= bytes.size(); i += 4)
+            days << GetLE<int32_t>(bytes.constData() + i);
+        return days;
+    }
+};
+
+TEST_F(ScheduleFile, ChangesOfASavedScheduleReachItsFileAtOnce)
+{
+    const int a = AddMemorized(etItem, 20, 5);
+    const int b = AddMemorized(etTopic, 20, 6);
+    Db->SaveOutstanding();
+    ASSERT_EQ(a, 2);
+    ASSERT_EQ(OnDisk(), QList<int>({0, 25, 26}));
+    Db->RemoveRepetition(a);
+    EXPECT_EQ(OnDisk(), QList<int>({0, 0, 26}));
+    EXPECT_FALSE(Db->RepDates->Items.modified);
+    TItemInfo r = Record(a);
+    r.Interval = 9;
+    Db->SetItemInfo(a, r);
+    Db->ScheduleRepetition(a, 29);
+    EXPECT_EQ(OnDisk(), QList<int>({0, 29, 26}));
+
+    // Other unsaved changes are left to the next save, with this one.
+    Db->RepDates->SetItem(1, 0);
+    Db->RepDates->Items.modified = true;
+    Db->RemoveRepetition(b);
+    EXPECT_EQ(OnDisk(), QList<int>({0, 29, 26}));
+    EXPECT_TRUE(Db->RepDates->Items.modified);
+    Db->SaveOutstanding();
+    EXPECT_EQ(OnDisk(), QList<int>({0, 29, 0}));
+    // An element past the end of the file waits for the save too.
+    const int c = AddMemorized(etItem, 20, 3);
+    EXPECT_EQ(OnDisk().size(), 3);
+    Db->SaveOutstanding();
+    EXPECT_EQ(OnDisk().value(c - 1), 23);
+    r = Record(b);
+    r.EStatus = esPending;
+    Db->SetItemInfo(b, r);
+    CheckSchedule();
 }
 
 } // namespace
