@@ -9,6 +9,7 @@
 // one would take far longer than the measurements.
 #include "core/Messages.h"
 #include "core/Queue.h"
+#include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "memory/MemoryServices.h"
 #include "platform/ByteOrder.h"
@@ -237,6 +238,8 @@ void BM_CommitRepetition(benchmark::State &state)
     const int count = int(state.range(0));
     TLearningCollection collection(count, 1000);
     TDatabase &db = *collection.Db;
+    // Standard learning: the repetition counts in the measured forgetting index.
+    const TLearningMode mode = std::exchange(SettingsInForce.LearningMode, lmStandard);
     if (db.OutstandingItems->Size == 0) {
         state.SkipWithError("nothing due");
         return;
@@ -251,6 +254,7 @@ void BM_CommitRepetition(benchmark::State &state)
         state.ResumeTiming();
         db.CommitItemOptimizationData(item, data, false);
     }
+    SettingsInForce.LearningMode = mode;
 }
 BENCHMARK(BM_CommitRepetition)->Arg(10000)->Arg(1000000)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
