@@ -1,32 +1,14 @@
-// What the element operations use of later parts of the collection: the
-// current concept, tasks, concepts and links, references, subset learning,
-// the schedule, the collection's averages and the element's components. Each
-// does the least (nothing, 0, a plain reading of the record) until its part
+// What the element operations use of later parts of the collection: tasks,
+// dismissing, subset learning, the schedule, the collection's averages and the
+// element's components. Each does the least (nothing, 0, a plain reading of the record) until its part
 // fills it in.
 #include "database/Database.h"
 
 #include "registries/Registry.h"
 
-TDatabase::TConceptDefaults TDatabase::CurrentConceptDefaults()
-{
-    return TConceptDefaults();
-}
-
 int TDatabase::GetNextPendingElement(int ElementNo)
 {
     return 0;
-}
-
-void TDatabase::ResetWrongConcept(int ElementNo, int DefaultConcept) {}
-
-QString TDatabase::ElementTitle(int ElementNo)
-{
-    if (ElementNo < 1 || ElementNo > ItemInfoSize() || !TextRegistry)
-        return QString();
-    TItemInfo record;
-    GetItemInfo(ElementNo, record);
-    int title = record.TitlePtr;
-    return title > 0 ? TextRegistry->GetName(title) : QString();
 }
 
 QString TDatabase::CurrentTasklistName()
@@ -38,38 +20,22 @@ void TDatabase::MakeTask(int ElementNo) {}
 
 void TDatabase::DeleteAssociatedTask(int ElementNo) {}
 
-int TDatabase::MakeConcept(int ElementNo, bool Ask)
+bool TDatabase::DismissElement(int ElementNo)
 {
-    return 0;
+    const TElementStatus status = GetStatus(ElementNo);
+    if (status != esPending && status != esMemorized)
+        return false;
+    if (status == esPending && Pending)
+        Pending->Remove(ElementNo);
+    SetDismiss(ElementNo);
+    return true;
 }
-
-int TDatabase::GetConceptNo(int ElementNo)
-{
-    TItemInfo record;
-    GetItemInfo(ElementNo, record);
-    return record.ConceptNo;
-}
-
-void TDatabase::SetConceptNo(int ElementNo, int ConceptNo) {}
-
-int TDatabase::GetLinkNo(int ElementNo)
-{
-    TItemInfo record;
-    GetItemInfo(ElementNo, record);
-    return record.LinkNo;
-}
-
-void TDatabase::SetReferenceNo(int ElementNo, int ReferenceNo) {}
-
-void TDatabase::DeleteRegistryMember(TRegistry *registry, int position) {}
 
 void TDatabase::RemoveFromBranchLearning(int ElementNo) {}
 
 void TDatabase::RemoveRepetition(int ElementNo) {}
 
 void TDatabase::ScheduleRepetition(int ElementNo, int Day) {}
-
-void TDatabase::IntegrateConcept(int ElementNo, const QString &ConceptName, int Root, int Hook, double Priority) {}
 
 void TDatabase::UpdateParameters(const TItemInfo &record, int Sign) {}
 
