@@ -35,8 +35,9 @@ public:
     virtual int TheElement() const { return 0; }
     virtual TNextElementMode NextElementMode() const { return ntTopic; }
     virtual void SetNextElementMode(TNextElementMode) {}
-    // The template of the shown element (0 for none).
+    // The template of the shown element (0 for none), and a new one for it.
     virtual int TemplateUsed() const { return 0; }
+    virtual void SetTemplateUsed(int templatePosition) {}
     // Sets the caption panel's text (the application caption).
     virtual void SetCaptionText(const QString &) {}
     virtual void HideBalloonHint() {}

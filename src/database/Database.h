@@ -25,6 +25,9 @@
 #include "memory/MemoryModel.h"
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
+#include "registries/ConceptRegistry.h"
+#include "registries/ReferenceRegistry.h"
+#include "registries/TextRegistry.h"
 
 #include <QByteArray>
 #include <QString>
@@ -185,6 +188,12 @@ public:
               *ScriptRegistry = nullptr, *BinaryRegistry = nullptr, *TemplateRegistry = nullptr,
               *TranslationRegistry = nullptr, *TasklistRegistry = nullptr, *ConceptRegistry = nullptr,
               *LinkRegistry = nullptr;
+    // The registries above with the operations of their kind (null while
+    // there is none of that kind).
+    TTextRegistry *TextRegistryExt() const { return dynamic_cast<TTextRegistry *>(TextRegistry); }
+    TReferenceRegistry *ReferenceRegistryExt() const { return dynamic_cast<TReferenceRegistry *>(ReferenceRegistry); }
+    TTemplateRegistry *TemplateRegistryExt() const { return dynamic_cast<TTemplateRegistry *>(TemplateRegistry); }
+    TConceptRegistry *ConceptRegistryExt() const { return dynamic_cast<TConceptRegistry *>(ConceptRegistry); }
     TTwinRegistries *PhoneticRegistry = nullptr;
     // info/contents.dat, info/ElementInfo.dat, info/workload.dat.
     TTypedFile HFile{HElementRecordSize};
@@ -444,32 +453,12 @@ public:
 
     // ---- Later parts of the collection, with the least behind them
     // (DatabaseElementHooks.cpp) ----
-    // What new elements take from the current concept record.
-    struct TConceptDefaults {
-        int32_t Posit = 0;
-        double DefaultPriority = 0;
-        uint8_t DefaultFI = 0;
-    };
-    TConceptDefaults CurrentConceptDefaults();
-    // Puts right the concept of an element moved out of its concept's branch.
-    void ResetWrongConcept(int ElementNo, int DefaultConcept);
-    // The element's title (its text-registry member).
-    QString ElementTitle(int ElementNo);
     // The name of the current tasklist.
     QString CurrentTasklistName();
     void MakeTask(int ElementNo);
     void DeleteAssociatedTask(int ElementNo);
-    int MakeConcept(int ElementNo, bool Ask);
-    int GetConceptNo(int ElementNo);
-    void SetConceptNo(int ElementNo, int ConceptNo);
-    int GetLinkNo(int ElementNo);
-    void SetReferenceNo(int ElementNo, int ReferenceNo);
-    // Deletes a member of a registry without asking.
-    void DeleteRegistryMember(TRegistry *registry, int position);
     // Takes the element out of subset learning.
     void RemoveFromBranchLearning(int ElementNo);
-    // Gives an imported concept element its concept member.
-    void IntegrateConcept(int ElementNo, const QString &ConceptName, int Root, int Hook, double Priority);
     // The element's components: unregistered from their members and freed.
     void DisposeElementComponents(int ElementNo);
     // Gives dest source's components (registered for dest); sets dest's
@@ -587,6 +576,112 @@ public:
     void ResetCollection();
     // Every element record back to unlearned; false when cancelled.
     bool ResetItemInfoFile();
+
+    // ---- Titles and folders (TitlesAndFolders.cpp) ----
+    // A folder is a dismissed topic titled "[<outline number>] <name>".
+    // The title; with UseDefaults a deleted element reads ".. (deleted) .." and
+    // one without a title its default title; with AddConcept a concept's title
+    // gets "Concept: " in front.
+    QString GetTitleExt(int ElementNo, bool UseDefaults, bool AddConcept);
+    QString GetTitle(int ElementNo) { return GetTitleExt(ElementNo, true, false); }
+    // The title for messages and progress lines (GetTitle within the records).
+    QString ElementTitle(int ElementNo);
+    // Stores the title (as one line) in the text registry; always 0.
+    int SetTitle(int ElementNo, const QString &title);
+    // Points the element at another existing text member.
+    void SetTitlePointer(int ElementNo, int TitlePtr);
+    int GetTitleItem(int ElementNo);
+    // Appends the titles of the queue's elements, in order.
+    void GetTitles(const TQueue &Queue, QStringList &Titles);
+    QString GetDefaultTitle(int ElementNo, const QString &RootName);
+    void SetDefaultTitle(int ElementNo, const QString &RootName);
+    // True for a title the program made and may replace.
+    bool StandardTitle(int ElementNo, const QString &title);
+    // True for a title without content of its own: a bare outline number or
+    // a bare default number.
+    bool SkippableTitle(int ElementNo, const QString &TheTitle);
+    // The folder's outline number below Root; a standard-titled folder is
+    // retitled "[<number>] title".
+    QString SetFolderTitle(int Root, int Folder, const QString &title);
+    // Spreads the branch of RootElement over new folders of at most
+    // MaxChildren children (a limit below 2 is refused).
+    void ArrangeInFolders(int RootElement, int MaxChildren, bool KeepKidStructure);
+    // Arranges an overpopulated element in folders (after a question with Ask).
+    bool RearrangeFolder(int ElementNo, bool Ask);
+
+    // ---- Concepts and links (Concepts.cpp) ----
+    // What new elements take from the current concept record.
+    struct TConceptDefaults {
+        int32_t Posit = 0;
+        double DefaultPriority = 0;
+        uint8_t DefaultFI = 0;
+    };
+    TConceptDefaults CurrentConceptDefaults();
+    int GetConceptNo(int ElementNo);
+    // Also turns the element into a concept (ConceptNo != 0) or a topic.
+    void SetConceptNo(int ElementNo, int ConceptNo);
+    int GetConceptGroup(int ElementNo);
+    void SetConceptGroup(int ElementNo, int InConcept);
+    int GetLinkNo(int ElementNo);
+    void SetLinkNo(int ElementNo, int LinkNo);
+    // The element's own link member, made when missing.
+    int CreateLink(int ElementNo);
+    int GetCreateLinkNo(int ElementNo);
+    // Appends the users of the element's link member (duplicates kept).
+    void GetLinkList(int ElementNo, TQueue &ElementList);
+    // Links holds the element alone; the elements connected to it are
+    // appended and the whole sorted: the element first, then by priority.
+    void GetNetworkLinks(int ElementNo, TQueue &Links);
+    // Makes the element a concept; its member, 0 when nothing was made.
+    int MakeConcept(int ElementNo, bool Ask);
+    void LinkConcept(int ElementNo, int ConceptNo);
+    void RemoveConceptLink(int ElementNo, int ConceptNo);
+    // Disconnects every user of a concept (link) member that is being deleted.
+    void RemoveConceptLinks(int ConceptNo);
+    void RemoveLinkLink(int ElementNo, int LinkNo);
+    void RemoveLinkLinks(int LinkNo);
+    // Puts right the root and hook of a concept record (in memory); false
+    // when something needed correcting.
+    bool VerifyConcept(TConcept &Concept, bool info);
+    // VerifyConcept and ExpandConceptHook, writing a corrected record back.
+    void CheckConcept(int ConceptNo, TConcept &Concept);
+    // Puts right the concept of an element moved out of its concept's branch.
+    void ResetWrongConcept(int ElementNo, int DefaultConcept);
+    // Reads the current concept (choosing the first one when needed).
+    void AssignCurrentConcept(bool UpdateCombo = true);
+    QString CurrentConceptName();
+    QString ConceptName(int Posit);
+    // Gives an imported concept element its concept member.
+    void IntegrateConcept(int ElementNo, const QString &ConceptName, int Root, int Hook, double Priority);
+    // Translates the roots and hooks of imported concepts to the new numbers.
+    void CorrectConcepts();
+    // Deletes a member of a registry without asking.
+    void DeleteRegistryMember(TRegistry *registry, int position);
+
+    // ---- References and root articles (References.cpp) ----
+    int GetReferenceNo(int ElementNo);
+    void SetReferenceNo(int ElementNo, int ReferenceNo);
+    void MergeReferenceNo(int ElementNo, int ReferenceNo);
+    TReference GetReferences(int ElementNo);
+    // Attaches a new reference of web-imported material.
+    void AddReferences(int ElementNo, const QString &title, const QString &URL, const QString &source);
+    // Clears ReferenceNo in every live record (no usership changes).
+    void ResetReferenceNoFieldInItemInfoFile();
+    int GetRootArticle(int ElementNo);
+    void SetRootArticle(int ElementNo, int RootArticle);
+    bool IsTopLevelArticle(int ElementNo);
+    bool IsExtract(int ElementNo);
+
+    // ---- Templates of elements (Templates.cpp) ----
+    int GetTemplate(int ElementNo);
+    // 0 detaches the template.
+    void SetTemplate(int ElementNo, int Posit);
+    // noImposeTemplate, noDetachTemplate, noReplaceTemplate or noAddTemplate.
+    void TemplateOperation(int ElementNo, int Template, TSubsetOp Operation);
+    // The users of a template that is being deleted: imposed or detached.
+    void RemoveTemplateUsership(int Posit, bool Impose);
+    // Repairs a stored template position; true when it was corrected.
+    bool CheckTemplate(int &Posit, int T, QString &ErrorStr, const QString &TempType);
 
     // ---- Collection settings (DatabaseSettings.cpp) ----
     // Opens collection.ini (made from an older settings file, or empty, when
@@ -781,7 +876,6 @@ public:
     // ---- Use statistics, subsets, concepts, tasks (DatabaseStatistics.cpp) ----
     void UpdateUseStatistics();
     void FreeSubsetLearning();
-    void AssignCurrentConcept();
     void AssignCurrentTasklist();
 
     // ---- Older collection files (DatabaseUpgrade.cpp) ----
@@ -811,6 +905,15 @@ private:
     // The progress box of the deletion that runs (none for a small branch).
     TProgressBox *FDeleteBox = nullptr;
     int GetPreviousTypedElement(int ElementNo, TElementType TheType);
+    // ---- Folders ----
+    void RenameFolders(int Root, int Folder, const QString &title);
+    bool ExpandConceptHook(TConcept &Concept);
+    void CreateFolders(int ElementNo, int Levels, int Branching, TQueue &Folders, TProgressBox *box);
+    int CreateFolderChain(const TConcept &Concept, int ElementNo, int Count);
+    void CollectDispensableFolders(const TQueue &All, TQueue &Dispensable);
+    void DeleteDispensableFolders(const TQueue &Dispensable);
+    void DeleteEmptyBranch(int ElementNo, int Root);
+    int AddFolder(int CatNo, int Parent);
     // Node access for the tree operations: the file open (nested) around
     // the access; throw on failure.
     THElement ReadNode(int ElementNo);

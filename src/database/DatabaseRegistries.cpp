@@ -8,8 +8,11 @@
 #include "core/StrUtils.h"
 #include "planning/PlanningServices.h"
 #include "platform/ProgramFolder.h"
+#include "registries/ConceptRegistry.h"
+#include "registries/ReferenceRegistry.h"
 #include "registries/Registry.h"
 #include "registries/RegistryTypes.h"
+#include "registries/TextRegistry.h"
 
 namespace {
 
@@ -37,10 +40,10 @@ void TDatabase::CreateRegistries()
     try {
         UpgradeCategoryRegistry();
         LexiconRegistry = new TRegistry(rtLexicon, QStringLiteral("lexicon"), this);
-        TextRegistry = new TRegistry(rtText, QStringLiteral("text"), this);
-        CommentRegistry = new TRegistry(rtComment, QStringLiteral("comment"), this);
+        TextRegistry = new TTextRegistry(rtText, QStringLiteral("text"), this);
+        CommentRegistry = new TTextRegistry(rtComment, QStringLiteral("comment"), this);
         FontRegistry = new TRegistry(rtFont, QStringLiteral("font"), this);
-        ReferenceRegistry = new TRegistry(rtReference, QStringLiteral("reference"), this);
+        ReferenceRegistry = new TReferenceRegistry(this);
         OLERegistry = new TRegistry(rtOLE, QStringLiteral("ole"), this);
         ImageRegistry = new TRegistry(rtImage, QStringLiteral("image"), this);
         SoundRegistry = new TRegistry(rtSound, QStringLiteral("sound"), this);
@@ -51,9 +54,9 @@ void TDatabase::CreateRegistries()
         CreateTranslationRegistry();
         CreatePhoneticRegistries();
         TasklistRegistry = new TRegistry(rtTasklist, QStringLiteral("tasklist"), this);
-        ConceptRegistry = new TRegistry(rtConcept, QStringLiteral("concept"), this);
+        ConceptRegistry = new TConceptRegistry(this);
         LinkRegistry = new TRegistry(rtLink, QStringLiteral("link"), this);
-        TemplateRegistry = new TRegistry(rtTemplate, QStringLiteral("template"), this);
+        TemplateRegistry = new TTemplateRegistry(this);
         Tasklist.reset();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error creating registries"), &e);

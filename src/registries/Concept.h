@@ -28,3 +28,7 @@ struct TConcept {
     int32_t ImageList = 0;
     int32_t DefaultImage = 0;
 };
+
+// The record of the current concept (the collection's current concept
+// number names it), from which new elements take their defaults.
+extern TConcept CurrentConcept;

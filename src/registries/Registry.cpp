@@ -496,6 +496,93 @@ int TRegistry::AddMemberWithUser(const QString &name, int element)
     return AddNewMember(index, name, element);
 }
 
+bool TRegistry::MakeUnique(QString &name)
+{
+    int position = 0;
+    if (!FindPosition(name, position))
+        return false;
+    const QString base = CleanRegistryText(name);
+    for (int n = 2;; ++n) {
+        const QString candidate = base + QStringLiteral(" (") + QString::number(n) + u')';
+        if (!FindPosition(candidate, position)) {
+            name = candidate;
+            return true;
+        }
+    }
+}
+
+int TRegistry::AddUniqueMember(QString &name)
+{
+    MakeUnique(name);
+    int index = 0;
+    FindIndexExt(name, index);
+    return AddNewMember(index, name, 0);
+}
+
+// ---- Changing and deleting members ----
+
+void TRegistry::RenameMember(int position, QString name, bool unique)
+{
+    TMember *m = IsDeleted(position) ? nullptr : Member(position);
+    if (!m) {
+        RegistryError(QStringLiteral("Cannot rename a deleted member #") + QString::number(position));
+        return;
+    }
+    if (m->Name == CleanRegistryText(name))
+        return;
+    if (unique)
+        MakeUnique(name);
+    m->Name = CleanRegistryText(name);
+    Reindex();
+    Changed();
+}
+
+int TRegistry::ReplaceMember(int oldPosition, const QString &name, int element)
+{
+    int position = 0;
+    if (oldPosition > 0 && FindPosition(name, position) && position == oldPosition)
+        return oldPosition;
+    position = AddMemberWithUser(name, element);
+    if (position != 0 && oldPosition > 0 && oldPosition != position)
+        RemovePositionUser(oldPosition, element);
+    return position;
+}
+
+bool TRegistry::DeleteMember(int position, bool ask)
+{
+    if (position < 1 || IsDeleted(position))
+        return false;
+    if (ask && AskYesNo(QStringLiteral("Delete ") + MemberStr(position) + u'?') != mrYes)
+        return false;
+    if (FOwner) {
+        switch (TheType) {
+        case rtConcept:
+            FOwner->RemoveConceptLinks(position);
+            break;
+        case rtLink:
+            FOwner->RemoveLinkLinks(position);
+            break;
+        case rtTemplate:
+            FOwner->RemoveTemplateUsership(position, false);
+            break;
+        default:
+            break;
+        }
+    }
+    TMember *m = Member(position);
+    if (!m)
+        return false;
+    m->Deleted = true;
+    m->Name.clear();
+    m->Users.clear();
+    m->UserCount = 0;
+    m->Redirect = redNone;
+    m->RedirectPtr = 0;
+    Reindex();
+    Changed();
+    return true;
+}
+
 // ---- Users ----
 
 void TRegistry::AddPositionUser(int &position, int element)
@@ -525,7 +612,11 @@ void TRegistry::RemovePositionUser(int &position, int element)
     TMember *m = Member(position);
     if (!m || m->Deleted || m->UserCount <= 0)
         return;
+    // An element that does not use the member takes no use away from those
+    // that do.
     const qsizetype at = m->Users.lastIndexOf(element);
+    if (element > 0 && at < 0)
+        return;
     if (at >= 0)
         m->Users.removeAt(at);
     --m->UserCount;

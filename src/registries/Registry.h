@@ -113,6 +113,23 @@ public:
     int AddDeletedMember();
     // The member of that name (added when missing) with element as a user.
     int AddMemberWithUser(const QString &name, int element);
+    // Changes name so that no member has it (a number in brackets is
+    // appended); true when it changed.
+    bool MakeUnique(QString &name);
+    // MakeUnique, then a new member of that name without users; its position.
+    int AddUniqueMember(QString &name);
+
+    // ---- Changing and deleting members ----
+    // Gives the member a new text (made unique first when asked).
+    void RenameMember(int position, QString name, bool unique);
+    // Moves element's use from oldPosition (0: none) to the member of that
+    // name, added when missing; the new position (oldPosition when it already
+    // has that name).
+    int ReplaceMember(int oldPosition, const QString &name, int element);
+    // Deletes the member (after a question when ask): its users of the
+    // concept, link and template registries are disconnected first. True
+    // when deleted.
+    virtual bool DeleteMember(int position, bool ask);
 
     // ---- Users ----
     // One use more or less by element (position follows a redirection;

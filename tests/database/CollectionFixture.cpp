@@ -18,6 +18,7 @@ CollectionFixture::CollectionFixture()
     FOldColumns = BrowserColumns;
     FOldRegistryWindow = RegistryWindowPlacement;
     FOldConcept = CurrentConceptNo;
+    FOldCurrentConcept = CurrentConcept;
     FOldTasklist = CurrentTasklistNo;
     FOldRecovery = LastRecoveryDate;
     FOldLayout = NewCollectionLayout;
@@ -46,6 +47,7 @@ CollectionFixture::~CollectionFixture()
     BrowserColumns = FOldColumns;
     RegistryWindowPlacement = FOldRegistryWindow;
     CurrentConceptNo = FOldConcept;
+    CurrentConcept = FOldCurrentConcept;
     CurrentTasklistNo = FOldTasklist;
     LastRecoveryDate = FOldRecovery;
     NewCollectionLayout = FOldLayout;

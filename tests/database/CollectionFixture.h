@@ -6,6 +6,7 @@
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "mainwindow/MainServices.h"
+#include "registries/Concept.h"
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"
 
@@ -126,6 +127,7 @@ private:
     TBrowserColumns FOldColumns;
     TRegistryWindowPlacement FOldRegistryWindow;
     int32_t FOldConcept = 0, FOldTasklist = 0;
+    TConcept FOldCurrentConcept;
     TDateTime FOldRecovery = 0;
     QString FOldLayout, FOldAuthor;
 };

@@ -105,6 +105,12 @@ public:
     int DefaultFocusCalls = 0;
     QWidget *DialogOwner() const override { return Owner; }
     void SetDefaultFocus() override { ++DefaultFocusCalls; }
+    // The elements shown, the concepts displayed and the templates set for
+    // the shown element, in order.
+    QList<int> ShownElements, DisplayedConcepts, TemplatesUsed;
+    void NewElement(int element) override { ShownElements << element; }
+    void DisplayCurrentConcept(int conceptNo) override { DisplayedConcepts << conceptNo; }
+    void SetTemplateUsed(int templatePosition) override { TemplatesUsed << templatePosition; }
 };
 
 class TRecordingExchange : public TExchangeServices {

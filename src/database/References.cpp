@@ -1,0 +1,195 @@
+// References and root articles. An element's reference is a member of the
+// reference registry (ReferenceNo, the element a user of it); its root article
+// is the element it was extracted from (RootArticle, 0 for an article).
+#include "database/Database.h"
+#include "database/FileScopes.h"
+
+#include "core/DateText.h"
+#include "core/InterfaceState.h"
+#include "core/Messages.h"
+#include "core/StrUtils.h"
+#include "core/WebAddress.h"
+#include "platform/Exceptions.h"
+#include "registries/ReferenceRegistry.h"
+
+int TDatabase::GetReferenceNo(int ElementNo)
+{
+    if (ElementNo == 0)
+        return 0;
+    try {
+        TItemInfo record;
+        GetItemInfo(ElementNo, record);
+        return record.ReferenceNo;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot get the reference record\r\n") + ElementDescription(ElementNo), &e);
+        return 0;
+    }
+}
+
+void TDatabase::SetReferenceNo(int ElementNo, int ReferenceNo)
+{
+    if (ElementNo == 0)
+        return;
+    try {
+        TRecordsScope records(*this);
+        TItemInfo record;
+        GetItemInfo(ElementNo, record);
+        if (record.ReferenceNo != ReferenceNo && ReferenceRegistry) {
+            int reference = ReferenceNo;
+            if (reference != 0)
+                ReferenceRegistry->AddPositionUser(reference, ElementNo);
+            int old = record.ReferenceNo;
+            if (old != 0)
+                ReferenceRegistry->RemovePositionUser(old, ElementNo);
+            record.ReferenceNo = reference;
+            SetItemInfo(ElementNo, record);
+        }
+        ++SubsetOperationRecord.NOActs;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot set reference\r\n") + ElementDescription(ElementNo)
+                        + QStringLiteral("\r\nReference #") + QString::number(ReferenceNo),
+                    &e);
+    }
+}
+
+void TDatabase::MergeReferenceNo(int ElementNo, int ReferenceNo)
+{
+    if (ElementNo == 0)
+        return;
+    try {
+        TRecordsScope records(*this);
+        TItemInfo record;
+        GetItemInfo(ElementNo, record);
+        TReferenceRegistry *references = ReferenceRegistryExt();
+        if (record.ReferenceNo != ReferenceNo && references) {
+            const int old = record.ReferenceNo;
+            int merged = references->MergeReferences(old, ReferenceNo);
+            if (merged != old) {
+                if (merged != 0)
+                    ReferenceRegistry->AddPositionUser(merged, ElementNo);
+                int previous = old;
+                if (previous != 0)
+                    ReferenceRegistry->RemovePositionUser(previous, ElementNo);
+                record.ReferenceNo = merged;
+                SetItemInfo(ElementNo, record);
+            }
+        }
+        ++SubsetOperationRecord.NOActs;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot merge reference\r\n") + ElementDescription(ElementNo)
+                        + QStringLiteral("\r\nReference #") + QString::number(ReferenceNo),
+                    &e);
+    }
+}
+
+TReference TDatabase::GetReferences(int ElementNo)
+{
+    int reference = GetReferenceNo(ElementNo);
+    TReferenceRegistry *references = ReferenceRegistryExt();
+    if (reference == 0 || !references)
+        return TReference();
+    return references->GetReferences(reference);
+}
+
+void TDatabase::AddReferences(int ElementNo, const QString &title, const QString &URL, const QString &source)
+{
+    try {
+        TReferenceRegistry *references = ReferenceRegistryExt();
+        if (!references)
+            return;
+        TReference reference;
+        ClearReference(reference);
+        reference.Subject = title;
+        QString link = URL;
+        ReplaceOnce(link, QStringLiteral("%20"), QStringLiteral(" "));
+        NormalizeURL(link);
+        reference.Link = link;
+        const QString webImport = QStringLiteral("Web import");
+        if (source.isEmpty())
+            reference.Source = webImport;
+        else if (source == webImport)
+            reference.Source = source;
+        else
+            reference.Source = webImport + QStringLiteral(": \"") + source + u'"';
+        reference.Date = QStringLiteral("Imported on ") + FormatDateTimeLong(ClockNow());
+        SetReferenceNo(ElementNo, references->AddReference(ElementNo, reference));
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot attach references to ") + ElementDescription(ElementNo), &e);
+    }
+}
+
+void TDatabase::ResetReferenceNoFieldInItemInfoFile()
+{
+    ShowPleaseWait(QStringLiteral("Upgrading element info file to include reference fields"));
+    try {
+        TRecordsScope records(*this);
+        const int last = ItemInfoSize();
+        for (int n = 1; n <= last; ++n) {
+            TItemInfo record;
+            GetItemInfo(n, record);
+            if (record.EStatus == esDeleted || record.ReferenceNo == 0)
+                continue;
+            record.ReferenceNo = 0;
+            SetItemInfo(n, record);
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot reset reference fields"), &e);
+    }
+}
+
+int TDatabase::GetRootArticle(int ElementNo)
+{
+    if (ElementNo == 0)
+        return 0;
+    try {
+        TItemInfo record;
+        GetItemInfo(ElementNo, record);
+        return record.RootArticle;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot access root article for ") + ElementDescription(ElementNo), &e);
+        return 0;
+    }
+}
+
+void TDatabase::SetRootArticle(int ElementNo, int RootArticle)
+{
+    try {
+        TRecordsScope records(*this);
+        TItemInfo record;
+        GetItemInfo(ElementNo, record);
+        record.RootArticle = RootArticle;
+        SetItemInfo(ElementNo, record);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot change root article at ") + ElementDescription(ElementNo), &e);
+    }
+}
+
+namespace {
+
+// Whether the element is a topic or task whose root article is (or is not) 0.
+bool isArticleKind(TDatabase &db, int ElementNo, bool extract)
+{
+    try {
+        TRecordsScope records(db);
+        TItemInfo record;
+        db.GetItemInfo(ElementNo, record);
+        if (record.EType != etTopic && record.EType != etTask)
+            return false;
+        return (record.RootArticle != 0) == extract;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot access article data for ") + db.ElementDescription(ElementNo), &e);
+        return false;
+    }
+}
+
+} // namespace
+
+bool TDatabase::IsTopLevelArticle(int ElementNo)
+{
+    return isArticleKind(*this, ElementNo, false);
+}
+
+bool TDatabase::IsExtract(int ElementNo)
+{
+    return isArticleKind(*this, ElementNo, true);
+}

@@ -1,0 +1,35 @@
+#include "registries/TextRegistry.h"
+
+#include "components/ComponentData.h"
+#include "core/Messages.h"
+
+int TTextRegistry::SetTitle(int titlePosition, const QString &title, int element)
+{
+    try {
+        return ReplaceMember(titlePosition, title, element);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot store title in the text registry\r\nTitle=") + title
+                        + QStringLiteral("\r\nElement=") + QString::number(element),
+                    &e);
+        return 0;
+    }
+}
+
+int TTemplateRegistry::AddPredefinedTemplate(int Template)
+{
+    const QString name = PredefinedTemplateName(Template);
+    if (RecovRegistry || name.isEmpty())
+        return 0;
+    bool opened = false;
+    OpenRegistryFiles(opened);
+    int index = 0, position = 0;
+    if (FindIndexExt(name, index)) {
+        position = GetPosition(index);
+    } else {
+        position = AddNewMember(index, name, 0);
+        if (position != 0)
+            SetFormat(position, 3);
+    }
+    CloseRegistryFiles(opened);
+    return position;
+}
