@@ -1,6 +1,7 @@
 // What the element operations use of later parts of the collection: the
 // current concept, tasks, concepts and links, references, subset learning,
-// the schedule, the collection's averages and the element's components. Each
+// the schedule, the collection's averages, the status changes, titles,
+// templates and the statistics of element sets. Each
 // does the least (nothing, 0, a plain reading of the record) until its part
 // fills it in.
 #include "database/Database.h"
@@ -28,15 +29,6 @@ QString TDatabase::ElementTitle(int ElementNo)
     int title = record.TitlePtr;
     return title > 0 ? TextRegistry->GetName(title) : QString();
 }
-
-QString TDatabase::CurrentTasklistName()
-{
-    return QString();
-}
-
-void TDatabase::MakeTask(int ElementNo) {}
-
-void TDatabase::DeleteAssociatedTask(int ElementNo) {}
 
 int TDatabase::MakeConcept(int ElementNo, bool Ask)
 {
@@ -73,8 +65,98 @@ void TDatabase::IntegrateConcept(int ElementNo, const QString &ConceptName, int 
 
 void TDatabase::UpdateParameters(const TItemInfo &record, int Sign) {}
 
-void TDatabase::DisposeElementComponents(int ElementNo) {}
+// ---- Status changes and element parameters ----
 
-void TDatabase::CopyComponentData(int source, int dest, TItemInfo &DestRecord) {}
+bool TDatabase::DismissElement(int ElementNo)
+{
+    return false;
+}
 
-void TDatabase::DeleteComponents(int ElementNo) {}
+bool TDatabase::ForgetElement(int ElementNo, int PendingPosition)
+{
+    return false;
+}
+
+void TDatabase::UnDismissElement(int ElementNo) {}
+
+bool TDatabase::MemorizeElement(int ElementNo, int Interval, bool Automatic)
+{
+    return false;
+}
+
+bool TDatabase::ChooseScheduleInterval(uint16_t &MinInterval, uint16_t &MaxInterval)
+{
+    MinInterval = 1;
+    MaxInterval = 0;
+    return true;
+}
+
+void TDatabase::ResetRepetitionHistory(int ElementNo) {}
+
+double TDatabase::GetOldDifficulty(int ElementNo)
+{
+    return 0;
+}
+
+void TDatabase::SetOrdinal(int ElementNo, double ordinal)
+{
+    TItemInfo record;
+    GetItemInfo(ElementNo, record);
+    if (record.Ordinal.ToDouble() != ordinal) {
+        record.Ordinal = TReal48::FromDouble(ordinal);
+        ++SubsetOperationRecord.NOActs;
+        SetItemInfo(ElementNo, record);
+    }
+}
+
+void TDatabase::SetBlendedOrdinal(int Posit, int ElementNo, TQueue &BlendSubset) {}
+
+double TDatabase::GetAFactor(int ElementNo)
+{
+    TItemInfo record;
+    GetItemInfo(ElementNo, record);
+    return record.AF.ToDouble();
+}
+
+void TDatabase::SetAFactor(int ElementNo, double NewAF) {}
+
+void TDatabase::SetForgettingIndex(int ElementNo, uint8_t NewFI) {}
+
+bool TDatabase::AddToOutstanding(int ElementNo, int Posit)
+{
+    return false;
+}
+
+// ---- Titles, concepts, references and templates ----
+
+void TDatabase::SetTitle(int ElementNo, const QString &title)
+{
+    if (!TextRegistry)
+        return;
+    TItemInfo record;
+    GetItemInfo(ElementNo, record);
+    int old = record.TitlePtr;
+    if (old > 0)
+        TextRegistry->RemovePositionUser(old, ElementNo);
+    record.TitlePtr = TextRegistry->AddMemberWithUser(title, ElementNo);
+    SetItemInfo(ElementNo, record);
+}
+
+void TDatabase::SetConceptGroup(int ElementNo, int ConceptGroup) {}
+
+void TDatabase::MergeReferenceNo(int ElementNo, int ReferenceNo) {}
+
+void TDatabase::SetTemplate(int ElementNo, int Posit) {}
+
+void TDatabase::TemplateOperation(int ElementNo, int Template, TSubsetOp operation) {}
+
+// ---- Statistics and document export over element sets ----
+
+void TDatabase::AddToSubsetStatistics(int ElementNo) {}
+
+void TDatabase::ReportSubsetStatistics() {}
+
+bool TDatabase::ChooseDocumentExportOptions()
+{
+    return true;
+}

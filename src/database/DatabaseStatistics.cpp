@@ -1,6 +1,6 @@
 // Operations of the opening and closing that later parts of the collection
-// fill in: the daily use statistics, subset learning, the current concept and
-// the current tasklist. Each does nothing yet.
+// fill in: the daily use statistics, subset learning and the current concept.
+// Each does nothing yet.
 #include "database/Database.h"
 
 void TDatabase::UpdateUseStatistics() {}
@@ -8,5 +8,3 @@ void TDatabase::UpdateUseStatistics() {}
 void TDatabase::FreeSubsetLearning() {}
 
 void TDatabase::AssignCurrentConcept() {}
-
-void TDatabase::AssignCurrentTasklist() {}

@@ -445,6 +445,37 @@ void TRegistry::Reindex()
     LastPosition = GetLastPosition();
 }
 
+int TRegistry::IntegrateFile(QString &name, QString &file, bool keepSlot)
+{
+    int position = 0;
+    if (FindPosition(name, position))
+        return position;
+    int index = 0;
+    FindIndexExt(name, index);
+    return AddNewMember(index, name, 0);
+}
+
+void TRegistry::MakeUnique(QString &name)
+{
+    const QString base = name;
+    int found = 0;
+    for (int k = 2; FindPosition(name, found); ++k)
+        name = base + QStringLiteral(" (%1)").arg(k);
+}
+
+void TRegistry::RenameMember(int position, const QString &name, bool unique)
+{
+    TMember *m = IsDeleted(position) ? nullptr : Member(position);
+    if (!m)
+        return;
+    QString text = CleanRegistryText(name);
+    if (unique && text != m->Name)
+        MakeUnique(text);
+    m->Name = text;
+    Reindex();
+    Changed();
+}
+
 // ---- Adding members ----
 
 int TRegistry::AddNewMember(int index, const QString &name, int user)

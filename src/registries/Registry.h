@@ -113,6 +113,15 @@ public:
     int AddDeletedMember();
     // The member of that name (added when missing) with element as a user.
     int AddMemberWithUser(const QString &name, int element);
+    // Gives the member a new text (made unique first when asked: " (2)",
+    // " (3)" ... appended).
+    void RenameMember(int position, const QString &name, bool unique);
+    // Changes a name so that no member has it: " (2)", " (3)" ... appended.
+    void MakeUnique(QString &name);
+    // Takes a file into the registry as a member of that name, reusing a
+    // member of the same name; the position (0 on failure). The file stays
+    // where it is.
+    int IntegrateFile(QString &name, QString &file, bool keepSlot);
 
     // ---- Users ----
     // One use more or less by element (position follows a redirection;

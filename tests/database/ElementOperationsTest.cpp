@@ -1,0 +1,309 @@
+#include "database/CollectionFixture.h"
+
+#include "core/ProgressBox.h"
+#include "core/Queue.h"
+#include "statistics/StatisticsServices.h"
+#include "support/ScriptedAnswerer.h"
+
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts the statistics refreshes and runs a hook at each (a user's Cancel).
+class TCountingStatistics : public TStatisticsServices {
+public:
+    TCountingStatistics() { FOld = SetStatisticsServices(this); }
+    ~TCountingStatistics() override { SetStatisticsServices(FOld); }
+    int Updates = 0;
+    std::function<void()> OnUpdate;
+    void Update() override
+    {
+        ++Updates;
+        if (OnUpdate)
+            OnUpdate();
+    }
+
+private:
+    TStatisticsServices *FOld = nullptr;
+};
+
+// The element window as the operations drive it.
+class TOperationWindow : public TElementWindowServices {
+public:
+    TOperationWindow() { FOld = Services().SetElementWindow(this); }
+    ~TOperationWindow() override { Services().SetElementWindow(FOld); }
+    QList<int> Shown;
+    int Deactivations = 0, Activations = 0, ComponentDeletions = 0;
+    void NewElement(int element) override { Shown << element; }
+    int TheElement() const override { return Shown.isEmpty() ? 0 : Shown.last(); }
+    void MyDeactivate() override { ++Deactivations; }
+    void MyActivate(bool) override { ++Activations; }
+    void DeleteAllComponents() override { ++ComponentDeletions; }
+
+private:
+    TElementWindowServices *FOld = nullptr;
+};
+
+class ElementOperations : public CollectionFixture {
+protected:
+    void SetUp() override { ASSERT_TRUE(CreateCollection()); }
+    TItemInfo Record(int element)
+    {
+        TItemInfo record;
+        Db->GetItemInfo(element, record);
+        return record;
+    }
+    int Add(TElementType type = etTopic, int parent = 1) { return Db->AddNewElement(-1, parent, dmOnNode, type); }
+    // Elements of that type under the root, pending when they are items.
+    QList<int> AddMany(int count, TElementType type = etTopic)
+    {
+        QList<int> added;
+        for (int i = 0; i < count; ++i) {
+            added << Add(type);
+            if (type == etItem)
+                Db->Pending->Add(added.last(), Unique);
+        }
+        return added;
+    }
+    TQueue &QueueOf(const QList<int> &elements)
+    {
+        FQueue = std::make_unique<TQueue>(QString(), InMemory);
+        for (int e : elements)
+            FQueue->Add(e, NotUnique);
+        return *FQueue;
+    }
+    static QList<int> Items(const TQueue &queue)
+    {
+        QList<int> items;
+        for (int p = 1; p <= queue.Size; ++p)
+            items << queue.GetItem(p);
+        return items;
+    }
+    TOperationWindow Window;
+    TCountingStatistics Statistics;
+
+private:
+    std::unique_ptr<TQueue> FQueue;
+};
+
+TEST_F(ElementOperations, AnEmptyQueueIsReportedAndNothingIsAsked)
+{
+    TQueue empty(QString(), InMemory);
+    Db->ElementOperations(empty, noMakeConcept);
+    EXPECT_EQ(Messages.Texts, QStringList{QStringLiteral("There are no elements to process")});
+    EXPECT_EQ(Window.Deactivations, 0);
+}
+
+TEST_F(ElementOperations, ResetMovesPendingElementsToTheEndInQueueOrder)
+{
+    const QList<int> items = AddMany(5, etItem);
+    const QList<int> chosen{items[3], items[0], items[2]};
+    Db->ElementOperations(QueueOf(chosen), noReset);
+    EXPECT_EQ(Items(*Db->Pending), (QList<int>{items[1], items[4], items[3], items[0], items[2]}));
+    EXPECT_EQ(SubsetOperationRecord.NOActs, 3);
+    EXPECT_EQ(SubsetOperationRecord.NODone, 3);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("3 conversion(s) done"));
+    // The pending queue reached its file once the pass ended.
+    TQueue saved(Db->Pending->Filename, InMemory);
+    EXPECT_EQ(Items(saved), Items(*Db->Pending));
+    EXPECT_EQ(Window.Deactivations, Window.Activations);
+    EXPECT_FALSE(BulkOperationRunning);
+    CheckInvariants();
+}
+
+TEST_F(ElementOperations, NumberedTitlesSkipDeletedElements)
+{
+    QList<int> elements = AddMany(4);
+    ASSERT_TRUE(Db->DeleteNode(elements[1]));
+    SubsetOperationRecord.Title = QStringLiteral("Chapter");
+    Db->ElementOperations(QueueOf(elements), noSetTitle);
+    EXPECT_EQ(Db->ElementTitle(elements[0]), QStringLiteral("[1] Chapter"));
+    EXPECT_EQ(Db->ElementTitle(elements[2]), QStringLiteral("[2] Chapter"));
+    EXPECT_EQ(Db->ElementTitle(elements[3]), QStringLiteral("[3] Chapter"));
+    EXPECT_EQ(SubsetOperationRecord.NODone, 3);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("3 conversion(s) done"));
+    CheckInvariants();
+}
+
+TEST_F(ElementOperations, TypeChangesLeaveTasksAlone)
+{
+    const int topic = Add(etTopic);
+    const int task = Add(etTask);
+    const int item = Add(etItem);
+    const int itemsBefore = Db->DataRecord.ItemTotal;
+    Db->ElementOperations(QueueOf({topic, task, item}), noMakeItem);
+    EXPECT_EQ(Record(topic).EType, etItem);
+    EXPECT_EQ(Record(task).EType, etTask);
+    EXPECT_EQ(Record(item).EType, etItem);
+    EXPECT_EQ(Db->DataRecord.ItemTotal, itemsBefore + 1);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("1 conversion(s) done"));
+
+    Db->ElementOperations(QueueOf({topic, task, item}), noMakeTopic);
+    EXPECT_EQ(Record(topic).EType, etTopic);
+    EXPECT_EQ(Record(item).EType, etTopic);
+    EXPECT_EQ(Record(task).EType, etTask);
+    EXPECT_EQ(Db->DataRecord.ItemTotal, itemsBefore - 1);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("2 conversion(s) done"));
+    CheckInvariants();
+}
+
+TEST_F(ElementOperations, MakingConceptsAsksFirst)
+{
+    const QList<int> elements = AddMany(2);
+    Messages.Answer(QStringLiteral("No"));
+    Db->ElementOperations(QueueOf(elements), noMakeConcept);
+    EXPECT_EQ(Messages.Texts, QStringList{QStringLiteral("Are you sure you want to crowd your concept registry?")});
+    for (int e : elements)
+        EXPECT_EQ(Record(e).EType, etTopic);
+    EXPECT_EQ(Window.Deactivations, Window.Activations);
+}
+
+TEST_F(ElementOperations, DrillAndTransfer)
+{
+    const int target = Add();
+    const int moving = Add();
+    const int holder = Add();
+    const int inside = Add(etTopic, holder);
+    Db->ElementOperations(QueueOf({moving, holder, moving}), noAddToDrill);
+    EXPECT_EQ(Items(*Db->Drill), (QList<int>{moving, holder}));
+    EXPECT_EQ(SubsetOperationRecord.NOActs, 3);
+
+    // The target lies in the branch of holder once it moves there: holder is
+    // then skipped.
+    ASSERT_TRUE(Db->MoveHElement(target, inside, dmOnNode));
+    SubsetOperationRecord.ToBranch = target;
+    Db->ElementOperations(QueueOf({moving, holder, target}), noTransfer);
+    EXPECT_EQ(Db->GetParent(moving), target);
+    EXPECT_EQ(Db->GetParent(holder), 1);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("1 element(s) moved"));
+    CheckInvariants();
+}
+
+TEST_F(ElementOperations, NoneCountsTheElementsVisited)
+{
+    QList<int> elements = AddMany(3);
+    ASSERT_TRUE(Db->DeleteNode(elements[0]));
+    Db->ElementOperations(QueueOf(elements), noNone);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("0 element(s) found among 2"));
+}
+
+TEST_F(ElementOperations, SpreadOrdinalsOverTheRange)
+{
+    const QList<int> elements = AddMany(4);
+    ScriptedAnswerer answers;
+    answers.Then(
+        [](QDialog *d) {
+            d->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("1-9"));
+        },
+        QStringLiteral("OK"));
+    Db->ElementOperations(QueueOf(elements), noSpreadOrdinals);
+    QList<double> ordinals;
+    for (int e : elements)
+        ordinals << Record(e).Ordinal.ToDouble();
+    EXPECT_EQ(ordinals, (QList<double>{1, 3, 5, 7}));
+}
+
+TEST_F(ElementOperations, OutstandingSpreadStartsAtThreeOrAtTheSpread)
+{
+    for (const auto &[typed, position] : {std::pair{QStringLiteral("5"), 3}, std::pair{QStringLiteral("2"), 2}}) {
+        ScriptedAnswerer answers;
+        answers.Then(
+            [typed](QDialog *d) { d->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->setPlainText(typed); },
+            QStringLiteral("OK"));
+        ASSERT_TRUE(Db->AskOutstandingSpread());
+        EXPECT_EQ(SubsetOperationRecord.OutstandingSpread, typed.toInt());
+        EXPECT_EQ(SubsetOperationRecord.OutstandingPos, position);
+    }
+}
+
+TEST_F(ElementOperations, DoneAnsweredAllDeletesTheRestWithoutAsking)
+{
+    const int parent = Add();
+    const int child = Add(etTopic, parent);
+    const QList<int> leaves = AddMany(3);
+    Messages.Answer(QStringLiteral("All"));
+    Db->ElementOperations(QueueOf({leaves[0], parent, leaves[1], leaves[2]}), noDone);
+    for (int e : leaves)
+        EXPECT_TRUE(Db->IsDeleted(e));
+    EXPECT_FALSE(Db->IsDeleted(parent));
+    EXPECT_FALSE(Db->IsDeleted(child));
+    int questions = 0;
+    for (const QString &text : Messages.Texts)
+        questions += text.startsWith(QStringLiteral("Execute done?")) ? 1 : 0;
+    EXPECT_EQ(questions, 1);
+    // The parent has no components: nothing to do for it.
+    EXPECT_EQ(Window.ComponentDeletions, 0);
+    CheckInvariants();
+}
+
+TEST_F(ElementOperations, DoneCancelledStopsAfterTheCurrentElement)
+{
+    const QList<int> leaves = AddMany(3);
+    Messages.Answer(QStringLiteral("Yes")).Answer(QStringLiteral("Cancel"));
+    Db->ElementOperations(QueueOf(leaves), noDone);
+    EXPECT_TRUE(Db->IsDeleted(leaves[0]));
+    EXPECT_FALSE(Db->IsDeleted(leaves[1]));
+    EXPECT_FALSE(Db->IsDeleted(leaves[2]));
+    EXPECT_EQ(Window.Shown.mid(0, 2), (QList<int>{leaves[0], leaves[1]}));
+    CheckInvariants();
+}
+
+TEST_F(ElementOperations, ACancelledPassLeavesTheRestUnchanged)
+{
+    const QList<int> elements = AddMany(12);
+    // The user cancels while the progress box shows the fifth element.
+    Statistics.OnUpdate = [] {
+        if (ProgressBox)
+            ProgressBox->Quit = true;
+    };
+    SubsetOperationRecord.Title = QStringLiteral("Part");
+    Db->ElementOperations(QueueOf(elements), noSetTitle);
+    for (int i = 0; i < elements.size(); ++i) {
+        if (i < 5)
+            EXPECT_EQ(Db->ElementTitle(elements[i]), QStringLiteral("[%1] Part").arg(i + 1));
+        else
+            EXPECT_TRUE(Db->ElementTitle(elements[i]).isEmpty()) << i;
+    }
+    EXPECT_EQ(SubsetOperationRecord.NODone, 5);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("5 conversion(s) done"));
+    EXPECT_FALSE(BulkOperationRunning);
+    EXPECT_EQ(ProgressBox, nullptr);
+    CheckInvariants();
+}
+
+TEST_F(ElementOperations, TheProgressBoxIsUpdatedEveryStepElements)
+{
+    const QList<int> elements = AddMany(1000);
+    Statistics.Updates = 0;
+    int refreshesDuringPass = 0;
+    Statistics.OnUpdate = [&] { refreshesDuringPass += BulkOperationRunning ? 1 : 0; };
+    Db->ElementOperations(QueueOf(elements), noAddToDrill);
+    EXPECT_EQ(SubsetOperationRecord.Step, 300);
+    EXPECT_EQ(refreshesDuringPass, 3);
+    EXPECT_EQ(Db->Drill->Size, 1000);
+}
+
+TEST_F(ElementOperations, TheRecordIsResetForEachPassButKeepsTheCallersParameters)
+{
+    SubsetOperationRecord.NOActs = 9;
+    SubsetOperationRecord.RetSum = 4;
+    SubsetOperationRecord.TheTemplate = 3;
+    SubsetOperationRecord.ExportContents = true;
+    const std::pair<TSubsetOp, int> steps[] = {{noDone, 5},          {noSetTitle, 5},       {noFitPriority, 40},
+                                               {noAddToOutstanding, 40}, {noAddTemplate, 2}, {noExportDocument, 2},
+                                               {noStatistics, 50},   {noReset, 300}};
+    for (const auto &[op, step] : steps) {
+        Db->ResetOperationRecord(op);
+        EXPECT_EQ(SubsetOperationRecord.Step, step) << int(op);
+    }
+    EXPECT_EQ(SubsetOperationRecord.NOActs, 0);
+    EXPECT_EQ(SubsetOperationRecord.RetSum, 0);
+    EXPECT_EQ(SubsetOperationRecord.TheTemplate, 3);
+    EXPECT_TRUE(SubsetOperationRecord.ExportDocument);
+    EXPECT_FALSE(SubsetOperationRecord.ExportContents);
+}
+
+} // namespace
