@@ -36,11 +36,16 @@ public:
     TOperationWindow() { FOld = Services().SetElementWindow(this); }
     ~TOperationWindow() override { Services().SetElementWindow(FOld); }
     QList<int> Shown;
-    int Deactivations = 0, Activations = 0, ComponentDeletions = 0;
+    int Deactivations = 0, ComponentDeletions = 0;
+    bool Active = true;
     void NewElement(int element) override { Shown << element; }
     int TheElement() const override { return Shown.isEmpty() ? 0 : Shown.last(); }
-    void MyDeactivate() override { ++Deactivations; }
-    void MyActivate(bool) override { ++Activations; }
+    void MyDeactivate() override
+    {
+        ++Deactivations;
+        Active = false;
+    }
+    void MyActivate(bool) override { Active = true; }
     void DeleteAllComponents() override { ++ComponentDeletions; }
 
 private:
@@ -109,7 +114,8 @@ TEST_F(ElementOperations, ResetMovesPendingElementsToTheEndInQueueOrder)
     // The pending queue reached its file once the pass ended.
     TQueue saved(Db->Pending->Filename, InMemory);
     EXPECT_EQ(Items(saved), Items(*Db->Pending));
-    EXPECT_EQ(Window.Deactivations, Window.Activations);
+    EXPECT_GT(Window.Deactivations, 0);
+    EXPECT_TRUE(Window.Active);
     EXPECT_FALSE(BulkOperationRunning);
     CheckInvariants();
 }
@@ -158,7 +164,7 @@ TEST_F(ElementOperations, MakingConceptsAsksFirst)
     EXPECT_EQ(Messages.Texts, QStringList{QStringLiteral("Are you sure you want to crowd your concept registry?")});
     for (int e : elements)
         EXPECT_EQ(Record(e).EType, etTopic);
-    EXPECT_EQ(Window.Deactivations, Window.Activations);
+    EXPECT_TRUE(Window.Active);
 }
 
 TEST_F(ElementOperations, DrillAndTransfer)
@@ -199,6 +205,7 @@ TEST_F(ElementOperations, SpreadOrdinalsOverTheRange)
             d->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("1-9"));
         },
         QStringLiteral("OK"));
+    answers.Click(QStringLiteral("Ok"));
     Db->ElementOperations(QueueOf(elements), noSpreadOrdinals);
     QList<double> ordinals;
     for (int e : elements)

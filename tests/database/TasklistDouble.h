@@ -2,7 +2,7 @@
 // Tasklists kept in memory for the collection tests: every tasklist opened on
 // the same path shares one store of tasks, as files would. A task's
 // description becomes a text-registry member with the task's element as its
-// user.
+// user while the task exists.
 #include "core/Queue.h"
 #include "database/Database.h"
 #include "planning/PlanningServices.h"
@@ -28,8 +28,13 @@ public:
         return FStore.Tasks.contains(task);
     }
     void SetTaskInfo(int task, const TTaskInfo &info) override { FStore.Tasks[task] = info; }
+    // The task's element stops using its description.
     void Delete(int task) override
     {
+        const TTaskInfo info = FStore.Tasks.value(task);
+        int description = info.DescriptionPtr;
+        if (TRegistry *texts = Database()->TextRegistry; texts && description > 0)
+            texts->RemovePositionUser(description, info.ElementNo);
         FStore.Tasks.remove(task);
         FStore.Order.Remove(task);
     }
