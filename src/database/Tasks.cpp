@@ -50,7 +50,7 @@ QString TDatabase::TasklistName(int Posit)
     try {
         if (Posit == 0)
             return DatabaseName;
-        if (!TasklistRegistry)
+        if (!TasklistRegistry || TasklistRegistry->IsDeleted(Posit))
             return QString();
         return TasklistRegistry->GetName(Posit);
     } catch (...) {
@@ -351,6 +351,10 @@ int TDatabase::AddTask(int ElementNo, int TasklistNo)
 
 void TDatabase::MakeTask(int ElementNo)
 {
+    // Without a current tasklist (a collection without tasklists) there is
+    // nothing to add the task to.
+    if (!Tasklist)
+        return;
     const int task = AddTask(ElementNo, CurrentTasklistNo);
     SetTaskData(ElementNo, task, CurrentTasklistNo);
 }

@@ -313,4 +313,82 @@ TEST_F(ElementOperations, TheRecordIsResetForEachPassButKeepsTheCallersParameter
     EXPECT_FALSE(SubsetOperationRecord.ExportContents);
 }
 
+// Every operation that needs no dialog runs over a queue of mixed elements
+// (a topic, a pending item, a dismissed topic, a task and a deleted element),
+// leaves the collection consistent and the program ready for input, and
+// reports what it counted.
+class EveryOperation : public ElementOperations, public ::testing::WithParamInterface<TSubsetOp> {};
+
+TEST_P(EveryOperation, RunsOverAMixedQueueAndReportsItsCount)
+{
+    const TSubsetOp op = GetParam();
+    const int target = Add();
+    const int topic = Add();
+    const int item = Add(etItem);
+    Db->Pending->Add(item, Unique);
+    const int dismissed = Add();
+    Db->SetDismiss(dismissed);
+    const int task = Add(etTask);
+    const int deleted = Add();
+    ASSERT_TRUE(Db->DeleteNode(deleted));
+    SubsetOperationRecord.ToBranch = target;
+    SubsetOperationRecord.Title = QStringLiteral("Step");
+    Messages.Texts.clear();
+    if (op == noDone)
+        Messages.Answer(QStringLiteral("All"));
+    if (op == noMakeConcept)
+        Messages.Answer(QStringLiteral("Yes"));
+
+    Db->ElementOperations(QueueOf({topic, item, dismissed, task, deleted}), op);
+
+    EXPECT_FALSE(BulkOperationRunning);
+    EXPECT_EQ(ProgressBox, nullptr);
+    EXPECT_TRUE(Window.Active);
+    const TSubsetOperationRecord &r = SubsetOperationRecord;
+    const QString acts = QString::number(r.NOActs);
+    if (op == noMercy) {
+        EXPECT_TRUE(Messages.Texts.isEmpty());
+    } else {
+        EXPECT_EQ(r.NODone, 4);
+        QString summary;
+        if (op >= noDismiss && op <= noSetFI)
+            summary = acts + QStringLiteral(" conversion(s) done");
+        else if (op == noTransfer)
+            summary = acts + QStringLiteral(" element(s) moved");
+        else if (op == noNone)
+            summary = QStringLiteral("0 element(s) found among 4");
+        if (!summary.isEmpty()) {
+            EXPECT_EQ(Messages.Last(), summary);
+        }
+        EXPECT_LE(r.NOActs, 8);
+    }
+    // What the element-specific operations must leave alone.
+    EXPECT_TRUE(Db->IsDeleted(deleted));
+    if (op == noMakeItem || op == noMakeTopic || op == noMakeConcept) {
+        EXPECT_EQ(Record(task).EType, etTask);
+    }
+    CheckInvariants();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WithoutDialogs, EveryOperation,
+    ::testing::Values(noNone, noDismiss, noDone, noReset, noMakeConcept, noMakeItem, noMakeTopic, noUndismiss,
+                      noCommit, noResetHistory, noSetOrdinal, noSetPositionOrdinal, noSetPendingOrdinal,
+                      noSetDifficultyOrdinal, noBlendOrdinals, noModifyOrdinal, noSetAF, noModifyAF, noApplyTemplate,
+                      noImposeTemplate, noDetachTemplate, noReplaceTemplate, noAddTemplate, noSetTitle,
+                      noInsertPictures, noSetReference, noMergeReference, noSetConceptGroup, noAddToDrill, noSetFI,
+                      noTransfer, noMercy, noStatistics));
+
+TEST_F(ElementOperations, PositionAndPendingOrdinals)
+{
+    const QList<int> items = AddMany(3, etItem);
+    Db->ElementOperations(QueueOf(items), noSetPositionOrdinal);
+    for (int e : items)
+        EXPECT_EQ(Record(e).Ordinal.ToDouble(), e);
+    Db->ElementOperations(QueueOf({items[2], items[0]}), noSetPendingOrdinal);
+    EXPECT_EQ(Record(items[2]).Ordinal.ToDouble(), 3);
+    EXPECT_EQ(Record(items[0]).Ordinal.ToDouble(), 1);
+    EXPECT_EQ(Record(items[1]).Ordinal.ToDouble(), items[1]);
+}
+
 } // namespace
