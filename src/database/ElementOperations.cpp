@@ -554,11 +554,11 @@ bool TDatabase::InitTextExport(TSubsetOp operation)
                          letters);
             if (letters.isEmpty())
                 return false;
-            const QString upper = letters.toUpper();
-            x.AllowHTML = upper.contains(u'H');
-            x.UseFilter = upper.contains(u'F');
-            x.BranchTitles = upper.contains(u'T');
-            x.ElementIDs = upper.contains(u'I');
+            // A chosen option's letter comes back in upper case.
+            x.AllowHTML = letters.contains(u'H');
+            x.UseFilter = letters.contains(u'F');
+            x.BranchTitles = letters.contains(u'T');
+            x.ElementIDs = letters.contains(u'I');
         }
         if (x.UseFilter) {
             if (!FilterFile.isEmpty()) {

@@ -1,11 +1,16 @@
 #include "database/CollectionFixture.h"
 
+#include "core/ChoiceDialogs.h"
 #include "core/ProgressBox.h"
+#include "core/Shell.h"
 #include "core/Queue.h"
 #include "statistics/StatisticsServices.h"
 #include "support/ScriptedAnswerer.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <functional>
 #include <gtest/gtest.h>
@@ -389,6 +394,83 @@ TEST_F(ElementOperations, PositionAndPendingOrdinals)
     EXPECT_EQ(Record(items[2]).Ordinal.ToDouble(), 3);
     EXPECT_EQ(Record(items[0]).Ordinal.ToDouble(), 1);
     EXPECT_EQ(Record(items[1]).Ordinal.ToDouble(), items[1]);
+}
+
+// The main window's save dialog answers with a chosen file.
+class TSavingMainWindow : public TCollectionMainWindow {
+public:
+    QString Chosen;
+    QStringList Proposals;
+    QString SetTextSaveDialog(const QString &folder, const QString &name) override
+    {
+        Proposals << folder + QStringLiteral("|") + name;
+        return Chosen;
+    }
+};
+
+class TRecordingShell : public TShellLauncher {
+public:
+    TRecordingShell() { FOld = SetShellLauncher(this); }
+    ~TRecordingShell() override { SetShellLauncher(FOld); }
+    QList<QUrl> Opened;
+    bool OpenUrl(const QUrl &url) override
+    {
+        Opened << url;
+        return true;
+    }
+    bool StartProgram(const QString &, const QStringList &, const QString &) override { return true; }
+
+private:
+    TShellLauncher *FOld = nullptr;
+};
+
+TEST_F(ElementOperations, QuestionsAndAnswersAreExportedToTheChosenFile)
+{
+    const int first = Add(etItem);
+    const int second = Add(etItem);
+    Db->_SetQA(first, QStringLiteral("One?"), QStringLiteral("Uno"));
+    Db->_SetQA(second, QStringLiteral("Two?"), QStringLiteral("Dos"));
+    TSavingMainWindow main;
+    main.Chosen = CollectionFolder() + QStringLiteral("/export/qa.txt");
+    QDir().mkpath(CollectionFolder() + QStringLiteral("/export"));
+    TMainWindowServices *oldMain = Services().SetMainWindow(&main);
+    TRecordingShell shell;
+    ScriptedAnswerer answers;
+    answers.Then(
+        [](QDialog *d) {
+            auto *checks = qobject_cast<TChecksDlg *>(d);
+            ASSERT_NE(checks, nullptr);
+            checks->SetChecked(0, false); // plain text
+            checks->SetChecked(3, true);  // element IDs
+        },
+        QStringLiteral("OK"));
+    answers.Click(QStringLiteral("Ok"));
+    Db->ElementOperations(QueueOf({first, second}), noExportQA);
+    Services().SetMainWindow(oldMain);
+
+    ASSERT_EQ(main.Proposals.size(), 1);
+    EXPECT_TRUE(main.Proposals[0].endsWith(QStringLiteral(") (Q&A).txt"))) << main.Proposals[0].toStdString();
+    EXPECT_EQ(Db->TextPath, CollectionFolder() + QStringLiteral("/export"));
+    QFile file(main.Chosen);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("#%1\r\nQ: One?\r\nA: Uno").arg(first))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("#%1\r\nQ: Two?\r\nA: Dos").arg(second)));
+    EXPECT_LT(text.indexOf(QStringLiteral("One?")), text.indexOf(QStringLiteral("Two?")));
+    EXPECT_EQ(SubsetOperationRecord.NOActs, 2);
+    ASSERT_EQ(shell.Opened.size(), 1);
+    EXPECT_EQ(shell.Opened[0].toLocalFile(), main.Chosen);
+    EXPECT_EQ(answers.Pending(), 0);
+}
+
+TEST_F(ElementOperations, AnExportWithoutAChosenFileTouchesNothing)
+{
+    const int e = Add(etItem);
+    ScriptedAnswerer answers;
+    answers.Then([](QDialog *d) { qobject_cast<TChecksDlg *>(d)->SetChecked(0, true); }, QStringLiteral("OK"));
+    Db->ElementOperations(QueueOf({e}), noExportTexts);
+    EXPECT_EQ(SubsetOperationRecord.NODone, 0);
+    EXPECT_TRUE(Window.Active);
 }
 
 } // namespace
