@@ -1,16 +1,15 @@
-// Element operations over a queue: resetting 100,000 pending items (each moves
-// to the end of the pending queue, the queue saved once at the end of the
-// pass) and giving them numbered titles' cheaper cousin, adding them to the
-// drill queue.
+// Element operations over a queue of 100,000 pending items: resetting them
+// (each moves to the end of the pending queue, which is saved once at the end
+// of the pass) and adding them to the drill queue (each checked against the
+// queue first).
+#include "BenchSupport.h"
 #include "core/Messages.h"
 #include "core/Queue.h"
 #include "database/Database.h"
 #include "platform/ProgramFolder.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -18,29 +17,6 @@ namespace {
 const int ElementCount = qEnvironmentVariableIsSet("QV_BENCH_OPERATION_COUNT")
                              ? qEnvironmentVariableIntValue("QV_BENCH_OPERATION_COUNT")
                              : 100000;
-
-// Reports go to standard error instead of message boxes.
-class TStderrSink : public TMessageSink {
-public:
-    void Report(const QString &text, bool error) override
-    {
-        if (error)
-            std::fprintf(stderr, "error: %s\n", qPrintable(text));
-    }
-};
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_operations";
-    static char *argv[] = {name, nullptr};
-    // Made once and never destroyed (see bench_tree).
-    static QApplication *app = nullptr;
-    if (!app) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = new QApplication(argc, argv);
-    }
-}
 
 // A new collection with ElementCount pending items under the root; Queue
 // holds them in creation order.
