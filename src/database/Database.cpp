@@ -301,7 +301,7 @@ void TDatabase::CheckOldStatistics()
         DeleteOldStatistics();
 }
 
-void TDatabase::DeleteOldStatistics()
+void TDatabase::DeleteOldStatistics(bool KeepRecovery)
 {
     const QString root = DatabasePath();
     if (root.isEmpty())
@@ -315,7 +315,8 @@ void TDatabase::DeleteOldStatistics()
     DeleteFilesByMaskExt(GetRegistryPath() + QStringLiteral("/*.su*"), false);
     for (const QString &folder : {QStringLiteral("stats"), QStringLiteral("subsets"), QStringLiteral("temp"),
                                   QStringLiteral("reports"), QStringLiteral("recover")})
-        DeleteDirectoryTree(CollectionFile(folder), false);
+        if (!KeepRecovery || folder != QLatin1String("recover"))
+            DeleteDirectoryTree(CollectionFile(folder), false);
     DeleteFileSafe(CollectionFile(QStringLiteral("search.ini")));
 }
 

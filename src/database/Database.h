@@ -23,6 +23,7 @@
 #include "database/ItemInfo.h"
 #include "database/KnowledgeTree.h"
 #include "database/TypedFile.h"
+#include "memory/MemoryModel.h"
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
 
@@ -114,6 +115,7 @@ struct TSubsetOperationRecord {
     double NOOrdStep = 0;
     double NOItemBurden = 0, NOTopicBurden = 0;
     double NoDelay = 0;
+    // The share of the blend subset's order in blended ordinals.
     double BlendFactor = 0;
     int32_t Items = 0, Topics = 0, Tasks = 0, Memorized = 0, Pending = 0, Dismissed = 0, MemorizedItems = 0;
     int32_t TheTemplate = 0;
@@ -276,7 +278,9 @@ public:
     bool CheckWriteAccess(const QString &FileName);
     void InitializeCollectionVariables();
     void CheckOldStatistics();
-    void DeleteOldStatistics();
+    // With KeepRecovery the recover folder stays (it holds the copy of the
+    // history that a reset has just erased).
+    void DeleteOldStatistics(bool KeepRecovery = false);
 
     // ---- Typed files, opened nested: an open call opens only when the file is
     // closed and tells whether it did; only that caller's close closes it. ----
@@ -516,20 +520,9 @@ public:
     // collection's counts and averages.
     void UpdateParameters(const TItemInfo &record, int Sign);
 
-    // ---- Status changes, element parameters and memory queries, with the
-    // least behind them until their parts land (DatabaseElementHooks.cpp) ----
-    bool DismissElement(int ElementNo);
-    bool ForgetElement(int ElementNo, int PendingPosition);
-    void UnDismissElement(int ElementNo);
-    bool MemorizeElement(int ElementNo, int Interval, bool Automatic);
-    bool ChooseScheduleInterval(uint16_t &MinInterval, uint16_t &MaxInterval);
-    void ResetRepetitionHistory(int ElementNo);
-    double GetOldDifficulty(int ElementNo);
-    void SetOrdinal(int ElementNo, double ordinal);
-    void SetBlendedOrdinal(int Posit, int ElementNo, TQueue &BlendSubset);
-    double GetAFactor(int ElementNo);
-    void SetAFactor(int ElementNo, double NewAF);
-    void SetForgettingIndex(int ElementNo, uint8_t NewFI);
+    // ---- The outstanding queues, with the least behind them until their
+    // part lands (DatabaseElementHooks.cpp) ----
+    // Puts a memorized element at position Posit of Outstanding.
     bool AddToOutstanding(int ElementNo, int Posit);
     // ---- Titles, concepts, references and templates (least until their parts) ----
     void SetTitle(int ElementNo, const QString &title);
@@ -634,6 +627,125 @@ public:
     bool MemorizeInRange(int ElementNo);
     void ExportElementStep(int ElementNo);
 
+    // ---- Repetitions and the outstanding queues, with the least behind them
+    // until their own files fill them in (DatabaseElementHooks.cpp) ----
+    // The outcome of grading the item now (nothing is written).
+    void AlgorithmOutcomes(int ElementNo, int Grade, TItemOptimizationData &OptimizationData);
+    // Commits an item repetition; Automatic: done on the user's behalf.
+    void CommitItemOptimizationData(int ElementNo, const TItemOptimizationData &OptimizationData, bool Automatic);
+    // Commits a review of a non-item with TheInterval (< 0: computed).
+    void CommitTopicRepetition(int ElementNo, int TheInterval, const TItemInfo &ItemInfo, bool Automatic);
+    // Fills the three queues with the elements scheduled in FirstDay..LastDay.
+    bool GetOutstanding(TQueue &Outstanding, TQueue &Items, TQueue &Topics, int FirstDay, int LastDay,
+                        bool Abortable);
+    // Empties the final drill.
+    void CutDrills();
+
+    // ---- Learning status: memorizing, forgetting, dismissing, rescheduling
+    // (ElementStatus.cpp) ----
+    // Puts a pending or dismissed element into learning with its first
+    // repetition now and the next one Interval days later (< 0: computed;
+    // 0: an item the next day, a topic today).
+    bool MemorizeElement(int ElementNo, int Interval, bool Automatic);
+    bool Memorize(int ElementNo);
+    // A memorized element back to the pending queue at PendingPosition (0:
+    // appended).
+    bool ForgetElement(int ElementNo, int PendingPosition);
+    // A pending or memorized element out of learning; false for one already
+    // dismissed and for a deleted one.
+    bool DismissElement(int ElementNo);
+    // A dismissed element back to the end of the pending queue.
+    void UnDismissElement(int ElementNo);
+    // Asks before the last memorized element leaves learning; true: stop.
+    bool BlockZeroMemorized();
+    // A memorized element's next repetition moves to Day; any other element
+    // is memorized with the interval Day - Today (at least 0).
+    void RescheduleElementExt(int ElementNo, int Day, bool Automatic);
+    void RescheduleElement(int ElementNo, int Day);
+    // Postpones a memorized element by a factor of the larger of its elapsed
+    // days and its interval (always by at least one day).
+    void DelayElement(int ElementNo, double Delay);
+    // How far the element is past its due time relative to Stability (< 1:
+    // its interval); Days: the same in days.
+    double ElementDelay(const TItemInfo &ItemInfo, double Stability, int &Days);
+    // The interval bounds for memorizing many elements (1 and 0: computed);
+    // false when cancelled.
+    bool ChooseScheduleInterval(int &MinInterval, int &MaxInterval);
+
+    // ---- Element parameters and figures of the header (ElementParameters.cpp) ----
+    // The priority plus TheChange, within 0..100 (nothing below 0.00001).
+    void ChangePriorityBy(int ElementNo, double TheChange);
+    void SetOrdinal(int ElementNo, double ordinal);
+    double GetOrdinal(int ElementNo);
+    // A decimal text within 0..1000000, else reported and nothing changes.
+    void ModifyOrdinal(int ElementNo, const QString &OrdinalStr);
+    // Posit blended with the element's position in BlendSubset.
+    void SetBlendedOrdinal(int Posit, int ElementNo, TQueue &BlendSubset);
+    void SetAFactor(int ElementNo, double NewAF);
+    double GetAFactor(int ElementNo);
+    // A typed A-Factor: out of range reported and replaced, then set.
+    void ModifyAF(int ElementNo, const QString &AFStr);
+    void SetForgettingIndex(int ElementNo, uint8_t NewFI);
+    // 0 = the collection's default.
+    uint8_t GetForgettingIndex(int ElementNo);
+    // The number, or "Default=<n>" for 0.
+    QString GetFIStr(uint8_t FI);
+    // A typed forgetting index: 0 (the default) or 3..20 after a report.
+    void ModifyFI(int ElementNo, const QString &FIStr);
+    // The change of MeasuredFI one more item repetition would cause.
+    double GetFIChange(bool success);
+    // The forgetting index measured today (with Blend: blended with MeasuredFI).
+    double TodayMeasuredFI(bool Blend);
+    double TodayFI();
+    void ResetMeasuredFI();
+    void ResetAvgRepTime();
+    // The change of the average lapses of memorized items.
+    double GetLapsesChange(uint16_t OldLapses, uint16_t NewLapses);
+
+    // ---- Auto-postpone, auto-sort and the pending order (AutoPostpone.cpp) ----
+    // At the first element display after opening (and on the command, forced):
+    // postpone, sort and back up the repetition history.
+    void AutoPostponeSort(bool Force);
+    // Postpones the overdue repetitions, at most once a day.
+    void AutoPostpone(bool Force);
+    // Sorts the outstanding queue, at most once a day.
+    void AutoSort();
+    // Rebuilds the pending queue in knowledge-tree order (after a question).
+    void SortPendingQueueByContents();
+
+    // ---- Memory queries and repetition-history subsets (MemoryQueries.cpp) ----
+    // Difficulty, stability and retrievability now; false (all 0) for
+    // anything but a memorized item.
+    bool GetDSR(int ElementNo, double &D, double &S, double &R);
+    // The same at the start of day DayNo.
+    bool GetDSRFromDay(int ElementNo, int DayNo, double &D, double &S, double &R);
+    double GetRetrievability(int ElementNo);
+    double GetStability(int ElementNo);
+    // exp(-k t / S) for a memorized item.
+    double GetExpR(int ElementNo);
+    double GetDifficulty(int ElementNo);
+    // The older difficulty estimate from the record alone, with its parts.
+    double GetDifficultyDetails(const TItemInfo &ItemInfo, double &FG, double &rep, double &LAP, double &INT,
+                                double &_AF);
+    double GetOldDifficulty(const TItemInfo &ItemInfo);
+    // The record passes the leech filter (WithPotential: after one more lapse).
+    bool IsLeech(int ElementNo, bool WithPotential);
+    // Marks the element's history deleted and clears its pointer.
+    void ResetRepetitionHistory(int ElementNo);
+    // Erases the whole history (a copy is kept in recover/).
+    void DeleteRepetitionHistory();
+    // The subset file of a day's repetitions (its folders made when missing).
+    QString GetHistorySubsetFile(int DayNo);
+    // Adds the element to the day's subset unless it is there.
+    void AddToRepHistSubset(int Date, int ElementNo);
+
+    // ---- Reset of a collection to the unlearned state (CollectionReset.cpp) ----
+    // Every element back to unlearned, the pending queue in tree order, the
+    // repetition history and the old statistics erased.
+    void ResetCollection();
+    // Every element record back to unlearned; false when cancelled.
+    bool ResetItemInfoFile();
+
     // ---- Collection settings (DatabaseSettings.cpp) ----
     // Opens collection.ini (made from an older settings file, or empty, when
     // missing) and reads it.
@@ -731,6 +843,8 @@ public:
     void UpgradeElementInfo();
     void UpgradeRepetitionHistory();
     void UpgradeCategoryRegistry();
+    // Builds the day subsets from the history once, when there is no history
+    // folder yet (MemoryQueries.cpp).
     void GenerateHistorySubsets();
 
 private:

@@ -65,62 +65,7 @@ void TDatabase::IntegrateConcept(int ElementNo, const QString &ConceptName, int 
 
 void TDatabase::UpdateParameters(const TItemInfo &record, int Sign) {}
 
-// ---- Status changes and element parameters ----
-
-bool TDatabase::DismissElement(int ElementNo)
-{
-    return false;
-}
-
-bool TDatabase::ForgetElement(int ElementNo, int PendingPosition)
-{
-    return false;
-}
-
-void TDatabase::UnDismissElement(int ElementNo) {}
-
-bool TDatabase::MemorizeElement(int ElementNo, int Interval, bool Automatic)
-{
-    return false;
-}
-
-bool TDatabase::ChooseScheduleInterval(uint16_t &MinInterval, uint16_t &MaxInterval)
-{
-    MinInterval = 1;
-    MaxInterval = 0;
-    return true;
-}
-
-void TDatabase::ResetRepetitionHistory(int ElementNo) {}
-
-double TDatabase::GetOldDifficulty(int ElementNo)
-{
-    return 0;
-}
-
-void TDatabase::SetOrdinal(int ElementNo, double ordinal)
-{
-    TItemInfo record;
-    GetItemInfo(ElementNo, record);
-    if (record.Ordinal.ToDouble() != ordinal) {
-        record.Ordinal = TReal48::FromDouble(ordinal);
-        ++SubsetOperationRecord.NOActs;
-        SetItemInfo(ElementNo, record);
-    }
-}
-
-void TDatabase::SetBlendedOrdinal(int Posit, int ElementNo, TQueue &BlendSubset) {}
-
-double TDatabase::GetAFactor(int ElementNo)
-{
-    TItemInfo record;
-    GetItemInfo(ElementNo, record);
-    return record.AF.ToDouble();
-}
-
-void TDatabase::SetAFactor(int ElementNo, double NewAF) {}
-
-void TDatabase::SetForgettingIndex(int ElementNo, uint8_t NewFI) {}
+// ---- The outstanding queues ----
 
 bool TDatabase::AddToOutstanding(int ElementNo, int Posit)
 {
@@ -159,4 +104,32 @@ void TDatabase::ReportSubsetStatistics() {}
 bool TDatabase::ChooseDocumentExportOptions()
 {
     return true;
+}
+
+void TDatabase::AlgorithmOutcomes(int ElementNo, int Grade, TItemOptimizationData &OptimizationData)
+{
+    InitOptimizationData(ElementNo, OptimizationData);
+    OptimizationData.TheGrade = int8_t(Grade);
+}
+
+void TDatabase::CommitItemOptimizationData(int ElementNo, const TItemOptimizationData &OptimizationData,
+                                           bool Automatic)
+{
+}
+
+void TDatabase::CommitTopicRepetition(int ElementNo, int TheInterval, const TItemInfo &ItemInfo, bool Automatic) {}
+
+bool TDatabase::GetOutstanding(TQueue &Outstanding, TQueue &Items, TQueue &Topics, int FirstDay, int LastDay,
+                               bool Abortable)
+{
+    Outstanding.Clear(true);
+    Items.Clear(true);
+    Topics.Clear(true);
+    return true;
+}
+
+void TDatabase::CutDrills()
+{
+    if (Drill)
+        Drill->Clear(true);
 }

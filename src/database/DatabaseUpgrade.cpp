@@ -263,4 +263,3 @@ void TDatabase::UpgradeRepetitionHistory()
 
 void TDatabase::UpgradeCategoryRegistry() {}
 
-void TDatabase::GenerateHistorySubsets() {}

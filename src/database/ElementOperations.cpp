@@ -323,7 +323,7 @@ void TDatabase::ElementOperation(int Posit, int ElementNo, TSubsetOp operation)
                 SetOrdinal(ElementNo, r.NOOrdinal);
             break;
         case noSetDifficultyOrdinal:
-            r.NOOrdinal = r.MinRange + (r.MaxRange - r.MinRange) * GetOldDifficulty(ElementNo);
+            r.NOOrdinal = r.MinRange + (r.MaxRange - r.MinRange) * GetOldDifficulty(record);
             SetOrdinal(ElementNo, r.NOOrdinal);
             break;
         case noSpreadOrdinals: SetOrdinal(ElementNo, r.MinRange + (r.NODone - 1) * r.NOOrdStep); break;
@@ -400,7 +400,14 @@ bool TDatabase::AskOperationOptions(TQueue &Queue, TSubsetOp operation)
             r.GetTextSizes =
                 AskYesNoCancel(QStringLiteral("Include text size statistics?")) == mrYes;
             return true;
-        case noCommit: return ChooseScheduleInterval(r.MinInterval, r.MaxInterval);
+        case noCommit: {
+            int low = r.MinInterval, high = r.MaxInterval;
+            if (!ChooseScheduleInterval(low, high))
+                return false;
+            r.MinInterval = uint16_t(std::clamp(low, 0, 65535));
+            r.MaxInterval = uint16_t(std::clamp(high, 0, 65535));
+            return true;
+        }
         case noAddToOutstanding: return AskOutstandingSpread();
         case noExportDocument: return ChooseDocumentExportOptions();
         case noMakeConcept:

@@ -378,7 +378,7 @@ TEST_P(EveryOperation, RunsOverAMixedQueueAndReportsItsCount)
 INSTANTIATE_TEST_SUITE_P(
     WithoutDialogs, EveryOperation,
     ::testing::Values(noNone, noDismiss, noDone, noReset, noMakeConcept, noMakeItem, noMakeTopic, noUndismiss,
-                      noCommit, noResetHistory, noSetOrdinal, noSetPositionOrdinal, noSetPendingOrdinal,
+                      noResetHistory, noSetOrdinal, noSetPositionOrdinal, noSetPendingOrdinal,
                       noSetDifficultyOrdinal, noBlendOrdinals, noModifyOrdinal, noSetAF, noModifyAF, noApplyTemplate,
                       noImposeTemplate, noDetachTemplate, noReplaceTemplate, noAddTemplate, noSetTitle,
                       noInsertPictures, noSetReference, noMergeReference, noSetConceptGroup, noAddToDrill, noSetFI,
@@ -471,6 +471,61 @@ TEST_F(ElementOperations, AnExportWithoutAChosenFileTouchesNothing)
     Db->ElementOperations(QueueOf({e}), noExportTexts);
     EXPECT_EQ(SubsetOperationRecord.NODone, 0);
     EXPECT_TRUE(Window.Active);
+}
+
+// Dismissing, taking back and memorizing over a queue: each acts only on
+// the statuses it is for and counts what it changed.
+TEST_F(ElementOperations, StatusChangesOverAQueue)
+{
+    const QList<int> items = AddMany(3, etItem);
+    const int dismissed = Add(etTopic);
+    Db->SetDismiss(dismissed);
+
+    Db->ElementOperations(QueueOf({items[0], items[1], dismissed}), noDismiss);
+    for (int e : {items[0], items[1], dismissed})
+        EXPECT_EQ(Record(e).EStatus, esDismissed) << e;
+    EXPECT_FALSE(Db->Pending->InQueue(items[0]));
+    EXPECT_EQ(SubsetOperationRecord.NOActs, 2);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("2 conversion(s) done"));
+    CheckInvariants();
+
+    // Back to the end of the pending queue in queue order; the pending one
+    // stays where it is.
+    Db->ElementOperations(QueueOf({dismissed, items[2], items[0]}), noUndismiss);
+    EXPECT_EQ(Record(dismissed).EStatus, esPending);
+    EXPECT_EQ(Record(items[0]).EStatus, esPending);
+    EXPECT_EQ(Record(items[1]).EStatus, esDismissed);
+    EXPECT_EQ(Items(*Db->Pending), (QList<int>{items[2], dismissed, items[0]}));
+    EXPECT_EQ(SubsetOperationRecord.NOActs, 2);
+    CheckInvariants();
+
+    // Memorizing with the default interval takes the pending and dismissed
+    // elements of the queue.
+    ScriptedAnswerer answers;
+    answers.Click(QStringLiteral("OK")).Click(QStringLiteral("Ok"));
+    Db->ElementOperations(QueueOf({items[1], items[2], dismissed}), noCommit);
+    EXPECT_EQ(answers.Pending(), 0);
+    EXPECT_EQ(answers.Titles().first(), QStringLiteral("Choices"));
+    EXPECT_EQ(SubsetOperationRecord.NOActs, 3);
+    EXPECT_EQ(SubsetOperationRecord.MinInterval, 1);
+    EXPECT_EQ(SubsetOperationRecord.MaxInterval, 0);
+}
+
+TEST_F(ElementOperations, AFactorsOfTopicsOnly)
+{
+    const int topic = Add(etTopic);
+    const int item = Add(etItem);
+    const double itemAF = Record(item).AF.ToDouble();
+    SubsetOperationRecord.AF = 2.5;
+    Db->ElementOperations(QueueOf({topic, item}), noSetAF);
+    EXPECT_NEAR(Record(topic).AF.ToDouble(), 2.5, 1e-9);
+    EXPECT_NEAR(Record(item).AF.ToDouble(), itemAF, 1e-9);
+    SubsetOperationRecord.AFModifier = 2;
+    Db->ElementOperations(QueueOf({topic, item}), noModifyAF);
+    EXPECT_NEAR(Record(topic).AF.ToDouble(), (2.5 - 1.01) * 2 + 1.01, 1e-9);
+    EXPECT_NEAR(Record(item).AF.ToDouble(), itemAF, 1e-9);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("1 conversion(s) done"));
+    CheckInvariants();
 }
 
 } // namespace
