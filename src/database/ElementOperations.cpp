@@ -59,15 +59,43 @@ bool isPriorityOperation(TSubsetOp op)
     return op == noSpreadPriority || op == noFitPriority || op == noIncreasePriority || op == noDecreasePriority;
 }
 
-// The learning queues that a pass changes without saving and saves once at
-// its end.
-void saveLearningQueues(TDatabase &db)
-{
-    for (TQueue *queue : {db.Pending.get(), db.Drill.get(), db.PQueue.get(), db.RepDates.get(),
-                          db.Outstanding.get(), db.OutstandingItems.get(), db.OutstandingTopics.get()})
-        if (queue)
-            queue->Save();
-}
+// The collection's learning queues are changed in memory during a pass and
+// written once at its end: while the hold lives, those of them that write
+// through to their files do not. Other files (history subsets ...) are
+// written as usual.
+class TLearningQueuesHold {
+public:
+    explicit TLearningQueuesHold(TDatabase &db) : FDb(db)
+    {
+        for (TQueue *queue : Queues())
+            if (queue && queue->TheType == OnDisk) {
+                queue->TheType = InMemory;
+                FHeld << queue;
+            }
+    }
+    ~TLearningQueuesHold()
+    {
+        // A queue that was replaced meanwhile is gone; its successor saves
+        // itself.
+        const QList<TQueue *> current = Queues();
+        for (TQueue *queue : FHeld)
+            if (current.contains(queue)) {
+                queue->TheType = OnDisk;
+                queue->Save();
+            }
+    }
+    TLearningQueuesHold(const TLearningQueuesHold &) = delete;
+    TLearningQueuesHold &operator=(const TLearningQueuesHold &) = delete;
+
+private:
+    QList<TQueue *> Queues() const
+    {
+        return {FDb.Pending.get(), FDb.Drill.get(), FDb.PQueue.get(), FDb.RepDates.get(),
+                FDb.Outstanding.get(), FDb.OutstandingItems.get(), FDb.OutstandingTopics.get()};
+    }
+    TDatabase &FDb;
+    QList<TQueue *> FHeld;
+};
 
 // Sets a flag for its lifetime and puts back what it found.
 class TFlagScope {
@@ -225,7 +253,7 @@ void TDatabase::ElementOperations(TQueue &Queue, TSubsetOp operation)
             SetWaitCursor();
             {
                 TFlagScope bulk(BulkOperationRunning, true);
-                TFlagScope quiet(SuspendQueueSaving, true);
+                TLearningQueuesHold queues(*this);
                 DoneForAll = false;
                 for (int p = 1; p <= Queue.Size; ++p) {
                     ElementOperation(p, Queue.GetItem(p), operation);
@@ -234,7 +262,6 @@ void TDatabase::ElementOperations(TQueue &Queue, TSubsetOp operation)
                 }
                 DoneForAll = false;
             }
-            saveLearningQueues(*this);
             FinishElementOperation(operation);
             RestoreCursor();
             if (ProgressBox == &box)
