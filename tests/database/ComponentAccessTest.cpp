@@ -308,4 +308,71 @@ TEST_F(ComponentAccess, LinksOfImportedHTMLFilesAreRenumbered)
     EXPECT_TRUE(result.contains(QStringLiteral("src=\"cid:x_files/y.png\"")));
 }
 
+TEST_F(ComponentAccess, WithATemplateTheMergedDataTakesTheTemplatesLayout)
+{
+    // A template of three components: a question, an answer and a picture.
+    TComponentData layout(Db.get());
+    layout.SetWebItemTemplate();
+    layout.AddComponentExt(ctImage, 0.5, ctTile);
+    uint16_t slot = 0;
+    int32_t offset = -1;
+    ASSERT_TRUE(layout.SaveComponentData(0, QString(), slot, offset));
+    int index = 0;
+    Db->TemplateRegistry->FindIndexExt(QStringLiteral("Picture item"), index);
+    const int templ = Db->TemplateRegistry->AddNewMember(index, QStringLiteral("Picture item"), 0);
+    Db->TemplateRegistry->SetSlot(templ, offset);
+
+    const int e = Add();
+    TItemInfo record = Record(e);
+    record.Template = templ;
+    Db->SetItemInfo(e, record);
+    // The element's own data holds the texts; the template adds the picture.
+    Db->_SetQA(e, QStringLiteral("Bird?"), QStringLiteral("Robin"));
+    TComponentData s(Db.get()), t(Db.get()), m(Db.get());
+    Db->MergeComponentData(e, s, t, m);
+    EXPECT_EQ(s.DComponentNo(), 2);
+    EXPECT_EQ(t.DComponentNo(), 3);
+    ASSERT_EQ(m.DComponentNo(), 3);
+    EXPECT_EQ(m.GetText(1), QStringLiteral("Bird?"));
+    EXPECT_EQ(m.GetText(2), QStringLiteral("Robin"));
+    EXPECT_EQ(m.GetType(3), ctImage);
+    EXPECT_EQ(m.ParentElement(), e);
+    QString q, a;
+    Db->GetQA(e, q, a);
+    EXPECT_EQ(a, QStringLiteral("Robin"));
+
+    // A template whose data cannot be read loses its data position.
+    Db->TemplateRegistry->SetSlot(templ, 999999);
+    TComponentData s2(Db.get()), t2(Db.get()), m2(Db.get());
+    Db->MergeComponentData(e, s2, t2, m2);
+    EXPECT_EQ(Db->TemplateRegistry->SlotFromPosition(templ), -1);
+    EXPECT_EQ(m2.DComponentNo(), 2);
+    CheckInvariants();
+}
+
+TEST_F(ComponentAccess, ImportedItemsTakeTheChosenPattern)
+{
+    TComponentData pattern(Db.get());
+    pattern.SetWebItemTemplate();
+    pattern.AddComponentExt(ctImage, 0.5, ctTile);
+    uint16_t slot = 0;
+    int32_t offset = -1;
+    ASSERT_TRUE(pattern.SaveComponentData(0, QString(), slot, offset));
+    TextImportPatterns.QAPattern = 1;
+    TextImportPatterns.QAPatternData = offset;
+    TImportData data;
+    data.Q = QStringLiteral("Colour of the sky?");
+    data.A[0] = QStringLiteral("Blue");
+    const int e = Add();
+    Db->ImportElementData(e, data, false);
+    TComponentData d(Db.get());
+    ASSERT_TRUE(d.Load(e));
+    ASSERT_EQ(d.DComponentNo(), 3);
+    EXPECT_EQ(d.GetText(1), QStringLiteral("Colour of the sky?"));
+    EXPECT_EQ(d.GetText(2), QStringLiteral("Blue"));
+    EXPECT_EQ(d.GetType(3), ctImage);
+    EXPECT_TRUE(UsesText(e, QStringLiteral("Blue")));
+    CheckInvariants();
+}
+
 } // namespace
