@@ -131,6 +131,48 @@ private:
     bool FOpened = false;
 };
 
+// The workload file and the repetition history, open for a pass.
+class TPassFiles {
+public:
+    explicit TPassFiles(TDatabase &db) : FDb(db)
+    {
+        FDb.OpenBurdenFile(FBurden);
+        MemoryServices().OpenRepetitionHistoryFile(FHistory);
+    }
+    ~TPassFiles()
+    {
+        MemoryServices().CloseRepetitionHistoryFile(FHistory);
+        FDb.CloseBurdenFile(FBurden);
+    }
+    TPassFiles(const TPassFiles &) = delete;
+    TPassFiles &operator=(const TPassFiles &) = delete;
+
+private:
+    TDatabase &FDb;
+    bool FBurden = false, FHistory = false;
+};
+
+// The box of the running pass, with the wait cursor, while it lives.
+class TRunningBox {
+public:
+    explicit TRunningBox(TProgressBox &box) : FBox(box), FPrevious(std::exchange(ProgressBox, &box))
+    {
+        SetWaitCursor();
+    }
+    ~TRunningBox()
+    {
+        RestoreCursor();
+        if (ProgressBox == &FBox)
+            ProgressBox = FPrevious;
+    }
+    TRunningBox(const TRunningBox &) = delete;
+    TRunningBox &operator=(const TRunningBox &) = delete;
+
+private:
+    TProgressBox &FBox;
+    TProgressBox *FPrevious;
+};
+
 } // namespace
 
 // ---- The operation record ----
@@ -240,17 +282,15 @@ void TDatabase::ElementOperations(TQueue &Queue, TSubsetOp operation)
             operation = r.Executing;
         {
             TRecordsScope records(*this);
-            bool burden = false, history = false;
-            OpenBurdenFile(burden);
-            MemoryServices().OpenRepetitionHistoryFile(history);
+            TPassFiles files(*this);
             TRegistryFilesScope texts(TextRegistry), templates(TemplateRegistry),
                 images(operation == noInsertPictures ? ImageRegistry : nullptr);
+            // The box's report takes the errors of single elements.
             TProgressBox box(window.DialogOwner());
             const QString verb = ContentsServices().SubsetOperationVerb(operation);
             box.ShowWithReportExt(QStringLiteral("Operation: ") + verb + QStringLiteral(" elements"),
-                                  verb + QStringLiteral(" subset"), Queue.Size, false, false);
-            TProgressBox *previousBox = std::exchange(ProgressBox, &box);
-            SetWaitCursor();
+                                  verb + QStringLiteral(" subset"), Queue.Size, false, true);
+            TRunningBox running(box);
             {
                 TFlagScope bulk(BulkOperationRunning, true);
                 TLearningQueuesHold queues(*this);
@@ -263,11 +303,6 @@ void TDatabase::ElementOperations(TQueue &Queue, TSubsetOp operation)
                 DoneForAll = false;
             }
             FinishElementOperation(operation);
-            RestoreCursor();
-            if (ProgressBox == &box)
-                ProgressBox = previousBox;
-            MemoryServices().CloseRepetitionHistoryFile(history);
-            CloseBurdenFile(burden);
         }
         if (operation == noMakeConcept)
             r.NOActs /= 2;
