@@ -88,7 +88,15 @@ bool TComponentData::Load(int element)
     int32_t offset = record.ComponentPtr;
     if (offset < 0 || record.EStatus == esDeleted)
         return false;
-    return LoadComponentData(element, QString(), offset);
+    if (LoadComponentData(element, QString(), offset))
+        return true;
+    // What the pointer reaches is not this element's data: the element's
+    // next save goes to a place of its own rather than over it.
+    record.ComponentPtr = -1;
+    record.MaxComponentSize = 0;
+    FDb->SetItemInfo(element, record);
+    SetParentElement(element);
+    return false;
 }
 
 void TComponentData::Save(int element)
@@ -129,6 +137,8 @@ bool TComponentData::LoadComponentData(int element, const QString &FileName, int
     const int32_t owner = GetLE<int32_t>(header.constData());
     const int count = uint8_t(header[4]);
     const uint16_t paramSize = GetLE<uint16_t>(header.constData() + 5);
+    if (element != 0 && owner != element)
+        return fail(QStringLiteral("Data of element #") + QString::number(owner));
     if (count > MaxComponents)
         return fail(QStringLiteral("Components: ") + QString::number(count));
     if (paramSize > ElementParametersSize)

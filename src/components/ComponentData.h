@@ -85,6 +85,8 @@ public:
 
     // ---- Loading and saving ----
     // The element's components from its record; false when it has none.
+    // A record pointing at data that is not the element's is reported and
+    // made to point at none.
     bool Load(int element);
     // Saves the components as the element's when modified and updates the
     // record's ComponentPtr and MaxComponentSize.

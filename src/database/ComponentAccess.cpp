@@ -180,18 +180,8 @@ void TDatabase::MergeComponentData(int ElementNo, TComponentData &SData, TCompon
             // empty set counts as registered.
             SData.RegisterObjects();
         };
-        if (record.ComponentPtr == -1) {
+        if (!SData.Load(ElementNo))
             ownDefaults();
-        } else {
-            int32_t offset = record.ComponentPtr;
-            if (!SData.LoadComponentData(ElementNo, QString(), offset) && offset == -1) {
-                record.ComponentPtr = -1;
-                SetItemInfo(ElementNo, record);
-                ownDefaults();
-            } else if (SData.ParentElement() != ElementNo) {
-                ownDefaults();
-            }
-        }
         int p = record.Template;
         if (p > 0 && TemplateRegistry) {
             TemplateRegistry->IsRedirected(p);

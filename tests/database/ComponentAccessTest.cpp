@@ -375,4 +375,33 @@ TEST_F(ComponentAccess, ImportedItemsTakeTheChosenPattern)
     CheckInvariants();
 }
 
+TEST_F(ComponentAccess, AWrongComponentPointerIsReportedAndCleared)
+{
+    const int e = Add();
+    const int other = Add();
+    Db->_SetQA(other, QStringLiteral("Other Q"), QStringLiteral("Other A"));
+    TItemInfo record = Record(e);
+    record.ComponentPtr = 1 << 20; // past the end of the store
+    record.MaxComponentSize = 80;
+    Db->SetItemInfo(e, record);
+    QString q, a;
+    Db->GetQA(e, q, a);
+    EXPECT_TRUE(q.isEmpty());
+    EXPECT_TRUE(Messages.Showed(QStringLiteral("Wrong component data pointer at element #%1").arg(e)));
+    EXPECT_EQ(Record(e).ComponentPtr, -1);
+
+    // Pointing at another element's data gives nothing of it.
+    record = Record(e);
+    record.ComponentPtr = Record(other).ComponentPtr;
+    Db->SetItemInfo(e, record);
+    Db->GetQA(e, q, a);
+    EXPECT_TRUE(q.isEmpty());
+    EXPECT_FALSE(UsesText(e, QStringLiteral("Other A")));
+    Db->_SetQA(e, QStringLiteral("Own Q"), QStringLiteral("Own A"));
+    Db->GetQA(other, q, a);
+    EXPECT_EQ(a, QStringLiteral("Other A"));
+    Db->GetQA(e, q, a);
+    EXPECT_EQ(a, QStringLiteral("Own A"));
+}
+
 } // namespace
