@@ -68,6 +68,7 @@ TDatabase::~TDatabase()
         if (&Services().Registries() == FRegistryServices.get())
             Services().SetRegistries(FPreviousRegistries);
     }
+    delete std::exchange(LocalComponentData, nullptr);
 }
 
 void TDatabase::MarkFilesClosed()

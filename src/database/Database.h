@@ -17,6 +17,7 @@
 #include "core/Fonts.h"
 #include "core/Queue.h"
 #include "core/Services.h"
+#include "components/ComponentData.h"
 #include "database/DataRecord.h"
 #include "database/ElementEnums.h"
 #include "database/ItemInfo.h"
@@ -46,6 +47,10 @@ class TRegistry;
 class TTwinRegistries;
 class TCollectionRegistryServices;
 class TProgressBox;
+struct TImportData;
+struct TConcept;
+struct TTaskInfo;
+struct TTasklistRecord;
 
 // A pending change of a counter: -1, 0 or 1.
 using TIncrement = int8_t;
@@ -72,6 +77,9 @@ extern bool Recovering;
 extern bool BulkOperationRunning;
 // The user agreed to delete use statistics of future days (for the run).
 extern bool FutureStatisticsAccepted;
+// The deletion and registry routines ask before they act (off while an
+// operation that the user confirmed as a whole runs).
+extern bool ConfirmationsOn;
 
 // What an import knows of an element of another collection, as far as
 // merging its learning data into its copy needs.
@@ -86,14 +94,58 @@ struct TElementData {
     double ConceptPriority = 0;
 };
 
-// The record of the element operation that runs over many elements; the
-// operations over queues grow it. NOActs counts the elements acted on.
+// The parameters, counters and results of the element operation that runs
+// over a queue of elements (one process-wide record). The caller sets the
+// parameters of its operation before the pass; every count and sum from
+// NOActs on is zeroed when a pass starts, and the totals stay readable after
+// it. Priority spreading, mercy rescheduling and postponing share it.
 struct TSubsetOperationRecord {
+    TSubsetOp Executing = noNone;
+    int32_t QueueSize = 0;
+    double MinRange = 0, MaxRange = 0;
+    double PriorityChange = 0, PMin = 0, PMax = 0;
+    // The interval range of noCommit: 1 and 0 mean the computed interval.
+    uint16_t MinInterval = 1, MaxInterval = 0;
+    uint8_t PriorityChangeMode = 0;
+    // ---- Zeroed at the start of a pass from here on ----
+    // Elements acted on (the summary's count) and elements visited.
     int32_t NOActs = 0;
+    int32_t NODone = 0;
+    int32_t NOFI = 0;
+    double AF = 0;
+    double AFModifier = 0;
+    double NOOrdinal = 0;
+    double NOOrdStep = 0;
+    double NOItemBurden = 0, NOTopicBurden = 0;
+    double NoDelay = 0;
     // The share of the blend subset's order in blended ordinals.
     double BlendFactor = 0;
+    int32_t Items = 0, Topics = 0, Tasks = 0, Memorized = 0, Pending = 0, Dismissed = 0, MemorizedItems = 0;
+    int32_t TheTemplate = 0;
+    int32_t ThePicture = 0;
+    int32_t TheReference = 0;
+    int32_t TheConcept = 0;
+    int32_t ToBranch = 0;
+    QString Title;
+    QString Subset;
+    uint16_t ItemsPerDay = 0;
+    // The progress box is updated every Step elements.
+    uint16_t Step = 300;
+    // The blend subset of noBlendOrdinals, freed when the pass ends.
+    std::unique_ptr<TQueue> BlendSubset;
+    double RetrievabilitySum = 0, StabilitySum = 0;
+    int32_t RetrievabilityCount = 0, StabilityCount = 0, RetCount = 0, FirstRetCount = 0, LastRetCount = 0;
+    int32_t OutstandingSpread = 0;
+    int32_t OutstandingPos = 0;
+    double RetSum = 0, FirstRetSum = 0, LastRetSum = 0, ItemPrioritySum = 0, TopicPrioritySum = 0,
+           ItemRecentPostSum = 0, TopicRecentPostSum = 0, ItemTotalPostSum = 0, TopicTotalPostSum = 0,
+           ItemRepSum = 0, TopicRepSum = 0, ItemIntSum = 0, TopicIntSum = 0, TaskValueSum = 0, TaskCostSum = 0,
+           ItemAFSum = 0, TopicAFSum = 0, FISum = 0;
+    int32_t ItemTextSize = 0, TopicTextSize = 0;
+    bool GetTextSizes = false;
     // Adding to the outstanding queue also takes elements repeated today.
     bool IncludeTodayElements = false;
+    bool ExportDocument = true, ExportContents = false, ExportReferences = false;
 };
 extern TSubsetOperationRecord SubsetOperationRecord;
 
@@ -453,24 +505,110 @@ public:
 
     // ---- Later parts of the collection, with the least behind them
     // (DatabaseElementHooks.cpp) ----
-    // The name of the current tasklist.
-    QString CurrentTasklistName();
-    void MakeTask(int ElementNo);
-    void DeleteAssociatedTask(int ElementNo);
     // Takes the element out of subset learning.
     void RemoveFromBranchLearning(int ElementNo);
-    // The element's components: unregistered from their members and freed.
+    // Statistics and document export over element sets.
+    void AddToSubsetStatistics(int ElementNo);
+    void ReportSubsetStatistics();
+    bool ChooseDocumentExportOptions();
+
+    // ---- Component data access (ComponentAccess.cpp) ----
+    // Bytes of info/compon.dat; a file of 2 GiB or more raises ERangeError.
+    int ComponentFileSize();
+    // -1 for a deleted element (and, reported, for element 0).
+    int GetComponentPtr(int ElementNo);
+    int GetMaxComponentSize(int ElementNo);
+    // MaxComponentSize above 50 bytes; a failed read is fatal (true).
+    bool HasComponents(int ElementNo);
+    // Unregisters and frees the element's components; the record points at
+    // none afterwards.
+    void DeleteComponents(int ElementNo);
+    // The element's components: unregistered from their members and freed
+    // (the record unchanged).
     void DisposeElementComponents(int ElementNo);
     // Gives dest source's components (registered for dest); sets dest's
     // ComponentPtr and MaxComponentSize in DestRecord.
     void CopyComponentData(int source, int dest, TItemInfo &DestRecord);
-    void DeleteComponents(int ElementNo);
     // The priority change that a grade brings.
     void ChangePriorityByGrade(int ElementNo, int Grade);
     // The next interval of a reviewed topic in a learning mode.
     int ComputeTopicInterval(const TItemInfo &ItemInfo, TLearningMode Mode);
     // Frees the element set of a random test.
     void FreeRandomTestItems();
+    // Total size of the element's components of those types (see
+    // TComponentData::GetFileSizes); the texts alone.
+    int GetComponentsFileSize(int ElementNo, TComponentTypeSet TheTypes);
+    int GetElementTextSize(int ElementNo);
+    // SData: the element's own components; TData: its template's; MData: the
+    // two merged (a copy of SData without template).
+    void MergeComponentData(int ElementNo, TComponentData &SData, TComponentData &TData, TComponentData &MData);
+    void GetQA(int ElementNo, QString &Q, QString &A);
+    void _SetQA(int ElementNo, const QString &Q, const QString &A);
+    // A new item under the concept's hook filled from the record; 0 on failure.
+    int AddItemTexts(TConcept &Concept, const TImportData &ItemTexts);
+    void ImportElementData(int ElementNo, const TImportData &ImportData, bool WithMedia);
+    void UpdateElementMedia(int ElementNo, const TImportData &ImportData, bool sounds, bool images);
+    void AppendComment(int ElementNo, const QString &NewComment);
+    // Renumbers the links and picture paths of the HTML file of a slot that
+    // a collection import brought in; CorrectHTMFiles does every queued slot.
+    void ModifyHTMFile(int TheSlot);
+    void CorrectHTMFiles();
+
+    // ---- Tasks of elements (Tasks.cpp) ----
+    QString CurrentTasklistName();
+    // The registry name of a tasklist; the collection's name for 0.
+    QString TasklistName(int Posit);
+    TTasklistRecord CurrentTasklistRecord();
+    // Makes a tasklist current (tasklist 1 instead of a deleted one; an
+    // invalid name is renamed); Posit comes back as the one made current.
+    void AssignCurrentTasklist(int &Posit);
+    // The tasklist of the settings becomes current (at open).
+    void AssignCurrentTasklist();
+    void CheckTasklistRecord(int TasklistNo, TTasklistRecord &Record);
+    void CreateTasklist(const QString &name);
+    // Tasklist for the current tasklist, else a tasklist opened for one
+    // operation (null after a report); FreeTempTasklist closes the latter.
+    TTasklist *GetTempTasklist(int TasklistNo);
+    void FreeTempTasklist(int TasklistNo, TTasklist *&TempTasklist);
+    void GetTaskData(int ElementNo, int &TaskNo, int &TasklistNo);
+    void SetTaskData(int ElementNo, int TaskNo, int TasklistNo);
+    TTaskInfo GetTaskInfo(int TasklistNo, int TaskNo);
+    bool TaskExists(int TasklistNo, int TaskNo);
+    bool TaskListed(int TasklistNo, int TaskNo);
+    int GetTaskDescriptionPtr(int TasklistNo, int TaskNo);
+    QString GetTaskDescription(int TasklistNo, int TaskNo);
+    void SetTaskDescription(int TaskNo, int TasklistNo, const QString &Description);
+    int AddTask(int ElementNo, int TasklistNo);
+    void MakeTask(int ElementNo);
+    void DeleteTask(int TasklistNo, int TaskNo);
+    void DeleteAssociatedTask(int ElementNo);
+    void DismissTask(int ElementNo, int TasklistNo, int TaskNo);
+    bool MoveElementToTasklist(int ElementNo, int TasklistNo, int &TaskNo, int NewTasklistNo);
+    void RemoveTasklistUsership(int TheTasklist);
+    // The path of a tasklist's files in the collection's tasks folder; empty
+    // for a name that cannot be a file name there.
+    QString TasklistPath(const QString &name);
+
+    // ---- Element operations over a queue (ElementOperations.cpp) ----
+    // Runs the operation over every element of the queue with a progress
+    // box, then reports a summary.
+    void ElementOperations(TQueue &Queue, TSubsetOp operation);
+    // The operation on the element at position Posit of the queue.
+    void ElementOperation(int Posit, int ElementNo, TSubsetOp operation);
+    // The questions before a pass; false ends it.
+    bool AskOperationOptions(TQueue &Queue, TSubsetOp operation);
+    bool AskOutstandingSpread();
+    bool InitTextExport(TSubsetOp operation);
+    void FinishTextExport(TSubsetOp operation);
+    bool MustExport(TSubsetOp operation);
+    void ExecuteDone(int ElementNo);
+    void ResetElementInOperation(int ElementNo, TElementStatus Status);
+    void SetNumberedTitle(int ElementNo);
+    void ResetOperationRecord(TSubsetOp Op);
+    void FinishElementOperation(TSubsetOp Op);
+    void ScaleAFactor(int ElementNo, double Factor);
+    bool MemorizeInRange(int ElementNo);
+    void ExportElementStep(int ElementNo);
 
     // ---- Learning status: memorizing, forgetting, dismissing, rescheduling
     // (ElementStatus.cpp) ----
@@ -876,7 +1014,6 @@ public:
     // ---- Use statistics, subsets, concepts, tasks (DatabaseStatistics.cpp) ----
     void UpdateUseStatistics();
     void FreeSubsetLearning();
-    void AssignCurrentTasklist();
 
     // ---- Older collection files (DatabaseUpgrade.cpp) ----
     void UpgradeElementInfo();
@@ -897,6 +1034,8 @@ private:
     // The position (1-based) of the element among its parent's children.
     int ChildPosition(int ElementNo);
     int GetNextTypedElement(int ElementNo, TElementType TheType);
+    // The path of a picture folder of a slot renumbered by an import.
+    QString RelativeSlotPath(int Slot, const QString &OldPath);
     // ---- Element creation ----
     void AddElementRecord(int &ElementNo, TElementType TheType, int CatNo);
     int NewElementPosition();
@@ -965,6 +1104,17 @@ private:
             if (QString *remembered = FDb.PathField(field))
                 *remembered = folder;
         }
+        // The tasklists, for the task manager's tasklist box.
+        void AssignCurrentTasklist(int tasklist) override
+        {
+            if (FDb.Opened())
+                FDb.AssignCurrentTasklist(tasklist);
+        }
+        QString CurrentTasklistName() const override
+        {
+            return FDb.Opened() ? FDb.CurrentTasklistName() : QString();
+        }
+        int GetNextTask(int tasklist) override;
 
     private:
         TDatabase &FDb;

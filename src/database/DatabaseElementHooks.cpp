@@ -6,22 +6,18 @@
 #include "memory/Priority.h"
 #include "registries/Registry.h"
 
-QString TDatabase::CurrentTasklistName()
-{
-    return QString();
-}
-
-void TDatabase::MakeTask(int ElementNo) {}
-
-void TDatabase::DeleteAssociatedTask(int ElementNo) {}
-
 void TDatabase::RemoveFromBranchLearning(int ElementNo) {}
 
-void TDatabase::DisposeElementComponents(int ElementNo) {}
+// ---- Statistics and document export over element sets ----
 
-void TDatabase::CopyComponentData(int source, int dest, TItemInfo &DestRecord) {}
+void TDatabase::AddToSubsetStatistics(int ElementNo) {}
 
-void TDatabase::DeleteComponents(int ElementNo) {}
+void TDatabase::ReportSubsetStatistics() {}
+
+bool TDatabase::ChooseDocumentExportOptions()
+{
+    return true;
+}
 
 void TDatabase::ChangePriorityByGrade(int ElementNo, int Grade)
 {

@@ -20,8 +20,6 @@
 
 #include <memory>
 
-TSubsetOperationRecord SubsetOperationRecord;
-
 // ---- Adding ----
 
 int TDatabase::NewElementPosition()

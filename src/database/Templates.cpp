@@ -107,7 +107,7 @@ void TDatabase::TemplateOperation(int ElementNo, int Template, TSubsetOp Operati
             result->AddComponents(*templ);
             break;
         }
-        result->ParentElement = ElementNo;
+        result->SetParentElement(ElementNo);
         result->Save(ElementNo);
         result->RegisterObjects();
         element->UnRegisterObjects();

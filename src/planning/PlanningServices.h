@@ -13,6 +13,11 @@ class TQueue;
 struct TTaskInfo {
     int32_t ElementNo = 0;
     int32_t DescriptionPtr = 0; // the description's member in the text registry
+    // The rest of the record, copied whole by the collection.
+    double Value = 0;
+    double Time = 0;
+    double Deadline = 0;
+    double Introduced = 0;
 };
 
 // The tasklist files named by a path in the collection's tasks folder, open

@@ -445,6 +445,16 @@ void TRegistry::Reindex()
     LastPosition = GetLastPosition();
 }
 
+int TRegistry::IntegrateFile(QString &name, QString &file, bool keepSlot)
+{
+    int position = 0;
+    if (FindPosition(name, position))
+        return position;
+    int index = 0;
+    FindIndexExt(name, index);
+    return AddNewMember(index, name, 0);
+}
+
 // ---- Adding members ----
 
 int TRegistry::AddNewMember(int index, const QString &name, int user)

@@ -130,6 +130,10 @@ public:
     // concept, link and template registries are disconnected first. True
     // when deleted.
     virtual bool DeleteMember(int position, bool ask);
+    // Takes a file into the registry as a member of that name, reusing a
+    // member of the same name; the position (0 on failure). The file stays
+    // where it is.
+    int IntegrateFile(QString &name, QString &file, bool keepSlot);
 
     // ---- Users ----
     // One use more or less by element (position follows a redirection;

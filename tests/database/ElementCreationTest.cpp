@@ -489,7 +489,7 @@ TEST_F(ElementCreation, TaskQuestionsAnsweredNoKeepTheType)
     Db->SetEType(task, etItem, false, false);
     EXPECT_EQ(Record(task).EType, etTopic);
     EXPECT_EQ(Db->DataRecord.ItemTotal, 0);
-    EXPECT_EQ(Messages.Shown(), 2);
+    EXPECT_EQ(Messages.Shown(), 2) << Messages.Texts.join(QStringLiteral(" | ")).toStdString();
     CheckAll();
 }
 

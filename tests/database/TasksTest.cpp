@@ -1,0 +1,227 @@
+#include "database/CollectionFixture.h"
+#include "database/TasklistDouble.h"
+
+#include "core/ComboBoxes.h"
+#include "registries/Registry.h"
+#include "registries/TasklistRecord.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TShowingElementWindow : public TElementWindowServices {
+public:
+    QList<int> Shown;
+    void NewElement(int element) override { Shown << element; }
+};
+
+class Tasks : public CollectionFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CreateCollection());
+        Work = AddTasklist(QStringLiteral("Work"));
+        Home = AddTasklist(QStringLiteral("Home"));
+        int current = Work;
+        Db->AssignCurrentTasklist(current);
+    }
+    int AddTasklist(const QString &name)
+    {
+        TTasklistRecord record;
+        InitializeTasklist(record);
+        return ::AddTasklist(*Db->TasklistRegistry, record, name);
+    }
+    TItemInfo Record(int element)
+    {
+        TItemInfo record;
+        Db->GetItemInfo(element, record);
+        return record;
+    }
+    TTaskStore &Store(const QString &name) { return Planning.Store(Db->TasklistPath(name)); }
+    bool UsesTasklist(int element, int tasklist) { return Db->TasklistRegistry->IsRegistered(tasklist, element, false); }
+
+    TMemoryPlanning Planning;
+    int Work = 0, Home = 0;
+};
+
+TEST_F(Tasks, ATaskElementJoinsTheCurrentTasklistAndLeavesItWhenItStopsBeingATask)
+{
+    const int e = Db->AddNewTypedElement(-1, 1, dmOnNode, etTask);
+    ASSERT_GT(e, 0);
+    const TItemInfo joined = Record(e);
+    EXPECT_EQ(joined.TasklistNo, Work);
+    ASSERT_GT(joined.TaskNo, 0);
+    TTaskStore &work = Store(QStringLiteral("Work"));
+    ASSERT_TRUE(work.Tasks.contains(joined.TaskNo));
+    EXPECT_EQ(work.Tasks[joined.TaskNo].ElementNo, e);
+    EXPECT_DOUBLE_EQ(work.Tasks[joined.TaskNo].Time, 0.1);
+    EXPECT_TRUE(UsesTasklist(e, Work));
+    EXPECT_TRUE(Db->TaskExists(Work, joined.TaskNo));
+    const int description = Db->GetTaskDescriptionPtr(Work, joined.TaskNo);
+    EXPECT_GT(description, 0);
+
+    Db->SetEType(e, etTopic, false, false);
+    const TItemInfo left = Record(e);
+    EXPECT_EQ(left.EType, etTopic);
+    EXPECT_EQ(left.TasklistNo, 0);
+    EXPECT_EQ(left.TaskNo, 0);
+    EXPECT_FALSE(work.Tasks.contains(joined.TaskNo));
+    EXPECT_FALSE(UsesTasklist(e, Work));
+    EXPECT_FALSE(Db->TextRegistry->IsRegistered(description, e, false));
+    CheckInvariants();
+}
+
+TEST_F(Tasks, DeletingATaskElementDeletesItsTask)
+{
+    const int e = Db->AddNewTypedElement(-1, 1, dmOnNode, etTask);
+    const int task = Record(e).TaskNo;
+    ASSERT_TRUE(Db->DeleteNode(e));
+    EXPECT_FALSE(Store(QStringLiteral("Work")).Tasks.contains(task));
+    EXPECT_FALSE(UsesTasklist(e, Work));
+    CheckInvariants();
+}
+
+TEST_F(Tasks, ADeletedCurrentTasklistGivesWayToTheFirst)
+{
+    const int gone = Db->TasklistRegistry->AddDeletedMember();
+    CurrentTasklistNo = gone;
+    Db->CloseDatabase();
+    Messages.Texts.clear();
+    ASSERT_TRUE(Open(CollectionFile()));
+    EXPECT_TRUE(Messages.Showed(QStringLiteral("Current tasklist #%1 is marked as deleted!").arg(gone)));
+    EXPECT_TRUE(Messages.Showed(QStringLiteral("Choosing the first tasklist in the registry instead")));
+    EXPECT_EQ(CurrentTasklistNo, 1);
+    EXPECT_EQ(Db->CurrentTasklistName(), QStringLiteral("Work"));
+    ASSERT_NE(Db->Tasklist, nullptr);
+    EXPECT_EQ(Db->Tasklist->Path(), Db->TasklistPath(QStringLiteral("Work")));
+    EXPECT_EQ(Db->CurrentTasklistRecord().Concept, 1);
+    CheckInvariants();
+}
+
+TEST_F(Tasks, NamesThatCannotBeFileNamesInTheTasksFolderAreRenamedNoname)
+{
+    for (const QString &bad : {QStringLiteral("a:b"), QStringLiteral(".."), QStringLiteral("."),
+                               QStringLiteral("sub/list"), QStringLiteral("back\\slash"), QStringLiteral("tab\tname")}) {
+        SCOPED_TRACE(bad.toStdString());
+        int posit = AddTasklist(QStringLiteral("placeholder"));
+        Db->TasklistRegistry->RenameMember(posit, bad, false);
+        Messages.Texts.clear();
+        Db->AssignCurrentTasklist(posit);
+        EXPECT_TRUE(Messages.Showed(QStringLiteral("Tasklist registry renamed")));
+        const QString name = Db->CurrentTasklistName();
+        EXPECT_TRUE(name.startsWith(QStringLiteral("Noname"))) << name.toStdString();
+        ASSERT_NE(Db->Tasklist, nullptr);
+        EXPECT_EQ(Db->Tasklist->Path(), Db->DatabasePath() + QStringLiteral("/tasks/") + name);
+    }
+    // Every Noname is a different member.
+    int first = 0, second = 0;
+    EXPECT_TRUE(Db->TasklistRegistry->FindPosition(QStringLiteral("Noname"), first));
+    EXPECT_TRUE(Db->TasklistRegistry->FindPosition(QStringLiteral("Noname (2)"), second));
+    EXPECT_TRUE(Db->TasklistPath(QStringLiteral("../x")).isEmpty());
+    EXPECT_TRUE(Db->TasklistPath(QString()).isEmpty());
+    EXPECT_FALSE(Db->TasklistPath(QStringLiteral("Chores 2")).isEmpty());
+}
+
+TEST_F(Tasks, ATaskMissingFromTheQueueIsListedOnTheFirstAsk)
+{
+    const int e = Db->AddNewTypedElement(-1, 1, dmOnNode, etTask);
+    const int task = Record(e).TaskNo;
+    TTaskStore &work = Store(QStringLiteral("Work"));
+    work.Order.Remove(task);
+    EXPECT_FALSE(Db->TaskListed(Work, task));
+    EXPECT_TRUE(Db->TaskListed(Work, task));
+    EXPECT_EQ(work.Order.Size, 1);
+}
+
+TEST_F(Tasks, NamesOfTasklists)
+{
+    EXPECT_EQ(Db->TasklistName(0), Db->DatabaseName);
+    EXPECT_EQ(Db->TasklistName(Home), QStringLiteral("Home"));
+    EXPECT_EQ(Db->CurrentTasklistName(), QStringLiteral("Work"));
+    Db->CreateTasklist(QStringLiteral("Home"));
+    EXPECT_EQ(Db->CurrentTasklistName(), QStringLiteral("Home (2)"));
+    EXPECT_EQ(Db->GetTaskDescription(Work, 0), QStringLiteral("#Wrong description#"));
+    EXPECT_TRUE(Messages.Showed(QStringLiteral("Cannot get task description")));
+}
+
+TEST_F(Tasks, MovingATaskKeepsItsRecordAndItsDescription)
+{
+    const int e = Db->AddNewTypedElement(-1, 1, dmOnNode, etTask);
+    Db->SetTitle(e, QStringLiteral("Write the report"));
+    int task = Record(e).TaskNo;
+    TTaskStore &work = Store(QStringLiteral("Work"));
+    TTaskInfo info = work.Tasks[task];
+    info.Value = 7.5;
+    info.Time = 2.25;
+    info.Deadline = 45000;
+    info.Introduced = 44100;
+    work.Tasks[task] = info;
+    const QString description = Db->GetTaskDescription(Work, task);
+
+    const int oldTask = task;
+    ASSERT_TRUE(Db->MoveElementToTasklist(e, Work, task, Home));
+    EXPECT_FALSE(work.Tasks.contains(oldTask));
+    TTaskStore &home = Store(QStringLiteral("Home"));
+    ASSERT_TRUE(home.Tasks.contains(task));
+    const TTaskInfo moved = home.Tasks[task];
+    EXPECT_EQ(moved.ElementNo, e);
+    EXPECT_DOUBLE_EQ(moved.Value, 7.5);
+    EXPECT_DOUBLE_EQ(moved.Time, 2.25);
+    EXPECT_DOUBLE_EQ(moved.Deadline, 45000);
+    EXPECT_DOUBLE_EQ(moved.Introduced, 44100);
+    EXPECT_EQ(Db->GetTaskDescription(Home, task), description);
+    EXPECT_EQ(Record(e).TasklistNo, Home);
+    EXPECT_EQ(Record(e).TaskNo, task);
+    EXPECT_TRUE(UsesTasklist(e, Home));
+    EXPECT_FALSE(UsesTasklist(e, Work));
+    EXPECT_EQ(CurrentTasklistNo, Work);
+    CheckInvariants();
+}
+
+TEST_F(Tasks, RemovingATasklistDismissesItsTasks)
+{
+    const int a = Db->AddNewTypedElement(-1, 1, dmOnNode, etTask);
+    const int b = Db->AddNewTypedElement(-1, 1, dmOnNode, etTask);
+    const int other = Db->AddNewTypedElement(-1, 1, dmOnNode, etTask);
+    int task = Record(other).TaskNo;
+    ASSERT_TRUE(Db->MoveElementToTasklist(other, Work, task, Home));
+    Db->RemoveTasklistUsership(Work);
+    for (int e : {a, b}) {
+        EXPECT_EQ(Record(e).EType, etTopic);
+        EXPECT_EQ(Record(e).TasklistNo, 0);
+        EXPECT_FALSE(UsesTasklist(e, Work));
+    }
+    EXPECT_EQ(Record(other).EType, etTask);
+    EXPECT_EQ(Record(other).TasklistNo, Home);
+    EXPECT_TRUE(Store(QStringLiteral("Work")).Tasks.isEmpty());
+    CheckInvariants();
+}
+
+TEST_F(Tasks, TheTaskManagersTasklistBoxMakesTheChosenTasklistCurrent)
+{
+    const int e = Db->AddNewTypedElement(-1, 1, dmOnNode, etTask);
+    int task = Record(e).TaskNo;
+    ASSERT_TRUE(Db->MoveElementToTasklist(e, Work, task, Home));
+    TShowingElementWindow window;
+    TElementWindowServices *old = Services().SetElementWindow(&window);
+
+    QComboBox box;
+    box.setEditable(true);
+    box.addItem(QStringLiteral("Work"), Work);
+    box.addItem(QStringLiteral("Home"), Home);
+    SetComboRole(&box, crTaskManagerTask);
+    box.setEditText(QStringLiteral("ho"));
+    int key = Qt::Key_Return;
+    ComboKeyPress(&box, key);
+
+    EXPECT_EQ(CurrentTasklistNo, Home);
+    EXPECT_EQ(Db->CurrentTasklistName(), QStringLiteral("Home"));
+    EXPECT_EQ(box.currentText(), QStringLiteral("Home"));
+    EXPECT_EQ(ComboTag(&box), Home);
+    EXPECT_EQ(window.Shown, QList<int>{e});
+    Services().SetElementWindow(old);
+}
+
+} // namespace
