@@ -115,6 +115,7 @@ TEST_F(ElementParameters, ARepairRecountsRemovalsItself)
     Recovering = false;
     Db->UpdateParameters(r, -1);
     EXPECT_EQ(Db->DataRecord.ItemMemorized, 0);
+    EXPECT_EQ(Workload(25), qMakePair(0, 0)) << "a day's count never goes below 0";
 }
 
 TEST_F(ElementParameters, CountersNeverLeaveTheirRange)
