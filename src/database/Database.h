@@ -42,6 +42,11 @@ class TRegistry;
 class TTwinRegistries;
 class TCollectionRegistryServices;
 class TProgressBox;
+class QIODevice;
+
+// How a daily use statistic takes today's value: only into an empty slot
+// and when not 0, always, or when larger than the one there.
+enum TStatStoreMode : uint8_t { smFirst, smOverwrite, smMaximum };
 
 // A pending change of a counter: -1, 0 or 1.
 using TIncrement = int8_t;
@@ -455,8 +460,6 @@ public:
     void SetReferenceNo(int ElementNo, int ReferenceNo);
     // Deletes a member of a registry without asking.
     void DeleteRegistryMember(TRegistry *registry, int position);
-    // Takes the element out of subset learning.
-    void RemoveFromBranchLearning(int ElementNo);
     // Takes a memorized element out of the schedule, and schedules one on a day.
     void RemoveRepetition(int ElementNo);
     void ScheduleRepetition(int ElementNo, int Day);
@@ -471,6 +474,23 @@ public:
     // ComponentPtr and MaxComponentSize in DestRecord.
     void CopyComponentData(int source, int dest, TItemInfo &DestRecord);
     void DeleteComponents(int ElementNo);
+    // Learning queues: collects into the three queues the scheduled elements
+    // due in FirstDay..LastDay (items, then other types, into Outstanding);
+    // ends the random test.
+    bool GetOutstanding(TQueue &Outstanding, TQueue &Items, TQueue &Topics, int FirstDay, int LastDay,
+                        bool Abortable);
+    void KillRandomTest();
+    // The workload of a day: its item and topic counts and their sum; -1 for
+    // a day outside the workload file.
+    int DayBurden(int Day, int &Items, int &Topics);
+    // Moves the element's next repetition to Day.
+    void RescheduleElement(int ElementNo, int Day);
+    // The forgetting index measured today (with Blend: blended with the
+    // collection's).
+    double TodayMeasuredFI(bool Blend);
+    // Appends to Links (holding ElementNo) the elements linked to it, by
+    // priority.
+    void GetNetworkLinks(int ElementNo, TQueue &Links);
 
     // ---- Collection settings (DatabaseSettings.cpp) ----
     // Opens collection.ini (made from an older settings file, or empty, when
@@ -560,9 +580,50 @@ public:
     // The size of the pending queue (0 while there is none).
     int PendingCount() const;
 
-    // ---- Use statistics, subsets, concepts, tasks (DatabaseStatistics.cpp) ----
-    void UpdateUseStatistics();
+    // ---- Subset (branch) learning (BranchLearning.cpp; the state is in
+    // BranchLearning.h) ----
+    // Makes the subsets folder, names the mode's subset file, sets the mode
+    // and creates the four empty queues.
+    void SetUpSubsetLearning(TLearningMode LearningMode);
+    // Sets up learning of a subset file; false when nothing is left to learn
+    // or on failure.
+    bool CollectSubsetRepetitions(TLearningMode LearningMode, const QString &TheTitle, const QString &TheSubsetFile);
+    // The same for the branch of RootElement (kept in the mode's subset file).
+    bool CollectBranchRepetitions(int RootElement);
+    // Splits the collected set into its outstanding and pending parts.
+    void DistributeSubsetRepetitions();
+    // The next element to learn (resuming a saved set when none is loaded);
+    // 0 when there is none.
+    int GetNextSubsetRepetition();
+    // Ends subset learning; the subset file and the highlight texts stay.
     void FreeSubsetLearning();
+    bool LearnSubsetLoaded() const;
+    // The element stands in the set's outstanding or pending part.
+    bool InBranchLearning(int ElementNo) const;
+    // Takes the element out of subset learning.
+    void RemoveFromBranchLearning(int ElementNo, TElementType EType);
+    // Moves the element to the end of the set's pending part (a forgotten one).
+    void MoveToBranchPendingEnd(int ElementNo, TElementType EType);
+
+    // ---- Use statistics and memory-data exports (UseStatistics.cpp) ----
+    // Writes every daily series for today.
+    void UpdateUseStatistics();
+    // Stores today's value of stats/<Name>.dat by the mode, filling the gap
+    // behind it when Fill. A value beyond 32 bits throws ERangeError.
+    void StoreUseStatistic(const QString &Name, int64_t Value, TStatStoreMode Mode, bool Fill);
+    // Days between the last earlier non-zero day and Day take its value.
+    void FillStatisticGaps(TQueue &Series, int Day, const QString &Name);
+    // A series with values for the day after tomorrow or later is cut to Day
+    // values once the user agrees (for the run).
+    void TruncateFutureStatistics(TQueue &Series, const QString &Name, int Day);
+    void UpdateTasklistStatistics();
+    // reports/MemoryData.csv: the memory states of every item's repetitions.
+    void ExportMemoryModelData();
+    void ExportItemMemoryData(QIODevice &File, int ElementNo);
+    // A question-and-answer text of the lexicon, to a file the user names.
+    void ExportLexicon();
+
+    // ---- Concepts and tasks at open (DatabaseStatistics.cpp) ----
     void AssignCurrentConcept();
     void AssignCurrentTasklist();
 

@@ -63,8 +63,6 @@ void TDatabase::SetReferenceNo(int ElementNo, int ReferenceNo) {}
 
 void TDatabase::DeleteRegistryMember(TRegistry *registry, int position) {}
 
-void TDatabase::RemoveFromBranchLearning(int ElementNo) {}
-
 void TDatabase::RemoveRepetition(int ElementNo) {}
 
 void TDatabase::ScheduleRepetition(int ElementNo, int Day) {}
@@ -78,3 +76,27 @@ void TDatabase::DisposeElementComponents(int ElementNo) {}
 void TDatabase::CopyComponentData(int source, int dest, TItemInfo &DestRecord) {}
 
 void TDatabase::DeleteComponents(int ElementNo) {}
+
+bool TDatabase::GetOutstanding(TQueue &Outstanding, TQueue &Items, TQueue &Topics, int FirstDay, int LastDay,
+                               bool Abortable)
+{
+    return true;
+}
+
+void TDatabase::KillRandomTest() {}
+
+int TDatabase::DayBurden(int Day, int &Items, int &Topics)
+{
+    Items = 0;
+    Topics = 0;
+    return 0;
+}
+
+void TDatabase::RescheduleElement(int ElementNo, int Day) {}
+
+double TDatabase::TodayMeasuredFI(bool Blend)
+{
+    return DataRecord.MeasuredFI.ToDouble();
+}
+
+void TDatabase::GetNetworkLinks(int ElementNo, TQueue &Links) {}

@@ -1,11 +1,6 @@
 // Operations of the opening and closing that later parts of the collection
-// fill in: the daily use statistics, subset learning, the current concept and
-// the current tasklist. Each does nothing yet.
+// fill in: the current concept and the current tasklist. Each does nothing yet.
 #include "database/Database.h"
-
-void TDatabase::UpdateUseStatistics() {}
-
-void TDatabase::FreeSubsetLearning() {}
 
 void TDatabase::AssignCurrentConcept() {}
 
