@@ -257,6 +257,12 @@ void TDatabase::RemoveFromBranchLearning(int ElementNo, TElementType EType)
     }
 }
 
+void TDatabase::RemoveFromBranchLearning(int ElementNo)
+{
+    if (LearnSubsetLoaded())
+        RemoveFromBranchLearning(ElementNo, GetElementType(ElementNo));
+}
+
 void TDatabase::MoveToBranchPendingEnd(int ElementNo, TElementType EType)
 {
     if (!InBranchLearning(ElementNo))

@@ -1,20 +1,16 @@
 // What the element operations use of later parts of the collection: the
 // current concept, tasks, concepts and links, references, subset learning,
-// the schedule, the collection's averages and the element's components. Each
+// the element's components, priorities, status changes and topic intervals. Each
 // does the least (nothing, 0, a plain reading of the record) until its part
 // fills it in.
 #include "database/Database.h"
 
+#include "memory/Priority.h"
 #include "registries/Registry.h"
 
 TDatabase::TConceptDefaults TDatabase::CurrentConceptDefaults()
 {
     return TConceptDefaults();
-}
-
-int TDatabase::GetNextPendingElement(int ElementNo)
-{
-    return 0;
 }
 
 void TDatabase::ResetWrongConcept(int ElementNo, int DefaultConcept) {}
@@ -63,13 +59,8 @@ void TDatabase::SetReferenceNo(int ElementNo, int ReferenceNo) {}
 
 void TDatabase::DeleteRegistryMember(TRegistry *registry, int position) {}
 
-void TDatabase::RemoveRepetition(int ElementNo) {}
-
-void TDatabase::ScheduleRepetition(int ElementNo, int Day) {}
 
 void TDatabase::IntegrateConcept(int ElementNo, const QString &ConceptName, int Root, int Hook, double Priority) {}
-
-void TDatabase::UpdateParameters(const TItemInfo &record, int Sign) {}
 
 void TDatabase::DisposeElementComponents(int ElementNo) {}
 
@@ -77,22 +68,21 @@ void TDatabase::CopyComponentData(int source, int dest, TItemInfo &DestRecord) {
 
 void TDatabase::DeleteComponents(int ElementNo) {}
 
-bool TDatabase::GetOutstanding(TQueue &Outstanding, TQueue &Items, TQueue &Topics, int FirstDay, int LastDay,
-                               bool Abortable)
-{
-    return true;
-}
+void TDatabase::ChangePriorityBy(int ElementNo, double TheChange) {}
 
-void TDatabase::KillRandomTest() {}
-
-int TDatabase::DayBurden(int Day, int &Items, int &Topics)
+void TDatabase::ChangePriorityByGrade(int ElementNo, int Grade)
 {
-    Items = 0;
-    Topics = 0;
-    return 0;
+    ChangePriorityBy(ElementNo, GradePriorityChange(Grade));
 }
 
 void TDatabase::RescheduleElement(int ElementNo, int Day) {}
+
+void TDatabase::Memorize(int ElementNo) {}
+
+int TDatabase::ComputeTopicInterval(const TItemInfo &ItemInfo, TLearningMode Mode)
+{
+    return ItemInfo.Interval;
+}
 
 double TDatabase::TodayMeasuredFI(bool Blend)
 {

@@ -390,7 +390,7 @@ void TItems::FillOutFromOutstanding(int FirstDay, int LastDay, TWorkloadMode Dis
             topics.AddQueue(*db->OutstandingTopics, NotUnique);
     }
     if (all.Size == 0)
-        db->GetOutstanding(all, items, topics, FirstDay, LastDay, Abortable);
+        db->GetOutstanding(&all, items, topics, FirstDay, LastDay, Abortable);
     switch (DisplayMode) {
     case dmAll:
         Items.AddQueue(all, NotUnique);
@@ -464,4 +464,10 @@ void TItems::FillLinkList()
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error filling up the queue of network links"), &e);
     }
+}
+
+void TDatabase::FreeRandomTestItems()
+{
+    delete RandomTestItems;
+    RandomTestItems = nullptr;
 }

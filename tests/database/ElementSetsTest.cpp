@@ -144,11 +144,13 @@ TEST_F(ElementSets, OutstandingOfTodayCopiesTheKeptQueues)
         parameters.DisplayMode = mode;
         EXPECT_EQ(Fill(btOutstanding, parameters), expected) << int(mode);
     }
-    // A range that does not end today is collected from the schedule, which
-    // holds nothing here.
+    // A range that does not end today is collected from the schedule: items
+    // first, then the other elements.
     parameters.DisplayMode = dmAll;
+    parameters.LastDay = uint16_t(Db->Today() + 5);
+    EXPECT_EQ(Fill(btOutstanding, parameters), (QList<int>{3, 4}));
     parameters.LastDay = uint16_t(Db->Today() + 1);
-    EXPECT_EQ(Fill(btOutstanding, parameters), QList<int>{});
+    EXPECT_EQ(Fill(btOutstanding, parameters), QList<int>{3});
 }
 
 TEST_F(ElementSets, ReadAndWritePositions)
