@@ -34,6 +34,20 @@ void lowerOutstandingCount(TElementType EType)
         --SubsetLearning.SubsetOutstandingTopics;
 }
 
+// Splits the collected set; a set with nothing to learn ends subset learning
+// with the element window's report. True when something is left to learn.
+bool distributeCollected(TDatabase &db)
+{
+    db.DistributeSubsetRepetitions();
+    if (SubsetLearning.SubsetPending->Size + SubsetLearning.SubsetOutstanding->Size < 1) {
+        Services().ElementWindow().NoMoreItems();
+        db.FreeSubsetLearning();
+        return false;
+    }
+    StatisticsServices().Update();
+    return true;
+}
+
 } // namespace
 
 bool TDatabase::LearnSubsetLoaded() const
@@ -88,14 +102,7 @@ bool TDatabase::CollectSubsetRepetitions(TLearningMode LearningMode, const QStri
         SettingsInForce.SubsetDate = FormatDateTime(QStringLiteral("ddddd"), TodayDate());
         SettingsInForce.BranchRoot = 0;
         ReadSubsetIntoQueue(subsetFile, *SubsetLearning.SubsetCollected);
-        DistributeSubsetRepetitions();
-        if (SubsetLearning.SubsetPending->Size + SubsetLearning.SubsetOutstanding->Size < 1) {
-            Services().ElementWindow().NoMoreItems();
-            FreeSubsetLearning();
-            return false;
-        }
-        StatisticsServices().Update();
-        return true;
+        return distributeCollected(*this);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error collecting subset review elements"), &e);
         return false;
@@ -117,14 +124,7 @@ bool TDatabase::CollectBranchRepetitions(int RootElement)
         GetDescendants(RootElement, collected);
         // Kept in the subset file, from which learning resumes in a later run.
         collected.SaveToFile(SettingsInForce.SubsetFile);
-        DistributeSubsetRepetitions();
-        if (SubsetLearning.SubsetPending->Size + SubsetLearning.SubsetOutstanding->Size < 1) {
-            Services().ElementWindow().NoMoreItems();
-            FreeSubsetLearning();
-            return false;
-        }
-        StatisticsServices().Update();
-        return true;
+        return distributeCollected(*this);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error collecting branch elements"), &e);
         return false;
