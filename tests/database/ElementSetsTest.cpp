@@ -1,8 +1,10 @@
 #include "database/ElementSets.h"
 
+#include "contents/ContentsServices.h"
 #include "core/RandomNumbers.h"
 #include "database/LearningFixture.h"
 #include "database/SubsetFiles.h"
+#include "memory/MemoryServices.h"
 #include "platform/DateTime.h"
 
 #include <QFile>
@@ -275,6 +277,71 @@ TEST_F(ElementSets, ReschedulingRefusesEmptyAndReversedPeriods)
         EXPECT_EQ(Messages.Texts, QStringList{c.message});
     }
     EXPECT_TRUE(items.Moves.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The neural review queue as the memory model builds it: every call is
+// recorded; the queue grows by the strength's share of 100 elements.
+class TNeuralMemory : public TMemoryServices {
+public:
+    QStringList Calls;
+    bool Exists = false;
+    TQueue Elements{QString(), InMemory};
+    TNeuralQueue *NeuralQueue() override { return Exists ? reinterpret_cast<TNeuralQueue *>(this) : nullptr; }
+    void CreateNeuralQueue() override
+    {
+        Calls << "create";
+        Exists = true;
+    }
+    void SpreadActivation(int element, double strength) override
+    {
+        Calls << QString("spread %1 %2").arg(element).arg(strength);
+        Elements.Add(element, NotUnique);
+    }
+    void ExpandNeuralQueue(int count, double strength) override
+    {
+        Calls << QString("expand %1 %2").arg(count).arg(strength);
+        Elements.Add(2, NotUnique);
+    }
+    int NeuralQueueSize() override { return Elements.Size; }
+    void MarkNeuralQueueBuilt() override { Calls << "built"; }
+    void SortNeuralQueue() override
+    {
+        Calls << "sort";
+        Elements.Reverse();
+    }
+    const TQueue *NeuralElements() override { return &Elements; }
+};
+
+TEST_F(ElementSets, NeuralSetIsBuiltOnceFromTheShownElement)
+{
+    TNeuralMemory memory;
+    TMemoryServices *old = SetMemoryServices(&memory);
+    Doubles.ElementWindow.Element = 4;
+    EXPECT_EQ(Fill(btNeural), (QList<int>{2, 4}));
+    EXPECT_EQ(memory.Calls, (QStringList{"create", "spread 4 0.05", "expand 60 0.5", "built", "sort"}));
+    // Once built, it is only sorted and copied.
+    memory.Calls.clear();
+    EXPECT_EQ(Fill(btNeural), (QList<int>{4, 2}));
+    EXPECT_EQ(memory.Calls, QStringList{"sort"});
+    SetMemoryServices(old);
+}
+
+TEST_F(ElementSets, HistorySetIsTheBackListOfVisits)
+{
+    ASSERT_NE(Db->HistoryQueue, nullptr);
+    WriteSubsetFile(Db->HistoryQueue->BackListFile(), {6, 2, 6, 3});
+    TItems items(btHistory);
+    items.Items.Add(8, NotUnique);
+    items.FillOut(NoBrowserParameters);
+    EXPECT_EQ(Contents(items.Items), (QList<int>{6, 2, 6, 3}));
+
+    // The link list starts with the shown element.
+    Doubles.ElementWindow.Element = 7;
+    EXPECT_EQ(Fill(btLinkList), QList<int>{7});
 }
 
 } // namespace
