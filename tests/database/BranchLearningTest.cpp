@@ -1,7 +1,7 @@
 #include "database/BranchLearning.h"
 
 #include "contents/ContentsServices.h"
-#include "database/LearningFixture.h"
+#include "database/ElementLayoutFixture.h"
 #include "database/SubsetFiles.h"
 #include "platform/IniFile.h"
 #include "registries/Registry.h"
@@ -39,7 +39,7 @@ public:
     void Update() override { ++Updates; }
 };
 
-class BranchLearning : public LearningFixture {
+class BranchLearning : public ElementLayoutFixture {
 protected:
     BranchLearning()
     {

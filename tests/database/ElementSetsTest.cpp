@@ -2,7 +2,7 @@
 
 #include "contents/ContentsServices.h"
 #include "core/RandomNumbers.h"
-#include "database/LearningFixture.h"
+#include "database/ElementLayoutFixture.h"
 #include "database/SubsetFiles.h"
 #include "memory/MemoryServices.h"
 #include "platform/DateTime.h"
@@ -11,11 +11,11 @@
 
 namespace {
 
-class ElementSets : public LearningFixture {
+class ElementSets : public ElementLayoutFixture {
 protected:
     void SetUp() override
     {
-        LearningFixture::SetUp();
+        ElementLayoutFixture::SetUp();
         // The root is a dismissed concept; 2 pending item, 3 memorized item due today, 4 memorized topic due in
         // 5 days, 5 deleted item, 6 dismissed item, 7 pending task, 8 pending
         // concept.

@@ -1,92 +1,84 @@
 #pragma once
-// A created collection whose elements a test lays out as records of a type,
-// a status and a schedule (the root stays a pending topic), with the header's
-// counts and burdens and the priority queue made to match.
+// A collection twenty days into learning, with a memory model that records
+// what the collection asks of it, and the consistency of the schedule: the
+// element records, the schedule queue, the workload file, the header's counts
+// and today's outstanding queues agree.
 #include "database/CollectionFixture.h"
-#include "database/ItemInfo.h"
+#include "memory/MemoryServices.h"
 
 #include <QList>
+#include <QStringList>
 
-struct TRecordSpec {
-    TElementType Type = etTopic;
-    TElementStatus Status = esPending;
-    // Days relative to today: the last repetition and the interval.
-    int LastRepetition = 0;
-    int Interval = 0;
+class TDatabase;
+
+// Adds a test failure for every disagreement between the element records,
+// RepDates, info/workload.dat, the header's memorized counts and the
+// outstanding queues.
+void ExpectConsistentSchedule(TDatabase &db);
+
+// The memory model as a recording double. The arithmetic is a plain rule
+// that is easy to check: a grade of 3 or more multiplies the interval (at
+// least 1) by the A-Factor, a lower grade gives 1 day, restarts the
+// repetitions and counts a lapse for an item repeated before.
+class TRecordingMemory : public TMemoryServices {
+public:
+    explicit TRecordingMemory(TDatabase &db) : FDb(db) {}
+
+    struct Registration {
+        int element, repetitions, lapses, usedInterval, day, grade;
+        double difficulty;
+        int postpones;
+        TRepHistRecType kind;
+        int pointer; // the history pointer before the call
+        // What the collection held for the element at the moment of the
+        // call: its record's interval and its schedule entry.
+        int storedInterval, scheduled;
+    };
+    QList<Registration> Registrations;
+    // The calls in order: "register", "compute", "matrices" (a computation
+    // with the matrix update on), "commit", "uninitialized".
+    QStringList Calls;
+    // At the moment of CommitOptimizationRecord: the element's schedule
+    // entry and its record's interval.
+    int ScheduledAtCommit = -1, IntervalAtCommit = -1;
+    int LastPointer = 100;
+
+    void RegisterRepetition(int element, int repetitions, int lapses, int usedInterval, TDateTime repDate, int dayNo,
+                            int grade, double difficulty, int postpones, TRepHistRecType kind, double expR,
+                            int &historyPointer) override;
+    void ComputeRepetitionParameters(TItemOptimizationData &data) override;
+    void ComputeNewInterval(TItemOptimizationData &data) override;
+    void CommitOptimizationRecord(TItemOptimizationData &data) override;
+    void ReportUninitializedOptimizationData(const TItemOptimizationData &) override
+    {
+        Calls << QStringLiteral("uninitialized");
+    }
+
+private:
+    TDatabase &FDb;
 };
 
 class LearningFixture : public CollectionFixture {
 protected:
-    // The collection is created on 1 March 2021; Elements reopens it on 30
-    // March, day 30 of a collection with memorized elements.
-    static constexpr int TestToday = 30;
-    void SetUp() override { ASSERT_TRUE(CreateCollection()); }
+    LearningFixture();
+    ~LearningFixture() override;
+    void SetUp() override;
 
-    // Closes the collection and opens it again on day 30.
-    void Reopen()
-    {
-        Db->CloseDatabase();
-        SetClock(2021, 3, 30, 10);
-        ASSERT_TRUE(Open(CollectionFile()));
-    }
+    TItemInfo Record(int element);
+    // A new pending element at the end of the pending queue.
+    int AddPending(TElementType type);
+    // A new element made memorized with the values given and scheduled on
+    // lastRepetition + interval.
+    int AddMemorized(TElementType type, int lastRepetition, int interval, int repetitions = 2, double aFactor = 3.0,
+                     int lapses = 0);
+    // The two counts of a day of the workload file.
+    QPair<int, int> Workload(int day);
+    // Opens the collection again on the day given (days after its first day).
+    void ReopenOnDay(int day);
+    // Element queues as lists.
+    static QList<int> Items(const TQueue &queue);
+    void CheckSchedule();
 
-    TItemInfo Record(const TRecordSpec &spec) const
-    {
-        TItemInfo r;
-        r.EType = spec.Type;
-        r.EStatus = spec.Status;
-        r.TitlePtr = -1;
-        r.ComponentPtr = -1;
-        if (spec.Status == esMemorized) {
-            r.LastRepetition = int16_t(TestToday + spec.LastRepetition);
-            r.Interval = uint16_t(spec.Interval);
-            r.Repetitions = 1;
-        }
-        return r;
-    }
-
-    // Elements 2, 3 ... get the specs, in order; the priority queue holds
-    // every live element in number order. The collection is then reopened
-    // on day 30 (with a memorized element among them, today is day 30).
-    void Elements(const QList<TRecordSpec> &specs)
-    {
-        QList<QByteArray> records;
-        TItemInfo root;
-        Db->GetItemInfo(1, root);
-        records << root.Write();
-        for (const TRecordSpec &spec : specs)
-            records << Record(spec).Write();
-        WriteElementRecords(records);
-        TDataRecord &h = Db->DataRecord;
-        h.MemorizedCount = 0;
-        double itemBurden = 0, topicBurden = 0;
-        Db->PQueue->Clear(true);
-        Db->PQueue->Add(1, NotUnique);
-        for (int i = 0; i < specs.size(); ++i) {
-            const TRecordSpec &spec = specs[i];
-            if (spec.Status != esDeleted)
-                Db->PQueue->Add(i + 2, NotUnique);
-            if (spec.Status != esMemorized)
-                continue;
-            ++h.MemorizedCount;
-            const double burden = 1.0 / std::max(spec.Interval, 1);
-            (spec.Type == etItem ? itemBurden : topicBurden) += burden;
-        }
-        h.ItemBurden = TReal48::FromDouble(itemBurden);
-        h.TopicBurden = TReal48::FromDouble(topicBurden);
-        Db->PQueue->Save();
-        Db->WriteDatabaseInfoFile(false);
-        Reopen();
-        if (h.MemorizedCount > 0) {
-            ASSERT_EQ(Db->Today(), TestToday);
-        }
-    }
-
-    static QList<int> Contents(const TQueue &queue)
-    {
-        QList<int> result;
-        for (int i = 1; i <= queue.Size; ++i)
-            result << queue.GetItem(i);
-        return result;
-    }
+    TRecordingMemory Memory{*Db};
+    TMemoryServices *FOldMemory = nullptr;
 };
