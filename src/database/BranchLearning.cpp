@@ -57,8 +57,9 @@ bool TDatabase::LearnSubsetLoaded() const
 
 bool TDatabase::InBranchLearning(int ElementNo) const
 {
-    return LearnSubsetLoaded()
-           && (SubsetLearning.SubsetOutstanding->InQueue(ElementNo) || SubsetLearning.SubsetPending->InQueue(ElementNo));
+    if (!LearnSubsetLoaded())
+        return false;
+    return SubsetLearning.SubsetOutstanding->InQueue(ElementNo) || SubsetLearning.SubsetPending->InQueue(ElementNo);
 }
 
 void TDatabase::SetUpSubsetLearning(TLearningMode LearningMode)

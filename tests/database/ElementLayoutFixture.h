@@ -1,6 +1,6 @@
 #pragma once
 // A created collection whose elements a test lays out as records of a type,
-// a status and a schedule (the root stays a pending topic), with the header's
+// a status and a schedule (the root stays as it is), with the header's
 // counts and burdens and the priority queue made to match.
 #include "database/CollectionFixture.h"
 #include "database/ItemInfo.h"
