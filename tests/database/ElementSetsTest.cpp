@@ -345,3 +345,38 @@ TEST_F(ElementSets, HistorySetIsTheBackListOfVisits)
 }
 
 } // namespace
+
+namespace {
+
+// Element filters that pass the elements of the numbers given, recording the
+// filter and the form they were asked in.
+class TNumberFilters : public TContentsServices {
+public:
+    QList<int> Passing;
+    QStringList Asked;
+    bool ElementPassesFilter(int element, const TItemInfo &record, const TFilter &filter, bool potential) override
+    {
+        const QString which = &filter == &LeechFilter ? "leech" : &filter == &CurrentFilter ? "current" : "other";
+        if (!Asked.contains(which + (potential ? " semi" : "")))
+            Asked << which + (potential ? " semi" : "");
+        return Passing.contains(element);
+    }
+};
+
+TEST_F(ElementSets, FilterRulesAskTheirFilter)
+{
+    TNumberFilters filters;
+    TContentsServices *old = SetContentsServices(&filters);
+    filters.Passing = {2, 5, 7};
+    const std::pair<TBrowserType, const char *> cases[] = {
+        {btFilter, "current"}, {btLeeches, "leech"}, {btSemiLeeches, "leech semi"}};
+    for (const auto &[type, asked] : cases) {
+        filters.Asked.clear();
+        // Deleted element 5 is never taken.
+        EXPECT_EQ(Fill(type), (QList<int>{2, 7})) << asked;
+        EXPECT_EQ(filters.Asked, QStringList{asked});
+    }
+    SetContentsServices(old);
+}
+
+} // namespace

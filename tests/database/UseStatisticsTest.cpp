@@ -184,6 +184,24 @@ TEST_F(UseStatistics, StoreModes)
     EXPECT_EQ(Series("case"), (QList<int>{7, 0, 0}));
 }
 
+TEST_F(UseStatistics, FigureBeyond32BitsStopsTheUpdate)
+{
+    SetToday(2);
+    TDataRecord &h = Db->DataRecord;
+    const TDataRecord saved = h;
+    h.ItemBurden = TReal48::FromDouble(3e6); // 3e9 as stored
+    Memory.Retention = 0.5;
+    Db->UpdateUseStatistics();
+    h = saved;
+    EXPECT_EQ(Messages.Shown(), 1);
+    EXPECT_TRUE(Messages.Last().startsWith("Cannot update use statistics")) << Messages.Last().toStdString();
+    // The series before it are stored; it and those after it are not.
+    EXPECT_EQ(Series("retention").value(1), 5000);
+    EXPECT_EQ(Series("burden").size(), 1);
+    EXPECT_EQ(Series("itemburden").size(), 1);
+    EXPECT_EQ(Series("total").size(), 1);
+}
+
 TEST_F(UseStatistics, UpdatingTwiceOnOneDay)
 {
     SetToday(2);
