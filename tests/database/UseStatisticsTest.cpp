@@ -8,6 +8,7 @@
 #include "registries/Registry.h"
 #include "sleep/SleepServices.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -345,6 +346,27 @@ TEST_F(UseStatistics, MemoryDataExport)
     ASSERT_EQ(Launcher.Opened.size(), 1);
     EXPECT_EQ(Launcher.Opened[0].toLocalFile(), file);
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join("\n").toStdString();
+}
+
+TEST_F(UseStatistics, FailedWriteEndsTheMemoryDataExport)
+{
+    ASSERT_EQ(Db->AddNewElement(-1, 1, dmOnNode, etItem), 2);
+    TRepHistRecord record;
+    record.ElNo = 2;
+    record.Repetitions = 1;
+    Memory.Histories[2] = {record, record};
+    TDSRRecord first, second;
+    first.S = 1;
+    first.R = 0.9;
+    second.S = 2;
+    second.Grade = 4;
+    Memory.States[2] = {first, second};
+    // A file that takes no writes: the export stops instead of going on
+    // with a file that misses lines.
+    QBuffer unwritable;
+    ASSERT_TRUE(unwritable.open(QIODevice::ReadOnly));
+    EXPECT_THROW(Db->ExportItemMemoryData(unwritable, 2), EWriteError);
+    EXPECT_EQ(Messages.Shown(), 0);
 }
 
 TEST_F(UseStatistics, LexiconExport)
