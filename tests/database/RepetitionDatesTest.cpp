@@ -21,10 +21,7 @@ protected:
         const int element = Db->AddNewElement(-1, 1, dmOnNode, type);
         Db->Pending->Remove(element);
         TItemInfo r = Record(element);
-        r.EStatus = esMemorized;
-        r.Repetitions = 1;
-        r.LastRepetition = int16_t(lastRepetition);
-        r.Interval = uint16_t(interval);
+        MakeMemorized(r, lastRepetition, interval, 1);
         Db->SetItemInfo(element, r);
         return element;
     }
