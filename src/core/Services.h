@@ -59,6 +59,9 @@ public:
     // Leaves the current learning mode (frees the neural queue and, with
     // freeSubset, subset learning) and sets none.
     virtual void CancelTheLearningMode(bool freeSubset) {}
+    // Switches the learning mode (a TLearningMode value) without leaving the
+    // learning in hand.
+    virtual void SetLearningMode(uint8_t mode) {}
     // Commits a graded repetition that is not yet committed.
     virtual void ExecuteUncommittedRepetition() {}
     // Asks whether to go on with pending elements: 6 Yes, 7 No, 2 Cancel.

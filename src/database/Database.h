@@ -51,6 +51,11 @@ struct TImportData;
 struct TConcept;
 struct TTaskInfo;
 struct TTasklistRecord;
+class QIODevice;
+
+// How a daily use statistic takes today's value: only into an empty slot
+// and when not 0, always, or when larger than the one there.
+enum TStatStoreMode : uint8_t { smFirst, smOverwrite, smMaximum };
 
 // A pending change of a counter: -1, 0 or 1.
 using TIncrement = int8_t;
@@ -506,8 +511,6 @@ public:
 
     // ---- Later parts of the collection, with the least behind them
     // (DatabaseElementHooks.cpp) ----
-    // Takes the element out of subset learning.
-    void RemoveFromBranchLearning(int ElementNo);
     // Statistics and document export over element sets.
     void AddToSubsetStatistics(int ElementNo);
     void ReportSubsetStatistics();
@@ -1015,9 +1018,50 @@ public:
     // The effective forgetting index: FI, or the default when FI is 0.
     uint8_t GetFI(uint8_t FI);
 
-    // ---- Use statistics, subsets, concepts, tasks (DatabaseStatistics.cpp) ----
-    void UpdateUseStatistics();
+    // ---- Subset (branch) learning (BranchLearning.cpp; the state is in
+    // BranchLearning.h) ----
+    // Makes the subsets folder, names the mode's subset file, sets the mode
+    // and creates the four empty queues.
+    void SetUpSubsetLearning(TLearningMode LearningMode);
+    // Sets up learning of a subset file; false when nothing is left to learn
+    // or on failure.
+    bool CollectSubsetRepetitions(TLearningMode LearningMode, const QString &TheTitle, const QString &TheSubsetFile);
+    // The same for the branch of RootElement (kept in the mode's subset file).
+    bool CollectBranchRepetitions(int RootElement);
+    // Splits the collected set into its outstanding and pending parts.
+    void DistributeSubsetRepetitions();
+    // The next element to learn (resuming a saved set when none is loaded);
+    // 0 when there is none.
+    int GetNextSubsetRepetition();
+    // Ends subset learning; the subset file and the highlight texts stay.
     void FreeSubsetLearning();
+    bool LearnSubsetLoaded() const;
+    // The element stands in the set's outstanding or pending part.
+    bool InBranchLearning(int ElementNo) const;
+    // Takes the element out of subset learning.
+    void RemoveFromBranchLearning(int ElementNo, TElementType EType);
+    // The same, with the type read from the element's record.
+    void RemoveFromBranchLearning(int ElementNo);
+    // Moves the element to the end of the set's pending part (a forgotten one).
+    void MoveToBranchPendingEnd(int ElementNo, TElementType EType);
+
+    // ---- Use statistics and memory-data exports (UseStatistics.cpp) ----
+    // Writes every daily series for today.
+    void UpdateUseStatistics();
+    // Stores today's value of stats/<Name>.dat by the mode, filling the gap
+    // behind it when Fill. A value beyond 32 bits throws ERangeError.
+    void StoreUseStatistic(const QString &Name, int64_t Value, TStatStoreMode Mode, bool Fill);
+    // Days between the last earlier non-zero day and Day take its value.
+    void FillStatisticGaps(TQueue &Series, int Day, const QString &Name);
+    // A series with values for the day after tomorrow or later is cut to Day
+    // values once the user agrees (for the run).
+    void TruncateFutureStatistics(TQueue &Series, const QString &Name, int Day);
+    void UpdateTasklistStatistics();
+    // reports/MemoryData.csv: the memory states of every item's repetitions.
+    void ExportMemoryModelData();
+    void ExportItemMemoryData(QIODevice &File, int ElementNo);
+    // A question-and-answer text of the lexicon, to a file the user names.
+    void ExportLexicon();
 
     // ---- Older collection files (DatabaseUpgrade.cpp) ----
     void UpgradeElementInfo();

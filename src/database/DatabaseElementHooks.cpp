@@ -6,7 +6,6 @@
 #include "memory/Priority.h"
 #include "registries/Registry.h"
 
-void TDatabase::RemoveFromBranchLearning(int ElementNo) {}
 
 // ---- Statistics and document export over element sets ----
 
@@ -28,5 +27,3 @@ int TDatabase::ComputeTopicInterval(const TItemInfo &ItemInfo, TLearningMode Mod
 {
     return ItemInfo.Interval;
 }
-
-void TDatabase::FreeRandomTestItems() {}

@@ -255,7 +255,7 @@ void TDatabase::RemoveElement(int ElementNo, bool MakeDeleted)
         case esPending:
             if (Pending)
                 Pending->Remove(ElementNo);
-            RemoveFromBranchLearning(ElementNo);
+            RemoveFromBranchLearning(ElementNo, record.EType);
             break;
         case esMemorized:
             RemoveRepetition(ElementNo);

@@ -42,6 +42,13 @@ void fillQueue(TQueue &queue, const std::vector<int32_t> &elements)
 
 } // namespace
 
+void ReadSubsetIntoQueue(const QString &FileName, TQueue &Queue)
+{
+    const std::vector<int32_t> elements = ReadSubsetFile(FileName);
+    Queue.Clear(false);
+    fillQueue(Queue, elements);
+}
+
 void WriteSubsetFile(const QString &FileName, const std::vector<int32_t> &Elements)
 {
     TQueue queue(QString(), InMemory);

@@ -10,9 +10,15 @@
 #include <cstdint>
 #include <vector>
 
+class TQueue;
+
 // The numbers of a subset file; empty when it does not exist. Throws
 // EFOpenError or EReadError when an existing file cannot be read.
 std::vector<int32_t> ReadSubsetFile(const QString &FileName);
+// Replaces the queue's content with the numbers of a subset file (nothing
+// when it does not exist); the queue's own file is not touched. Throws as
+// ReadSubsetFile.
+void ReadSubsetIntoQueue(const QString &FileName, TQueue &Queue);
 // Writes Elements as a subset file (deleting it when Elements is empty).
 void WriteSubsetFile(const QString &FileName, const std::vector<int32_t> &Elements);
 

@@ -85,6 +85,9 @@ public:
         total = 0;
     }
     virtual int GetNewItemsForDay(int day) { return 0; }
+    // The repetitions of all elements (items and topics) registered in the
+    // history on the day.
+    virtual int GetRepetitionsForDay(int day) { return 0; }
     // Rebuilds the retention files when one is missing (end of an open).
     virtual void VerifyRetentionFiles() {}
 
@@ -136,6 +139,17 @@ public:
     virtual bool NeuralQueueBuilt() const { return false; }
     // Frees the neural queue (when a collection closes).
     virtual void FreeNeuralQueue() {}
+    // Building it: a new empty queue, activation spread from an element with a
+    // strength, expansion from count randomly picked elements, its size, the
+    // mark that it was built, its order (highest activation first) and its
+    // element queue (null while there is none).
+    virtual void CreateNeuralQueue() {}
+    virtual void SpreadActivation(int element, double strength) {}
+    virtual void ExpandNeuralQueue(int count, double strength) {}
+    virtual int NeuralQueueSize() { return 0; }
+    virtual void MarkNeuralQueueBuilt() {}
+    virtual void SortNeuralQueue() {}
+    virtual const TQueue *NeuralElements() { return nullptr; }
 };
 
 // The one access point. An installed implementation must live while it is

@@ -98,6 +98,15 @@ TEST_F(CollectionFolders, NewCollectionLayout)
     for (const QString &name : RegistryNames)
         for (const char *ext : {".lst", ".mem", ".ptr", ".rtx"})
             expected << "test/registry/" + name + ext;
+    // The daily use statistics of day 1: the series that store a value even
+    // when it is 0, the element total and the lowest missed priorities (100
+    // with nothing overdue).
+    const QStringList statistics = {"test/stats/",           "test/stats/Metric QV16.dat", "test/stats/Metric QV17.dat",
+                                    "test/stats/R QV16.dat", "test/stats/R QV17.dat",      "test/stats/Recall.dat",
+                                    "test/stats/burden.dat", "test/stats/fi.dat",          "test/stats/itemburden.dat",
+                                    "test/stats/retention.dat", "test/stats/topicburden.dat", "test/stats/total.dat",
+                                    "test/stats/itemprioritymissed.dat", "test/stats/topicprioritymissed.dat"};
+    expected << statistics;
     expected.sort();
     EXPECT_EQ(tree(CollectionsFolder()), expected);
     EXPECT_EQ(readFile(CollectionFolder() + "/info/compon.dat").toHex(), "31d40000");
@@ -112,6 +121,7 @@ TEST_F(CollectionFolders, NewCollectionLayout)
                            "test/info/compon.dat", "test/info/contents.dat", "test/info/priority.sub",
                            "test/info/qv8opt.dat", "test/info/workload.dat", "test/registry/", "test/registry/Text.lst",
                            "test/registry/Text.mem", "test/registry/Text.ptr", "test/registry/Text.rtx"};
+    expected << statistics;
     expected.sort();
     EXPECT_EQ(tree(CollectionsFolder()), expected);
     EXPECT_EQ(readFile(CollectionFolder() + "/registry/Text.ptr").toHex(), "01000000");

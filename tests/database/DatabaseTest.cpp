@@ -767,6 +767,12 @@ TEST_F(CollectionFixture, OldStatisticsOfAnUnlearnedCollection)
     f.close();
     ASSERT_TRUE(QDir().mkpath(CollectionFolder() + "/stats"));
     ASSERT_TRUE(QDir().mkpath(CollectionFolder() + "/recover"));
+    const QString oldSeries = CollectionFolder() + "/stats/old.dat";
+    {
+        QFile series(oldSeries);
+        ASSERT_TRUE(series.open(QIODevice::WriteOnly));
+        series.write(QByteArray(8, '\1'));
+    }
 
     Messages.Answer("No");
     ASSERT_TRUE(Open(CollectionFile()));
@@ -779,7 +785,9 @@ TEST_F(CollectionFixture, OldStatisticsOfAnUnlearnedCollection)
     ASSERT_TRUE(Open(CollectionFile()));
     EXPECT_EQ(Messages.Shown(), 2);
     EXPECT_FALSE(QFileInfo::exists(ret));
-    EXPECT_FALSE(QFileInfo::exists(CollectionFolder() + "/stats"));
+    // The old series are gone; the opening has started today's afresh.
+    EXPECT_FALSE(QFileInfo::exists(oldSeries));
+    EXPECT_EQ(QFileInfo(CollectionFolder() + "/stats/Recall.dat").size(), 4);
     EXPECT_FALSE(QFileInfo::exists(CollectionFolder() + "/recover"));
     EXPECT_TRUE(QFileInfo(CollectionFolder() + "/history").isDir());
     Db->CloseDatabase();
