@@ -60,6 +60,13 @@ protected:
     int ScheduledDay(int element) { return Db->RepDates->GetItem(element); }
     double Average(const TReal48 &value) { return value.ToDouble(); }
 
+    // The collection's consistency and its schedule's.
+    void CheckInvariants()
+    {
+        CollectionFixture::CheckInvariants();
+        ExpectConsistentSchedule(*Db);
+    }
+
     TLearningMemory Memory{*Db};
 };
 
@@ -380,6 +387,9 @@ TEST_F(ElementStatus, DelayingGoesAtLeastOneDayBeyondTheLongerOfIntervalAndElaps
     Db->DelayElement(p, 3);
     EXPECT_EQ(Record(p).EStatus, esPending);
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+    // Today's queues as a new day collects them.
+    Db->CollectOutstandingElements(true);
+    EXPECT_EQ(Items(*Db->Outstanding), QList<int>({a}));
     CheckInvariants();
 }
 
