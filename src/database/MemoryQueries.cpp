@@ -51,6 +51,25 @@ TMemoryKind replay(TDatabase &db, int element, TItemInfo &record, TRepHistory &h
     return TMemoryKind::Item;
 }
 
+// A figure of a memorized element: fixed for a non-item, taken from the
+// replay of its history for an item; 0 for an element not memorized.
+template <class FromReplay>
+double memoryFigure(TDatabase &db, int element, double nonItem, FromReplay fromReplay)
+{
+    TItemInfo record;
+    TRepHistory history;
+    TDSRArray states;
+    switch (replay(db, element, record, history, states)) {
+    case TMemoryKind::None:
+        return 0;
+    case TMemoryKind::NonItem:
+        return nonItem;
+    case TMemoryKind::Item:
+        break;
+    }
+    return fromReplay(record, history, states);
+}
+
 // Days from the last repetition of the history (of the record when the
 // history is empty) to a moment.
 double daysSinceLast(const TRepHistory &history, const TItemInfo &record, TDateTime moment)
@@ -141,18 +160,10 @@ double TDatabase::GetStability(int ElementNo)
 double TDatabase::GetExpR(int ElementNo)
 {
     try {
-        TItemInfo record;
-        TRepHistory history;
-        TDSRArray states;
-        switch (replay(*this, ElementNo, record, history, states)) {
-        case TMemoryKind::None:
-            return 0;
-        case TMemoryKind::NonItem:
-            return 0.05;
-        case TMemoryKind::Item:
-            break;
-        }
-        return exponentialRecall(daysSinceLast(history, record, ClockNow()), GetLastStability(states));
+        return memoryFigure(*this, ElementNo, 0.05, [this](const TItemInfo &record, const TRepHistory &history,
+                                                          const TDSRArray &states) {
+            return exponentialRecall(daysSinceLast(history, record, ClockNow()), GetLastStability(states));
+        });
     } catch (...) {
         ErrorMsg(QStringLiteral("Cannot determine exponential approximation of retrievability for ")
                  + ElementDescription(ElementNo));
@@ -163,18 +174,10 @@ double TDatabase::GetExpR(int ElementNo)
 double TDatabase::GetDifficulty(int ElementNo)
 {
     try {
-        TItemInfo record;
-        TRepHistory history;
-        TDSRArray states;
-        switch (replay(*this, ElementNo, record, history, states)) {
-        case TMemoryKind::None:
-            return 0;
-        case TMemoryKind::NonItem:
-            return 0.5;
-        case TMemoryKind::Item:
-            break;
-        }
-        return GetLastDifficulty(states);
+        return memoryFigure(*this, ElementNo, 0.5,
+                            [](const TItemInfo &, const TRepHistory &, const TDSRArray &states) {
+                                return GetLastDifficulty(states);
+                            });
     } catch (...) {
         ErrorMsg(QStringLiteral("Cannot determine element difficulty for ") + ElementDescription(ElementNo));
         return 0.5;
