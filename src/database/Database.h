@@ -636,7 +636,8 @@ public:
     void RescheduleElementExt(int ElementNo, int Day, bool Automatic);
     void RescheduleElement(int ElementNo, int Day);
     // Postpones a memorized element by a factor of the larger of its elapsed
-    // days and its interval (always by at least one day).
+    // days and its interval (always by at least one day). A day beyond the
+    // calendar throws ERangeError for the calling pass to report.
     void DelayElement(int ElementNo, double Delay);
     // How far the element is past its due time relative to Stability (< 1:
     // its interval); Days: the same in days.

@@ -36,6 +36,19 @@ double exponentialRecall(double days, double stability)
     return SafeExp(-ForgettingConstant * days / stability);
 }
 
+// The repetition history file held open around a pass (nested like the
+// collection's typed files).
+class THistoryFileScope {
+public:
+    THistoryFileScope() { MemoryServices().OpenRepetitionHistoryFile(FOpened); }
+    ~THistoryFileScope() { MemoryServices().CloseRepetitionHistoryFile(FOpened); }
+    THistoryFileScope(const THistoryFileScope &) = delete;
+    THistoryFileScope &operator=(const THistoryFileScope &) = delete;
+
+private:
+    bool FOpened = false;
+};
+
 // What the memory of an element is told from.
 enum class TMemoryKind { None, NonItem, Item };
 
@@ -49,6 +62,25 @@ TMemoryKind replay(TDatabase &db, int element, TItemInfo &record, TRepHistory &h
         return TMemoryKind::NonItem;
     MemoryServices().GetDSRData(element, history, states);
     return TMemoryKind::Item;
+}
+
+// A figure of a memorized element: fixed for a non-item, taken from the
+// replay of its history for an item; 0 for an element not memorized.
+template <class FromReplay>
+double memoryFigure(TDatabase &db, int element, double nonItem, FromReplay fromReplay)
+{
+    TItemInfo record;
+    TRepHistory history;
+    TDSRArray states;
+    switch (replay(db, element, record, history, states)) {
+    case TMemoryKind::None:
+        return 0;
+    case TMemoryKind::NonItem:
+        return nonItem;
+    case TMemoryKind::Item:
+        break;
+    }
+    return fromReplay(record, history, states);
 }
 
 // Days from the last repetition of the history (of the record when the
@@ -141,18 +173,10 @@ double TDatabase::GetStability(int ElementNo)
 double TDatabase::GetExpR(int ElementNo)
 {
     try {
-        TItemInfo record;
-        TRepHistory history;
-        TDSRArray states;
-        switch (replay(*this, ElementNo, record, history, states)) {
-        case TMemoryKind::None:
-            return 0;
-        case TMemoryKind::NonItem:
-            return 0.05;
-        case TMemoryKind::Item:
-            break;
-        }
-        return exponentialRecall(daysSinceLast(history, record, ClockNow()), GetLastStability(states));
+        return memoryFigure(*this, ElementNo, 0.05, [this](const TItemInfo &record, const TRepHistory &history,
+                                                          const TDSRArray &states) {
+            return exponentialRecall(daysSinceLast(history, record, ClockNow()), GetLastStability(states));
+        });
     } catch (...) {
         ErrorMsg(QStringLiteral("Cannot determine exponential approximation of retrievability for ")
                  + ElementDescription(ElementNo));
@@ -163,18 +187,10 @@ double TDatabase::GetExpR(int ElementNo)
 double TDatabase::GetDifficulty(int ElementNo)
 {
     try {
-        TItemInfo record;
-        TRepHistory history;
-        TDSRArray states;
-        switch (replay(*this, ElementNo, record, history, states)) {
-        case TMemoryKind::None:
-            return 0;
-        case TMemoryKind::NonItem:
-            return 0.5;
-        case TMemoryKind::Item:
-            break;
-        }
-        return GetLastDifficulty(states);
+        return memoryFigure(*this, ElementNo, 0.5,
+                            [](const TItemInfo &, const TRepHistory &, const TDSRArray &states) {
+                                return GetLastDifficulty(states);
+                            });
     } catch (...) {
         ErrorMsg(QStringLiteral("Cannot determine element difficulty for ") + ElementDescription(ElementNo));
         return 0.5;
@@ -309,8 +325,7 @@ void TDatabase::GenerateHistorySubsets()
         const int count = ItemInfoSize();
         if (count <= 1)
             return;
-        bool historyOpened = false;
-        MemoryServices().OpenRepetitionHistoryFile(historyOpened);
+        THistoryFileScope historyFile;
         TProgressBox box;
         box.ShowFileReport(QStringLiteral("Generating repetition history subsets"), count);
         for (int element = 1; element <= count; ++element) {
@@ -342,7 +357,6 @@ void TDatabase::GenerateHistorySubsets()
                 AddToRepHistSubset(prior, element);
             }
         }
-        MemoryServices().CloseRepetitionHistoryFile(historyOpened);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot generate repetition history folders"), &e);
     }

@@ -59,6 +59,13 @@ protected:
         Db->SetItemInfo(element, record);
     }
 
+    // The collection's consistency and its schedule's.
+    void CheckInvariants()
+    {
+        CollectionFixture::CheckInvariants();
+        ExpectConsistentSchedule(*Db);
+    }
+
     TLearningMemory Memory{*Db};
 };
 

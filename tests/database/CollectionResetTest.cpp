@@ -55,6 +55,13 @@ protected:
     }
     bool Exists(const QString &relative) const { return QFileInfo::exists(CollectionFolder() + u'/' + relative); }
 
+    // The collection's consistency and its schedule's.
+    void CheckInvariants()
+    {
+        CollectionFixture::CheckInvariants();
+        ExpectConsistentSchedule(*Db);
+    }
+
     TLearningMemory Memory{*Db};
 };
 
