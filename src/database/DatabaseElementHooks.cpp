@@ -5,6 +5,7 @@
 // fills it in.
 #include "database/Database.h"
 
+#include "core/Files.h"
 #include "registries/Registry.h"
 
 TDatabase::TConceptDefaults TDatabase::CurrentConceptDefaults()
@@ -78,3 +79,64 @@ void TDatabase::DisposeElementComponents(int ElementNo) {}
 void TDatabase::CopyComponentData(int source, int dest, TItemInfo &DestRecord) {}
 
 void TDatabase::DeleteComponents(int ElementNo) {}
+
+int64_t TDatabase::ComponentFileSize()
+{
+    return GetFileSize(CollectionFile(QStringLiteral("info/compon.dat")));
+}
+
+bool TDatabase::TaskExists(int TasklistNo, int TaskNo)
+{
+    return true;
+}
+
+bool TDatabase::TaskListed(int TasklistNo, int TaskNo)
+{
+    return true;
+}
+
+QString TDatabase::TasklistName(int Posit)
+{
+    if (Posit == 0)
+        return DatabaseName;
+    int position = Posit;
+    return TasklistRegistry ? TasklistRegistry->GetName(position) : QString();
+}
+
+QString TDatabase::GetTaskDescription(int TasklistNo, int TaskNo)
+{
+    return QString();
+}
+
+int TDatabase::SetTitle(int ElementNo, const QString &title)
+{
+    if (!TextRegistry || ElementNo < 1 || ElementNo > ItemInfoSize())
+        return 0;
+    TItemInfo record;
+    GetItemInfo(ElementNo, record);
+    int old = record.TitlePtr;
+    if (old > 0)
+        TextRegistry->RemovePositionUser(old, ElementNo);
+    record.TitlePtr = TextRegistry->AddMemberWithUser(title, ElementNo);
+    SetItemInfo(ElementNo, record);
+    return 0;
+}
+
+QString TDatabase::GetTitle(int ElementNo)
+{
+    return ElementTitle(ElementNo);
+}
+
+bool TDatabase::DismissElement(int ElementNo)
+{
+    if (IsDeleted(ElementNo) || IsDismissed(ElementNo))
+        return false;
+    if (IsMemorized(ElementNo))
+        RemoveRepetition(ElementNo);
+    if (Pending)
+        Pending->Remove(ElementNo);
+    SetDismiss(ElementNo);
+    return true;
+}
+
+void TDatabase::ResetRepetitionHistory(int ElementNo) {}
