@@ -123,6 +123,7 @@ protected:
 TEST_F(RepairTest, SoundCollectionIsLeftAsItIsWithoutFindings)
 {
     const TDataRecord header = Db->DataRecord;
+    const TItemInfo deleted = ReadRecord(*Db, Sound.Deleted);
     Db->CloseDatabase();
     QList<QByteArray> before;
     for (const QString &file : SoundFiles)
@@ -135,6 +136,14 @@ TEST_F(RepairTest, SoundCollectionIsLeftAsItIsWithoutFindings)
     EXPECT_FALSE(run.Report.contains(QStringLiteral("ERROR #")));
     EXPECT_TRUE(run.Report.contains(QStringLiteral("Verifying knowledge tree")));
     EXPECT_EQ(Db->DataRecord, header);
+    // The one change: a deleted element keeps nothing but its status.
+    const TItemInfo cleared = ReadRecord(*Db, Sound.Deleted);
+    EXPECT_EQ(cleared.EStatus, esDeleted);
+    EXPECT_EQ(cleared.EType, etTopic);
+    EXPECT_EQ(cleared.TitlePtr, -1);
+    EXPECT_EQ(cleared.Ordinal.ToDouble(), 0);
+    EXPECT_EQ(cleared.LastRepDate, deleted.LastRepDate);
+    WriteRecord(*Db, Sound.Deleted, deleted);
     Db->CloseDatabase();
     for (int i = 0; i < SoundFiles.size(); ++i)
         EXPECT_EQ(CollectionBytes(SoundFiles[i]), before[i]) << SoundFiles[i].toStdString();
@@ -142,9 +151,30 @@ TEST_F(RepairTest, SoundCollectionIsLeftAsItIsWithoutFindings)
     CheckRepaired();
 }
 
+TEST_F(RepairTest, SecondRepairOfARepairedCollectionWritesNothing)
+{
+    Repair();
+    Db->CloseDatabase();
+    QList<QByteArray> before;
+    for (const QString &file : SoundFiles)
+        before << CollectionBytes(file);
+    const QByteArray header = HeaderBytes();
+    ASSERT_TRUE(Open(CollectionFile()));
+
+    const TRepairRun run = Repair();
+
+    EXPECT_EQ(run.Errors, 0) << run.Report.toStdString();
+    Db->CloseDatabase();
+    for (int i = 0; i < SoundFiles.size(); ++i)
+        EXPECT_EQ(CollectionBytes(SoundFiles[i]), before[i]) << SoundFiles[i].toStdString();
+    EXPECT_EQ(HeaderBytes(), header);
+    ASSERT_TRUE(Open(CollectionFile()));
+}
+
 TEST_F(RepairTest, TheReportIsNamedAfterTheTimeTheRepairStarted)
 {
-    SetClock(2021, 3, 31, 14, 5);
+    // The repair helper moves the clock on by a second.
+    SetClock(EncodeDate(2021, 3, 31) + EncodeTime(14, 4, 59));
     Repair();
     EXPECT_TRUE(QFile::exists(CollectionFolder() + QStringLiteral("/reports/Recover (2021-03-31 14-05-00).txt")));
 }
