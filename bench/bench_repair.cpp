@@ -55,6 +55,8 @@ public:
         db.DuringEntry = true;
         QString path = Path;
         db.OpenDatabase(path, true);
+        // The root's title, as the first display of a new collection gives it.
+        db.TextRegistry->AddMemberWithUser(db.DatabaseName, 1);
         if (auto *concepts = dynamic_cast<TConceptRegistry *>(db.ConceptRegistry)) {
             TConcept root;
             concepts->InitConcept(root, true);

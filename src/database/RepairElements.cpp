@@ -213,6 +213,9 @@ void TRDatabase::VerifyElementRecord(int n)
             r.EType = etTopic;
             break;
         }
+        // Task references left in an element of another type are cleared.
+        if (r.EType != etTask && (r.TaskNo != 0 || r.TasklistNo != 0))
+            VerifyTaskReference(n, r);
 
         // The status against the tree.
         const bool deleted = r.EStatus == esDeleted;
