@@ -67,7 +67,7 @@ protected:
     // Closes the collection, repairs it in a repair object of its own (as the
     // repair command does: the basic checkup, the oldest-day correction and
     // the concept check), and opens it again in the fixture's object.
-    TRepairRun Repair()
+    TRepairRun Repair(bool cancel = false)
     {
         TRepairRun run;
         Db->CloseDatabase();
@@ -84,8 +84,12 @@ protected:
             auto box = std::make_unique<TProgressBox>();
             repair.PreparePass();
             EXPECT_TRUE(repair.ShowRepairProgress(*box, 1000));
+            // Cancel clicked before the first element is checked.
+            box->Quit = cancel;
             if (BasicRecovery)
                 repair.RunBasicCheckup();
+            if (repair.Quit && BasicRecovery)
+                repair.RestoreDistributions();
             if (!repair.Quit) {
                 repair.CorrectOldestLastDay();
                 repair.VerifyConceptArrays();
@@ -169,6 +173,20 @@ TEST_F(RepairTest, SecondRepairOfARepairedCollectionWritesNothing)
         EXPECT_EQ(CollectionBytes(SoundFiles[i]), before[i]) << SoundFiles[i].toStdString();
     EXPECT_EQ(HeaderBytes(), header);
     ASSERT_TRUE(Open(CollectionFile()));
+}
+
+TEST_F(RepairTest, CancelledPassPutsTheHeaderBackAndSkipsTheLaterChecks)
+{
+    BreakOutOfPriority(*Db, Sound.Topic);
+    const TDataRecord header = Db->DataRecord;
+
+    const TRepairRun run = Repair(true);
+
+    EXPECT_EQ(Db->DataRecord, header);
+    EXPECT_FALSE(run.Report.contains(QStringLiteral("Verifying knowledge tree")));
+    EXPECT_FALSE(run.Has(QStringLiteral("missing from the priority queue")));
+    EXPECT_TRUE(run.Report.contains(QStringLiteral("PROCESS INTERRUPTED")));
+    EXPECT_FALSE(Db->PQueue->InQueue(Sound.Topic));
 }
 
 TEST_F(RepairTest, TheReportIsNamedAfterTheTimeTheRepairStarted)
