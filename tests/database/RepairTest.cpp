@@ -697,3 +697,30 @@ TEST_F(RepairTest, RootWithoutConceptGetsRootConcept)
     EXPECT_EQ(record.TheElement, 1);
     CheckRepaired();
 }
+
+TEST_F(RepairTest, AFactorOfOnePointTwoIsAnItemsLowestSoundValue)
+{
+    BreakAFactor(*Db, Sound.Item, 1.2);
+    const TRepairRun run = Repair();
+    EXPECT_EQ(run.Errors, 0) << run.Report.toStdString();
+    EXPECT_NEAR(ReadRecord(*Db, Sound.Item).AF.ToDouble(), 1.2, 1e-9);
+}
+
+TEST_F(RepairTest, DaysBeyondTheWorkloadFileAreNotAdded)
+{
+    // The file ends before today: the two repetitions due today and in five
+    // days lie beyond it.
+    bool opened = false;
+    Db->OpenBurdenFile(opened);
+    Db->BurdenFile.Truncate(Sound.Today - 1);
+    Db->CloseBurdenFile(opened);
+
+    Repair();
+
+    Db->OpenBurdenFile(opened);
+    EXPECT_EQ(Db->BurdenFile.RecordCount(), Sound.Today - 1);
+    const QByteArray due = Db->BurdenFile.ReadRecord(Sound.Today - 3);
+    Db->CloseBurdenFile(opened);
+    EXPECT_EQ(GetLE<uint16_t>(due.constData()), 1);
+    EXPECT_EQ(Db->DataRecord.OldestLastDay, Sound.Today - 2);
+}
