@@ -724,3 +724,40 @@ TEST_F(RepairTest, DaysBeyondTheWorkloadFileAreNotAdded)
     EXPECT_EQ(GetLE<uint16_t>(due.constData()), 1);
     EXPECT_EQ(Db->DataRecord.OldestLastDay, Sound.Today - 2);
 }
+
+TEST_F(RepairTest, LinkBackIntoTheWalkedTreeIsResetAndNothingIsLost)
+{
+    // Topic's next sibling becomes its own grandchild: the walk meets it
+    // again when it climbs back up from Topic's branch.
+    THElement topic = ReadNode(*Db, Sound.Topic);
+    topic.NextSibling = Sound.Dismissed;
+    WriteNode(*Db, Sound.Topic, topic);
+
+    const TRepairRun run = Repair();
+
+    EXPECT_TRUE(run.Has(QStringLiteral("Circular tree at "))) << run.Report.toStdString();
+    EXPECT_TRUE(run.Has(QStringLiteral("Resetting next sibling at Topic #%1").arg(Sound.Topic)));
+    // Every element is still in the tree, under its own parent.
+    EXPECT_EQ(Db->GetParent(Sound.Dismissed), Sound.Item);
+    EXPECT_EQ(Db->GetParent(Sound.Due), 1);
+    EXPECT_EQ(Db->GetParent(Sound.DueTopic), 1);
+    CheckRepaired();
+    EXPECT_EQ(Repair().Errors, 0);
+}
+
+TEST_F(RepairTest, NextFreeElementIsTheSmallestUnplacedLiveElement)
+{
+    Db->CloseDatabase();
+    TRDatabase repair(false);
+    QString path = CollectionFile();
+    ASSERT_TRUE(repair.OpenDatabase(path, true));
+    repair.DBSize = repair.ItemInfoSize();
+    repair.Flags.assign(size_t(repair.DBSize), 0u);
+    repair.Flags[0] = rfPlaced;
+    repair.Flags[1] = rfDeleted;
+    repair.Flags[2] = rfCircularReset;
+    EXPECT_EQ(repair.NextFreeElement(), 4);
+    std::fill(repair.Flags.begin(), repair.Flags.end(), uint32_t(rfPlaced));
+    EXPECT_EQ(repair.NextFreeElement(), 0);
+    repair.CloseDatabase();
+}
