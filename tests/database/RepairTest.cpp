@@ -458,6 +458,20 @@ const TDamageCase DamageCases[] = {
          EXPECT_EQ(db.GetParent(s.Dismissed), s.Topic);
          EXPECT_EQ(db.DataRecord.ItemTotal, 2);
      }},
+
+    {"DistributionCounter",
+     [](TDatabase &db, const TSoundCollection &) { db.DataRecord.AFactorDistribution[19] += 5; },
+     [](const TSoundCollection &, auto) {
+         return QStringList{QStringLiteral("A-Factor distribution discrepancy in category 20\r\n   Items reported: 5"
+                                           "\r\n   Items found:    0")};
+     },
+     [](TDatabase &db, const TSoundCollection &) { EXPECT_EQ(db.DataRecord.AFactorDistribution[19], 0); }},
+    {"OldestDayBeyondTheWorkload", [](TDatabase &db, const TSoundCollection &) { db.DataRecord.OldestLastDay = 60000; },
+     [](const TSoundCollection &s, auto) {
+         return QStringList{QStringLiteral("Wrong Last Day value: 60000\r\n   Furthest day recorded in Workload.dat is %1")
+                                .arg(s.Today + 5)};
+     },
+     [](TDatabase &db, const TSoundCollection &s) { EXPECT_EQ(db.DataRecord.OldestLastDay, s.Today - 2); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Damage, RepairDamageTest, ::testing::ValuesIn(DamageCases),
@@ -760,4 +774,25 @@ TEST_F(RepairTest, NextFreeElementIsTheSmallestUnplacedLiveElement)
     std::fill(repair.Flags.begin(), repair.Flags.end(), uint32_t(rfPlaced));
     EXPECT_EQ(repair.NextFreeElement(), 0);
     repair.CloseDatabase();
+}
+
+TEST_F(RepairTest, ConceptWhoseMemberBelongsElsewhereBecomesATopic)
+{
+    auto *concepts = dynamic_cast<TConceptRegistry *>(Db->ConceptRegistry);
+    ASSERT_NE(concepts, nullptr);
+    TConcept t;
+    concepts->InitConcept(t, true);
+    t.TheElement = Sound.Due;
+    const int member = concepts->AddConcept(t, QStringLiteral("Elsewhere"), false);
+    TItemInfo r = ReadRecord(*Db, Sound.Topic);
+    r.EType = etConcept;
+    r.ConceptNo = member;
+    WriteRecord(*Db, Sound.Topic, r);
+
+    const TRepairRun run = Repair();
+
+    EXPECT_TRUE(run.Has(QStringLiteral("Wrong concept at Concept #%1").arg(Sound.Topic))) << run.Report.toStdString();
+    EXPECT_FALSE(run.Has(QStringLiteral("Concept pointer differs")));
+    EXPECT_EQ(ReadRecord(*Db, Sound.Topic).EType, etTopic);
+    CheckRepaired();
 }
