@@ -232,7 +232,7 @@ private:
     // Unlinks a node that is marked deleted but still linked.
     void UnlinkNode(int ElementNo);
     // The concept record of a member, and writing it back.
-    bool ReadConcept(int Position, TConcept &record);
+    TConcept ReadConcept(int Position);
     void WriteConcept(int Position, const TConcept &record);
 
     TProgressBox *FBox = nullptr;

@@ -627,7 +627,7 @@ TEST_F(RepairTest, TwoConceptElementsSharingAMemberGiveTheSecondANewOne)
     auto *concepts = dynamic_cast<TConceptRegistry *>(Db->ConceptRegistry);
     ASSERT_NE(concepts, nullptr);
     TConcept t;
-    concepts->InitConcept(t, true);
+    concepts->InitConcept(t, false);
     t.TheElement = t.Root = t.Hook = Sound.Topic;
     const int member = concepts->AddConcept(t, QStringLiteral("Shared"), false);
     for (int n : {Sound.Topic, Sound.DueTopic}) {
@@ -650,7 +650,7 @@ TEST_F(RepairTest, TwoConceptElementsSharingAMemberGiveTheSecondANewOne)
     EXPECT_EQ(reopened->GetName(position), QStringLiteral("Duplicate of \"Second\""));
     TConcept record;
     position = second;
-    reopened->GetConcept(position, record);
+    record = reopened->GetConcept(position);
     EXPECT_EQ(record.TheElement, Sound.DueTopic);
     CheckRepaired();
 }
@@ -660,7 +660,7 @@ TEST_F(RepairTest, UnclaimedConceptMemberGetsANewDismissedElement)
     auto *concepts = dynamic_cast<TConceptRegistry *>(Db->ConceptRegistry);
     ASSERT_NE(concepts, nullptr);
     TConcept t;
-    concepts->InitConcept(t, true);
+    concepts->InitConcept(t, false);
     t.TheElement = 9999;
     const int member = concepts->AddConcept(t, QStringLiteral("Lonely"), false);
     RecoverRegistries = true;
@@ -672,7 +672,7 @@ TEST_F(RepairTest, UnclaimedConceptMemberGetsANewDismissedElement)
     auto *reopened = dynamic_cast<TConceptRegistry *>(Db->ConceptRegistry);
     TConcept record;
     int position = member;
-    reopened->GetConcept(position, record);
+    record = reopened->GetConcept(position);
     const int element = record.TheElement;
     ASSERT_GT(element, 0);
     EXPECT_TRUE(Db->IsConcept(element));
@@ -692,7 +692,7 @@ TEST_F(RepairTest, RootWithoutConceptGetsRootConcept)
     auto *concepts = dynamic_cast<TConceptRegistry *>(Db->ConceptRegistry);
     TConcept t;
     int position = 1;
-    concepts->GetConcept(position, t);
+    t = concepts->GetConcept(position);
     t.TheElement = Sound.Topic;
     concepts->WriteConcept(1, t);
     TItemInfo topic = ReadRecord(*Db, Sound.Topic);
@@ -707,7 +707,7 @@ TEST_F(RepairTest, RootWithoutConceptGetsRootConcept)
     EXPECT_GT(rootConcept, 0);
     TConcept record;
     position = rootConcept;
-    dynamic_cast<TConceptRegistry *>(Db->ConceptRegistry)->GetConcept(position, record);
+    record = dynamic_cast<TConceptRegistry *>(Db->ConceptRegistry)->GetConcept(position);
     EXPECT_EQ(record.TheElement, 1);
     CheckRepaired();
 }
@@ -781,7 +781,7 @@ TEST_F(RepairTest, ConceptWhoseMemberBelongsElsewhereBecomesATopic)
     auto *concepts = dynamic_cast<TConceptRegistry *>(Db->ConceptRegistry);
     ASSERT_NE(concepts, nullptr);
     TConcept t;
-    concepts->InitConcept(t, true);
+    concepts->InitConcept(t, false);
     t.TheElement = Sound.Due;
     const int member = concepts->AddConcept(t, QStringLiteral("Elsewhere"), false);
     TItemInfo r = ReadRecord(*Db, Sound.Topic);
