@@ -1,12 +1,12 @@
 #pragma once
-// What the collection benchmarks share: an application object for the windows
-// that the collection's operations open (offscreen), and reports on standard
-// error instead of message boxes.
+// What every benchmark program needs: the one application object (offscreen)
+// and a message sink that writes to standard error instead of showing boxes.
 #include "core/Messages.h"
 
 #include <QApplication>
 #include <cstdio>
 
+// Reports go to standard error instead of message boxes.
 class TStderrSink : public TMessageSink {
 public:
     void Report(const QString &text, bool error) override
@@ -15,15 +15,16 @@ public:
     }
 };
 
-inline void EnsureApplication()
+// Made once and never destroyed: destroying it among the exit handlers,
+// after other statics have gone, crashes.
+inline void EnsureApplication(const char *program = "quorvalen_bench")
 {
     static int argc = 1;
-    static char name[] = "quorvalen_bench";
+    static char name[64] = {};
     static char *argv[] = {name, nullptr};
-    // Made once and never destroyed: destroying it among the exit handlers,
-    // after other statics have gone, crashes.
     static QApplication *app = nullptr;
     if (!app) {
+        std::snprintf(name, sizeof name, "%s", program);
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = new QApplication(argc, argv);
     }

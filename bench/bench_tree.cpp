@@ -20,7 +20,7 @@ class TBenchCollection {
 public:
     TBenchCollection()
     {
-        EnsureApplication();
+        EnsureApplication("bench_tree");
         SetMessageSink(&FSink);
         SetProgramFolder(FDir.filePath(QStringLiteral("program")));
         Db = std::make_unique<TDatabase>();

@@ -3,6 +3,7 @@
 // fills it in.
 #include "database/Database.h"
 
+#include "core/Files.h"
 #include "memory/Priority.h"
 #include "registries/Registry.h"
 
