@@ -120,8 +120,10 @@ void TDatabase::AddReferences(int ElementNo, const QString &title, const QString
 
 void TDatabase::ResetReferenceNoFieldInItemInfoFile()
 {
-    ShowPleaseWait(QStringLiteral("Upgrading element info file to include reference fields"));
     try {
+        if (ItemInfoSize() == 0)
+            return;
+        ShowPleaseWait(QStringLiteral("Upgrading element info file to include reference fields"));
         TRecordsScope records(*this);
         const int last = ItemInfoSize();
         for (int n = 1; n <= last; ++n) {

@@ -1,5 +1,7 @@
 #include "registries/ReferenceRegistry.h"
 
+#include "database/Database.h"
+
 namespace {
 
 struct TField {
@@ -45,6 +47,9 @@ TReference ParseReferenceText(const QString &text)
 
 TReferenceRegistry::TReferenceRegistry(TDatabase *owner) : TRegistry(rtReference, QStringLiteral("reference"), owner)
 {
+    // Elements cannot keep pointing at members of a registry made anew.
+    if (CreatedAnew && Owner())
+        Owner()->ResetReferenceNoFieldInItemInfoFile();
 }
 
 TReference TReferenceRegistry::GetReferences(int &position)
