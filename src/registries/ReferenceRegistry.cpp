@@ -1,7 +1,5 @@
 #include "registries/ReferenceRegistry.h"
 
-#include "database/Database.h"
-
 namespace {
 
 struct TField {
@@ -47,9 +45,6 @@ TReference ParseReferenceText(const QString &text)
 
 TReferenceRegistry::TReferenceRegistry(TDatabase *owner) : TRegistry(rtReference, QStringLiteral("reference"), owner)
 {
-    // Elements cannot keep pointing at members of a registry made anew.
-    if (CreatedAnew && Owner())
-        Owner()->ResetReferenceNoFieldInItemInfoFile();
 }
 
 TReference TReferenceRegistry::GetReferences(int &position)

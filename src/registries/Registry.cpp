@@ -127,7 +127,6 @@ void TRegistry::CreateRegistryFiles()
         ForceFolderPath(SplitDirectoryPath(base));
         for (const char *ext : {".ptr", ".mem", ".rtx", ".lst"})
             RewriteFile(base + QLatin1String(ext), QByteArray());
-        CreatedAnew = true;
     } catch (const std::exception &e) {
         FatalError(QStringLiteral("Cannot create registry\r\n") + base, &e);
     }

@@ -164,13 +164,6 @@ public:
     // Reports a failure of this registry.
     void RegistryError(const QString &text, const std::exception *e = nullptr) const;
 
-protected:
-    // The collection the registry belongs to (null without one).
-    TDatabase *Owner() const { return FOwner; }
-    // The files were missing and have been made empty when the registry was
-    // made.
-    bool CreatedAnew = false;
-
 private:
     struct TMember {
         QString Name;

@@ -4,8 +4,6 @@
 #include "core/Queue.h"
 #include "registries/ReferenceRegistry.h"
 
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,20 +123,6 @@ TEST_F(References, DeletingAnElementGivesUpItsReference)
     const int member = Db->GetReferenceNo(a);
     ASSERT_TRUE(Db->DeleteNode(a));
     EXPECT_TRUE(Users(member).isEmpty());
-}
-
-TEST_F(References, AReferenceRegistryMadeAnewClearsTheElementsReferences)
-{
-    const int e = Add();
-    Db->AddReferences(e, QStringLiteral("T"), QString(), QString());
-    ASSERT_NE(Db->GetReferenceNo(e), 0);
-    const QString registry = Db->GetRegistryPath();
-    Db->CloseDatabase();
-    for (const QString &file : QDir(registry).entryList({QStringLiteral("Reference.*")}, QDir::Files))
-        ASSERT_TRUE(QFile::remove(registry + u'/' + file));
-    ASSERT_TRUE(Open(CollectionFile()));
-    EXPECT_EQ(Db->GetReferenceNo(e), 0);
-    CheckInvariants();
 }
 
 struct ArticleCase {
