@@ -127,13 +127,7 @@ void TDatabase::SetTitlePointer(int ElementNo, int TitlePtr)
         GetItemInfo(ElementNo, record);
         if (record.EStatus == esDeleted || record.TitlePtr == TitlePtr || !TextRegistry)
             return;
-        int position = TitlePtr;
-        TextRegistry->AddPositionUser(position, ElementNo);
-        int old = record.TitlePtr;
-        if (old > 0)
-            TextRegistry->RemovePositionUser(old, ElementNo);
-        record.TitlePtr = position;
-        SetItemInfo(ElementNo, record);
+        MoveRecordUse(TextRegistry, ElementNo, record, &TItemInfo::TitlePtr, TitlePtr);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error writing title for ") + ElementDescription(ElementNo), &e);
     }

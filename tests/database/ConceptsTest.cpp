@@ -69,6 +69,15 @@ protected:
         ExpectSoundTree(*Db);
         CheckInvariants();
     }
+    // The concept's record naming the built-in templates it asks for, which
+    // the template registry then has.
+    TConcept WithBuiltInTemplates(int member)
+    {
+        TConcept c = ConceptRecord(member);
+        c.ConceptTemplate = c.TopicTemplate = Db->TemplateRegistryExt()->AddPredefinedTemplate(tmpWeb);
+        c.ItemTemplate = Db->TemplateRegistryExt()->AddPredefinedTemplate(tmpWebItem);
+        return c;
+    }
 };
 
 TEST_F(Concepts, MakingAConceptTakesTheElementsTemplateAndTitle)
@@ -256,13 +265,7 @@ TEST_F(Concepts, VerifyingPutsRootAndHookRight)
     Registry().WriteConcept(member, c);
     ASSERT_TRUE(Db->DeleteNode(hook));
     // Valid templates, so that only the hook is reported.
-    for (int t : {tmpWeb, tmpWebItem})
-        Db->TemplateRegistryExt()->AddPredefinedTemplate(t);
-    int article = 0, item = 0;
-    Db->TemplateRegistry->FindPosition(QStringLiteral("Article"), article);
-    Db->TemplateRegistry->FindPosition(QStringLiteral("Item"), item);
-    c.ConceptTemplate = c.TopicTemplate = article;
-    c.ItemTemplate = item;
+    c = WithBuiltInTemplates(member);
 
     TConcept checked = c;
     EXPECT_FALSE(Db->VerifyConcept(checked, true));
@@ -312,14 +315,7 @@ TEST_F(Concepts, AFullHookMovesToANewFolder)
     const int hook = Add(conceptElement, QStringLiteral("Hook"));
     for (int i = 0; i < 3; ++i)
         Add(hook, QStringLiteral("x"));
-    for (int t : {tmpWeb, tmpWebItem})
-        Db->TemplateRegistryExt()->AddPredefinedTemplate(t);
-    TConcept c = ConceptRecord(member);
-    int article = 0, item = 0;
-    Db->TemplateRegistry->FindPosition(QStringLiteral("Article"), article);
-    Db->TemplateRegistry->FindPosition(QStringLiteral("Item"), item);
-    c.ConceptTemplate = c.TopicTemplate = article;
-    c.ItemTemplate = item;
+    TConcept c = WithBuiltInTemplates(member);
     c.Hook = hook;
     Registry().WriteConcept(member, c);
 
@@ -341,14 +337,7 @@ TEST_F(Concepts, AFullRootGetsTwoFolders)
     QList<int> kids;
     for (int i = 0; i < 3; ++i)
         kids << Add(conceptElement, QStringLiteral("x"));
-    for (int t : {tmpWeb, tmpWebItem})
-        Db->TemplateRegistryExt()->AddPredefinedTemplate(t);
-    TConcept c = ConceptRecord(member);
-    int article = 0, item = 0;
-    Db->TemplateRegistry->FindPosition(QStringLiteral("Article"), article);
-    Db->TemplateRegistry->FindPosition(QStringLiteral("Item"), item);
-    c.ConceptTemplate = c.TopicTemplate = article;
-    c.ItemTemplate = item;
+    TConcept c = WithBuiltInTemplates(member);
     Db->CheckConcept(member, c);
     TQueue children(QString(), InMemory);
     Db->GetChildren(conceptElement, children);
