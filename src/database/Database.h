@@ -471,7 +471,8 @@ public:
     // gets "Concept: " in front.
     QString GetTitleExt(int ElementNo, bool UseDefaults, bool AddConcept);
     QString GetTitle(int ElementNo) { return GetTitleExt(ElementNo, true, false); }
-    // The title for messages and progress lines (GetTitle within the records).
+    // The title for messages and progress lines: GetTitle, empty for a number
+    // beyond the element records.
     QString ElementTitle(int ElementNo);
     // Stores the title (as one line) in the text registry; always 0.
     int SetTitle(int ElementNo, const QString &title);

@@ -188,6 +188,24 @@ TEST_F(Concepts, LinkingToAConceptIsMutualAndHappensOnce)
     CheckAll();
 }
 
+TEST_F(Concepts, AMismatchedConceptMemberIsReportedAndTheLinkMade)
+{
+    int member = 0;
+    const int conceptElement = AddConcept(1, QStringLiteral("Biology"), member);
+    const int n = Add(1, QStringLiteral("Cells"));
+    EXPECT_TRUE(LinkList(n).isEmpty());
+    // A second member that claims the same concept element.
+    QString name = QStringLiteral("Stray");
+    const int stray = Registry().AddUniqueMember(name);
+    Registry().SetSlotData(stray, conceptElement);
+    Db->LinkConcept(n, stray);
+    EXPECT_TRUE(Messages.Showed(QStringLiteral("Concept pointer and link do not match!")));
+    // The element's own concept member is the one linked.
+    EXPECT_EQ(ConceptUsers(member), (QList<int>{conceptElement, n}));
+    EXPECT_EQ(Registry().GetUserCount(stray), 0);
+    EXPECT_TRUE(LinkList(conceptElement).contains(n));
+}
+
 TEST_F(Concepts, DeletingALinkedElementLeavesNoTraceInItsPartners)
 {
     int member = 0;
@@ -403,8 +421,12 @@ TEST_F(Concepts, TheCurrentConceptGivesNewElementsTheirDefaults)
 TEST_F(Concepts, ADeletedCurrentConceptIsReplacedByTheFirst)
 {
     int alpha = 0, beta = 0;
-    AddConcept(1, QStringLiteral("Alpha"), alpha);
     AddConcept(1, QStringLiteral("Beta"), beta);
+    AddConcept(1, QStringLiteral("Alpha"), alpha);
+    // No current concept: the first in name order.
+    CurrentConceptNo = 0;
+    Db->AssignCurrentConcept(false);
+    EXPECT_EQ(CurrentConceptNo, alpha);
     CurrentConceptNo = beta;
     Registry().DeleteMember(beta, false);
     Db->AssignCurrentConcept(false);
