@@ -274,8 +274,9 @@ void TDatabase::LinkConcept(int ElementNo, int ConceptNo)
         if (member != conceptLink && member != 0)
             SetLinkNo(conceptElement, member);
     } catch (const std::exception &e) {
+        const QString member = ConceptRegistry ? ConceptRegistry->MemberStr(ConceptNo) : QString();
         ErrorMsgExc(QStringLiteral("Cannot create a concept link:\r\n") + ElementDescription(ElementNo)
-                        + QStringLiteral("\r\n") + (ConceptRegistry ? ConceptRegistry->MemberStr(ConceptNo) : QString()),
+                        + QStringLiteral("\r\n") + member,
                     &e);
     }
 }

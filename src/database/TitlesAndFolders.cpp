@@ -292,7 +292,7 @@ void TDatabase::RenameFolders(int Root, int Folder, const QString &title)
         const QString prefix = outline.left(outline.lastIndexOf(u'.') + 1);
         if (!tick())
             return false;
-        for (int i = 1;; ) {
+        for (int i = 1;;) {
             if (HasChildren(c) && !step(c))
                 return false;
             c = GetNextSibling(c);

@@ -178,7 +178,8 @@ TEST_F(MemberRegistries, ReferencesMergeIntoANewMember)
     EXPECT_NE(merged, a);
     EXPECT_NE(merged, b);
     int position = merged;
-    EXPECT_EQ(references.GetReferences(position), (TReference{QStringLiteral("Title"), QStringLiteral("2020"), {}, {}}));
+    const TReference expected{QStringLiteral("Title"), QStringLiteral("2020"), {}, {}};
+    EXPECT_EQ(references.GetReferences(position), expected);
     // The first member itself is unchanged.
     position = a;
     EXPECT_EQ(references.GetReferences(position).Date, QString());
