@@ -24,23 +24,6 @@ TQueue *ImportedConcepts = nullptr;
 
 namespace {
 
-// A 32-bit field of an element record; 0 for element 0 and after a reported
-// failure.
-int readField(TDatabase &db, int ElementNo, int32_t TItemInfo::*field, const QString &failure)
-{
-    if (ElementNo == 0)
-        return 0;
-    try {
-        TRecordsScope records(db);
-        TItemInfo record;
-        db.GetItemInfo(ElementNo, record);
-        return record.*field;
-    } catch (const std::exception &e) {
-        ErrorMsgExc(failure + db.ElementDescription(ElementNo), &e);
-        return 0;
-    }
-}
-
 // Sets a 32-bit field of a live element record, counting the change; true
 // when the stored number differed (the old one comes back in old).
 bool writeField(TDatabase &db, int ElementNo, int32_t TItemInfo::*field, int value, int &old)
@@ -65,6 +48,34 @@ bool writeField(TDatabase &db, int ElementNo, int32_t TItemInfo::*field, int val
 
 // ---- The fields of the element record ----
 
+int TDatabase::ReadRecordField(int ElementNo, int32_t TItemInfo::*field, const QString &failure)
+{
+    if (ElementNo == 0)
+        return 0;
+    try {
+        TRecordsScope records(*this);
+        TItemInfo record;
+        GetItemInfo(ElementNo, record);
+        return record.*field;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(failure + ElementDescription(ElementNo), &e);
+        return 0;
+    }
+}
+
+void TDatabase::MoveRecordUse(TRegistry *registry, int ElementNo, TItemInfo &record, int32_t TItemInfo::*field,
+                              int member)
+{
+    int position = member;
+    if (registry && position != 0)
+        registry->AddPositionUser(position, ElementNo);
+    int old = record.*field;
+    if (registry && old > 0)
+        registry->RemovePositionUser(old, ElementNo);
+    record.*field = position;
+    SetItemInfo(ElementNo, record);
+}
+
 TDatabase::TConceptDefaults TDatabase::CurrentConceptDefaults()
 {
     TConceptDefaults defaults;
@@ -76,18 +87,18 @@ TDatabase::TConceptDefaults TDatabase::CurrentConceptDefaults()
 
 int TDatabase::GetConceptNo(int ElementNo)
 {
-    return readField(*this, ElementNo, &TItemInfo::ConceptNo, QStringLiteral("Cannot access concept data for "));
+    return ReadRecordField(ElementNo, &TItemInfo::ConceptNo, QStringLiteral("Cannot access concept data for "));
 }
 
 int TDatabase::GetConceptGroup(int ElementNo)
 {
-    return readField(*this, ElementNo, &TItemInfo::ConceptGroup,
+    return ReadRecordField(ElementNo, &TItemInfo::ConceptGroup,
                      QStringLiteral("Cannot access concept association for "));
 }
 
 int TDatabase::GetLinkNo(int ElementNo)
 {
-    return readField(*this, ElementNo, &TItemInfo::LinkNo, QStringLiteral("Cannot access link data for "));
+    return ReadRecordField(ElementNo, &TItemInfo::LinkNo, QStringLiteral("Cannot access link data for "));
 }
 
 void TDatabase::SetConceptNo(int ElementNo, int ConceptNo)
@@ -263,8 +274,9 @@ void TDatabase::LinkConcept(int ElementNo, int ConceptNo)
         if (member != conceptLink && member != 0)
             SetLinkNo(conceptElement, member);
     } catch (const std::exception &e) {
+        const QString member = ConceptRegistry ? ConceptRegistry->MemberStr(ConceptNo) : QString();
         ErrorMsgExc(QStringLiteral("Cannot create a concept link:\r\n") + ElementDescription(ElementNo)
-                        + QStringLiteral("\r\n") + (ConceptRegistry ? ConceptRegistry->MemberStr(ConceptNo) : QString()),
+                        + QStringLiteral("\r\n") + member,
                     &e);
     }
 }

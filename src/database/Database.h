@@ -727,7 +727,8 @@ public:
     // gets "Concept: " in front.
     QString GetTitleExt(int ElementNo, bool UseDefaults, bool AddConcept);
     QString GetTitle(int ElementNo) { return GetTitleExt(ElementNo, true, false); }
-    // The title for messages and progress lines (GetTitle within the records).
+    // The title for messages and progress lines: GetTitle, empty for a number
+    // beyond the element records.
     QString ElementTitle(int ElementNo);
     // Stores the title (as one line) in the text registry; always 0.
     int SetTitle(int ElementNo, const QString &title);
@@ -1093,6 +1094,13 @@ private:
     // The progress box of the deletion that runs (none for a small branch).
     TProgressBox *FDeleteBox = nullptr;
     int GetPreviousTypedElement(int ElementNo, TElementType TheType);
+    // A 32-bit field of the element's record; 0 for element 0 and after a
+    // failure, reported as failure followed by the element's description.
+    int ReadRecordField(int ElementNo, int32_t TItemInfo::*field, const QString &failure);
+    // Points field of the element's record (read into record) at member of
+    // registry: the element becomes a user of member (which may come back
+    // redirected) and stops using the old one; the record is written.
+    void MoveRecordUse(TRegistry *registry, int ElementNo, TItemInfo &record, int32_t TItemInfo::*field, int member);
     // ---- Folders ----
     void RenameFolders(int Root, int Folder, const QString &title);
     bool ExpandConceptHook(TConcept &Concept);

@@ -14,16 +14,7 @@
 
 int TDatabase::GetReferenceNo(int ElementNo)
 {
-    if (ElementNo == 0)
-        return 0;
-    try {
-        TItemInfo record;
-        GetItemInfo(ElementNo, record);
-        return record.ReferenceNo;
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Cannot get the reference record\r\n") + ElementDescription(ElementNo), &e);
-        return 0;
-    }
+    return ReadRecordField(ElementNo, &TItemInfo::ReferenceNo, QStringLiteral("Cannot get the reference record\r\n"));
 }
 
 void TDatabase::SetReferenceNo(int ElementNo, int ReferenceNo)
@@ -34,16 +25,8 @@ void TDatabase::SetReferenceNo(int ElementNo, int ReferenceNo)
         TRecordsScope records(*this);
         TItemInfo record;
         GetItemInfo(ElementNo, record);
-        if (record.ReferenceNo != ReferenceNo && ReferenceRegistry) {
-            int reference = ReferenceNo;
-            if (reference != 0)
-                ReferenceRegistry->AddPositionUser(reference, ElementNo);
-            int old = record.ReferenceNo;
-            if (old != 0)
-                ReferenceRegistry->RemovePositionUser(old, ElementNo);
-            record.ReferenceNo = reference;
-            SetItemInfo(ElementNo, record);
-        }
+        if (record.ReferenceNo != ReferenceNo && ReferenceRegistry)
+            MoveRecordUse(ReferenceRegistry, ElementNo, record, &TItemInfo::ReferenceNo, ReferenceNo);
         ++SubsetOperationRecord.NOActs;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot set reference\r\n") + ElementDescription(ElementNo)
@@ -62,17 +45,9 @@ void TDatabase::MergeReferenceNo(int ElementNo, int ReferenceNo)
         GetItemInfo(ElementNo, record);
         TReferenceRegistry *references = ReferenceRegistryExt();
         if (record.ReferenceNo != ReferenceNo && references) {
-            const int old = record.ReferenceNo;
-            int merged = references->MergeReferences(old, ReferenceNo);
-            if (merged != old) {
-                if (merged != 0)
-                    ReferenceRegistry->AddPositionUser(merged, ElementNo);
-                int previous = old;
-                if (previous != 0)
-                    ReferenceRegistry->RemovePositionUser(previous, ElementNo);
-                record.ReferenceNo = merged;
-                SetItemInfo(ElementNo, record);
-            }
+            const int merged = references->MergeReferences(record.ReferenceNo, ReferenceNo);
+            if (merged != record.ReferenceNo)
+                MoveRecordUse(references, ElementNo, record, &TItemInfo::ReferenceNo, merged);
         }
         ++SubsetOperationRecord.NOActs;
     } catch (const std::exception &e) {
@@ -120,8 +95,10 @@ void TDatabase::AddReferences(int ElementNo, const QString &title, const QString
 
 void TDatabase::ResetReferenceNoFieldInItemInfoFile()
 {
-    ShowPleaseWait(QStringLiteral("Upgrading element info file to include reference fields"));
     try {
+        if (ItemInfoSize() == 0)
+            return;
+        ShowPleaseWait(QStringLiteral("Upgrading element info file to include reference fields"));
         TRecordsScope records(*this);
         const int last = ItemInfoSize();
         for (int n = 1; n <= last; ++n) {
@@ -139,16 +116,7 @@ void TDatabase::ResetReferenceNoFieldInItemInfoFile()
 
 int TDatabase::GetRootArticle(int ElementNo)
 {
-    if (ElementNo == 0)
-        return 0;
-    try {
-        TItemInfo record;
-        GetItemInfo(ElementNo, record);
-        return record.RootArticle;
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Cannot access root article for ") + ElementDescription(ElementNo), &e);
-        return 0;
-    }
+    return ReadRecordField(ElementNo, &TItemInfo::RootArticle, QStringLiteral("Cannot access root article for "));
 }
 
 void TDatabase::SetRootArticle(int ElementNo, int RootArticle)

@@ -30,20 +30,13 @@ void TDatabase::SetTemplate(int ElementNo, int Posit)
         TRecordsScope records(*this);
         TItemInfo record;
         GetItemInfo(ElementNo, record);
-        int position = Posit;
         if (record.Template != Posit) {
             ++SubsetOperationRecord.NOActs;
-            int old = record.Template;
-            if (old > 0 && TemplateRegistry)
-                TemplateRegistry->RemovePositionUser(old, ElementNo);
-            if (position != 0 && TemplateRegistry)
-                TemplateRegistry->AddPositionUser(position, ElementNo);
-            record.Template = position;
-            SetItemInfo(ElementNo, record);
+            MoveRecordUse(TemplateRegistry, ElementNo, record, &TItemInfo::Template, Posit);
         }
         TElementWindowServices &window = Services().ElementWindow();
         if (window.Exists() && window.TheElement() == ElementNo)
-            window.SetTemplateUsed(position);
+            window.SetTemplateUsed(record.Template);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot set element template ") + QString::number(ElementNo), &e);
     }

@@ -127,13 +127,7 @@ void TDatabase::SetTitlePointer(int ElementNo, int TitlePtr)
         GetItemInfo(ElementNo, record);
         if (record.EStatus == esDeleted || record.TitlePtr == TitlePtr || !TextRegistry)
             return;
-        int position = TitlePtr;
-        TextRegistry->AddPositionUser(position, ElementNo);
-        int old = record.TitlePtr;
-        if (old > 0)
-            TextRegistry->RemovePositionUser(old, ElementNo);
-        record.TitlePtr = position;
-        SetItemInfo(ElementNo, record);
+        MoveRecordUse(TextRegistry, ElementNo, record, &TItemInfo::TitlePtr, TitlePtr);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error writing title for ") + ElementDescription(ElementNo), &e);
     }
@@ -298,7 +292,7 @@ void TDatabase::RenameFolders(int Root, int Folder, const QString &title)
         const QString prefix = outline.left(outline.lastIndexOf(u'.') + 1);
         if (!tick())
             return false;
-        for (int i = 1;; ) {
+        for (int i = 1;;) {
             if (HasChildren(c) && !step(c))
                 return false;
             c = GetNextSibling(c);

@@ -69,6 +69,15 @@ protected:
         ExpectSoundTree(*Db);
         CheckInvariants();
     }
+    // The concept's record naming the built-in templates it asks for, which
+    // the template registry then has.
+    TConcept WithBuiltInTemplates(int member)
+    {
+        TConcept c = ConceptRecord(member);
+        c.ConceptTemplate = c.TopicTemplate = Db->TemplateRegistryExt()->AddPredefinedTemplate(tmpWeb);
+        c.ItemTemplate = Db->TemplateRegistryExt()->AddPredefinedTemplate(tmpWebItem);
+        return c;
+    }
 };
 
 TEST_F(Concepts, MakingAConceptTakesTheElementsTemplateAndTitle)
@@ -179,6 +188,24 @@ TEST_F(Concepts, LinkingToAConceptIsMutualAndHappensOnce)
     CheckAll();
 }
 
+TEST_F(Concepts, AMismatchedConceptMemberIsReportedAndTheLinkMade)
+{
+    int member = 0;
+    const int conceptElement = AddConcept(1, QStringLiteral("Biology"), member);
+    const int n = Add(1, QStringLiteral("Cells"));
+    EXPECT_TRUE(LinkList(n).isEmpty());
+    // A second member that claims the same concept element.
+    QString name = QStringLiteral("Stray");
+    const int stray = Registry().AddUniqueMember(name);
+    Registry().SetSlotData(stray, conceptElement);
+    Db->LinkConcept(n, stray);
+    EXPECT_TRUE(Messages.Showed(QStringLiteral("Concept pointer and link do not match!")));
+    // The element's own concept member is the one linked.
+    EXPECT_EQ(ConceptUsers(member), (QList<int>{conceptElement, n}));
+    EXPECT_EQ(Registry().GetUserCount(stray), 0);
+    EXPECT_TRUE(LinkList(conceptElement).contains(n));
+}
+
 TEST_F(Concepts, DeletingALinkedElementLeavesNoTraceInItsPartners)
 {
     int member = 0;
@@ -256,13 +283,7 @@ TEST_F(Concepts, VerifyingPutsRootAndHookRight)
     Registry().WriteConcept(member, c);
     ASSERT_TRUE(Db->DeleteNode(hook));
     // Valid templates, so that only the hook is reported.
-    for (int t : {tmpWeb, tmpWebItem})
-        Db->TemplateRegistryExt()->AddPredefinedTemplate(t);
-    int article = 0, item = 0;
-    Db->TemplateRegistry->FindPosition(QStringLiteral("Article"), article);
-    Db->TemplateRegistry->FindPosition(QStringLiteral("Item"), item);
-    c.ConceptTemplate = c.TopicTemplate = article;
-    c.ItemTemplate = item;
+    c = WithBuiltInTemplates(member);
 
     TConcept checked = c;
     EXPECT_FALSE(Db->VerifyConcept(checked, true));
@@ -312,14 +333,7 @@ TEST_F(Concepts, AFullHookMovesToANewFolder)
     const int hook = Add(conceptElement, QStringLiteral("Hook"));
     for (int i = 0; i < 3; ++i)
         Add(hook, QStringLiteral("x"));
-    for (int t : {tmpWeb, tmpWebItem})
-        Db->TemplateRegistryExt()->AddPredefinedTemplate(t);
-    TConcept c = ConceptRecord(member);
-    int article = 0, item = 0;
-    Db->TemplateRegistry->FindPosition(QStringLiteral("Article"), article);
-    Db->TemplateRegistry->FindPosition(QStringLiteral("Item"), item);
-    c.ConceptTemplate = c.TopicTemplate = article;
-    c.ItemTemplate = item;
+    TConcept c = WithBuiltInTemplates(member);
     c.Hook = hook;
     Registry().WriteConcept(member, c);
 
@@ -341,14 +355,7 @@ TEST_F(Concepts, AFullRootGetsTwoFolders)
     QList<int> kids;
     for (int i = 0; i < 3; ++i)
         kids << Add(conceptElement, QStringLiteral("x"));
-    for (int t : {tmpWeb, tmpWebItem})
-        Db->TemplateRegistryExt()->AddPredefinedTemplate(t);
-    TConcept c = ConceptRecord(member);
-    int article = 0, item = 0;
-    Db->TemplateRegistry->FindPosition(QStringLiteral("Article"), article);
-    Db->TemplateRegistry->FindPosition(QStringLiteral("Item"), item);
-    c.ConceptTemplate = c.TopicTemplate = article;
-    c.ItemTemplate = item;
+    TConcept c = WithBuiltInTemplates(member);
     Db->CheckConcept(member, c);
     TQueue children(QString(), InMemory);
     Db->GetChildren(conceptElement, children);
@@ -414,8 +421,12 @@ TEST_F(Concepts, TheCurrentConceptGivesNewElementsTheirDefaults)
 TEST_F(Concepts, ADeletedCurrentConceptIsReplacedByTheFirst)
 {
     int alpha = 0, beta = 0;
-    AddConcept(1, QStringLiteral("Alpha"), alpha);
     AddConcept(1, QStringLiteral("Beta"), beta);
+    AddConcept(1, QStringLiteral("Alpha"), alpha);
+    // No current concept: the first in name order.
+    CurrentConceptNo = 0;
+    Db->AssignCurrentConcept(false);
+    EXPECT_EQ(CurrentConceptNo, alpha);
     CurrentConceptNo = beta;
     Registry().DeleteMember(beta, false);
     Db->AssignCurrentConcept(false);

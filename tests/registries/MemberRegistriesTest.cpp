@@ -1,0 +1,187 @@
+// The member operations that titles, concepts, references and templates rest
+// on: unique names, renaming, replacing, deleting and the concept records.
+#include "registries/ConceptRegistry.h"
+#include "registries/ReferenceRegistry.h"
+#include "registries/Registry.h"
+#include "registries/TextRegistry.h"
+
+#include "core/Queue.h"
+#include "platform/ByteOrder.h"
+#include "support/MessageRecorder.h"
+#include "support/ServiceDoubles.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<int32_t> users(const TRegistry &registry, int position)
+{
+    TQueue queue(QString(), InMemory);
+    registry.GetFullUserList(position, queue);
+    QList<int32_t> list;
+    for (int i = 1; i <= queue.Size; ++i)
+        list << queue.GetItem(i);
+    return list;
+}
+
+class MemberRegistries : public ::testing::Test {
+protected:
+    QString Name(TRegistry &registry, int position) { return registry.GetName(position); }
+    TServiceDoubles Doubles;
+    TMessageRecorder Messages;
+};
+
+} // namespace
+
+TEST_F(MemberRegistries, UniqueNamesGetANumber)
+{
+    TRegistry links(rtLink, QStringLiteral("link"));
+    QString name = QStringLiteral("Cells");
+    const int first = links.AddUniqueMember(name);
+    EXPECT_EQ(name, QStringLiteral("Cells"));
+    const int second = links.AddUniqueMember(name);
+    EXPECT_EQ(name, QStringLiteral("Cells (2)"));
+    name = QStringLiteral("Cells");
+    links.AddUniqueMember(name);
+    EXPECT_EQ(name, QStringLiteral("Cells (3)"));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(links.GetUserCount(first), 0);
+    links.RenameMember(second, QStringLiteral("Cells"), true);
+    EXPECT_EQ(Name(links, second), QStringLiteral("Cells (4)"));
+    links.RenameMember(second, QStringLiteral("Tissue"), false);
+    int found = 0;
+    EXPECT_TRUE(links.FindPosition(QStringLiteral("Tissue"), found));
+    EXPECT_EQ(found, second);
+}
+
+TEST_F(MemberRegistries, ATitleMovesBetweenMembers)
+{
+    TTextRegistry texts(rtText, QStringLiteral("text"));
+    const int a = texts.SetTitle(0, QStringLiteral("Alpha"), 5);
+    EXPECT_EQ(users(texts, a), (QList<int32_t>{5}));
+    EXPECT_EQ(texts.SetTitle(a, QStringLiteral("Alpha"), 5), a);
+    EXPECT_EQ(users(texts, a), (QList<int32_t>{5}));
+    const int b = texts.SetTitle(a, QStringLiteral("Beta"), 5);
+    EXPECT_NE(b, a);
+    EXPECT_TRUE(users(texts, a).isEmpty());
+    EXPECT_EQ(users(texts, b), (QList<int32_t>{5}));
+    // Another element with the same text shares the member.
+    EXPECT_EQ(texts.SetTitle(0, QStringLiteral("Beta"), 6), b);
+    EXPECT_EQ(users(texts, b), (QList<int32_t>{5, 6}));
+}
+
+TEST_F(MemberRegistries, AnElementThatIsNoUserTakesNoUseAway)
+{
+    TRegistry links(rtLink, QStringLiteral("link"));
+    const int member = links.AddNewMember(1, QStringLiteral("x"), 3);
+    int position = member;
+    links.RemovePositionUser(position, 9);
+    EXPECT_EQ(links.GetUserCount(member), 1);
+    EXPECT_EQ(users(links, member), (QList<int32_t>{3}));
+    links.RemovePositionUser(position, 3);
+    EXPECT_EQ(links.GetUserCount(member), 0);
+}
+
+TEST_F(MemberRegistries, ADeletedMemberReadsEmptyAndLosesItsUsers)
+{
+    TRegistry fonts(rtFont, QStringLiteral("font"));
+    const int member = fonts.AddMemberWithUser(QStringLiteral("Arial"), 4);
+    fonts.AddMemberWithUser(QStringLiteral("Times"), 4);
+    Messages.Answer(QStringLiteral("No"));
+    EXPECT_FALSE(fonts.DeleteMember(member, true));
+    EXPECT_FALSE(fonts.IsDeleted(member));
+    EXPECT_TRUE(fonts.DeleteMember(member, false));
+    EXPECT_TRUE(fonts.IsDeleted(member));
+    EXPECT_EQ(Name(fonts, member), QString());
+    EXPECT_EQ(fonts.GetUserCount(member), 0);
+    EXPECT_EQ(fonts.RegistrySize[0], 1);
+    EXPECT_FALSE(fonts.DeleteMember(member, false));
+}
+
+TEST_F(MemberRegistries, ConceptRecordsHaveTheirFixedLayout)
+{
+    TConcept c;
+    c.TheElement = 1;
+    c.Root = 2;
+    c.Hook = 3;
+    c.ItemTemplate = 4;
+    c.ConceptTemplate = 5;
+    c.TopicTemplate = 6;
+    c.TaskTemplate = 7;
+    c.Posit = 8;
+    c.TopicAutoApply = amAsk;
+    c.ItemAutoApply = amAlways;
+    c.SimilarAutoApply = amNever;
+    c.DefaultFI = 9;
+    c.DefaultPriority = 2.5;
+    c.ElementList = 10;
+    c.ConceptList = 11;
+    c.ImageList = 12;
+    c.DefaultImage = 13;
+    const QByteArray bytes = WriteConceptRecord(c);
+    ASSERT_EQ(bytes.size(), ConceptRecordSize);
+    EXPECT_EQ(GetLE<int32_t>(bytes.constData() + 8), 3);
+    EXPECT_EQ(GetLE<int32_t>(bytes.constData() + 28), 0);
+    EXPECT_EQ(GetLE<int32_t>(bytes.constData() + 32), 8);
+    EXPECT_EQ(uint8_t(bytes[36]), amAsk);
+    EXPECT_EQ(uint8_t(bytes[37]), amAlways);
+    EXPECT_EQ(uint8_t(bytes[40]), 9);
+    EXPECT_EQ(GetLEDouble(bytes.constData() + 41), 2.5);
+    EXPECT_EQ(GetLE<int32_t>(bytes.constData() + 61), 13);
+    const TConcept back = ReadConceptRecord(bytes);
+    EXPECT_EQ(WriteConceptRecord(back), bytes);
+}
+
+TEST_F(MemberRegistries, ConceptMembersKeepTheirRecords)
+{
+    TConcept c;
+    int member = 0;
+    {
+        TConceptRegistry concepts;
+        concepts.InitConcept(c, false);
+        EXPECT_EQ(c.ItemTemplate, 13);
+        EXPECT_EQ(c.ConceptTemplate, 11);
+        EXPECT_EQ(c.TopicTemplate, 11);
+        EXPECT_EQ(c.TaskTemplate, 6);
+        EXPECT_EQ(c.DefaultPriority, 5.0);
+        c.TheElement = c.Root = c.Hook = 7;
+        member = concepts.AddConcept(c, QStringLiteral("Biology"), false);
+        ASSERT_GT(member, 0);
+        EXPECT_EQ(concepts.GetSlotData(member), 7);
+        // A record that names another element than the member is reported.
+        TConcept other = c;
+        other.TheElement = 8;
+        concepts.WriteConcept(member, other);
+        EXPECT_TRUE(Messages.Last().contains(QStringLiteral("Concept element mismatch")));
+        concepts.WriteConcept(member, c);
+    }
+    TConceptRegistry reopened;
+    int position = member;
+    const TConcept read = reopened.GetConcept(position);
+    EXPECT_EQ(read.TheElement, 7);
+    EXPECT_EQ(read.Posit, member);
+    EXPECT_EQ(QFile(reopened.GetRegistryFileName() + QStringLiteral(".dat")).size(), ConceptRecordSize);
+    // Nothing for positions that name no member.
+    position = 99;
+    EXPECT_EQ(reopened.GetConcept(position).TheElement, 0);
+}
+
+TEST_F(MemberRegistries, ReferencesMergeIntoANewMember)
+{
+    TReferenceRegistry references;
+    const int a = references.AddReference(1, {QStringLiteral("Title"), {}, {}, {}});
+    const int b = references.AddReference(2, {QStringLiteral("Other"), QStringLiteral("2020"), {}, {}});
+    EXPECT_EQ(references.MergeReferences(a, 0), a);
+    EXPECT_EQ(references.MergeReferences(0, b), b);
+    const int merged = references.MergeReferences(a, b);
+    EXPECT_NE(merged, a);
+    EXPECT_NE(merged, b);
+    int position = merged;
+    const TReference expected{QStringLiteral("Title"), QStringLiteral("2020"), {}, {}};
+    EXPECT_EQ(references.GetReferences(position), expected);
+    // The first member itself is unchanged.
+    position = a;
+    EXPECT_EQ(references.GetReferences(position).Date, QString());
+    EXPECT_EQ(references.MergeReferences(merged, a), merged);
+}
