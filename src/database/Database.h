@@ -68,6 +68,9 @@ extern bool Recovering;
 extern bool BulkOperationRunning;
 // The user agreed to delete use statistics of future days (for the run).
 extern bool FutureStatisticsAccepted;
+// The header path of the one collection that opens without the password
+// question (the repair's own opening and reopening); empty: none.
+extern QString PasswordWaivedFor;
 
 // What an import knows of an element of another collection, as far as
 // merging its learning data into its copy needs.

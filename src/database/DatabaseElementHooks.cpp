@@ -78,3 +78,33 @@ void TDatabase::DisposeElementComponents(int ElementNo) {}
 void TDatabase::CopyComponentData(int source, int dest, TItemInfo &DestRecord) {}
 
 void TDatabase::DeleteComponents(int ElementNo) {}
+
+// ---- The repair object, with the least behind it ----
+
+#include "core/ProgressBox.h"
+#include "database/RepairDatabase.h"
+
+bool BasicRecovery = true, RecoverRegistries = false, RebuildLexicon = false, RebuildTranslation = false,
+     VerifyTasklists = false, VerifyRepHist = false, CheckFilespace = false, Garbage = false, Backup = false;
+
+void TRDatabase::Report(const QString &text)
+{
+    ++Errors;
+    if (ProgressBox)
+        ProgressBox->Report(text, true);
+}
+
+int64_t TRDatabase::CheckCollectionSize()
+{
+    return ItemInfoSize();
+}
+
+void TRDatabase::SaveDistributions() {}
+void TRDatabase::RestoreDistributions() {}
+void TRDatabase::VerifyElementRecords() {}
+void TRDatabase::RecoverContents() {}
+void TRDatabase::VerifyPriorityQueue() {}
+void TRDatabase::RecoverSchedule() {}
+void TRDatabase::VerifyDistributions() {}
+void TRDatabase::CorrectOldestLastDay() {}
+void TRDatabase::VerifyConceptArrays() {}
