@@ -29,15 +29,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-// ---- Notes and the progress model ----
-
-void TRDatabase::Note(const QString &text)
-{
-    if (ProgressBox)
-        ProgressBox->Report(text, false);
-    else
-        InfoMsg(text);
-}
+// ---- The progress model ----
 
 int64_t TRDatabase::EstimateRepairWork()
 {
@@ -371,37 +363,13 @@ void RecoverCollection()
         TRDatabase &r = *db;
         try {
             Services().MainWindow().DeleteLastSystemUsed();
-            r.DBSize = r.CheckCollectionSize();
-            r.InitialFilespaceSize = r.Filespace ? r.Filespace->AllocatedSlots : 0;
-            r.OItems = std::make_unique<TQueue>(QString(), InMemory);
-            r.OTopics = std::make_unique<TQueue>(QString(), InMemory);
-            if (::BasicRecovery) {
-                r.SaveDistributions();
-                r.Flags.fill(0, int(r.DBSize));
-            }
-            r.Quit = false;
-            r.Empties = 0;
-            const int64_t total = r.EstimateRepairWork();
-            const QString reportName =
-                QStringLiteral("Recover (") + FormatDateTime(QStringLiteral("yyyy-mm-dd hh-nn-ss"), Now()) + u')';
-            if (!box->ShowWithReportExt(QStringLiteral("Checking the integrity of the collection"), reportName, total,
-                                        true, true))
-                r.Quit = true;
-            box->AlwaysInspectReport = true;
+            r.PreparePass();
+            r.ShowRepairProgress(*box, r.EstimateRepairWork());
             try {
                 if (!r.Quit)
                     r.CleanUpConflictedCopies();
-                if (!r.Quit && ::BasicRecovery) {
-                    r.VerifyElementRecords();
-                    if (!r.Quit)
-                        r.RecoverContents();
-                    if (!r.Quit)
-                        r.VerifyPriorityQueue();
-                    if (!r.Quit)
-                        r.RecoverSchedule();
-                    if (!r.Quit)
-                        r.VerifyDistributions();
-                }
+                if (!r.Quit && ::BasicRecovery)
+                    r.RunBasicCheckup();
                 if (!r.Quit && ::RecoverRegistries)
                     r.RecoverRegistries();
                 if (!r.Quit && ::CheckFilespace) {
@@ -434,10 +402,7 @@ void RecoverCollection()
             ErrorMsgExc(QStringLiteral("Cannot proceed with collection repair"), &e);
         }
         try {
-            r.OItems.reset();
-            r.OTopics.reset();
-            r.Flags.clear();
-            r.FormattingMarks.clear();
+            r.FinishPass();
             const bool keepSubsets = !r.Quit;
             if (keepSubsets)
                 SaveRegistrySubsets = false;

@@ -475,6 +475,25 @@ public:
     void CopyComponentData(int source, int dest, TItemInfo &DestRecord);
     void DeleteComponents(int ElementNo);
 
+    // ---- What the repair uses of the component store, tasks, titles,
+    // dismissal and the repetition history, with the least behind them
+    // (DatabaseElementHooks.cpp) ----
+    // Bytes of info/compon.dat.
+    int64_t ComponentFileSize();
+    // Tasks of elements: the task exists in its tasklist; it is listed in the
+    // tasklist's queue (appended when not, with false); names and texts.
+    bool TaskExists(int TasklistNo, int TaskNo);
+    bool TaskListed(int TasklistNo, int TaskNo);
+    QString TasklistName(int Posit);
+    QString GetTaskDescription(int TasklistNo, int TaskNo);
+    // Stores the element's title.
+    int SetTitle(int ElementNo, const QString &title);
+    QString GetTitle(int ElementNo);
+    // Takes a pending or memorized element out of learning.
+    bool DismissElement(int ElementNo);
+    // Forgets the element's repetition history.
+    void ResetRepetitionHistory(int ElementNo);
+
     // ---- Collection settings (DatabaseSettings.cpp) ----
     // Opens collection.ini (made from an older settings file, or empty, when
     // missing) and reads it.

@@ -5,6 +5,7 @@
 // fills it in.
 #include "database/Database.h"
 
+#include "core/Files.h"
 #include "registries/Registry.h"
 
 TDatabase::TConceptDefaults TDatabase::CurrentConceptDefaults()
@@ -79,32 +80,63 @@ void TDatabase::CopyComponentData(int source, int dest, TItemInfo &DestRecord) {
 
 void TDatabase::DeleteComponents(int ElementNo) {}
 
-// ---- The repair object, with the least behind it ----
-
-#include "core/ProgressBox.h"
-#include "database/RepairDatabase.h"
-
-bool BasicRecovery = true, RecoverRegistries = false, RebuildLexicon = false, RebuildTranslation = false,
-     VerifyTasklists = false, VerifyRepHist = false, CheckFilespace = false, Garbage = false, Backup = false;
-
-void TRDatabase::Report(const QString &text)
+int64_t TDatabase::ComponentFileSize()
 {
-    ++Errors;
-    if (ProgressBox)
-        ProgressBox->Report(text, true);
+    return GetFileSize(CollectionFile(QStringLiteral("info/compon.dat")));
 }
 
-int64_t TRDatabase::CheckCollectionSize()
+bool TDatabase::TaskExists(int TasklistNo, int TaskNo)
 {
-    return ItemInfoSize();
+    return true;
 }
 
-void TRDatabase::SaveDistributions() {}
-void TRDatabase::RestoreDistributions() {}
-void TRDatabase::VerifyElementRecords() {}
-void TRDatabase::RecoverContents() {}
-void TRDatabase::VerifyPriorityQueue() {}
-void TRDatabase::RecoverSchedule() {}
-void TRDatabase::VerifyDistributions() {}
-void TRDatabase::CorrectOldestLastDay() {}
-void TRDatabase::VerifyConceptArrays() {}
+bool TDatabase::TaskListed(int TasklistNo, int TaskNo)
+{
+    return true;
+}
+
+QString TDatabase::TasklistName(int Posit)
+{
+    if (Posit == 0)
+        return DatabaseName;
+    int position = Posit;
+    return TasklistRegistry ? TasklistRegistry->GetName(position) : QString();
+}
+
+QString TDatabase::GetTaskDescription(int TasklistNo, int TaskNo)
+{
+    return QString();
+}
+
+int TDatabase::SetTitle(int ElementNo, const QString &title)
+{
+    if (!TextRegistry || ElementNo < 1 || ElementNo > ItemInfoSize())
+        return 0;
+    TItemInfo record;
+    GetItemInfo(ElementNo, record);
+    int old = record.TitlePtr;
+    if (old > 0)
+        TextRegistry->RemovePositionUser(old, ElementNo);
+    record.TitlePtr = TextRegistry->AddMemberWithUser(title, ElementNo);
+    SetItemInfo(ElementNo, record);
+    return 0;
+}
+
+QString TDatabase::GetTitle(int ElementNo)
+{
+    return ElementTitle(ElementNo);
+}
+
+bool TDatabase::DismissElement(int ElementNo)
+{
+    if (IsDeleted(ElementNo) || IsDismissed(ElementNo))
+        return false;
+    if (IsMemorized(ElementNo))
+        RemoveRepetition(ElementNo);
+    if (Pending)
+        Pending->Remove(ElementNo);
+    SetDismiss(ElementNo);
+    return true;
+}
+
+void TDatabase::ResetRepetitionHistory(int ElementNo) {}

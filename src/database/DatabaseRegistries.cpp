@@ -8,6 +8,7 @@
 #include "core/StrUtils.h"
 #include "planning/PlanningServices.h"
 #include "platform/ProgramFolder.h"
+#include "registries/ConceptRegistry.h"
 #include "registries/Registry.h"
 #include "registries/RegistryTypes.h"
 
@@ -51,7 +52,7 @@ void TDatabase::CreateRegistries()
         CreateTranslationRegistry();
         CreatePhoneticRegistries();
         TasklistRegistry = new TRegistry(rtTasklist, QStringLiteral("tasklist"), this);
-        ConceptRegistry = new TRegistry(rtConcept, QStringLiteral("concept"), this);
+        ConceptRegistry = new TConceptRegistry(QStringLiteral("concept"), this);
         LinkRegistry = new TRegistry(rtLink, QStringLiteral("link"), this);
         TemplateRegistry = new TRegistry(rtTemplate, QStringLiteral("template"), this);
         Tasklist.reset();

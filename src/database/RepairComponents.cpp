@@ -13,6 +13,7 @@
 #include "database/FileScopes.h"
 #include "memory/Priority.h"
 #include "platform/ByteOrder.h"
+#include "registries/ConceptRegistry.h"
 #include "registries/Registry.h"
 
 #include <QFile>
@@ -109,9 +110,9 @@ void TRDatabase::RegisterComponents()
                     FNewElementPointers.append({n, -1, 0});
             }
             Done += 900;
-            if (n % 50 == 0 && ProgressBox) {
-                ProgressBox->ShowDone(Done);
-                ProgressBox->Msg(QStringLiteral("Registering components at element #") + QString::number(n)
+            if (n % 50 == 0 && Box()) {
+                Box()->ShowDone(Done);
+                Box()->Msg(QStringLiteral("Registering components at element #") + QString::number(n)
                                  + QStringLiteral(" of ") + QString::number(DBSize));
             }
         }
@@ -226,8 +227,8 @@ void TRDatabase::RegisterReferences()
 {
     try {
         Note(QStringLiteral("Registering references"));
-        if (ProgressBox)
-            ProgressBox->Cancel->setEnabled(false);
+        if (Box())
+            Box()->Cancel->setEnabled(false);
         bool textOpened = false, referenceOpened = false;
         TextRegistry->OpenRegistryFiles(textOpened);
         ReferenceRegistry->OpenRegistryFiles(referenceOpened);
@@ -235,9 +236,9 @@ void TRDatabase::RegisterReferences()
         SaveRegistrySubsets = false;
         for (int n = 1; n <= DBSize; ++n) {
             Done += 50;
-            if (n % 250 == 0 && ProgressBox) {
-                ProgressBox->ShowDone(Done);
-                ProgressBox->Msg(QStringLiteral("Registering references at element #") + QString::number(n)
+            if (n % 250 == 0 && Box()) {
+                Box()->ShowDone(Done);
+                Box()->Msg(QStringLiteral("Registering references at element #") + QString::number(n)
                                  + QStringLiteral(" of ") + QString::number(DBSize));
             }
             if (IsDeleted(n))
@@ -271,8 +272,8 @@ void TRDatabase::RegisterImageReferences()
 {
     try {
         Note(QStringLiteral("Registering image references"));
-        if (ProgressBox)
-            ProgressBox->Cancel->setEnabled(false);
+        if (Box())
+            Box()->Cancel->setEnabled(false);
         bool textOpened = false, referenceOpened = false, imageOpened = false;
         TextRegistry->OpenRegistryFiles(textOpened);
         ReferenceRegistry->OpenRegistryFiles(referenceOpened);
@@ -281,9 +282,9 @@ void TRDatabase::RegisterImageReferences()
         const int last = ReferenceRegistry->GetLastPosition();
         for (int p = 1; p <= last; ++p) {
             Done += 2;
-            if (p % 200 == 0 && ProgressBox) {
-                ProgressBox->ShowDone(Done);
-                ProgressBox->Msg(QStringLiteral("Registering image references at member #") + QString::number(p)
+            if (p % 200 == 0 && Box()) {
+                Box()->ShowDone(Done);
+                Box()->Msg(QStringLiteral("Registering image references at member #") + QString::number(p)
                                  + QStringLiteral(" of ") + QString::number(last));
             }
             if (ReferenceRegistry->IsDeleted(p))
@@ -366,9 +367,9 @@ void TRDatabase::RegisterLinksAndConcepts()
         int last = oldLinks->GetLastPosition();
         for (int p = 1; p <= last; ++p) {
             Done += 30;
-            if (p % 250 == 0 && ProgressBox) {
-                ProgressBox->ShowDone(Done);
-                ProgressBox->Msg(QStringLiteral("Verifying registration of links: member ") + QString::number(p)
+            if (p % 250 == 0 && Box()) {
+                Box()->ShowDone(Done);
+                Box()->Msg(QStringLiteral("Verifying registration of links: member ") + QString::number(p)
                                  + QStringLiteral(" of ") + QString::number(last));
             }
             if (oldLinks->IsDeleted(p))
@@ -384,17 +385,37 @@ void TRDatabase::RegisterLinksAndConcepts()
         last = oldConcepts->GetLastPosition();
         for (int p = 1; p <= last; ++p) {
             Done += 30;
-            if (p % 3 == 0 && ProgressBox) {
-                ProgressBox->ShowDone(Done);
-                ProgressBox->Msg(QStringLiteral("Verifying registration of concepts: member ") + QString::number(p)
+            if (p % 3 == 0 && Box()) {
+                Box()->ShowDone(Done);
+                Box()->Msg(QStringLiteral("Verifying registration of concepts: member ") + QString::number(p)
                                  + QStringLiteral(" of ") + QString::number(last));
             }
             if (oldConcepts->IsDeleted(p))
                 continue;
-            const int e = oldConcepts->GetSlotData(p);
+            int e = oldConcepts->GetSlotData(p);
             if (e == 0) {
-                Report(QStringLiteral("Data slot is zero at ") + oldConcepts->MemberStr(p));
-                continue;
+                // The concept's record names its element, or at least its
+                // root. The records stay in the collection's own records file
+                // (positions are kept), so a correction goes there.
+                auto *records = dynamic_cast<TConceptRegistry *>(oldConcepts);
+                TConcept record;
+                int at = p;
+                if (!records || !records->GetConcept(at, record))
+                    continue;
+                const QString label = oldConcepts->MemberStr(p);
+                e = record.TheElement;
+                Report(QStringLiteral("Data slot is zero at ") + label
+                       + QStringLiteral("\r\n   Using concept element pointer as the concept element\r\n   ")
+                       + ElementDescription(e));
+                if (e == 0) {
+                    e = record.Root;
+                    Report(QStringLiteral("Concept element pointer is zero at ") + label
+                           + QStringLiteral("\r\n   Using concept root as the concept element\r\n   ")
+                           + ElementDescription(e));
+                    record.TheElement = e;
+                    records->WriteConcept(p, record);
+                }
+                ConceptRegistry->SetSlotData(p, e);
             }
             if (IsDeleted(e))
                 continue;

@@ -1,79 +1,215 @@
 #pragma once
-// The repair object: the collection object that a repair pass opens the
-// collection into, with the pass's working state. Only what the registry,
-// history and driver steps of the repair use is declared here, with the least
-// behind it; the checks of records, tree, concepts and schedule fill it in.
+// The repair of a damaged collection works on a collection object of its own:
+// TRDatabase, a collection object that carries the repair's working state (the
+// counts it gathers, the per-element flags, the per-day schedule counts, the
+// saved header distributions and the rebuilt registries) and that, while the
+// repair runs, is the process-wide collection object.
+//
+// Every finding of every repair step goes through TRDatabase::Report, which
+// writes it as an error line of the running progress box's report
+// (reports/Recover (<date and time>).txt) and stops writing after 3,000
+// findings, counting the rest.
+//
+// The implementation is split by the checks: RepairDatabase.cpp (the object,
+// flags, report), RepairElements.cpp (element records), RepairTree.cpp (the
+// knowledge tree), RepairConcepts.cpp (concepts), RepairSchedule.cpp
+// (priority queue, workload, pending queue, distributions).
 #include "database/Database.h"
 #include "memory/RepetitionHistory.h"
+#include "registries/RegistryTypes.h"
 
 #include <QFile>
 #include <QList>
 
-#include <QVector>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+class TProgressBox;
 class TComponentData;
+class TRegistry;
+struct TConcept;
 
-// The repair options, kept for the whole run.
-extern bool BasicRecovery, RecoverRegistries, RebuildLexicon, RebuildTranslation, VerifyTasklists, VerifyRepHist,
-    CheckFilespace, Garbage, Backup;
+// ---- Repair options: kept for the whole run, named after the check boxes of
+// the repair options dialog ----
+// The element records, knowledge tree, priority queue, schedule, pending
+// queue and distributions; the element half of the record check.
+extern bool BasicRecovery;
+// The registry rebuild, the member half of the record check, the garbage step.
+extern bool RecoverRegistries;
+extern bool RebuildLexicon;
+// The translation registry takes part in the registry rebuild.
+extern bool RebuildTranslation;
+// The task-reference checks of task elements.
+extern bool VerifyTasklists;
+// The repetition-history compaction.
+extern bool VerifyRepHist;
+// The filespace verification.
+extern bool CheckFilespace;
+// Deleting the temporary folders in the garbage step.
+extern bool Garbage;
+// A quick backup before the repair starts.
+extern bool Backup;
+
+// ---- Concept-check status tables: one entry per element (index element
+// number - 1) and one per record-registry position (index position - 1);
+// all Unchecked at the start of a repair ----
+extern std::vector<TCRStatus> ElementConceptStatus;
+extern std::vector<TCRStatus> MemberConceptStatus;
+// One per text-registry position while "Remove hidden formatting" is on
+// during a registry rebuild; empty otherwise.
+extern std::vector<bool> FormattingMarks;
+// Empties both status tables and the formatting marks.
+void ClearRepairTables();
+
+// Per-element flag bits of TRDatabase::Flags (never stored).
+enum : uint32_t {
+    rfPlaced = 1,         // the node was visited and placed in the tree
+    rfDeleted = 2,        // status deleted (element-record pass)
+    rfPending = 4,        // status pending
+    rfMemorized = 8,      // status memorized
+    rfDismissed = 16,     // status dismissed
+    rfInPriority = 32,    // found in the priority queue
+    rfInPending = 64,     // found in the pending queue
+    rfAttaching = 128,    // on the chain of elements being attached
+    rfCircularReset = 256 // a circular link at this node was reset
+};
+
+// The most findings written to a repair report; later ones are only counted.
+inline constexpr int64_t MaxReportedFindings = 3000;
+// The longest interval and the latest next-repetition day the repair accepts.
+inline constexpr int MaxRepairInterval = 44530;
 
 class TRDatabase : public TDatabase {
 public:
-    TRDatabase() : TDatabase(true) {}
+    explicit TRDatabase(bool processWide = true);
+    ~TRDatabase() override;
 
+    // ---- Working state ----
     uint8_t nl = 0;
-    // Work done so far, in the progress units of the pass.
+    // Work done so far in the progress units of the repair.
     double Done = 0;
     // Findings passed to Report.
     int64_t Errors = 0;
-    // Element records when the pass started.
+    // Element records when the pass started; grows with each element added.
     int64_t DBSize = 0;
+    // Day records of workload.dat.
     int32_t BurdenSize = 0;
     int32_t InitialFilespaceSize = 0;
+    // The "Recovered" branch made for orphans; 0 when none.
     int32_t RecoverNode = 0;
+    // Counts of the element-record pass.
     int32_t ItemCount = 0, PendingCount = 0, MemorizedCount = 0, ItemMemorizedCount = 0, DismissedCount = 0,
             DeletedCount = 0;
-    // Empty pending or memorized elements found.
     int32_t Empties = 0;
-    // The pass has stopped; every later step is skipped.
+    // The pass has stopped: every later step is skipped.
     bool Quit = false;
-    QVector<int32_t> Flags;
+    // One set of flag bits per element (index element number - 1).
+    std::vector<uint32_t> Flags;
+    // Per day number: the memorized items and other elements found scheduled
+    // on that day (in memory).
     std::unique_ptr<TQueue> OItems, OTopics;
+    // The header's distributions as they were before the pass.
+    TRepDistribution OldAFactorDistribution{}, OldTopicAFactorDistribution{}, OldRepetitionsDistribution{},
+        OldTopicRepetitionsDistribution{};
+    TIntervalDistribution OldIntervalDistribution{}, OldTopicIntervalDistribution{};
+    TLapsesDistribution OldLapsesDistribution{};
     // The rebuilt registries; null outside the rebuild.
     TRegistry *RTextRegistry = nullptr, *RTranslationRegistry = nullptr, *RFontRegistry = nullptr,
               *RReferenceRegistry = nullptr, *ROLERegistry = nullptr, *RImageRegistry = nullptr,
               *RSoundRegistry = nullptr, *RVideoRegistry = nullptr, *RStyleRegistry = nullptr,
               *RScriptRegistry = nullptr, *RBinaryRegistry = nullptr, *RTemplateRegistry = nullptr,
               *RTasklistRegistry = nullptr, *RConceptRegistry = nullptr, *RLinkRegistry = nullptr;
+    // An element's own, template and merged components during the rebuild.
     TComponentData *SData = nullptr, *TData = nullptr, *MData = nullptr;
-    // Per registry type: whether the repair's open-all call opened its files.
+    // Per registry type: the repair's open-all call opened its files.
     std::array<bool, 20> RegistryShut{};
 
-    // A finding: counted and written to the pass's report as an error line.
+    // ---- Findings ----
+    // Counts the finding and writes it as an error line of the progress
+    // box's report while there are at most 3,000 (the 3,000th is replaced by
+    // "Too many errors!!!"); beyond that only every hundredth count is shown.
     void Report(const QString &text) override;
+    // The progress box the pass writes to (the running operation's box when
+    // none is set).
+    TProgressBox *Box() const;
+    void SetBox(TProgressBox *box) { FBox = box; }
+    // A progress note (not a finding) in the report.
+    void Note(const QString &text);
+    // Shows Done in the box.
+    void ShowProgress();
+    // True (and Quit set) when the user asked to stop.
+    bool Cancelled();
 
-    // ---- Checks of element records, tree, concepts and schedule ----
-    // The number of element records.
-    int64_t CheckCollectionSize();
+    // ---- Per-element flags ----
+    // False for element 0; else whether any bit of mask is set.
+    bool TestFlag(int ElementNo, uint32_t mask);
+    void SetFlag(int ElementNo, uint32_t mask);
+    void ClearFlags();
+
+    // ---- The pass ----
+    // "Recover (yyyy-mm-dd hh-nn-ss)": the report name of a repair started now.
+    static QString RepairReportName();
+    // Shows the box with the repair's activity and report (the box becomes
+    // the message sink and offers the report at the end); Quit when the
+    // report cannot be opened. The box becomes the pass's box.
+    bool ShowRepairProgress(TProgressBox &box, int64_t total);
+    // The start of a pass: DBSize from the collection size, the filespace
+    // size, the per-day counts, and with the basic checkup the saved
+    // distributions, the flag table and the status tables.
+    void PreparePass();
+    // The end of a pass: the per-day counts, flags and tables freed.
+    void FinishPass();
+    // The basic checkup in its order: element records, knowledge tree,
+    // priority queue, schedule, distributions (each only while not Quit).
+    void RunBasicCheckup();
+
+    // ---- Element records ----
+    void VerifyElementRecords();
+    void VerifyElementRecord(int ElementNo);
+    void VerifyTaskReference(int ElementNo, TItemInfo &record);
+    void VerifyCounts();
+    // Reports label + " has been corrected from " ... when the two values
+    // differ in the "0.#####" form.
+    void ReportCorrection(const QString &label, double OldValue, double NewValue);
+
+    // ---- Knowledge tree ----
+    int CheckCollectionSize();
+    void AddMissingContentsRecords();
+    void RecoverContents();
+    void VerifyNode(int ElementNo);
+    void VerifyChildList(int ElementNo, bool SkipPlaced);
+    int CountDescendants(int ElementNo);
+    void SetDescendantCount(int ElementNo, int Count);
+    void AttachOrphans();
+    void AttachOrphan(int Parent, int ElementNo);
+    int NextFreeElement();
+    void RecountTree();
+    int AddRecoveryElement(int ConceptGroup, int Parent, TDropMode Mode, TElementType Type);
+    // The pre-order successor with circular links reset; 0 ends the walk.
+    int GetNextElement(int ElementNo) override;
+
+    // ---- Concepts ----
+    void VerifyConceptData(int ElementNo, TItemInfo &record);
+    void VerifyConceptArrays();
+    void VerifyRootConcept();
+    void AddDuplicateConcept(int ElementNo);
+    void AddMissingConceptElement(int Position, const QString &Label);
+
+    // ---- Schedule, workload and queues ----
     void SaveDistributions();
     void RestoreDistributions();
-    void VerifyElementRecords();
-    void RecoverContents();
     void VerifyPriorityQueue();
     void RecoverSchedule();
+    void VerifyWorkload();
+    void VerifyPendingQueue();
     void VerifyDistributions();
     void CorrectOldestLastDay();
-    void VerifyConceptArrays();
 
-    // ---- Registry rebuild, re-registration, history compaction and the pass's
-    // own small steps (RepairRegistries.cpp, RepairComponents.cpp,
-    // RepairHistory.cpp, CollectionRepair.cpp) ----
-    // The formatting marks: one per text position while "Remove hidden
-    // formatting" is on during a registry rebuild.
-    QVector<bool> FormattingMarks;
+    // ---- Registry rebuild, re-registration of users, the new component
+    // store and the compaction of the repetition history
+    // (RepairRegistries.cpp, RepairComponents.cpp, RepairHistory.cpp) ----
     // Rebuilds every registry into a recovery registry, registers every user
     // again, writes the new component store and installs all of it.
     void RecoverRegistries();
@@ -95,6 +231,8 @@ public:
     // it could not, and then everything stays as it was.
     bool ReplaceComponentFile();
     void CopyRebuiltRegistries();
+    // Brings the rebuilt registry's files over the old one's; old becomes a
+    // registry object that reads them.
     void CopyRegistryFiles(TRegistry *rebuilt, TRegistry *&old);
     void ReportRegistrySizeChange(const QString &name, int64_t reported, bool asFinding, int64_t found);
     void RebuildLexicon();
@@ -116,19 +254,19 @@ public:
     int CompressElementHistory(int n, int &firstDay);
     int WriteElementHistory(TRepHistory &records);
 
+    // ---- The driver's own steps (CollectionRepair.cpp) ----
     int64_t EstimateRepairWork();
     void CleanUpConflictedCopies();
     void ReportFilespaceChange();
     void DeleteGarbage();
-    // A plain note in the pass's report.
-    void Note(const QString &text);
 
 private:
-    // The file the compaction writes while it runs.
+    // The file the history compaction writes while it runs.
     std::unique_ptr<QFile> FNewHistory;
     int FNewHistoryCount = 0;
-    // Component records of elements and templates are kept aside here until
-    // the new component store is installed: element, pointer and size.
+    // Store records written for elements and templates, kept aside until the
+    // new component store is in place: element (or template position),
+    // pointer and size.
     struct TNewComponentPointer {
         int32_t Element;
         int32_t Pointer;
@@ -137,4 +275,36 @@ private:
     QList<TNewComponentPointer> FNewElementPointers;
     QList<TNewComponentPointer> FNewTemplatePointers;
     bool FRecoveryRegistriesInUse = false;
+
+    // The header fields the element-record pass rebuilds, as saved before it.
+    struct TSavedCounts {
+        int32_t MemorizedCount = 0, ItemMemorized = 0;
+        TReal48 ItemBurden, TopicBurden, AIR, ATR, AL, AII, ATI, AILR, ATLR, AIAF, ATAF, AFI;
+    };
+    void SaveCounts(TSavedCounts &saved);
+    void RestoreCounts(const TSavedCounts &saved);
+    // Raw node and record access while the files are open (throw on failure).
+    THElement Node(int ElementNo);
+    void PutNode(int ElementNo, const THElement &node);
+    TItemInfo Record(int ElementNo);
+    void PutRecord(int ElementNo, const TItemInfo &record);
+    // Short date of a day number.
+    QString ShortDate(int DayNo);
+    // The record status of an element, growing the table as needed.
+    TCRStatus &ElementStatus(int ElementNo);
+    TCRStatus &MemberStatus(int Position);
+    // Places element as the last child of parent (its node rewritten).
+    void AppendChild(int Parent, int ElementNo);
+    // Unlinks a node that is marked deleted but still linked.
+    void UnlinkNode(int ElementNo);
+    // The record record of a member, and writing it back.
+    bool ReadConcept(int Position, TConcept &record);
+    void WriteConcept(int Position, const TConcept &record);
+
+    TProgressBox *FBox = nullptr;
+    int64_t FShownAt = 0;
 };
+
+// The process-wide collection object while it is a repair object; null
+// otherwise.
+TRDatabase *RepairDatabase();

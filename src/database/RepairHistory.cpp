@@ -73,19 +73,19 @@ void TRDatabase::RecoverRepetitionHistory()
         FNewHistoryCount = 0;
         if (!FNewHistory->open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw EFCreateError(QStringLiteral("Cannot create ") + newFile);
-        if (ProgressBox) {
-            ProgressBox->Msg(QStringLiteral("Reviewing repetition history"));
-            ProgressBox->Cancel->setEnabled(false);
+        if (Box()) {
+            Box()->Msg(QStringLiteral("Reviewing repetition history"));
+            Box()->Cancel->setEnabled(false);
         }
         {
         TRecordsScope records(*this);
         for (int n = 1; n <= total && !Quit; ++n) {
             Done += 270;
-            if (n % 300 == 0 && ProgressBox) {
-                ProgressBox->ShowDone(Done);
-                ProgressBox->Msg(QStringLiteral("Reviewing repetition history at element ") + QString::number(n)
+            if (n % 300 == 0 && Box()) {
+                Box()->ShowDone(Done);
+                Box()->Msg(QStringLiteral("Reviewing repetition history at element ") + QString::number(n)
                                  + QStringLiteral(" of ") + QString::number(total));
-                if (ProgressBox->Break())
+                if (Box()->Break())
                     Quit = true;
             }
             if (Quit)
@@ -119,8 +119,8 @@ void TRDatabase::RecoverRepetitionHistory()
             QFile::rename(keptFile, oldFile);
             throw EWriteError(QStringLiteral("Cannot replace ") + oldFile);
         }
-        if (ProgressBox)
-            ProgressBox->Msg(QStringLiteral("Updating element data file with new repetition history pointers"));
+        if (Box())
+            Box()->Msg(QStringLiteral("Updating element data file with new repetition history pointers"));
         QVector<int32_t> oldPointers(total, 0), oldFirstDays(total, 0);
         int written = 0;
         TRecordsScope records(*this);

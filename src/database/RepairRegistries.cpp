@@ -16,6 +16,7 @@
 #include "database/FileScopes.h"
 #include "platform/Exceptions.h"
 #include "platform/SafeWrite.h"
+#include "registries/ConceptRegistry.h"
 #include "registries/Lexicon.h"
 #include "registries/Registry.h"
 #include "registries/RegistryTypes.h"
@@ -104,6 +105,14 @@ void installCopy(const QString &source, const QString &target)
     RewriteFile(target, in.readAll());
 }
 
+// A registry object of that type over the files of that name.
+TRegistry *MakeRegistry(TRegistryType type, const QString &name, TDatabase *owner)
+{
+    if (type == rtConcept)
+        return new TConceptRegistry(name, owner);
+    return new TRegistry(type, name, owner);
+}
+
 } // namespace
 
 // ---- Recovery registries ----
@@ -139,7 +148,7 @@ void TRDatabase::CreateRecoveryRegistries()
                     RTranslationRegistry = new TRegistry(rtTranslation, TranslationRegistry->RegistryName, this);
                 continue;
             }
-            this->*pair.Rebuilt = new TRegistry(pair.Type, QLatin1String(pair.File), this);
+            this->*pair.Rebuilt = MakeRegistry(pair.Type, QLatin1String(pair.File), this);
         }
     } catch (...) {
         RepairRegistries = wasOn;
@@ -195,16 +204,16 @@ void TRDatabase::RebuildRegistry(TRegistry *old, TRegistry *rebuilt)
          + QString::number(old->RegistrySize[0]) + QStringLiteral(" members in a ") + QString::number(last)
          + QStringLiteral(" member file)"));
     if (old->TheType == rtText && RemoveHiddenFormatting)
-        FormattingMarks.fill(false, last);
+        FormattingMarks.assign(size_t(last), false);
     const bool translation = old->TheType == rtTranslation;
     static const QRegularExpression spaces(QStringLiteral(" {2,}"));
     for (int p = 1; p <= last; ++p) {
         Done += 180;
-        if (p % 250 == 0 && ProgressBox) {
-            ProgressBox->ShowDone(Done);
-            ProgressBox->Msg(QStringLiteral("Rebuilding ") + old->RegistryName + QStringLiteral(" registry: member ")
+        if (p % 250 == 0 && Box()) {
+            Box()->ShowDone(Done);
+            Box()->Msg(QStringLiteral("Rebuilding ") + old->RegistryName + QStringLiteral(" registry: member ")
                              + QString::number(p) + QStringLiteral(" of ") + QString::number(last));
-            if (ProgressBox->Break()) {
+            if (Box()->Break()) {
                 Quit = true;
                 break;
             }
@@ -270,7 +279,7 @@ void TRDatabase::RebuildRegistry(TRegistry *old, TRegistry *rebuilt)
 
 void TRDatabase::ConvertTextFormat(int p, TRegistry *old, int32_t slotData, int32_t slot, TRegistry *rebuilt)
 {
-    if (old->TheType != rtText || !RemoveHiddenFormatting || p < 1 || p > FormattingMarks.size())
+    if (old->TheType != rtText || !RemoveHiddenFormatting || p < 1 || size_t(p) > FormattingMarks.size())
         return;
     // Texts in the older shared RTF file are kept where they are: this
     // registry stores every text itself. Formatted texts are marked for the
@@ -311,9 +320,9 @@ void TRDatabase::CompareRegistry(TRegistry *rebuilt, TRegistry *old)
         int missingTranslations = 0, unused = 0;
         for (int p = 1; p <= last; ++p) {
             Done += 2;
-            if (p % 10000 == 0 && ProgressBox) {
-                ProgressBox->ShowDone(Done);
-                ProgressBox->Msg(QStringLiteral("Verifying ") + old->RegistryName + QStringLiteral(" registry at ")
+            if (p % 10000 == 0 && Box()) {
+                Box()->ShowDone(Done);
+                Box()->Msg(QStringLiteral("Verifying ") + old->RegistryName + QStringLiteral(" registry at ")
                                  + QString::number(p) + QStringLiteral(" of ") + QString::number(last));
             }
             if (rebuilt->IsDeleted(p))
@@ -472,8 +481,8 @@ void TRDatabase::CopyRegistryFiles(TRegistry *rebuilt, TRegistry *&old)
         const QString name = old->RegistryName;
         const QString oldBase = old->GetRegistryFileName();
         const QString newBase = rebuilt->GetRegistryFileName();
-        if (ProgressBox)
-            ProgressBox->Msg(QStringLiteral("Copying registry: ") + oldBase);
+        if (Box())
+            Box()->Msg(QStringLiteral("Copying registry: ") + oldBase);
         // The old object goes first (it writes what it holds), so that what is
         // copied over its files is what the collection reads from now on.
         const int64_t oldSize = memberOrderSize(oldBase);
@@ -490,7 +499,7 @@ void TRDatabase::CopyRegistryFiles(TRegistry *rebuilt, TRegistry *&old)
             DeleteDirectoryTree(oldUsers, false);
         if (QDir(newUsers).exists())
             QDir().rename(newUsers, oldBase + QStringLiteral("_users"));
-        old = new TRegistry(type, name, this);
+        old = MakeRegistry(type, name, this);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error copying registry files"), &e);
         throw;
@@ -594,11 +603,11 @@ void TRDatabase::RebuildLexicon()
         LexiconRegistry->OpenRegistryFiles(lexiconOpened);
         for (int p = 1; p <= last; ++p) {
             Done += 7000;
-            if (p % 50 == 0 && ProgressBox) {
-                ProgressBox->ShowDone(Done);
-                ProgressBox->Msg(QStringLiteral("Building new lexicon: ") + QString::number(p) + QStringLiteral(" of ")
+            if (p % 50 == 0 && Box()) {
+                Box()->ShowDone(Done);
+                Box()->Msg(QStringLiteral("Building new lexicon: ") + QString::number(p) + QStringLiteral(" of ")
                                  + QString::number(last) + QStringLiteral(" texts"));
-                if (ProgressBox->Break()) {
+                if (Box()->Break()) {
                     Quit = true;
                     break;
                 }
