@@ -436,3 +436,28 @@ TEST_F(CollectionRepair, ThePasswordIsNotAskedForTheRepairedCollectionOnly)
     EXPECT_TRUE(Open(CollectionFile()));
     EXPECT_EQ(RepairMain.PasswordPrompts.size(), 1);
 }
+
+TEST_F(CollectionRepair, EmptyFoldersGoOnlyInsideTheSecondaryElementsTree)
+{
+    ASSERT_TRUE(CreateCollection());
+    WriteRecords({Element(etTopic)});
+    QTemporaryDir storage;
+    const QString secondary = storage.path() + "/store";
+    for (const char *folder : {"/elements/1/2", "/elements/3", "/beside"})
+        QDir().mkpath(secondary + folder);
+    QDir().mkpath(CollectionFolder() + "/empty/inner");
+    TRDatabase &r = OpenRepair();
+    r.Filespace->SecondarySpace = secondary;
+    setOptions({false, false, false, false, false, false, false, false, false});
+    r.DeleteGarbage();
+    EXPECT_FALSE(QDir(secondary + "/elements/1").exists());
+    EXPECT_FALSE(QDir(secondary + "/elements/3").exists());
+    // The file space's own root and everything outside it stay.
+    EXPECT_TRUE(QDir(secondary + "/elements").exists());
+    EXPECT_TRUE(QDir(secondary + "/beside").exists());
+    EXPECT_FALSE(QDir(CollectionFolder() + "/empty").exists());
+    EXPECT_TRUE(QDir(CollectionFolder() + "/history").exists());
+    EXPECT_TRUE(QDir(CollectionFolder()).exists());
+    const QString report = ReportText();
+    EXPECT_TRUE(report.contains("Removing empty secondary storage directories")) << qPrintable(report);
+}

@@ -164,13 +164,18 @@ TEST_F(RepairRegistries, ACancelChangesNoRegistryFileAndLeavesNoRecoveryFiles)
         add(text, QStringLiteral("text %1").arg(i));
     text.CloseRegistryFiles(opened);
     uint16_t size = 0;
-    store(payload(1, 1), size);
+    store(payload(9, 1), size);
+    const int32_t at = store(payload(2, 1), size);
     TItemInfo root = Element(etTopic);
     root.TitlePtr = 1;
-    WriteRecords({root});
+    TItemInfo withComponents = Element(etItem);
+    withComponents.ComponentPtr = at;
+    withComponents.MaxComponentSize = size;
+    WriteRecords({root, withComponents});
     Db->CloseDatabase();
     const QByteArray before = RegistryBytes("text") + RegistryBytes("template") + RegistryBytes("concept");
     const QByteArray storeBefore = FileBytes(CollectionFolder() + "/info/compon.dat");
+    const QByteArray recordsBefore = FileBytes(CollectionFolder() + "/info/ElementInfo.dat");
 
     TRDatabase &r = OpenRepair();
     Box->Quit = true;
@@ -179,6 +184,7 @@ TEST_F(RepairRegistries, ACancelChangesNoRegistryFileAndLeavesNoRecoveryFiles)
     ASSERT_TRUE(Reopen());
     EXPECT_EQ(RegistryBytes("text") + RegistryBytes("template") + RegistryBytes("concept"), before);
     EXPECT_EQ(FileBytes(CollectionFolder() + "/info/compon.dat"), storeBefore);
+    EXPECT_EQ(FileBytes(CollectionFolder() + "/info/ElementInfo.dat"), recordsBefore);
     EXPECT_FALSE(QFile::exists(CollectionFolder() + "/info/newcomp.dat"));
     EXPECT_TRUE(RecoveryFiles().isEmpty()) << qPrintable(RecoveryFiles().join(", "));
 }
@@ -295,4 +301,22 @@ TEST_F(RepairRegistries, TheLexiconIsBuiltFromAllTexts)
     EXPECT_TRUE(lexicon.FindPosition("the", the));
     EXPECT_TRUE(lexicon.FindPosition("test", name));
     EXPECT_EQ(lexicon.RegistrySize[0], 4);
+}
+
+TEST_F(RepairRegistries, RecoveryFilesAreDeletedByTheirExactNames)
+{
+    WriteRecords({Element(etTopic)});
+    const QString registry = CollectionFolder() + "/registry/";
+    for (const char *name : {"RText.mem", "RConcept.dat", "RTextNotes.txt", "RText.mem.keep"}) {
+        QFile f(registry + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    QDir().mkpath(registry + "RImage_users/inner");
+    OpenRepair().DeleteRecoveryRegistryFiles();
+    EXPECT_FALSE(QFile::exists(registry + "RText.mem"));
+    EXPECT_FALSE(QFile::exists(registry + "RConcept.dat"));
+    EXPECT_FALSE(QDir(registry + "RImage_users").exists());
+    EXPECT_TRUE(QFile::exists(registry + "RTextNotes.txt"));
+    EXPECT_TRUE(QFile::exists(registry + "RText.mem.keep"));
 }
