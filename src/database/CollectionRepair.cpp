@@ -12,6 +12,7 @@
 #include "core/ProgressBox.h"
 #include "core/Queue.h"
 #include "database/CollectionSettings.h"
+#include "platform/Exceptions.h"
 #include "platform/ModalPresenter.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Rounding.h"
@@ -28,6 +29,28 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+// ---- Installing rebuilt files ----
+
+void InstallKeepingOld(const QString &fresh, const QString &target, const QString &kept)
+{
+    const QString existingKept = ResolvePathCase(kept);
+    if (QFile::exists(existingKept))
+        DeleteFileSafe(existingKept);
+    const QString existing = ResolvePathCase(target);
+    if (QFile::exists(existing) && !QFile::rename(existing, kept))
+        throw EWriteError(QStringLiteral("Cannot set aside ") + target);
+    if (!QFile::rename(fresh, target)) {
+        QFile::rename(kept, target);
+        throw EWriteError(QStringLiteral("Cannot install ") + fresh);
+    }
+}
+
+void RestoreKeptFile(const QString &target, const QString &kept)
+{
+    DeleteFileSafe(ResolvePathCase(target));
+    QFile::rename(kept, target);
+}
 
 // ---- The progress model ----
 

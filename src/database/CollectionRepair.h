@@ -17,6 +17,14 @@ class TTwinRegistries;
 // The program option "Remove hidden formatting" (set by the options window).
 inline bool RemoveHiddenFormatting = false;
 
+// ---- Installing rebuilt files ----
+// Puts fresh in target's place and keeps the old target as kept until the
+// caller has repointed what refers into it (then it deletes kept, or calls
+// RestoreKeptFile). Throws EWriteError; then target is as it was.
+void InstallKeepingOld(const QString &fresh, const QString &target, const QString &kept);
+// Puts the kept file back in target's place.
+void RestoreKeptFile(const QString &target, const QString &kept);
+
 // ---- Twin registries ----
 // Makes the relation of the pair symmetric, starting from the word twin
 // (direction 1) or the transcription twin (2), with a progress box and a

@@ -4,7 +4,7 @@
 // of deleted elements and records that no element reaches are dropped. The
 // element records are repointed only once the new file is in place, and the
 // old file is kept aside until they all are.
-#include "database/RepairDatabase.h"
+#include "database/CollectionRepair.h"
 
 #include "core/DateText.h"
 #include "core/Files.h"
@@ -111,14 +111,7 @@ void TRDatabase::RecoverRepetitionHistory()
                 + QStringLiteral(" to ") + FormatByteSize(GetFileSize(newFile)));
         // The old file stays aside until every element record points into
         // the new one.
-        DeleteFileSafe(keptFile);
-        const QString existing = ResolvePathCase(oldFile);
-        if (QFile::exists(existing) && !QFile::rename(existing, keptFile))
-            throw EWriteError(QStringLiteral("Cannot set aside ") + oldFile);
-        if (!QFile::rename(newFile, oldFile)) {
-            QFile::rename(keptFile, oldFile);
-            throw EWriteError(QStringLiteral("Cannot replace ") + oldFile);
-        }
+        InstallKeepingOld(newFile, oldFile, keptFile);
         if (Box())
             Box()->Msg(QStringLiteral("Updating element data file with new repetition history pointers"));
         QVector<int32_t> oldPointers(total, 0), oldFirstDays(total, 0);
@@ -144,8 +137,7 @@ void TRDatabase::RecoverRepetitionHistory()
                 record.FirstRepetitionDay = oldFirstDays[n - 1];
                 SetItemInfo(n, record);
             }
-            DeleteFileSafe(oldFile);
-            QFile::rename(keptFile, oldFile);
+            RestoreKeptFile(oldFile, keptFile);
             throw;
         }
         DeleteFileSafe(keptFile);

@@ -408,14 +408,7 @@ bool TRDatabase::ReplaceComponentFile()
             return true;
         // The old store stays aside until every element record and template
         // points into the new one.
-        deleteExact(kept);
-        const QString existing = ResolvePathCase(store);
-        if (QFile::exists(existing) && !QFile::rename(existing, kept))
-            throw EWriteError(QStringLiteral("Cannot set aside ") + store);
-        if (!QFile::rename(fresh, store)) {
-            QFile::rename(kept, store);
-            throw EWriteError(QStringLiteral("Cannot install ") + fresh);
-        }
+        InstallKeepingOld(fresh, store, kept);
         QList<TNewComponentPointer> oldPointers;
         QList<int32_t> oldTemplateSlots, oldTemplateSizes;
         try {
@@ -447,8 +440,7 @@ bool TRDatabase::ReplaceComponentFile()
                 TemplateRegistry->SetSlot(FNewTemplatePointers[i].Element, oldTemplateSlots[i]);
                 TemplateRegistry->SetSlotData(FNewTemplatePointers[i].Element, oldTemplateSizes[i]);
             }
-            deleteExact(store);
-            QFile::rename(kept, store);
+            RestoreKeptFile(store, kept);
             throw;
         }
         deleteExact(kept);

@@ -73,17 +73,6 @@ QCheckBox *box(QDialog *d, const char *name)
     return d->findChild<QCheckBox *>(QLatin1String(name));
 }
 
-TRepHistRecord historyRecord(int element, TDateTime date, int next)
-{
-    TRepHistRecord r;
-    r.ElNo = element;
-    r.RepDate = date;
-    r.TheHour = 255;
-    r.Grade = 4;
-    r.Next = next;
-    return r;
-}
-
 class CollectionRepair : public RepairFixture {
 protected:
     CollectionRepair() : FSaved(currentOptions())
@@ -138,8 +127,8 @@ protected:
         TItemInfo topic = Element(etTopic);
         topic.TitlePtr = 3;
         WriteRecords({root, item, topic});
-        WriteHistory({historyRecord(2, EncodeDate(2021, 2, 1) + 0.5, 0), historyRecord(77, EncodeDate(2021, 2, 2), 0),
-                      historyRecord(2, EncodeDate(2021, 2, 25) + 0.5, 1)});
+        WriteHistory({HistoryRecord(2, EncodeDate(2021, 2, 1) + 0.5, 0), HistoryRecord(77, EncodeDate(2021, 2, 2), 0),
+                      HistoryRecord(2, EncodeDate(2021, 2, 25) + 0.5, 1)});
         Db->DataRecord.Total = 9;
         Db->WriteDatabaseInfoFile(false);
         QFile copy(CollectionFolder() + "/info/ElementInfo (conflicted copy).dat");
@@ -395,7 +384,7 @@ TEST_F(CollectionRepair, ACancelledPassKeepsTheOldHistoryAndRecoveryDate)
     QList<TRepHistRecord> history;
     for (int element = 2; element <= 320; ++element) {
         TItemInfo item = Element(etTopic);
-        history << historyRecord(1000, EncodeDate(2021, 1, 1), 0) << historyRecord(element, EncodeDate(2021, 1, 2), 0);
+        history << HistoryRecord(1000, EncodeDate(2021, 1, 1), 0) << HistoryRecord(element, EncodeDate(2021, 1, 2), 0);
         item.RepHistPtr = int(history.size());
         records << item;
     }

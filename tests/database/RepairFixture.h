@@ -6,9 +6,35 @@
 #include "database/CollectionFixture.h"
 #include "database/ItemInfo.h"
 #include "database/RepairDatabase.h"
+#include "core/Queue.h"
+#include "memory/RepetitionHistory.h"
+#include "registries/Registry.h"
 
 #include <QFile>
 #include <memory>
+
+// The users of a registry member, oldest first, duplicates kept.
+inline QList<int32_t> MemberUsers(const TRegistry &registry, int position)
+{
+    TQueue queue(QString(), InMemory);
+    registry.GetFullUserList(position, queue);
+    QList<int32_t> list;
+    for (int i = 1; i <= queue.Size; ++i)
+        list << queue.GetItem(i);
+    return list;
+}
+
+// A history record of a grade-4 repetition at that date (hour unknown).
+inline TRepHistRecord HistoryRecord(int element, TDateTime date, int next)
+{
+    TRepHistRecord r;
+    r.ElNo = element;
+    r.RepDate = date;
+    r.TheHour = 255;
+    r.Grade = 4;
+    r.Next = next;
+    return r;
+}
 
 class RepairFixture : public CollectionFixture {
 protected:

@@ -10,17 +10,6 @@
 
 namespace {
 
-TRepHistRecord historyRecord(int element, TDateTime date, int next)
-{
-    TRepHistRecord r;
-    r.ElNo = element;
-    r.RepDate = date;
-    r.TheHour = 255;
-    r.Grade = 4;
-    r.Next = next;
-    return r;
-}
-
 QByteArray historyBytes(const QList<TRepHistRecord> &records)
 {
     QByteArray bytes;
@@ -75,8 +64,8 @@ TEST_F(RepairHistory, ChainsAreRewrittenContiguouslyAndTheRestIsDropped)
     TItemInfo fresh = Element(etItem);
     fresh.LastRepetition = 7;
     WriteRecords({Element(etTopic), two, three, gone, fresh});
-    WriteHistory({historyRecord(2, D0, 0), historyRecord(99, D1, 0), historyRecord(3, D1, 0), historyRecord(2, D2, 1),
-                  historyRecord(4, D2, 0), historyRecord(3, D3, 3), historyRecord(2, D4, 4)});
+    WriteHistory({HistoryRecord(2, D0, 0), HistoryRecord(99, D1, 0), HistoryRecord(3, D1, 0), HistoryRecord(2, D2, 1),
+                  HistoryRecord(4, D2, 0), HistoryRecord(3, D3, 3), HistoryRecord(2, D4, 4)});
 
     TRDatabase &r = OpenRepair();
     const int firstOfTwo = r.RepDateToDayNo(255, D0);
@@ -129,7 +118,7 @@ TEST_F(RepairHistory, ASecondPassFindsNothingToCompact)
     TItemInfo two = Element(etItem, esMemorized);
     two.RepHistPtr = 2;
     WriteRecords({Element(etTopic), two});
-    WriteHistory({historyRecord(2, D0, 0), historyRecord(2, D2, 1)});
+    WriteHistory({HistoryRecord(2, D0, 0), HistoryRecord(2, D2, 1)});
     OpenRepair().RecoverRepetitionHistory();
     ASSERT_TRUE(Reopen());
     const QByteArray once = FileBytes(HistoryFile());
@@ -148,7 +137,7 @@ TEST_F(RepairHistory, ACancelledPassLeavesHistoryAndRecordsAsTheyWere)
     // orphan record before its own.
     for (int element = 2; element <= 320; ++element) {
         TItemInfo item = Element(etItem, esMemorized);
-        history << historyRecord(1000, D0, 0) << historyRecord(element, D1, 0);
+        history << HistoryRecord(1000, D0, 0) << HistoryRecord(element, D1, 0);
         item.RepHistPtr = int(history.size());
         records << item;
     }
@@ -183,7 +172,7 @@ TEST_F(RepairHistory, ReviewsNewInTheTimelineAreReported)
     TItemInfo two = Element(etItem, esMemorized);
     two.RepHistPtr = 2;
     WriteRecords({Element(etTopic), two});
-    WriteHistory({historyRecord(2, D0, 0), historyRecord(2, D4, 1)});
+    WriteHistory({HistoryRecord(2, D0, 0), HistoryRecord(2, D4, 1)});
     OpenRepair().RecoverRepetitionHistory();
     const QString report = ReportText();
     SetMemoryServices(old);

@@ -14,16 +14,6 @@
 
 namespace {
 
-QList<int32_t> users(const TRegistry &registry, int position)
-{
-    TQueue queue(QString(), InMemory);
-    registry.GetFullUserList(position, queue);
-    QList<int32_t> list;
-    for (int i = 1; i <= queue.Size; ++i)
-        list << queue.GetItem(i);
-    return list;
-}
-
 int add(TRegistry &registry, const QString &name, int user = 0)
 {
     int index = 0;
@@ -150,7 +140,7 @@ TEST_F(RepairRegistries, PositionsAreKeptAndUsersComeFromTheElementRecords)
     EXPECT_EQ(nameAt(rebuilt, 7), "Gamma");
     const QList<QList<int32_t>> expected = {{1}, {2}, {}, {}, {3}, {4}, {6}};
     for (int p = 1; p <= 7; ++p)
-        EXPECT_EQ(users(rebuilt, p), expected[p - 1]) << p;
+        EXPECT_EQ(MemberUsers(rebuilt, p), expected[p - 1]) << p;
     EXPECT_TRUE(RecoveryFiles().isEmpty()) << qPrintable(RecoveryFiles().join(", "));
     CheckInvariants();
 }
@@ -241,7 +231,7 @@ TEST_F(RepairRegistries, TheComponentStoreIsWrittenAfreshAndEmptyElementsFound)
     EXPECT_EQ(buffer.LoadBufferFromFile(CollectionFolder() + "/info/compon.dat", at), templ.size());
     EXPECT_EQ(QByteArray(buffer.Buffer(), templ.size()), templ);
     EXPECT_EQ(rebuilt.size(), 12 + own.size() + empty.size() + templ.size());
-    EXPECT_EQ(users(*Db->TemplateRegistry, t), QList<int32_t>({2}));
+    EXPECT_EQ(MemberUsers(*Db->TemplateRegistry, t), QList<int32_t>({2}));
     EXPECT_FALSE(QFile::exists(CollectionFolder() + "/info/oldcomp.dat"));
     CheckInvariants();
 }
@@ -273,7 +263,7 @@ TEST_F(RepairRegistries, ReferencesAndImageReferencesAreChecked)
     EXPECT_TRUE(report.contains(QStringLiteral("Unused reference at position #%1").arg(unused)));
     ASSERT_TRUE(Reopen());
     EXPECT_EQ(Db->ReferenceRegistry->GetSlotData(lostImage), 0);
-    EXPECT_EQ(users(*Db->ReferenceRegistry, lostImage), QList<int32_t>({2}));
+    EXPECT_EQ(MemberUsers(*Db->ReferenceRegistry, lostImage), QList<int32_t>({2}));
     EXPECT_EQ(Record(3).ReferenceNo, 0);
     CheckInvariants();
 }
@@ -295,7 +285,7 @@ TEST_F(RepairRegistries, TheLexiconIsBuiltFromAllTexts)
     TRegistry &lexicon = *Db->LexiconRegistry;
     int fox = 0;
     ASSERT_TRUE(lexicon.FindPosition("fox", fox));
-    EXPECT_EQ(users(lexicon, fox), QList<int32_t>({first, second}));
+    EXPECT_EQ(MemberUsers(lexicon, fox), QList<int32_t>({first, second}));
     int red = 0, the = 0, name = 0;
     EXPECT_TRUE(lexicon.FindPosition("red", red));
     EXPECT_TRUE(lexicon.FindPosition("the", the));

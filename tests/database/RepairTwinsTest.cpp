@@ -8,16 +8,6 @@
 
 namespace {
 
-QList<int32_t> users(const TRegistry &registry, int position)
-{
-    TQueue queue(QString(), InMemory);
-    registry.GetFullUserList(position, queue);
-    QList<int32_t> list;
-    for (int i = 1; i <= queue.Size; ++i)
-        list << queue.GetItem(i);
-    return list;
-}
-
 // A twin that stops the repair at the first user it has to add.
 class TCancellingTwin : public TRegistry {
 public:
@@ -66,10 +56,10 @@ TEST_F(RepairTwins, PartnersBecomeEachOthersUsersAndASecondRunFindsNothing)
     RecoverTwinRegistries(*twins, 1);
     const QString first = ReportText();
     for (int p = 1; p <= 3; ++p) {
-        EXPECT_TRUE(users(*twins->Twin2, p).contains(p)) << p;
-        EXPECT_TRUE(users(*twins->Twin1, p).contains(p)) << p;
+        EXPECT_TRUE(MemberUsers(*twins->Twin2, p).contains(p)) << p;
+        EXPECT_TRUE(MemberUsers(*twins->Twin1, p).contains(p)) << p;
     }
-    EXPECT_TRUE(users(*twins->Twin2, 1).contains(3));
+    EXPECT_TRUE(MemberUsers(*twins->Twin2, 1).contains(3));
     // Three words missing from their partners, the third word from the first
     // transcription, and three transcriptions missing from their words.
     EXPECT_EQ(first.count("ERROR #"), 7) << qPrintable(first);
@@ -90,7 +80,7 @@ TEST_F(RepairTwins, AMemberWithoutPartnerIsNotedAndItsUsersStillChecked)
     const QString report = ReportText();
     EXPECT_TRUE(report.contains("Warning! No association for Phonetic source #2: w002")) << qPrintable(report);
     // Word 1's user 2 is a transcription that must list word 1.
-    EXPECT_TRUE(users(*twins->Twin2, 2).contains(1));
+    EXPECT_TRUE(MemberUsers(*twins->Twin2, 2).contains(1));
 }
 
 TEST_F(RepairTwins, ACancelInTheFirstDirectionStopsTheSecondAtItsTenthMember)
@@ -103,7 +93,7 @@ TEST_F(RepairTwins, ACancelInTheFirstDirectionStopsTheSecondAtItsTenthMember)
     // The first direction added words 1 to 9 to their transcriptions and
     // stopped at the tenth word; the second checked transcriptions 1 to 9.
     for (int p = 1; p <= 12; ++p) {
-        EXPECT_EQ(users(*twins->Twin2, p).contains(p), p <= 9) << p;
-        EXPECT_EQ(users(*twins->Twin1, p).contains(p), p <= 9) << p;
+        EXPECT_EQ(MemberUsers(*twins->Twin2, p).contains(p), p <= 9) << p;
+        EXPECT_EQ(MemberUsers(*twins->Twin1, p).contains(p), p <= 9) << p;
     }
 }
