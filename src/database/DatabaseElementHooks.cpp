@@ -1,21 +1,17 @@
 // What the element operations use of later parts of the collection: the
 // current concept, tasks, concepts and links, references, subset learning,
-// the schedule, the collection's averages and the element's components. Each
+// the element's components, priorities, status changes and topic intervals. Each
 // does the least (nothing, 0, a plain reading of the record) until its part
 // fills it in.
 #include "database/Database.h"
 
 #include "core/Files.h"
+#include "memory/Priority.h"
 #include "registries/Registry.h"
 
 TDatabase::TConceptDefaults TDatabase::CurrentConceptDefaults()
 {
     return TConceptDefaults();
-}
-
-int TDatabase::GetNextPendingElement(int ElementNo)
-{
-    return 0;
 }
 
 void TDatabase::ResetWrongConcept(int ElementNo, int DefaultConcept) {}
@@ -66,13 +62,7 @@ void TDatabase::DeleteRegistryMember(TRegistry *registry, int position) {}
 
 void TDatabase::RemoveFromBranchLearning(int ElementNo) {}
 
-void TDatabase::RemoveRepetition(int ElementNo) {}
-
-void TDatabase::ScheduleRepetition(int ElementNo, int Day) {}
-
 void TDatabase::IntegrateConcept(int ElementNo, const QString &ConceptName, int Root, int Hook, double Priority) {}
-
-void TDatabase::UpdateParameters(const TItemInfo &record, int Sign) {}
 
 void TDatabase::DisposeElementComponents(int ElementNo) {}
 
@@ -140,3 +130,21 @@ bool TDatabase::DismissElement(int ElementNo)
 }
 
 void TDatabase::ResetRepetitionHistory(int ElementNo) {}
+
+void TDatabase::ChangePriorityBy(int ElementNo, double TheChange) {}
+
+void TDatabase::ChangePriorityByGrade(int ElementNo, int Grade)
+{
+    ChangePriorityBy(ElementNo, GradePriorityChange(Grade));
+}
+
+void TDatabase::RescheduleElement(int ElementNo, int Day) {}
+
+void TDatabase::Memorize(int ElementNo) {}
+
+int TDatabase::ComputeTopicInterval(const TItemInfo &ItemInfo, TLearningMode Mode)
+{
+    return ItemInfo.Interval;
+}
+
+void TDatabase::FreeRandomTestItems() {}

@@ -1,6 +1,6 @@
-// The repair of concepts: a record element names its member of the record
+// The repair of concepts: a concept element names its member of the concept
 // registry (ConceptNo), and the member names the element twice (its slot data
-// and its record record's TheElement). The element half runs inside the
+// and its concept record's TheElement). The element half runs inside the
 // element-record pass and marks each element's status; the final step acts on
 // every element and member whose status is not sound.
 #include "database/RepairDatabase.h"
@@ -30,7 +30,7 @@ TConceptRegistry &Concepts(TDatabase &db)
 {
     auto *registry = dynamic_cast<TConceptRegistry *>(db.ConceptRegistry);
     if (!registry)
-        throw Exception(QStringLiteral("The collection has no record registry"));
+        throw Exception(QStringLiteral("The collection has no concept registry"));
     return *registry;
 }
 
@@ -46,7 +46,7 @@ void TRDatabase::WriteConcept(int Position, const TConcept &record)
     Concepts(*this).WriteConcept(Position, record);
 }
 
-// Makes the element a record element of member position in its record,
+// Makes the element a concept element of member position in its record,
 // moving its use from the member it named.
 static void PointElementAt(TRDatabase &db, int element, int position)
 {
@@ -75,7 +75,7 @@ void TRDatabase::VerifyConceptData(int n, TItemInfo &r)
             r.EType = etConcept;
             r.ConceptNo = 1;
             c = 1;
-            Report(QStringLiteral("Setting root record to point to ") + concepts.MemberStr(1));
+            Report(QStringLiteral("Setting root concept to point to ") + concepts.MemberStr(1));
         }
         if (c == 0) {
             Report(QStringLiteral("Concept pointer is zero at Concept #") + num(n));
@@ -83,7 +83,7 @@ void TRDatabase::VerifyConceptData(int n, TItemInfo &r)
             return;
         }
         if (concepts.IsDeleted(c)) {
-            Report(QStringLiteral("Deleted record member at Concept #") + num(n));
+            Report(QStringLiteral("Deleted concept member at Concept #") + num(n));
             r.ConceptNo = 0;
             r.EType = etTopic;
             ElementStatus(n) = TCRStatus::Missing;
@@ -99,7 +99,7 @@ void TRDatabase::VerifyConceptData(int n, TItemInfo &r)
         if (Claimed(MemberStatus(c))) {
             MemberStatus(c) = TCRStatus::Mismatch;
             ElementStatus(n) = TCRStatus::E2C1;
-            Report(QStringLiteral("Duplicate record member reference") + Indent + QStringLiteral("Reused member: ")
+            Report(QStringLiteral("Duplicate concept member reference") + Indent + QStringLiteral("Reused member: ")
                    + concepts.MemberStr(c) + Indent + QStringLiteral("Used at: ") + ElementDescription(n));
             return;
         }
@@ -111,7 +111,7 @@ void TRDatabase::VerifyConceptData(int n, TItemInfo &r)
             ElementStatus(n) = TCRStatus::Correct;
             MemberStatus(c) = MemberStatus(c) == TCRStatus::Unchecked ? TCRStatus::Correct : TCRStatus::E2C1;
         } else if (s != t.TheElement && s == n) {
-            Report(QStringLiteral("Concept pointer differs from record element reference") + Indent
+            Report(QStringLiteral("Concept pointer differs from concept element reference") + Indent
                    + QStringLiteral("Slot data pointer: ") + num(s) + Indent + QStringLiteral("Concept element pointer: ")
                    + num(t.TheElement));
             t.TheElement = n;
@@ -119,9 +119,9 @@ void TRDatabase::VerifyConceptData(int n, TItemInfo &r)
             ElementStatus(n) = TCRStatus::Fixed;
         }
         // Otherwise the member belongs elsewhere: the status stays
-        // unchecked and the final step treats the element as a wrong record.
+        // unchecked and the final step treats the element as a wrong concept.
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error verifying record data for Element #") + num(n), &e);
+        ErrorMsgExc(QStringLiteral("Error verifying concept data for Element #") + num(n), &e);
     }
 }
 
@@ -140,11 +140,11 @@ void TRDatabase::VerifyConceptArrays()
                     if (s == TCRStatus::E2C1) {
                         AddDuplicateConcept(n);
                     } else {
-                        Report(QStringLiteral("Wrong record at ") + ElementDescription(n));
+                        Report(QStringLiteral("Wrong concept at ") + ElementDescription(n));
                         SetEType(n, etTopic, false, false);
                     }
                 } catch (const std::exception &e) {
-                    ErrorMsgExc(QStringLiteral("Error verifying record arrays"), &e);
+                    ErrorMsgExc(QStringLiteral("Error verifying concept arrays"), &e);
                 }
             }
         }
@@ -172,18 +172,18 @@ void TRDatabase::VerifyConceptArrays()
                     label = QStringLiteral("Two-element");
                     break;
                 case TCRStatus::E1C2:
-                    label = QStringLiteral("Two-record");
+                    label = QStringLiteral("Two-concept");
                     break;
                 default:
                     continue;
                 }
-                Report(label + QStringLiteral(" record data at ") + concepts.MemberStr(p));
+                Report(label + QStringLiteral(" concept data at ") + concepts.MemberStr(p));
                 if (s == TCRStatus::E2C1 || s == TCRStatus::Unchecked)
                     AddMissingConceptElement(p, label);
             }
         }
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error verifying record arrays"), &e);
+        ErrorMsgExc(QStringLiteral("Error verifying concept arrays"), &e);
     }
 }
 
@@ -195,7 +195,7 @@ void TRDatabase::VerifyRootConcept()
         TItemInfo root;
         GetItemInfo(1, root);
         if (root.EType != etConcept) {
-            Report(QStringLiteral("Root element converted to a record"));
+            Report(QStringLiteral("Root element converted to a concept"));
             root.EType = etConcept;
             SetItemInfo(1, root);
         }
@@ -234,7 +234,7 @@ void TRDatabase::VerifyRootConcept()
             ReadConcept(position, t);
             t.TheElement = 1;
             WriteConcept(p, t);
-            Report(QStringLiteral("Assigning record #") + num(p) + QStringLiteral(" to root element"));
+            Report(QStringLiteral("Assigning concept #") + num(p) + QStringLiteral(" to root element"));
             PointElementAt(*this, 1, p);
             return;
         }
@@ -243,12 +243,12 @@ void TRDatabase::VerifyRootConcept()
         t.TheElement = 1;
         const int position = concepts.AddConcept(t, QStringLiteral("Root Concept"), false);
         if (position <= 0)
-            throw Exception(QStringLiteral("Cannot add the root record"));
+            throw Exception(QStringLiteral("Cannot add the root concept"));
         MemberStatus(position) = TCRStatus::Correct;
-        Report(QStringLiteral("Root record missing") + Indent + QStringLiteral("Adding as record #") + num(position));
+        Report(QStringLiteral("Root concept missing") + Indent + QStringLiteral("Adding as concept #") + num(position));
         PointElementAt(*this, 1, position);
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error verifying the root record"), &e);
+        ErrorMsgExc(QStringLiteral("Error verifying the root concept"), &e);
     }
 }
 
@@ -262,14 +262,14 @@ void TRDatabase::AddDuplicateConcept(int n)
         const int position = concepts.AddConcept(t, QStringLiteral("Duplicate of \"") + GetTitle(n) + QStringLiteral("\""),
                                                  false);
         if (position <= 0)
-            throw Exception(QStringLiteral("Cannot add a record member"));
+            throw Exception(QStringLiteral("Cannot add a concept member"));
         MemberStatus(position) = TCRStatus::Correct;
-        Report(QStringLiteral("Adding new record member in place of a duplicate") + Indent
+        Report(QStringLiteral("Adding new concept member in place of a duplicate") + Indent
                + QStringLiteral("New member: ") + concepts.MemberStr(position) + Indent + QStringLiteral("At element: ")
                + ElementDescription(n));
         PointElementAt(*this, n, position);
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Cannot add record duplicate at ") + ElementDescription(n), &e);
+        ErrorMsgExc(QStringLiteral("Cannot add concept duplicate at ") + ElementDescription(n), &e);
     }
 }
 
@@ -289,7 +289,7 @@ void TRDatabase::AddMissingConceptElement(int p, const QString &Label)
             parent = 1;
         const int e = AddRecoveryElement(-1, parent, dmOnNode, etConcept);
         if (e <= 0)
-            throw Exception(QStringLiteral("Cannot add a record element"));
+            throw Exception(QStringLiteral("Cannot add a concept element"));
         DismissElement(e);
         Flags[size_t(e) - 1] = rfDismissed | rfPlaced;
         ResetRepetitionHistory(e);
@@ -298,9 +298,9 @@ void TRDatabase::AddMissingConceptElement(int p, const QString &Label)
         t.TheElement = t.Root = t.Hook = e;
         WriteConcept(p, t);
         PointElementAt(*this, e, p);
-        Report(QStringLiteral("Adding new record element for ") + Label + QStringLiteral(" record") + Indent
+        Report(QStringLiteral("Adding new concept element for ") + Label + QStringLiteral(" concept") + Indent
                + ElementDescription(e));
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Cannot add missing record element for Concept #") + num(p), &e);
+        ErrorMsgExc(QStringLiteral("Cannot add missing concept element for Concept #") + num(p), &e);
     }
 }

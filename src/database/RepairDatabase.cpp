@@ -11,7 +11,7 @@
 #include "registries/Filespace.h"
 #include "registries/Registry.h"
 
-bool BasicRecovery = true;
+bool BasicRecovery = false;
 bool RecoverRegistries = false;
 bool RebuildLexicon = false;
 bool RebuildTranslation = false;

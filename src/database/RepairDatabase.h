@@ -34,9 +34,9 @@ struct TConcept;
 // ---- Repair options: kept for the whole run, named after the check boxes of
 // the repair options dialog ----
 // The element records, knowledge tree, priority queue, schedule, pending
-// queue and distributions; the element half of the record check.
+// queue and distributions; the element half of the concept check.
 extern bool BasicRecovery;
-// The registry rebuild, the member half of the record check, the garbage step.
+// The registry rebuild, the member half of the concept check, the garbage step.
 extern bool RecoverRegistries;
 extern bool RebuildLexicon;
 // The translation registry takes part in the registry rebuild.
@@ -53,7 +53,7 @@ extern bool Garbage;
 extern bool Backup;
 
 // ---- Concept-check status tables: one entry per element (index element
-// number - 1) and one per record-registry position (index position - 1);
+// number - 1) and one per concept-registry position (index position - 1);
 // all Unchecked at the start of a repair ----
 extern std::vector<TCRStatus> ElementConceptStatus;
 extern std::vector<TCRStatus> MemberConceptStatus;
@@ -290,14 +290,14 @@ private:
     void PutRecord(int ElementNo, const TItemInfo &record);
     // Short date of a day number.
     QString ShortDate(int DayNo);
-    // The record status of an element, growing the table as needed.
+    // The concept status of an element, growing the table as needed.
     TCRStatus &ElementStatus(int ElementNo);
     TCRStatus &MemberStatus(int Position);
     // Places element as the last child of parent (its node rewritten).
     void AppendChild(int Parent, int ElementNo);
     // Unlinks a node that is marked deleted but still linked.
     void UnlinkNode(int ElementNo);
-    // The record record of a member, and writing it back.
+    // The concept record of a member, and writing it back.
     bool ReadConcept(int Position, TConcept &record);
     void WriteConcept(int Position, const TConcept &record);
 

@@ -29,19 +29,6 @@ TDayCounts readCounts(const QByteArray &record)
     return {GetLE<uint16_t>(record.constData()), GetLE<uint16_t>(record.constData() + 2)};
 }
 
-// Scopes over the open workload file.
-class TBurdenScope {
-public:
-    explicit TBurdenScope(TDatabase &db) : FDb(db) { FDb.OpenBurdenFile(FOpened); }
-    ~TBurdenScope() { FDb.CloseBurdenFile(FOpened); }
-    TBurdenScope(const TBurdenScope &) = delete;
-    TBurdenScope &operator=(const TBurdenScope &) = delete;
-
-private:
-    TDatabase &FDb;
-    bool FOpened = false;
-};
-
 template <size_t N>
 void compareDistribution(TRDatabase &db, const std::array<uint16_t, N> &saved, const std::array<uint16_t, N> &rebuilt,
                          const QString &text, const QString &label)

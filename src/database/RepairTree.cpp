@@ -180,8 +180,10 @@ void TRDatabase::VerifyNode(int n)
             PutNode(n, h);
         }
 
-        // The first and the last child.
-        if (const int f = h.FirstChild; f != 0) {
+        // The first and the last child. A child already placed belongs to
+        // another branch: its links are left alone and the link to it is
+        // cut below.
+        if (const int f = h.FirstChild; f != 0 && !TestFlag(f, rfPlaced)) {
             const THElement fn = Node(f);
             if (fn.Deleted) {
                 Report(QStringLiteral("Deleted element found in the Contents #") + num(f));
@@ -195,7 +197,7 @@ void TRDatabase::VerifyNode(int n)
                 PutNode(f, fixed);
             }
         }
-        if (const int l = h.LastChild; l != 0) {
+        if (const int l = h.LastChild; l != 0 && !TestFlag(l, rfPlaced)) {
             const THElement ln = Node(l);
             if (ln.Deleted) {
                 Report(QStringLiteral("Deleted element found in the Contents #") + num(l));

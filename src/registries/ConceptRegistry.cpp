@@ -83,7 +83,7 @@ bool TConceptRegistry::GetConcept(int &position, TConcept &record)
                 record = ReadConceptRecord(bytes);
         }
     } catch (const std::exception &e) {
-        RegistryError(QStringLiteral("Cannot read record #") + QString::number(position), &e);
+        RegistryError(QStringLiteral("Cannot read concept #") + QString::number(position), &e);
     }
     return true;
 }
@@ -107,7 +107,7 @@ void TConceptRegistry::WriteConcept(int position, const TConcept &given)
         if (GetSlotData(position) != record.TheElement)
             SetSlotData(position, record.TheElement);
     } catch (const std::exception &e) {
-        RegistryError(QStringLiteral("Cannot write record #") + QString::number(position), &e);
+        RegistryError(QStringLiteral("Cannot write concept #") + QString::number(position), &e);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The record registry: a registry whose members also carry a record record
+// The concept registry: a registry whose members also carry a concept record
 // (TConcept, 65 bytes each, record position - 1 of <base>.dat beside the
-// registry's other files). The member's slot data names the record's
+// registry's other files). The member's slot data names the concept's
 // element, as the record's TheElement does.
 #include "registries/Concept.h"
 #include "registries/Registry.h"
@@ -10,16 +10,16 @@
 
 inline constexpr int ConceptRecordSize = 65;
 
-// The 65 bytes of a record record, field by field, little-endian; fewer
+// The 65 bytes of a concept record, field by field, little-endian; fewer
 // bytes read as if padded with zeros.
 QByteArray WriteConceptRecord(const TConcept &record);
 TConcept ReadConceptRecord(const QByteArray &bytes);
 
 class TConceptRegistry : public TRegistry {
 public:
-    explicit TConceptRegistry(const QString &filename = QStringLiteral("record"), TDatabase *owner = nullptr);
+    explicit TConceptRegistry(const QString &filename = QStringLiteral("concept"), TDatabase *owner = nullptr);
 
-    // A default record record.
+    // A default concept record.
     void InitConcept(TConcept &record, bool useDefaults);
     // The record of a member (position follows a redirection); a default
     // record for a member without one. False for a deleted member.

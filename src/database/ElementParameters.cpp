@@ -1,0 +1,185 @@
+// The collection's running figures over its memorized elements: counts, daily
+// burdens, averages and distributions in the header. Every memorized element
+// counts exactly once: its contribution is taken out (-1) before a counted
+// field changes and put back (+1) afterwards, directly or through
+// unscheduling and scheduling.
+#include "database/Database.h"
+
+#include "core/Messages.h"
+#include "core/NumberDateFormat.h"
+#include "core/Numeric.h"
+#include "memory/MemoryModel.h"
+#include "platform/Exceptions.h"
+
+#include <algorithm>
+
+namespace {
+
+// One step of a distribution counter: never below 0 (reported through
+// complain while the collection is small enough for the counters to be
+// exact), never above 65535.
+template <typename Complain>
+void stepCounter(uint16_t &counter, int dir, int32_t total, Complain complain)
+{
+    if (dir < 0 && counter == 0) {
+        if (total < 65535)
+            complain();
+        return;
+    }
+    if (dir > 0 && counter == 65535)
+        return;
+    counter = uint16_t(counter + (dir < 0 ? -1 : dir > 0 ? 1 : 0));
+}
+
+void addReal(TReal48 &value, double change)
+{
+    value = TReal48::FromDouble(value.ToDouble() + change);
+}
+
+} // namespace
+
+void TDatabase::UpdateParameters(const TItemInfo &ItemInfo, int dir)
+{
+    try {
+        if (ItemInfo.EStatus != esMemorized)
+            return;
+        // A repair recounts everything itself.
+        if (Recovering && dir < 0)
+            return;
+        TDataRecord &h = DataRecord;
+        const bool item = ItemInfo.EType == etItem;
+        h.MemorizedCount += dir;
+        if (item)
+            h.ItemMemorized += dir;
+        const double change =
+            dir < 0 ? GetBurdenChange(ItemInfo.Interval, 0) : GetBurdenChange(0, ItemInfo.Interval);
+        if (item) {
+            addReal(h.ItemBurden, change);
+            ChangeItemAverage(h.AIR, dir, ItemInfo.Repetitions);
+            ChangeItemAverage(h.AII, dir, ItemInfo.Interval);
+            ChangeItemAverage(h.AILR, dir, ItemInfo.LastRepetition);
+            ChangeItemAverage(h.AL, dir, ItemInfo.Lapses);
+            ChangeItemAverage(h.AIAF, dir, ItemInfo.AF.ToDouble());
+            ChangeItemAverage(h.AFI, dir, GetFI(ItemInfo.FI));
+        } else {
+            addReal(h.TopicBurden, change);
+            ChangeTopicAverage(h.ATR, dir, ItemInfo.Repetitions);
+            ChangeTopicAverage(h.ATI, dir, ItemInfo.Interval);
+            ChangeTopicAverage(h.ATLR, dir, ItemInfo.LastRepetition);
+            ChangeTopicAverage(h.ATAF, dir, ItemInfo.AF.ToDouble());
+        }
+        UpdateDistributions(ItemInfo, dir);
+        ZeroNegativeReal(QStringLiteral("Item Burden"), h.ItemBurden);
+        ZeroNegativeReal(QStringLiteral("Topic Burden"), h.TopicBurden);
+        ZeroNegativeReal(QStringLiteral("Lapses"), h.AL);
+        if (!Recovering)
+            UpdateWorkloadDay(ItemInfo, dir);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error updating learning parameters"), &e);
+    }
+}
+
+void TDatabase::ChangeItemAverage(TReal48 &Average, int dir, double Value)
+{
+    const int n = DataRecord.ItemMemorized;
+    const double a = Average.ToDouble();
+    if (n == 0)
+        Average = TReal48::FromDouble(0);
+    else if (dir < 1)
+        Average = TReal48::FromDouble((a * (n + 1) - Value) / n);
+    else
+        Average = TReal48::FromDouble((Value + a * (n - 1)) / n);
+}
+
+void TDatabase::ChangeTopicAverage(TReal48 &Average, int dir, double Value)
+{
+    const int n = DataRecord.MemorizedCount - DataRecord.ItemMemorized;
+    const double a = Average.ToDouble();
+    if (n < 1)
+        Average = TReal48::FromDouble(0);
+    else if (dir < 1)
+        Average = TReal48::FromDouble((a * (n + 1) - Value) / n);
+    else
+        Average = TReal48::FromDouble((Value + a * (n - 1)) / n);
+}
+
+void TDatabase::UpdateDistributions(const TItemInfo &ItemInfo, int dir)
+{
+    try {
+        UpdateAFactorDistribution(ItemInfo.AF.ToDouble(), dir, ItemInfo.EType);
+        UpdateIntervalDistribution(ItemInfo.Interval, dir, ItemInfo.EType);
+        UpdateRepetitionsDistribution(ItemInfo.Repetitions, dir, ItemInfo.EType);
+        if (ItemInfo.EType == etItem)
+            UpdateLapsesDistribution(ItemInfo.Lapses, dir);
+    } catch (...) {
+        ErrorMsg(QStringLiteral("Error updating distributions"));
+    }
+}
+
+void TDatabase::UpdateAFactorDistribution(double AFactor, int dir, TElementType EType)
+{
+    try {
+        if (AFactor < 1 && AFactor != 0.001) {
+            ErrorMsg(QStringLiteral("Wrong AFactor in UpdateAFActorDistribution: ")
+                     + FormatFloat(QStringLiteral("0.000"), AFactor / 1000));
+            return;
+        }
+        const bool item = EType == etItem;
+        const int k = AFactorCategory(item ? 1 : 0, AFactor);
+        TRepDistribution &counters = item ? DataRecord.AFactorDistribution : DataRecord.TopicAFactorDistribution;
+        stepCounter(counters.at(size_t(k - 1)), dir, DataRecord.Total, [k] {
+            ErrorMsg(QStringLiteral("Wrong A-Factor distribution in category #") + QString::number(k));
+        });
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot update A-Factor distribution"), &e);
+    }
+}
+
+void TDatabase::UpdateIntervalDistribution(int Interval, int dir, TElementType EType)
+{
+    try {
+        const int k = IntervalCategory(Interval);
+        TIntervalDistribution &counters =
+            EType == etItem ? DataRecord.IntervalDistribution : DataRecord.TopicIntervalDistribution;
+        stepCounter(counters.at(size_t(k - 1)), dir, DataRecord.Total,
+                    [] { ErrorMsgHelpSame(QStringLiteral("Wrong interval distribution")); });
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error updating interval distribution\r\nInterval=") + QString::number(Interval),
+                    &e);
+    }
+}
+
+void TDatabase::UpdateRepetitionsDistribution(int rep, int dir, TElementType EType)
+{
+    try {
+        if (rep < 1)
+            throw ERangeError(QStringLiteral("No repetitions"));
+        const int k = std::min(rep, 20);
+        TRepDistribution &counters =
+            EType == etItem ? DataRecord.RepetitionsDistribution : DataRecord.TopicRepetitionsDistribution;
+        stepCounter(counters.at(size_t(k - 1)), dir, DataRecord.Total, [k] {
+            ErrorMsg(QStringLiteral("Wrong repetition distribution for category #") + QString::number(k));
+        });
+    } catch (...) {
+        ErrorMsg(QStringLiteral("Error updating repetition distribution"));
+    }
+}
+
+void TDatabase::UpdateLapsesDistribution(int lapses, int dir)
+{
+    try {
+        if (lapses < 0)
+            throw ERangeError(QStringLiteral("Negative lapses"));
+        const int k = std::min(lapses, 14) + 1;
+        stepCounter(DataRecord.LapsesDistribution.at(size_t(k - 1)), dir, DataRecord.Total,
+                    [] { ErrorMsg(QStringLiteral("Wrong lapses distribution")); });
+    } catch (...) {
+        ErrorMsg(QStringLiteral("Error updating lapses distribution for #") + QString::number(lapses)
+                 + QStringLiteral(" lapses"));
+    }
+}
+
+uint8_t TDatabase::GetFI(uint8_t FI)
+{
+    return FI != 0 ? FI : DataRecord.DefaultFI;
+}
