@@ -4,6 +4,9 @@
 #include "database/CollectionRepair.h"
 #include "database/RepairFixture.h"
 
+#include "database/DamageKit.h"
+#include "database/TreeInvariants.h"
+
 #include "core/Queue.h"
 #include "memory/RepetitionHistory.h"
 #include "registries/Filespace.h"
@@ -449,4 +452,54 @@ TEST_F(CollectionRepair, EmptyFoldersGoOnlyInsideTheSecondaryElementsTree)
     EXPECT_TRUE(QDir(CollectionFolder()).exists());
     const QString report = ReportText();
     EXPECT_TRUE(report.contains("Removing empty secondary storage directories")) << qPrintable(report);
+}
+
+TEST_F(CollectionRepair, ACollectionDamagedInManyWaysIsRepairedToAConsistentOne)
+{
+    ASSERT_TRUE(CreateCollection());
+    SetClock(2021, 3, 31, 10);
+    Db->SessionToday = 0;
+    const TSoundCollection sound = BuildSoundCollection(*Db);
+    // Tree, schedule, queues and counters.
+    BreakIntoOrphan(*Db, sound.Scheduled);
+    BreakOutOfPriority(*Db, sound.Due);
+    BreakRepetitionDate(*Db, sound.Due, 0);
+    BreakItemCount(*Db, 2);
+    // Registries: a title member lists the wrong element, another has a
+    // twin of the same name.
+    TRegistry &text = *Db->TextRegistry;
+    const int title = add(text, "Sound title", sound.Dismissed);
+    add(text, "Sound title");
+    TItemInfo topic = ReadRecord(*Db, sound.Topic);
+    topic.TitlePtr = title;
+    WriteRecord(*Db, sound.Topic, topic);
+    // History: the due item's chain behind a record nobody reaches.
+    WriteHistory({HistoryRecord(77, EncodeDate(2021, 3, 2), 0), HistoryRecord(sound.Due, EncodeDate(2021, 3, 10), 0)});
+    TItemInfo due = ReadRecord(*Db, sound.Due);
+    due.RepHistPtr = 2;
+    WriteRecord(*Db, sound.Due, due);
+
+    setOptions({true, true, false, false, true, true, true, false, false});
+    RecoverCollection();
+    ASSERT_TRUE(Db->Opened());
+    const QString report = RepairReport();
+    EXPECT_TRUE(report.contains("Duplicate member name: \"Sound title\"")) << qPrintable(report);
+    EXPECT_TRUE(report.contains("Missing reference to Topic #" + QString::number(sound.Topic)));
+    EXPECT_EQ(MemberUsers(*Db->TextRegistry, title), QList<int32_t>({sound.Topic}));
+    EXPECT_EQ(ReadRecord(*Db, sound.Due).RepHistPtr, 1);
+    EXPECT_EQ(FileBytes(CollectionFolder() + "/info/RepetitionHistory.dat").size(), TRepHistRecord::Size);
+    CheckInvariants();
+    ExpectPriorityQueueOfLiveElements(*Db);
+
+    // A second repair finds nothing more to set right; it only names again
+    // the elements that have no components.
+    SetClock(Clock + 1.0 / 86400);
+    const QByteArray records = FileBytes(CollectionFolder() + "/info/ElementInfo.dat");
+    RecoverCollection();
+    ASSERT_TRUE(Db->Opened());
+    const QString second = RepairReport();
+    EXPECT_EQ(second.count("ERROR #"), second.count("Empty element:")) << qPrintable(second);
+    EXPECT_FALSE(second.contains("Duplicate member name"));
+    EXPECT_FALSE(second.contains("Missing reference"));
+    EXPECT_EQ(FileBytes(CollectionFolder() + "/info/ElementInfo.dat"), records);
 }
