@@ -351,7 +351,7 @@ int ShowRepairOptions(uint8_t Kind)
 void RecoverCollection()
 {
     TDatabase *current = Database();
-    if (!current)
+    if (!current || !current->Opened())
         return;
     // The collection to repair and to open again is the one open now.
     QString path = current->KNOFileName();

@@ -390,8 +390,10 @@ void TRDatabase::RegisterLinksAndConcepts()
                 Box()->Msg(QStringLiteral("Verifying registration of concepts: member ") + QString::number(p)
                                  + QStringLiteral(" of ") + QString::number(last));
             }
-            if (oldConcepts->IsDeleted(p))
+            if (oldConcepts->IsDeleted(p)) {
+                MemberStatus(p) = TCRStatus::Deleted;
                 continue;
+            }
             int e = oldConcepts->GetSlotData(p);
             if (e == 0) {
                 // The concept's record names its element, or at least its

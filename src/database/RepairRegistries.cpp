@@ -466,11 +466,11 @@ void TRDatabase::CopyRebuiltRegistries()
 
 void TRDatabase::CopyRegistryFiles(TRegistry *rebuilt, TRegistry *&old)
 {
+    const TRegistryType type = old->TheType;
+    const QString name = old->RegistryName;
     try {
         rebuilt->CloseRegistryFiles(true);
         old->CloseRegistryFiles(true);
-        const TRegistryType type = old->TheType;
-        const QString name = old->RegistryName;
         const QString oldBase = old->GetRegistryFileName();
         const QString newBase = rebuilt->GetRegistryFileName();
         if (Box())
@@ -494,6 +494,10 @@ void TRDatabase::CopyRegistryFiles(TRegistry *rebuilt, TRegistry *&old)
         old = MakeRegistry(type, name, this);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error copying registry files"), &e);
+        // The collection keeps a registry object over whatever its files
+        // hold now.
+        if (!old)
+            old = MakeRegistry(type, name, this);
         throw;
     }
 }

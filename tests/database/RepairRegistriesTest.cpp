@@ -310,3 +310,32 @@ TEST_F(RepairRegistries, RecoveryFilesAreDeletedByTheirExactNames)
     EXPECT_TRUE(QFile::exists(registry + "RTextNotes.txt"));
     EXPECT_TRUE(QFile::exists(registry + "RText.mem.keep"));
 }
+
+TEST_F(RepairRegistries, AStoreThatCannotBeInstalledLeavesRecordsAndTemplatesOnTheOldOne)
+{
+    uint16_t size = 0, templateSize = 0;
+    store(payload(9, 1), size);
+    const int32_t at = store(payload(2, 1), size);
+    const int32_t templateAt = store(payload(0, 1), templateSize);
+    const int t = add(*Db->TemplateRegistry, "Plain");
+    Db->TemplateRegistry->SetSlot(t, templateAt);
+    Db->TemplateRegistry->SetSlotData(t, templateSize);
+    TItemInfo withComponents = Element(etItem);
+    withComponents.ComponentPtr = at;
+    withComponents.MaxComponentSize = size;
+    WriteRecords({Element(etTopic), withComponents});
+    const QByteArray storeBefore = FileBytes(CollectionFolder() + "/info/compon.dat");
+    // The place where the old store would be kept aside is taken.
+    ASSERT_TRUE(QDir().mkpath(CollectionFolder() + "/info/oldcomp.dat/taken"));
+
+    TRDatabase &r = OpenRepair();
+    r.RecoverRegistries();
+    EXPECT_TRUE(r.Quit);
+    EXPECT_TRUE(ReportText().contains("Cannot replace compon.dat")) << qPrintable(ReportText());
+    ASSERT_TRUE(Reopen());
+    EXPECT_EQ(FileBytes(CollectionFolder() + "/info/compon.dat"), storeBefore);
+    EXPECT_EQ(Record(2).ComponentPtr, at);
+    EXPECT_EQ(Record(2).MaxComponentSize, size);
+    EXPECT_EQ(Db->TemplateRegistry->SlotFromPosition(t), templateAt);
+    EXPECT_FALSE(QFile::exists(CollectionFolder() + "/info/newcomp.dat"));
+}
