@@ -503,3 +503,30 @@ TEST_F(CollectionRepair, ACollectionDamagedInManyWaysIsRepairedToAConsistentOne)
     EXPECT_FALSE(second.contains("Missing reference"));
     EXPECT_EQ(FileBytes(CollectionFolder() + "/info/ElementInfo.dat"), records);
 }
+
+TEST_F(CollectionRepair, TheWorkDoneStaysWithinTheEstimate)
+{
+    ASSERT_TRUE(CreateCollection());
+    // Enough elements and texts for every step to show its progress.
+    QList<TItemInfo> records = {Element(etTopic)};
+    TRegistry &text = *Db->TextRegistry;
+    bool opened = false;
+    text.OpenRegistryFiles(opened);
+    for (int element = 2; element <= 320; ++element) {
+        TItemInfo topic = Element(etTopic);
+        topic.TitlePtr = add(text, QStringLiteral("topic %1").arg(element), element);
+        records << topic;
+    }
+    text.CloseRegistryFiles(opened);
+    records[0].TitlePtr = 1;
+    WriteRecords(records);
+    // Every progress refresh is shown.
+    SetClock(Clock);
+    setOptions({true, true, true, false, true, true, true, true, false});
+    RecoverCollection();
+    ASSERT_TRUE(Db->Opened());
+    const QString report = RepairReport();
+    EXPECT_TRUE(report.contains("Process completed at")) << qPrintable(report);
+    EXPECT_FALSE(report.contains("Executing operations beyond the activity range")) << qPrintable(report);
+    CheckInvariants();
+}
