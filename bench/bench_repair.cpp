@@ -2,6 +2,7 @@
 // 100,000 elements under the root (element records, knowledge tree, priority
 // queue, schedule, pending queue, distributions, the oldest day and the
 // concept check). Opening and closing the collection are not timed.
+#include "BenchSupport.h"
 #include "core/Messages.h"
 #include "core/Queue.h"
 #include "database/Database.h"
@@ -20,34 +21,12 @@ namespace {
 const int ElementCount =
     qEnvironmentVariableIsSet("QV_BENCH_REPAIR_COUNT") ? qEnvironmentVariableIntValue("QV_BENCH_REPAIR_COUNT") : 100000;
 
-// Reports go to standard error instead of message boxes.
-class TStderrSink : public TMessageSink {
-public:
-    void Report(const QString &text, bool error) override
-    {
-        std::fprintf(stderr, "%s: %s\n", error ? "error" : "info", qPrintable(text));
-    }
-};
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_repair";
-    static char *argv[] = {name, nullptr};
-    // Made once and never destroyed (see bench_tree).
-    static QApplication *app = nullptr;
-    if (!app) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = new QApplication(argc, argv);
-    }
-}
-
 // A new collection of ElementCount pending topics, closed again.
 class TBenchCollection {
 public:
     TBenchCollection()
     {
-        EnsureApplication();
+        EnsureApplication("bench_repair");
         SetMessageSink(&FSink);
         SetProgramFolder(FDir.filePath(QStringLiteral("program")));
         Path = FDir.filePath(QStringLiteral("bench.kno"));
@@ -55,6 +34,8 @@ public:
         db.DuringEntry = true;
         QString path = Path;
         db.OpenDatabase(path, true);
+        // The root's title, as the first display of a new collection gives it.
+        db.TextRegistry->AddMemberWithUser(db.DatabaseName, 1);
         if (auto *concepts = dynamic_cast<TConceptRegistry *>(db.ConceptRegistry)) {
             TConcept root;
             concepts->InitConcept(root, true);

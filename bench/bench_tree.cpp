@@ -1,6 +1,7 @@
 // The knowledge tree: adding 100,000 elements under one parent (the files held
 // open and the queue saves left to the end, as a bulk pass does), and a
 // pre-order walk over them with GetNextElement.
+#include "BenchSupport.h"
 #include "core/Messages.h"
 #include "core/Queue.h"
 #include "database/Database.h"
@@ -16,35 +17,12 @@ namespace {
 
 const int ElementCount = qEnvironmentVariableIsSet("QV_BENCH_TREE_COUNT") ? qEnvironmentVariableIntValue("QV_BENCH_TREE_COUNT") : 100000;
 
-// Reports go to standard error instead of message boxes.
-class TStderrSink : public TMessageSink {
-public:
-    void Report(const QString &text, bool error) override
-    {
-        std::fprintf(stderr, "%s: %s\n", error ? "error" : "info", qPrintable(text));
-    }
-};
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_tree";
-    static char *argv[] = {name, nullptr};
-    // Made once and never destroyed: destroying it among the exit handlers,
-    // after other statics have gone, crashes.
-    static QApplication *app = nullptr;
-    if (!app) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = new QApplication(argc, argv);
-    }
-}
-
 // A new collection in a temporary folder, open in its own collection object.
 class TBenchCollection {
 public:
     TBenchCollection()
     {
-        EnsureApplication();
+        EnsureApplication("bench_tree");
         SetMessageSink(&FSink);
         SetProgramFolder(FDir.filePath(QStringLiteral("program")));
         Db = std::make_unique<TDatabase>();

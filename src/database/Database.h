@@ -635,6 +635,9 @@ public:
     void KillRandomTest();
 
     // ---- Repetition dates and workload (RepetitionDates.cpp) ----
+    // A day number in the short date format; "?" for a day the calendar
+    // cannot show.
+    QString DayNoToShortDate(int Day);
     // info/workload.dat holds one 8-byte record per day (day d is record
     // d - 1): the counts of items and of other elements due that day.
     // Puts an element into the schedule on Day; its record must already say

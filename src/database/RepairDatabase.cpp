@@ -83,10 +83,10 @@ void TRDatabase::ShowProgress()
         box->ShowDone(Done);
 }
 
-bool TRDatabase::Cancelled()
+bool TRDatabase::Cancelled(bool poll)
 {
     TProgressBox *box = Box();
-    if (box && box->Break())
+    if (box && (box->Quit || (poll && box->Break())))
         Quit = true;
     return Quit;
 }

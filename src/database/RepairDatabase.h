@@ -139,8 +139,9 @@ public:
     void Note(const QString &text);
     // Shows Done in the box.
     void ShowProgress();
-    // True (and Quit set) when the user asked to stop.
-    bool Cancelled();
+    // True (and Quit set) when the user asked to stop; with poll the box
+    // first looks for Esc and a click on Cancel among the waiting input.
+    bool Cancelled(bool poll = true);
 
     // ---- Per-element flags ----
     // False for element 0; else whether any bit of mask is set.

@@ -117,14 +117,15 @@ void TRDatabase::VerifyElementRecords()
             gPassQueues = &queues;
             for (int64_t n = 1; n <= DBSize; ++n) {
                 Done += 5.1;
-                if (n % 20000 == 0) {
+                const bool show = n % 20000 == 0;
+                if (show) {
                     if (TProgressBox *box = Box())
                         box->Msg(QStringLiteral("Verifying elements: ") + num(n) + QStringLiteral(" of ")
                                  + num(DBSize));
                     ShowProgress();
-                    if (Cancelled())
-                        break;
                 }
+                if (Cancelled(show))
+                    break;
                 if (ItemInfoFile.RecordCount() < n) {
                     Report(QStringLiteral("Adding missing element ") + num(n));
                     TItemInfo added;
@@ -213,6 +214,9 @@ void TRDatabase::VerifyElementRecord(int n)
             r.EType = etTopic;
             break;
         }
+        // Task references left in an element of another type are cleared.
+        if (r.EType != etTask && (r.TaskNo != 0 || r.TasklistNo != 0))
+            VerifyTaskReference(n, r);
 
         // The status against the tree.
         const bool deleted = r.EStatus == esDeleted;

@@ -203,7 +203,7 @@ void TRDatabase::VerifyWorkload()
         }
         BurdenSize = int32_t(count);
         for (int d = h.OldestLastDay; d <= BurdenSize; ++d) {
-            if (d % 1000 == 0 && Cancelled())
+            if (Cancelled(d % 1000 == 0))
                 break;
             QByteArray record = BurdenFile.ReadRecord(d - 1);
             const TDayCounts c = readCounts(record);

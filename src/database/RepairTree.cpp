@@ -111,7 +111,9 @@ void TRDatabase::RecoverContents()
         int n = Node(1).FirstChild;
         int64_t count = 0;
         while (n > 0 && !Quit) {
-            if (Cancelled())
+            // The waiting input is looked at every few hundred nodes; a
+            // Cancel already clicked stops the walk at once.
+            if (Cancelled(count % 256 == 0))
                 break;
             VerifyNode(n);
             Done += 13.1;

@@ -6,6 +6,7 @@
 #include "database/Database.h"
 
 #include "core/DateText.h"
+#include "core/Files.h"
 #include "core/Messages.h"
 #include "core/NumberDateFormat.h"
 #include "core/ProgressBox.h"
@@ -15,6 +16,7 @@
 #include "platform/Exceptions.h"
 
 #include <QDate>
+#include <QFile>
 
 namespace {
 
@@ -36,15 +38,6 @@ TWorkloadDay readWorkloadDay(TDatabase &db, int d)
     day.Items = GetLE<uint16_t>(day.Bytes.constData());
     day.Topics = GetLE<uint16_t>(day.Bytes.constData() + 2);
     return day;
-}
-
-QString shortDate(TDatabase &db, int day)
-{
-    try {
-        return FormatDateTime(QStringLiteral("ddddd"), db.DayNoToDate(day));
-    } catch (const std::exception &) {
-        return QStringLiteral("?");
-    }
 }
 
 // The day as "mmm d, yyyy"; "-" when the calendar cannot show it.
@@ -74,7 +67,36 @@ QString trimLines(const QString &text)
     return text.mid(from, to - from);
 }
 
+// Sets element's entry of the schedule queue. A queue that was saved before
+// gets the one changed entry written into its file in place, so that a
+// repetition costs the same in a collection of any size; a queue with other
+// unsaved changes, or one that grows past its file, is left to its next save.
+void storeRepetitionDate(TQueue &schedule, int element, int day)
+{
+    const bool saved = !schedule.Items.modified;
+    const int oldSize = schedule.Size;
+    schedule.SetItem(element, day);
+    if (!saved || schedule.Size != oldSize || SuspendQueueSaving)
+        return;
+    QFile file(ResolvePathCase(schedule.Filename));
+    if (file.size() != int64_t(schedule.Size) * 4 || !file.open(QIODevice::ReadWrite))
+        return;
+    char bytes[4];
+    PutLE<int32_t>(bytes, day);
+    if (file.seek(int64_t(element - 1) * 4) && file.write(bytes, 4) == 4 && file.flush())
+        schedule.Items.modified = false;
+}
+
 } // namespace
+
+QString TDatabase::DayNoToShortDate(int Day)
+{
+    try {
+        return FormatDateTime(QStringLiteral("ddddd"), DayNoToDate(Day));
+    } catch (const std::exception &) {
+        return QStringLiteral("?");
+    }
+}
 
 // ---- Scheduling ----
 
@@ -101,7 +123,7 @@ void TDatabase::ScheduleRepetition(int ElementNo, int Day)
             record.Interval = uint16_t(corrected);
             SetItemInfo(ElementNo, record);
         }
-        RepDates->SetItem(ElementNo, Day);
+        storeRepetitionDate(*RepDates, ElementNo, Day);
         UpdateParameters(record, +1);
         if (Today() >= Day) {
             if (Outstanding)
@@ -147,17 +169,17 @@ void TDatabase::RemoveRepetitionFromDay(int Day, int ElementNo)
         const TWorkloadDay day = readWorkloadDay(*this, Day);
         if (day.Items + day.Topics != 0) {
             if (RepDates && RepDates->GetItem(ElementNo) == Day) {
-                RepDates->SetItem(ElementNo, 0);
+                storeRepetitionDate(*RepDates, ElementNo, 0);
                 TItemInfo record;
                 GetItemInfo(ElementNo, record);
                 UpdateParameters(record, -1);
             } else {
                 ErrorMsgDataLoss(QStringLiteral("Missing element in the repetition schedule on ")
-                                 + shortDate(*this, Day) + QStringLiteral("\r\nNot found: ")
+                                 + DayNoToShortDate(Day) + QStringLiteral("\r\nNot found: ")
                                  + ElementDescription(ElementNo));
             }
         } else {
-            ErrorMsgDataLoss(QStringLiteral("No elements scheduled on ") + shortDate(*this, Day)
+            ErrorMsgDataLoss(QStringLiteral("No elements scheduled on ") + DayNoToShortDate(Day)
                              + QStringLiteral(" (Day #") + QString::number(Day)
                              + QStringLiteral(")\r\n   Not found: ") + ElementDescription(ElementNo));
         }

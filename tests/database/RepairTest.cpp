@@ -67,7 +67,7 @@ protected:
     // Closes the collection, repairs it in a repair object of its own (as the
     // repair command does: the basic checkup, the oldest-day correction and
     // the concept check), and opens it again in the fixture's object.
-    TRepairRun Repair()
+    TRepairRun Repair(bool cancel = false)
     {
         TRepairRun run;
         Db->CloseDatabase();
@@ -84,8 +84,12 @@ protected:
             auto box = std::make_unique<TProgressBox>();
             repair.PreparePass();
             EXPECT_TRUE(repair.ShowRepairProgress(*box, 1000));
+            // Cancel clicked before the first element is checked.
+            box->Quit = cancel;
             if (BasicRecovery)
                 repair.RunBasicCheckup();
+            if (repair.Quit && BasicRecovery)
+                repair.RestoreDistributions();
             if (!repair.Quit) {
                 repair.CorrectOldestLastDay();
                 repair.VerifyConceptArrays();
@@ -169,6 +173,20 @@ TEST_F(RepairTest, SecondRepairOfARepairedCollectionWritesNothing)
         EXPECT_EQ(CollectionBytes(SoundFiles[i]), before[i]) << SoundFiles[i].toStdString();
     EXPECT_EQ(HeaderBytes(), header);
     ASSERT_TRUE(Open(CollectionFile()));
+}
+
+TEST_F(RepairTest, CancelledPassPutsTheHeaderBackAndSkipsTheLaterChecks)
+{
+    BreakOutOfPriority(*Db, Sound.Topic);
+    const TDataRecord header = Db->DataRecord;
+
+    const TRepairRun run = Repair(true);
+
+    EXPECT_EQ(Db->DataRecord, header);
+    EXPECT_FALSE(run.Report.contains(QStringLiteral("Verifying knowledge tree")));
+    EXPECT_FALSE(run.Has(QStringLiteral("missing from the priority queue")));
+    EXPECT_TRUE(run.Report.contains(QStringLiteral("PROCESS INTERRUPTED")));
+    EXPECT_FALSE(Db->PQueue->InQueue(Sound.Topic));
 }
 
 TEST_F(RepairTest, TheReportIsNamedAfterTheTimeTheRepairStarted)
@@ -302,6 +320,144 @@ const TDamageCase DamageCases[] = {
          return QStringList{QStringLiteral("Non-zero parameters in a pending item #%1").arg(s.Item)};
      },
      [](TDatabase &db, const TSoundCollection &s) { EXPECT_EQ(ReadRecord(db, s.Item).Interval, 0); }},
+
+    {"ExtraCopyInPriorityQueue", [](TDatabase &db, const TSoundCollection &s) { db.PQueue->Add(s.Topic, NotUnique); },
+     [](const TSoundCollection &s, auto) {
+         return QStringList{QStringLiteral("Extra copy of Element #%1 found in the priority queue").arg(s.Topic)};
+     },
+     nullptr},
+    {"DeletedInPriorityQueue", [](TDatabase &db, const TSoundCollection &s) { db.PQueue->Add(s.Deleted, NotUnique); },
+     [](const TSoundCollection &s, auto) {
+         return QStringList{QStringLiteral("Deleted Element #%1 found in the priority queue").arg(s.Deleted)};
+     },
+     [](TDatabase &db, const TSoundCollection &s) { EXPECT_FALSE(db.PQueue->InQueue(s.Deleted)); }},
+    {"DismissedInPendingQueue", [](TDatabase &db, const TSoundCollection &s) { db.Pending->Add(s.Dismissed, NotUnique); },
+     [](const TSoundCollection &, auto) {
+         return QStringList{QStringLiteral("Wrong pending element count\r\n   Expected: 3\r\n   Found:    2")};
+     },
+     // It is learned after all: pending again, and still in the queue.
+     [](TDatabase &db, const TSoundCollection &s) {
+         EXPECT_EQ(ReadRecord(db, s.Dismissed).EStatus, esPending);
+         EXPECT_TRUE(db.Pending->InQueue(s.Dismissed));
+     }},
+    {"MemorizedInPendingQueue", [](TDatabase &db, const TSoundCollection &s) { db.Pending->Add(s.Scheduled, NotUnique); },
+     [](const TSoundCollection &s, auto) {
+         return QStringList{QStringLiteral("Deleted/Memorized element #%1 in the pending queue").arg(s.Scheduled),
+                            QStringLiteral("1 wrong elements in the pending queue"),
+                            QStringLiteral("Removing element #%1 from the pending queue").arg(s.Scheduled)};
+     },
+     [](TDatabase &db, const TSoundCollection &s) { EXPECT_FALSE(db.Pending->InQueue(s.Scheduled)); }},
+    {"OldestDayTooLate", [](TDatabase &db, const TSoundCollection &s) { db.DataRecord.OldestLastDay = uint16_t(s.Today + 3); },
+     [](const TSoundCollection &s, const std::function<QString(int)> &date) {
+         return QStringList{QStringLiteral("Non-zero burden before last repetition date\r\n   Date: ") + date(s.Today - 2)};
+     },
+     [](TDatabase &db, const TSoundCollection &s) { EXPECT_EQ(db.DataRecord.OldestLastDay, s.Today - 2); }},
+    {"MemorizedTopicWithoutRepetitions",
+     [](TDatabase &db, const TSoundCollection &s) {
+         TItemInfo r = ReadRecord(db, s.DueTopic);
+         r.Repetitions = 0;
+         WriteRecord(db, s.DueTopic, r);
+     },
+     [](const TSoundCollection &s, auto) {
+         return QStringList{QStringLiteral("Resetting item #%1 with wrong repetition data").arg(s.DueTopic)};
+     },
+     [](TDatabase &db, const TSoundCollection &s) {
+         EXPECT_EQ(ReadRecord(db, s.DueTopic).EStatus, esPending);
+         EXPECT_EQ(db.RepDates->GetItem(s.DueTopic), 0);
+         EXPECT_TRUE(db.Pending->InQueue(s.DueTopic));
+         EXPECT_EQ(db.DataRecord.ItemMemorized, 2);
+         EXPECT_EQ(db.DataRecord.MemorizedCount, 2);
+     }},
+    {"RootIsNoConcept", [](TDatabase &db, const TSoundCollection &) { BreakType(db, 1, etTopic); },
+     [](const TSoundCollection &, auto) { return QStringList{QStringLiteral("Element converted to a concept: #1")}; },
+     [](TDatabase &db, const TSoundCollection &) { EXPECT_EQ(ReadRecord(db, 1).EType, etConcept); }},
+    {"DeletedRecordWithParameters",
+     [](TDatabase &db, const TSoundCollection &s) {
+         TItemInfo r = ReadRecord(db, s.Deleted);
+         r.Repetitions = 4;
+         WriteRecord(db, s.Deleted, r);
+     },
+     [](const TSoundCollection &s, auto) {
+         return QStringList{QStringLiteral("Non-zero parameters in a deleted item #%1").arg(s.Deleted)};
+     },
+     [](TDatabase &db, const TSoundCollection &s) { EXPECT_EQ(ReadRecord(db, s.Deleted).Repetitions, 0); }},
+    {"TaskWithoutTask", [](TDatabase &db, const TSoundCollection &s) { BreakType(db, s.Topic, etTask); },
+     [](const TSoundCollection &s, auto) {
+         return QStringList{QStringLiteral("No task reference in task element #%1").arg(s.Topic)};
+     },
+     [](TDatabase &db, const TSoundCollection &s) { EXPECT_EQ(ReadRecord(db, s.Topic).EType, etTopic); }},
+    {"TopicWithTaskReferences",
+     [](TDatabase &db, const TSoundCollection &s) {
+         TItemInfo r = ReadRecord(db, s.Topic);
+         r.TaskNo = 3;
+         WriteRecord(db, s.Topic, r);
+     },
+     [](const TSoundCollection &, auto) {
+         return QStringList{QStringLiteral("Non-task element includes task references")};
+     },
+     [](TDatabase &db, const TSoundCollection &s) { EXPECT_EQ(ReadRecord(db, s.Topic).TaskNo, 0); }},
+    {"TitlePointerOutOfRange",
+     [](TDatabase &db, const TSoundCollection &s) {
+         TItemInfo r = ReadRecord(db, s.Topic);
+         r.TitlePtr = 99999;
+         WriteRecord(db, s.Topic, r);
+     },
+     [](const TSoundCollection &, auto) { return QStringList{QStringLiteral("\r\n   Value=99999")}; },
+     [](TDatabase &db, const TSoundCollection &s) { EXPECT_EQ(ReadRecord(db, s.Topic).TitlePtr, 0); }},
+    {"LapsesOfTopic",
+     [](TDatabase &db, const TSoundCollection &s) {
+         TItemInfo r = ReadRecord(db, s.DueTopic);
+         r.Lapses = 2;
+         WriteRecord(db, s.DueTopic, r);
+     },
+     [](const TSoundCollection &s, auto) {
+         return QStringList{QStringLiteral("Non-zero lapses in non-item element\r\n   Element: %1\r\n   Lapses: 2")
+                                .arg(s.DueTopic)};
+     },
+     [](TDatabase &db, const TSoundCollection &s) { EXPECT_EQ(ReadRecord(db, s.DueTopic).Lapses, 0); }},
+    {"UFactorBelowOne",
+     [](TDatabase &db, const TSoundCollection &s) {
+         TItemInfo r = ReadRecord(db, s.Scheduled);
+         r.UF = TReal48::FromDouble(0.5);
+         WriteRecord(db, s.Scheduled, r);
+     },
+     [](const TSoundCollection &, auto) { return QStringList{QStringLiteral("U-Factor less than 1.00: 0.500 at ")}; },
+     [](TDatabase &db, const TSoundCollection &s) {
+         EXPECT_NEAR(ReadRecord(db, s.Scheduled).UF.ToDouble(), 1.4, 1e-9);
+     }},
+    {"IntervalBeyondLifetime", [](TDatabase &db, const TSoundCollection &s) { BreakInterval(db, s.Scheduled, 50000); },
+     [](const TSoundCollection &, auto) {
+         return QStringList{QStringLiteral("Interval beyond the expected lifetime!\r\n   Interval: "),
+                            QStringLiteral("\r\n   Days: 50000\r\n   Item #")};
+     },
+     [](TDatabase &db, const TSoundCollection &s) { EXPECT_EQ(ReadRecord(db, s.Scheduled).Interval, 10); }},
+    {"DeletedLink",
+     [](TDatabase &db, const TSoundCollection &s) {
+         TItemInfo r = ReadRecord(db, s.Item);
+         r.LinkNo = 12;
+         WriteRecord(db, s.Item, r);
+     },
+     [](const TSoundCollection &s, auto) { return QStringList{QStringLiteral("Deleted link at Element #%1").arg(s.Item)}; },
+     [](TDatabase &db, const TSoundCollection &s) { EXPECT_EQ(ReadRecord(db, s.Item).LinkNo, 0); }},
+    {"DeletedFirstChildWithAChild",
+     [](TDatabase &db, const TSoundCollection &s) {
+         TItemInfo r = ReadRecord(db, s.Item);
+         r.EStatus = esDeleted;
+         WriteRecord(db, s.Item, r);
+     },
+     [](const TSoundCollection &s, auto) {
+         return QStringList{QStringLiteral("Deleted element found in the Contents #%1").arg(s.Item),
+                            QStringLiteral("Element %1 is missing from Contents\r\n   Adding the element as the last "
+                                           "child of parent branch (Element #%2)")
+                                .arg(s.Dismissed)
+                                .arg(s.Topic),
+                            QStringLiteral("Deleted Element #%1 found in the priority queue").arg(s.Item),
+                            QStringLiteral("Deleted/Memorized element #%1 in the pending queue").arg(s.Item)};
+     },
+     [](TDatabase &db, const TSoundCollection &s) {
+         EXPECT_EQ(db.GetParent(s.Dismissed), s.Topic);
+         EXPECT_EQ(db.DataRecord.ItemTotal, 2);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Damage, RepairDamageTest, ::testing::ValuesIn(DamageCases),
@@ -540,4 +696,31 @@ TEST_F(RepairTest, RootWithoutConceptGetsRootConcept)
     dynamic_cast<TConceptRegistry *>(Db->ConceptRegistry)->GetConcept(position, record);
     EXPECT_EQ(record.TheElement, 1);
     CheckRepaired();
+}
+
+TEST_F(RepairTest, AFactorOfOnePointTwoIsAnItemsLowestSoundValue)
+{
+    BreakAFactor(*Db, Sound.Item, 1.2);
+    const TRepairRun run = Repair();
+    EXPECT_EQ(run.Errors, 0) << run.Report.toStdString();
+    EXPECT_NEAR(ReadRecord(*Db, Sound.Item).AF.ToDouble(), 1.2, 1e-9);
+}
+
+TEST_F(RepairTest, DaysBeyondTheWorkloadFileAreNotAdded)
+{
+    // The file ends before today: the two repetitions due today and in five
+    // days lie beyond it.
+    bool opened = false;
+    Db->OpenBurdenFile(opened);
+    Db->BurdenFile.Truncate(Sound.Today - 1);
+    Db->CloseBurdenFile(opened);
+
+    Repair();
+
+    Db->OpenBurdenFile(opened);
+    EXPECT_EQ(Db->BurdenFile.RecordCount(), Sound.Today - 1);
+    const QByteArray due = Db->BurdenFile.ReadRecord(Sound.Today - 3);
+    Db->CloseBurdenFile(opened);
+    EXPECT_EQ(GetLE<uint16_t>(due.constData()), 1);
+    EXPECT_EQ(Db->DataRecord.OldestLastDay, Sound.Today - 2);
 }
