@@ -54,6 +54,14 @@ void RestoreKeptFile(const QString &target, const QString &kept)
 
 // ---- The progress model ----
 
+void TRDatabase::ShowStepProgress(const QString &text)
+{
+    if (TProgressBox *box = Box()) {
+        box->ShowDone(Done);
+        box->Msg(text);
+    }
+}
+
 int64_t TRDatabase::EstimateRepairWork()
 {
     int64_t total = 0;

@@ -110,11 +110,9 @@ void TRDatabase::RegisterComponents()
                     FNewElementPointers.append({n, -1, 0});
             }
             Done += 900;
-            if (n % 50 == 0 && Box()) {
-                Box()->ShowDone(Done);
-                Box()->Msg(QStringLiteral("Registering components at element #") + QString::number(n)
+            if (n % 50 == 0)
+                ShowStepProgress(QStringLiteral("Registering components at element #") + QString::number(n)
                                  + QStringLiteral(" of ") + QString::number(DBSize));
-            }
         }
         CloseAllRegistryFiles();
     } catch (const std::exception &e) {
@@ -236,11 +234,9 @@ void TRDatabase::RegisterReferences()
         SaveRegistrySubsets = false;
         for (int n = 1; n <= DBSize; ++n) {
             Done += 50;
-            if (n % 250 == 0 && Box()) {
-                Box()->ShowDone(Done);
-                Box()->Msg(QStringLiteral("Registering references at element #") + QString::number(n)
+            if (n % 250 == 0)
+                ShowStepProgress(QStringLiteral("Registering references at element #") + QString::number(n)
                                  + QStringLiteral(" of ") + QString::number(DBSize));
-            }
             if (IsDeleted(n))
                 continue;
             TItemInfo r;
@@ -282,11 +278,9 @@ void TRDatabase::RegisterImageReferences()
         const int last = ReferenceRegistry->GetLastPosition();
         for (int p = 1; p <= last; ++p) {
             Done += 2;
-            if (p % 200 == 0 && Box()) {
-                Box()->ShowDone(Done);
-                Box()->Msg(QStringLiteral("Registering image references at member #") + QString::number(p)
+            if (p % 200 == 0)
+                ShowStepProgress(QStringLiteral("Registering image references at member #") + QString::number(p)
                                  + QStringLiteral(" of ") + QString::number(last));
-            }
             if (ReferenceRegistry->IsDeleted(p))
                 continue;
             int at = p;
@@ -367,11 +361,9 @@ void TRDatabase::RegisterLinksAndConcepts()
         int last = oldLinks->GetLastPosition();
         for (int p = 1; p <= last; ++p) {
             Done += 30;
-            if (p % 250 == 0 && Box()) {
-                Box()->ShowDone(Done);
-                Box()->Msg(QStringLiteral("Verifying registration of links: member ") + QString::number(p)
+            if (p % 250 == 0)
+                ShowStepProgress(QStringLiteral("Verifying registration of links: member ") + QString::number(p)
                                  + QStringLiteral(" of ") + QString::number(last));
-            }
             if (oldLinks->IsDeleted(p))
                 continue;
             const int e = oldLinks->GetSlotData(p);
@@ -385,11 +377,9 @@ void TRDatabase::RegisterLinksAndConcepts()
         last = oldConcepts->GetLastPosition();
         for (int p = 1; p <= last; ++p) {
             Done += 30;
-            if (p % 3 == 0 && Box()) {
-                Box()->ShowDone(Done);
-                Box()->Msg(QStringLiteral("Verifying registration of concepts: member ") + QString::number(p)
+            if (p % 3 == 0)
+                ShowStepProgress(QStringLiteral("Verifying registration of concepts: member ") + QString::number(p)
                                  + QStringLiteral(" of ") + QString::number(last));
-            }
             if (oldConcepts->IsDeleted(p)) {
                 MemberStatus(p) = TCRStatus::Deleted;
                 continue;

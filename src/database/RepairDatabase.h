@@ -255,6 +255,9 @@ public:
     int CompressElementHistory(int n, int &firstDay);
     int WriteElementHistory(TRepHistory &records);
 
+    // Shows Done and the text in the box (when there is one).
+    void ShowStepProgress(const QString &text);
+
     // ---- The driver's own steps (CollectionRepair.cpp) ----
     int64_t EstimateRepairWork();
     void CleanUpConflictedCopies();

@@ -82,8 +82,7 @@ void TRDatabase::RecoverRepetitionHistory()
         for (int n = 1; n <= total && !Quit; ++n) {
             Done += 270;
             if (n % 300 == 0 && Box()) {
-                Box()->ShowDone(Done);
-                Box()->Msg(QStringLiteral("Reviewing repetition history at element ") + QString::number(n)
+                ShowStepProgress(QStringLiteral("Reviewing repetition history at element ") + QString::number(n)
                                  + QStringLiteral(" of ") + QString::number(total));
                 if (Box()->Break())
                     Quit = true;

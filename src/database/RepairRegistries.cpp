@@ -210,8 +210,7 @@ void TRDatabase::RebuildRegistry(TRegistry *old, TRegistry *rebuilt)
     for (int p = 1; p <= last; ++p) {
         Done += 180;
         if (p % 250 == 0 && Box()) {
-            Box()->ShowDone(Done);
-            Box()->Msg(QStringLiteral("Rebuilding ") + old->RegistryName + QStringLiteral(" registry: member ")
+            ShowStepProgress(QStringLiteral("Rebuilding ") + old->RegistryName + QStringLiteral(" registry: member ")
                              + QString::number(p) + QStringLiteral(" of ") + QString::number(last));
             if (Box()->Break()) {
                 Quit = true;
@@ -320,11 +319,9 @@ void TRDatabase::CompareRegistry(TRegistry *rebuilt, TRegistry *old)
         int missingTranslations = 0, unused = 0;
         for (int p = 1; p <= last; ++p) {
             Done += 2;
-            if (p % 10000 == 0 && Box()) {
-                Box()->ShowDone(Done);
-                Box()->Msg(QStringLiteral("Verifying ") + old->RegistryName + QStringLiteral(" registry at ")
+            if (p % 10000 == 0)
+                ShowStepProgress(QStringLiteral("Verifying ") + old->RegistryName + QStringLiteral(" registry at ")
                                  + QString::number(p) + QStringLiteral(" of ") + QString::number(last));
-            }
             if (rebuilt->IsDeleted(p))
                 continue;
             const QString label = old->MemberStr(p);
@@ -600,8 +597,7 @@ void TRDatabase::RebuildLexicon()
         for (int p = 1; p <= last; ++p) {
             Done += 7000;
             if (p % 50 == 0 && Box()) {
-                Box()->ShowDone(Done);
-                Box()->Msg(QStringLiteral("Building new lexicon: ") + QString::number(p) + QStringLiteral(" of ")
+                ShowStepProgress(QStringLiteral("Building new lexicon: ") + QString::number(p) + QStringLiteral(" of ")
                                  + QString::number(last) + QStringLiteral(" texts"));
                 if (Box()->Break()) {
                     Quit = true;
