@@ -245,8 +245,8 @@ void TRDatabase::RebuildRegistry(TRegistry *old, TRegistry *rebuilt)
         } else {
             int index = 0;
             if (rebuilt->FindIndexExt(name, index) && !translation) {
-                Report(QStringLiteral("Duplicate member name: \"") + QString(name).replace(spaces, QStringLiteral(" ")).left(180)
-                       + QStringLiteral("\"\r\n   Members #") + QString::number(p) + QStringLiteral(" and #")
+                const QString shown = QString(name).replace(spaces, QStringLiteral(" ")).left(180);
+                Report(QStringLiteral("Duplicate member name: \"") + shown + QStringLiteral("\"\r\n   Members #") + QString::number(p) + QStringLiteral(" and #")
                        + QString::number(rebuilt->GetPosition(index)));
                 name += QStringLiteral("#duplicate");
                 while (rebuilt->FindIndexExt(name, index))
