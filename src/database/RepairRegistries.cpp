@@ -246,8 +246,8 @@ void TRDatabase::RebuildRegistry(TRegistry *old, TRegistry *rebuilt)
             int index = 0;
             if (rebuilt->FindIndexExt(name, index) && !translation) {
                 const QString shown = QString(name).replace(spaces, QStringLiteral(" ")).left(180);
-                Report(QStringLiteral("Duplicate member name: \"") + shown + QStringLiteral("\"\r\n   Members #") + QString::number(p) + QStringLiteral(" and #")
-                       + QString::number(rebuilt->GetPosition(index)));
+                Report(QStringLiteral("Duplicate member name: \"") + shown + QStringLiteral("\"\r\n   Members #")
+                       + QString::number(p) + QStringLiteral(" and #") + QString::number(rebuilt->GetPosition(index)));
                 name += QStringLiteral("#duplicate");
                 while (rebuilt->FindIndexExt(name, index))
                     name += QStringLiteral("#dupl.");
