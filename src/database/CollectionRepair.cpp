@@ -250,10 +250,16 @@ TRecoveryDialog::TRecoveryDialog(QWidget *parent) : QDialog(parent)
     InvDetailed1 = new QAction(QStringLiteral("Inv: Detailed"), this);
     InvDetailed1->setObjectName(QStringLiteral("InvDetailed1"));
     InvDetailed1->setShortcut(QKeySequence(QStringLiteral("Alt+A")));
+    // The popup menu shows "Detailed"; "Inv: Detailed" lives on the dialog
+    // only for its shortcut.
     addAction(MIDetailed);
     addAction(InvDetailed1);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
-    InvDetailed1->setVisible(false);
+    auto *popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("PopupMenu"));
+    popup->addAction(MIDetailed);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint &at) { popup->popup(mapToGlobal(at)); });
 
     auto *options = new QVBoxLayout;
     for (QCheckBox *b : {BasicRecoveryButton, VerifyTasklistsButton, RecoverRegistriesButton,

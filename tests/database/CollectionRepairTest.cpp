@@ -13,6 +13,7 @@
 #include "registries/Registry.h"
 #include "support/ScriptedAnswerer.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -230,6 +231,16 @@ TEST_F(CollectionRepair, DetailedChecksAllButTheLexiconAndCancelStoresNothing)
         "CancelBtn");
     EXPECT_EQ(ShowRepairOptions(0), 2);
     EXPECT_FALSE(RebuildLexicon);
+
+    // The popup menu's item and the invisible shortcut item do the same.
+    for (const char *action : {"MIDetailed", "InvDetailed1"}) {
+        answers.Then([action](QDialog *d) { d->findChild<QAction *>(QLatin1String(action))->trigger(); }, "OKBtn");
+        setOptions({false, false, false, false, false, false, false, false, false});
+        EXPECT_EQ(ShowRepairOptions(0), 1);
+        EXPECT_TRUE(BasicRecovery && RecoverRegistries && VerifyTasklists && CheckFilespace && VerifyRepHist && Garbage)
+            << action;
+        EXPECT_FALSE(RebuildLexicon);
+    }
 }
 
 TEST_F(CollectionRepair, TheTranslationBoxFollowsTheRegistryRebuild)
