@@ -384,10 +384,12 @@ void RecoverCollection()
         opened = db->OpenDatabase(openPath, true) && db->Opened();
         PasswordWaivedFor.clear();
         if (!opened) {
-            db->Report(QStringLiteral("Fatal error! Cannot open database ") + path);
-            db.reset();
+            // The box has no report yet: the finding goes to a message box.
             box.reset();
             ProgressBox = previousBox;
+            db->SetBox(nullptr);
+            db->Report(QStringLiteral("Fatal error! Cannot open database ") + path);
+            db.reset();
             Recovering = false;
             Services().MainWindow().HaltProgram();
             return;

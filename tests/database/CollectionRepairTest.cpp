@@ -28,12 +28,14 @@ class TRepairMainWindow : public TCollectionMainWindow {
 public:
     TDatabase *Collection = nullptr;
     int Closes = 0;
+    bool KeepOpen = false;
     QStringList Opens;
     std::function<void()> OnPickListCleaning;
     void CloseOldDatabase() override
     {
         ++Closes;
-        Collection->CloseDatabase();
+        if (!KeepOpen)
+            Collection->CloseDatabase();
     }
     bool OpenNewDatabase(const QString &path) override
     {
@@ -540,4 +542,18 @@ TEST_F(CollectionRepair, TheWorkDoneStaysWithinTheEstimate)
     EXPECT_TRUE(report.contains("Process completed at")) << qPrintable(report);
     EXPECT_FALSE(report.contains("Executing operations beyond the activity range")) << qPrintable(report);
     CheckInvariants();
+}
+
+TEST_F(CollectionRepair, ACollectionThatCannotBeOpenedForRepairStopsTheProgram)
+{
+    ASSERT_TRUE(CreateCollection());
+    // The collection stays locked by the ordinary object.
+    RepairMain.KeepOpen = true;
+    setOptions({true, false, false, false, false, false, false, false, false});
+    RecoverCollection();
+    EXPECT_EQ(RepairMain.Halts, 1);
+    EXPECT_TRUE(Messages.Showed("Fatal error! Cannot open database " + CollectionFile()));
+    EXPECT_TRUE(RepairMain.Opens.isEmpty());
+    EXPECT_FALSE(Recovering);
+    EXPECT_EQ(Database(), Db.get());
 }
