@@ -59,12 +59,14 @@ protected:
         ASSERT_TRUE(CreateCollection());
         RecoverRegistriesSaved = ::RecoverRegistries;
         CheckFilespaceSaved = ::CheckFilespace;
+        TranslationSaved = ::RebuildTranslation;
         ::CheckFilespace = false;
     }
     void TearDown() override
     {
         ::RecoverRegistries = RecoverRegistriesSaved;
         ::CheckFilespace = CheckFilespaceSaved;
+        ::RebuildTranslation = TranslationSaved;
     }
     QStringList RecoveryFiles() const
     {
@@ -89,7 +91,7 @@ protected:
         Db->GetItemInfo(element, r);
         return r;
     }
-    bool RecoverRegistriesSaved = false, CheckFilespaceSaved = false;
+    bool RecoverRegistriesSaved = false, CheckFilespaceSaved = false, TranslationSaved = false;
 };
 
 } // namespace
@@ -338,4 +340,34 @@ TEST_F(RepairRegistries, AStoreThatCannotBeInstalledLeavesRecordsAndTemplatesOnT
     EXPECT_EQ(Record(2).MaxComponentSize, size);
     EXPECT_EQ(Db->TemplateRegistry->SlotFromPosition(t), templateAt);
     EXPECT_FALSE(QFile::exists(CollectionFolder() + "/info/newcomp.dat"));
+}
+
+TEST_F(RepairRegistries, TheTranslationIsRebuiltWithoutItsLostMembersAndGapsAreNoted)
+{
+    Db->SystemTranslation = "spanish";
+    Db->CreateTranslationRegistry();
+    ASSERT_NE(Db->TranslationRegistry, nullptr);
+    TRegistry &translation = *Db->TranslationRegistry;
+    add(translation, "prueba");
+    add(translation, "?");
+    add(*Db->TextRegistry, "second");
+    add(*Db->TextRegistry, "third");
+    TItemInfo root = Element(etTopic);
+    root.TitlePtr = 1;
+    WriteRecords({root});
+    ::RebuildTranslation = true;
+    TRDatabase &r = OpenRepair();
+    ASSERT_NE(r.TranslationRegistry, nullptr);
+    r.RecoverRegistries();
+    const QString report = ReportText();
+    EXPECT_TRUE(report.contains("Warning! Missing translation for Text #2")) << qPrintable(report);
+    EXPECT_TRUE(report.contains("Warning! Missing translation for Text #3"));
+    EXPECT_FALSE(report.contains("Warning! Missing translation for Text #1"));
+    EXPECT_TRUE(report.contains("Warning! 2 translations are missing"));
+    ASSERT_TRUE(Reopen());
+    TRegistry &rebuilt = *Db->TranslationRegistry;
+    EXPECT_EQ(rebuilt.GetLastPosition(), 2);
+    EXPECT_EQ(nameAt(rebuilt, 1), "prueba");
+    EXPECT_TRUE(rebuilt.IsDeleted(2));
+    EXPECT_TRUE(QDir(CollectionFolder() + "/translat").entryList({"R*"}, QDir::Files).isEmpty());
 }
