@@ -38,7 +38,7 @@ public:
         db.TextRegistry->AddMemberWithUser(db.DatabaseName, 1);
         if (auto *concepts = dynamic_cast<TConceptRegistry *>(db.ConceptRegistry)) {
             TConcept root;
-            concepts->InitConcept(root, true);
+            concepts->InitConcept(root, false);
             root.TheElement = root.Root = root.Hook = 1;
             int position = concepts->AddConcept(root, QStringLiteral("Root Concept"), false);
             concepts->AddPositionUser(position, 1);

@@ -492,7 +492,7 @@ public:
     // dismissal and the repetition history, with the least behind them
     // (DatabaseElementHooks.cpp) ----
     // Bytes of info/compon.dat.
-    int64_t ComponentFileSize();
+    int ComponentFileSize();
     // Tasks of elements: the task exists in its tasklist; it is listed in the
     // tasklist's queue (appended when not, with false); names and texts.
     bool TaskExists(int TasklistNo, int TaskNo);

@@ -6,8 +6,11 @@
 #include "database/Database.h"
 
 #include "core/Files.h"
+#include "platform/Exceptions.h"
 #include "memory/Priority.h"
 #include "registries/Registry.h"
+
+#include <limits>
 
 TDatabase::TConceptDefaults TDatabase::CurrentConceptDefaults()
 {
@@ -70,9 +73,12 @@ void TDatabase::CopyComponentData(int source, int dest, TItemInfo &DestRecord) {
 
 void TDatabase::DeleteComponents(int ElementNo) {}
 
-int64_t TDatabase::ComponentFileSize()
+int TDatabase::ComponentFileSize()
 {
-    return GetFileSize(CollectionFile(QStringLiteral("info/compon.dat")));
+    const int64_t size = GetFileSize(CollectionFile(QStringLiteral("info/compon.dat")));
+    if (size > std::numeric_limits<int>::max())
+        throw ERangeError(QStringLiteral("The component file is too large"));
+    return int(size);
 }
 
 bool TDatabase::TaskExists(int TasklistNo, int TaskNo)

@@ -52,7 +52,7 @@ void TDatabase::CreateRegistries()
         CreateTranslationRegistry();
         CreatePhoneticRegistries();
         TasklistRegistry = new TRegistry(rtTasklist, QStringLiteral("tasklist"), this);
-        ConceptRegistry = new TConceptRegistry(QStringLiteral("concept"), this);
+        ConceptRegistry = new TConceptRegistry(this);
         LinkRegistry = new TRegistry(rtLink, QStringLiteral("link"), this);
         TemplateRegistry = new TRegistry(rtTemplate, QStringLiteral("template"), this);
         Tasklist.reset();

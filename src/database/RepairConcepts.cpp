@@ -36,9 +36,9 @@ TConceptRegistry &Concepts(TDatabase &db)
 
 } // namespace
 
-bool TRDatabase::ReadConcept(int Position, TConcept &record)
+TConcept TRDatabase::ReadConcept(int Position)
 {
-    return Concepts(*this).GetConcept(Position, record);
+    return Concepts(*this).GetConcept(Position);
 }
 
 void TRDatabase::WriteConcept(int Position, const TConcept &record)
@@ -104,9 +104,7 @@ void TRDatabase::VerifyConceptData(int n, TItemInfo &r)
             return;
         }
         const int s = concepts.GetSlotData(c);
-        TConcept t;
-        int position = c;
-        ReadConcept(position, t);
+        TConcept t = ReadConcept(c);
         if (s == t.TheElement && s == n) {
             ElementStatus(n) = TCRStatus::Correct;
             MemberStatus(c) = MemberStatus(c) == TCRStatus::Unchecked ? TCRStatus::Correct : TCRStatus::E2C1;
@@ -209,9 +207,7 @@ void TRDatabase::VerifyRootConcept()
                        + ElementDescription(1));
                 concepts.SetSlotData(c, 1);
             }
-            TConcept t;
-            int position = c;
-            ReadConcept(position, t);
+            TConcept t = ReadConcept(c);
             if (t.TheElement != 1) {
                 Report(QStringLiteral("Setting Root Concept element to point back to Root") + Indent
                        + QStringLiteral("From: ") + ElementDescription(t.TheElement) + Indent + QStringLiteral("To: ")
@@ -229,9 +225,7 @@ void TRDatabase::VerifyRootConcept()
             if (concepts.IsDeleted(p) || MemberStatus(p) != TCRStatus::Unchecked)
                 continue;
             MemberStatus(p) = TCRStatus::Fixed;
-            TConcept t;
-            int position = p;
-            ReadConcept(position, t);
+            TConcept t = ReadConcept(p);
             t.TheElement = 1;
             WriteConcept(p, t);
             Report(QStringLiteral("Assigning concept #") + num(p) + QStringLiteral(" to root element"));
@@ -239,7 +233,7 @@ void TRDatabase::VerifyRootConcept()
             return;
         }
         TConcept t;
-        concepts.InitConcept(t, true);
+        concepts.InitConcept(t, false);
         t.TheElement = 1;
         const int position = concepts.AddConcept(t, QStringLiteral("Root Concept"), false);
         if (position <= 0)
@@ -257,7 +251,7 @@ void TRDatabase::AddDuplicateConcept(int n)
     try {
         TConceptRegistry &concepts = Concepts(*this);
         TConcept t;
-        concepts.InitConcept(t, true);
+        concepts.InitConcept(t, false);
         t.TheElement = n;
         const int position = concepts.AddConcept(t, QStringLiteral("Duplicate of \"") + GetTitle(n) + QStringLiteral("\""),
                                                  false);
@@ -277,9 +271,7 @@ void TRDatabase::AddMissingConceptElement(int p, const QString &Label)
 {
     try {
         TConceptRegistry &concepts = Concepts(*this);
-        TConcept t;
-        int position = p;
-        ReadConcept(position, t);
+        TConcept t = ReadConcept(p);
         if (t.TheElement >= 1 && size_t(t.TheElement) <= ElementConceptStatus.size())
             ElementStatus(t.TheElement) = TCRStatus::Fixed;
         int parent = t.Root == 0 ? 1 : t.Root;

@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TProgressBox;
@@ -188,7 +189,8 @@ public:
     int NextFreeElement();
     void RecountTree();
     int AddRecoveryElement(int ConceptGroup, int Parent, TDropMode Mode, TElementType Type);
-    // The pre-order successor with circular links reset; 0 ends the walk.
+    // During the tree check's walks: the pre-order successor with circular
+    // links reset (0 ends the walk); otherwise the plain successor.
     int GetNextElement(int ElementNo) override;
 
     // ---- Concepts ----
@@ -299,14 +301,21 @@ private:
     TCRStatus &MemberStatus(int Position);
     // Places element as the last child of parent (its node rewritten).
     void AppendChild(int Parent, int ElementNo);
+    // Makes the parent's last child the end of its list of placed children
+    // (cutting what follows) and returns it.
+    int SettleLastChild(int Parent);
     // Unlinks a node that is marked deleted but still linked.
     void UnlinkNode(int ElementNo);
     // The concept record of a member, and writing it back.
-    bool ReadConcept(int Position, TConcept &record);
+    TConcept ReadConcept(int Position);
     void WriteConcept(int Position, const TConcept &record);
 
     TProgressBox *FBox = nullptr;
-    int64_t FShownAt = 0;
+    // The tree check's walks are running: only they reset circular links;
+    // any other walk gets the plain successor.
+    bool FWalking = false;
+    // The last child of each branch that orphans were attached to.
+    std::unordered_map<int, int> FLastChildren;
 };
 
 // The process-wide collection object while it is a repair object; null

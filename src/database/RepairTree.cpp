@@ -108,6 +108,7 @@ void TRDatabase::RecoverContents()
         PutNode(1, root);
 
         VerifyNode(1);
+        FWalking = true;
         int n = Node(1).FirstChild;
         int64_t count = 0;
         while (n > 0 && !Quit) {
@@ -125,12 +126,14 @@ void TRDatabase::RecoverContents()
             }
             n = GetNextElement(n);
         }
+        FWalking = false;
         if (!Quit)
             AttachOrphans();
         if (!Quit && Errors > errorsBefore)
             RecountTree();
         ShowProgress();
     } catch (const std::exception &e) {
+        FWalking = false;
         ErrorMsgExc(QStringLiteral("Error recovering Contents"), &e);
     }
 }
@@ -387,6 +390,12 @@ void TRDatabase::VerifyChildList(int n, bool SkipPlaced)
             }
             previous = x;
             x = xn.NextSibling;
+            if (x == 0 && h.LastChild != previous) {
+                Report(QStringLiteral("Last child wrongly set at #") + num(n) + Indent + QStringLiteral("Changed from #")
+                       + num(h.LastChild) + QStringLiteral(" to #") + num(previous));
+                h.LastChild = previous;
+                PutNode(n, h);
+            }
         }
         if (c > ChildrenLimit)
             Note(num(c) + QStringLiteral(" children at ") + ElementDescription(n));
@@ -456,59 +465,68 @@ void TRDatabase::SetDescendantCount(int n, int Count)
 
 int TRDatabase::GetNextElement(int n)
 {
+    if (!FWalking)
+        return TDatabase::GetNextElement(n);
     try {
         TTreeScope tree(*this);
         if (n < 1 || n > HFile.RecordCount())
             return 0;
-        // The pre-order successor: the first child, else the next sibling
-        // of the nearest node on the way up that has one.
-        int r = 0;
-        int from = n;
-        const THElement h0 = Node(n);
-        if (h0.FirstChild != 0) {
-            r = h0.FirstChild;
-        } else {
-            const int64_t limit = HFile.RecordCount();
-            int64_t steps = 0;
-            for (int a = n; a > 1 && a <= limit && ++steps <= limit;) {
-                const THElement an = Node(a);
-                if (an.NextSibling != 0) {
-                    r = an.NextSibling;
-                    from = a;
-                    break;
+        const int64_t limit = HFile.RecordCount();
+        // Each round resets one link that leads back into the part of the
+        // tree already walked, so the rounds are bounded by the links.
+        for (int64_t round = 0; round <= limit; ++round) {
+            // The pre-order successor: the first child, else the next
+            // sibling of the nearest node on the way up that has one.
+            int r = 0;
+            int from = n;
+            const THElement h0 = Node(n);
+            if (h0.FirstChild != 0) {
+                r = h0.FirstChild;
+            } else {
+                int64_t steps = 0;
+                for (int a = n; a > 1 && a <= limit && ++steps <= limit;) {
+                    const THElement an = Node(a);
+                    if (an.NextSibling != 0) {
+                        r = an.NextSibling;
+                        from = a;
+                        break;
+                    }
+                    a = an.Parent;
                 }
-                a = an.Parent;
             }
+            if (r <= 0 || r > DBSize)
+                return 0;
+            if (!TestFlag(r, rfPlaced) && !TestFlag(r, rfCircularReset))
+                return r;
+            Report(QStringLiteral("Circular tree at ") + ElementDescription(n) + Indent + QStringLiteral("Pointing to ")
+                   + ElementDescription(r));
+            SetFlag(n, rfCircularReset);
+            THElement h = Node(n);
+            if (h.NextSibling == r) {
+                Report(QStringLiteral("Resetting next sibling at ") + ElementDescription(n));
+                h.NextSibling = 0;
+                PutNode(n, h);
+            } else if (h.FirstChild == r) {
+                Report(QStringLiteral("Resetting first child at ") + ElementDescription(n));
+                h.FirstChild = 0;
+                h.LastChild = 0;
+                PutNode(n, h);
+            } else if (from != n) {
+                // The link back is the next sibling of an element above: that
+                // link is reset, and the element keeps its place.
+                THElement a = Node(from);
+                Report(QStringLiteral("Resetting next sibling at ") + ElementDescription(from));
+                a.NextSibling = 0;
+                PutNode(from, a);
+            } else {
+                Report(QStringLiteral("Resetting content element at ") + ElementDescription(n));
+                InitHElement(h);
+                PutNode(n, h);
+            }
+            // The walk goes on with the successor the tree has now; elements
+            // it no longer reaches are attached as orphans after the walk.
         }
-        if (r == 0 || r < 0 || r > DBSize || !(TestFlag(r, rfPlaced) || TestFlag(r, rfCircularReset)))
-            return r > 0 && r <= DBSize ? r : 0;
-        Report(QStringLiteral("Circular tree at ") + ElementDescription(n) + Indent + QStringLiteral("Pointing to ")
-               + ElementDescription(r));
-        SetFlag(n, rfCircularReset);
-        const int f = NextFreeElement();
-        THElement h = Node(n);
-        if (h.NextSibling == r) {
-            Report(QStringLiteral("Resetting next sibling at ") + ElementDescription(n));
-            h.NextSibling = 0;
-            PutNode(n, h);
-        } else if (h.FirstChild == r) {
-            Report(QStringLiteral("Resetting first child at ") + ElementDescription(n));
-            h.FirstChild = 0;
-            h.LastChild = 0;
-            PutNode(n, h);
-        } else if (from != n) {
-            // The link back is the next sibling of an element above: that
-            // link is reset, and the element keeps its place.
-            THElement a = Node(from);
-            Report(QStringLiteral("Resetting next sibling at ") + ElementDescription(from));
-            a.NextSibling = 0;
-            PutNode(from, a);
-        } else {
-            Report(QStringLiteral("Resetting content element at ") + ElementDescription(n));
-            InitHElement(h);
-            PutNode(n, h);
-        }
-        return f;
+        return 0;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error fetching content tree successor to Element #") + num(n), &e);
         return 0;
@@ -540,6 +558,7 @@ void TRDatabase::AttachOrphans()
     try {
         TElementFilesScope files(*this);
         RecoverNode = 0;
+        FLastChildren.clear();
         // Elements added on the way (the "Recovered" branch) are placed when
         // made; the bound grows with them.
         for (int n = 2; n <= DBSize && !Quit; ++n) {
@@ -554,17 +573,52 @@ void TRDatabase::AttachOrphans()
     }
 }
 
+int TRDatabase::SettleLastChild(int Parent)
+{
+    THElement parent = Node(Parent);
+    int previous = 0;
+    int64_t steps = 0;
+    for (int x = parent.FirstChild; x >= 1 && x <= DBSize && TestFlag(x, rfPlaced) && ++steps <= DBSize;) {
+        previous = x;
+        x = Node(x).NextSibling;
+    }
+    if (previous != 0) {
+        THElement end = Node(previous);
+        if (end.NextSibling != 0) {
+            end.NextSibling = 0;
+            PutNode(previous, end);
+        }
+    }
+    if (parent.LastChild != previous || (previous == 0 && parent.FirstChild != 0)) {
+        parent.LastChild = previous;
+        if (previous == 0)
+            parent.FirstChild = 0;
+        PutNode(Parent, parent);
+    }
+    FLastChildren[Parent] = previous;
+    return previous;
+}
+
 void TRDatabase::AppendChild(int Parent, int ElementNo)
 {
     THElement parent = Node(Parent);
+    // The last child as the child list has it (the stored one may be stale
+    // after a damaged list was cut); found once per branch and then kept.
+    int last = 0;
+    if (auto known = FLastChildren.find(Parent); known != FLastChildren.end()) {
+        last = known->second;
+    } else {
+        last = SettleLastChild(Parent);
+        parent = Node(Parent);
+    }
     THElement node;
     InitHElement(node);
     node.Parent = Parent;
-    node.PrevSibling = parent.LastChild;
-    if (parent.LastChild != 0) {
-        THElement last = Node(parent.LastChild);
-        last.NextSibling = ElementNo;
-        PutNode(parent.LastChild, last);
+    node.PrevSibling = last;
+    if (last != 0) {
+        THElement end = Node(last);
+        end.NextSibling = ElementNo;
+        PutNode(last, end);
     } else {
         parent.FirstChild = ElementNo;
     }
@@ -573,6 +627,7 @@ void TRDatabase::AppendChild(int Parent, int ElementNo)
     ++parent.Total;
     PutNode(ElementNo, node);
     PutNode(Parent, parent);
+    FLastChildren[Parent] = ElementNo;
 }
 
 void TRDatabase::AttachOrphan(int Parent, int ElementNo)
@@ -597,7 +652,11 @@ void TRDatabase::AttachOrphan(int Parent, int ElementNo)
                     p = 0;
                 }
                 if (p == 0 && RecoverNode == 0) {
+                    // The new branch is appended to the root's list as it stands.
+                    SettleLastChild(1);
                     RecoverNode = AddRecoveryElement(-1, 1, dmOnNode, etTopic);
+                    if (RecoverNode != 0)
+                        FLastChildren[1] = RecoverNode;
                     if (RecoverNode != 0) {
                         DismissElement(RecoverNode);
                         SetFlag(RecoverNode, rfDismissed);
@@ -660,8 +719,10 @@ void TRDatabase::RecountTree()
     // queue checks that follow.
     for (uint32_t &f : Flags)
         f &= ~uint32_t(rfPlaced | rfAttaching | rfCircularReset);
+    FWalking = true;
     for (int n = 1; n != 0 && !Quit; n = GetNextElement(n)) {
         VerifyChildList(n, false);
         SetFlag(n, rfPlaced);
     }
+    FWalking = false;
 }

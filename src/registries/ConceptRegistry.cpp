@@ -9,32 +9,31 @@ QByteArray WriteConceptRecord(const TConcept &c)
 {
     QByteArray bytes(ConceptRecordSize, '\0');
     char *p = bytes.data();
-    PutLE<int32_t>(p + 0, c.TheElement);
-    PutLE<int32_t>(p + 4, c.Root);
-    PutLE<int32_t>(p + 8, c.Hook);
-    PutLE<int32_t>(p + 12, c.ItemTemplate);
-    PutLE<int32_t>(p + 16, c.ConceptTemplate);
-    PutLE<int32_t>(p + 20, c.TopicTemplate);
-    PutLE<int32_t>(p + 24, c.TaskTemplate);
-    PutLE<int32_t>(p + 28, c.Posit);
-    p[32] = char(c.TopicAutoApply);
-    p[33] = char(c.ItemAutoApply);
-    p[34] = char(c.SimilarAutoApply);
-    p[35] = char(c.DefaultFI);
-    PutLEDouble(p + 36, c.DefaultPriority);
-    PutLE<int32_t>(p + 44, c.ElementList);
-    PutLE<int32_t>(p + 48, c.ConceptList);
-    PutLE<int32_t>(p + 52, c.ImageList);
-    PutLE<int32_t>(p + 56, c.DefaultImage);
+    int at = 0;
+    for (int32_t v : {c.TheElement, c.Root, c.Hook, c.ItemTemplate, c.ConceptTemplate, c.TopicTemplate,
+                      c.TaskTemplate, int32_t(0), c.Posit}) {
+        PutLE<int32_t>(p + at, v);
+        at += 4;
+    }
+    p[36] = char(c.TopicAutoApply);
+    p[37] = char(c.ItemAutoApply);
+    p[38] = char(c.SimilarAutoApply);
+    p[40] = char(c.DefaultFI);
+    PutLEDouble(p + 41, c.DefaultPriority);
+    at = 49;
+    for (int32_t v : {c.ElementList, c.ConceptList, c.ImageList, c.DefaultImage}) {
+        PutLE<int32_t>(p + at, v);
+        at += 4;
+    }
     return bytes;
 }
 
 TConcept ReadConceptRecord(const QByteArray &bytes)
 {
-    QByteArray data = bytes.left(ConceptRecordSize);
-    data.resize(ConceptRecordSize, '\0');
-    const char *p = data.constData();
     TConcept c;
+    if (bytes.size() < ConceptRecordSize)
+        return c;
+    const char *p = bytes.constData();
     c.TheElement = GetLE<int32_t>(p + 0);
     c.Root = GetLE<int32_t>(p + 4);
     c.Hook = GetLE<int32_t>(p + 8);
@@ -42,50 +41,45 @@ TConcept ReadConceptRecord(const QByteArray &bytes)
     c.ConceptTemplate = GetLE<int32_t>(p + 16);
     c.TopicTemplate = GetLE<int32_t>(p + 20);
     c.TaskTemplate = GetLE<int32_t>(p + 24);
-    c.Posit = GetLE<int32_t>(p + 28);
-    c.TopicAutoApply = TAutoApply(uint8_t(p[32]));
-    c.ItemAutoApply = TAutoApply(uint8_t(p[33]));
-    c.SimilarAutoApply = TAutoApply(uint8_t(p[34]));
-    c.DefaultFI = uint8_t(p[35]);
-    c.DefaultPriority = GetLEDouble(p + 36);
-    c.ElementList = GetLE<int32_t>(p + 44);
-    c.ConceptList = GetLE<int32_t>(p + 48);
-    c.ImageList = GetLE<int32_t>(p + 52);
-    c.DefaultImage = GetLE<int32_t>(p + 56);
+    c.Posit = GetLE<int32_t>(p + 32);
+    c.TopicAutoApply = TAutoApply(uint8_t(p[36]));
+    c.ItemAutoApply = TAutoApply(uint8_t(p[37]));
+    c.SimilarAutoApply = TAutoApply(uint8_t(p[38]));
+    c.DefaultFI = uint8_t(p[40]);
+    c.DefaultPriority = GetLEDouble(p + 41);
+    c.ElementList = GetLE<int32_t>(p + 49);
+    c.ConceptList = GetLE<int32_t>(p + 53);
+    c.ImageList = GetLE<int32_t>(p + 57);
+    c.DefaultImage = GetLE<int32_t>(p + 61);
     return c;
 }
 
-TConceptRegistry::TConceptRegistry(const QString &filename, TDatabase *owner) : TRegistry(rtConcept, filename, owner)
-{
-}
+TConceptRegistry::TConceptRegistry(TDatabase *owner) : TRegistry(rtConcept, QStringLiteral("concept"), owner) {}
 
 QString TConceptRegistry::RecordFile() const
 {
     return GetRegistryFileName() + QStringLiteral(".dat");
 }
 
-void TConceptRegistry::InitConcept(TConcept &record, bool useDefaults)
+void TConceptRegistry::InitConcept(TConcept &record, bool Default)
 {
     record = TConcept();
 }
 
-bool TConceptRegistry::GetConcept(int &position, TConcept &record)
+TConcept TConceptRegistry::GetConcept(int &position)
 {
-    InitConcept(record, true);
+    TConcept record;
     IsRedirected(position);
-    if (IsDeleted(position))
-        return false;
+    if (position < 1 || position > GetLastPosition())
+        return record;
     try {
         QFile f(RecordFile());
-        if (f.open(QIODevice::ReadOnly) && f.seek(int64_t(position - 1) * ConceptRecordSize)) {
-            const QByteArray bytes = f.read(ConceptRecordSize);
-            if (bytes.size() == ConceptRecordSize)
-                record = ReadConceptRecord(bytes);
-        }
+        if (f.open(QIODevice::ReadOnly) && f.seek(int64_t(position - 1) * ConceptRecordSize))
+            record = ReadConceptRecord(f.read(ConceptRecordSize));
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Cannot read concept #") + QString::number(position), &e);
     }
-    return true;
+    return record;
 }
 
 void TConceptRegistry::WriteConcept(int position, const TConcept &given)
@@ -98,7 +92,7 @@ void TConceptRegistry::WriteConcept(int position, const TConcept &given)
         QFile f(RecordFile());
         if (!f.open(QIODevice::ReadWrite))
             throw EFOpenError(QStringLiteral("Cannot open \"%1\"").arg(RecordFile()));
-        // Members without a record of their own read as default records.
+        // Members without a record of their own read as empty records.
         const int64_t offset = int64_t(position - 1) * ConceptRecordSize;
         if (f.size() < offset && !f.resize(offset))
             throw EWriteError(QStringLiteral("Cannot extend \"%1\"").arg(RecordFile()));
@@ -111,12 +105,12 @@ void TConceptRegistry::WriteConcept(int position, const TConcept &given)
     }
 }
 
-int TConceptRegistry::AddConcept(const TConcept &record, const QString &name, bool ask)
+int TConceptRegistry::AddConcept(const TConcept &record, const QString &proposedName, bool ask)
 {
-    QString unique = name;
+    QString unique = proposedName;
     int existing = 0;
     for (int k = 2; FindPosition(unique, existing); ++k)
-        unique = name + QStringLiteral(" (%1)").arg(k);
+        unique = proposedName + QStringLiteral(" (%1)").arg(k);
     int index = 0;
     FindIndexExt(unique, index);
     const int position = AddNewMember(index, unique, 0);

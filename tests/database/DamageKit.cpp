@@ -92,7 +92,7 @@ TSoundCollection BuildSoundCollection(TDatabase &db)
     EXPECT_NE(concepts, nullptr);
     if (concepts && concepts->GetLastPosition() == 0) {
         TConcept root;
-        concepts->InitConcept(root, true);
+        concepts->InitConcept(root, false);
         root.TheElement = root.Root = root.Hook = 1;
         const int position = concepts->AddConcept(root, QStringLiteral("Root Concept"), false);
         int user = position;

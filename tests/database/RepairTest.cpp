@@ -458,6 +458,20 @@ const TDamageCase DamageCases[] = {
          EXPECT_EQ(db.GetParent(s.Dismissed), s.Topic);
          EXPECT_EQ(db.DataRecord.ItemTotal, 2);
      }},
+
+    {"DistributionCounter",
+     [](TDatabase &db, const TSoundCollection &) { db.DataRecord.AFactorDistribution[19] += 5; },
+     [](const TSoundCollection &, auto) {
+         return QStringList{QStringLiteral("A-Factor distribution discrepancy in category 20\r\n   Items reported: 5"
+                                           "\r\n   Items found:    0")};
+     },
+     [](TDatabase &db, const TSoundCollection &) { EXPECT_EQ(db.DataRecord.AFactorDistribution[19], 0); }},
+    {"OldestDayBeyondTheWorkload", [](TDatabase &db, const TSoundCollection &) { db.DataRecord.OldestLastDay = 60000; },
+     [](const TSoundCollection &s, auto) {
+         return QStringList{QStringLiteral("Wrong Last Day value: 60000\r\n   Furthest day recorded in Workload.dat is %1")
+                                .arg(s.Today + 5)};
+     },
+     [](TDatabase &db, const TSoundCollection &s) { EXPECT_EQ(db.DataRecord.OldestLastDay, s.Today - 2); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Damage, RepairDamageTest, ::testing::ValuesIn(DamageCases),
@@ -613,7 +627,7 @@ TEST_F(RepairTest, TwoConceptElementsSharingAMemberGiveTheSecondANewOne)
     auto *concepts = dynamic_cast<TConceptRegistry *>(Db->ConceptRegistry);
     ASSERT_NE(concepts, nullptr);
     TConcept t;
-    concepts->InitConcept(t, true);
+    concepts->InitConcept(t, false);
     t.TheElement = t.Root = t.Hook = Sound.Topic;
     const int member = concepts->AddConcept(t, QStringLiteral("Shared"), false);
     for (int n : {Sound.Topic, Sound.DueTopic}) {
@@ -636,7 +650,7 @@ TEST_F(RepairTest, TwoConceptElementsSharingAMemberGiveTheSecondANewOne)
     EXPECT_EQ(reopened->GetName(position), QStringLiteral("Duplicate of \"Second\""));
     TConcept record;
     position = second;
-    reopened->GetConcept(position, record);
+    record = reopened->GetConcept(position);
     EXPECT_EQ(record.TheElement, Sound.DueTopic);
     CheckRepaired();
 }
@@ -646,7 +660,7 @@ TEST_F(RepairTest, UnclaimedConceptMemberGetsANewDismissedElement)
     auto *concepts = dynamic_cast<TConceptRegistry *>(Db->ConceptRegistry);
     ASSERT_NE(concepts, nullptr);
     TConcept t;
-    concepts->InitConcept(t, true);
+    concepts->InitConcept(t, false);
     t.TheElement = 9999;
     const int member = concepts->AddConcept(t, QStringLiteral("Lonely"), false);
     RecoverRegistries = true;
@@ -658,7 +672,7 @@ TEST_F(RepairTest, UnclaimedConceptMemberGetsANewDismissedElement)
     auto *reopened = dynamic_cast<TConceptRegistry *>(Db->ConceptRegistry);
     TConcept record;
     int position = member;
-    reopened->GetConcept(position, record);
+    record = reopened->GetConcept(position);
     const int element = record.TheElement;
     ASSERT_GT(element, 0);
     EXPECT_TRUE(Db->IsConcept(element));
@@ -678,7 +692,7 @@ TEST_F(RepairTest, RootWithoutConceptGetsRootConcept)
     auto *concepts = dynamic_cast<TConceptRegistry *>(Db->ConceptRegistry);
     TConcept t;
     int position = 1;
-    concepts->GetConcept(position, t);
+    t = concepts->GetConcept(position);
     t.TheElement = Sound.Topic;
     concepts->WriteConcept(1, t);
     TItemInfo topic = ReadRecord(*Db, Sound.Topic);
@@ -693,7 +707,7 @@ TEST_F(RepairTest, RootWithoutConceptGetsRootConcept)
     EXPECT_GT(rootConcept, 0);
     TConcept record;
     position = rootConcept;
-    dynamic_cast<TConceptRegistry *>(Db->ConceptRegistry)->GetConcept(position, record);
+    record = dynamic_cast<TConceptRegistry *>(Db->ConceptRegistry)->GetConcept(position);
     EXPECT_EQ(record.TheElement, 1);
     CheckRepaired();
 }
@@ -723,4 +737,62 @@ TEST_F(RepairTest, DaysBeyondTheWorkloadFileAreNotAdded)
     Db->CloseBurdenFile(opened);
     EXPECT_EQ(GetLE<uint16_t>(due.constData()), 1);
     EXPECT_EQ(Db->DataRecord.OldestLastDay, Sound.Today - 2);
+}
+
+TEST_F(RepairTest, LinkBackIntoTheWalkedTreeIsResetAndNothingIsLost)
+{
+    // Topic's next sibling becomes its own grandchild: the walk meets it
+    // again when it climbs back up from Topic's branch.
+    THElement topic = ReadNode(*Db, Sound.Topic);
+    topic.NextSibling = Sound.Dismissed;
+    WriteNode(*Db, Sound.Topic, topic);
+
+    const TRepairRun run = Repair();
+
+    EXPECT_TRUE(run.Has(QStringLiteral("Circular tree at "))) << run.Report.toStdString();
+    EXPECT_TRUE(run.Has(QStringLiteral("Resetting next sibling at Topic #%1").arg(Sound.Topic)));
+    // Every element is still in the tree, under its own parent.
+    EXPECT_EQ(Db->GetParent(Sound.Dismissed), Sound.Item);
+    EXPECT_EQ(Db->GetParent(Sound.Due), 1);
+    EXPECT_EQ(Db->GetParent(Sound.DueTopic), 1);
+    CheckRepaired();
+    EXPECT_EQ(Repair().Errors, 0);
+}
+
+TEST_F(RepairTest, NextFreeElementIsTheSmallestUnplacedLiveElement)
+{
+    Db->CloseDatabase();
+    TRDatabase repair(false);
+    QString path = CollectionFile();
+    ASSERT_TRUE(repair.OpenDatabase(path, true));
+    repair.DBSize = repair.ItemInfoSize();
+    repair.Flags.assign(size_t(repair.DBSize), 0u);
+    repair.Flags[0] = rfPlaced;
+    repair.Flags[1] = rfDeleted;
+    repair.Flags[2] = rfCircularReset;
+    EXPECT_EQ(repair.NextFreeElement(), 4);
+    std::fill(repair.Flags.begin(), repair.Flags.end(), uint32_t(rfPlaced));
+    EXPECT_EQ(repair.NextFreeElement(), 0);
+    repair.CloseDatabase();
+}
+
+TEST_F(RepairTest, ConceptWhoseMemberBelongsElsewhereBecomesATopic)
+{
+    auto *concepts = dynamic_cast<TConceptRegistry *>(Db->ConceptRegistry);
+    ASSERT_NE(concepts, nullptr);
+    TConcept t;
+    concepts->InitConcept(t, false);
+    t.TheElement = Sound.Due;
+    const int member = concepts->AddConcept(t, QStringLiteral("Elsewhere"), false);
+    TItemInfo r = ReadRecord(*Db, Sound.Topic);
+    r.EType = etConcept;
+    r.ConceptNo = member;
+    WriteRecord(*Db, Sound.Topic, r);
+
+    const TRepairRun run = Repair();
+
+    EXPECT_TRUE(run.Has(QStringLiteral("Wrong concept at Concept #%1").arg(Sound.Topic))) << run.Report.toStdString();
+    EXPECT_FALSE(run.Has(QStringLiteral("Concept pointer differs")));
+    EXPECT_EQ(ReadRecord(*Db, Sound.Topic).EType, etTopic);
+    CheckRepaired();
 }
