@@ -29,6 +29,7 @@ bool UpgradePending = false;
 bool Recovering = false;
 bool BulkOperationRunning = false;
 bool FutureStatisticsAccepted = false;
+QString PasswordWaivedFor;
 
 namespace {
 TDatabase *ProcessDatabase = nullptr;

@@ -4,6 +4,7 @@
 #include "database/Database.h"
 
 #include "core/Files.h"
+#include "platform/Exceptions.h"
 #include "memory/Priority.h"
 #include "registries/Registry.h"
 

@@ -16,6 +16,7 @@
 #include "registries/Filespace.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace {
@@ -173,6 +174,8 @@ bool TDatabase::OfferUpgradeBackup()
 bool TDatabase::CheckCollectionPassword()
 {
     if (DataRecord.PasswordLength() == 0)
+        return true;
+    if (!PasswordWaivedFor.isEmpty() && QFileInfo(PasswordWaivedFor).absoluteFilePath() == QFileInfo(FKNOFileName).absoluteFilePath())
         return true;
     return Services().MainWindow().AskPassword(QStringLiteral("Enter collection password:"), CollectionPassword())
            == 1;

@@ -146,7 +146,7 @@ void TRDatabase::VerifyConceptArrays()
                 }
             }
         }
-        if (RecoverRegistries) {
+        if (::RecoverRegistries) {
             TConceptRegistry &concepts = Concepts(*this);
             const int last = concepts.GetLastPosition();
             for (int p = 1; p <= last; ++p) {

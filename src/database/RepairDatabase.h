@@ -15,7 +15,11 @@
 // knowledge tree), RepairConcepts.cpp (concepts), RepairSchedule.cpp
 // (priority queue, workload, pending queue, distributions).
 #include "database/Database.h"
+#include "memory/RepetitionHistory.h"
 #include "registries/RegistryTypes.h"
+
+#include <QFile>
+#include <QList>
 
 #include <array>
 #include <cstdint>
@@ -206,7 +210,78 @@ public:
     void VerifyDistributions();
     void CorrectOldestLastDay();
 
+    // ---- Registry rebuild, re-registration of users, the new component
+    // store and the compaction of the repetition history
+    // (RepairRegistries.cpp, RepairComponents.cpp, RepairHistory.cpp) ----
+    // Rebuilds every registry into a recovery registry, registers every user
+    // again, writes the new component store and installs all of it.
+    void RecoverRegistries();
+    void DeleteRecoveryRegistryFiles();
+    void CreateRecoveryRegistries();
+    void FreeRecoveryRegistries();
+    void RebuildRegistries();
+    void RebuildRegistry(TRegistry *old, TRegistry *rebuilt);
+    void ConvertTextFormat(int p, TRegistry *old, int32_t slotData, int32_t slot, TRegistry *rebuilt);
+    // Exchanges the collection's registry fields with the recovery ones when
+    // the wanted state differs from the current one.
+    void UseRecoveryRegistries(bool on);
+    void SwapRegistries();
+    void CompareRegistries();
+    void CompareRegistry(TRegistry *rebuilt, TRegistry *old);
+    void CompareUserLists(TRegistry *registry, int p, TQueue &oldUsers, TQueue &newUsers);
+    // Installs info/newcomp.dat as info/compon.dat and points the element
+    // records and templates at their new records; false (after a report) when
+    // it could not, and then everything stays as it was.
+    bool ReplaceComponentFile();
+    void CopyRebuiltRegistries();
+    // Brings the rebuilt registry's files over the old one's; old becomes a
+    // registry object that reads them.
+    void CopyRegistryFiles(TRegistry *rebuilt, TRegistry *&old);
+    void ReportRegistrySizeChange(const QString &name, int64_t reported, bool asFinding, int64_t found);
+    void RebuildLexicon();
+
+    void OpenAllRegistryFiles();
+    void CloseAllRegistryFiles();
+    void RegisterComponents();
+    void RegisterElementComponents(int n);
+    void CheckEmptyElement(int n, TItemInfo &r);
+    void TransferTemplates();
+    void RegisterReferences();
+    void RegisterImageReferences();
+    void RegisterLinksAndConcepts();
+    void RegisterConceptUsers(int e, TQueue &users, TRegistry *conceptRegistry, TRegistry *linkRegistry);
+
+    // Rewrites the repetition history element by element into a new file that
+    // replaces the old one, and repoints the element records.
+    void RecoverRepetitionHistory();
+    int CompressElementHistory(int n, int &firstDay);
+    int WriteElementHistory(TRepHistory &records);
+
+    // Shows Done and the text in the box (when there is one).
+    void ShowStepProgress(const QString &text);
+
+    // ---- The driver's own steps (CollectionRepair.cpp) ----
+    int64_t EstimateRepairWork();
+    void CleanUpConflictedCopies();
+    void ReportFilespaceChange();
+    void DeleteGarbage();
+
 private:
+    // The file the history compaction writes while it runs.
+    std::unique_ptr<QFile> FNewHistory;
+    int FNewHistoryCount = 0;
+    // Store records written for elements and templates, kept aside until the
+    // new component store is in place: element (or template position),
+    // pointer and size.
+    struct TNewComponentPointer {
+        int32_t Element;
+        int32_t Pointer;
+        uint16_t Size;
+    };
+    QList<TNewComponentPointer> FNewElementPointers;
+    QList<TNewComponentPointer> FNewTemplatePointers;
+    bool FRecoveryRegistriesInUse = false;
+
     // The header fields the element-record pass rebuilds, as saved before it.
     struct TSavedCounts {
         int32_t MemorizedCount = 0, ItemMemorized = 0;

@@ -51,7 +51,10 @@ public:
         return false;
     }
     virtual void CompleteRepetitionHistory(TRepHistory &records, bool save) {}
-    virtual void RepairElementRepetitionHistory(int element, TRepHistory &records, int &pointer) { records.clear(); }
+    // The element's chain read back from the pointer, oldest first; the least
+    // check: the walk stops at a record of another element, a record number
+    // outside the file or a loop (see ReadRepetitionChain).
+    virtual void RepairElementRepetitionHistory(int element, TRepHistory &records, int &pointer);
     virtual void DeleteElementRepetitionHistory(int element, int &pointer) {}
     // The collection reset: copies the history into recover/ and erases it.
     virtual void EraseRepetitionHistoryFile() {}

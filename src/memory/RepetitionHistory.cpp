@@ -1,7 +1,12 @@
 #include "memory/RepetitionHistory.h"
 
 #include "core/Real48.h"
+#include "core/Files.h"
 #include "platform/ByteOrder.h"
+#include "platform/Exceptions.h"
+
+#include <QFile>
+#include <QSet>
 
 void TRepHistRecord::Read(const QByteArray &bytes)
 {
@@ -53,4 +58,28 @@ double GetLastStability(const TDSRArray &states)
 unsigned GradeProperties(int grade)
 {
     return grade >= 0 && grade <= 5 ? gpRealGrade : 0u;
+}
+
+TRepHistory ReadRepetitionChain(const QString &file, int element, int pointer)
+{
+    TRepHistory chain;
+    QFile f(ResolvePathCase(file));
+    if (pointer <= 0 || !f.exists())
+        return chain;
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open ") + file);
+    const int64_t count = f.size() / TRepHistRecord::Size;
+    QSet<int> visited;
+    for (int at = pointer; at >= 1 && at <= count && !visited.contains(at);) {
+        visited.insert(at);
+        if (!f.seek(int64_t(at - 1) * TRepHistRecord::Size))
+            break;
+        TRepHistRecord record;
+        record.Read(f.read(TRepHistRecord::Size));
+        if (record.ElNo != element)
+            break;
+        chain.prepend(record);
+        at = record.Next;
+    }
+    return chain;
 }

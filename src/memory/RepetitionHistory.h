@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <cstdint>
 
 // The kind of a history record.
@@ -36,6 +37,13 @@ struct TRepHistRecord {
     QByteArray Write() const;
 };
 using TRepHistory = QList<TRepHistRecord>;
+
+// The chain of element's records in the history file, read back from the
+// 1-based record number pointer through Next, oldest first. The walk stops at
+// 0, at a record number outside the file, at a record of another element and
+// at a record it has visited already. Throws EFOpenError when the file exists
+// but cannot be read; a missing file gives no records.
+TRepHistory ReadRepetitionChain(const QString &file, int element, int pointer);
 
 // One memory state per repetition of an item, as the memory model replays its
 // history.

@@ -55,7 +55,9 @@ TConcept ReadConceptRecord(const QByteArray &bytes)
     return c;
 }
 
-TConceptRegistry::TConceptRegistry(TDatabase *owner) : TRegistry(rtConcept, QStringLiteral("concept"), owner)
+TConceptRegistry::TConceptRegistry(TDatabase *owner) : TConceptRegistry(QStringLiteral("concept"), owner) {}
+
+TConceptRegistry::TConceptRegistry(const QString &filename, TDatabase *owner) : TRegistry(rtConcept, filename, owner)
 {
     QFile f(ResolvePathCase(GetRegistryFileName() + QStringLiteral(".dat")));
     if (f.exists() && f.open(QIODevice::ReadOnly)) {

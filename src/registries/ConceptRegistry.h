@@ -21,6 +21,8 @@ TConcept ReadConceptRecord(const QByteArray &bytes);
 class TConceptRegistry : public TRegistry {
 public:
     explicit TConceptRegistry(TDatabase *owner = nullptr);
+    // Over the files of another name (a repair's copy).
+    TConceptRegistry(const QString &filename, TDatabase *owner);
 
     // Default: a copy of the current concept's record; otherwise the built-in
     // record (templates Item, Article, Article, Task; priority 5%).

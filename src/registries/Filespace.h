@@ -17,6 +17,9 @@ public:
     int32_t AllocatedSlots = 0;
     // Prepares the file space after all collection files are open.
     void InitializeFilespace() {}
+    // The repair's pass over the file space: adds its progress to done; true
+    // when the user stopped it.
+    bool VerifyFilespace(double &done) { return false; }
     TDatabase *Owner() const { return FOwner; }
 
 private:

@@ -43,7 +43,10 @@ TReference ParseReferenceText(const QString &text)
     return reference;
 }
 
-TReferenceRegistry::TReferenceRegistry(TDatabase *owner) : TRegistry(rtReference, QStringLiteral("reference"), owner)
+TReferenceRegistry::TReferenceRegistry(TDatabase *owner) : TReferenceRegistry(QStringLiteral("reference"), owner) {}
+
+TReferenceRegistry::TReferenceRegistry(const QString &filename, TDatabase *owner)
+    : TRegistry(rtReference, filename, owner)
 {
 }
 

@@ -21,6 +21,8 @@ TReference ParseReferenceText(const QString &text);
 class TReferenceRegistry : public TRegistry {
 public:
     explicit TReferenceRegistry(TDatabase *owner = nullptr);
+    // Over the files of another name (a repair's copy).
+    TReferenceRegistry(const QString &filename, TDatabase *owner);
 
     // The fields of the member (empty for a deleted one).
     TReference GetReferences(int &position);

@@ -18,7 +18,10 @@ public:
 
 class TTemplateRegistry : public TRegistry {
 public:
-    explicit TTemplateRegistry(TDatabase *owner = nullptr) : TRegistry(rtTemplate, QStringLiteral("template"), owner) {}
+    explicit TTemplateRegistry(TDatabase *owner = nullptr, const QString &filename = QStringLiteral("template"))
+        : TRegistry(rtTemplate, filename, owner)
+    {
+    }
     // The member of the built-in template's standard name, added (format 3)
     // when missing; 0 for tmpNone and in a repair copy.
     int AddPredefinedTemplate(int Template);

@@ -1,0 +1,13 @@
+#pragma once
+// The lexicon: every word of the collection's texts as a member, with the
+// texts that hold it as its users.
+#include <QString>
+
+class TRegistry;
+
+// While off, words are neither added to the lexicon nor removed from it.
+extern bool LexiconSwitch;
+
+// Adds every word of text (the runs of characters between the program's
+// special characters) as a lexicon member with position as a user.
+void AddToLexicon(TRegistry &lexicon, const QString &text, int position);

@@ -1,0 +1,373 @@
+// The registry rebuild of the repair: positions kept, duplicates renamed,
+// redirections kept as disposable ones, users registered afresh from the
+// element records, the component store rewritten, image references checked,
+// a cancel that changes nothing, and the lexicon rebuilt from the texts.
+#include "database/CollectionRepair.h"
+#include "database/RepairFixture.h"
+
+#include "core/Queue.h"
+#include "database/ComponentStore.h"
+#include "platform/ByteOrder.h"
+#include "registries/Registry.h"
+
+#include <QDir>
+
+namespace {
+
+int add(TRegistry &registry, const QString &name, int user = 0)
+{
+    int index = 0;
+    registry.FindIndexExt(name, index);
+    return registry.AddNewMember(index, name, user);
+}
+
+QString nameAt(TRegistry &registry, int position)
+{
+    return registry.GetName(position);
+}
+
+// A component record payload of the element with that many components of
+// 3 bytes each.
+QByteArray payload(int element, int components)
+{
+    TRecordWriter w;
+    w.I32(element);
+    w.U8(uint8_t(components));
+    w.U16(43);
+    w.Bytes(QByteArray(43, '\x07'), 43);
+    for (int c = 0; c < components; ++c) {
+        w.U8(0);
+        w.U16(3);
+        w.Bytes(QByteArray("abc"), 3);
+    }
+    return w.Data();
+}
+
+// Appends the payload to the collection's component store: its offset and size.
+int32_t store(const QByteArray &bytes, uint16_t &size)
+{
+    TComponentBuffer buffer(ComponentBufferCapacity, 0);
+    buffer.WriteToBuffer(bytes);
+    size = 0;
+    return buffer.SaveBufferAs(ComponentFileName(), -1, size);
+}
+
+class RepairRegistries : public RepairFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CreateCollection());
+        RecoverRegistriesSaved = ::RecoverRegistries;
+        CheckFilespaceSaved = ::CheckFilespace;
+        TranslationSaved = ::RebuildTranslation;
+        ::CheckFilespace = false;
+    }
+    void TearDown() override
+    {
+        ::RecoverRegistries = RecoverRegistriesSaved;
+        ::CheckFilespace = CheckFilespaceSaved;
+        ::RebuildTranslation = TranslationSaved;
+    }
+    QStringList RecoveryFiles() const
+    {
+        // Recovery registries carry an "R" before their capitalised name.
+        QStringList found;
+        for (const QString &name :
+             QDir(CollectionFolder() + "/registry").entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+            if (name.size() > 1 && name[0] == 'R' && name[1].isUpper())
+                found << name;
+        return found;
+    }
+    QByteArray RegistryBytes(const QString &name) const
+    {
+        QByteArray all;
+        for (const char *ext : {".mem", ".rtx", ".lst", ".ptr"})
+            all += FileBytes(CollectionFolder() + "/registry/" + name + ext);
+        return all;
+    }
+    TItemInfo Record(int element)
+    {
+        TItemInfo r;
+        Db->GetItemInfo(element, r);
+        return r;
+    }
+    bool RecoverRegistriesSaved = false, CheckFilespaceSaved = false, TranslationSaved = false;
+};
+
+} // namespace
+
+TEST_F(RepairRegistries, PositionsAreKeptAndUsersComeFromTheElementRecords)
+{
+    TRegistry &text = *Db->TextRegistry;
+    ASSERT_EQ(text.GetLastPosition(), 1); // the root's title
+    EXPECT_EQ(add(text, "Alpha", 2), 2);
+    EXPECT_EQ(text.AddDeletedMember(), 3);
+    EXPECT_EQ(add(text, "Beta"), 4);
+    text.SetRedirect(4, 2, redActive);
+    EXPECT_EQ(add(text, "Alpha", 3), 5);
+    EXPECT_EQ(add(text, "Alpha", 4), 6);
+    // Gamma lists element 5 twice, but element 6 is the one that uses it.
+    EXPECT_EQ(add(text, "Gamma", 5), 7);
+    int gamma = 7;
+    text.AddPositionUser(gamma, 5);
+    QList<TItemInfo> records;
+    for (int title : {1, 2, 5, 6, 0, 7}) {
+        TItemInfo r = Element(etTopic, esPending);
+        r.TitlePtr = title;
+        records << r;
+    }
+    WriteRecords(records);
+
+    OpenRepair().RecoverRegistries();
+    EXPECT_FALSE(Repair->Quit);
+    const QString report = ReportText();
+    EXPECT_TRUE(report.contains("Duplicate member name: \"Alpha\"\r\n   Members #5 and #2")) << qPrintable(report);
+    EXPECT_TRUE(report.contains("Duplicate member name: \"Alpha\"\r\n   Members #6 and #2"));
+    EXPECT_TRUE(report.contains("Wrong reference count for Text #7: Gamma\r\n   Count: reported=2 found=1"))
+        << qPrintable(report);
+    EXPECT_TRUE(report.contains("Missing reference to Topic #6"));
+    ASSERT_TRUE(Reopen());
+
+    TRegistry &rebuilt = *Db->TextRegistry;
+    EXPECT_EQ(rebuilt.GetLastPosition(), 7);
+    EXPECT_EQ(nameAt(rebuilt, 1), "test");
+    EXPECT_EQ(nameAt(rebuilt, 2), "Alpha");
+    EXPECT_TRUE(rebuilt.IsDeleted(3));
+    EXPECT_TRUE(rebuilt.IsDeleted(4));
+    int target = 4;
+    EXPECT_EQ(rebuilt.IsRedirected(target), redDisposable);
+    EXPECT_EQ(target, 2);
+    EXPECT_EQ(nameAt(rebuilt, 5), "Alpha#duplicate");
+    EXPECT_EQ(nameAt(rebuilt, 6), "Alpha#duplicate#dupl.");
+    EXPECT_EQ(nameAt(rebuilt, 7), "Gamma");
+    const QList<QList<int32_t>> expected = {{1}, {2}, {}, {}, {3}, {4}, {6}};
+    for (int p = 1; p <= 7; ++p)
+        EXPECT_EQ(MemberUsers(rebuilt, p), expected[p - 1]) << p;
+    EXPECT_TRUE(RecoveryFiles().isEmpty()) << qPrintable(RecoveryFiles().join(", "));
+    CheckInvariants();
+}
+
+TEST_F(RepairRegistries, ACancelChangesNoRegistryFileAndLeavesNoRecoveryFiles)
+{
+    TRegistry &text = *Db->TextRegistry;
+    bool opened = false;
+    text.OpenRegistryFiles(opened);
+    for (int i = 0; i < 300; ++i)
+        add(text, QStringLiteral("text %1").arg(i));
+    text.CloseRegistryFiles(opened);
+    uint16_t size = 0;
+    store(payload(9, 1), size);
+    const int32_t at = store(payload(2, 1), size);
+    TItemInfo root = Element(etTopic);
+    root.TitlePtr = 1;
+    TItemInfo withComponents = Element(etItem);
+    withComponents.ComponentPtr = at;
+    withComponents.MaxComponentSize = size;
+    WriteRecords({root, withComponents});
+    Db->CloseDatabase();
+    const QByteArray before = RegistryBytes("text") + RegistryBytes("template") + RegistryBytes("concept");
+    const QByteArray storeBefore = FileBytes(CollectionFolder() + "/info/compon.dat");
+    const QByteArray recordsBefore = FileBytes(CollectionFolder() + "/info/ElementInfo.dat");
+
+    TRDatabase &r = OpenRepair();
+    Box->Quit = true;
+    r.RecoverRegistries();
+    EXPECT_TRUE(r.Quit);
+    ASSERT_TRUE(Reopen());
+    EXPECT_EQ(RegistryBytes("text") + RegistryBytes("template") + RegistryBytes("concept"), before);
+    EXPECT_EQ(FileBytes(CollectionFolder() + "/info/compon.dat"), storeBefore);
+    EXPECT_EQ(FileBytes(CollectionFolder() + "/info/ElementInfo.dat"), recordsBefore);
+    EXPECT_FALSE(QFile::exists(CollectionFolder() + "/info/newcomp.dat"));
+    EXPECT_TRUE(RecoveryFiles().isEmpty()) << qPrintable(RecoveryFiles().join(", "));
+}
+
+TEST_F(RepairRegistries, TheComponentStoreIsWrittenAfreshAndEmptyElementsFound)
+{
+    // A stale record first, so that every record moves.
+    uint16_t size = 0;
+    store(payload(9, 1), size);
+    uint16_t ownSize = 0, emptySize = 0, templateSize = 0;
+    const QByteArray own = payload(2, 2), empty = payload(3, 0), templ = payload(0, 1);
+    const int32_t ownAt = store(own, ownSize);
+    const int32_t emptyAt = store(empty, emptySize);
+    const int32_t templateAt = store(templ, templateSize);
+    TRegistry &templates = *Db->TemplateRegistry;
+    const int t = add(templates, "Plain");
+    templates.SetSlot(t, templateAt);
+    templates.SetSlotData(t, templateSize);
+
+    TItemInfo withComponents = Element(etItem);
+    withComponents.ComponentPtr = ownAt;
+    withComponents.MaxComponentSize = ownSize;
+    withComponents.Template = t;
+    TItemInfo emptyOne = Element(etItem);
+    emptyOne.ComponentPtr = emptyAt;
+    emptyOne.MaxComponentSize = emptySize;
+    TItemInfo none = Element(etTopic, esDismissed);
+    none.ComponentPtr = 5;
+    WriteRecords({Element(etTopic), withComponents, emptyOne, none});
+
+    TRDatabase &r = OpenRepair();
+    r.RecoverRegistries();
+    // The root has no components either; empty elements without a comment go
+    // to the top of the priority queue, the later one first.
+    EXPECT_EQ(r.Empties, 2);
+    EXPECT_EQ(r.PQueue->GetItem(1), 3);
+    const QString report = ReportText();
+    EXPECT_TRUE(report.contains("Empty element:\r\n   Item #3")) << qPrintable(report);
+    ASSERT_TRUE(Reopen());
+
+    // Elements first, in number order, then the template.
+    const QByteArray rebuilt = FileBytes(CollectionFolder() + "/info/compon.dat");
+    EXPECT_EQ(Record(2).ComponentPtr, 0);
+    EXPECT_EQ(Record(2).MaxComponentSize, own.size());
+    EXPECT_EQ(Record(3).ComponentPtr, 4 + own.size());
+    EXPECT_EQ(Record(4).ComponentPtr, -1);
+    TComponentBuffer buffer(ComponentBufferCapacity, 2);
+    int32_t at = Record(2).ComponentPtr;
+    ASSERT_EQ(buffer.LoadBufferFromFile(CollectionFolder() + "/info/compon.dat", at), own.size());
+    EXPECT_EQ(QByteArray(buffer.Buffer(), own.size()), own);
+    at = Db->TemplateRegistry->SlotFromPosition(t);
+    EXPECT_EQ(at, 8 + own.size() + empty.size());
+    EXPECT_EQ(Db->TemplateRegistry->GetSlotData(t), templ.size());
+    EXPECT_EQ(buffer.LoadBufferFromFile(CollectionFolder() + "/info/compon.dat", at), templ.size());
+    EXPECT_EQ(QByteArray(buffer.Buffer(), templ.size()), templ);
+    EXPECT_EQ(rebuilt.size(), 12 + own.size() + empty.size() + templ.size());
+    EXPECT_EQ(MemberUsers(*Db->TemplateRegistry, t), QList<int32_t>({2}));
+    EXPECT_FALSE(QFile::exists(CollectionFolder() + "/info/oldcomp.dat"));
+    CheckInvariants();
+}
+
+TEST_F(RepairRegistries, ReferencesAndImageReferencesAreChecked)
+{
+    TRegistry &references = *Db->ReferenceRegistry;
+    TRegistry &images = *Db->ImageRegistry;
+    const int image = add(images, "photo");
+    images.SetSlotData(image, 9);
+    const int lostImage = add(references, "lost image");
+    references.SetFormat(lostImage, 1);
+    references.SetSlotData(lostImage, 5);
+    const int foreign = add(references, "foreign image");
+    references.SetFormat(foreign, 1);
+    references.SetSlotData(foreign, image);
+    const int unused = add(references, "unused");
+    const int deleted = references.AddDeletedMember();
+    TItemInfo cited = Element(etTopic), wrong = Element(etTopic);
+    cited.ReferenceNo = lostImage;
+    wrong.ReferenceNo = deleted;
+    WriteRecords({Element(etTopic), cited, wrong});
+
+    OpenRepair().RecoverRegistries();
+    const QString report = ReportText();
+    EXPECT_TRUE(report.contains("Resetting a deleted reference at Topic #3")) << qPrintable(report);
+    EXPECT_TRUE(report.contains("Deleted image #5 pointer at reference #1"));
+    EXPECT_TRUE(report.contains("Referenced image #1 does not point back to reference #2"));
+    EXPECT_TRUE(report.contains(QStringLiteral("Unused reference at position #%1").arg(unused)));
+    ASSERT_TRUE(Reopen());
+    EXPECT_EQ(Db->ReferenceRegistry->GetSlotData(lostImage), 0);
+    EXPECT_EQ(MemberUsers(*Db->ReferenceRegistry, lostImage), QList<int32_t>({2}));
+    EXPECT_EQ(Record(3).ReferenceNo, 0);
+    CheckInvariants();
+}
+
+TEST_F(RepairRegistries, TheLexiconIsBuiltFromAllTexts)
+{
+    TRegistry &text = *Db->TextRegistry;
+    const int first = add(text, "red fox");
+    const int second = add(text, "the fox");
+    WriteRecords({Element(etTopic)});
+    TRDatabase &r = OpenRepair();
+    r.RebuildLexicon();
+    const QString report = ReportText();
+    EXPECT_TRUE(report.contains("Building new lexicon: 3 texts"));
+    EXPECT_TRUE(report.contains("Warning!\r\n   Changed registry size\r\n   Registry:      Lexicon\r\n"
+                                "   Size reported:    0\r\n   Size found:  4"))
+        << qPrintable(report);
+    ASSERT_TRUE(Reopen());
+    TRegistry &lexicon = *Db->LexiconRegistry;
+    int fox = 0;
+    ASSERT_TRUE(lexicon.FindPosition("fox", fox));
+    EXPECT_EQ(MemberUsers(lexicon, fox), QList<int32_t>({first, second}));
+    int red = 0, the = 0, name = 0;
+    EXPECT_TRUE(lexicon.FindPosition("red", red));
+    EXPECT_TRUE(lexicon.FindPosition("the", the));
+    EXPECT_TRUE(lexicon.FindPosition("test", name));
+    EXPECT_EQ(lexicon.RegistrySize[0], 4);
+}
+
+TEST_F(RepairRegistries, RecoveryFilesAreDeletedByTheirExactNames)
+{
+    WriteRecords({Element(etTopic)});
+    const QString registry = CollectionFolder() + "/registry/";
+    for (const char *name : {"RText.mem", "RConcept.dat", "RTextNotes.txt", "RText.mem.keep"}) {
+        QFile f(registry + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    QDir().mkpath(registry + "RImage_users/inner");
+    OpenRepair().DeleteRecoveryRegistryFiles();
+    EXPECT_FALSE(QFile::exists(registry + "RText.mem"));
+    EXPECT_FALSE(QFile::exists(registry + "RConcept.dat"));
+    EXPECT_FALSE(QDir(registry + "RImage_users").exists());
+    EXPECT_TRUE(QFile::exists(registry + "RTextNotes.txt"));
+    EXPECT_TRUE(QFile::exists(registry + "RText.mem.keep"));
+}
+
+TEST_F(RepairRegistries, AStoreThatCannotBeInstalledLeavesRecordsAndTemplatesOnTheOldOne)
+{
+    uint16_t size = 0, templateSize = 0;
+    store(payload(9, 1), size);
+    const int32_t at = store(payload(2, 1), size);
+    const int32_t templateAt = store(payload(0, 1), templateSize);
+    const int t = add(*Db->TemplateRegistry, "Plain");
+    Db->TemplateRegistry->SetSlot(t, templateAt);
+    Db->TemplateRegistry->SetSlotData(t, templateSize);
+    TItemInfo withComponents = Element(etItem);
+    withComponents.ComponentPtr = at;
+    withComponents.MaxComponentSize = size;
+    WriteRecords({Element(etTopic), withComponents});
+    const QByteArray storeBefore = FileBytes(CollectionFolder() + "/info/compon.dat");
+    // The place where the old store would be kept aside is taken.
+    ASSERT_TRUE(QDir().mkpath(CollectionFolder() + "/info/oldcomp.dat/taken"));
+
+    TRDatabase &r = OpenRepair();
+    r.RecoverRegistries();
+    EXPECT_TRUE(r.Quit);
+    EXPECT_TRUE(ReportText().contains("Cannot replace compon.dat")) << qPrintable(ReportText());
+    ASSERT_TRUE(Reopen());
+    EXPECT_EQ(FileBytes(CollectionFolder() + "/info/compon.dat"), storeBefore);
+    EXPECT_EQ(Record(2).ComponentPtr, at);
+    EXPECT_EQ(Record(2).MaxComponentSize, size);
+    EXPECT_EQ(Db->TemplateRegistry->SlotFromPosition(t), templateAt);
+    EXPECT_FALSE(QFile::exists(CollectionFolder() + "/info/newcomp.dat"));
+}
+
+TEST_F(RepairRegistries, TheTranslationIsRebuiltWithoutItsLostMembersAndGapsAreNoted)
+{
+    Db->SystemTranslation = "spanish";
+    Db->CreateTranslationRegistry();
+    ASSERT_NE(Db->TranslationRegistry, nullptr);
+    TRegistry &translation = *Db->TranslationRegistry;
+    add(translation, "prueba");
+    add(translation, "?");
+    add(*Db->TextRegistry, "second");
+    add(*Db->TextRegistry, "third");
+    TItemInfo root = Element(etTopic);
+    root.TitlePtr = 1;
+    WriteRecords({root});
+    ::RebuildTranslation = true;
+    TRDatabase &r = OpenRepair();
+    ASSERT_NE(r.TranslationRegistry, nullptr);
+    r.RecoverRegistries();
+    const QString report = ReportText();
+    EXPECT_TRUE(report.contains("Warning! Missing translation for Text #2")) << qPrintable(report);
+    EXPECT_TRUE(report.contains("Warning! Missing translation for Text #3"));
+    EXPECT_FALSE(report.contains("Warning! Missing translation for Text #1"));
+    EXPECT_TRUE(report.contains("Warning! 2 translations are missing"));
+    ASSERT_TRUE(Reopen());
+    TRegistry &rebuilt = *Db->TranslationRegistry;
+    EXPECT_EQ(rebuilt.GetLastPosition(), 2);
+    EXPECT_EQ(nameAt(rebuilt, 1), "prueba");
+    EXPECT_TRUE(rebuilt.IsDeleted(2));
+    EXPECT_TRUE(QDir(CollectionFolder() + "/translat").entryList({"R*"}, QDir::Files).isEmpty());
+}
