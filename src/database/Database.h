@@ -42,6 +42,7 @@ class TRegistry;
 class TTwinRegistries;
 class TCollectionRegistryServices;
 class TProgressBox;
+struct TTaskInfo;
 
 // A pending change of a counter: -1, 0 or 1.
 using TIncrement = int8_t;
@@ -86,6 +87,21 @@ struct TElementData {
 // operations over queues grow it. NOActs counts the elements acted on.
 struct TSubsetOperationRecord {
     int32_t NOActs = 0;
+
+    // Totals of the subset statistics (AddToSubsetStatistics): elements by
+    // type and status, and sums over items and topics.
+    int32_t Items = 0, Topics = 0, Tasks = 0, Memorized = 0, Pending = 0, Dismissed = 0, MemorizedItems = 0;
+    double NOItemBurden = 0, NOTopicBurden = 0, ItemPrioritySum = 0, TopicPrioritySum = 0;
+    double ItemRecentPostSum = 0, TopicRecentPostSum = 0, ItemTotalPostSum = 0, TopicTotalPostSum = 0;
+    double ItemRepSum = 0, TopicRepSum = 0, ItemIntSum = 0, TopicIntSum = 0, ItemAFSum = 0, TopicAFSum = 0;
+    double TaskValueSum = 0, TaskCostSum = 0, FISum = 0;
+    double RetSum = 0, FirstRetSum = 0, LastRetSum = 0, RetrievabilitySum = 0, StabilitySum = 0;
+    int32_t RetCount = 0, FirstRetCount = 0, LastRetCount = 0, RetrievabilityCount = 0, StabilityCount = 0;
+    int32_t ItemTextSize = 0, TopicTextSize = 0;
+    // The pass also measures texts and the memory state of items.
+    bool GetTextSizes = false;
+    // What a document export writes (ChooseDocumentExportOptions).
+    bool ExportDocument = false, ExportContents = false, ExportReferences = false;
 };
 extern TSubsetOperationRecord SubsetOperationRecord;
 
@@ -567,12 +583,69 @@ public:
     void AssignCurrentTasklist();
 
     // ---- Older collection files (DatabaseUpgrade.cpp) ----
+    // Each runs only while its old file is there and removes the old file
+    // once its conversion has run to the end.
+    // info/elinfo.dat into info/ElementInfo.dat; nothing without the old file.
     void UpgradeElementInfo();
+    // info/RepetitionHist.dat into the repetition history.
     void UpgradeRepetitionHistory();
+    // registry/category.* into registry/concept.*; nothing without category.rtx.
     void UpgradeCategoryRegistry();
+    // The registry window's command: moves the web addresses of older image
+    // names into image references.
+    void UpgradeImageReferences();
+
+    // ---- Memory queries and repetition-history subsets (MemoryQueries.cpp) ----
+    // Difficulty, stability and retrievability of a memorized item now, or at
+    // the start of day DayNo, from the memory model's replay of its history;
+    // false with all three 0 for any other element (and after a report).
+    bool GetDSR(int ElementNo, double &D, double &S, double &R);
+    bool GetDSRFromDay(int ElementNo, int DayNo, double &D, double &S, double &R);
+    double GetRetrievability(int ElementNo);
+    double GetStability(int ElementNo);
+    // History/<yyyy>/<mm (mmm)>/<mmm dd, yyyy>.sub of the day, its folders
+    // made when missing; empty after a report.
+    QString GetHistorySubsetFile(int DayNo);
+    // Adds the element to the day's subset unless it is there.
+    void AddToRepHistSubset(int Date, int ElementNo);
+    // Builds every day's subset from the history, once: nothing when the
+    // History folder exists.
     void GenerateHistorySubsets();
 
+    // ---- Browser sort data (BrowserSortData.cpp) ----
+    // Ordinals gets one sort key per element of Queue, position for position
+    // (larger keys sort first).
+    void FillWithOrdinalData(TQueue &Queue, TQueue &Ordinals, TBrowserSort SortType);
+    // The key of one element with its record.
+    int32_t SortOrdinal(int ElementNo, const TItemInfo &ItemInfo, TBrowserSort SortType);
+
+    // ---- Text filters over the collection (TextFilters.cpp) ----
+    // Runs the loaded filter over the element's title and component texts.
+    void FilterElement(int ElementNo, int &Count);
+
+    // ---- Parts of the collection that others build, with the least behind
+    // them (DatabaseElementHooks.cpp) ----
+    // Tasks of elements: the pair from the element record; the task record.
+    void GetTaskData(int ElementNo, int &TaskNo, int &TasklistNo);
+    TTaskInfo GetTaskInfo(int TasklistNo, int TaskNo);
+    // Element parameters: FI, or the collection's default when FI is 0.
+    uint8_t GetFI(uint8_t FI);
+    // Titles: the element's title member; -1 for a deleted element.
+    int GetTitleItem(int ElementNo);
+    // Component data: the total file size of the element's components of
+    // those types, and of its text components.
+    int GetComponentsFileSize(int ElementNo, const QList<TComponentType> &TheTypes);
+    int GetElementTextSize(int ElementNo);
+    // The text members of the element's components, in component order, and
+    // the save of its components after their texts changed.
+    QList<int> GetComponentTextItems(int ElementNo);
+    void SaveModifiedComponents(int ElementNo);
+
 private:
+    // The memory state now (OnDay false) or at the start of day DayNo.
+    bool DSRState(int ElementNo, bool OnDay, int DayNo, double &D, double &S, double &R);
+    // The History folder, whatever the letter case of an existing one.
+    QString HistoryFolder() const;
     // ---- The knowledge tree ----
     // Writes the node of NewElement next to DestNode (dmAbove or dmOnNode).
     void InsertHElement(int NewElement, int DestNode, TDropMode Mode);

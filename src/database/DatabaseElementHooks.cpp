@@ -5,6 +5,7 @@
 // fills it in.
 #include "database/Database.h"
 
+#include "planning/PlanningServices.h"
 #include "registries/Registry.h"
 
 TDatabase::TConceptDefaults TDatabase::CurrentConceptDefaults()
@@ -78,3 +79,45 @@ void TDatabase::DisposeElementComponents(int ElementNo) {}
 void TDatabase::CopyComponentData(int source, int dest, TItemInfo &DestRecord) {}
 
 void TDatabase::DeleteComponents(int ElementNo) {}
+
+void TDatabase::GetTaskData(int ElementNo, int &TaskNo, int &TasklistNo)
+{
+    TItemInfo record;
+    GetItemInfo(ElementNo, record);
+    TaskNo = record.TaskNo;
+    TasklistNo = record.TasklistNo;
+}
+
+TTaskInfo TDatabase::GetTaskInfo(int TasklistNo, int TaskNo)
+{
+    return TTaskInfo();
+}
+
+uint8_t TDatabase::GetFI(uint8_t FI)
+{
+    return FI != 0 ? FI : DataRecord.DefaultFI;
+}
+
+int TDatabase::GetTitleItem(int ElementNo)
+{
+    TItemInfo record;
+    GetItemInfo(ElementNo, record);
+    return record.EStatus == esDeleted ? -1 : record.TitlePtr;
+}
+
+int TDatabase::GetComponentsFileSize(int ElementNo, const QList<TComponentType> &TheTypes)
+{
+    return 0;
+}
+
+int TDatabase::GetElementTextSize(int ElementNo)
+{
+    return GetComponentsFileSize(ElementNo, {ctText, ctRTF, ctHTM});
+}
+
+QList<int> TDatabase::GetComponentTextItems(int ElementNo)
+{
+    return {};
+}
+
+void TDatabase::SaveModifiedComponents(int ElementNo) {}

@@ -262,5 +262,3 @@ void TDatabase::UpgradeRepetitionHistory()
 }
 
 void TDatabase::UpgradeCategoryRegistry() {}
-
-void TDatabase::GenerateHistorySubsets() {}

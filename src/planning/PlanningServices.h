@@ -13,6 +13,8 @@ class TQueue;
 struct TTaskInfo {
     int32_t ElementNo = 0;
     int32_t DescriptionPtr = 0; // the description's member in the text registry
+    double Value = 0;           // what doing the task is worth
+    double Time = 0;            // what it costs (time)
 };
 
 // The tasklist files named by a path in the collection's tasks folder, open
