@@ -9,7 +9,6 @@
 #include "database/FileScopes.h"
 #include "database/TopicInterval.h"
 #include "platform/Exceptions.h"
-#include "platform/Rounding.h"
 #include "registries/Registry.h"
 
 #include <algorithm>
@@ -22,7 +21,7 @@ namespace {
 // A key that does not fit a 32-bit signed number is a range error.
 int32_t Key(double value)
 {
-    const double rounded = Round(value);
+    const double rounded = std::nearbyint(value); // halves to even
     if (!(rounded >= std::numeric_limits<int32_t>::min() && rounded <= std::numeric_limits<int32_t>::max()))
         throw ERangeError(QStringLiteral("Range check error"));
     return int32_t(rounded);
@@ -31,7 +30,7 @@ int32_t Key(double value)
 // The key of a total file size: S / Scale of the whole 32-bit range, at most all of it.
 int32_t SizeKey(double size, double scale)
 {
-    return int32_t(std::min(Round(size / scale * 2147483647.0), 2147483647.0));
+    return int32_t(std::min(std::nearbyint(size / scale * 2147483647.0), 2147483647.0));
 }
 
 } // namespace

@@ -646,6 +646,9 @@ private:
     bool DSRState(int ElementNo, bool OnDay, int DayNo, double &D, double &S, double &R);
     // The History folder, whatever the letter case of an existing one.
     QString HistoryFolder() const;
+    // One record of info/elinfo.dat as an element record (throws for a record
+    // cut short); componentFile is the component store of its parameters.
+    TItemInfo ConvertOldElementRecord(const QByteArray &data, int elementNo, const QString &componentFile);
     // ---- The knowledge tree ----
     // Writes the node of NewElement next to DestNode (dmAbove or dmOnNode).
     void InsertHElement(int NewElement, int DestNode, TDropMode Mode);

@@ -141,6 +141,15 @@ void TDatabase::GenerateHistorySubsets()
         THistoryFileScope history;
         TRecordsScope scope(*this);
         const int count = ItemInfoSize();
+        // A new collection (the root alone) has nothing to scan.
+        if (count < 1)
+            return;
+        if (count == 1) {
+            TItemInfo root;
+            GetItemInfo(1, root);
+            if (root.RepHistPtr == 0)
+                return;
+        }
         auto box = std::make_unique<TProgressBox>(Services().ElementWindow().DialogOwner());
         box->ShowFileReport(QStringLiteral("Generating repetition history subsets"), count);
         for (int n = 1; n <= count; ++n) {
