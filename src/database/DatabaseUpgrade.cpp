@@ -421,7 +421,7 @@ QByteArray readWholeFile(const QString &name)
 } // namespace
 
 // The old files are copied, converted and written under the concept names
-// first; the category files go last, category.rtx (which starts the
+// (spelt as the registry spells its files) first; the category files go last, category.rtx (which starts the
 // conversion) at the very end, so an interrupted conversion runs again in full.
 void TDatabase::UpgradeCategoryRegistry()
 {
@@ -457,10 +457,10 @@ void TDatabase::UpgradeCategoryRegistry()
         for (const char *ext : {"rtx", "lst", "ptr"}) {
             const QString source = ResolvePathCase(folder + QStringLiteral("/category.") + QLatin1String(ext));
             if (FileExistsFast(source))
-                QFile::copy(source, folder + QStringLiteral("/concept.") + QLatin1String(ext));
+                QFile::copy(source, folder + QStringLiteral("/Concept.") + QLatin1String(ext));
         }
-        RewriteFile(folder + QStringLiteral("/concept.mem"), members);
-        RewriteFile(folder + QStringLiteral("/concept.dat"), concepts);
+        RewriteFile(folder + QStringLiteral("/Concept.mem"), members);
+        RewriteFile(folder + QStringLiteral("/Concept.dat"), concepts);
 
         for (const QString &file : registryFiles(folder, QStringLiteral("category")))
             if (file != trigger)
