@@ -185,11 +185,14 @@ QString SubsetStatisticsText(const TSubsetOperationRecord &Rec)
 
         const double itemBurden = header.ItemBurden.ToDouble(), topicBurden = header.TopicBurden.ToDouble();
         lines << QStringLiteral("Burden: ")
-                     + FormatFloat(QStringLiteral("0.### elements/day"), Rec.NOItemBurden + Rec.NOTopicBurden)
+                     + FormatFloat(QStringLiteral("0.###"), Rec.NOItemBurden + Rec.NOTopicBurden)
+                     + QStringLiteral(" elements/day")
                      + share(Rec.NOItemBurden + Rec.NOTopicBurden, itemBurden + topicBurden);
-        lines << QStringLiteral("Item Burden: ") + FormatFloat(QStringLiteral("0.### items/day"), Rec.NOItemBurden)
+        lines << QStringLiteral("Item Burden: ") + FormatFloat(QStringLiteral("0.###"), Rec.NOItemBurden)
+                     + QStringLiteral(" items/day")
                      + share(Rec.NOItemBurden, itemBurden);
-        lines << QStringLiteral("Topic Burden: ") + FormatFloat(QStringLiteral("0.### topic/day"), Rec.NOTopicBurden)
+        lines << QStringLiteral("Topic Burden: ") + FormatFloat(QStringLiteral("0.###"), Rec.NOTopicBurden)
+                     + QStringLiteral(" topic/day")
                      + share(Rec.NOTopicBurden, topicBurden);
 
         if (Rec.MemorizedItems > 0)
@@ -276,7 +279,8 @@ bool ChooseDocumentExportOptions()
     rec.ExportContents = true;
     rec.ExportReferences = false;
     QString result;
-    ChooseChecks(QStringLiteral("Document export options:"), QStringLiteral("ETR"),
+    // The letters' case shows the defaults as the checks the dialog opens with.
+    ChooseChecks(QStringLiteral("Document export options:"), QStringLiteral("ETr"),
                  {QStringLiteral("Element texts in a single file"), QStringLiteral("Knowledge tree in a single file"),
                   QStringLiteral("References")},
                  result);
