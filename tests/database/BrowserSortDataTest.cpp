@@ -1,4 +1,5 @@
 #include "database/CollectionFixture.h"
+#include "database/MemoryScope.h"
 
 #include "core/ProgressBox.h"
 #include "database/DisplayColours.h"
@@ -32,15 +33,6 @@ public:
         states = {TDSRRecord{1, 0, 1, 1, 0.3, 12.5, 0.9, 4}};
     }
     double PredictedRetrievability(double expR, double stability, double difficulty) override { return 0.8125; }
-};
-
-class TMemoryScope {
-public:
-    explicit TMemoryScope(TMemoryServices *services) : FOld(SetMemoryServices(services)) {}
-    ~TMemoryScope() { SetMemoryServices(FOld); }
-
-private:
-    TMemoryServices *FOld;
 };
 
 class BrowserSortData : public CollectionFixture {

@@ -12,6 +12,9 @@ namespace {
 class CollectionUpgradeTest : public CollectionFixture {
 protected:
     QString InfoFile(const QString &name) const { return CollectionFolder() + QStringLiteral("/info/") + name; }
+    // Closes the created collection without its element records; the old
+    // record of its root.
+    QByteArray CloseWithoutElementRecords();
     void WriteFile(const QString &path, const QByteArray &bytes)
     {
         QFile f(path);
@@ -64,6 +67,15 @@ QByteArray oldRecord(const OldElement &e)
 }
 
 } // namespace
+
+QByteArray CollectionUpgradeTest::CloseWithoutElementRecords()
+{
+    TItemInfo root;
+    Db->GetItemInfo(1, root);
+    Db->CloseDatabase();
+    EXPECT_TRUE(QFile::remove(InfoFile(QStringLiteral("ElementInfo.dat"))));
+    return oldRecord({4, 2, 8, root.TitlePtr, root.ComponentPtr, 0, 0, 0, 0, 0, 0, 1200, 0, 0, 0, 10, 0, 0});
+}
 
 TEST_F(CollectionUpgradeTest, OldElementRecordsAreConvertedOnceOnOpen)
 {
@@ -287,21 +299,17 @@ QByteArray oldComponentRecord(int element, int32_t at11, int32_t at15, int32_t a
 TEST_F(CollectionUpgradeTest, OlderParameterValuesMoveIntoTheElementRecord)
 {
     ASSERT_TRUE(CreateCollection());
-    TItemInfo root;
-    Db->GetItemInfo(1, root);
-    Db->CloseDatabase();
-    ASSERT_TRUE(QFile::remove(InfoFile(QStringLiteral("ElementInfo.dat"))));
+    const QByteArray rootOld = CloseWithoutElementRecords();
     TComponentBuffer buffer(ComponentBufferCapacity, 2);
     buffer.WriteToBuffer(oldComponentRecord(2, 4, 17, 3, 1));
     uint16_t slot = 0;
     const int32_t at = buffer.SaveBufferAs(InfoFile(QStringLiteral("compon.dat")), -1, slot);
     ASSERT_GT(at, 0);
 
-    const OldElement rootOld{4, 2, 8, root.TitlePtr, root.ComponentPtr, 0, 0, 0, 0, 0, 0, 1200, 0, 0, 0, 10, 0, 0};
     const OldElement withParameters{0, 0, 8, 0, at, slot, 0, 0, 0, 0, 0, 1200, 0, 0, 0, 0, 0, 0};
     const OldElement without{0, 0, 8, 0, -1, 0, 0, 0, 0, 0, 0, 1200, 0, 0, 0, 0, 0, 0};
     WriteFile(InfoFile(QStringLiteral("elinfo.dat")),
-              oldRecord(rootOld) + oldRecord(withParameters) + oldRecord(without));
+              rootOld + oldRecord(withParameters) + oldRecord(without));
     ASSERT_TRUE(Open(CollectionFile()));
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
 
@@ -328,13 +336,9 @@ TEST_F(CollectionUpgradeTest, OlderParameterValuesMoveIntoTheElementRecord)
 TEST_F(CollectionUpgradeTest, ARecordThatFailsAsksWhetherToAbort)
 {
     ASSERT_TRUE(CreateCollection());
-    TItemInfo root;
-    Db->GetItemInfo(1, root);
-    Db->CloseDatabase();
-    ASSERT_TRUE(QFile::remove(InfoFile(QStringLiteral("ElementInfo.dat"))));
-    const OldElement rootOld{4, 2, 8, root.TitlePtr, root.ComponentPtr, 0, 0, 0, 0, 0, 0, 1200, 0, 0, 0, 10, 0, 0};
+    const QByteArray rootOld = CloseWithoutElementRecords();
     const OldElement topic{0, 0, 8, 0, -1, 0, 0, 0, 0, 0, 0, 1200, 0, 0, 0, 0, 0, 0};
-    const QByteArray old = oldRecord(rootOld) + oldRecord(topic) + oldRecord(topic).left(20);
+    const QByteArray old = rootOld + oldRecord(topic) + oldRecord(topic).left(20);
     WriteFile(InfoFile(QStringLiteral("elinfo.dat")), old);
 
     // Going on keeps the element numbers: the failed record stands as a deleted one.

@@ -1,4 +1,5 @@
 #include "database/CollectionFixture.h"
+#include "database/MemoryScope.h"
 
 #include "core/Queue.h"
 #include "memory/MemoryServices.h"
@@ -48,15 +49,6 @@ public:
         history = Histories.value(element);
         return !history.isEmpty();
     }
-};
-
-class TMemoryScope {
-public:
-    explicit TMemoryScope(TMemoryServices *services) : FOld(SetMemoryServices(services)) {}
-    ~TMemoryScope() { SetMemoryServices(FOld); }
-
-private:
-    TMemoryServices *FOld;
 };
 
 class MemoryQueries : public CollectionFixture {

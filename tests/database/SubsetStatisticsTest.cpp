@@ -1,4 +1,5 @@
 #include "database/CollectionFixture.h"
+#include "database/MemoryScope.h"
 
 #include "core/ChoiceDialogs.h"
 #include "core/DateText.h"
@@ -38,15 +39,6 @@ public:
         RatiosAsked << forgettingIndex;
         return 97.5;
     }
-};
-
-class TMemoryScope {
-public:
-    explicit TMemoryScope(TMemoryServices *services) : FOld(SetMemoryServices(services)) {}
-    ~TMemoryScope() { SetMemoryServices(FOld); }
-
-private:
-    TMemoryServices *FOld;
 };
 
 class SubsetStatistics : public CollectionFixture {

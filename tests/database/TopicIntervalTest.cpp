@@ -1,4 +1,5 @@
 #include "database/CollectionFixture.h"
+#include "database/MemoryScope.h"
 
 #include "core/Shell.h"
 #include "database/TopicInterval.h"
@@ -56,15 +57,6 @@ public:
     {
         return Retrievability;
     }
-};
-
-class TMemoryScope {
-public:
-    explicit TMemoryScope(TMemoryServices *services) : FOld(SetMemoryServices(services)) {}
-    ~TMemoryScope() { SetMemoryServices(FOld); }
-
-private:
-    TMemoryServices *FOld;
 };
 
 TItemInfo topic(int interval, double af)
