@@ -27,12 +27,6 @@ int32_t Key(double value)
     return int32_t(rounded);
 }
 
-// The key of a total file size: S / Scale of the whole 32-bit range, at most all of it.
-int32_t SizeKey(double size, double scale)
-{
-    return int32_t(std::min(std::nearbyint(size / scale * 2147483647.0), 2147483647.0));
-}
-
 } // namespace
 
 int32_t TDatabase::SortOrdinal(int ElementNo, const TItemInfo &ItemInfo, TBrowserSort SortType)
@@ -76,9 +70,9 @@ int32_t TDatabase::SortOrdinal(int ElementNo, const TItemInfo &ItemInfo, TBrowse
     case stFirstRepetition:
         return FirstRepetitionOrdinal(ElementNo, ItemInfo);
     case stTextsSize:
-        return SizeKey(GetComponentsFileSize(ElementNo, {ctText, ctRTF, ctHTM}), 1000000.0);
+        return FileSizeOrdinal(GetComponentsFileSize(ElementNo, {ctText, ctRTF, ctHTM}), 1000000.0);
     case stPicsSize:
-        return SizeKey(GetComponentsFileSize(ElementNo, {ctImage}), 10000000.0);
+        return FileSizeOrdinal(GetComponentsFileSize(ElementNo, {ctImage}), 10000000.0);
     default:
         return 0;
     }

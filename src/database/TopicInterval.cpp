@@ -49,6 +49,11 @@ int32_t RepetitionOrdinal(double x)
     return int32_t(Round((1 - x / (20000 + x)) * 2147483646.0));
 }
 
+int32_t FileSizeOrdinal(double Size, double Scale)
+{
+    return int32_t(std::min(std::nearbyint(Size / Scale * 2147483647.0), 2147483647.0));
+}
+
 int32_t LastRepetitionOrdinal(int ElementNo, int Default)
 {
     try {

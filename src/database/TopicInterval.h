@@ -21,6 +21,9 @@ uint16_t ComputeTopicInterval(const TItemInfo &ItemInfo, TLearningMode LearningM
 int32_t RepetitionOrdinal(double x);
 int32_t LastRepetitionOrdinal(int ElementNo, int Default);
 int32_t FirstRepetitionOrdinal(int ElementNo, const TItemInfo &ItemInfo);
+// The sort key of a total file size: Size / Scale of the whole 32-bit range,
+// at most all of it.
+int32_t FileSizeOrdinal(double Size, double Scale);
 
 // The main window's command: asks for a number of data points and writes the
 // sum of the retrievabilities of all elements on equally spaced days of the

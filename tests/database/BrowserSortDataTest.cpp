@@ -130,6 +130,8 @@ TEST_F(BrowserSortData, KeysOfEverySortKind)
         {stAF, {2500, 1500, 1000}},
         {stUF, {1250, 3000, 0}},
         {stFirstRepetition, {RepetitionOrdinal(44000), RepetitionOrdinal(0), RepetitionOrdinal(44100)}},
+        {stTextsSize, {0, 0, 0}}, // no components
+        {stPicsSize, {0, 0, 0}},
         {stRetrievability, {0, 0, 0}}, // topics have no memory state
         {stStability, {0, 0, 0}},
     };
@@ -180,4 +182,15 @@ TEST_F(BrowserSortData, AProgressBoxOnlyAboveFiveHundredElements)
     EXPECT_EQ(keys.last(), RepetitionOrdinal(0));
     EXPECT_EQ(Memory.MostBoxes, 1);
     EXPECT_EQ(TProgressBox::Count(), 0);
+}
+
+TEST_F(BrowserSortData, AKeyBeyondThirtyTwoBitsIsARangeError)
+{
+    Build();
+    set(B, 1, 0, 0, 0, 0, 0, 0, 0, 1e12, 1);
+    const QList<int32_t> keys = Keys({A, B, C}, stAF);
+    EXPECT_EQ(keys, QList<int32_t>({2500, 0, 0})) << "the pass stops at the failure";
+    ASSERT_EQ(Messages.Shown(), 1);
+    EXPECT_TRUE(Messages.Last().startsWith("Error collecting data for sorting"));
+    EXPECT_TRUE(Messages.Last().contains("Range check error"));
 }

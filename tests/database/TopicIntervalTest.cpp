@@ -145,6 +145,22 @@ TEST(RepetitionOrdinal, LaterRepetitionsGiveSmallerKeys)
     }
 }
 
+TEST(FileSizeOrdinal, ShareOfTheRangeAtMostAllOfIt)
+{
+    const struct {
+        double size, scale;
+        int32_t key;
+    } cases[] = {
+        {0, 1000000, 0},
+        {500000, 1000000, 1073741824}, // 1073741823.5 to the even neighbour
+        {1000000, 1000000, 2147483647},
+        {3000000, 1000000, 2147483647}, // text components of 3,000,000 bytes
+        {5000000, 10000000, 1073741824}, // pictures have ten times the scale
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FileSizeOrdinal(c.size, c.scale), c.key) << c.size;
+}
+
 class RepetitionOrdinals : public CollectionFixture {};
 
 TEST_F(RepetitionOrdinals, KeysComeFromTheHistoryAndFailuresGiveZero)
