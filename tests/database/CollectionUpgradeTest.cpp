@@ -498,11 +498,11 @@ TEST_F(CollectionUpgradeTest, ImageNamesWithSourcesBecomeReferences)
     Db->ImageRegistry = images;
     const int cat = images->AddMemberWithUser(QStringLiteral("cat (source=http://example.org/cat.jpg)"), 1);
     images->AddMemberWithUser(QStringLiteral("dog"), 1);
-    const int gone = images->AddMemberWithUser(QStringLiteral("old (source=x)"), 0);
-    images->SetRedirect(gone, 0, redNone);
+    images->AddDeletedMember();
+    const int horse = images->AddMemberWithUser(QStringLiteral("horse (source=x)"), 0);
 
     Db->UpgradeImageReferences();
-    EXPECT_EQ(images->Asked, QList<int>({cat, gone}));
+    EXPECT_EQ(images->Asked, QList<int>({cat, horse})) << "deleted members and plain names are passed over";
     const QString report =
         AnsiToString(FileBytes(CollectionFolder() + QStringLiteral("/reports/Converting images.txt")));
     EXPECT_TRUE(report.contains(QStringLiteral("Upgrading image references:\r\n   ")));
