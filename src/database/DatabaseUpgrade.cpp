@@ -253,80 +253,79 @@ void TDatabase::UpgradeRepetitionHistory()
         old.close();
         const int records = int(data.size() / TRepHistRecord2006::Size);
         TMemoryServices &memory = MemoryServices();
-        bool historyOpened = false, infoOpened = false;
-        memory.OpenRepetitionHistoryFile(historyOpened);
-        OpenItemInfoFile(infoOpened);
-        const int count = ItemInfoSize();
-        auto box = std::make_unique<TProgressBox>(Services().ElementWindow().DialogOwner());
-        box->ShowWithReportExt(QStringLiteral("Upgrading repetition history"),
-                               QStringLiteral("Upgrading repetition history"), count, false, true);
+        // The files are open while the histories are converted.
         bool allStored = true;
-        for (int element = 1; element <= count && allStored; ++element) {
-            if (element % 600 == 0)
-                box->ShowDone(element);
-            TItemInfo info;
-            GetItemInfo(element, info);
-            if (info.EStatus == esDeleted || info.RepHistPtr <= 0)
-                continue;
-            try {
-                QList<TRepHistRecord2006> chain;
-                int pointer = info.RepHistPtr;
-                if (pointer > records) {
-                    ErrorMsg(QStringLiteral("Records beyond the end of the repetitition history file at ")
-                             + ElementDescription(element));
+        {
+            THistoryFileScope historyFile;
+            TRecordsScope recordsFile(*this);
+            const int count = ItemInfoSize();
+            auto box = std::make_unique<TProgressBox>(Services().ElementWindow().DialogOwner());
+            box->ShowWithReportExt(QStringLiteral("Upgrading repetition history"),
+                                   QStringLiteral("Upgrading repetition history"), count, false, true);
+            for (int element = 1; element <= count && allStored; ++element) {
+                if (element % 600 == 0)
+                    box->ShowDone(element);
+                TItemInfo info;
+                GetItemInfo(element, info);
+                if (info.EStatus == esDeleted || info.RepHistPtr <= 0)
                     continue;
-                }
-                while (pointer > 0 && chain.size() < 1000) {
+                try {
+                    QList<TRepHistRecord2006> chain;
+                    int pointer = info.RepHistPtr;
                     if (pointer > records) {
-                        ErrorMsg(QStringLiteral("Repetition history pointer beyond the file size\r\n")
-                                 + ElementDescription(element) + QStringLiteral("\r\nPointer=%1\r\nFile size=%2")
-                                                                     .arg(pointer)
-                                                                     .arg(records));
+                        ErrorMsg(QStringLiteral("Records beyond the end of the repetitition history file at ")
+                                 + ElementDescription(element));
+                        continue;
+                    }
+                    while (pointer > 0 && chain.size() < 1000) {
+                        if (pointer > records) {
+                            ErrorMsg(QStringLiteral("Repetition history pointer beyond the file size\r\n")
+                                     + ElementDescription(element) + QStringLiteral("\r\nPointer=%1\r\nFile size=%2")
+                                                                         .arg(pointer)
+                                                                         .arg(records));
+                            break;
+                        }
+                        const TRepHistRecord2006 r = TRepHistRecord2006::At(data, pointer);
+                        if (r.ElNo != element)
+                            ErrorMsg(QStringLiteral("Wrong element in repetition history\r\nScanning: ")
+                                     + ElementDescription(element) + QStringLiteral("\r\nFound: ")
+                                     + ElementDescription(r.ElNo));
+                        addOldRecord(chain, r);
+                        pointer = r.Next;
+                    }
+                    if (chain.isEmpty())
+                        continue;
+                    const bool isItem = info.EType == etItem;
+                    TRepHistory history;
+                    for (const TRepHistRecord2006 &o : chain) {
+                        TRepHistRecord h;
+                        h.ElNo = chain.first().ElNo;
+                        h.Repetitions = o.Repetitions;
+                        h.Lapses = o.Lapses;
+                        h.LastInterval = o.LastInterval;
+                        h.RepDate = DayNoToDate(o.Date) + (o.HourCode != 255 ? o.HourCode / 6.0 / 24.0 : 0.0);
+                        h.TheHour = o.HourCode != 255 ? o.HourCode / 6.0 : 255;
+                        int grade = o.Grade;
+                        if (isItem && !realGrade(grade) && grade != 8)
+                            grade = memory.RepetitionGradeCode(grade, o.Repetitions, o.Lapses);
+                        else if (!isItem && !realGrade(grade) && grade != 8 && grade != 9 && grade != 10)
+                            grade = 9;
+                        h.Grade = int8_t(grade);
+                        h.Difficulty = isItem ? int16_t(Round(10000 * AFactorToDifficulty(o.AFactor / 1000.0))) : 0;
+                        h.PriorityPos = o.Priority;
+                        h.ExpFI = o.eFI;
+                        history.append(h);
+                    }
+                    if (!memory.AppendRepetitionHistory(element, info, history)) {
+                        allStored = false; // nothing can keep the history yet
                         break;
                     }
-                    const TRepHistRecord2006 r = TRepHistRecord2006::At(data, pointer);
-                    if (r.ElNo != element)
-                        ErrorMsg(QStringLiteral("Wrong element in repetition history\r\nScanning: ")
-                                 + ElementDescription(element) + QStringLiteral("\r\nFound: ")
-                                 + ElementDescription(r.ElNo));
-                    addOldRecord(chain, r);
-                    pointer = r.Next;
+                    SetItemInfo(element, info);
+                } catch (const std::exception &e) {
+                    ErrorMsgExc(QStringLiteral("Cannot upgrade repetition history"), &e);
                 }
-                if (chain.isEmpty())
-                    continue;
-                const bool isItem = info.EType == etItem;
-                TRepHistory history;
-                for (const TRepHistRecord2006 &o : chain) {
-                    TRepHistRecord h;
-                    h.ElNo = chain.first().ElNo;
-                    h.Repetitions = o.Repetitions;
-                    h.Lapses = o.Lapses;
-                    h.LastInterval = o.LastInterval;
-                    h.RepDate = DayNoToDate(o.Date) + (o.HourCode != 255 ? o.HourCode / 6.0 / 24.0 : 0.0);
-                    h.TheHour = o.HourCode != 255 ? o.HourCode / 6.0 : 255;
-                    int grade = o.Grade;
-                    if (isItem && !realGrade(grade) && grade != 8)
-                        grade = memory.RepetitionGradeCode(grade, o.Repetitions, o.Lapses);
-                    else if (!isItem && !realGrade(grade) && grade != 8 && grade != 9 && grade != 10)
-                        grade = 9;
-                    h.Grade = int8_t(grade);
-                    h.Difficulty = isItem ? int16_t(Round(10000 * AFactorToDifficulty(o.AFactor / 1000.0))) : 0;
-                    h.PriorityPos = o.Priority;
-                    h.ExpFI = o.eFI;
-                    history.append(h);
-                }
-                if (!memory.AppendRepetitionHistory(element, info, history)) {
-                    allStored = false; // nothing can keep the history yet
-                    break;
-                }
-                SetItemInfo(element, info);
-            } catch (const std::exception &e) {
-                ErrorMsgExc(QStringLiteral("Cannot upgrade repetition history"), &e);
             }
         }
-        CloseItemInfoFile(infoOpened);
-        memory.CloseRepetitionHistoryFile(historyOpened);
-        box.reset();
         // The old file goes only once its history is stored elsewhere; until then
         // it stays and is converted at a later open.
         if (!allStored)
@@ -437,7 +436,8 @@ void TDatabase::UpgradeCategoryRegistry()
                 removed &= DeleteDirectoryTree(path, false);
         }
         if (!removed)
-            ErrorMsg(QStringLiteral("Warning! Could not move category member list files to the concept registry folder"));
+            ErrorMsg(QStringLiteral("Warning! Could not move category member list files to the concept registry "
+                                    "folder"));
 
         const QByteArray categories = readWholeFile(ResolvePathCase(folder + QStringLiteral("/category.dat")));
         QByteArray concepts;

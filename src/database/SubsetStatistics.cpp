@@ -176,7 +176,8 @@ QString SubsetStatisticsText(const TSubsetOperationRecord &Rec)
                                               + QStringLiteral("% of all items"));
         const int topicTotal = header.Total - header.ItemTotal;
         lines << (topicTotal < 1 ? QStringLiteral("Topics: none")
-                                 : QStringLiteral("Topics: ") + FormatFloat(twoDecimals, 100.0 * Rec.Topics / topicTotal)
+                                 : QStringLiteral("Topics: ")
+                                       + FormatFloat(twoDecimals, 100.0 * Rec.Topics / topicTotal)
                                        + QStringLiteral("% of all topics"));
         lines << QStringLiteral("Memorized: ")
                      + FormatFloat(twoDecimals,

@@ -89,7 +89,8 @@ protected:
 TEST_F(CollectionFolders, NewCollectionLayout)
 {
     ASSERT_TRUE(CreateCollection());
-    QStringList expected = {"test/", "test.kno", "test/History/", "test/info/", "test/info/ElementInfo.dat", "test/info/compon.dat",
+    QStringList expected = {"test/", "test.kno", "test/History/", "test/info/", "test/info/ElementInfo.dat",
+                            "test/info/compon.dat",
                             "test/info/contents.dat", "test/info/priority.sub", "test/info/qv8opt.dat",
                             "test/info/workload.dat", "test/registry/"};
     for (const QString &name : RegistryNames)
@@ -104,7 +105,8 @@ TEST_F(CollectionFolders, NewCollectionLayout)
     // Closing writes the settings and lets go of the registries that hold
     // nothing: only the text registry, which holds the root's title, stays.
     Db->CloseDatabase();
-    expected = QStringList{"test/", "test.kno", "test/History/", "test/collection.ini", "test/info/", "test/info/ElementInfo.dat",
+    expected = QStringList{"test/", "test.kno", "test/History/", "test/collection.ini", "test/info/",
+                           "test/info/ElementInfo.dat",
                            "test/info/compon.dat", "test/info/contents.dat", "test/info/priority.sub",
                            "test/info/qv8opt.dat", "test/info/workload.dat", "test/registry/", "test/registry/Text.lst",
                            "test/registry/Text.mem", "test/registry/Text.ptr", "test/registry/Text.rtx"};

@@ -88,7 +88,8 @@ protected:
     }
     QString Report(const QString &name) const
     {
-        return AnsiToString(FileBytes(CollectionFolder() + QStringLiteral("/reports/") + name + QStringLiteral(".txt")));
+        return AnsiToString(
+            FileBytes(CollectionFolder() + QStringLiteral("/reports/") + name + QStringLiteral(".txt")));
     }
 
     TFilterMainWindow Window;
