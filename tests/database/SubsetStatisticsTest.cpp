@@ -299,3 +299,22 @@ TEST_F(SubsetStatistics, DocumentExportOptions)
     EXPECT_TRUE(SubsetOperationRecord.ExportContents);
     EXPECT_FALSE(SubsetOperationRecord.ExportReferences);
 }
+
+// A memorized element with an interval of 0 (a damaged record) counts as due
+// every day rather than making the burden infinite.
+TEST_F(SubsetStatistics, AnIntervalOfZeroCountsAsOneDay)
+{
+    ASSERT_TRUE(CreateCollection());
+    TItemInfo root;
+    Db->GetItemInfo(1, root);
+    const TItemInfo topic = record(etTopic, esMemorized, 1, 0, 1.5, 0, 0);
+    WriteElementRecords({root.Write(), topic.Write()});
+    Db->PQueue->Clear(true);
+    Db->PQueue->Add(1, NotUnique);
+    Db->PQueue->Add(2, NotUnique);
+    TSubsetOperationRecord rec;
+    AddToSubsetStatistics(2, topic, rec);
+    EXPECT_DOUBLE_EQ(rec.NOTopicBurden, 1);
+    EXPECT_DOUBLE_EQ(rec.TopicPrioritySum, 100);
+    EXPECT_EQ(Messages.Shown(), 0);
+}
