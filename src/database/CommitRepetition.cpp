@@ -5,6 +5,7 @@
 // history and the collection's averages rests. Topic reviews commit in one
 // step.
 #include "database/Database.h"
+#include "database/TopicInterval.h"
 
 #include "core/Messages.h"
 #include "core/NumberDateFormat.h"

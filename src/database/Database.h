@@ -512,12 +512,6 @@ public:
     // Changes the element's type (with Ask: after the questions).
     void SetEType(int ElementNo, TElementType NewType, bool Ask, bool ShowData);
 
-    // ---- Later parts of the collection, with the least behind them
-    // (DatabaseElementHooks.cpp) ----
-    // Statistics and document export over element sets.
-    void AddToSubsetStatistics(int ElementNo);
-    void ReportSubsetStatistics();
-    bool ChooseDocumentExportOptions();
 
     // ---- Component data access (ComponentAccess.cpp) ----
     // Bytes of info/compon.dat; a file of 2 GiB or more raises ERangeError.
@@ -538,8 +532,6 @@ public:
     void CopyComponentData(int source, int dest, TItemInfo &DestRecord);
     // The priority change that a grade brings.
     void ChangePriorityByGrade(int ElementNo, int Grade);
-    // The next interval of a reviewed topic in a learning mode.
-    int ComputeTopicInterval(const TItemInfo &ItemInfo, TLearningMode Mode);
     // Frees the element set of a random test.
     void FreeRandomTestItems();
     // Total size of the element's components of those types (see
@@ -1069,16 +1061,43 @@ public:
     void ExportLexicon();
 
     // ---- Older collection files (DatabaseUpgrade.cpp) ----
+    // Each runs only while its old file is there and removes the old file
+    // once its conversion has run to the end.
+    // info/elinfo.dat into info/ElementInfo.dat; nothing without the old file.
     void UpgradeElementInfo();
+    // info/RepetitionHist.dat into the repetition history.
     void UpgradeRepetitionHistory();
+    // registry/category.* into registry/concept.*; nothing without category.rtx.
     void UpgradeCategoryRegistry();
+    // The registry window's command: moves the web addresses of older image
+    // names into image references.
+    void UpgradeImageReferences();
+
     // Builds the day subsets from the history once, when there is no history
     // folder yet (MemoryQueries.cpp).
     void GenerateHistorySubsets();
     // The difficulty that an A-Factor stands for: 1 - (A - 1.2) / 5.7 within 0..1.
     double AFactorToDifficulty(double AFactor);
 
+    // ---- Browser sort data (BrowserSortData.cpp) ----
+    // Ordinals gets one sort key per element of Queue, position for position
+    // (larger keys sort first).
+    void FillWithOrdinalData(TQueue &Queue, TQueue &Ordinals, TBrowserSort SortType);
+    // The key of one element with its record.
+    int32_t SortOrdinal(int ElementNo, const TItemInfo &ItemInfo, TBrowserSort SortType);
+
+    // ---- Text filters over the collection (TextFilters.cpp) ----
+    // Runs the loaded filter over the element's title and component texts.
+    void FilterElement(int ElementNo, int &Count);
+
 private:
+    // The memory state now (OnDay false) or at the start of day DayNo.
+    bool DSRState(int ElementNo, bool OnDay, int DayNo, double &D, double &S, double &R);
+    // The History folder, whatever the letter case of an existing one.
+    QString HistoryFolder() const;
+    // One record of info/elinfo.dat as an element record (throws for a record
+    // cut short); componentFile is the component store of its parameters.
+    TItemInfo ConvertOldElementRecord(const QByteArray &data, int elementNo, const QString &componentFile);
     // ---- The knowledge tree ----
     // Writes the node of NewElement next to DestNode (dmAbove or dmOnNode).
     void InsertHElement(int NewElement, int DestNode, TDropMode Mode);

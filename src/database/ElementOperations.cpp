@@ -4,6 +4,7 @@
 // per-element steps and the frame of the text exports.
 #include "database/Database.h"
 #include "database/FileScopes.h"
+#include "database/SubsetStatistics.h"
 #include "database/TextFilters.h"
 
 #include "contents/ContentsServices.h"
@@ -108,27 +109,6 @@ public:
 private:
     bool &FFlag;
     bool FOld;
-};
-
-// Opens a registry's files for the pass when it is there.
-class TRegistryFilesScope {
-public:
-    explicit TRegistryFilesScope(TRegistry *registry) : FRegistry(registry)
-    {
-        if (FRegistry)
-            FRegistry->OpenRegistryFiles(FOpened);
-    }
-    ~TRegistryFilesScope()
-    {
-        if (FRegistry)
-            FRegistry->CloseRegistryFiles(FOpened);
-    }
-    TRegistryFilesScope(const TRegistryFilesScope &) = delete;
-    TRegistryFilesScope &operator=(const TRegistryFilesScope &) = delete;
-
-private:
-    TRegistry *FRegistry;
-    bool FOpened = false;
 };
 
 // The workload file and the repetition history, open for a pass.
@@ -312,7 +292,7 @@ void TDatabase::ElementOperations(TQueue &Queue, TSubsetOp operation)
         else if (operation == noTransfer)
             InfoMsg(acts + QStringLiteral(" element(s) moved"));
         else if (operation == noStatistics)
-            ReportSubsetStatistics();
+            ReportSubsetStatistics(SubsetOperationRecord);
         else if (isExport(operation))
             InfoMsg(acts + QStringLiteral(" element(s) exported"));
         else if (operation == noNone)
@@ -429,7 +409,12 @@ void TDatabase::ElementOperation(int Posit, int ElementNo, TSubsetOp operation)
                 MoveHElement(ElementNo, r.ToBranch, dmOnNode);
             }
             break;
-        case noStatistics: AddToSubsetStatistics(ElementNo); break;
+        case noStatistics: {
+            TItemInfo record;
+            GetItemInfo(ElementNo, record);
+            AddToSubsetStatistics(ElementNo, record, SubsetOperationRecord);
+            break;
+        }
         case noExportDocument:
         case noExportQA:
         case noExportTexts: ExportElementStep(ElementNo); break;

@@ -58,6 +58,11 @@ void TDatabase::ChangePriorityBy(int ElementNo, double TheChange)
     }
 }
 
+void TDatabase::ChangePriorityByGrade(int ElementNo, int Grade)
+{
+    ChangePriorityBy(ElementNo, GradePriorityChange(Grade));
+}
+
 // ---- Ordinal ----
 
 void TDatabase::SetOrdinal(int ElementNo, double ordinal)

@@ -2,6 +2,8 @@
 // Scopes over the collection's nested typed files: each opens its file when it
 // is not open yet and closes, when the scope ends, only what it opened.
 #include "database/Database.h"
+#include "memory/MemoryServices.h"
+#include "registries/Registry.h"
 
 class TRecordsScope {
 public:
@@ -47,4 +49,37 @@ public:
 private:
     TRecordsScope FRecords;
     TTreeScope FTree;
+};
+
+// A registry's files (nothing for a missing registry).
+class TRegistryFilesScope {
+public:
+    explicit TRegistryFilesScope(TRegistry *registry) : FRegistry(registry)
+    {
+        if (FRegistry)
+            FRegistry->OpenRegistryFiles(FOpened);
+    }
+    ~TRegistryFilesScope()
+    {
+        if (FRegistry)
+            FRegistry->CloseRegistryFiles(FOpened);
+    }
+    TRegistryFilesScope(const TRegistryFilesScope &) = delete;
+    TRegistryFilesScope &operator=(const TRegistryFilesScope &) = delete;
+
+private:
+    TRegistry *FRegistry;
+    bool FOpened = false;
+};
+
+// The repetition history.
+class THistoryFileScope {
+public:
+    THistoryFileScope() { MemoryServices().OpenRepetitionHistoryFile(FOpened); }
+    ~THistoryFileScope() { MemoryServices().CloseRepetitionHistoryFile(FOpened); }
+    THistoryFileScope(const THistoryFileScope &) = delete;
+    THistoryFileScope &operator=(const THistoryFileScope &) = delete;
+
+private:
+    bool FOpened = false;
 };

@@ -36,19 +36,6 @@ double exponentialRecall(double days, double stability)
     return SafeExp(-ForgettingConstant * days / stability);
 }
 
-// The repetition history file held open around a pass (nested like the
-// collection's typed files).
-class THistoryFileScope {
-public:
-    THistoryFileScope() { MemoryServices().OpenRepetitionHistoryFile(FOpened); }
-    ~THistoryFileScope() { MemoryServices().CloseRepetitionHistoryFile(FOpened); }
-    THistoryFileScope(const THistoryFileScope &) = delete;
-    THistoryFileScope &operator=(const THistoryFileScope &) = delete;
-
-private:
-    bool FOpened = false;
-};
-
 // What the memory of an element is told from.
 enum class TMemoryKind { None, NonItem, Item };
 

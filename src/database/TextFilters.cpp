@@ -2,13 +2,19 @@
 #include "database/TextFilters.h"
 #include "database/Database.h"
 
+#include "components/ComponentData.h"
+#include "contents/ContentsServices.h"
 #include "core/Files.h"
 #include "core/Messages.h"
+#include "core/ProgressBox.h"
+#include "database/FileScopes.h"
+#include "registries/Registry.h"
 #include "core/Services.h"
 #include "core/StrUtils.h"
 #include "platform/Exceptions.h"
 
 #include <QFile>
+#include <memory>
 
 TReplaceFilter ReplaceFilter;
 
@@ -214,4 +220,124 @@ void FilterStringList(QStringList &List, bool ToEnd, int &Count)
 {
     for (QString &line : List)
         FilterString(line, ToEnd, Count);
+}
+
+QString FilterCountText(int Count)
+{
+    if (Count == 0)
+        return QStringLiteral("Nothing changed");
+    return QStringLiteral("%1 registry member").arg(Count)
+           + (Count == 1 ? QStringLiteral(" has") : QStringLiteral("s have")) + QStringLiteral(" been modified");
+}
+
+void TDatabase::FilterElement(int ElementNo, int &Count)
+{
+    try {
+        if (!TextRegistry)
+            return;
+        bool changed = false;
+        const int title = GetTitleItem(ElementNo);
+        if (title > 0)
+            changed |= TextRegistry->FilterMember(title, Count);
+        std::unique_ptr<TComponentData> components = NewComponentData(this);
+        if (!components->Load(ElementNo))
+            return;
+        for (int n = 1; n <= components->DComponentNo(); ++n)
+            if (const int text = components->GetTextItem(n); text > 0)
+                changed |= TextRegistry->FilterMember(text, Count);
+        if (changed) {
+            components->SetModified(true);
+            components->Save(ElementNo);
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error filtering ") + ElementDescription(ElementNo), &e);
+    }
+}
+
+void FilterCollection()
+{
+    TDatabase *db = Database();
+    if (!db || !db->Opened())
+        return;
+    TMainWindowServices &main = Services().MainWindow();
+    TElementWindowServices &window = Services().ElementWindow();
+    bool deactivated = false;
+    try {
+        if (!main.OpenReplaceFilter())
+            return;
+        main.CloseBrowsers();
+        main.CloseRegForms();
+        if (!LoadFilterFile(db->FilterFile))
+            return;
+        const int records = db->ItemInfoSize();
+        int count = 0;
+        {
+            auto box = std::make_unique<TProgressBox>(window.DialogOwner());
+            box->ShowWithReportExt2(QStringLiteral("Filtering collection with ") + db->FilterFile,
+                                    QStringLiteral("Filtering collection"), records, false, true, true);
+            box->ShowCount(QStringLiteral("Replaced:"), 0);
+            const int shown = ContentsServices().CurrentElementNo();
+            window.MyDeactivate();
+            deactivated = true;
+            {
+                TRecordsScope scope(*db);
+                TRegistryFilesScope texts(db->TextRegistry);
+                for (int element = 1; element <= records; ++element) {
+                    if (element % 5 == 0) {
+                        box->ShowDone(element);
+                        box->ShowCount(QStringLiteral("Replaced:"), count);
+                    }
+                    if (box->Break())
+                        break;
+                    if (!db->IsDeleted(element))
+                        db->FilterElement(element, count);
+                }
+            }
+            ContentsServices().NewTree();
+            ContentsServices().MakeVisible(shown, true);
+            window.SetElementReload(true);
+            window.MyActivate(true);
+            deactivated = false;
+            box->Report(FilterCountText(count), false);
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error applying filter to the collection"), &e);
+        if (deactivated)
+            window.MyActivate(true);
+    }
+}
+
+void FilterRegistry(TRegistry *Registry, const std::function<bool(int position)> &Shown)
+{
+    TDatabase *db = Database();
+    if (!Registry || !db)
+        return;
+    try {
+        if (!Services().MainWindow().OpenReplaceFilter())
+            return;
+        if (!LoadFilterFile(db->FilterFile))
+            return;
+        int count = 0;
+        {
+            auto box = std::make_unique<TProgressBox>(Services().ElementWindow().DialogOwner());
+            box->ShowWithReportExt(QStringLiteral("Filtering registry with ") + db->FilterFile,
+                                   QStringLiteral("Filtering registry"), Registry->GetLastPosition(), false, true);
+            box->ShowCount(QStringLiteral("Replaced:"), 0);
+            TRegistryFilesScope files(Registry);
+            const int last = Registry->GetLastPosition();
+            for (int position = 1; position <= last; ++position) {
+                if (position % 500 == 0) {
+                    box->ShowDone(position);
+                    box->ShowCount(QStringLiteral("Replaced:"), count);
+                    if (box->Break())
+                        break;
+                }
+                if ((!Shown || Shown(position)) && !Registry->IsDeleted(position))
+                    Registry->FilterMember(position, count);
+            }
+        }
+        InfoMsg(FilterCountText(count));
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error filtering registry"), &e);
+    }
 }

@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
+
+class TRegistry;
 
 inline constexpr int MaxFilterStrings = 130;
 
@@ -49,3 +52,13 @@ bool ApplyFilter(QString &Text, bool ToEnd);
 bool FilterString(QString &Text, bool ToEnd, int &Count);
 // FilterString on every line of the list, changed lines stored back.
 void FilterStringList(QStringList &List, bool ToEnd, int &Count);
+
+// The main window's command: applies a filter that the user picks to the
+// title and the component texts of every element of the collection.
+void FilterCollection();
+// The registry window's command: applies a filter that the user picks to the
+// members of the registry that the window shows (every member without Shown).
+void FilterRegistry(TRegistry *Registry, const std::function<bool(int position)> &Shown = {});
+// "<n> registry member has been modified", "... members have been modified",
+// or "Nothing changed".
+QString FilterCountText(int Count);

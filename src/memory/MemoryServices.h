@@ -69,11 +69,15 @@ public:
     }
     virtual int GetLastRepetitionDayNumber(int element, int defaultDay) { return defaultDay; }
     virtual TDateTime GetFirstRepetitionDate(int element, const TItemInfo &record) { return 0; }
-    virtual void InspectRepetitionHistory(int element, int &cases, double &firstRecall, double &lastRecall)
+    // The fraction of the element's graded repetitions with a passing grade (3
+    // to 5); cases is their number, firstRecall and lastRecall the recall of
+    // its first and last repetition (negative when unknown).
+    virtual double InspectRepetitionHistory(int element, int &cases, double &firstRecall, double &lastRecall)
     {
         cases = 0;
-        firstRecall = 0;
-        lastRecall = 0;
+        firstRecall = -1;
+        lastRecall = -1;
+        return 0;
     }
     virtual bool RegisterRepetitionWithTimeline(const TRepHistRecord &record) { return false; }
     // The history grade code of an element record whose grade is not 0..5 or 8.

@@ -162,6 +162,12 @@ public:
     // the member's text. True when the text changed.
     bool FilterMember(int position, int &Count);
 
+    // Images: moves the web addresses that an older image name carries
+    // ("(source=...") into an image reference and gives the member the
+    // cleaned name, which is the result. Other registries, and images until
+    // references are kept, leave the name as it is.
+    virtual QString UpgradeImageName(int position, const QString &OldName) { return OldName; }
+
     // Bytes of member files kept in secondary storage; negative on failure.
     int64_t GetSecondaryStorageSize();
 
