@@ -472,6 +472,26 @@ const TDamageCase DamageCases[] = {
                                 .arg(s.Today + 5)};
      },
      [](TDatabase &db, const TSoundCollection &s) { EXPECT_EQ(db.DataRecord.OldestLastDay, s.Today - 2); }},
+
+    {"TaskOfDeletedTasklist",
+     [](TDatabase &db, const TSoundCollection &s) {
+         VerifyTasklists = true;
+         TItemInfo r = ReadRecord(db, s.DueTopic);
+         r.EType = etTask;
+         r.TasklistNo = 5;
+         r.TaskNo = 2;
+         WriteRecord(db, s.DueTopic, r);
+     },
+     [](const TSoundCollection &s, auto) {
+         return QStringList{QStringLiteral("Turning on tasklist verification along element data integrity checks"),
+                            QStringLiteral("Deleted tasklist reference at element #%1\r\n   Tasklist #5").arg(s.DueTopic)};
+     },
+     [](TDatabase &db, const TSoundCollection &s) {
+         const TItemInfo r = ReadRecord(db, s.DueTopic);
+         EXPECT_EQ(r.EType, etTopic);
+         EXPECT_EQ(r.TasklistNo, 0);
+         EXPECT_EQ(r.TaskNo, 0);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Damage, RepairDamageTest, ::testing::ValuesIn(DamageCases),
