@@ -816,3 +816,28 @@ TEST_F(RepairTest, ConceptWhoseMemberBelongsElsewhereBecomesATopic)
     EXPECT_EQ(ReadRecord(*Db, Sound.Topic).EType, etTopic);
     CheckRepaired();
 }
+
+TEST_F(RepairTest, ManyKindsOfDamageAtOnceAreAllPutRight)
+{
+    BreakItemCount(*Db, 2);
+    BreakWithCycle(*Db, Sound.Dismissed, Sound.Topic);
+    BreakIntoOrphan(*Db, Sound.DueTopic, 99999);
+    BreakRepetitionDate(*Db, Sound.Scheduled, 3);
+    BreakOutOfOutstanding(*Db, Sound.Due);
+    BreakOutOfPending(*Db, Sound.Item);
+    BreakOutOfPriority(*Db, Sound.Topic);
+    BreakWorkloadDay(*Db, Sound.Today + 1, 4);
+    BreakAFactor(*Db, Sound.Item, 0.5);
+    BreakType(*Db, Sound.Topic, 9);
+
+    const TRepairRun run = Repair();
+
+    EXPECT_GE(run.Errors, 10);
+    CheckRepaired();
+    EXPECT_EQ(Db->DataRecord.ItemTotal, 3);
+    EXPECT_EQ(Db->RepDates->GetItem(Sound.Scheduled), Sound.Today + 5);
+    EXPECT_TRUE(Db->Pending->InQueue(Sound.Item));
+    EXPECT_TRUE(Db->Outstanding->InQueue(Sound.Due));
+    const TRepairRun again = Repair();
+    EXPECT_EQ(again.Errors, 0) << again.Report.toStdString();
+}
