@@ -841,3 +841,17 @@ TEST_F(RepairTest, ManyKindsOfDamageAtOnceAreAllPutRight)
     const TRepairRun again = Repair();
     EXPECT_EQ(again.Errors, 0) << again.Report.toStdString();
 }
+
+TEST_F(RepairTest, FindingsAfterTheBoxIsFreedBecomeErrorMessages)
+{
+    TRDatabase repair(false);
+    {
+        TProgressBox box;
+        repair.SetBox(&box);
+        repair.Report(QStringLiteral("Into the box"));
+        EXPECT_EQ(box.Errors, 1);
+    }
+    repair.Report(QStringLiteral("After the box"));
+    EXPECT_EQ(repair.Errors, 2);
+    EXPECT_TRUE(Messages.Showed(QStringLiteral("After the box")));
+}
