@@ -48,7 +48,7 @@ TRDatabase::~TRDatabase() = default;
 
 TProgressBox *TRDatabase::Box() const
 {
-    return FBox ? FBox : ProgressBox;
+    return FBox ? FBox.data() : ProgressBox;
 }
 
 void TRDatabase::Report(const QString &text)

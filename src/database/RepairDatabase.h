@@ -14,12 +14,14 @@
 // flags, report), RepairElements.cpp (element records), RepairTree.cpp (the
 // knowledge tree), RepairConcepts.cpp (concepts), RepairSchedule.cpp
 // (priority queue, workload, pending queue, distributions).
+#include "core/ProgressBox.h"
 #include "database/Database.h"
 #include "memory/RepetitionHistory.h"
 #include "registries/RegistryTypes.h"
 
 #include <QFile>
 #include <QList>
+#include <QPointer>
 
 #include <array>
 #include <cstdint>
@@ -27,7 +29,6 @@
 #include <unordered_map>
 #include <vector>
 
-class TProgressBox;
 class TComponentData;
 class TRegistry;
 struct TConcept;
@@ -310,7 +311,8 @@ private:
     TConcept ReadConcept(int Position);
     void WriteConcept(int Position, const TConcept &record);
 
-    TProgressBox *FBox = nullptr;
+    // Cleared by itself when the box is freed before the repair object.
+    QPointer<TProgressBox> FBox;
     // The tree check's walks are running: only they reset circular links;
     // any other walk gets the plain successor.
     bool FWalking = false;
