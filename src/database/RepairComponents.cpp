@@ -390,10 +390,10 @@ void TRDatabase::RegisterLinksAndConcepts()
                 // root. The records stay in the collection's own records file
                 // (positions are kept), so a correction goes there.
                 auto *records = dynamic_cast<TConceptRegistry *>(oldConcepts);
-                TConcept record;
-                int at = p;
-                if (!records || !records->GetConcept(at, record))
+                if (!records)
                     continue;
+                int at = p;
+                TConcept record = records->GetConcept(at);
                 const QString label = oldConcepts->MemberStr(p);
                 e = record.TheElement;
                 Report(QStringLiteral("Data slot is zero at ") + label

@@ -109,7 +109,7 @@ void installCopy(const QString &source, const QString &target)
 TRegistry *MakeRegistry(TRegistryType type, const QString &name, TDatabase *owner)
 {
     if (type == rtConcept)
-        return new TConceptRegistry(name, owner);
+        return new TConceptRegistry(owner);
     return new TRegistry(type, name, owner);
 }
 
