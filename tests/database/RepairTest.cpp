@@ -472,6 +472,26 @@ const TDamageCase DamageCases[] = {
                                 .arg(s.Today + 5)};
      },
      [](TDatabase &db, const TSoundCollection &s) { EXPECT_EQ(db.DataRecord.OldestLastDay, s.Today - 2); }},
+
+    {"TaskOfDeletedTasklist",
+     [](TDatabase &db, const TSoundCollection &s) {
+         VerifyTasklists = true;
+         TItemInfo r = ReadRecord(db, s.DueTopic);
+         r.EType = etTask;
+         r.TasklistNo = 5;
+         r.TaskNo = 2;
+         WriteRecord(db, s.DueTopic, r);
+     },
+     [](const TSoundCollection &s, auto) {
+         return QStringList{QStringLiteral("Turning on tasklist verification along element data integrity checks"),
+                            QStringLiteral("Deleted tasklist reference at element #%1\r\n   Tasklist #5").arg(s.DueTopic)};
+     },
+     [](TDatabase &db, const TSoundCollection &s) {
+         const TItemInfo r = ReadRecord(db, s.DueTopic);
+         EXPECT_EQ(r.EType, etTopic);
+         EXPECT_EQ(r.TasklistNo, 0);
+         EXPECT_EQ(r.TaskNo, 0);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Damage, RepairDamageTest, ::testing::ValuesIn(DamageCases),
@@ -795,4 +815,29 @@ TEST_F(RepairTest, ConceptWhoseMemberBelongsElsewhereBecomesATopic)
     EXPECT_FALSE(run.Has(QStringLiteral("Concept pointer differs")));
     EXPECT_EQ(ReadRecord(*Db, Sound.Topic).EType, etTopic);
     CheckRepaired();
+}
+
+TEST_F(RepairTest, ManyKindsOfDamageAtOnceAreAllPutRight)
+{
+    BreakItemCount(*Db, 2);
+    BreakWithCycle(*Db, Sound.Dismissed, Sound.Topic);
+    BreakIntoOrphan(*Db, Sound.DueTopic, 99999);
+    BreakRepetitionDate(*Db, Sound.Scheduled, 3);
+    BreakOutOfOutstanding(*Db, Sound.Due);
+    BreakOutOfPending(*Db, Sound.Item);
+    BreakOutOfPriority(*Db, Sound.Topic);
+    BreakWorkloadDay(*Db, Sound.Today + 1, 4);
+    BreakAFactor(*Db, Sound.Item, 0.5);
+    BreakType(*Db, Sound.Topic, 9);
+
+    const TRepairRun run = Repair();
+
+    EXPECT_GE(run.Errors, 10);
+    CheckRepaired();
+    EXPECT_EQ(Db->DataRecord.ItemTotal, 3);
+    EXPECT_EQ(Db->RepDates->GetItem(Sound.Scheduled), Sound.Today + 5);
+    EXPECT_TRUE(Db->Pending->InQueue(Sound.Item));
+    EXPECT_TRUE(Db->Outstanding->InQueue(Sound.Due));
+    const TRepairRun again = Repair();
+    EXPECT_EQ(again.Errors, 0) << again.Report.toStdString();
 }
