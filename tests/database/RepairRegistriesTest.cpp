@@ -8,6 +8,7 @@
 #include "core/Queue.h"
 #include "database/ComponentStore.h"
 #include "platform/ByteOrder.h"
+#include "registries/ConceptRegistry.h"
 #include "registries/Registry.h"
 
 #include <QDir>
@@ -370,4 +371,33 @@ TEST_F(RepairRegistries, TheTranslationIsRebuiltWithoutItsLostMembersAndGapsAreN
     EXPECT_EQ(nameAt(rebuilt, 1), "prueba");
     EXPECT_TRUE(rebuilt.IsDeleted(2));
     EXPECT_TRUE(QDir(CollectionFolder() + "/translat").entryList({"R*"}, QDir::Files).isEmpty());
+}
+
+TEST_F(RepairRegistries, AConceptWithoutElementTakesItsRoot)
+{
+    auto *concepts = dynamic_cast<TConceptRegistry *>(Db->ConceptRegistry);
+    ASSERT_NE(concepts, nullptr);
+    const int p = add(*concepts, "Music");
+    TConcept record;
+    concepts->InitConcept(record, true);
+    record.TheElement = 0;
+    record.Root = 2;
+    concepts->WriteConcept(p, record);
+    ASSERT_EQ(concepts->GetSlotData(p), 0);
+    TItemInfo root = Element(etTopic), music = Element(etConcept);
+    root.TitlePtr = 1;
+    music.ConceptNo = p;
+    WriteRecords({root, music});
+
+    OpenRepair().RecoverRegistries();
+    const QString report = ReportText();
+    EXPECT_TRUE(report.contains(QStringLiteral("Data slot is zero at Concept #%1: Music").arg(p))) << qPrintable(report);
+    EXPECT_TRUE(report.contains("Using concept root as the concept element\r\n   Concept #2"));
+    ASSERT_TRUE(Reopen());
+    auto *rebuilt = dynamic_cast<TConceptRegistry *>(Db->ConceptRegistry);
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->GetSlotData(p), 2);
+    int at = p;
+    EXPECT_EQ(rebuilt->GetConcept(at).TheElement, 2);
+    EXPECT_TRUE(MemberUsers(*rebuilt, p).contains(2));
 }
