@@ -7,6 +7,7 @@
 // The collections are written file by file (element records, tree, priority
 // queue, schedule, workload and header), as adding a million elements one by
 // one would take far longer than the measurements.
+#include "BenchSupport.h"
 #include "core/Messages.h"
 #include "core/Queue.h"
 #include "database/CollectionSettings.h"
@@ -17,7 +18,6 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Rounding.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -30,14 +30,6 @@ namespace {
 // Days the collection has been in use: today is day 101.
 constexpr int DaysInUse = 100;
 constexpr int TodayNo = DaysInUse + 1;
-
-class TStderrSink : public TMessageSink {
-public:
-    void Report(const QString &text, bool error) override
-    {
-        std::fprintf(stderr, "%s: %s\n", error ? "error" : "info", qPrintable(text));
-    }
-};
 
 // The memory model's least arithmetic: the interval grows by the A-Factor.
 class TPlainMemory : public TMemoryServices {
@@ -64,18 +56,6 @@ public:
     }
 };
 
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_learning";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = nullptr;
-    if (!app) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = new QApplication(argc, argv);
-    }
-}
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -90,7 +70,7 @@ class TLearningCollection {
 public:
     TLearningCollection(int count, int due)
     {
-        EnsureApplication();
+        EnsureApplication("bench_learning");
         SetMessageSink(&FSink);
         FOldMemory = SetMemoryServices(&FMemory);
         SetProgramFolder(FDir.filePath(QStringLiteral("program")));

@@ -3,6 +3,8 @@
 // An old file is removed only once its conversion has run to its end.
 #include "database/Database.h"
 
+#include "registries/ConceptRegistry.h"
+
 #include "core/Files.h"
 #include "core/Messages.h"
 #include "core/ProgressBox.h"
@@ -340,8 +342,6 @@ namespace {
 
 // A record of registry/category.dat.
 constexpr int OldCategoryRecordSize = 43;
-// A concept record of registry/concept.dat.
-constexpr int ConceptRecordSize = 65;
 // A member record of a registry's .mem file, and the fields the conversion resets.
 constexpr int MemberRecordSize = 30;
 constexpr int MemberUserCountOffset = 0, MemberFormatOffset = 4, MemberUsersOffset = 18;
@@ -364,31 +364,6 @@ TConcept conceptFromCategory(const QByteArray &data, int n)
     if (n == 1)
         c.TheElement = 1;
     return c;
-}
-
-QByteArray conceptRecordBytes(const TConcept &c)
-{
-    TRecordWriter w;
-    w.I32(c.TheElement);
-    w.I32(c.Root);
-    w.I32(c.Hook);
-    w.I32(c.ItemTemplate);
-    w.I32(c.ConceptTemplate);
-    w.I32(c.TopicTemplate);
-    w.I32(c.TaskTemplate);
-    w.I32(0);
-    w.I32(c.Posit);
-    w.U8(c.TopicAutoApply);
-    w.U8(c.ItemAutoApply);
-    w.U8(c.SimilarAutoApply);
-    w.U8(0);
-    w.U8(c.DefaultFI);
-    w.F64(c.DefaultPriority);
-    w.I32(c.ElementList);
-    w.I32(c.ConceptList);
-    w.I32(c.ImageList);
-    w.I32(c.DefaultImage);
-    return w.Data();
 }
 
 // The registry files of a base name ("concept.*"), whatever their letter case.
@@ -438,7 +413,7 @@ void TDatabase::UpgradeCategoryRegistry()
         QByteArray concepts;
         const int count = int(categories.size() / OldCategoryRecordSize);
         for (int n = 1; n <= count; ++n)
-            concepts += conceptRecordBytes(conceptFromCategory(categories, n));
+            concepts += WriteConceptRecord(conceptFromCategory(categories, n));
 
         QByteArray members = readWholeFile(ResolvePathCase(folder + QStringLiteral("/category.mem")));
         for (qsizetype at = 0; at + MemberRecordSize <= members.size(); at += MemberRecordSize) {

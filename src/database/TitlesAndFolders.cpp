@@ -28,27 +28,6 @@ namespace {
 // blank make 21 characters.
 constexpr int DatedPrefixLength = 21;
 
-// Holds the text registry's files open for a loop over many titles.
-class TTextFilesScope {
-public:
-    explicit TTextFilesScope(TRegistry *registry) : FRegistry(registry)
-    {
-        if (FRegistry)
-            FRegistry->OpenRegistryFiles(FOpened);
-    }
-    ~TTextFilesScope()
-    {
-        if (FRegistry)
-            FRegistry->CloseRegistryFiles(FOpened);
-    }
-    TTextFilesScope(const TTextFilesScope &) = delete;
-    TTextFilesScope &operator=(const TTextFilesScope &) = delete;
-
-private:
-    TRegistry *FRegistry;
-    bool FOpened = false;
-};
-
 } // namespace
 
 // ---- Titles ----
@@ -151,7 +130,7 @@ int TDatabase::GetTitleItem(int ElementNo)
 
 void TDatabase::GetTitles(const TQueue &Queue, QStringList &Titles)
 {
-    TTextFilesScope texts(TextRegistry);
+    TRegistryFilesScope texts(TextRegistry);
     TRecordsScope records(*this);
     for (int i = 1; i <= Queue.Size; ++i)
         Titles << GetTitle(Queue.GetItem(i));
@@ -263,7 +242,7 @@ QString TDatabase::SetFolderTitle(int Root, int Folder, const QString &title)
 
 void TDatabase::RenameFolders(int Root, int Folder, const QString &title)
 {
-    TTextFilesScope texts(TextRegistry);
+    TRegistryFilesScope texts(TextRegistry);
     TElementFilesScope files(*this);
     SetFolderTitle(Root, Folder, title);
     std::unique_ptr<TProgressBox> box;
@@ -340,7 +319,7 @@ void TDatabase::CollectDispensableFolders(const TQueue &All, TQueue &Dispensable
 {
     std::unique_ptr<TProgressBox> box;
     try {
-        TTextFilesScope texts(TextRegistry);
+        TRegistryFilesScope texts(TextRegistry);
         TRecordsScope records(*this);
         if (All.Size > 1000) {
             box = std::make_unique<TProgressBox>();
