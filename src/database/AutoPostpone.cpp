@@ -71,7 +71,7 @@ void TDatabase::AutoPostpone(bool Force)
             return;
         TWaitHint hint(QStringLiteral("Auto postponing repetitions"));
         TQueue overdue(QString(), InMemory), items(QString(), InMemory), topics(QString(), InMemory);
-        GetOutstanding(overdue, items, topics, DataRecord.OldestLastDay, today - 1, false);
+        GetOutstanding(&overdue, items, topics, DataRecord.OldestLastDay, today - 1, false);
         if (overdue.Size > AutoPostponeMinimum) {
             TPostponeData data;
             MemoryServices().LoadPostponeSettings(data, 1, QStringLiteral("Default"));

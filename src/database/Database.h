@@ -140,6 +140,7 @@ struct TSubsetOperationRecord {
            ItemAFSum = 0, TopicAFSum = 0, FISum = 0;
     int32_t ItemTextSize = 0, TopicTextSize = 0;
     bool GetTextSizes = false;
+    // Adding to the outstanding queue also takes elements repeated today.
     bool IncludeTodayElements = false;
     bool ExportDocument = true, ExportContents = false, ExportReferences = false;
 };
@@ -152,6 +153,12 @@ extern TSubsetOperationRecord SubsetOperationRecord;
 using TChoiceDialog =
     std::function<QString(const QString &message, const QStringList &keys, const QStringList &captions)>;
 TChoiceDialog SetChoiceDialog(TChoiceDialog dialog);
+
+// The retention totals of one calendar month, for the workload window.
+struct TRetTotals {
+    int32_t BurdenSum = 0, ItemSum = 0, CountSum = 0, BackItemSum = 0, BackCountSum = 0, NewItemSum = 0;
+    double RetSum = 0, BackRetSum = 0;
+};
 
 class TDatabase {
 public:
@@ -496,8 +503,6 @@ public:
         uint8_t DefaultFI = 0;
     };
     TConceptDefaults CurrentConceptDefaults();
-    // The element after ElementNo in the pending queue (0 when none).
-    int GetNextPendingElement(int ElementNo);
     // Puts right the concept of an element moved out of its concept's branch.
     void ResetWrongConcept(int ElementNo, int DefaultConcept);
     // The element's title (its text-registry member).
@@ -511,19 +516,8 @@ public:
     void DeleteRegistryMember(TRegistry *registry, int position);
     // Takes the element out of subset learning.
     void RemoveFromBranchLearning(int ElementNo);
-    // Takes a memorized element out of the schedule, and schedules one on a day.
-    void RemoveRepetition(int ElementNo);
-    void ScheduleRepetition(int ElementNo, int Day);
     // Gives an imported concept element its concept member.
     void IntegrateConcept(int ElementNo, const QString &ConceptName, int Root, int Hook, double Priority);
-    // Takes the record's contribution out of (Sign -1) or into (+1) the
-    // collection's counts and averages.
-    void UpdateParameters(const TItemInfo &record, int Sign);
-
-    // ---- The outstanding queues, with the least behind them until their
-    // part lands (DatabaseElementHooks.cpp) ----
-    // Puts a memorized element at position Posit of Outstanding.
-    bool AddToOutstanding(int ElementNo, int Posit);
     // ---- Titles, concepts, references and templates (least until their parts) ----
     void SetTitle(int ElementNo, const QString &title);
     void SetConceptGroup(int ElementNo, int ConceptGroup);
@@ -627,19 +621,13 @@ public:
     bool MemorizeInRange(int ElementNo);
     void ExportElementStep(int ElementNo);
 
-    // ---- Repetitions and the outstanding queues, with the least behind them
-    // until their own files fill them in (DatabaseElementHooks.cpp) ----
-    // The outcome of grading the item now (nothing is written).
-    void AlgorithmOutcomes(int ElementNo, int Grade, TItemOptimizationData &OptimizationData);
-    // Commits an item repetition; Automatic: done on the user's behalf.
-    void CommitItemOptimizationData(int ElementNo, const TItemOptimizationData &OptimizationData, bool Automatic);
-    // Commits a review of a non-item with TheInterval (< 0: computed).
-    void CommitTopicRepetition(int ElementNo, int TheInterval, const TItemInfo &ItemInfo, bool Automatic);
-    // Fills the three queues with the elements scheduled in FirstDay..LastDay.
-    bool GetOutstanding(TQueue &Outstanding, TQueue &Items, TQueue &Topics, int FirstDay, int LastDay,
-                        bool Abortable);
-    // Empties the final drill.
-    void CutDrills();
+    // ---- Later parts of the collection, continued (DatabaseElementHooks.cpp) ----
+    // The priority change that a grade brings.
+    void ChangePriorityByGrade(int ElementNo, int Grade);
+    // The next interval of a reviewed topic in a learning mode.
+    int ComputeTopicInterval(const TItemInfo &ItemInfo, TLearningMode Mode);
+    // Frees the element set of a random test.
+    void FreeRandomTestItems();
 
     // ---- Learning status: memorizing, forgetting, dismissing, rescheduling
     // (ElementStatus.cpp) ----
@@ -663,7 +651,8 @@ public:
     void RescheduleElementExt(int ElementNo, int Day, bool Automatic);
     void RescheduleElement(int ElementNo, int Day);
     // Postpones a memorized element by a factor of the larger of its elapsed
-    // days and its interval (always by at least one day).
+    // days and its interval (always by at least one day). A day beyond the
+    // calendar throws ERangeError for the calling pass to report.
     void DelayElement(int ElementNo, double Delay);
     // How far the element is past its due time relative to Stability (< 1:
     // its interval); Days: the same in days.
@@ -672,7 +661,7 @@ public:
     // false when cancelled.
     bool ChooseScheduleInterval(int &MinInterval, int &MaxInterval);
 
-    // ---- Element parameters and figures of the header (ElementParameters.cpp) ----
+    // ---- Element parameters and figures of the header (ElementParameterSetters.cpp) ----
     // The priority plus TheChange, within 0..100 (nothing below 0.00001).
     void ChangePriorityBy(int ElementNo, double TheChange);
     void SetOrdinal(int ElementNo, double ordinal);
@@ -826,13 +815,115 @@ public:
     // Fills the record with the default matrices and writes it with the header.
     void ResetOptimizationMatrices();
 
-    // ---- Queues (DatabaseQueues.cpp) ----
+    // ---- Learning queues and the next element (DatabaseQueues.cpp) ----
+    // The queues live from CreateQueues (at open) to FreeQueues (at close).
+    // Pending, Drill, PQueue and RepDates write their files on every saving
+    // change; the three outstanding queues only through SaveOutstanding.
     void CreateQueues();
     void FreeQueues();
     void SaveOutstanding();
+    // Today's outstanding queues: reloaded from their files on the day they
+    // were collected (unless Force), otherwise collected from the schedule.
     void CollectOutstandingElements(bool Force);
+    // Forgets today's day number, leaves the learning mode and collects the
+    // outstanding queues afresh.
+    void ReloadOutstanding();
+    // Clears the three queues and fills Items and Topics with the scheduled
+    // elements due on FirstDay..LastDay in element-number order, then appends
+    // both to Outstanding (when given). Elements whose schedule and record
+    // disagree are reported and left out.
+    bool GetOutstanding(TQueue *Outstanding, TQueue &Items, TQueue &Topics, int FirstDay, int LastDay,
+                        bool Abortable);
     // The size of the pending queue (0 while there is none).
     int PendingCount() const;
+    // Outstanding.Size, with Increment plus the pending changes of the
+    // repetition on screen.
+    int OutstandingCount(bool Increment);
+    // Anything outstanding, in the final drill or pending.
+    bool AnythingToLearn(TLearningMode &TheMode);
+    // A memorized element due today or earlier.
+    bool IsOutstanding(int ElementNo);
+    // Neighbours in the pending queue; for an element that is not pending the
+    // first (last) pending element; 0 when none.
+    int GetNextPendingElement(int ElementNo);
+    int GetPrevPendingElement(int ElementNo);
+    // A random element of the priority queue other than CurrentElement; 0
+    // after 21 failed draws.
+    int GetRandomElement(int CurrentElement);
+    // Empties ItQueue and appends the items of ElQueue in order.
+    void SelectQueueItems(const TQueue &ElQueue, TQueue &ItQueue);
+    // Moves the element to Posit of Outstanding (its type queue stays).
+    void ShiftInOustanding(int ElementNo, int Posit);
+    // Puts a memorized element at Posit of Outstanding and raises its priority.
+    bool AddToOutstanding(int ElementNo, int Posit);
+    // Empties the final drill and deletes its file.
+    void CutDrills();
+    // Empties a final drill that is too long or too old.
+    void DeleteOutdatedDrillFile();
+    void KillRandomTest();
+
+    // ---- Repetition dates and workload (RepetitionDates.cpp) ----
+    // info/workload.dat holds one 8-byte record per day (day d is record
+    // d - 1): the counts of items and of other elements due that day.
+    // Puts an element into the schedule on Day; its record must already say
+    // LastRepetition + Interval = Day.
+    void ScheduleRepetition(int ElementNo, int Day);
+    // Takes an element out of the schedule and today's queues; runs while the
+    // record still holds the values it was scheduled with.
+    void RemoveRepetition(int ElementNo);
+    void RemoveRepetitionFromDay(int Day, int ElementNo);
+    // Adds dir to the count of the record's type on its repetition day.
+    void UpdateWorkloadDay(const TItemInfo &ItemInfo, int dir);
+    // The counts of a day and their sum; -1 for a day outside the file.
+    int DayBurden(int Day, int &Items, int &Topics);
+    // The last day with a repetition; 1 when none.
+    int GetLatestDayNo();
+    // Moves OldestLastDay up over empty days, never past today.
+    void UpdateOldestDay();
+    // Day d's count of the types at position d, up to the latest day.
+    void GetBurdenQueue(TQueue &Queue, TETypeSet ETypes);
+    int GetMonthlyWorkload(int Year, int Month, int &Items, int &Topics, int &Days);
+    void GetMonthlyRetention(int Year, int Month, TRetTotals &RetTotals, int &Days);
+    // One line per day from Today + Back to Today + Ahead.
+    QString BurdenStr(int Back, int Ahead);
+    // The change of the daily burden when an interval changes.
+    double GetBurdenChange(int OldInterval, int NewInterval);
+    // Days to learn the pending queue at the rate achieved so far.
+    double GetCompletionPeriod();
+    int GetNextRepetitionDayNo(int ElementNo);
+    int GetLastRepetitionDayNo(int ElementNo);
+    int GetElementInterval(int ElementNo);
+
+    // ---- Committing repetitions (CommitRepetition.cpp) ----
+    // The input half of an item's outcome record.
+    TItemOptimizationData GetOptimizationData(int ElementNo);
+    // The outcome of a grade, computed by the memory model; nothing is written.
+    void AlgorithmOutcomes(int ElementNo, int Grade, TItemOptimizationData &OptimizationData);
+    // Commits an item repetition: history, priority, schedule, record, header,
+    // memory matrices and (unless Automatic) the outstanding queues.
+    void CommitItemOptimizationData(int ElementNo, const TItemOptimizationData &OptimizationData, bool Automatic);
+    void SetOptimizationData(int ElementNo, const TItemOptimizationData &OptimizationData);
+    void UpdateMeasuredFI(int ElementNo, const TItemOptimizationData &OptimizationData);
+    void UpdateMemoryMatrices(TItemOptimizationData &OptimizationData);
+    // Commits a review of a non-item with TheInterval (computed when < 0).
+    void CommitTopicRepetition(int ElementNo, int TheInterval, const TItemInfo &ItemInfo, bool Automatic);
+    // A topic review now with a given interval (not twice a day).
+    void ForceTopicRepetition(int ElementNo, int NewInterval, bool Automatic);
+
+    // ---- Collection averages (ElementParameters.cpp) ----
+    // Takes the record's contribution out of (dir -1) or into (+1) the
+    // header's counts, burdens, averages and distributions and its workload
+    // day; only memorized records count.
+    void UpdateParameters(const TItemInfo &ItemInfo, int dir);
+    void ChangeItemAverage(TReal48 &Average, int dir, double Value);
+    void ChangeTopicAverage(TReal48 &Average, int dir, double Value);
+    void UpdateDistributions(const TItemInfo &ItemInfo, int dir);
+    void UpdateAFactorDistribution(double AFactor, int dir, TElementType EType);
+    void UpdateIntervalDistribution(int Interval, int dir, TElementType EType);
+    void UpdateRepetitionsDistribution(int rep, int dir, TElementType EType);
+    void UpdateLapsesDistribution(int lapses, int dir);
+    // The effective forgetting index: FI, or the default when FI is 0.
+    uint8_t GetFI(uint8_t FI);
 
     // ---- Use statistics, subsets, concepts, tasks (DatabaseStatistics.cpp) ----
     void UpdateUseStatistics();
@@ -846,6 +937,8 @@ public:
     // Builds the day subsets from the history once, when there is no history
     // folder yet (MemoryQueries.cpp).
     void GenerateHistorySubsets();
+    // The difficulty that an A-Factor stands for: 1 - (A - 1.2) / 5.7 within 0..1.
+    double AFactorToDifficulty(double AFactor);
 
 private:
     // ---- The knowledge tree ----

@@ -1,21 +1,17 @@
 // What the element operations use of later parts of the collection: the
 // current concept, tasks, concepts and links, references, subset learning,
-// the schedule, the collection's averages, the status changes, titles,
+// the element's priorities, status changes, topic intervals, titles,
 // templates and the statistics of element sets. Each
 // does the least (nothing, 0, a plain reading of the record) until its part
 // fills it in.
 #include "database/Database.h"
 
+#include "memory/Priority.h"
 #include "registries/Registry.h"
 
 TDatabase::TConceptDefaults TDatabase::CurrentConceptDefaults()
 {
     return TConceptDefaults();
-}
-
-int TDatabase::GetNextPendingElement(int ElementNo)
-{
-    return 0;
 }
 
 void TDatabase::ResetWrongConcept(int ElementNo, int DefaultConcept) {}
@@ -57,20 +53,7 @@ void TDatabase::DeleteRegistryMember(TRegistry *registry, int position) {}
 
 void TDatabase::RemoveFromBranchLearning(int ElementNo) {}
 
-void TDatabase::RemoveRepetition(int ElementNo) {}
-
-void TDatabase::ScheduleRepetition(int ElementNo, int Day) {}
-
 void TDatabase::IntegrateConcept(int ElementNo, const QString &ConceptName, int Root, int Hook, double Priority) {}
-
-void TDatabase::UpdateParameters(const TItemInfo &record, int Sign) {}
-
-// ---- The outstanding queues ----
-
-bool TDatabase::AddToOutstanding(int ElementNo, int Posit)
-{
-    return false;
-}
 
 // ---- Titles, concepts, references and templates ----
 
@@ -106,30 +89,14 @@ bool TDatabase::ChooseDocumentExportOptions()
     return true;
 }
 
-void TDatabase::AlgorithmOutcomes(int ElementNo, int Grade, TItemOptimizationData &OptimizationData)
+void TDatabase::ChangePriorityByGrade(int ElementNo, int Grade)
 {
-    InitOptimizationData(ElementNo, OptimizationData);
-    OptimizationData.TheGrade = int8_t(Grade);
+    ChangePriorityBy(ElementNo, GradePriorityChange(Grade));
 }
 
-void TDatabase::CommitItemOptimizationData(int ElementNo, const TItemOptimizationData &OptimizationData,
-                                           bool Automatic)
+int TDatabase::ComputeTopicInterval(const TItemInfo &ItemInfo, TLearningMode Mode)
 {
+    return ItemInfo.Interval;
 }
 
-void TDatabase::CommitTopicRepetition(int ElementNo, int TheInterval, const TItemInfo &ItemInfo, bool Automatic) {}
-
-bool TDatabase::GetOutstanding(TQueue &Outstanding, TQueue &Items, TQueue &Topics, int FirstDay, int LastDay,
-                               bool Abortable)
-{
-    Outstanding.Clear(true);
-    Items.Clear(true);
-    Topics.Clear(true);
-    return true;
-}
-
-void TDatabase::CutDrills()
-{
-    if (Drill)
-        Drill->Clear(true);
-}
+void TDatabase::FreeRandomTestItems() {}

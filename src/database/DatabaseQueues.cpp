@@ -1,10 +1,78 @@
 // The learning queues of the open collection, made when it opens and freed
-// when it closes.
+// when it closes: what is pending, the final drill, the priority queue, the
+// schedule (the day of every element's next repetition) and today's
+// outstanding elements; the questions asked of them and the moves within them.
 #include "database/Database.h"
 
 #include "contents/ContentsServices.h"
 #include "core/Files.h"
 #include "core/Messages.h"
+#include "core/NumberDateFormat.h"
+#include "core/ProcessValues.h"
+#include "core/RandomNumbers.h"
+#include "database/FileScopes.h"
+#include "memory/Priority.h"
+#include "platform/Exceptions.h"
+#include "platform/Rounding.h"
+#include "statistics/StatisticsServices.h"
+
+#include <QFileInfo>
+#include <vector>
+
+namespace {
+
+const QString LearningSection = QStringLiteral("Learning");
+const QString OutstandingDayKey = QStringLiteral("Outstanding day");
+
+// The short date of a day number; "?" for a day the calendar cannot show.
+QString shortDate(TDatabase &db, int day)
+{
+    try {
+        return FormatDateTime(QStringLiteral("ddddd"), db.DayNoToDate(day));
+    } catch (const std::exception &) {
+        return QStringLiteral("?");
+    }
+}
+
+// Positions in the priority queue by element number, built once for a pass
+// that asks the priority of many elements.
+class TPriorityIndex {
+public:
+    explicit TPriorityIndex(const TQueue *queue) : FQueue(queue) { Build(); }
+    // The element's priority; an element missing from the queue goes through
+    // the general lookup (which reports and mends it) and the index is built
+    // again.
+    double Priority(int element)
+    {
+        const int position = element >= 0 && size_t(element) < FPositions.size() ? FPositions[size_t(element)] : 0;
+        if (position != 0)
+            return PositionPriority(position, FQueue->Size);
+        const double p = GetElementPriority(element);
+        Build();
+        return p;
+    }
+
+private:
+    void Build()
+    {
+        FPositions.clear();
+        if (!FQueue)
+            return;
+        for (int p = 1; p <= FQueue->Size; ++p) {
+            const int element = FQueue->GetItem(p);
+            if (element < 0)
+                continue;
+            if (size_t(element) >= FPositions.size())
+                FPositions.resize(size_t(element) + 1, 0);
+            if (FPositions[size_t(element)] == 0)
+                FPositions[size_t(element)] = p;
+        }
+    }
+    const TQueue *FQueue;
+    std::vector<int> FPositions;
+};
+
+} // namespace
 
 void TDatabase::CreateQueues()
 {
@@ -48,9 +116,287 @@ void TDatabase::SaveOutstanding()
     }
 }
 
-void TDatabase::CollectOutstandingElements(bool Force) {}
-
 int TDatabase::PendingCount() const
 {
     return Pending ? Pending->Size : 0;
+}
+
+// ---- Today's outstanding elements ----
+
+void TDatabase::CollectOutstandingElements(bool Force)
+{
+    SetWaitCursor();
+    try {
+        LowestMissedItemPriority = 0;
+        LowestMissedTopicPriority = 0;
+        int day = 0;
+        if (!Force && INIFile)
+            day = INIFile->ReadInteger(LearningSection, OutstandingDayKey, 0);
+        if (!Outstanding || !FileExistsFast(Outstanding->Filename))
+            day = 0;
+        if (day == Today()) {
+            // Collected today already: the files keep the order that sorting,
+            // postponing and reviews gave the queues since.
+            for (TQueue *queue : {Outstanding.get(), OutstandingItems.get(), OutstandingTopics.get()})
+                queue->LoadFromFile(queue->Filename);
+        } else if (OutstandingItems && OutstandingTopics) {
+            GetOutstanding(Outstanding.get(), *OutstandingItems, *OutstandingTopics, DataRecord.OldestLastDay,
+                           Today(), false);
+            if (INIFile)
+                INIFile->WriteInteger(LearningSection, OutstandingDayKey, Today());
+            SaveOutstanding();
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error collecting outstanding elements"), &e);
+    }
+    RestoreCursor();
+}
+
+void TDatabase::ReloadOutstanding()
+{
+    SessionToday = 0;
+    Services().ElementWindow().CancelTheLearningMode(true);
+    CollectOutstandingElements(true);
+    UpdateUseStatistics();
+    StatisticsServices().Update();
+}
+
+bool TDatabase::GetOutstanding(TQueue *Outstanding, TQueue &Items, TQueue &Topics, int FirstDay, int LastDay,
+                               bool Abortable)
+{
+    try {
+        TRecordsScope records(*this);
+        TBurdenScope burden(*this);
+        UpdateOldestDay();
+        if (Outstanding)
+            Outstanding->Clear(true);
+        Items.Clear(true);
+        Topics.Clear(true);
+        LowestMissedItemPriority = 100;
+        LowestMissedTopicPriority = 100;
+        const int today = Today();
+        TPriorityIndex priorities(PQueue.get());
+        for (int n = 1; RepDates && n <= RepDates->Size; ++n) {
+            const int d = RepDates->GetItem(n);
+            // 0 marks an element that is not scheduled.
+            if (d == 0 || d < FirstDay || d > LastDay)
+                continue;
+            TItemInfo record;
+            GetItemInfo(n, record);
+            const int expected = record.LastRepetition + record.Interval;
+            if (expected != d) {
+                ErrorMsgDataLoss(QStringLiteral("Repetition date mismatch at ") + ElementDescription(n)
+                                 + QStringLiteral("\r\nExpected: ") + shortDate(*this, expected)
+                                 + QStringLiteral("\r\nFound: ") + shortDate(*this, d));
+                continue;
+            }
+            double p = priorities.Priority(n);
+            if (p == 0)
+                p = 0.000001;
+            if (record.EType == etItem) {
+                Items.Add(n, NotUnique);
+                if (p < LowestMissedItemPriority && d < today)
+                    LowestMissedItemPriority = p;
+            } else {
+                Topics.Add(n, NotUnique);
+                if (p < LowestMissedTopicPriority && d < today)
+                    LowestMissedTopicPriority = p;
+            }
+        }
+        if (Outstanding) {
+            Outstanding->AddQueue(Items, NotUnique);
+            Outstanding->AddQueue(Topics, NotUnique);
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error collecting outstanding items"), &e);
+    }
+    return true;
+}
+
+// ---- Questions ----
+
+int TDatabase::OutstandingCount(bool Increment)
+{
+    const int size = Outstanding ? Outstanding->Size : 0;
+    try {
+        if (!Outstanding)
+            throw EReadError(QStringLiteral("No outstanding queue"));
+        return Increment ? size + dIOutstanding + dTOutstanding : size;
+    } catch (...) {
+        ErrorMsg(QStringLiteral("Error updating Outstanding parameter"));
+        return size;
+    }
+}
+
+bool TDatabase::AnythingToLearn(TLearningMode &TheMode)
+{
+    return OutstandingCount(false) >= 1 || (Drill && Drill->Size > 0) || (Pending && Pending->Size > 0);
+}
+
+bool TDatabase::IsOutstanding(int ElementNo)
+{
+    try {
+        TRecordsScope records(*this);
+        TItemInfo record;
+        GetItemInfo(ElementNo, record);
+        return record.EStatus == esMemorized && record.LastRepetition + record.Interval <= Today();
+    } catch (...) {
+        ErrorMsg(QStringLiteral("Cannot determine the outstanding status of ") + ElementDescription(ElementNo));
+        return false;
+    }
+}
+
+int TDatabase::GetNextPendingElement(int ElementNo)
+{
+    try {
+        if (!Pending)
+            throw EReadError(QStringLiteral("No pending queue"));
+        if (!IsPending(ElementNo))
+            return Pending->First();
+        const int position = Pending->Locate(ElementNo);
+        return position == 0 ? Pending->First() : Pending->GetItem(position + 1);
+    } catch (...) {
+        ErrorMsg(QStringLiteral("Cannot get next pending element"));
+        return 0;
+    }
+}
+
+int TDatabase::GetPrevPendingElement(int ElementNo)
+{
+    try {
+        if (!Pending)
+            throw EReadError(QStringLiteral("No pending queue"));
+        if (!IsPending(ElementNo))
+            return Pending->Last();
+        const int position = Pending->Locate(ElementNo);
+        return position <= 1 ? 0 : Pending->GetItem(position - 1);
+    } catch (...) {
+        ErrorMsg(QStringLiteral("Cannot get next pending element"));
+        return 0;
+    }
+}
+
+int TDatabase::GetRandomElement(int CurrentElement)
+{
+    try {
+        if (!PQueue || PQueue->Size == 0)
+            return 0;
+        for (int draw = 0; draw < 21; ++draw) {
+            const int element = PQueue->GetItem(RandomInt(PQueue->Size) + 1);
+            if (element != CurrentElement && element != 0)
+                return element;
+        }
+        return 0;
+    } catch (...) {
+        ErrorMsg(QStringLiteral("Error fetching random element"));
+        return 0;
+    }
+}
+
+void TDatabase::SelectQueueItems(const TQueue &ElQueue, TQueue &ItQueue)
+{
+    TRecordsScope records(*this);
+    ItQueue.Clear(false);
+    for (int p = 1; p <= ElQueue.Size; ++p) {
+        const int element = ElQueue.GetItem(p);
+        if (element > 0 && GetElementType(element) == etItem)
+            ItQueue.Add(element, NotUnique);
+    }
+}
+
+// ---- Moves ----
+
+void TDatabase::ShiftInOustanding(int ElementNo, int Posit)
+{
+    if (!Outstanding)
+        return;
+    Outstanding->Remove(ElementNo);
+    Outstanding->Insert(ElementNo, Posit);
+    Services().MainWindow().NewParameters(ElementNo);
+}
+
+bool TDatabase::AddToOutstanding(int ElementNo, int Posit)
+{
+    try {
+        TItemInfo record;
+        GetItemInfo(ElementNo, record);
+        if (record.EStatus != esMemorized || !Outstanding)
+            return false;
+        const int position = Outstanding->Locate(ElementNo);
+        if (position != 0 && position < Posit)
+            return false;
+        if (record.LastRepetition == Today()) {
+            if (!SubsetOperationRecord.IncludeTodayElements)
+                return false;
+            RescheduleElement(ElementNo, Today());
+        }
+        ShiftInOustanding(ElementNo, Posit);
+        SetElementPriority(ElementNo, 0.9 * GetElementPriority(ElementNo));
+        return true;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error adding to outstanding"), &e);
+        return false;
+    }
+}
+
+void TDatabase::CutDrills()
+{
+    if (!Drill) {
+        ErrorMsg(QStringLiteral("Drill=nil at CutDrills"));
+        return;
+    }
+    try {
+        const QString file = Drill->Filename;
+        Drill.reset();
+        if (FileExistsFast(file) && !DeleteFileSafe(file))
+            throw EWriteError(QStringLiteral("Cannot delete ") + file);
+        Drill = std::make_unique<TQueue>(file, OnDisk);
+    } catch (...) {
+        ErrorMsg(QStringLiteral("Cannot delete drill file"));
+        if (!Drill)
+            Drill = std::make_unique<TQueue>(CollectionFile(QStringLiteral("info/drill.dat")), OnDisk);
+    }
+    StatisticsServices().Update();
+}
+
+void TDatabase::DeleteOutdatedDrillFile()
+{
+    try {
+        const QString file = Drill ? Drill->Filename : CollectionFile(QStringLiteral("info/drill.dat"));
+        if (!FileExistsFast(file))
+            return;
+        const int64_t size = GetFileSize(file);
+        if (size == 0)
+            return;
+        const bool quiet = Services().MainWindow().IsSimplified();
+        const QString warning = QStringLiteral("Warning! Final drill in ") + DatabaseName + QStringLiteral(" is ");
+        const QString deletion = QStringLiteral("\r\nQuorvalen will now delete the final drill queue");
+        if (size > 2000) {
+            if (!quiet && DataRecord.MemorizedCount > 150)
+                InfoMsg(warning + QString::number(size / 4) + QStringLiteral(" items long!") + deletion);
+            CutDrills();
+            return;
+        }
+        const double age = ClockNow() - FileDateTime(file);
+        if (age > 3.0) {
+            if (!quiet && DataRecord.MemorizedCount > 200)
+                InfoMsg(warning + QString::number(Round(age)) + QStringLiteral(" days old!") + deletion);
+            CutDrills();
+        }
+    } catch (...) {
+        ErrorMsg(QStringLiteral("Error inspecting final drill validity"));
+    }
+}
+
+void TDatabase::KillRandomTest()
+{
+    try {
+        if (!RandomTestItems)
+            return;
+        FreeRandomTestItems();
+        RandomTestItems = nullptr;
+        StatisticsServices().Update();
+    } catch (...) {
+        ErrorMsg(QStringLiteral("Cannot clean up random test data"));
+    }
 }

@@ -22,11 +22,6 @@ namespace {
 // A record of info/elinfo.dat.
 constexpr int OldElementRecordSize = 47;
 
-double AFactorToDifficulty(double AF)
-{
-    return std::clamp(1 - (AF - 1.2) / 5.7, 0.0, 1.0);
-}
-
 // A record of info/RepetitionHist.dat, 25 bytes.
 struct TRepHistRecord2006 {
     static constexpr int Size = 25;
@@ -263,3 +258,7 @@ void TDatabase::UpgradeRepetitionHistory()
 
 void TDatabase::UpgradeCategoryRegistry() {}
 
+double TDatabase::AFactorToDifficulty(double AFactor)
+{
+    return std::clamp(1 - (AFactor - 1.2) / 5.7, 0.0, 1.0);
+}

@@ -1,253 +1,185 @@
-// An element's learning parameters besides its schedule: its priority, its
-// ordinal, its A-Factor and its requested forgetting index, with the typed
-// variants of the element windows; and the measured forgetting index and the
-// other running figures of the header that are not kept per element.
-//
-// A memorized element counts in the header's averages: a change of its
-// A-Factor or forgetting index takes it out of them first and puts it back
-// afterwards.
+// The collection's running figures over its memorized elements: counts, daily
+// burdens, averages and distributions in the header. Every memorized element
+// counts exactly once: its contribution is taken out (-1) before a counted
+// field changes and put back (+1) afterwards, directly or through
+// unscheduling and scheduling.
 #include "database/Database.h"
-#include "database/CollectionSettings.h"
-#include "database/FileScopes.h"
 
 #include "core/Messages.h"
 #include "core/NumberDateFormat.h"
-#include "memory/Priority.h"
-#include "platform/Numbers.h"
-#include "platform/Rounding.h"
+#include "core/Numeric.h"
+#include "memory/MemoryModel.h"
+#include "platform/Exceptions.h"
 
 #include <algorithm>
-#include <cmath>
 
-void TDatabase::ChangePriorityBy(int ElementNo, double TheChange)
+namespace {
+
+// One step of a distribution counter: never below 0 (reported through
+// complain while the collection is small enough for the counters to be
+// exact), never above 65535.
+template <typename Complain>
+void stepCounter(uint16_t &counter, int dir, int32_t total, Complain complain)
 {
-    if (std::fabs(TheChange) < 0.00001)
+    if (dir < 0 && counter == 0) {
+        if (total < 65535)
+            complain();
         return;
-    try {
-        const double priority = std::clamp(GetElementPriority(ElementNo) + TheChange, 0.0, 100.0);
-        SetElementPriority(ElementNo, priority);
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error changing element priority"), &e);
     }
+    if (dir > 0 && counter == 65535)
+        return;
+    counter = uint16_t(counter + (dir < 0 ? -1 : dir > 0 ? 1 : 0));
 }
 
-// ---- Ordinal ----
+void addReal(TReal48 &value, double change)
+{
+    value = TReal48::FromDouble(value.ToDouble() + change);
+}
 
-void TDatabase::SetOrdinal(int ElementNo, double ordinal)
+} // namespace
+
+void TDatabase::UpdateParameters(const TItemInfo &ItemInfo, int dir)
 {
     try {
-        TRecordsScope records(*this);
-        TItemInfo record;
-        GetItemInfo(ElementNo, record);
-        const TReal48 value = TReal48::FromDouble(ordinal);
-        if (record.Ordinal != value) {
-            record.Ordinal = value;
-            ++SubsetOperationRecord.NOActs;
-            SetItemInfo(ElementNo, record);
+        if (ItemInfo.EStatus != esMemorized)
+            return;
+        // A repair recounts everything itself.
+        if (Recovering && dir < 0)
+            return;
+        TDataRecord &h = DataRecord;
+        const bool item = ItemInfo.EType == etItem;
+        h.MemorizedCount += dir;
+        if (item)
+            h.ItemMemorized += dir;
+        const double change =
+            dir < 0 ? GetBurdenChange(ItemInfo.Interval, 0) : GetBurdenChange(0, ItemInfo.Interval);
+        if (item) {
+            addReal(h.ItemBurden, change);
+            ChangeItemAverage(h.AIR, dir, ItemInfo.Repetitions);
+            ChangeItemAverage(h.AII, dir, ItemInfo.Interval);
+            ChangeItemAverage(h.AILR, dir, ItemInfo.LastRepetition);
+            ChangeItemAverage(h.AL, dir, ItemInfo.Lapses);
+            ChangeItemAverage(h.AIAF, dir, ItemInfo.AF.ToDouble());
+            ChangeItemAverage(h.AFI, dir, GetFI(ItemInfo.FI));
+        } else {
+            addReal(h.TopicBurden, change);
+            ChangeTopicAverage(h.ATR, dir, ItemInfo.Repetitions);
+            ChangeTopicAverage(h.ATI, dir, ItemInfo.Interval);
+            ChangeTopicAverage(h.ATLR, dir, ItemInfo.LastRepetition);
+            ChangeTopicAverage(h.ATAF, dir, ItemInfo.AF.ToDouble());
         }
+        UpdateDistributions(ItemInfo, dir);
+        ZeroNegativeReal(QStringLiteral("Item Burden"), h.ItemBurden);
+        ZeroNegativeReal(QStringLiteral("Topic Burden"), h.TopicBurden);
+        ZeroNegativeReal(QStringLiteral("Lapses"), h.AL);
+        if (!Recovering)
+            UpdateWorkloadDay(ItemInfo, dir);
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error setting ordinal at ") + ElementDescription(ElementNo), &e);
+        ErrorMsgExc(QStringLiteral("Error updating learning parameters"), &e);
     }
 }
 
-double TDatabase::GetOrdinal(int ElementNo)
+void TDatabase::ChangeItemAverage(TReal48 &Average, int dir, double Value)
 {
-    try {
-        TItemInfo record;
-        GetItemInfo(ElementNo, record);
-        return record.Ordinal.ToDouble();
-    } catch (...) {
-        ErrorMsg(QStringLiteral("Cannot access ordinal for element ") + QString::number(ElementNo));
-        return 0;
-    }
-}
-
-void TDatabase::ModifyOrdinal(int ElementNo, const QString &OrdinalStr)
-{
-    double value = 0;
-    if (TryStrToFloat(OrdinalStr, value) && value >= 0 && value <= 1000000)
-        SetOrdinal(ElementNo, value);
+    const int n = DataRecord.ItemMemorized;
+    const double a = Average.ToDouble();
+    if (n == 0)
+        Average = TReal48::FromDouble(0);
+    else if (dir < 1)
+        Average = TReal48::FromDouble((a * (n + 1) - Value) / n);
     else
-        ErrorMsg(QStringLiteral("Wrong Ordinal ") + OrdinalStr);
+        Average = TReal48::FromDouble((Value + a * (n - 1)) / n);
 }
 
-void TDatabase::SetBlendedOrdinal(int Posit, int ElementNo, TQueue &BlendSubset)
+void TDatabase::ChangeTopicAverage(TReal48 &Average, int dir, double Value)
+{
+    const int n = DataRecord.MemorizedCount - DataRecord.ItemMemorized;
+    const double a = Average.ToDouble();
+    if (n < 1)
+        Average = TReal48::FromDouble(0);
+    else if (dir < 1)
+        Average = TReal48::FromDouble((a * (n + 1) - Value) / n);
+    else
+        Average = TReal48::FromDouble((Value + a * (n - 1)) / n);
+}
+
+void TDatabase::UpdateDistributions(const TItemInfo &ItemInfo, int dir)
 {
     try {
-        int position = BlendSubset.Locate(ElementNo);
-        if (position == 0)
-            position = BlendSubset.Size + 1;
-        const double blend = SubsetOperationRecord.BlendFactor;
-        SetOrdinal(ElementNo, Posit * (1 - blend) + blend * position);
+        UpdateAFactorDistribution(ItemInfo.AF.ToDouble(), dir, ItemInfo.EType);
+        UpdateIntervalDistribution(ItemInfo.Interval, dir, ItemInfo.EType);
+        UpdateRepetitionsDistribution(ItemInfo.Repetitions, dir, ItemInfo.EType);
+        if (ItemInfo.EType == etItem)
+            UpdateLapsesDistribution(ItemInfo.Lapses, dir);
     } catch (...) {
-        ErrorMsg(QStringLiteral("Error setting blended ordinal"));
+        ErrorMsg(QStringLiteral("Error updating distributions"));
     }
 }
 
-// ---- A-Factor ----
-
-void TDatabase::SetAFactor(int ElementNo, double NewAF)
+void TDatabase::UpdateAFactorDistribution(double AFactor, int dir, TElementType EType)
 {
     try {
-        TRecordsScope records(*this);
-        TItemInfo record;
-        GetItemInfo(ElementNo, record);
-        const TReal48 value = TReal48::FromDouble(NewAF);
-        const bool counted = record.EStatus == esMemorized;
-        if (counted)
-            UpdateParameters(record, -1);
-        if (record.AF != value) {
-            record.AF = value;
-            ++SubsetOperationRecord.NOActs;
+        if (AFactor < 1 && AFactor != 0.001) {
+            ErrorMsg(QStringLiteral("Wrong AFactor in UpdateAFActorDistribution: ")
+                     + FormatFloat(QStringLiteral("0.000"), AFactor / 1000));
+            return;
         }
-        if (counted)
-            UpdateParameters(record, +1);
-        SetItemInfo(ElementNo, record);
-    } catch (...) {
-        ErrorMsg(QStringLiteral("Error setting A-Factor at ") + ElementDescription(ElementNo));
-    }
-}
-
-double TDatabase::GetAFactor(int ElementNo)
-{
-    TItemInfo record;
-    GetItemInfo(ElementNo, record);
-    return record.AF.ToDouble();
-}
-
-void TDatabase::ModifyAF(int ElementNo, const QString &AFStr)
-{
-    // Text that does not read as a number counts as 0.
-    double af = 0;
-    const bool read = TryStrToFloat(AFStr, af);
-    if (!read)
-        af = 0;
-    if (af == 1 || af == 0)
-        af = 1.01;
-    if (!read || af < 1.01 || af > 4.0) {
-        if (af < 1.01)
-            af = 1.01;
-        if (af > 6.5)
-            af = 2.0;
-        ErrorMsg(QStringLiteral("Wrong A-Factor: ") + AFStr + QStringLiteral("\r\nChanged to: ")
-                 + FormatFloat(QStringLiteral("0.###"), af));
-    }
-    SetAFactor(ElementNo, af);
-}
-
-// ---- Forgetting index ----
-
-void TDatabase::SetForgettingIndex(int ElementNo, uint8_t NewFI)
-{
-    try {
-        TRecordsScope records(*this);
-        TItemInfo record;
-        GetItemInfo(ElementNo, record);
-        const bool counted = record.EStatus == esMemorized;
-        if (counted)
-            UpdateParameters(record, -1);
-        if (record.FI != NewFI) {
-            record.FI = NewFI;
-            ++SubsetOperationRecord.NOActs;
-        }
-        if (counted)
-            UpdateParameters(record, +1);
-        SetItemInfo(ElementNo, record);
-    } catch (...) {
-        ErrorMsg(QStringLiteral("Error setting forgetting index at ") + ElementDescription(ElementNo));
-    }
-}
-
-uint8_t TDatabase::GetForgettingIndex(int ElementNo)
-{
-    try {
-        TItemInfo record;
-        GetItemInfo(ElementNo, record);
-        return record.FI;
+        const bool item = EType == etItem;
+        const int k = AFactorCategory(item ? 1 : 0, AFactor);
+        TRepDistribution &counters = item ? DataRecord.AFactorDistribution : DataRecord.TopicAFactorDistribution;
+        stepCounter(counters.at(size_t(k - 1)), dir, DataRecord.Total, [k] {
+            ErrorMsg(QStringLiteral("Wrong A-Factor distribution in category #") + QString::number(k));
+        });
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error getting forgetting index at ") + ElementDescription(ElementNo), &e);
-        return 0;
+        ErrorMsgExc(QStringLiteral("Cannot update A-Factor distribution"), &e);
     }
 }
 
-QString TDatabase::GetFIStr(uint8_t FI)
-{
-    if (FI != 0)
-        return QString::number(FI);
-    return QStringLiteral("Default=") + QString::number(DataRecord.DefaultFI);
-}
-
-void TDatabase::ModifyFI(int ElementNo, const QString &FIStr)
-{
-    double fi = 0;
-    if (!TryStrToFloat(FIStr, fi))
-        fi = 0;
-    if ((fi < 3 && fi != 0) || fi > 20) {
-        fi = std::clamp(fi, 3.0, 20.0);
-        ErrorMsg(QStringLiteral("Wrong forgetting index: ") + FIStr + QStringLiteral("\r\nChanged to: ")
-                 + FormatFloat(QStringLiteral("0.#"), fi));
-    }
-    SetForgettingIndex(ElementNo, uint8_t(Round(fi)));
-}
-
-// ---- Measured forgetting index ----
-
-double TDatabase::GetFIChange(bool success)
+void TDatabase::UpdateIntervalDistribution(int Interval, int dir, TElementType EType)
 {
     try {
-        const double measured = DataRecord.MeasuredFI.ToDouble();
-        const double cases = DataRecord.MeasuredFICases;
-        return (measured / 100 * cases + (success ? 0 : 1)) * 100 / (cases + 1) - measured;
-    } catch (...) {
-        ErrorMsg(QStringLiteral("Error computing change of the forgetting index"));
-        return 0;
+        const int k = IntervalCategory(Interval);
+        TIntervalDistribution &counters =
+            EType == etItem ? DataRecord.IntervalDistribution : DataRecord.TopicIntervalDistribution;
+        stepCounter(counters.at(size_t(k - 1)), dir, DataRecord.Total,
+                    [] { ErrorMsgHelpSame(QStringLiteral("Wrong interval distribution")); });
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error updating interval distribution\r\nInterval=") + QString::number(Interval),
+                    &e);
     }
 }
 
-double TDatabase::TodayMeasuredFI(bool Blend)
+void TDatabase::UpdateRepetitionsDistribution(int rep, int dir, TElementType EType)
 {
     try {
-        const double measured = DataRecord.MeasuredFI.ToDouble();
-        const int repetitions = DayFigures.Repetitions + dReps;
-        if (repetitions == 0)
-            return measured;
-        const double today = double(DayFigures.Lapses + dLapses) / repetitions * 100;
-        if (Blend)
-            return (measured * 10 + repetitions * today) / (10 + repetitions);
-        return today;
+        if (rep < 1)
+            throw ERangeError(QStringLiteral("No repetitions"));
+        const int k = std::min(rep, 20);
+        TRepDistribution &counters =
+            EType == etItem ? DataRecord.RepetitionsDistribution : DataRecord.TopicRepetitionsDistribution;
+        stepCounter(counters.at(size_t(k - 1)), dir, DataRecord.Total, [k] {
+            ErrorMsg(QStringLiteral("Wrong repetition distribution for category #") + QString::number(k));
+        });
     } catch (...) {
-        ErrorMsg(QStringLiteral("Error computing today's measured forgetting index"));
-        return 0;
+        ErrorMsg(QStringLiteral("Error updating repetition distribution"));
     }
 }
 
-double TDatabase::TodayFI()
-{
-    return TodayMeasuredFI(false);
-}
-
-void TDatabase::ResetMeasuredFI()
-{
-    DataRecord.MeasuredFI = TReal48::FromDouble(0);
-    DataRecord.MeasuredFICases = 0;
-}
-
-// ---- Other figures of the header ----
-
-void TDatabase::ResetAvgRepTime()
-{
-    DataRecord.ATim = TReal48::FromDouble(5.0);
-    DataRecord.ATCount = 0;
-}
-
-double TDatabase::GetLapsesChange(uint16_t OldLapses, uint16_t NewLapses)
+void TDatabase::UpdateLapsesDistribution(int lapses, int dir)
 {
     try {
-        if (DataRecord.ItemMemorized <= 0)
-            return 0;
-        return (double(NewLapses) - double(OldLapses)) / DataRecord.ItemMemorized;
+        if (lapses < 0)
+            throw ERangeError(QStringLiteral("Negative lapses"));
+        const int k = std::min(lapses, 14) + 1;
+        stepCounter(DataRecord.LapsesDistribution.at(size_t(k - 1)), dir, DataRecord.Total,
+                    [] { ErrorMsg(QStringLiteral("Wrong lapses distribution")); });
     } catch (...) {
-        ErrorMsg(QStringLiteral("Cannot get lapses change"));
-        return 0;
+        ErrorMsg(QStringLiteral("Error updating lapses distribution for #") + QString::number(lapses)
+                 + QStringLiteral(" lapses"));
     }
+}
+
+uint8_t TDatabase::GetFI(uint8_t FI)
+{
+    return FI != 0 ? FI : DataRecord.DefaultFI;
 }

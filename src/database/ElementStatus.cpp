@@ -21,20 +21,22 @@
 
 namespace {
 
-// The workload file held open around an operation (nested like the others).
-class TBurdenScope {
-public:
-    explicit TBurdenScope(TDatabase &db) : FDb(db) { FDb.OpenBurdenFile(FOpened); }
-    ~TBurdenScope() { FDb.CloseBurdenFile(FOpened); }
-    TBurdenScope(const TBurdenScope &) = delete;
-    TBurdenScope &operator=(const TBurdenScope &) = delete;
-
-private:
-    TDatabase &FDb;
-    bool FOpened = false;
-};
-
 const QString LineBreak = QStringLiteral("\r\n");
+
+// Registers a forgetting or a dismissal in the element's history (after a
+// record of its last repetition when it has none yet) and writes the record
+// with its new history pointer.
+void registerStatusChange(TDatabase &db, int element, TItemInfo &record, int usedInterval, int grade,
+                          TRepHistRecType kind)
+{
+    if (record.RepHistPtr == 0)
+        MemoryServices().AddLastRepetitionRecord(element, record);
+    int history = record.RepHistPtr;
+    MemoryServices().RegisterRepetition(element, record.Repetitions + 1, record.Lapses, usedInterval, db.ClockNow(),
+                                        db.Today(), grade, -1, record.RecentPostpones, kind, -1, history);
+    record.RepHistPtr = history;
+    db.SetItemInfo(element, record);
+}
 
 } // namespace
 
@@ -106,14 +108,7 @@ bool TDatabase::ForgetElement(int ElementNo, int PendingPosition)
                      + QStringLiteral(" Element #") + QString::number(ElementNo));
             return false;
         }
-        // The history records the forgetting after the repetition it undoes.
-        if (record.RepHistPtr == 0)
-            MemoryServices().AddLastRepetitionRecord(ElementNo, record);
-        int history = record.RepHistPtr;
-        MemoryServices().RegisterRepetition(ElementNo, record.Repetitions + 1, record.Lapses, 1, ClockNow(), Today(),
-                                            gradeForgotten, -1, record.RecentPostpones, repForget, -1, history);
-        record.RepHistPtr = history;
-        SetItemInfo(ElementNo, record);
+        registerStatusChange(*this, ElementNo, record, 1, gradeForgotten, repForget);
         // Out of the schedule while the record still holds its day.
         RemoveRepetition(ElementNo);
         if (Drill && Drill->InQueue(ElementNo))
@@ -166,14 +161,7 @@ bool TDatabase::DismissElement(int ElementNo)
             return false;
         }
         const TElementStatus status = record.EStatus;
-        if (record.RepHistPtr == 0)
-            MemoryServices().AddLastRepetitionRecord(ElementNo, record);
-        int history = record.RepHistPtr;
-        MemoryServices().RegisterRepetition(ElementNo, record.Repetitions + 1, record.Lapses,
-                                            Today() - record.LastRepetition, ClockNow(), Today(), gradeDismissed, -1,
-                                            record.RecentPostpones, repDismiss, -1, history);
-        record.RepHistPtr = history;
-        SetItemInfo(ElementNo, record);
+        registerStatusChange(*this, ElementNo, record, Today() - record.LastRepetition, gradeDismissed, repDismiss);
         if (status == esPending) {
             if (Pending)
                 Pending->Remove(ElementNo);

@@ -27,6 +27,18 @@ private:
     bool FOpened = false;
 };
 
+class TBurdenScope {
+public:
+    explicit TBurdenScope(TDatabase &db) : FDb(db) { FDb.OpenBurdenFile(FOpened); }
+    ~TBurdenScope() { FDb.CloseBurdenFile(FOpened); }
+    TBurdenScope(const TBurdenScope &) = delete;
+    TBurdenScope &operator=(const TBurdenScope &) = delete;
+
+private:
+    TDatabase &FDb;
+    bool FOpened = false;
+};
+
 // The element records and the tree together.
 class TElementFilesScope {
 public:

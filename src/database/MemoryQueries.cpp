@@ -36,6 +36,68 @@ double exponentialRecall(double days, double stability)
     return SafeExp(-ForgettingConstant * days / stability);
 }
 
+// What the memory of an element is told from.
+enum class TMemoryKind { None, NonItem, Item };
+
+// Reads the element's record and, for a memorized item, replays its history.
+TMemoryKind replay(TDatabase &db, int element, TItemInfo &record, TRepHistory &history, TDSRArray &states)
+{
+    db.GetItemInfo(element, record);
+    if (record.EStatus != esMemorized)
+        return TMemoryKind::None;
+    if (record.EType != etItem)
+        return TMemoryKind::NonItem;
+    MemoryServices().GetDSRData(element, history, states);
+    return TMemoryKind::Item;
+}
+
+// A figure of a memorized element: fixed for a non-item, taken from the
+// replay of its history for an item; 0 for an element not memorized.
+template <class FromReplay>
+double memoryFigure(TDatabase &db, int element, double nonItem, FromReplay fromReplay)
+{
+    TItemInfo record;
+    TRepHistory history;
+    TDSRArray states;
+    switch (replay(db, element, record, history, states)) {
+    case TMemoryKind::None:
+        return 0;
+    case TMemoryKind::NonItem:
+        return nonItem;
+    case TMemoryKind::Item:
+        break;
+    }
+    return fromReplay(record, history, states);
+}
+
+// Days from the last repetition of the history (of the record when the
+// history is empty) to a moment.
+double daysSinceLast(const TRepHistory &history, const TItemInfo &record, TDateTime moment)
+{
+    TDateTime last = 0;
+    double hour = 0;
+    MemoryServices().GetLastRepetitionDateHour(history, last, hour, record);
+    return moment - last;
+}
+
+} // namespace
+
+namespace {
+
+// One figure of GetDSR (0 difficulty, 1 stability, 2 retrievability); a
+// failure is reported with the query's own text and gives its own value.
+double dsrFigure(TDatabase &db, int element, int figure, const QString &failure, double failed)
+{
+    double dsr[3] = {0, 0, 0};
+    try {
+        db.GetDSR(element, dsr[0], dsr[1], dsr[2]);
+        return dsr[figure];
+    } catch (const std::exception &e) {
+        ErrorMsgExc(failure + db.ElementDescription(element), &e);
+        return failed;
+    }
+}
+
 } // namespace
 
 // ---- Memory queries ----
@@ -45,18 +107,14 @@ bool TDatabase::GetDSR(int ElementNo, double &D, double &S, double &R)
     D = S = R = 0;
     try {
         TItemInfo record;
-        GetItemInfo(ElementNo, record);
-        if (!isMemorizedItem(record))
-            return false;
         TRepHistory history;
         TDSRArray states;
-        MemoryServices().GetDSRData(ElementNo, history, states);
+        if (replay(*this, ElementNo, record, history, states) != TMemoryKind::Item)
+            return false;
         D = GetLastDifficulty(states);
         S = GetLastStability(states);
-        TDateTime last = 0;
-        double hour = 0;
-        MemoryServices().GetLastRepetitionDateHour(history, last, hour, record);
-        R = MemoryServices().PredictedRetrievability(exponentialRecall(ClockNow() - last, S), S, D);
+        const double e = exponentialRecall(daysSinceLast(history, record, ClockNow()), S);
+        R = MemoryServices().PredictedRetrievability(e, S, D);
         return true;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot determine DSR paramters for ") + ElementDescription(ElementNo), &e);
@@ -79,10 +137,7 @@ bool TDatabase::GetDSRFromDay(int ElementNo, int DayNo, double &D, double &S, do
             return false;
         D = GetLastDifficulty(states);
         S = GetLastStability(states);
-        TDateTime last = 0;
-        double hour = 0;
-        MemoryServices().GetLastRepetitionDateHour(history, last, hour, record);
-        double e = exponentialRecall(DayNoToDate(DayNo) - last, S);
+        double e = exponentialRecall(daysSinceLast(history, record, DayNoToDate(DayNo)), S);
         ClampRetrievability(e);
         R = MemoryServices().PredictedRetrievability(e, S, D);
         return true;
@@ -94,44 +149,21 @@ bool TDatabase::GetDSRFromDay(int ElementNo, int DayNo, double &D, double &S, do
 
 double TDatabase::GetRetrievability(int ElementNo)
 {
-    try {
-        double d = 0, s = 0, r = 0;
-        GetDSR(ElementNo, d, s, r);
-        return r;
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Cannot determine retrievability for ") + ElementDescription(ElementNo), &e);
-        return 0.05;
-    }
+    return dsrFigure(*this, ElementNo, 2, QStringLiteral("Cannot determine retrievability for "), 0.05);
 }
 
 double TDatabase::GetStability(int ElementNo)
 {
-    try {
-        double d = 0, s = 0, r = 0;
-        GetDSR(ElementNo, d, s, r);
-        return s;
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Cannot determine stability for ") + ElementDescription(ElementNo), &e);
-        return 0.5;
-    }
+    return dsrFigure(*this, ElementNo, 1, QStringLiteral("Cannot determine stability for "), 0.5);
 }
 
 double TDatabase::GetExpR(int ElementNo)
 {
     try {
-        TItemInfo record;
-        GetItemInfo(ElementNo, record);
-        if (record.EStatus != esMemorized)
-            return 0;
-        if (record.EType != etItem)
-            return 0.05;
-        TRepHistory history;
-        TDSRArray states;
-        MemoryServices().GetDSRData(ElementNo, history, states);
-        TDateTime last = 0;
-        double hour = 0;
-        MemoryServices().GetLastRepetitionDateHour(history, last, hour, record);
-        return exponentialRecall(ClockNow() - last, GetLastStability(states));
+        return memoryFigure(*this, ElementNo, 0.05, [this](const TItemInfo &record, const TRepHistory &history,
+                                                          const TDSRArray &states) {
+            return exponentialRecall(daysSinceLast(history, record, ClockNow()), GetLastStability(states));
+        });
     } catch (...) {
         ErrorMsg(QStringLiteral("Cannot determine exponential approximation of retrievability for ")
                  + ElementDescription(ElementNo));
@@ -142,16 +174,10 @@ double TDatabase::GetExpR(int ElementNo)
 double TDatabase::GetDifficulty(int ElementNo)
 {
     try {
-        TItemInfo record;
-        GetItemInfo(ElementNo, record);
-        if (record.EStatus != esMemorized)
-            return 0;
-        if (record.EType != etItem)
-            return 0.5;
-        TRepHistory history;
-        TDSRArray states;
-        MemoryServices().GetDSRData(ElementNo, history, states);
-        return GetLastDifficulty(states);
+        return memoryFigure(*this, ElementNo, 0.5,
+                            [](const TItemInfo &, const TRepHistory &, const TDSRArray &states) {
+                                return GetLastDifficulty(states);
+                            });
     } catch (...) {
         ErrorMsg(QStringLiteral("Cannot determine element difficulty for ") + ElementDescription(ElementNo));
         return 0.5;

@@ -59,6 +59,13 @@ protected:
         Db->SetItemInfo(element, record);
     }
 
+    // The collection's consistency and its schedule's.
+    void CheckInvariants()
+    {
+        CollectionFixture::CheckInvariants();
+        ExpectConsistentSchedule(*Db);
+    }
+
     TLearningMemory Memory{*Db};
 };
 
@@ -127,6 +134,58 @@ TEST_F(AutoPostpone, ALongAbsenceTurnsAutoPostponeOff)
     EXPECT_TRUE(SettingsInForce.AutoPostpone);
     EXPECT_EQ(Db->LastAutoPostpone, Db->Today());
     EXPECT_EQ(Messages.Shown(), 1);
+}
+
+TEST_F(AutoPostpone, OverdueRepetitionsAreHandedToThePostponeOnceADay)
+{
+    // Twelve topics due on day 2, and an item and a topic due on day 5.
+    QList<int> overdue;
+    for (int i = 0; i < 12; ++i) {
+        overdue << Add();
+        ASSERT_TRUE(Db->MemorizeElement(overdue.last(), 1, false));
+    }
+    const int item = Add(1, etItem), topic = Add();
+    ASSERT_TRUE(Db->MemorizeElement(item, 4, false));
+    ASSERT_TRUE(Db->MemorizeElement(topic, 4, false));
+    SetClock(Db->DayNoToDate(5) + 0.4);
+    Db->SessionToday = 0;
+    Db->KNOFileDate = Clock - 1;
+    Db->CollectOutstandingElements(true);
+    ASSERT_EQ(Db->Outstanding->Size, 14);
+
+    Db->AutoPostpone(false);
+    EXPECT_EQ(Db->LastAutoPostpone, 5);
+    EXPECT_EQ(Memory.PostponeLoads, QStringList({QStringLiteral("1:Default")}));
+    // Only the overdue ones; the stored settings' subset and delay-all are not used.
+    ASSERT_EQ(Memory.Postponed.size(), 1);
+    EXPECT_EQ(Memory.Postponed[0], overdue);
+    EXPECT_FALSE(Memory.RunWith.DelayAll);
+    EXPECT_TRUE(Memory.RunWith.SubsetFile.isEmpty());
+    Db->AutoPostpone(false);
+    EXPECT_EQ(Memory.Postponed.size(), 1);
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+    CheckInvariants();
+}
+
+TEST_F(AutoPostpone, TenOverdueRepetitionsAreNotPostponed)
+{
+    for (int i = 0; i < 10; ++i) {
+        const int e = Add();
+        ASSERT_TRUE(Db->MemorizeElement(e, 1, false));
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int e = Add();
+        ASSERT_TRUE(Db->MemorizeElement(e, 3, false));
+    }
+    SetClock(Db->DayNoToDate(4) + 0.4);
+    Db->SessionToday = 0;
+    Db->KNOFileDate = Clock - 1;
+    Db->CollectOutstandingElements(true);
+    ASSERT_EQ(Db->Outstanding->Size, 13);
+    Db->AutoPostpone(false);
+    EXPECT_EQ(Db->LastAutoPostpone, 4);
+    EXPECT_TRUE(Memory.Postponed.isEmpty());
+    CheckInvariants();
 }
 
 TEST_F(AutoPostpone, ACollectionWithNothingMemorizedIsNotGuarded)

@@ -560,14 +560,16 @@ TEST_F(CollectionSettings, WrittenKeysAndTheirForm)
     TMemIniFile ini(SettingsFile());
     QStringList learning;
     ini.ReadSection("Learning", learning);
-    EXPECT_EQ(learning, QStringList({"Sound Mode", "Success Sound", "Failure Sound", "Hunt SemiLeeches",
+    // The day the outstanding queues were collected is written when the
+    // collection opens, before the settings.
+    EXPECT_EQ(learning, QStringList({"Outstanding day", "Sound Mode", "Success Sound", "Failure Sound", "Hunt SemiLeeches",
                                      "Randomize drill", "Skip drill", "Branch root", "Subset title", "Subset date",
                                      "Subset file", "Highlight string", "Highlight string bis", "Learning mode",
                                      "Leech mode", "Item Sorting", "Topic Sorting", "Topic Proportion", "Auto-sort",
                                      "Auto-postpone", "Last Auto-sort", "Last Auto-postpone"}));
     QStringList sections;
     ini.ReadSections(sections);
-    EXPECT_EQ(sections, QStringList({"Defaults", "Registry", "Learning", "Stats", "Navigation", "Concepts", "Append",
+    EXPECT_EQ(sections, QStringList({"Learning", "Defaults", "Registry", "Stats", "Navigation", "Concepts", "Append",
                                      "Access", "Storage", "Path", "Default", "Language", "Search", "E-mail",
                                      "Security", "Algorithm", "Browser"}));
     EXPECT_EQ(ini.ReadString("Learning", "Item Sorting", ""), "1.5");

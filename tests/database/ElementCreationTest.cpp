@@ -4,6 +4,7 @@
 #include "core/ProgressBox.h"
 #include "core/Queue.h"
 #include "core/RandomNumbers.h"
+#include "memory/MemoryModel.h"
 #include "registries/Registry.h"
 #include "statistics/StatisticsServices.h"
 
@@ -362,6 +363,7 @@ TEST_F(ElementCreation, IntegratingAnImportedElementTakesItsLearningState)
     // interval and a U-Factor scaled alike, not below 1.
     Db->InitItemInfo(data.ItemInfo, etTopic);
     data.ItemInfo.EStatus = esMemorized;
+    data.ItemInfo.Repetitions = 2;
     data.ItemInfo.LastRepetition = -9;
     data.ItemInfo.Interval = 5;
     data.ItemInfo.UF = TReal48::FromDouble(4.0);
@@ -389,42 +391,78 @@ TEST_F(ElementCreation, IntegratingAnImportedElementTakesItsLearningState)
 
 TEST_F(ElementCreation, ChangingTheTypeMovesCountersAndOutstandingQueues)
 {
+    // Twenty days into the collection.
+    SetClock(2021, 3, 21, 10);
+    Db->SessionToday = 0;
     const int e = Add(1, etItem);
     TItemInfo r = Record(e);
     r.EStatus = esMemorized;
     r.AF = TReal48::FromDouble(6.5);
+    r.Repetitions = 3;
+    r.Lapses = 1;
     r.LastRepetition = int16_t(Db->Today() - 3);
     r.Interval = 2;
     Db->SetItemInfo(e, r);
-    ++Db->DataRecord.MemorizedCount;
-    ++Db->DataRecord.ItemMemorized;
-    Db->DataRecord.ItemBurden = TReal48::FromDouble(0.5);
+    const int day = Db->Today() - 1;
+    Db->ScheduleRepetition(e, day);
+    const TDataRecord &h = Db->DataRecord;
+    int items = 0, topics = 0;
+    ASSERT_EQ(h.ItemMemorized, 1);
+    ASSERT_DOUBLE_EQ(h.ItemBurden.ToDouble(), 0.5);
+    ASSERT_EQ(Db->DayBurden(day, items, topics), 1);
+    ASSERT_TRUE(Db->OutstandingItems->InQueue(e));
     SubsetOperationRecord.NOActs = 0;
-    Db->OutstandingItems->Add(e, Unique);
-    Db->Outstanding->Add(e, Unique);
 
+    // The element leaves the item figures and enters the topic figures with
+    // its converted A-Factor.
     Db->SetEType(e, etTopic, false, false);
     EXPECT_EQ(Record(e).EType, etTopic);
     EXPECT_DOUBLE_EQ(Record(e).AF.ToDouble(), 2.0);
-    EXPECT_EQ(Db->DataRecord.ItemTotal, 0);
+    EXPECT_EQ(h.ItemTotal, 0);
+    EXPECT_EQ(h.MemorizedCount, 1);
+    EXPECT_EQ(h.ItemMemorized, 0);
+    EXPECT_DOUBLE_EQ(h.ItemBurden.ToDouble(), 0);
+    EXPECT_NEAR(h.TopicBurden.ToDouble(), 0.5, 1e-9);
+    EXPECT_DOUBLE_EQ(h.AIR.ToDouble(), 0);
+    EXPECT_DOUBLE_EQ(h.AIAF.ToDouble(), 0);
+    EXPECT_NEAR(h.ATR.ToDouble(), 3, 1e-9);
+    EXPECT_NEAR(h.ATAF.ToDouble(), 2.0, 1e-9);
+    EXPECT_NEAR(h.ATI.ToDouble(), 2, 1e-9);
+    EXPECT_EQ(h.AFactorDistribution, TRepDistribution{});
+    EXPECT_EQ(h.LapsesDistribution, TLapsesDistribution{});
+    EXPECT_EQ(h.TopicAFactorDistribution.at(size_t(AFactorCategory(0, 2.0) - 1)), 1);
+    EXPECT_EQ(h.TopicRepetitionsDistribution.at(2), 1);
+    EXPECT_EQ(Db->DayBurden(day, items, topics), 1);
+    EXPECT_EQ(items, 0);
+    EXPECT_EQ(topics, 1);
     EXPECT_FALSE(Db->OutstandingItems->InQueue(e));
     EXPECT_TRUE(Db->OutstandingTopics->InQueue(e));
     EXPECT_EQ(SubsetOperationRecord.NOActs, 1);
-    --Db->DataRecord.ItemMemorized;
 
-    // With Ask, No keeps the type.
+    // With Ask, No keeps the type and every figure.
+    const TDataRecord asTopic = h;
     Messages.Answer("No");
     Db->SetEType(e, etItem, true, false);
     EXPECT_EQ(Messages.Last(), "Item and non-item types are not interchangeable!\r\nAre you sure?");
     EXPECT_EQ(Record(e).EType, etTopic);
-    EXPECT_EQ(Db->DataRecord.ItemTotal, 0);
+    EXPECT_EQ(h.ItemTotal, 0);
+    EXPECT_EQ(h.TopicAFactorDistribution, asTopic.TopicAFactorDistribution);
+    EXPECT_NEAR(h.TopicBurden.ToDouble(), 0.5, 1e-9);
     // Yes changes it back.
     Messages.Answer("Yes");
     Db->SetEType(e, etItem, true, false);
     EXPECT_EQ(Record(e).EType, etItem);
-    EXPECT_EQ(Db->DataRecord.ItemTotal, 1);
+    EXPECT_EQ(h.ItemTotal, 1);
+    EXPECT_EQ(h.ItemMemorized, 1);
+    EXPECT_NEAR(h.ItemBurden.ToDouble(), 0.5, 1e-9);
+    EXPECT_NEAR(h.TopicBurden.ToDouble(), 0, 1e-9);
+    EXPECT_NEAR(h.AIAF.ToDouble(), Record(e).AF.ToDouble(), 1e-9);
+    EXPECT_EQ(h.TopicAFactorDistribution, TRepDistribution{});
+    EXPECT_EQ(h.LapsesDistribution.at(1), 1);
+    EXPECT_EQ(Db->DayBurden(day, items, topics), 1);
+    EXPECT_EQ(items, 1);
     EXPECT_TRUE(Db->OutstandingItems->InQueue(e));
-    ++Db->DataRecord.ItemMemorized;
+    EXPECT_FALSE(Db->OutstandingTopics->InQueue(e));
     CheckAll();
 }
 

@@ -1,4 +1,5 @@
 #include "database/CollectionFixture.h"
+#include "database/LearningMemory.h"
 
 #include "core/ChoiceDialogs.h"
 #include "core/ProgressBox.h"
@@ -477,6 +478,8 @@ TEST_F(ElementOperations, AnExportWithoutAChosenFileTouchesNothing)
 // the statuses it is for and counts what it changed.
 TEST_F(ElementOperations, StatusChangesOverAQueue)
 {
+    // The memory model gives memorized items their intervals.
+    TLearningMemory memory(*Db);
     const QList<int> items = AddMany(3, etItem);
     const int dismissed = Add(etTopic);
     Db->SetDismiss(dismissed);
@@ -501,14 +504,33 @@ TEST_F(ElementOperations, StatusChangesOverAQueue)
 
     // Memorizing with the default interval takes the pending and dismissed
     // elements of the queue.
-    ScriptedAnswerer answers;
-    answers.Click(QStringLiteral("OK")).Click(QStringLiteral("Ok"));
-    Db->ElementOperations(QueueOf({items[1], items[2], dismissed}), noCommit);
-    EXPECT_EQ(answers.Pending(), 0);
-    EXPECT_EQ(answers.Titles().first(), QStringLiteral("Choices"));
+    {
+        ScriptedAnswerer answers;
+        answers.Click(QStringLiteral("OK")).Click(QStringLiteral("Ok"));
+        Db->ElementOperations(QueueOf({items[1], items[2], dismissed}), noCommit);
+        EXPECT_EQ(answers.Pending(), 0);
+        EXPECT_EQ(answers.Titles().first(), QStringLiteral("Choices"));
+    }
     EXPECT_EQ(SubsetOperationRecord.NOActs, 3);
     EXPECT_EQ(SubsetOperationRecord.MinInterval, 1);
     EXPECT_EQ(SubsetOperationRecord.MaxInterval, 0);
+    for (int e : {items[1], items[2], dismissed})
+        EXPECT_EQ(Record(e).EStatus, esMemorized) << e;
+    EXPECT_EQ(Db->DataRecord.MemorizedCount, 3);
+    CheckInvariants();
+
+    // Reset forgets the memorized ones (one stays memorized, so no question
+    // about the last memorized element comes up) and moves a pending one to
+    // the end of the pending queue.
+    Db->ElementOperations(QueueOf({items[1], items[0], dismissed}), noReset);
+    EXPECT_EQ(Record(items[1]).EStatus, esPending);
+    EXPECT_EQ(Record(dismissed).EStatus, esPending);
+    EXPECT_EQ(Record(items[2]).EStatus, esMemorized);
+    EXPECT_EQ(Db->DataRecord.MemorizedCount, 1);
+    EXPECT_TRUE(Db->Pending->InQueue(items[1]));
+    EXPECT_EQ(SubsetOperationRecord.NOActs, 3);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("3 conversion(s) done"));
+    CheckInvariants();
 }
 
 TEST_F(ElementOperations, AFactorsOfTopicsOnly)
@@ -525,6 +547,41 @@ TEST_F(ElementOperations, AFactorsOfTopicsOnly)
     EXPECT_NEAR(Record(topic).AF.ToDouble(), (2.5 - 1.01) * 2 + 1.01, 1e-9);
     EXPECT_NEAR(Record(item).AF.ToDouble(), itemAF, 1e-9);
     EXPECT_EQ(Messages.Last(), QStringLiteral("1 conversion(s) done"));
+    CheckInvariants();
+}
+
+TEST_F(ElementOperations, AddingToOutstandingSpreadsTheElements)
+{
+    TLearningMemory memory(*Db);
+    // Twelve topics due today fill the outstanding queue.
+    for (int i = 0; i < 12; ++i) {
+        const int e = Add();
+        Db->Pending->Add(e, Unique);
+        ASSERT_TRUE(Db->MemorizeElement(e, 0, false));
+        Db->Outstanding->Add(e, Unique);
+    }
+    QList<int> later;
+    for (int i = 0; i < 3; ++i) {
+        later << Add();
+        Db->Pending->Add(later.last(), Unique);
+        ASSERT_TRUE(Db->MemorizeElement(later.last(), 5, false));
+    }
+    SubsetOperationRecord.IncludeTodayElements = true;
+    {
+        ScriptedAnswerer answers;
+        answers.Then(
+            [](QDialog *d) { d->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("5")); },
+            QStringLiteral("OK"));
+        answers.Click(QStringLiteral("Ok"));
+        Db->ElementOperations(QueueOf(later), noAddToOutstanding);
+        EXPECT_EQ(answers.Pending(), 0);
+    }
+    SubsetOperationRecord.IncludeTodayElements = false;
+    EXPECT_EQ(Db->Outstanding->Locate(later[0]), 3);
+    EXPECT_EQ(Db->Outstanding->Locate(later[1]), 8);
+    EXPECT_EQ(Db->Outstanding->Locate(later[2]), 13);
+    EXPECT_EQ(SubsetOperationRecord.NOActs, 3);
+    EXPECT_EQ(SubsetOperationRecord.OutstandingPos, 18);
     CheckInvariants();
 }
 

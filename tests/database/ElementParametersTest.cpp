@@ -1,206 +1,157 @@
-#include "database/CollectionFixture.h"
+#include "database/LearningFixture.h"
 
-#include "database/CollectionSettings.h"
-#include "memory/Priority.h"
+#include "memory/MemoryModel.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ElementParameters : public CollectionFixture {
+class ElementParameters : public LearningFixture {
 protected:
-    void SetUp() override
+    // A memorized record that is not in the collection's figures yet.
+    TItemInfo Memorized(TElementType type, int repetitions, int lapses, int interval, int lastRepetition, double af,
+                        int fi)
     {
-        ASSERT_TRUE(CreateCollection());
-        SubsetOperationRecord = TSubsetOperationRecord();
+        TItemInfo r;
+        Db->InitItemInfo(r, type);
+        r.EStatus = esMemorized;
+        r.Repetitions = uint16_t(repetitions);
+        r.Lapses = uint16_t(lapses);
+        r.Interval = uint16_t(interval);
+        r.LastRepetition = int16_t(lastRepetition);
+        r.AF = TReal48::FromDouble(af);
+        r.FI = uint8_t(fi);
+        return r;
     }
-    void TearDown() override { SubsetOperationRecord = TSubsetOperationRecord(); }
-    int Add(TElementType type = etItem) { return Db->AddNewElement(-1, 1, dmOnNode, type); }
-    TItemInfo Record(int element)
+    static void ExpectSameFigures(const TDataRecord &a, const TDataRecord &b)
     {
-        TItemInfo record;
-        Db->GetItemInfo(element, record);
-        return record;
+        EXPECT_EQ(a.MemorizedCount, b.MemorizedCount);
+        EXPECT_EQ(a.ItemMemorized, b.ItemMemorized);
+        for (auto field : {&TDataRecord::ItemBurden, &TDataRecord::TopicBurden, &TDataRecord::AIR, &TDataRecord::AII,
+                           &TDataRecord::AILR, &TDataRecord::AL, &TDataRecord::AIAF, &TDataRecord::AFI,
+                           &TDataRecord::ATR, &TDataRecord::ATI, &TDataRecord::ATLR, &TDataRecord::ATAF})
+            EXPECT_NEAR((a.*field).ToDouble(), (b.*field).ToDouble(), 1e-9);
+        EXPECT_EQ(a.AFactorDistribution, b.AFactorDistribution);
+        EXPECT_EQ(a.TopicAFactorDistribution, b.TopicAFactorDistribution);
+        EXPECT_EQ(a.IntervalDistribution, b.IntervalDistribution);
+        EXPECT_EQ(a.TopicIntervalDistribution, b.TopicIntervalDistribution);
+        EXPECT_EQ(a.RepetitionsDistribution, b.RepetitionsDistribution);
+        EXPECT_EQ(a.TopicRepetitionsDistribution, b.TopicRepetitionsDistribution);
+        EXPECT_EQ(a.LapsesDistribution, b.LapsesDistribution);
     }
 };
 
-TEST_F(ElementParameters, PriorityChangesAreLimitedAndTinyOnesIgnored)
+TEST_F(ElementParameters, AddingThenRemovingAMemorizedItemRestoresEveryFigure)
 {
-    // Eleven elements: the priority queue's positions are 10 points apart.
-    for (int i = 0; i < 10; ++i)
-        Add();
-    ASSERT_EQ(Db->PQueue->Size, 11);
-    SetElementPriority(5, 80);
-    ASSERT_NEAR(GetElementPriority(5), 80, 1e-9);
-    const int position = Db->PQueue->Locate(5);
+    AddMemorized(etItem, 10, 12, 3, 2.5, 1);
+    AddMemorized(etItem, 15, 9, 7, 1.7, 0);
+    AddMemorized(etTopic, 12, 30, 4, 1.5);
+    AddMemorized(etTopic, 20, 2, 1, 3.0);
+    const TDataRecord before = Db->DataRecord;
+    const TItemInfo r = Memorized(etItem, 5, 16, 40, 19, 3.1, 7);
+    Db->UpdateParameters(r, +1);
+    const TDataRecord &h = Db->DataRecord;
+    EXPECT_EQ(h.MemorizedCount, before.MemorizedCount + 1);
+    EXPECT_EQ(h.ItemMemorized, 3);
+    EXPECT_NEAR(h.ItemBurden.ToDouble(), 1.0 / 12 + 1.0 / 9 + 1.0 / 40, 1e-9);
+    EXPECT_NEAR(h.AIR.ToDouble(), (3 + 7 + 5) / 3.0, 1e-9);
+    EXPECT_NEAR(h.AII.ToDouble(), (12 + 9 + 40) / 3.0, 1e-9);
+    EXPECT_NEAR(h.AILR.ToDouble(), (10 + 15 + 19) / 3.0, 1e-9);
+    EXPECT_NEAR(h.AL.ToDouble(), (1 + 0 + 16) / 3.0, 1e-9);
+    EXPECT_NEAR(h.AIAF.ToDouble(), (2.5 + 1.7 + 3.1) / 3.0, 1e-9);
+    EXPECT_NEAR(h.AFI.ToDouble(), (2 * h.DefaultFI + 7) / 3.0, 1e-9);
+    EXPECT_EQ(h.LapsesDistribution.at(14), 1) << "16 lapses count as 14";
+    EXPECT_EQ(h.RepetitionsDistribution.at(4), 1);
+    EXPECT_EQ(h.IntervalDistribution.at(size_t(IntervalCategory(40) - 1)), 1);
+    EXPECT_EQ(h.AFactorDistribution.at(size_t(AFactorCategory(1, 3.1) - 1)), 1);
+    EXPECT_EQ(Workload(59), qMakePair(1, 0));
+    Db->UpdateParameters(r, -1);
+    ExpectSameFigures(h, before);
+    EXPECT_EQ(Workload(59), qMakePair(0, 0));
+    CheckSchedule();
 
-    Db->ChangePriorityBy(5, 0.000005);
-    EXPECT_EQ(Db->PQueue->Locate(5), position);
-    Db->ChangePriorityBy(5, 30);
-    EXPECT_NEAR(GetElementPriority(5), 100, 1e-9);
-    EXPECT_EQ(Db->PQueue->Locate(5), 11);
-    Db->ChangePriorityBy(5, -250);
-    EXPECT_NEAR(GetElementPriority(5), 0, 1e-9);
+    // The same for a topic.
+    const TItemInfo t = Memorized(etTopic, 25, 0, 100, 21, 4.2, 0);
+    Db->UpdateParameters(t, +1);
+    EXPECT_NEAR(h.ATI.ToDouble(), (30 + 2 + 100) / 3.0, 1e-9);
+    EXPECT_EQ(h.TopicRepetitionsDistribution.at(19), 1) << "25 repetitions count as 20";
+    Db->UpdateParameters(t, -1);
+    ExpectSameFigures(h, before);
+    CheckSchedule();
+}
+
+TEST_F(ElementParameters, RemovingTheLastMemorizedItemClearsTheItemAverages)
+{
+    const int item = AddMemorized(etItem, 10, 12, 3, 2.5, 1);
+    EXPECT_NEAR(Db->DataRecord.AIR.ToDouble(), 3, 1e-9);
+    Db->RemoveRepetition(item);
+    const TDataRecord &h = Db->DataRecord;
+    EXPECT_EQ(h.ItemMemorized, 0);
+    for (auto field : {&TDataRecord::AIR, &TDataRecord::AII, &TDataRecord::AILR, &TDataRecord::AL,
+                       &TDataRecord::AIAF, &TDataRecord::AFI})
+        EXPECT_EQ((h.*field).ToDouble(), 0);
+    EXPECT_NEAR(h.ItemBurden.ToDouble(), 0, 1e-9);
+    EXPECT_EQ(h.AFactorDistribution, TRepDistribution{});
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
-    CheckInvariants();
 }
 
-TEST_F(ElementParameters, OrdinalsAreSetFromTextOnlyWithinTheirRange)
+TEST_F(ElementParameters, OnlyMemorizedElementsCount)
 {
-    const int e = Add();
-    Db->SetOrdinal(e, 12.5);
-    EXPECT_DOUBLE_EQ(Db->GetOrdinal(e), 12.5);
-    EXPECT_EQ(SubsetOperationRecord.NOActs, 1);
-    // The same value again is no change.
-    Db->SetOrdinal(e, 12.5);
-    EXPECT_EQ(SubsetOperationRecord.NOActs, 1);
-
-    Db->ModifyOrdinal(e, QStringLiteral("  250.25"));
-    EXPECT_DOUBLE_EQ(Db->GetOrdinal(e), 250.25);
-    for (const QString &text : {QStringLiteral("-1"), QStringLiteral("1000001"), QStringLiteral("many")}) {
-        Db->ModifyOrdinal(e, text);
-        EXPECT_EQ(Messages.Last(), QStringLiteral("Wrong Ordinal ") + text);
-        EXPECT_DOUBLE_EQ(Db->GetOrdinal(e), 250.25);
+    const TDataRecord before = Db->DataRecord;
+    for (TElementStatus status : {esPending, esDismissed, esDeleted}) {
+        TItemInfo r = Memorized(etItem, 2, 0, 5, 20, 2.5, 0);
+        r.EStatus = status;
+        Db->UpdateParameters(r, +1);
+        ExpectSameFigures(Db->DataRecord, before);
     }
-    Db->ModifyOrdinal(e, QStringLiteral("1000000"));
-    EXPECT_DOUBLE_EQ(Db->GetOrdinal(e), 1000000);
-    EXPECT_EQ(Messages.Shown(), 3);
-    CheckInvariants();
+    EXPECT_EQ(Workload(25), qMakePair(0, 0));
 }
 
-TEST_F(ElementParameters, BlendedOrdinalsMixThePositionWithTheBlendSubset)
+TEST_F(ElementParameters, ARepairRecountsRemovalsItself)
 {
-    const int a = Add(), b = Add();
-    TQueue blend(QString(), InMemory);
-    for (int element : {7, 9, 8, a})
-        blend.Add(element, NotUnique);
-    SubsetOperationRecord.BlendFactor = 0.5;
-    Db->SetBlendedOrdinal(10, a, blend);
-    EXPECT_DOUBLE_EQ(Db->GetOrdinal(a), 7); // 10 x 0.5 + 0.5 x 4
-    // Missing from the subset: one past its end.
-    Db->SetBlendedOrdinal(2, b, blend);
-    EXPECT_DOUBLE_EQ(Db->GetOrdinal(b), 3.5); // 2 x 0.5 + 0.5 x 5
+    const TItemInfo r = Memorized(etItem, 2, 0, 5, 20, 2.5, 0);
+    Recovering = true;
+    Db->UpdateParameters(r, +1);
+    EXPECT_EQ(Db->DataRecord.ItemMemorized, 1);
+    EXPECT_EQ(Workload(25), qMakePair(0, 0)) << "the repair rebuilds the workload itself";
+    const TDataRecord counted = Db->DataRecord;
+    Db->UpdateParameters(r, -1);
+    ExpectSameFigures(Db->DataRecord, counted);
+    Recovering = false;
+    Db->UpdateParameters(r, -1);
+    EXPECT_EQ(Db->DataRecord.ItemMemorized, 0);
 }
 
-TEST_F(ElementParameters, TypedAFactorsAreCorrectedWithAMessage)
+TEST_F(ElementParameters, CountersNeverLeaveTheirRange)
 {
-    const int e = Add();
-    struct Case {
-        const char *text;
-        double set;
-        const char *message; // empty: none
-    };
-    const Case cases[] = {
-        {"1", 1.01, ""},
-        {"0", 1.01, ""},
-        {"2.5", 2.5, ""},
-        {"0.5", 1.01, "Wrong A-Factor: 0.5\r\nChanged to: 1.01"},
-        {"5", 5, "Wrong A-Factor: 5\r\nChanged to: 5"},
-        {"7", 2, "Wrong A-Factor: 7\r\nChanged to: 2"},
-        {"abc", 1.01, "Wrong A-Factor: abc\r\nChanged to: 1.01"},
-    };
-    for (const Case &c : cases) {
-        const int before = Messages.Shown();
-        Db->ModifyAF(e, QString::fromLatin1(c.text));
-        EXPECT_NEAR(Db->GetAFactor(e), c.set, 1e-9) << c.text;
-        if (*c.message) {
-            EXPECT_EQ(Messages.Shown(), before + 1) << c.text;
-            EXPECT_EQ(Messages.Last(), QString::fromLatin1(c.message));
-        } else {
-            EXPECT_EQ(Messages.Shown(), before) << c.text;
-        }
-    }
-    // A pending element is not counted in the averages.
-    EXPECT_EQ(Db->DataRecord.MemorizedCount, 0);
-    EXPECT_EQ(Db->DataRecord.AIAF.ToDouble(), 0);
-    CheckInvariants();
-}
-
-TEST_F(ElementParameters, TypedForgettingIndexesAreZeroOrWithinThreeToTwenty)
-{
-    const int e = Add();
-    struct Case {
-        const char *text;
-        int set;
-        const char *message;
-    };
-    const Case cases[] = {
-        {"0", 0, ""},
-        {"9.5", 10, ""},
-        {"10.5", 10, ""},
-        {"2", 3, "Wrong forgetting index: 2\r\nChanged to: 3"},
-        {"25", 20, "Wrong forgetting index: 25\r\nChanged to: 20"},
-        {"-4", 3, "Wrong forgetting index: -4\r\nChanged to: 3"},
-        {"x", 0, ""},
-    };
-    for (const Case &c : cases) {
-        const int before = Messages.Shown();
-        Db->ModifyFI(e, QString::fromLatin1(c.text));
-        EXPECT_EQ(Db->GetForgettingIndex(e), c.set) << c.text;
-        if (*c.message) {
-            EXPECT_EQ(Messages.Shown(), before + 1) << c.text;
-            EXPECT_EQ(Messages.Last(), QString::fromLatin1(c.message));
-        } else {
-            EXPECT_EQ(Messages.Shown(), before) << c.text;
-        }
-    }
-    Db->DataRecord.DefaultFI = 10;
-    EXPECT_EQ(Db->GetFIStr(0), QStringLiteral("Default=10"));
-    EXPECT_EQ(Db->GetFIStr(7), QStringLiteral("7"));
-}
-
-TEST_F(ElementParameters, SettersCountOnlyRealChanges)
-{
-    const int e = Add();
-    Db->SetAFactor(e, 2.0);
-    Db->SetAFactor(e, 2.0);
-    Db->SetForgettingIndex(e, 12);
-    Db->SetForgettingIndex(e, 12);
-    EXPECT_EQ(SubsetOperationRecord.NOActs, 2);
-    EXPECT_NEAR(Record(e).AF.ToDouble(), 2.0, 1e-9);
-    EXPECT_EQ(Record(e).FI, 12);
-}
-
-TEST_F(ElementParameters, TheMeasuredForgettingIndexMovesByOneRepetition)
-{
+    // A removal from an empty counter is reported and leaves it at 0.
     TDataRecord &h = Db->DataRecord;
-    h.MeasuredFI = TReal48::FromDouble(10);
-    h.MeasuredFICases = 9;
-    EXPECT_NEAR(Db->GetFIChange(false), 9, 1e-9);
-    EXPECT_NEAR(Db->GetFIChange(true), -1, 1e-9);
-
-    // Nothing repeated today: the running figure itself.
-    DayFigures.Repetitions = 0;
-    DayFigures.Lapses = 0;
-    Db->dReps = Db->dLapses = 0;
-    EXPECT_NEAR(Db->TodayMeasuredFI(true), 10, 1e-9);
-    EXPECT_NEAR(Db->TodayFI(), 10, 1e-9);
-    // Four repetitions with one lapse, and the one on screen.
-    DayFigures.Repetitions = 4;
-    DayFigures.Lapses = 1;
-    Db->dReps = 1;
-    EXPECT_NEAR(Db->TodayMeasuredFI(true), 200.0 / 15, 1e-9);
-    EXPECT_NEAR(Db->TodayFI(), 20, 1e-9);
-    Db->dLapses = 1;
-    EXPECT_NEAR(Db->TodayFI(), 40, 1e-9);
-
-    Db->ResetMeasuredFI();
-    EXPECT_EQ(h.MeasuredFI.ToDouble(), 0);
-    EXPECT_EQ(h.MeasuredFICases, 0);
-    h.ATim = TReal48::FromDouble(12);
-    h.ATCount = 40;
-    Db->ResetAvgRepTime();
-    EXPECT_NEAR(h.ATim.ToDouble(), 5.0, 1e-9);
-    EXPECT_EQ(h.ATCount, 0);
+    h.AFactorDistribution.fill(0);
+    const int k = AFactorCategory(1, 2.5);
+    Db->UpdateAFactorDistribution(2.5, -1, etItem);
+    EXPECT_EQ(Messages.Last(), QString("Wrong A-Factor distribution in category #%1").arg(k));
+    EXPECT_EQ(h.AFactorDistribution.at(size_t(k - 1)), 0);
+    Db->UpdateRepetitionsDistribution(3, -1, etTopic);
+    EXPECT_EQ(Messages.Last(), "Wrong repetition distribution for category #3");
+    Db->UpdateLapsesDistribution(0, -1);
+    EXPECT_EQ(Messages.Last(), "Wrong lapses distribution");
+    // A full counter stays full.
+    h.IntervalDistribution.at(0) = 65535;
+    Db->UpdateIntervalDistribution(1, +1, etItem);
+    EXPECT_EQ(h.IntervalDistribution.at(0), 65535);
+    // No repetitions and A-Factors below 1 are errors.
+    Db->UpdateRepetitionsDistribution(0, +1, etItem);
+    EXPECT_EQ(Messages.Last(), "Error updating repetition distribution");
+    Db->UpdateAFactorDistribution(0.5, +1, etItem);
+    EXPECT_EQ(Messages.Last(), "Wrong AFactor in UpdateAFActorDistribution: 0.001");
+    h.IntervalDistribution.at(0) = 0;
 }
 
-TEST_F(ElementParameters, TheLapsesChangeIsSpreadOverTheMemorizedItems)
+TEST_F(ElementParameters, TheEffectiveForgettingIndex)
 {
-    Db->DataRecord.ItemMemorized = 4;
-    EXPECT_DOUBLE_EQ(Db->GetLapsesChange(1, 3), 0.5);
-    EXPECT_DOUBLE_EQ(Db->GetLapsesChange(3, 1), -0.5);
-    Db->DataRecord.ItemMemorized = 0;
-    EXPECT_DOUBLE_EQ(Db->GetLapsesChange(1, 3), 0);
+    Db->DataRecord.DefaultFI = 10;
+    EXPECT_EQ(Db->GetFI(0), 10);
+    EXPECT_EQ(Db->GetFI(7), 7);
 }
 
 } // namespace

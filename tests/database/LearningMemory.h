@@ -1,10 +1,10 @@
 #pragma once
-// A small memory model for the collection's learning tests: it keeps each
-// element's repetition history in memory, computes a simple next interval
-// (1 day after memorizing, then the interval doubled) and moves the outcome
-// into the current values as the memory model does; replays are whatever the
-// test sets; every call that matters is recorded.
+// The recording memory model of the learning tests, grown for the status
+// changes and the memory queries: it also keeps each element's repetition
+// history in memory, answers replays with the states a test sets, erases and
+// backs up the history, and records the postpone and sort it is asked for.
 #include "database/Database.h"
+#include "database/LearningFixture.h"
 #include "memory/MemoryServices.h"
 
 #include <QDir>
@@ -12,16 +12,15 @@
 #include <QMap>
 #include <QStringList>
 
-class TLearningMemory : public TMemoryServices {
+class TLearningMemory : public TRecordingMemory {
 public:
-    explicit TLearningMemory(TDatabase &db) : FDb(db) { FPrevious = SetMemoryServices(this); }
+    explicit TLearningMemory(TDatabase &db) : TRecordingMemory(db), FDb(db) { FPrevious = SetMemoryServices(this); }
     ~TLearningMemory() override { SetMemoryServices(FPrevious); }
     TLearningMemory(const TLearningMemory &) = delete;
     TLearningMemory &operator=(const TLearningMemory &) = delete;
 
     // ---- The history ----
     QMap<int, TRepHistory> History;
-    int LastPointer = 0;
     void RegisterRepetition(int element, int repetitions, int lapses, int usedInterval, TDateTime repDate, int dayNo,
                             int grade, double difficulty, int postpones, TRepHistRecType kind, double expR,
                             int &historyPointer) override
@@ -36,11 +35,9 @@ public:
         r.RecType = kind;
         r.Next = historyPointer;
         History[element].append(r);
-        historyPointer = ++LastPointer;
-        Days << dayNo;
+        TRecordingMemory::RegisterRepetition(element, repetitions, lapses, usedInterval, repDate, dayNo, grade,
+                                             difficulty, postpones, kind, expR, historyPointer);
     }
-    // The day numbers registered, in order.
-    QList<int> Days;
     int LastRecordsAdded = 0;
     void AddLastRepetitionRecord(int element, TItemInfo &record) override
     {
@@ -85,32 +82,6 @@ public:
     {
         date = history.isEmpty() ? record.LastRepDate : history.last().RepDate;
         hour = 0;
-    }
-
-    // ---- The model ----
-    void ComputeRepetitionParameters(TItemOptimizationData &d) override
-    {
-        const bool lapse = d.TheGrade < 3 && d.Repetitions > 0;
-        d.NewRepetitions = lapse ? 1 : d.Repetitions + 1;
-        d.NewLapses = d.Lapses + (lapse ? 1 : 0);
-        d.NewAFactor = d.AFactor;
-        d.LastRepetition = d.Today;
-    }
-    void ComputeNewInterval(TItemOptimizationData &d) override
-    {
-        if (MatrixUpdate)
-            return;
-        d.NewInterval = d.Repetitions == 0 ? 1 : std::max(1, d.OldInterval * 2);
-        d.NewUFactor = d.Repetitions == 0 ? 1 : 2;
-    }
-    void CommitOptimizationRecord(TItemOptimizationData &d) override
-    {
-        d.Repetitions = d.NewRepetitions;
-        d.Lapses = d.NewLapses;
-        d.OldInterval = d.NewInterval;
-        d.AFactor = d.NewAFactor;
-        d.UFactor = d.NewUFactor;
-        d.LastRepetition = d.Today;
     }
 
     // ---- Replays: the states a test sets for an element ----

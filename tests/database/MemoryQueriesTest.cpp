@@ -3,6 +3,7 @@
 
 #include "contents/ContentsServices.h"
 #include "core/Queue.h"
+#include "core/Shell.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -264,29 +265,42 @@ TEST_F(MemoryQueries, AHistoryFolderSpelledInLowerCaseIsTheOneUsed)
 TEST_F(MemoryQueries, TheDaySubsetsAreGeneratedOnceFromTheHistory)
 {
     const int a = Make(etItem, esMemorized), b = Make(etItem, esMemorized), c = Make(etTopic, esMemorized);
-    // a: memorized on day -10, repeated on -6 and -1 (intervals 4 and 5);
-    // b: memorized on -6, then a record on -3 that names c.
-    Memory.History[a] = {HistoryRecord(a, -10, 1, 0, 0), HistoryRecord(a, -6, 2, 0, 4),
-                         HistoryRecord(a, -1, 3, 0, 5)};
-    Memory.History[b] = {HistoryRecord(b, -6, 1, 0, 0), HistoryRecord(c, -3, 2, 0, 3)};
+    const int d = Make(etItem, esMemorized);
+    // a: memorized on day 5, repeated on 9 and 14 (intervals 4 and 5);
+    // b: memorized on 9, then a record on 12 that names c;
+    // d: a repetition on day 3 after an interval of 5 days, before day 1.
+    Memory.History[a] = {HistoryRecord(a, 5, 1, 0, 0), HistoryRecord(a, 9, 2, 0, 4), HistoryRecord(a, 14, 3, 0, 5)};
+    Memory.History[b] = {HistoryRecord(b, 9, 1, 0, 0), HistoryRecord(c, 12, 2, 0, 3)};
+    Memory.History[d] = {HistoryRecord(d, 3, 2, 0, 5)};
     ASSERT_TRUE(QDir(HistoryFolder()).removeRecursively());
 
+    // The report holds an error line: it is opened for the user at the end.
+    TRecordingLauncher launcher;
+    TShellLauncher *oldLauncher = SetShellLauncher(&launcher);
     Db->GenerateHistorySubsets();
+    SetShellLauncher(oldLauncher);
+    EXPECT_EQ(launcher.Opened.size(), 1);
     auto subset = [&](int day) { return SubsetOf(Db->GetHistorySubsetFile(day)); };
-    EXPECT_EQ(subset(-10), QList<int>({a}));
-    EXPECT_EQ(subset(-6), QList<int>({a, b}));
-    EXPECT_EQ(subset(-1), QList<int>({a}));
+    EXPECT_EQ(subset(5), QList<int>({a}));
+    EXPECT_EQ(subset(9), QList<int>({a, b}));
+    EXPECT_EQ(subset(14), QList<int>({a}));
     // b's wrong record still counts for b, on its day and on the day before it.
-    EXPECT_EQ(subset(-3), QList<int>({b}));
-    EXPECT_TRUE(subset(-2).isEmpty());
+    EXPECT_EQ(subset(12), QList<int>({b}));
+    EXPECT_EQ(subset(3), QList<int>({d}));
+    EXPECT_TRUE(subset(10).isEmpty());
     EXPECT_TRUE(QFileInfo(HistoryFolder()).isDir());
+    // The day before the process is reported and has no subset.
+    EXPECT_EQ(Messages.Texts, QStringList({QStringLiteral("Prior repetition date set before the start of the "
+                                                          "process\r\n")
+                                           + Db->ElementDescription(d)}));
+    EXPECT_FALSE(QFileInfo::exists(Db->GetHistorySubsetFile(-2)));
     const QString report = CollectionFolder() + QStringLiteral("/reports/Generating repetition history subsets.txt");
     EXPECT_TRUE(QString::fromLatin1(FileBytes(report)).contains(QStringLiteral("Element reported: #%1").arg(c)));
 
     // With the folder in place nothing is generated again.
-    Memory.History[c] = {HistoryRecord(c, -4, 1, 0, 0)};
+    Memory.History[c] = {HistoryRecord(c, 4, 1, 0, 0)};
     Db->GenerateHistorySubsets();
-    EXPECT_TRUE(subset(-4).isEmpty());
+    EXPECT_TRUE(subset(4).isEmpty());
 }
 
 TEST_F(MemoryQueries, ResettingAnElementsHistoryClearsItsPointer)
