@@ -1,11 +1,17 @@
 #pragma once
 // What the collection benchmarks share: an application object for the windows
-// that the collection's operations open (offscreen), and reports on standard
-// error instead of message boxes.
+// that the collection's operations open (offscreen), reports on standard error
+// instead of message boxes, and a new collection to work on.
 #include "core/Messages.h"
+#include "core/Queue.h"
+#include "database/Database.h"
+#include "platform/ProgramFolder.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 class TStderrSink : public TMessageSink {
 public:
@@ -28,3 +34,58 @@ inline void EnsureApplication()
         app = new QApplication(argc, argv);
     }
 }
+
+// A new collection in a temporary folder, open in its own collection object
+// while the object lives.
+class TBenchCollection {
+public:
+    TBenchCollection()
+    {
+        EnsureApplication();
+        SetMessageSink(&FSink);
+        SetProgramFolder(FDir.filePath(QStringLiteral("program")));
+        Db = std::make_unique<TDatabase>();
+        Db->DuringEntry = true;
+        QString path = FDir.filePath(QStringLiteral("bench.kno"));
+        Db->OpenDatabase(path, true);
+    }
+    ~TBenchCollection()
+    {
+        Db->CloseDatabase();
+        Db.reset();
+        SetMessageSink(nullptr);
+    }
+    TBenchCollection(const TBenchCollection &) = delete;
+    TBenchCollection &operator=(const TBenchCollection &) = delete;
+
+    // Adds count elements of the type as children of the root, the files held
+    // open and the queue saves left to the end as a bulk pass does; with
+    // Added, appends them there, and with Pending also to the pending queue.
+    void AddElements(int count, TElementType type, TQueue *Added = nullptr, bool Pending = false)
+    {
+        bool records = false, tree = false;
+        Db->OpenItemInfoFile(records);
+        Db->OpenContentsFile(tree);
+        const bool suspended = std::exchange(SuspendQueueSaving, true);
+        const bool bulk = std::exchange(BulkOperationRunning, true);
+        for (int i = 0; i < count; ++i) {
+            const int e = Db->AddNewElement(-1, 1, dmOnNode, type);
+            if (Added)
+                Added->Add(e, NotUnique);
+            if (Pending)
+                Db->Pending->Add(e, NotUnique);
+        }
+        BulkOperationRunning = bulk;
+        SuspendQueueSaving = suspended;
+        if (Pending)
+            Db->Pending->Save();
+        Db->CloseContentsFile(tree);
+        Db->CloseItemInfoFile(records);
+    }
+
+    std::unique_ptr<TDatabase> Db;
+
+private:
+    QTemporaryDir FDir;
+    TStderrSink FSink;
+};

@@ -152,6 +152,23 @@ private:
     bool FBurden = false, FHistory = false;
 };
 
+// Puts back the message sink that was in place, when the one that replaced
+// it has gone.
+class TSinkRestore {
+public:
+    TSinkRestore() : FSaved(MessageSink()) {}
+    ~TSinkRestore()
+    {
+        if (!MessageSink())
+            SetMessageSink(FSaved);
+    }
+    TSinkRestore(const TSinkRestore &) = delete;
+    TSinkRestore &operator=(const TSinkRestore &) = delete;
+
+private:
+    TMessageSink *FSaved;
+};
+
 // The box of the running pass, with the wait cursor, while it lives.
 class TRunningBox {
 public:
@@ -285,7 +302,9 @@ void TDatabase::ElementOperations(TQueue &Queue, TSubsetOp operation)
             TPassFiles files(*this);
             TRegistryFilesScope texts(TextRegistry), templates(TemplateRegistry),
                 images(operation == noInsertPictures ? ImageRegistry : nullptr);
-            // The box's report takes the errors of single elements.
+            // The box's report takes the errors of single elements; the
+            // sink in place before comes back when the box is gone.
+            TSinkRestore sink;
             TProgressBox box(window.DialogOwner());
             const QString verb = ContentsServices().SubsetOperationVerb(operation);
             box.ShowWithReportExt(QStringLiteral("Operation: ") + verb + QStringLiteral(" elements"),

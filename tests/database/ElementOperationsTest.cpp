@@ -585,4 +585,16 @@ TEST_F(ElementOperations, AddingToOutstandingSpreadsTheElements)
     CheckInvariants();
 }
 
+TEST_F(ElementOperations, ThePassGivesBackTheMessageSinkItFound)
+{
+    TRecordingSink outer;
+    SetMessageSink(&outer);
+    const QList<int> elements = AddMany(2);
+    Db->ElementOperations(QueueOf(elements), noAddToDrill);
+    EXPECT_EQ(MessageSink(), &outer);
+    ASSERT_FALSE(outer.Lines.isEmpty());
+    EXPECT_EQ(outer.Lines.last().text, QStringLiteral("2 conversion(s) done"));
+    SetMessageSink(nullptr);
+}
+
 } // namespace
