@@ -31,6 +31,17 @@ TLearningMode currentLearningMode()
     return SettingsInForce.LearningMode;
 }
 
+// The end of every commit: the header written; unless the program acted on
+// the user's behalf, the outstanding queues saved and the element refreshed.
+void finishCommit(TDatabase &db, int element, bool automatic)
+{
+    db.WriteDatabaseInfoFile(false);
+    if (!automatic) {
+        db.SaveOutstanding();
+        Services().MainWindow().NewParameters(element);
+    }
+}
+
 void checkWordInterval(int interval)
 {
     if (interval < 0 || interval > 65535)
@@ -278,11 +289,7 @@ void TDatabase::CommitTopicRepetition(int ElementNo, int TheInterval, const TIte
             R.FirstRepetitionDay = today;
         SetItemInfo(ElementNo, R);
         ScheduleRepetition(ElementNo, R.LastRepetition + interval);
-        WriteDatabaseInfoFile(false);
-        if (!Automatic) {
-            SaveOutstanding();
-            Services().MainWindow().NewParameters(ElementNo);
-        }
+        finishCommit(*this, ElementNo, Automatic);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error committing topic review data"), &e);
     }
@@ -337,11 +344,7 @@ void TDatabase::ForceTopicRepetition(int ElementNo, int NewInterval, bool Automa
         ModifyElementPriority(ElementNo, used, NewInterval, false, Automatic);
         SetItemInfo(ElementNo, R);
         ScheduleRepetition(ElementNo, today + NewInterval);
-        WriteDatabaseInfoFile(false);
-        if (!Automatic) {
-            SaveOutstanding();
-            Services().MainWindow().NewParameters(ElementNo);
-        }
+        finishCommit(*this, ElementNo, Automatic);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error forcing topic review"), &e);
     }

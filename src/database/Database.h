@@ -295,6 +295,7 @@ public:
     void CloseItemInfoFile(bool opened);
     void OpenContentsFile(bool &opened);
     void CloseContentsFile(bool opened);
+    // info/workload.dat (RepetitionDates.cpp); failing to open it is fatal.
     void OpenBurdenFile(bool &opened);
     void CloseBurdenFile(bool opened);
     // The number of element records.
@@ -863,6 +864,9 @@ public:
     void KillRandomTest();
 
     // ---- Repetition dates and workload (RepetitionDates.cpp) ----
+    // A day number in the short date format; "?" for a day the calendar
+    // cannot show.
+    QString DayNoToShortDate(int Day);
     // info/workload.dat holds one 8-byte record per day (day d is record
     // d - 1): the counts of items and of other elements due that day.
     // Puts an element into the schedule on Day; its record must already say

@@ -7,7 +7,6 @@
 #include "contents/ContentsServices.h"
 #include "core/Files.h"
 #include "core/Messages.h"
-#include "core/NumberDateFormat.h"
 #include "core/ProcessValues.h"
 #include "core/RandomNumbers.h"
 #include "database/FileScopes.h"
@@ -23,16 +22,6 @@ namespace {
 
 const QString LearningSection = QStringLiteral("Learning");
 const QString OutstandingDayKey = QStringLiteral("Outstanding day");
-
-// The short date of a day number; "?" for a day the calendar cannot show.
-QString shortDate(TDatabase &db, int day)
-{
-    try {
-        return FormatDateTime(QStringLiteral("ddddd"), db.DayNoToDate(day));
-    } catch (const std::exception &) {
-        return QStringLiteral("?");
-    }
-}
 
 // Positions in the priority queue by element number, built once for a pass
 // that asks the priority of many elements.
@@ -186,8 +175,8 @@ bool TDatabase::GetOutstanding(TQueue *Outstanding, TQueue &Items, TQueue &Topic
             const int expected = record.LastRepetition + record.Interval;
             if (expected != d) {
                 ErrorMsgDataLoss(QStringLiteral("Repetition date mismatch at ") + ElementDescription(n)
-                                 + QStringLiteral("\r\nExpected: ") + shortDate(*this, expected)
-                                 + QStringLiteral("\r\nFound: ") + shortDate(*this, d));
+                                 + QStringLiteral("\r\nExpected: ") + DayNoToShortDate(expected)
+                                 + QStringLiteral("\r\nFound: ") + DayNoToShortDate(d));
                 continue;
             }
             double p = priorities.Priority(n);

@@ -36,6 +36,19 @@ double exponentialRecall(double days, double stability)
     return SafeExp(-ForgettingConstant * days / stability);
 }
 
+// The repetition history file held open around a pass (nested like the
+// collection's typed files).
+class THistoryFileScope {
+public:
+    THistoryFileScope() { MemoryServices().OpenRepetitionHistoryFile(FOpened); }
+    ~THistoryFileScope() { MemoryServices().CloseRepetitionHistoryFile(FOpened); }
+    THistoryFileScope(const THistoryFileScope &) = delete;
+    THistoryFileScope &operator=(const THistoryFileScope &) = delete;
+
+private:
+    bool FOpened = false;
+};
+
 // What the memory of an element is told from.
 enum class TMemoryKind { None, NonItem, Item };
 
@@ -312,8 +325,7 @@ void TDatabase::GenerateHistorySubsets()
         const int count = ItemInfoSize();
         if (count <= 1)
             return;
-        bool historyOpened = false;
-        MemoryServices().OpenRepetitionHistoryFile(historyOpened);
+        THistoryFileScope historyFile;
         TProgressBox box;
         box.ShowFileReport(QStringLiteral("Generating repetition history subsets"), count);
         for (int element = 1; element <= count; ++element) {
@@ -345,7 +357,6 @@ void TDatabase::GenerateHistorySubsets()
                 AddToRepHistSubset(prior, element);
             }
         }
-        MemoryServices().CloseRepetitionHistoryFile(historyOpened);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot generate repetition history folders"), &e);
     }

@@ -40,15 +40,6 @@ TWorkloadDay readWorkloadDay(TDatabase &db, int d)
     return day;
 }
 
-QString shortDate(TDatabase &db, int day)
-{
-    try {
-        return FormatDateTime(QStringLiteral("ddddd"), db.DayNoToDate(day));
-    } catch (const std::exception &) {
-        return QStringLiteral("?");
-    }
-}
-
 // The day as "mmm d, yyyy"; "-" when the calendar cannot show it.
 QString longDay(TDatabase &db, int day)
 {
@@ -97,6 +88,45 @@ void storeRepetitionDate(TQueue &schedule, int element, int day)
 }
 
 } // namespace
+
+// ---- The workload file, opened nested ----
+
+void TDatabase::OpenBurdenFile(bool &opened)
+{
+    opened = false;
+    if (BurdenOpened)
+        return;
+    const QString path = CollectionFile(QStringLiteral("info/workload.dat"));
+    try {
+        BurdenFile.Open(path);
+    } catch (const std::exception &e) {
+        FatalError(QStringLiteral("Cannot open file: ") + path, &e);
+        return;
+    }
+    BurdenOpened = true;
+    opened = true;
+}
+
+void TDatabase::CloseBurdenFile(bool opened)
+{
+    if (!opened || !BurdenOpened)
+        return;
+    try {
+        BurdenFile.Close();
+    } catch (...) {
+        ErrorMsg(QStringLiteral("Cannot close Workload.dat"));
+    }
+    BurdenOpened = false;
+}
+
+QString TDatabase::DayNoToShortDate(int Day)
+{
+    try {
+        return FormatDateTime(QStringLiteral("ddddd"), DayNoToDate(Day));
+    } catch (const std::exception &) {
+        return QStringLiteral("?");
+    }
+}
 
 // ---- Scheduling ----
 
@@ -175,11 +205,11 @@ void TDatabase::RemoveRepetitionFromDay(int Day, int ElementNo)
                 UpdateParameters(record, -1);
             } else {
                 ErrorMsgDataLoss(QStringLiteral("Missing element in the repetition schedule on ")
-                                 + shortDate(*this, Day) + QStringLiteral("\r\nNot found: ")
+                                 + DayNoToShortDate(Day) + QStringLiteral("\r\nNot found: ")
                                  + ElementDescription(ElementNo));
             }
         } else {
-            ErrorMsgDataLoss(QStringLiteral("No elements scheduled on ") + shortDate(*this, Day)
+            ErrorMsgDataLoss(QStringLiteral("No elements scheduled on ") + DayNoToShortDate(Day)
                              + QStringLiteral(" (Day #") + QString::number(Day)
                              + QStringLiteral(")\r\n   Not found: ") + ElementDescription(ElementNo));
         }

@@ -14,12 +14,7 @@ protected:
     {
         TItemInfo r;
         Db->InitItemInfo(r, type);
-        r.EStatus = esMemorized;
-        r.Repetitions = uint16_t(repetitions);
-        r.Lapses = uint16_t(lapses);
-        r.Interval = uint16_t(interval);
-        r.LastRepetition = int16_t(lastRepetition);
-        r.AF = TReal48::FromDouble(af);
+        MakeMemorized(r, lastRepetition, interval, repetitions, af, lapses);
         r.FI = uint8_t(fi);
         return r;
     }
@@ -120,6 +115,7 @@ TEST_F(ElementParameters, ARepairRecountsRemovalsItself)
     Recovering = false;
     Db->UpdateParameters(r, -1);
     EXPECT_EQ(Db->DataRecord.ItemMemorized, 0);
+    EXPECT_EQ(Workload(25), qMakePair(0, 0)) << "a day's count never goes below 0";
 }
 
 TEST_F(ElementParameters, CountersNeverLeaveTheirRange)

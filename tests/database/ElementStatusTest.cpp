@@ -4,6 +4,7 @@
 #include "core/InputDialogs.h"
 #include "memory/MemoryModel.h"
 #include "memory/Priority.h"
+#include "platform/Exceptions.h"
 #include "support/ScriptedAnswerer.h"
 
 #include <QDialog>
@@ -387,6 +388,10 @@ TEST_F(ElementStatus, DelayingGoesAtLeastOneDayBeyondTheLongerOfIntervalAndElaps
     Db->DelayElement(p, 3);
     EXPECT_EQ(Record(p).EStatus, esPending);
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+    // A day beyond the calendar is the calling pass's to report; nothing moves.
+    const int far = AddMemorized(40000);
+    EXPECT_THROW(Db->DelayElement(far, 2.0), ERangeError);
+    EXPECT_EQ(ScheduledDay(far), 105 + 40000);
     // Today's queues as a new day collects them.
     Db->CollectOutstandingElements(true);
     EXPECT_EQ(Items(*Db->Outstanding), QList<int>({a}));

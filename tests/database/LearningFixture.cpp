@@ -144,6 +144,18 @@ TItemInfo LearningFixture::Record(int element)
     return record;
 }
 
+void LearningFixture::MakeMemorized(TItemInfo &r, int lastRepetition, int interval, int repetitions,
+                                    double aFactor, int lapses)
+{
+    r.EStatus = esMemorized;
+    r.LastRepetition = int16_t(lastRepetition);
+    r.Interval = uint16_t(interval);
+    r.Repetitions = uint16_t(repetitions);
+    r.Lapses = uint16_t(lapses);
+    r.AF = TReal48::FromDouble(aFactor);
+    r.UF = TReal48::FromDouble(interval);
+}
+
 int LearningFixture::AddPending(TElementType type)
 {
     const int element = Db->AddNewElement(-1, 1, dmOnNode, type);
@@ -157,13 +169,7 @@ int LearningFixture::AddMemorized(TElementType type, int lastRepetition, int int
     const int element = Db->AddNewElement(-1, 1, dmOnNode, type);
     Db->Pending->Remove(element);
     TItemInfo r = Record(element);
-    r.EStatus = esMemorized;
-    r.LastRepetition = int16_t(lastRepetition);
-    r.Interval = uint16_t(interval);
-    r.Repetitions = uint16_t(repetitions);
-    r.Lapses = uint16_t(lapses);
-    r.AF = TReal48::FromDouble(aFactor);
-    r.UF = TReal48::FromDouble(interval);
+    MakeMemorized(r, lastRepetition, interval, repetitions, aFactor, lapses);
     Db->SetItemInfo(element, r);
     Db->ScheduleRepetition(element, lastRepetition + interval);
     return element;

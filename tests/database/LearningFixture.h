@@ -65,6 +65,9 @@ protected:
     void SetUp() override;
 
     TItemInfo Record(int element);
+    // Makes the record memorized with these values.
+    static void MakeMemorized(TItemInfo &r, int lastRepetition, int interval, int repetitions = 2,
+                              double aFactor = 3.0, int lapses = 0);
     // A new pending element at the end of the pending queue.
     int AddPending(TElementType type);
     // A new element made memorized with the values given and scheduled on

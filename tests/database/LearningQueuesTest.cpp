@@ -91,6 +91,27 @@ TEST_F(LearningQueues, LowestMissedPrioritiesComeFromOverdueElementsOnly)
     EXPECT_EQ(Db->LowestMissedTopicPriority, 100);
 }
 
+TEST_F(LearningQueues, ADayRangeIsCollectedIntoQueuesOfTheCallersOwn)
+{
+    const int i1 = AddMemorized(etItem, 20, 2);
+    const int t1 = AddMemorized(etTopic, 20, 3);
+    const int i2 = AddMemorized(etItem, 20, 5);
+    AddMemorized(etItem, 20, 6);
+    AddMemorized(etItem, 20, 1);
+    const QList<int> today = Items(*Db->Outstanding);
+    TQueue all(QString(), InMemory), items(QString(), InMemory), topics(QString(), InMemory);
+    all.Add(99, NotUnique);
+    EXPECT_TRUE(Db->GetOutstanding(&all, items, topics, 22, 25, false));
+    EXPECT_EQ(Items(items), QList<int>({i1, i2}));
+    EXPECT_EQ(Items(topics), QList<int>({t1}));
+    EXPECT_EQ(Items(all), QList<int>({i1, i2, t1}));
+    EXPECT_TRUE(Db->GetOutstanding(nullptr, items, topics, 23, 23, false));
+    EXPECT_EQ(Items(items), QList<int>());
+    EXPECT_EQ(Items(topics), QList<int>({t1}));
+    EXPECT_EQ(Items(*Db->Outstanding), today) << "today's queues are not touched";
+    CheckSchedule();
+}
+
 TEST_F(LearningQueues, AnythingToLearnLooksAtTheOutstandingTheDrillAndThePendingQueues)
 {
     TLearningMode mode = lmStandard;

@@ -148,6 +148,21 @@ TEST_F(MemoryQueries, TheStateOfAnItemComesFromTheReplayOfItsHistory)
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
 }
 
+TEST_F(MemoryQueries, AStateWithoutStabilityIsReportedWithTheNeutralValues)
+{
+    const int item = Make(etItem, esMemorized);
+    Memory.History[item] = {HistoryRecord(item, -3, 1, 0, 0)};
+    Memory.States[item] = {State(-3, 0.4, 0)};
+    double d = 1, s = 1, r = 1;
+    EXPECT_FALSE(Db->GetDSR(item, d, s, r));
+    EXPECT_TRUE(Messages.Last().startsWith(QStringLiteral("Cannot determine DSR paramters for ")
+                                           + Db->ElementDescription(item)));
+    EXPECT_EQ(Db->GetExpR(item), 0.05);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Cannot determine exponential approximation of retrievability for ")
+                                   + Db->ElementDescription(item));
+    EXPECT_TRUE(Memory.Predictions.isEmpty());
+}
+
 TEST_F(MemoryQueries, AnItemWithoutHistoryHasNoDifficulty)
 {
     const int item = Make(etItem, esMemorized);
