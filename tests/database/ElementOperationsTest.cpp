@@ -4,6 +4,7 @@
 #include "core/ChoiceDialogs.h"
 #include "core/ProgressBox.h"
 #include "core/Shell.h"
+#include "memory/MemoryServices.h"
 #include "core/Queue.h"
 #include "statistics/StatisticsServices.h"
 #include "support/ScriptedAnswerer.h"
@@ -595,6 +596,63 @@ TEST_F(ElementOperations, ThePassGivesBackTheMessageSinkItFound)
     ASSERT_FALSE(outer.Lines.isEmpty());
     EXPECT_EQ(outer.Lines.last().text, QStringLiteral("2 conversion(s) done"));
     SetMessageSink(nullptr);
+}
+
+// The memory model's spreading of priorities and its mercy rescheduling.
+class TSpreadingMemory : public TMemoryServices {
+public:
+    TSpreadingMemory() { FOld = SetMemoryServices(this); }
+    ~TSpreadingMemory() override { SetMemoryServices(FOld); }
+    bool Accept = true;
+    TSubsetOp Chosen = noIncreasePriority;
+    QList<std::pair<int, int>> Spread;
+    int MercyQueueSize = 0;
+    bool PrepareSpreadPriorities(TQueue &queue) override
+    {
+        SubsetOperationRecord.Executing = Chosen;
+        return Accept;
+    }
+    void SpreadPriority(int element, int position) override { Spread << std::pair{element, position}; }
+    void ShowMercyRescheduling(int variant, TQueue *subset) override
+    {
+        MercyQueueSize = subset ? subset->Size : -1;
+        MercyRescheduled = 7;
+    }
+
+private:
+    TMemoryServices *FOld = nullptr;
+};
+
+TEST_F(ElementOperations, PrioritiesAreSpreadByTheModelsChoice)
+{
+    TSpreadingMemory memory;
+    QList<int> elements = AddMany(3);
+    ASSERT_TRUE(Db->DeleteNode(elements[1]));
+    Db->ElementOperations(QueueOf(elements), noSpreadPriority);
+    EXPECT_EQ(memory.Spread, (QList<std::pair<int, int>>{{elements[0], 1}, {elements[2], 3}}));
+    EXPECT_EQ(SubsetOperationRecord.Executing, noIncreasePriority);
+    EXPECT_EQ(SubsetOperationRecord.NOActs, 2);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("2 conversion(s) done"));
+
+    // A dialog answered with Cancel ends the pass before any element.
+    memory.Accept = false;
+    memory.Spread.clear();
+    Messages.Texts.clear();
+    Db->ElementOperations(QueueOf(elements), noFitPriority);
+    EXPECT_TRUE(memory.Spread.isEmpty());
+    EXPECT_TRUE(Messages.Texts.isEmpty());
+    EXPECT_TRUE(Window.Active);
+}
+
+TEST_F(ElementOperations, MercyReschedulingRunsAsAWhole)
+{
+    TSpreadingMemory memory;
+    const QList<int> elements = AddMany(4);
+    Db->ElementOperations(QueueOf(elements), noMercy);
+    EXPECT_EQ(memory.MercyQueueSize, 4);
+    EXPECT_EQ(SubsetOperationRecord.NOActs, 7);
+    EXPECT_TRUE(Messages.Texts.isEmpty());
+    EXPECT_TRUE(Window.Active);
 }
 
 } // namespace
