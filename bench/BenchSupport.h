@@ -1,7 +1,7 @@
 #pragma once
-// What the collection benchmarks share: an application object for the windows
-// that the collection's operations open (offscreen), reports on standard error
-// instead of message boxes, and a new collection to work on.
+// What every benchmark program needs: the one application object (offscreen)
+// and a message sink that writes to standard error instead of showing boxes;
+// and for the collection benchmarks a new collection to work on.
 #include "core/Messages.h"
 #include "core/Queue.h"
 #include "database/Database.h"
@@ -13,6 +13,7 @@
 #include <memory>
 #include <utility>
 
+// Reports go to standard error instead of message boxes.
 class TStderrSink : public TMessageSink {
 public:
     void Report(const QString &text, bool error) override
@@ -21,15 +22,16 @@ public:
     }
 };
 
-inline void EnsureApplication()
+// Made once and never destroyed: destroying it among the exit handlers,
+// after other statics have gone, crashes.
+inline void EnsureApplication(const char *program = "quorvalen_bench")
 {
     static int argc = 1;
-    static char name[] = "quorvalen_bench";
+    static char name[64] = {};
     static char *argv[] = {name, nullptr};
-    // Made once and never destroyed: destroying it among the exit handlers,
-    // after other statics have gone, crashes.
     static QApplication *app = nullptr;
     if (!app) {
+        std::snprintf(name, sizeof name, "%s", program);
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = new QApplication(argc, argv);
     }
@@ -39,9 +41,9 @@ inline void EnsureApplication()
 // while the object lives.
 class TBenchCollection {
 public:
-    TBenchCollection()
+    explicit TBenchCollection(const char *program)
     {
-        EnsureApplication();
+        EnsureApplication(program);
         SetMessageSink(&FSink);
         SetProgramFolder(FDir.filePath(QStringLiteral("program")));
         Db = std::make_unique<TDatabase>();

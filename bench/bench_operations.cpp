@@ -17,7 +17,7 @@ const int ElementCount = qEnvironmentVariableIsSet("QV_BENCH_OPERATION_COUNT")
 // holds them in creation order.
 struct TOperationBench {
     TOperationBench() { Collection.AddElements(ElementCount, etItem, &Queue, true); }
-    TBenchCollection Collection;
+    TBenchCollection Collection{"bench_operations"};
     TQueue Queue{QString(), InMemory};
 };
 

@@ -14,7 +14,7 @@ void BM_AddElementsUnderOneParent(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        auto collection = std::make_unique<TBenchCollection>();
+        auto collection = std::make_unique<TBenchCollection>("bench_tree");
         state.ResumeTiming();
         collection->AddElements(ElementCount, etTopic);
         state.PauseTiming();
@@ -28,7 +28,7 @@ BENCHMARK(BM_AddElementsUnderOneParent)->Unit(benchmark::kMillisecond)->Iteratio
 
 void BM_PreOrderWalk(benchmark::State &state)
 {
-    TBenchCollection collection;
+    TBenchCollection collection("bench_tree");
     collection.AddElements(ElementCount, etTopic);
     TDatabase &db = *collection.Db;
     for (auto _ : state) {
