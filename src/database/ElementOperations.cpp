@@ -25,6 +25,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 #include <cmath>
 #include <memory>
@@ -36,6 +37,11 @@ namespace {
 
 // "All" was answered to "Execute done?" in this pass.
 bool DoneForAll = false;
+
+// The elements of the drill queue while a pass adds to it, so that each
+// element is checked against the queue at once.
+QSet<int32_t> DrillMembers;
+bool DrillMembersKnown = false;
 
 // The state of a text export pass.
 struct TTextExport {
@@ -314,12 +320,18 @@ void TDatabase::ElementOperations(TQueue &Queue, TSubsetOp operation)
                 TFlagScope bulk(BulkOperationRunning, true);
                 TLearningQueuesHold queues(*this);
                 DoneForAll = false;
+                DrillMembers.clear();
+                DrillMembersKnown = operation == noAddToDrill && Drill;
+                for (int p = 1; DrillMembersKnown && p <= Drill->Size; ++p)
+                    DrillMembers.insert(Drill->GetItem(p));
                 for (int p = 1; p <= Queue.Size; ++p) {
                     ElementOperation(p, Queue.GetItem(p), operation);
                     if (box.Break())
                         break;
                 }
                 DoneForAll = false;
+                DrillMembersKnown = false;
+                DrillMembers.clear();
             }
             FinishElementOperation(operation);
         }
@@ -432,8 +444,12 @@ void TDatabase::ElementOperation(int Posit, int ElementNo, TSubsetOp operation)
         case noSetConceptGroup: SetConceptGroup(ElementNo, r.TheConcept); break;
         case noAddToDrill:
             ++r.NOActs;
-            if (Drill)
+            if (Drill && !DrillMembersKnown)
                 Drill->Add(ElementNo, Unique);
+            else if (Drill && !DrillMembers.contains(ElementNo)) {
+                Drill->Add(ElementNo, NotUnique);
+                DrillMembers.insert(ElementNo);
+            }
             break;
         case noAddToOutstanding:
             if (AddToOutstanding(ElementNo, r.OutstandingPos)) {

@@ -180,8 +180,9 @@ TEST_F(ElementOperations, DrillAndTransfer)
     const int moving = Add();
     const int holder = Add();
     const int inside = Add(etTopic, holder);
+    Db->Drill->Add(holder, Unique);
     Db->ElementOperations(QueueOf({moving, holder, moving}), noAddToDrill);
-    EXPECT_EQ(Items(*Db->Drill), (QList<int>{moving, holder}));
+    EXPECT_EQ(Items(*Db->Drill), (QList<int>{holder, moving}));
     EXPECT_EQ(SubsetOperationRecord.NOActs, 3);
 
     // The target lies in the branch of holder once it moves there: holder is
