@@ -399,17 +399,6 @@ void TDatabase::CloseContentsFile(bool opened)
     CloseTypedFile(HFile, HierarchyOpened, opened);
 }
 
-void TDatabase::OpenBurdenFile(bool &opened)
-{
-    OpenTypedFile(BurdenFile, BurdenOpened, QStringLiteral("info/workload.dat"), opened,
-                  QStringLiteral("Cannot open workload file"));
-}
-
-void TDatabase::CloseBurdenFile(bool opened)
-{
-    CloseTypedFile(BurdenFile, BurdenOpened, opened);
-}
-
 // ---- Captions ----
 
 QString TDatabase::ApplicationCaptionExt(const QString &DBName, const QString &Path, bool Hidden)

@@ -244,6 +244,7 @@ public:
     void CloseItemInfoFile(bool opened);
     void OpenContentsFile(bool &opened);
     void CloseContentsFile(bool opened);
+    // info/workload.dat (RepetitionDates.cpp); failing to open it is fatal.
     void OpenBurdenFile(bool &opened);
     void CloseBurdenFile(bool opened);
     // The number of element records.

@@ -89,6 +89,36 @@ void storeRepetitionDate(TQueue &schedule, int element, int day)
 
 } // namespace
 
+// ---- The workload file, opened nested ----
+
+void TDatabase::OpenBurdenFile(bool &opened)
+{
+    opened = false;
+    if (BurdenOpened)
+        return;
+    const QString path = CollectionFile(QStringLiteral("info/workload.dat"));
+    try {
+        BurdenFile.Open(path);
+    } catch (const std::exception &e) {
+        FatalError(QStringLiteral("Cannot open file: ") + path, &e);
+        return;
+    }
+    BurdenOpened = true;
+    opened = true;
+}
+
+void TDatabase::CloseBurdenFile(bool opened)
+{
+    if (!opened || !BurdenOpened)
+        return;
+    try {
+        BurdenFile.Close();
+    } catch (...) {
+        ErrorMsg(QStringLiteral("Cannot close Workload.dat"));
+    }
+    BurdenOpened = false;
+}
+
 QString TDatabase::DayNoToShortDate(int Day)
 {
     try {

@@ -304,3 +304,27 @@ TEST_F(CommitRepetition, AForcedReviewMeasuresAgainstTheDaysElapsed)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CommitRepetition, TopicReviewsOfDeletedElementsAndTooLongIntervalsAreRefused)
+{
+    const int gone = AddPending(etTopic);
+    const TItemInfo record = Record(gone);
+    ASSERT_TRUE(Db->DeleteNode(gone));
+    Db->CommitTopicRepetition(gone, 5, record, false);
+    EXPECT_EQ(Messages.Last(), QString("Reviewing deleted topic #%1").arg(gone));
+    Db->ForceTopicRepetition(gone, 5, false);
+    EXPECT_EQ(Messages.Last(), QString("Cannot force repetition of deleted element #%1").arg(gone));
+    EXPECT_TRUE(Memory.Registrations.isEmpty());
+
+    const int topic = AddMemorized(etTopic, 16, 10);
+    const TItemInfo before = Record(topic);
+    Db->ForceTopicRepetition(topic, 70000, false);
+    EXPECT_TRUE(Messages.Last().startsWith("Error forcing topic review")) << Messages.Last().toStdString();
+    EXPECT_EQ(Record(topic), before);
+    EXPECT_TRUE(Memory.Registrations.isEmpty());
+    CheckSchedule();
+}
+
+} // namespace

@@ -3,6 +3,8 @@
 #include "core/Messages.h"
 #include "platform/ByteOrder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -318,6 +320,24 @@ TEST_F(ScheduleFile, ChangesOfASavedScheduleReachItsFileAtOnce)
     r.EStatus = esPending;
     Db->SetItemInfo(b, r);
     CheckSchedule();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RepetitionDates, AWorkloadFileThatCannotBeOpenedIsFatal)
+{
+    const QString path = CollectionFolder() + "/info/workload.dat";
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkdir(path));
+    int items = 0, topics = 0;
+    EXPECT_EQ(Db->DayBurden(1, items, topics), -1);
+    EXPECT_TRUE(Messages.Showed("Cannot open file: " + path)) << Messages.Texts.join("\n").toStdString();
+    EXPECT_FALSE(Db->BurdenOpened);
+    ASSERT_TRUE(QDir().rmdir(path));
+    QFile empty(path);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
 }
 
 } // namespace
