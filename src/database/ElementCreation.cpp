@@ -295,6 +295,20 @@ bool TDatabase::DeleteChildless(int ElementNo)
         if (!HasChildren(ElementNo)) {
             DeleteNode(ElementNo);
         } else {
+            // The kept element leaves learning as a deleted one would: out of
+            // the pending queue or out of the schedule (and the averages), so
+            // that a dismissed topic is never collected for repetition.
+            TItemInfo record;
+            GetItemInfo(ElementNo, record);
+            if (record.EStatus == esPending) {
+                if (Pending)
+                    Pending->Remove(ElementNo);
+                RemoveFromBranchLearning(ElementNo, record.EType);
+            } else if (record.EStatus == esMemorized) {
+                RemoveRepetition(ElementNo);
+            }
+            if (Drill)
+                Drill->Remove(ElementNo);
             SetDismiss(ElementNo);
             SetEType(ElementNo, etTopic, false, false);
             DeleteComponents(ElementNo);

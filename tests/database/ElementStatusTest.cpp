@@ -515,3 +515,25 @@ TEST_F(ElementStatus, TheScheduleIntervalIsChosenFromFiveAnswers)
 }
 
 } // namespace
+
+// ---- Deleting a parent ----
+
+TEST_F(ElementStatus, AParentKeptByDeletionLeavesTheScheduleAndThePendingQueue)
+{
+    const int memorized = AddMemorized(5, etItem);
+    const int pending = AddPending(etItem);
+    for (int parent : {memorized, pending})
+        Db->AddNewElement(-1, parent, dmOnNode, etTopic);
+    const int memorizedBefore = Db->DataRecord.MemorizedCount;
+    for (int parent : {memorized, pending})
+        EXPECT_TRUE(Db->DeleteChildless(parent));
+    for (int parent : {memorized, pending}) {
+        EXPECT_EQ(Record(parent).EStatus, esDismissed);
+        EXPECT_EQ(Record(parent).EType, etTopic);
+        EXPECT_EQ(ScheduledDay(parent), 0);
+        EXPECT_FALSE(Db->Pending->InQueue(parent));
+        EXPECT_FALSE(Db->Drill->InQueue(parent));
+    }
+    EXPECT_EQ(Db->DataRecord.MemorizedCount, memorizedBefore - 1);
+    CheckInvariants();
+}
