@@ -235,15 +235,14 @@ void TQueue::Push(int32_t ItemNo)
 void TQueue::PushExt(int32_t ItemNo, bool AllowDuplicates)
 {
     CheckOutsideChanges();
-    const int before = Size;
-    const int from = AllowDuplicates ? 0 : RemoveFirst(ItemNo);
-    if (!InsertAt(ItemNo, 1)) {
-        if (from != 0)
-            NoteChanged(from, before);
+    if (const int from = AllowDuplicates ? 0 : Locate(ItemNo); from != 0) {
+        MoveItem(from, 1);
+        Save();
         return;
     }
-    // Moved to the front, or everything shifted back by one.
-    NoteChanged(1, from != 0 ? from : Size);
+    if (!InsertAt(ItemNo, 1))
+        return;
+    NoteChanged(1, Size); // everything shifted back by one
     Save();
 }
 
@@ -260,29 +259,23 @@ int32_t TQueue::Pop()
     return item;
 }
 
-// A move within the queue changes only the positions between the old place
-// and the new one.
 void TQueue::Insert(int32_t ItemNo, int Posit)
 {
     CheckOutsideChanges();
-    const int before = Size;
-    const int from = RemoveFirst(ItemNo);
     Posit = std::max(Posit, 1);
+    if (const int from = Locate(ItemNo); from != 0) {
+        // Beyond the end of the queue without it is last.
+        MoveItem(from, std::min(Posit, Size));
+        Save();
+        return;
+    }
     if (Posit > Size) {
-        if (from != 0)
-            NoteChanged(from, before);
         Add(ItemNo, NotUnique);
         return;
     }
-    if (!InsertAt(ItemNo, Posit)) {
-        if (from != 0)
-            NoteChanged(from, before);
+    if (!InsertAt(ItemNo, Posit))
         return;
-    }
-    if (from != 0)
-        NoteChanged(std::min(from, Posit), std::max(from, Posit));
-    else
-        NoteChanged(Posit, Size);
+    NoteChanged(Posit, Size);
     Save();
 }
 
@@ -352,6 +345,19 @@ int TQueue::RemoveFirst(int32_t ItemNo)
     const int before = Size;
     Items.Delete(p, Size);
     return Size < before ? p : 0;
+}
+
+// The items between the two places shift by one; nothing else moves, so a
+// move costs the distance, not the length of the queue.
+void TQueue::MoveItem(int From, int To)
+{
+    const auto begin = Items.ArrayData.begin();
+    if (To < From)
+        std::rotate(begin + (To - 1), begin + (From - 1), begin + From);
+    else
+        std::rotate(begin + (From - 1), begin + From, begin + To);
+    Items.modified = true;
+    NoteChanged(std::min(From, To), std::max(From, To));
 }
 
 bool TQueue::InsertAt(int32_t ItemNo, int Posit)

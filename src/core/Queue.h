@@ -136,6 +136,8 @@ private:
     // storage could not make room.
     bool InsertAt(int32_t ItemNo, int Posit);
     void Swap(int a, int b);
+    // Moves the item at From to To (both 1..Size).
+    void MoveItem(int From, int To);
 
     // ---- What the file holds ----
     // The file holds FileCount numbers (-1: not known), equal to the queue's
