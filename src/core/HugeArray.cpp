@@ -51,6 +51,7 @@ void THugeArray::SetItem(int index, int32_t value)
     }
     ArrayData[index - 1] = value;
     modified = true;
+    ++Changes;
 }
 
 void THugeArray::Insert(int At, TInsertBlock Items, int &Size)
@@ -69,6 +70,7 @@ void THugeArray::Insert(int At, TInsertBlock Items, int &Size)
                            ArrayData.begin() + Size + Items);
         Size += Items;
         modified = true;
+        ++Changes;
     } catch (const std::exception &e) {
         FatalError(QStringLiteral("Cannot insert a memory block at %1 (size=%2)").arg(At).arg(Items), &e);
     }
@@ -87,6 +89,7 @@ void THugeArray::Delete(int Index, int &Size)
         SetItem(Size, 0);
         --Size;
         modified = true;
+        ++Changes;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot delete a memory block data at index ") + num(Index), &e);
     }
@@ -99,6 +102,7 @@ void THugeArray::Resize(TInsertBlock ExtraSize, bool modify)
         require(ExtraSize >= 1 && ExtraSize <= GrowthBlock, "Range check error: block size");
         require(from + ExtraSize <= INT_MAX, "Range check error: allocation too large");
         ArrayData.resize(ArrayData.size() + ExtraSize, 0);
+        ++Changes;
         if (modify)
             modified = true;
     } catch (const std::exception &e) {
@@ -141,6 +145,7 @@ void THugeArray::LoadArray(const QString &filename)
         for (int64_t i = 0; i < count; ++i)
             data[i] = GetLE<int32_t>(bytes.constData() + 4 * i);
         ArrayData = std::move(data); // the old contents stay when anything above fails
+        ++Changes;
     } catch (const std::exception &e) {
         FatalError(QStringLiteral("Cannot reload memory block from ") + filename, &e);
     }
@@ -179,6 +184,7 @@ void THugeArray::SaveArray(const QString &filename, int size)
 void THugeArray::ResetArray()
 {
     std::fill(ArrayData.begin(), ArrayData.end(), 0);
+    ++Changes;
 }
 
 // The first occurrence of each value is kept, in order; spare zero slots
@@ -196,6 +202,7 @@ void THugeArray::RemoveDuplicates()
             return;
         ArrayData = std::move(kept);
         modified = true;
+        ++Changes;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error removing array duplicates"), &e);
     }

@@ -20,6 +20,11 @@ public:
     // The contents differ from the file last written: set by every write,
     // cleared only by SaveArray after writing.
     bool modified = false;
+    // Counts the writes made through the members below (SetItem, Insert,
+    // Delete, Resize, LoadArray, ResetArray, RemoveDuplicates), so that an
+    // owner can tell whether anyone else wrote since it last looked. Writes to
+    // ArrayData itself are not counted.
+    uint64_t Changes = 0;
     // Slot i of the 1-based interface is ArrayData[i - 1].
     std::vector<int32_t> ArrayData;
 

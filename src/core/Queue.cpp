@@ -9,8 +9,10 @@
 #include "core/ProcessValues.h"
 #include "core/RandomNumbers.h"
 #include "core/Services.h"
+#include "platform/ByteOrder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <unordered_map>
@@ -81,9 +83,16 @@ void TQueue::Load()
 
 void TQueue::LoadFromFile(const QString &TheFile)
 {
+    const uint64_t before = Items.Changes;
     Items.LoadArray(TheFile);
+    const bool loaded = Items.Changes != before;
     // A failed load keeps the old storage; the size never passes it.
     Size = int(std::min<int64_t>(GetFileSize(TheFile) / 4, Items.ArraySize()));
+    if (loaded && sameFile(TheFile, Filename)) {
+        NoteSaved();
+        return;
+    }
+    NoteUnknown();
     // Contents of another file differ from the bound file until saved there.
     if (!sameFile(TheFile, Filename))
         Items.modified = true;
@@ -108,7 +117,19 @@ void TQueue::SaveExt(bool Force)
     // The file of an empty queue goes, whatever the storage's mark says.
     if (Size == 0)
         Items.modified = true;
+    if (!Items.modified)
+        return;
+    if (SaveInPlace()) {
+        Items.modified = false;
+        NoteSaved();
+        return;
+    }
     Items.SaveArray(Filename, Size);
+    // An empty queue's deleted file stays marked; so does a failed write.
+    if (Items.modified)
+        NoteUnknown();
+    else
+        NoteSaved();
 }
 
 void TQueue::SaveToFile(const QString &NewName)
@@ -123,6 +144,10 @@ void TQueue::SaveToFile(const QString &NewName)
     Items.SaveArray(NewName, Size);
     if (!sameFile(NewName, Filename))
         Items.modified = boundFileBehind;
+    else if (Items.modified)
+        NoteUnknown();
+    else
+        NoteSaved();
 }
 
 // ---- Reading ----
@@ -192,11 +217,13 @@ void TQueue::Add(int32_t ItemNo, TUniqueness Uniqueness)
 {
     if (Uniqueness == Unique && Locate(ItemNo) != 0)
         return;
+    CheckOutsideChanges();
     if (Items.ArraySize() > Size)
         ++Size;
     else if (!InsertAt(ItemNo, Size + 1)) // a full allocation grows by a block
         return;
     Items.SetItem(Size, ItemNo);
+    NoteChanged(Size, Size);
     Save();
 }
 
@@ -207,39 +234,60 @@ void TQueue::Push(int32_t ItemNo)
 
 void TQueue::PushExt(int32_t ItemNo, bool AllowDuplicates)
 {
-    if (!AllowDuplicates)
-        RemoveFirst(ItemNo);
-    if (InsertAt(ItemNo, 1))
+    CheckOutsideChanges();
+    if (const int from = AllowDuplicates ? 0 : Locate(ItemNo); from != 0) {
+        MoveItem(from, 1);
         Save();
+        return;
+    }
+    if (!InsertAt(ItemNo, 1))
+        return;
+    NoteChanged(1, Size); // everything shifted back by one
+    Save();
 }
 
 int32_t TQueue::Pop()
 {
     if (Size == 0)
         return 0;
+    CheckOutsideChanges();
+    const int before = Size;
     const int32_t item = GetItem(1);
     Items.Delete(1, Size);
+    NoteChanged(1, before);
     Save();
     return item;
 }
 
 void TQueue::Insert(int32_t ItemNo, int Posit)
 {
-    RemoveFirst(ItemNo);
+    CheckOutsideChanges();
     Posit = std::max(Posit, 1);
+    if (const int from = Locate(ItemNo); from != 0) {
+        // Beyond the end of the queue without it is last.
+        MoveItem(from, std::min(Posit, Size));
+        Save();
+        return;
+    }
     if (Posit > Size) {
         Add(ItemNo, NotUnique);
         return;
     }
-    if (InsertAt(ItemNo, Posit))
-        Save();
+    if (!InsertAt(ItemNo, Posit))
+        return;
+    NoteChanged(Posit, Size);
+    Save();
 }
 
 bool TQueue::Remove(int32_t ItemNo)
 {
     try {
-        if (!RemoveFirst(ItemNo))
+        CheckOutsideChanges();
+        const int before = Size;
+        const int from = RemoveFirst(ItemNo);
+        if (from == 0)
             return false;
+        NoteChanged(from, before);
         Save();
         return true;
     } catch (const std::exception &e) {
@@ -259,7 +307,10 @@ void TQueue::RemoveAt(int Posit)
     try {
         if (Posit < 0)
             throw std::out_of_range("negative position");
+        CheckOutsideChanges();
+        const int before = Size;
         Items.Delete(Posit, Size);
+        NoteChanged(Posit, before);
         Save();
     } catch (const std::exception &) {
         ErrorMsg(QStringLiteral("Error removing from the queue at position ") + QString::number(Posit));
@@ -272,20 +323,41 @@ void TQueue::SubtractQueue(const TQueue &Subtrahend)
 {
     const std::vector<int32_t> removed(Subtrahend.Items.ArrayData.begin(),
                                        Subtrahend.Items.ArrayData.begin() + Subtrahend.Size);
+    CheckOutsideChanges();
     bool changed = false;
-    for (const int32_t item : removed)
-        changed = RemoveFirst(item) || changed;
+    for (const int32_t item : removed) {
+        const int before = Size;
+        const int from = RemoveFirst(item);
+        if (from != 0) {
+            NoteChanged(from, before);
+            changed = true;
+        }
+    }
     if (changed)
         Save();
 }
 
-bool TQueue::RemoveFirst(int32_t ItemNo)
+int TQueue::RemoveFirst(int32_t ItemNo)
 {
     const int p = Locate(ItemNo);
     if (p == 0)
-        return false;
+        return 0;
+    const int before = Size;
     Items.Delete(p, Size);
-    return true;
+    return Size < before ? p : 0;
+}
+
+// The items between the two places shift by one; nothing else moves, so a
+// move costs the distance, not the length of the queue.
+void TQueue::MoveItem(int From, int To)
+{
+    const auto begin = Items.ArrayData.begin();
+    if (To < From)
+        std::rotate(begin + (To - 1), begin + (From - 1), begin + From);
+    else
+        std::rotate(begin + (From - 1), begin + From, begin + To);
+    Items.modified = true;
+    NoteChanged(std::min(From, To), std::max(From, To));
 }
 
 bool TQueue::InsertAt(int32_t ItemNo, int Posit)
@@ -304,11 +376,14 @@ void TQueue::SetItem(int Posit, int32_t Value)
 {
     if (Posit > Size)
         Resize(Posit);
+    CheckOutsideChanges();
     Items.SetItem(Posit, Value);
+    NoteChanged(Posit, Posit);
 }
 
 void TQueue::Resize(int NewSize)
 {
+    CheckOutsideChanges();
     NewSize = std::max(NewSize, 0);
     while (Items.ArraySize() < NewSize) {
         const int before = Items.ArraySize();
@@ -316,8 +391,10 @@ void TQueue::Resize(int NewSize)
         if (Items.ArraySize() == before)
             return; // reported by the storage
     }
+    const int before = Size;
     Size = NewSize;
     Items.modified = true;
+    NoteChanged(std::min(before, Size) + 1, std::max(before, Size));
 }
 
 void TQueue::Clear(bool Reset)
@@ -325,19 +402,24 @@ void TQueue::Clear(bool Reset)
     Size = 0;
     if (Reset)
         Items.ResetArray();
+    NoteUnknown();
 }
 
 void TQueue::Reset()
 {
     Items.ResetArray();
+    NoteUnknown();
 }
 
 int32_t TQueue::PopBottom()
 {
     if (Size == 0)
         return 0;
+    CheckOutsideChanges();
+    const int before = Size;
     const int32_t item = GetItem(Size);
     Items.Delete(Size, Size);
+    NoteChanged(before, before);
     return item;
 }
 
@@ -358,8 +440,11 @@ void TQueue::AddQueue(const TQueue &Queue, TUniqueness Uniqueness)
 
 void TQueue::Swap(int a, int b)
 {
+    CheckOutsideChanges();
     std::swap(Items.ArrayData[a - 1], Items.ArrayData[b - 1]);
     Items.modified = true;
+    NoteChanged(a, a);
+    NoteChanged(b, b);
 }
 
 void TQueue::Reverse()
@@ -389,6 +474,8 @@ void TQueue::SortQueue(TQueue &Ordinals)
                  + QString::number(Ordinals.Size));
         return;
     }
+    CheckOutsideChanges();
+    Ordinals.CheckOutsideChanges();
     HeapSortGetKey = [&Ordinals](int p) { return Ordinals.GetItem(p); };
     HeapSortGetItem = [this](int p) { return GetItem(p); };
     HeapSortPut = [this, &Ordinals](int32_t item, int32_t key, int p) {
@@ -399,6 +486,8 @@ void TQueue::SortQueue(TQueue &Ordinals)
     HeapSortGetKey = nullptr;
     HeapSortGetItem = nullptr;
     HeapSortPut = nullptr;
+    NoteChanged(1, Size);
+    Ordinals.NoteChanged(1, Size);
 }
 
 void TQueue::PrioritySort()
@@ -423,12 +512,16 @@ void TQueue::CleanZeros()
     try {
         const auto begin = Items.ArrayData.begin();
         const auto end = begin + Size;
-        const auto kept = std::remove(begin, end, 0);
-        if (kept == end)
+        const auto firstZero = std::find(begin, end, 0);
+        if (firstZero == end)
             return;
+        CheckOutsideChanges();
+        const int before = Size;
+        const auto kept = std::remove(firstZero, end, 0);
         std::fill(kept, end, 0);
         Size = int(kept - begin);
         Items.modified = true;
+        NoteChanged(int(firstZero - begin) + 1, before);
     } catch (const std::exception &) {
         ErrorMsg(QStringLiteral("Error removing zero elements from the queue") + CRLF + QStringLiteral("File: ")
                  + Filename);
@@ -438,11 +531,14 @@ void TQueue::CleanZeros()
 void TQueue::Truncate()
 {
     try {
+        CheckOutsideChanges();
         const int before = Size;
         while (Size > 0 && Items.ArrayData.at(Size - 1) == 0)
             --Size;
-        if (Size != before)
+        if (Size != before) {
             Items.modified = true;
+            NoteChanged(Size + 1, before);
+        }
     } catch (const std::exception &) {
         ErrorMsg(QStringLiteral("Error truncating queue") + CRLF + QStringLiteral("File: ") + Filename);
     }
@@ -456,7 +552,86 @@ void TQueue::RemoveDuplicates()
         Items.ArrayData.resize(Size);
         Items.RemoveDuplicates();
         Size = Items.ArraySize();
+        NoteUnknown();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot remove duplicates from a queue"), &e);
+    }
+}
+
+// ---- What the file holds ----
+
+void TQueue::CheckOutsideChanges()
+{
+    if (Items.Changes != ChangesSeen)
+        NoteUnknown();
+}
+
+void TQueue::NoteChanged(int From, int To)
+{
+    ChangesSeen = Items.Changes;
+    From = std::max(From, 1);
+    if (FileCount < 0 || From > To)
+        return;
+    ChangedFrom = ChangedFrom == 0 ? From : std::min(ChangedFrom, From);
+    ChangedTo = std::max(ChangedTo, To);
+}
+
+void TQueue::NoteUnknown()
+{
+    FileCount = -1;
+    ChangedFrom = 0;
+    ChangedTo = 0;
+    ChangesSeen = Items.Changes;
+}
+
+void TQueue::NoteSaved()
+{
+    FileCount = Size;
+    ChangedFrom = 0;
+    ChangedTo = 0;
+    ChangesSeen = Items.Changes;
+}
+
+// Only the noted stretch is written: the rest of the file already holds what
+// a whole rewrite would put there. Writing a few bytes in place gives up the
+// rewrite's protection against a crash in the middle of the write; larger
+// stretches and insertions or removals inside the queue keep the rewrite.
+bool TQueue::SaveInPlace()
+{
+    if (FileCount <= 0 || Size == 0 || ChangedFrom == 0 || Items.Changes != ChangesSeen)
+        return false;
+    const int common = std::min(Size, FileCount);
+    int from = ChangedFrom;
+    int to = std::min(ChangedTo, Size);
+    if (Size > FileCount) {
+        // Items added at the end only: the new ones are written after the old.
+        if (from != FileCount + 1 || to != Size)
+            return false;
+    } else if (Size < FileCount) {
+        // Items removed at the end only: the file is cut.
+        if (from <= common)
+            return false;
+        to = from - 1;
+    } else if (to - from + 1 > FileCount / 2) {
+        return false;
+    }
+    try {
+        // A read-only file is left to the rewrite, which refuses it.
+        QFile file(ResolvePathCase(Filename));
+        if (!(file.permissions() & QFileDevice::WriteOwner)
+            || !file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) || file.size() != int64_t(FileCount) * 4)
+            return false;
+        if (from <= to) {
+            QByteArray bytes(int64_t(to - from + 1) * 4, '\0');
+            for (int p = from; p <= to; ++p)
+                PutLE<int32_t>(bytes.data() + 4 * int64_t(p - from), Items.ArrayData[p - 1]);
+            if (!file.seek(int64_t(from - 1) * 4) || file.write(bytes) != bytes.size())
+                return false;
+        }
+        if (Size < FileCount && !file.resize(int64_t(Size) * 4))
+            return false;
+        return file.flush();
+    } catch (const std::exception &) {
+        return false;
     }
 }

@@ -4,13 +4,25 @@
 //
 // The file is the raw array of THugeArray (little-endian 32-bit numbers, no
 // header, count = file size / 4); an empty queue has no file. A queue of the
-// OnDisk kind rewrites its whole file (or deletes it when empty) on every
-// change that saves (Add, Push, Pop, Insert, Remove, RemoveAt, SubtractQueue,
+// OnDisk kind saves its file (or deletes it when empty) on every change that
+// saves (Add, Push, Pop, Insert, Remove, RemoveAt, SubtractQueue,
 // RandomPickRemove) and when destroyed; the bulk changes (SetItem, Resize,
 // Clear, Reset, PopBottom, AddQueue, Reverse, Randomize, SortQueue,
 // PrioritySort, CleanZeros, Truncate, RemoveDuplicates) reach the file with
 // the next saving change or an explicit Save. An InMemory queue writes its
 // file only through ForceSave and SaveToFile.
+//
+// A save normally rewrites the whole file through a temporary file, so that a
+// failed write never loses it. To keep a change in a long queue cheap, the
+// queue remembers which positions changed since its file was last written:
+// when the file is as the queue left it (same size) and the changes are a
+// stretch of positions rewritten in place (SetItem, a move by Insert or Push,
+// swaps) covering at most half of the file, or items added or removed at the
+// end only, just those bytes are written into the file (or it is extended or
+// cut). Anything else - an insertion or removal inside the queue, a file
+// changed behind the queue's back, writes to Items other than through these
+// members (the storage counts them), any failure - falls back to the whole
+// rewrite. Either way the file ends with the same contents.
 //
 // 0 marks a hole that some passes clean up. No operation throws: failures are
 // reported through the message layer and leave the queue usable.
@@ -117,10 +129,35 @@ public:
 private:
     // The item at a uniformly drawn position, removed when Remove.
     int32_t TakeRandom(bool Remove);
-    // The first occurrence removed without saving; false when absent.
-    bool RemoveFirst(int32_t ItemNo);
+    // The first occurrence removed without saving or noting; the position it
+    // was at, 0 when absent.
+    int RemoveFirst(int32_t ItemNo);
     // Puts ItemNo at Posit (1..Size + 1) without saving; false when the
     // storage could not make room.
     bool InsertAt(int32_t ItemNo, int Posit);
     void Swap(int a, int b);
+    // Moves the item at From to To (both 1..Size).
+    void MoveItem(int From, int To);
+
+    // ---- What the file holds ----
+    // The file holds FileCount numbers (-1: not known), equal to the queue's
+    // at every position up to the smaller of the two sizes except
+    // ChangedFrom..ChangedTo (no changes when ChangedFrom is 0).
+    int FileCount = -1;
+    int ChangedFrom = 0;
+    int ChangedTo = 0;
+    // Items.Changes when the queue last noted a change of its own.
+    uint64_t ChangesSeen = 0;
+    // Called before a change: writes to Items made by others since the last
+    // note leave the file's state unknown.
+    void CheckOutsideChanges();
+    // Positions From..To changed (an insertion or removal notes every position
+    // from its place to the end).
+    void NoteChanged(int From, int To);
+    void NoteUnknown();
+    // The file holds the queue as it is.
+    void NoteSaved();
+    // Writes the noted changes into the file in place; false when they cannot
+    // be (the caller then rewrites the file).
+    bool SaveInPlace();
 };

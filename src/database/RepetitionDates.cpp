@@ -16,7 +16,6 @@
 #include "platform/Exceptions.h"
 
 #include <QDate>
-#include <QFile>
 
 namespace {
 
@@ -65,26 +64,6 @@ QString trimLines(const QString &text)
     while (to > from && strip(text[to - 1]))
         --to;
     return text.mid(from, to - from);
-}
-
-// Sets element's entry of the schedule queue. A queue that was saved before
-// gets the one changed entry written into its file in place, so that a
-// repetition costs the same in a collection of any size; a queue with other
-// unsaved changes, or one that grows past its file, is left to its next save.
-void storeRepetitionDate(TQueue &schedule, int element, int day)
-{
-    const bool saved = !schedule.Items.modified;
-    const int oldSize = schedule.Size;
-    schedule.SetItem(element, day);
-    if (!saved || schedule.Size != oldSize || SuspendQueueSaving)
-        return;
-    QFile file(ResolvePathCase(schedule.Filename));
-    if (file.size() != int64_t(schedule.Size) * 4 || !file.open(QIODevice::ReadWrite))
-        return;
-    char bytes[4];
-    PutLE<int32_t>(bytes, day);
-    if (file.seek(int64_t(element - 1) * 4) && file.write(bytes, 4) == 4 && file.flush())
-        schedule.Items.modified = false;
 }
 
 } // namespace
@@ -153,7 +132,9 @@ void TDatabase::ScheduleRepetition(int ElementNo, int Day)
             record.Interval = uint16_t(corrected);
             SetItemInfo(ElementNo, record);
         }
-        storeRepetitionDate(*RepDates, ElementNo, Day);
+        // Saved at once: the queue writes just the changed entry.
+        RepDates->SetItem(ElementNo, Day);
+        RepDates->Save();
         UpdateParameters(record, +1);
         if (Today() >= Day) {
             if (Outstanding)
@@ -199,7 +180,8 @@ void TDatabase::RemoveRepetitionFromDay(int Day, int ElementNo)
         const TWorkloadDay day = readWorkloadDay(*this, Day);
         if (day.Items + day.Topics != 0) {
             if (RepDates && RepDates->GetItem(ElementNo) == Day) {
-                storeRepetitionDate(*RepDates, ElementNo, 0);
+                RepDates->SetItem(ElementNo, 0);
+                RepDates->Save();
                 TItemInfo record;
                 GetItemInfo(ElementNo, record);
                 UpdateParameters(record, -1);

@@ -297,6 +297,114 @@ TEST_F(QueueTest, AnUnreadableFileIsNeverOverwritten)
 }
 
 // ---------------------------------------------------------------------------
+// Saving in place.
+
+// The file's identity: a whole rewrite replaces the file, a write in place
+// keeps it.
+ino_t fileId(const QString &file)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+QByteArray fileBytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(QueueTest, SavedFileIsTheWholeRewriteInPlaceOrNot)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TQueue &)> change;
+        bool inPlace;
+    };
+    // A queue of 10..100; each change ends with a save.
+    const Case cases[] = {
+        {"set item", [](TQueue &q) { q.SetItem(5, 99), q.Save(); }, true},
+        {"move back", [](TQueue &q) { q.Insert(30, 7); }, true},
+        {"move forward", [](TQueue &q) { q.Insert(80, 4); }, true},
+        {"move to the end", [](TQueue &q) { q.Insert(60, 50); }, true},
+        {"push moves to the front", [](TQueue &q) { q.Push(40); }, true},
+        {"moves one after another", [](TQueue &q) { q.Insert(20, 5), q.Insert(90, 8), q.Push(20); }, true},
+        {"append", [](TQueue &q) { q.Add(7, NotUnique), q.Add(8, NotUnique); }, true},
+        {"off the end", [](TQueue &q) { q.PopBottom(), q.PopBottom(), q.Save(); }, true},
+        {"zeros cut off the end", [](TQueue &q) { q.SetItem(10, 0), q.SetItem(9, 0), q.Truncate(), q.Save(); }, true},
+        {"last items subtracted", [](TQueue &q) {
+             TQueue last(QString(), InMemory);
+             fill(last, {100, 90});
+             q.SubtractQueue(last);
+         }, true},
+        {"grown and cut back", [](TQueue &q) { q.SetItem(12, 3), q.Resize(10), q.Save(); }, true},
+        {"move over half the queue", [](TQueue &q) { q.Insert(10, 10); }, false},
+        {"removal inside", [](TQueue &q) { q.Remove(30); }, false},
+        {"pop", [](TQueue &q) { q.Pop(); }, false},
+        {"insertion inside", [](TQueue &q) { q.Insert(5, 3); }, false},
+        {"push of a new item", [](TQueue &q) { q.Push(5); }, false},
+        {"change inside and append", [](TQueue &q) { q.SetItem(2, 7), q.Add(8, NotUnique); }, false},
+        {"zeros cleaned inside", [](TQueue &q) { q.SetItem(3, 0), q.CleanZeros(), q.Save(); }, false},
+        {"reversed", [](TQueue &q) { q.Reverse(), q.Save(); }, false},
+        {"written behind the queue first", [](TQueue &q) { q.Items.SetItem(4, 77), q.SetItem(6, 5), q.Save(); }, false},
+        {"written behind the queue last", [](TQueue &q) { q.SetItem(6, 5), q.Items.SetItem(4, 77), q.Save(); }, false},
+        {"marked changed behind the queue", [](TQueue &q) { q.Items.modified = true, q.Save(); }, false},
+        {"cleared and filled", [](TQueue &q) { q.Clear(false), fill(q, {1, 2}); }, false},
+    };
+    for (const Case &c : cases) {
+        const QString file = path(QStringLiteral("%1.dat").arg(c.name));
+        writeFile(file, raw({10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+        TQueue q(file, OnDisk);
+        const ino_t before = fileId(file);
+        c.change(q);
+        EXPECT_EQ(fileBytes(file), raw(contents(q))) << c.name;
+        EXPECT_EQ(fileId(file) == before, c.inPlace) << c.name;
+        EXPECT_FALSE(q.Items.modified) << c.name;
+        EXPECT_EQ(boxes.Shown(), 0) << c.name;
+    }
+}
+
+TEST_F(QueueTest, AFileChangedBehindTheQueueIsRewrittenWhole)
+{
+    const QString file = path("q.dat");
+    writeFile(file, raw({1, 2, 3, 4}));
+    TQueue q(file, OnDisk);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(raw({9}));
+    }
+    q.SetItem(2, 7);
+    q.Save();
+    EXPECT_EQ(fileBytes(file), raw({1, 7, 3, 4}));
+
+    QFile::remove(file);
+    q.SetItem(3, 8);
+    q.Save();
+    EXPECT_EQ(fileBytes(file), raw({1, 7, 8, 4}));
+
+    // A read-only file is refused, not written in place.
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    q.SetItem(1, 5);
+    q.Save();
+    EXPECT_EQ(boxes.Shown(), 1);
+    EXPECT_TRUE(q.Items.modified);
+    ::chmod(QFile::encodeName(file).constData(), 0644);
+    EXPECT_EQ(fileBytes(file), raw({1, 7, 8, 4}));
+    q.Save();
+    EXPECT_EQ(fileBytes(file), raw({5, 7, 8, 4}));
+}
+
+TEST_F(QueueTest, TrailingBytesOfALoadedFileGoWithTheNextSave)
+{
+    const QString file = path("q.dat");
+    writeFile(file, raw({1, 2, 3}) + "xy");
+    TQueue q(file, OnDisk);
+    q.SetItem(1, 4);
+    q.Save();
+    EXPECT_EQ(fileBytes(file), raw({4, 2, 3}));
+}
+
+// ---------------------------------------------------------------------------
 // Reading and the single operations.
 
 TEST_F(QueueTest, EmptyQueueReadsZero)

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -106,6 +107,22 @@ TEST_F(PriorityQueue, IntervalChangeMovesThePriority)
     EXPECT_EQ(Db->PQueue->Locate(9), place + 1);
     EXPECT_EQ(Messages.Shown(), 0);
     CheckInvariants();
+}
+
+// Moving an element writes the moved stretch into the file in place: the file
+// stays the same file.
+TEST_F(PriorityQueue, MovesAreWrittenIntoTheFileInPlace)
+{
+    const QByteArray file = QFile::encodeName(CollectionFolder() + "/info/priority.sub");
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(file.constData(), &before), 0);
+    ModifyElementPriority(6, 10, 5, false, false);
+    Db->ChangePriorityBy(9, -15);
+    EXPECT_EQ(Order(), QList<int>({1, 2, 6, 3, 5, 9, 8, 10}));
+    EXPECT_EQ(OrderOnDisk(), Order());
+    ASSERT_EQ(::stat(file.constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(Messages.Shown(), 0);
 }
 
 } // namespace

@@ -303,19 +303,16 @@ TEST_F(ScheduleFile, ChangesOfASavedScheduleReachItsFileAtOnce)
     Db->ScheduleRepetition(a, 29);
     EXPECT_EQ(OnDisk(), QList<int>({0, 29, 26}));
 
-    // Other unsaved changes are left to the next save, with this one.
+    // Other unsaved changes go to the file with it.
     Db->RepDates->SetItem(1, 0);
     Db->RepDates->Items.modified = true;
     Db->RemoveRepetition(b);
-    EXPECT_EQ(OnDisk(), QList<int>({0, 29, 26}));
-    EXPECT_TRUE(Db->RepDates->Items.modified);
-    Db->SaveOutstanding();
     EXPECT_EQ(OnDisk(), QList<int>({0, 29, 0}));
-    // An element past the end of the file waits for the save too.
+    EXPECT_FALSE(Db->RepDates->Items.modified);
+    // An element past the end of the file is appended to it.
     const int c = AddMemorized(etItem, 20, 3);
-    EXPECT_EQ(OnDisk().size(), 3);
-    Db->SaveOutstanding();
-    EXPECT_EQ(OnDisk().value(c - 1), 23);
+    EXPECT_EQ(OnDisk(), QList<int>({0, 29, 0, 23}));
+    ASSERT_EQ(c, 4);
     r = Record(b);
     r.EStatus = esPending;
     Db->SetItemInfo(b, r);
