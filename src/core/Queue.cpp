@@ -83,6 +83,7 @@ void TQueue::Load()
 
 void TQueue::LoadFromFile(const QString &TheFile)
 {
+    DropIndex();
     const uint64_t before = Items.Changes;
     Items.LoadArray(TheFile);
     const bool loaded = Items.Changes != before;
@@ -169,7 +170,13 @@ int32_t TQueue::Last() const
 
 int TQueue::Locate(int32_t ItemNo) const
 {
-    return Items.Locate(ItemNo, Size);
+    if (!IndexOn)
+        return Items.Locate(ItemNo, Size);
+    if (!IndexCurrent()) {
+        Index.Build(Items.ArrayData.data(), std::min(Size, Items.ArraySize()));
+        IndexSynced();
+    }
+    return Index.Get(ItemNo);
 }
 
 bool TQueue::InQueue(int32_t ItemNo) const
@@ -180,6 +187,14 @@ bool TQueue::InQueue(int32_t ItemNo) const
         ErrorMsg(QStringLiteral("Error inspecting the queue at #") + QString::number(ItemNo));
         return false;
     }
+}
+
+void TQueue::UsePositionIndex(bool On)
+{
+    IndexOn = On;
+    DropIndex();
+    if (!On)
+        Index.Free();
 }
 
 int32_t TQueue::RandomPick()
@@ -218,12 +233,19 @@ void TQueue::Add(int32_t ItemNo, TUniqueness Uniqueness)
     if (Uniqueness == Unique && Locate(ItemNo) != 0)
         return;
     CheckOutsideChanges();
+    const bool keepIndex = IndexCurrent();
     if (Items.ArraySize() > Size)
         ++Size;
     else if (!InsertAt(ItemNo, Size + 1)) // a full allocation grows by a block
         return;
     Items.SetItem(Size, ItemNo);
     NoteChanged(Size, Size);
+    if (keepIndex) {
+        // An earlier occurrence stays the first.
+        if (Index.Get(ItemNo) == 0)
+            Index.Set(ItemNo, Size);
+        IndexSynced();
+    }
     Save();
 }
 
@@ -351,13 +373,32 @@ int TQueue::RemoveFirst(int32_t ItemNo)
 // move costs the distance, not the length of the queue.
 void TQueue::MoveItem(int From, int To)
 {
+    const bool keepIndex = IndexCurrent();
     const auto begin = Items.ArrayData.begin();
     if (To < From)
         std::rotate(begin + (To - 1), begin + (From - 1), begin + From);
     else
         std::rotate(begin + (From - 1), begin + From, begin + To);
     Items.modified = true;
-    NoteChanged(std::min(From, To), std::max(From, To));
+    const int low = std::min(From, To);
+    const int high = std::max(From, To);
+    NoteChanged(low, high);
+    if (!keepIndex)
+        return;
+    // The numbers whose first occurrence lies in the stretch still have it
+    // there, in the same order: clear them, then give each its first place.
+    // Numbers first found before the stretch keep their places.
+    for (int p = low; p <= high; ++p) {
+        const int32_t item = Items.ArrayData[p - 1];
+        if (const int at = Index.Get(item); at >= low && at <= high)
+            Index.Set(item, 0);
+    }
+    for (int p = low; p <= high; ++p) {
+        const int32_t item = Items.ArrayData[p - 1];
+        if (Index.Get(item) == 0)
+            Index.Set(item, p);
+    }
+    IndexSynced();
 }
 
 bool TQueue::InsertAt(int32_t ItemNo, int Posit)
@@ -568,6 +609,7 @@ void TQueue::CheckOutsideChanges()
 
 void TQueue::NoteChanged(int From, int To)
 {
+    DropIndex();
     ChangesSeen = Items.Changes;
     From = std::max(From, 1);
     if (FileCount < 0 || From > To)
@@ -578,6 +620,7 @@ void TQueue::NoteChanged(int From, int To)
 
 void TQueue::NoteUnknown()
 {
+    DropIndex();
     FileCount = -1;
     ChangedFrom = 0;
     ChangedTo = 0;
@@ -634,4 +677,55 @@ bool TQueue::SaveInPlace()
     } catch (const std::exception &) {
         return false;
     }
+}
+
+// ---- The position index ----
+
+bool TQueue::IndexCurrent() const
+{
+    return IndexOn && IndexValid && IndexChanges == Items.Changes && IndexSize == Size;
+}
+
+void TQueue::IndexSynced() const
+{
+    IndexValid = true;
+    IndexChanges = Items.Changes;
+    IndexSize = Size;
+}
+
+int TQueue::TPositionIndex::Get(int32_t ItemNo) const
+{
+    if (ItemNo >= 0 && size_t(ItemNo) < Dense.size())
+        return Dense[size_t(ItemNo)];
+    const auto found = Sparse.find(ItemNo);
+    return found == Sparse.end() ? 0 : found->second;
+}
+
+void TQueue::TPositionIndex::Set(int32_t ItemNo, int Posit)
+{
+    if (ItemNo >= 0 && size_t(ItemNo) < Dense.size())
+        Dense[size_t(ItemNo)] = Posit;
+    else
+        Sparse[ItemNo] = Posit;
+}
+
+// Numbers up to about twice the length go in the table, so that a few large
+// numbers cannot make it huge.
+void TQueue::TPositionIndex::Build(const int32_t *Data, int Size)
+{
+    int32_t largest = -1;
+    for (int i = 0; i < Size; ++i)
+        largest = std::max(largest, Data[i]);
+    const int64_t limit = std::min<int64_t>(int64_t(largest) + 1, 2 * int64_t(Size) + 65536);
+    Dense.assign(size_t(std::max<int64_t>(limit, 0)), 0);
+    Sparse.clear();
+    for (int i = 0; i < Size; ++i)
+        if (Get(Data[i]) == 0)
+            Set(Data[i], i + 1);
+}
+
+void TQueue::TPositionIndex::Free()
+{
+    Dense = {};
+    Sparse = {};
 }

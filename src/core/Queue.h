@@ -24,12 +24,26 @@
 // members (the storage counts them), any failure - falls back to the whole
 // rewrite. Either way the file ends with the same contents.
 //
+// A long queue that is searched often (the collection's priority queue) can
+// keep an index of the position of every number (UsePositionIndex): Locate,
+// InQueue and the search for a present item in Insert and Push then cost the
+// same at any length. The index gives the first occurrence, as the plain
+// search does, so it serves queues with repeated numbers too. A move by Insert
+// or Push updates the positions of the shifted stretch only, and Add at the
+// end the added number; every other change (an insertion or removal inside the
+// queue, Clear, a load, a sort, writes to Items through THugeArray's members
+// by others, a changed Size) drops it, and the next search builds it again.
+// Writes to Items.ArrayData other than the queue's own go unnoticed: make them
+// through THugeArray's members, or drop the index by switching it off and on.
+//
 // 0 marks a hole that some passes clean up. No operation throws: failures are
 // reported through the message layer and leave the queue usable.
 #include "core/HugeArray.h"
 
 #include <QString>
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 enum TQueueType : uint8_t { InMemory = 0, OnDisk = 1 };
 enum TUniqueness : uint8_t { Unique = 0, NotUnique = 1 };
@@ -75,6 +89,10 @@ public:
     // The position of the first occurrence; 0 if absent.
     int Locate(int32_t ItemNo) const;
     bool InQueue(int32_t ItemNo) const;
+    // Keeps an index of positions for Locate and InQueue (off by default);
+    // switching it off frees it.
+    void UsePositionIndex(bool On);
+    bool HasPositionIndex() const { return IndexOn; }
     // A uniformly drawn item (0 for an empty queue); RandomPickRemove also
     // removes it.
     int32_t RandomPick();
@@ -138,6 +156,29 @@ private:
     void Swap(int a, int b);
     // Moves the item at From to To (both 1..Size).
     void MoveItem(int From, int To);
+
+    // ---- The position index ----
+    // The first position of every number in 1..Size; 0 for an absent one.
+    // Numbers 0..Dense.size() - 1 are looked up in Dense, the rest in Sparse.
+    struct TPositionIndex {
+        std::vector<int> Dense;
+        std::unordered_map<int32_t, int> Sparse;
+        int Get(int32_t ItemNo) const;
+        void Set(int32_t ItemNo, int Posit);
+        void Build(const int32_t *Data, int Size);
+        void Free();
+    };
+    bool IndexOn = false;
+    // The index holds the queue while IndexValid and neither Items.Changes nor
+    // Size moved since it was last brought up to date.
+    mutable bool IndexValid = false;
+    mutable uint64_t IndexChanges = 0;
+    mutable int IndexSize = 0;
+    mutable TPositionIndex Index;
+    bool IndexCurrent() const;
+    // The index is up to date with the queue as it is now.
+    void IndexSynced() const;
+    void DropIndex() { IndexValid = false; }
 
     // ---- What the file holds ----
     // The file holds FileCount numbers (-1: not known), equal to the queue's

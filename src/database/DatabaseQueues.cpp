@@ -16,50 +16,11 @@
 #include "statistics/StatisticsServices.h"
 
 #include <QFileInfo>
-#include <vector>
 
 namespace {
 
 const QString LearningSection = QStringLiteral("Learning");
 const QString OutstandingDayKey = QStringLiteral("Outstanding day");
-
-// Positions in the priority queue by element number, built once for a pass
-// that asks the priority of many elements.
-class TPriorityIndex {
-public:
-    explicit TPriorityIndex(const TQueue *queue) : FQueue(queue) { Build(); }
-    // The element's priority; an element missing from the queue goes through
-    // the general lookup (which reports and mends it) and the index is built
-    // again.
-    double Priority(int element)
-    {
-        const int position = element >= 0 && size_t(element) < FPositions.size() ? FPositions[size_t(element)] : 0;
-        if (position != 0)
-            return PositionPriority(position, FQueue->Size);
-        const double p = GetElementPriority(element);
-        Build();
-        return p;
-    }
-
-private:
-    void Build()
-    {
-        FPositions.clear();
-        if (!FQueue)
-            return;
-        for (int p = 1; p <= FQueue->Size; ++p) {
-            const int element = FQueue->GetItem(p);
-            if (element < 0)
-                continue;
-            if (size_t(element) >= FPositions.size())
-                FPositions.resize(size_t(element) + 1, 0);
-            if (FPositions[size_t(element)] == 0)
-                FPositions[size_t(element)] = p;
-        }
-    }
-    const TQueue *FQueue;
-    std::vector<int> FPositions;
-};
 
 } // namespace
 
@@ -69,6 +30,8 @@ void TDatabase::CreateQueues()
         Pending = std::make_unique<TQueue>(CollectionFile(QStringLiteral("info/intact.dat")), OnDisk);
         Drill = std::make_unique<TQueue>(CollectionFile(QStringLiteral("info/drill.dat")), OnDisk);
         PQueue = std::make_unique<TQueue>(ResolvePathCase(GetPriorityPath()), OnDisk);
+        // Every repetition looks up and moves an element in it.
+        PQueue->UsePositionIndex(true);
         RepDates = std::make_unique<TQueue>(CollectionFile(QStringLiteral("info/repetitions.dat")), OnDisk);
         Outstanding = std::make_unique<TQueue>(CollectionFile(QStringLiteral("info/Outstanding.sub")), InMemory);
         OutstandingItems =
@@ -164,7 +127,6 @@ bool TDatabase::GetOutstanding(TQueue *Outstanding, TQueue &Items, TQueue &Topic
         LowestMissedItemPriority = 100;
         LowestMissedTopicPriority = 100;
         const int today = Today();
-        TPriorityIndex priorities(PQueue.get());
         for (int n = 1; RepDates && n <= RepDates->Size; ++n) {
             const int d = RepDates->GetItem(n);
             // 0 marks an element that is not scheduled.
@@ -179,7 +141,10 @@ bool TDatabase::GetOutstanding(TQueue *Outstanding, TQueue &Items, TQueue &Topic
                                  + QStringLiteral("\r\nFound: ") + DayNoToShortDate(d));
                 continue;
             }
-            double p = priorities.Priority(n);
+            // The element's place in the priority queue (indexed); one missing
+            // from it goes through the general lookup, which reports and mends it.
+            const int position = PQueue ? PQueue->Locate(n) : 0;
+            double p = position != 0 ? PositionPriority(position, PQueue->Size) : GetElementPriority(n);
             if (p == 0)
                 p = 0.000001;
             if (record.EType == etItem) {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 
@@ -420,6 +421,91 @@ TEST_F(QueueTest, EmptyQueueReadsZero)
     fill(q, {4});
     EXPECT_EQ(q.GetItem(2), 0);
     EXPECT_EQ(q.GetItem(0), 0);
+    EXPECT_EQ(boxes.Shown(), 0);
+}
+
+// Each sequence runs on a queue with the position index; after every step
+// Locate and InQueue must answer as a plain search of the contents does, for
+// numbers present once, repeated, absent, negative and far beyond the length.
+TEST_F(QueueTest, IndexedLocateAgreesWithAPlainSearchAfterEveryChange)
+{
+    using TStep = std::function<void(TQueue &)>;
+    struct TCase {
+        const char *Name;
+        Items Start;
+        std::vector<TStep> Steps;
+    };
+    const QString other = path("other.dat");
+    writeFile(other, raw({9, 8, 9, -4}));
+    const std::vector<TCase> cases = {
+        {"moves back and forth",
+         {1, 2, 3, 4, 5, 6},
+         {[](TQueue &q) { q.Insert(2, 5); }, [](TQueue &q) { q.Insert(6, 1); }, [](TQueue &q) { q.Insert(4, 99); },
+          [](TQueue &q) { q.Push(5); }, [](TQueue &q) { q.Insert(1, 1); }, [](TQueue &q) { q.Insert(3, 0); }}},
+        {"moves among repeated numbers",
+         {7, 2, 7, 3, 2, 7},
+         {[](TQueue &q) { q.Insert(7, 4); }, [](TQueue &q) { q.Insert(2, 6); }, [](TQueue &q) { q.Push(3); },
+          [](TQueue &q) { q.Insert(7, 99); }, [](TQueue &q) { q.PushExt(2, true); }, [](TQueue &q) { q.Push(2); }}},
+        {"insertions and removals inside",
+         {10, 20, 30, 20},
+         {[](TQueue &q) { q.Insert(15, 2); }, [](TQueue &q) { q.Push(5); }, [](TQueue &q) { q.Remove(20); },
+          [](TQueue &q) { q.RemoveAt(2); }, [](TQueue &q) { q.Pop(); }, [](TQueue &q) { q.PopBottom(); },
+          [](TQueue &q) { q.Insert(30, 1); }}},
+        {"additions at the end",
+         {1, 2},
+         {[](TQueue &q) { q.Add(3, Unique); }, [](TQueue &q) { q.Add(1, NotUnique); },
+          [](TQueue &q) { q.Add(2147483647, NotUnique); }, [](TQueue &q) { q.Add(-6, Unique); },
+          [](TQueue &q) { q.Insert(1, 2); }, [](TQueue &q) { q.Add(1, Unique); }}},
+        {"bulk changes",
+         {4, 0, 5, 4, 6, 0},
+         {[](TQueue &q) { q.Reverse(); }, [](TQueue &q) { q.Randomize(); }, [](TQueue &q) { q.CleanZeros(); },
+          [](TQueue &q) { q.RemoveDuplicates(); }, [](TQueue &q) { q.SetItem(5, 0); }, [](TQueue &q) { q.Truncate(); },
+          [](TQueue &q) {
+              TQueue keys(QString(), InMemory);
+              fill(keys, {1, 3, 2, 4, 5});
+              keys.Resize(q.Size);
+              q.SortQueue(keys);
+          },
+          [](TQueue &q) {
+              TQueue more(QString(), InMemory);
+              fill(more, {6, 11, 11});
+              q.AddQueue(more, Unique);
+          },
+          [](TQueue &q) {
+              TQueue less(QString(), InMemory);
+              fill(less, {11, 4});
+              q.SubtractQueue(less);
+          },
+          [](TQueue &q) { q.Resize(q.Size + 2); }, [](TQueue &q) { q.Clear(false); }, [](TQueue &q) { q.Add(4, Unique); }}},
+        {"loads and writes by others",
+         {1, 2, 3},
+         {[&other](TQueue &q) { q.LoadFromFile(other); }, [](TQueue &q) { q.Insert(-4, 1); },
+          [](TQueue &q) { q.Items.SetItem(2, 77); }, [](TQueue &q) { q.Insert(8, 1); },
+          [](TQueue &q) { q.Items.Delete(1, q.Size); }, [](TQueue &q) { q.Size = 1; },
+          [](TQueue &q) { q.Size = 3; }, [](TQueue &q) { q.Reset(); },
+          [](TQueue &q) {
+              q.Items.ArrayData[0] = 42; // unseen until the index is dropped
+              q.UsePositionIndex(false);
+              q.UsePositionIndex(true);
+          }}},
+    };
+    const Items probes = {-6, -4, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 20, 30, 42, 77, 2147483647};
+    for (const TCase &c : cases) {
+        TQueue q(QString(), InMemory);
+        fill(q, c.Start);
+        q.UsePositionIndex(true);
+        for (size_t step = 0; step <= c.Steps.size(); ++step) {
+            if (step > 0)
+                c.Steps[step - 1](q);
+            const Items now = contents(q);
+            for (const int32_t v : probes) {
+                const auto found = std::find(now.begin(), now.end(), v);
+                const int expected = found == now.end() ? 0 : int(found - now.begin()) + 1;
+                ASSERT_EQ(q.Locate(v), expected) << c.Name << ", step " << step << ", number " << v;
+                ASSERT_EQ(q.InQueue(v), expected != 0) << c.Name << ", step " << step << ", number " << v;
+            }
+        }
+    }
     EXPECT_EQ(boxes.Shown(), 0);
 }
 
