@@ -91,6 +91,16 @@ protected:
             all += FileBytes(CollectionFolder() + "/registry/" + name + ext);
         return all;
     }
+    // The named registries' files, the component store and the element
+    // records: what a rebuild that stops must leave as it found.
+    QByteArray CollectionBytes(std::initializer_list<const char *> registries) const
+    {
+        QByteArray all;
+        for (const char *name : registries)
+            all += RegistryBytes(name);
+        return all + FileBytes(CollectionFolder() + "/info/compon.dat")
+               + FileBytes(CollectionFolder() + "/info/ElementInfo.dat");
+    }
     TItemInfo Record(int element)
     {
         TItemInfo r;
@@ -171,18 +181,14 @@ TEST_F(RepairRegistries, ACancelChangesNoRegistryFileAndLeavesNoRecoveryFiles)
     withComponents.MaxComponentSize = size;
     WriteRecords({root, withComponents});
     Db->CloseDatabase();
-    const QByteArray before = RegistryBytes("text") + RegistryBytes("template") + RegistryBytes("concept");
-    const QByteArray storeBefore = FileBytes(CollectionFolder() + "/info/compon.dat");
-    const QByteArray recordsBefore = FileBytes(CollectionFolder() + "/info/ElementInfo.dat");
+    const QByteArray before = CollectionBytes({"text", "template", "concept"});
 
     TRDatabase &r = OpenRepair();
     Box->Quit = true;
     r.RecoverRegistries();
     EXPECT_TRUE(r.Quit);
     ASSERT_TRUE(Reopen());
-    EXPECT_EQ(RegistryBytes("text") + RegistryBytes("template") + RegistryBytes("concept"), before);
-    EXPECT_EQ(FileBytes(CollectionFolder() + "/info/compon.dat"), storeBefore);
-    EXPECT_EQ(FileBytes(CollectionFolder() + "/info/ElementInfo.dat"), recordsBefore);
+    EXPECT_EQ(CollectionBytes({"text", "template", "concept"}), before);
     EXPECT_FALSE(QFile::exists(CollectionFolder() + "/info/newcomp.dat"));
     EXPECT_TRUE(RecoveryFiles().isEmpty()) << qPrintable(RecoveryFiles().join(", "));
 }
@@ -519,21 +525,14 @@ TEST_F(RepairComponentUses, ACancelLeavesRecordsStoreAndRegistriesAsTheyWere)
         add(*Db->TextRegistry, QStringLiteral("text %1").arg(i));
     Db->TextRegistry->CloseRegistryFiles(opened);
     Db->CloseDatabase();
-    const auto registries = [this] {
-        return RegistryBytes("text") + RegistryBytes("image") + RegistryBytes("template");
-    };
-    const QByteArray before = registries();
-    const QByteArray storeBefore = FileBytes(CollectionFolder() + "/info/compon.dat");
-    const QByteArray recordsBefore = FileBytes(CollectionFolder() + "/info/ElementInfo.dat");
+    const QByteArray before = CollectionBytes({"text", "image", "template"});
 
     TRDatabase &r = OpenRepair();
     Box->Quit = true;
     r.RecoverRegistries();
     EXPECT_TRUE(r.Quit);
     ASSERT_TRUE(Reopen());
-    EXPECT_EQ(registries(), before);
-    EXPECT_EQ(FileBytes(CollectionFolder() + "/info/compon.dat"), storeBefore);
-    EXPECT_EQ(FileBytes(CollectionFolder() + "/info/ElementInfo.dat"), recordsBefore);
+    EXPECT_EQ(CollectionBytes({"text", "image", "template"}), before);
     EXPECT_FALSE(QFile::exists(CollectionFolder() + "/info/newcomp.dat"));
     EXPECT_EQ(Db->ImageRegistry->GetUserCount(ElementImage), 0);
 }
@@ -566,8 +565,7 @@ TEST_F(RepairComponentUses, AnElementLeftOutOfTheNewStoreKeepsTheOldOneInPlace)
         }
     };
     Db->CloseDatabase();
-    const QByteArray storeBefore = FileBytes(CollectionFolder() + "/info/compon.dat");
-    const QByteArray recordsBefore = FileBytes(CollectionFolder() + "/info/ElementInfo.dat");
+    const QByteArray before = CollectionBytes({});
     const TComponentDataMaker previous =
         SetComponentDataMaker([](TDatabase *owner) { return std::make_unique<TFailingData>(owner); });
 
@@ -577,8 +575,7 @@ TEST_F(RepairComponentUses, AnElementLeftOutOfTheNewStoreKeepsTheOldOneInPlace)
     EXPECT_TRUE(r.Quit);
     EXPECT_TRUE(ReportText().contains("Cannot register components for Item #2")) << qPrintable(ReportText());
     ASSERT_TRUE(Reopen());
-    EXPECT_EQ(FileBytes(CollectionFolder() + "/info/compon.dat"), storeBefore);
-    EXPECT_EQ(FileBytes(CollectionFolder() + "/info/ElementInfo.dat"), recordsBefore);
+    EXPECT_EQ(CollectionBytes({}), before);
     TComponentData data(Db.get());
     ASSERT_TRUE(data.Load(2));
     EXPECT_EQ(Components(data), OwnComponents);
