@@ -1,10 +1,17 @@
 #pragma once
 // What every benchmark program needs: the one application object (offscreen)
-// and a message sink that writes to standard error instead of showing boxes.
+// and a message sink that writes to standard error instead of showing boxes;
+// and for the collection benchmarks a new collection to work on.
 #include "core/Messages.h"
+#include "core/Queue.h"
+#include "database/Database.h"
+#include "platform/ProgramFolder.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 // Reports go to standard error instead of message boxes.
 class TStderrSink : public TMessageSink {
@@ -29,3 +36,58 @@ inline void EnsureApplication(const char *program = "quorvalen_bench")
         app = new QApplication(argc, argv);
     }
 }
+
+// A new collection in a temporary folder, open in its own collection object
+// while the object lives.
+class TBenchCollection {
+public:
+    explicit TBenchCollection(const char *program)
+    {
+        EnsureApplication(program);
+        SetMessageSink(&FSink);
+        SetProgramFolder(FDir.filePath(QStringLiteral("program")));
+        Db = std::make_unique<TDatabase>();
+        Db->DuringEntry = true;
+        QString path = FDir.filePath(QStringLiteral("bench.kno"));
+        Db->OpenDatabase(path, true);
+    }
+    ~TBenchCollection()
+    {
+        Db->CloseDatabase();
+        Db.reset();
+        SetMessageSink(nullptr);
+    }
+    TBenchCollection(const TBenchCollection &) = delete;
+    TBenchCollection &operator=(const TBenchCollection &) = delete;
+
+    // Adds count elements of the type as children of the root, the files held
+    // open and the queue saves left to the end as a bulk pass does; with
+    // Added, appends them there, and with Pending also to the pending queue.
+    void AddElements(int count, TElementType type, TQueue *Added = nullptr, bool Pending = false)
+    {
+        bool records = false, tree = false;
+        Db->OpenItemInfoFile(records);
+        Db->OpenContentsFile(tree);
+        const bool suspended = std::exchange(SuspendQueueSaving, true);
+        const bool bulk = std::exchange(BulkOperationRunning, true);
+        for (int i = 0; i < count; ++i) {
+            const int e = Db->AddNewElement(-1, 1, dmOnNode, type);
+            if (Added)
+                Added->Add(e, NotUnique);
+            if (Pending)
+                Db->Pending->Add(e, NotUnique);
+        }
+        BulkOperationRunning = bulk;
+        SuspendQueueSaving = suspended;
+        if (Pending)
+            Db->Pending->Save();
+        Db->CloseContentsFile(tree);
+        Db->CloseItemInfoFile(records);
+    }
+
+    std::unique_ptr<TDatabase> Db;
+
+private:
+    QTemporaryDir FDir;
+    TStderrSink FSink;
+};

@@ -3,14 +3,9 @@
 // of the pass) and adding them to the drill queue (each checked against the
 // queue first).
 #include "BenchSupport.h"
-#include "core/Messages.h"
-#include "core/Queue.h"
 #include "database/Database.h"
-#include "platform/ProgramFolder.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <memory>
 
 namespace {
 
@@ -18,61 +13,25 @@ const int ElementCount = qEnvironmentVariableIsSet("QV_BENCH_OPERATION_COUNT")
                              ? qEnvironmentVariableIntValue("QV_BENCH_OPERATION_COUNT")
                              : 100000;
 
-// A new collection with ElementCount pending items under the root; Queue
+// A new collection with ElementCount pending items under the root; the queue
 // holds them in creation order.
-class TBenchCollection {
-public:
-    TBenchCollection()
-    {
-        EnsureApplication();
-        SetMessageSink(&FSink);
-        SetProgramFolder(FDir.filePath(QStringLiteral("program")));
-        Db = std::make_unique<TDatabase>();
-        Db->DuringEntry = true;
-        QString path = FDir.filePath(QStringLiteral("bench.kno"));
-        Db->OpenDatabase(path, true);
-        bool records = false, tree = false;
-        Db->OpenItemInfoFile(records);
-        Db->OpenContentsFile(tree);
-        const bool suspended = std::exchange(SuspendQueueSaving, true);
-        const bool bulk = std::exchange(BulkOperationRunning, true);
-        for (int i = 0; i < ElementCount; ++i) {
-            const int e = Db->AddNewElement(-1, 1, dmOnNode, etItem);
-            Db->Pending->Add(e, NotUnique);
-            Queue.Add(e, NotUnique);
-        }
-        BulkOperationRunning = bulk;
-        SuspendQueueSaving = suspended;
-        Db->Pending->Save();
-        Db->CloseContentsFile(tree);
-        Db->CloseItemInfoFile(records);
-    }
-    ~TBenchCollection()
-    {
-        Db->CloseDatabase();
-        Db.reset();
-        SetMessageSink(nullptr);
-    }
-
-    std::unique_ptr<TDatabase> Db;
+struct TOperationBench {
+    TOperationBench() { Collection.AddElements(ElementCount, etItem, &Queue, true); }
+    TBenchCollection Collection{"bench_operations"};
     TQueue Queue{QString(), InMemory};
-
-private:
-    QTemporaryDir FDir;
-    TStderrSink FSink;
 };
 
-TBenchCollection &Collection()
+TOperationBench &Bench()
 {
-    static TBenchCollection *collection = new TBenchCollection;
-    return *collection;
+    static TOperationBench *bench = new TOperationBench;
+    return *bench;
 }
 
 void RunOperation(benchmark::State &state, TSubsetOp operation)
 {
-    TBenchCollection &collection = Collection();
+    TOperationBench &bench = Bench();
     for (auto _ : state) {
-        collection.Db->ElementOperations(collection.Queue, operation);
+        bench.Collection.Db->ElementOperations(bench.Queue, operation);
         if (SubsetOperationRecord.NODone != ElementCount)
             state.SkipWithError("the pass missed elements");
         benchmark::DoNotOptimize(SubsetOperationRecord.NOActs);

@@ -2,68 +2,21 @@
 // open and the queue saves left to the end, as a bulk pass does), and a
 // pre-order walk over them with GetNextElement.
 #include "BenchSupport.h"
-#include "core/Messages.h"
-#include "core/Queue.h"
 #include "database/Database.h"
-#include "platform/ProgramFolder.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <memory>
 
 namespace {
 
 const int ElementCount = qEnvironmentVariableIsSet("QV_BENCH_TREE_COUNT") ? qEnvironmentVariableIntValue("QV_BENCH_TREE_COUNT") : 100000;
 
-// A new collection in a temporary folder, open in its own collection object.
-class TBenchCollection {
-public:
-    TBenchCollection()
-    {
-        EnsureApplication("bench_tree");
-        SetMessageSink(&FSink);
-        SetProgramFolder(FDir.filePath(QStringLiteral("program")));
-        Db = std::make_unique<TDatabase>();
-        Db->DuringEntry = true;
-        QString path = FDir.filePath(QStringLiteral("bench.kno"));
-        Db->OpenDatabase(path, true);
-    }
-    ~TBenchCollection()
-    {
-        Db->CloseDatabase();
-        Db.reset();
-        SetMessageSink(nullptr);
-    }
-    // Adds ElementCount topics as children of the root.
-    void AddElements()
-    {
-        bool records = false, tree = false;
-        Db->OpenItemInfoFile(records);
-        Db->OpenContentsFile(tree);
-        const bool suspended = std::exchange(SuspendQueueSaving, true);
-        const bool bulk = std::exchange(BulkOperationRunning, true);
-        for (int i = 0; i < ElementCount; ++i)
-            Db->AddNewElement(-1, 1, dmOnNode, etTopic);
-        BulkOperationRunning = bulk;
-        SuspendQueueSaving = suspended;
-        Db->CloseContentsFile(tree);
-        Db->CloseItemInfoFile(records);
-    }
-
-    std::unique_ptr<TDatabase> Db;
-
-private:
-    QTemporaryDir FDir;
-    TStderrSink FSink;
-};
-
 void BM_AddElementsUnderOneParent(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        auto collection = std::make_unique<TBenchCollection>();
+        auto collection = std::make_unique<TBenchCollection>("bench_tree");
         state.ResumeTiming();
-        collection->AddElements();
+        collection->AddElements(ElementCount, etTopic);
         state.PauseTiming();
         benchmark::DoNotOptimize(collection->Db->DataRecord.Total);
         collection.reset();
@@ -75,8 +28,8 @@ BENCHMARK(BM_AddElementsUnderOneParent)->Unit(benchmark::kMillisecond)->Iteratio
 
 void BM_PreOrderWalk(benchmark::State &state)
 {
-    TBenchCollection collection;
-    collection.AddElements();
+    TBenchCollection collection("bench_tree");
+    collection.AddElements(ElementCount, etTopic);
     TDatabase &db = *collection.Db;
     for (auto _ : state) {
         bool records = false, tree = false;

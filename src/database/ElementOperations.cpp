@@ -26,6 +26,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 #include <cmath>
 #include <memory>
@@ -37,6 +38,11 @@ namespace {
 
 // "All" was answered to "Execute done?" in this pass.
 bool DoneForAll = false;
+
+// The elements of the drill queue while a pass adds to it, so that each
+// element is checked against the queue at once.
+QSet<int32_t> DrillMembers;
+bool DrillMembersKnown = false;
 
 // The state of a text export pass.
 struct TTextExport {
@@ -130,6 +136,23 @@ public:
 private:
     TDatabase &FDb;
     bool FBurden = false, FHistory = false;
+};
+
+// Puts back the message sink that was in place, when the one that replaced
+// it has gone.
+class TSinkRestore {
+public:
+    TSinkRestore() : FSaved(MessageSink()) {}
+    ~TSinkRestore()
+    {
+        if (!MessageSink())
+            SetMessageSink(FSaved);
+    }
+    TSinkRestore(const TSinkRestore &) = delete;
+    TSinkRestore &operator=(const TSinkRestore &) = delete;
+
+private:
+    TMessageSink *FSaved;
 };
 
 // The box of the running pass, with the wait cursor, while it lives.
@@ -265,7 +288,9 @@ void TDatabase::ElementOperations(TQueue &Queue, TSubsetOp operation)
             TPassFiles files(*this);
             TRegistryFilesScope texts(TextRegistry), templates(TemplateRegistry),
                 images(operation == noInsertPictures ? ImageRegistry : nullptr);
-            // The box's report takes the errors of single elements.
+            // The box's report takes the errors of single elements; the
+            // sink in place before comes back when the box is gone.
+            TSinkRestore sink;
             TProgressBox box(window.DialogOwner());
             const QString verb = ContentsServices().SubsetOperationVerb(operation);
             box.ShowWithReportExt(QStringLiteral("Operation: ") + verb + QStringLiteral(" elements"),
@@ -275,12 +300,18 @@ void TDatabase::ElementOperations(TQueue &Queue, TSubsetOp operation)
                 TFlagScope bulk(BulkOperationRunning, true);
                 TLearningQueuesHold queues(*this);
                 DoneForAll = false;
+                DrillMembers.clear();
+                DrillMembersKnown = operation == noAddToDrill && Drill;
+                for (int p = 1; DrillMembersKnown && p <= Drill->Size; ++p)
+                    DrillMembers.insert(Drill->GetItem(p));
                 for (int p = 1; p <= Queue.Size; ++p) {
                     ElementOperation(p, Queue.GetItem(p), operation);
                     if (box.Break())
                         break;
                 }
                 DoneForAll = false;
+                DrillMembersKnown = false;
+                DrillMembers.clear();
             }
             FinishElementOperation(operation);
         }
@@ -393,8 +424,12 @@ void TDatabase::ElementOperation(int Posit, int ElementNo, TSubsetOp operation)
         case noSetConceptGroup: SetConceptGroup(ElementNo, r.TheConcept); break;
         case noAddToDrill:
             ++r.NOActs;
-            if (Drill)
+            if (Drill && !DrillMembersKnown)
                 Drill->Add(ElementNo, Unique);
+            else if (Drill && !DrillMembers.contains(ElementNo)) {
+                Drill->Add(ElementNo, NotUnique);
+                DrillMembers.insert(ElementNo);
+            }
             break;
         case noAddToOutstanding:
             if (AddToOutstanding(ElementNo, r.OutstandingPos)) {

@@ -38,6 +38,17 @@ protected:
         const int position = TextMember(text);
         return position > 0 && Db->TextRegistry->IsRegistered(position, element, false);
     }
+    // Stores a layout of three components (a question, an answer and a
+    // picture) as template data; its position in the store (-1 on failure).
+    int32_t StorePictureItemLayout()
+    {
+        TComponentData layout(Db.get());
+        layout.SetWebItemTemplate();
+        layout.AddComponentExt(ctImage, 0.5, ctTile);
+        uint16_t slot = 0;
+        int32_t offset = -1;
+        return layout.SaveComponentData(0, QString(), slot, offset) ? offset : -1;
+    }
     void Cleanup()
     {
         delete ImportedElementMap;
@@ -310,13 +321,8 @@ TEST_F(ComponentAccess, LinksOfImportedHTMLFilesAreRenumbered)
 
 TEST_F(ComponentAccess, WithATemplateTheMergedDataTakesTheTemplatesLayout)
 {
-    // A template of three components: a question, an answer and a picture.
-    TComponentData layout(Db.get());
-    layout.SetWebItemTemplate();
-    layout.AddComponentExt(ctImage, 0.5, ctTile);
-    uint16_t slot = 0;
-    int32_t offset = -1;
-    ASSERT_TRUE(layout.SaveComponentData(0, QString(), slot, offset));
+    const int32_t offset = StorePictureItemLayout();
+    ASSERT_GE(offset, 0);
     int index = 0;
     Db->TemplateRegistry->FindIndexExt(QStringLiteral("Picture item"), index);
     const int templ = Db->TemplateRegistry->AddNewMember(index, QStringLiteral("Picture item"), 0);
@@ -352,12 +358,8 @@ TEST_F(ComponentAccess, WithATemplateTheMergedDataTakesTheTemplatesLayout)
 
 TEST_F(ComponentAccess, ImportedItemsTakeTheChosenPattern)
 {
-    TComponentData pattern(Db.get());
-    pattern.SetWebItemTemplate();
-    pattern.AddComponentExt(ctImage, 0.5, ctTile);
-    uint16_t slot = 0;
-    int32_t offset = -1;
-    ASSERT_TRUE(pattern.SaveComponentData(0, QString(), slot, offset));
+    const int32_t offset = StorePictureItemLayout();
+    ASSERT_GE(offset, 0);
     TextImportPatterns.QAPattern = 1;
     TextImportPatterns.QAPatternData = offset;
     TImportData data;

@@ -1,8 +1,10 @@
 #include "database/CollectionFixture.h"
+#include "database/LearningMemory.h"
 
 #include "core/ChoiceDialogs.h"
 #include "core/ProgressBox.h"
 #include "core/Shell.h"
+#include "memory/MemoryServices.h"
 #include "core/Queue.h"
 #include "statistics/StatisticsServices.h"
 #include "support/ScriptedAnswerer.h"
@@ -178,8 +180,9 @@ TEST_F(ElementOperations, DrillAndTransfer)
     const int moving = Add();
     const int holder = Add();
     const int inside = Add(etTopic, holder);
+    Db->Drill->Add(holder, Unique);
     Db->ElementOperations(QueueOf({moving, holder, moving}), noAddToDrill);
-    EXPECT_EQ(Items(*Db->Drill), (QList<int>{moving, holder}));
+    EXPECT_EQ(Items(*Db->Drill), (QList<int>{holder, moving}));
     EXPECT_EQ(SubsetOperationRecord.NOActs, 3);
 
     // The target lies in the branch of holder once it moves there: holder is
@@ -480,6 +483,8 @@ TEST_F(ElementOperations, AnExportWithoutAChosenFileTouchesNothing)
 // the statuses it is for and counts what it changed.
 TEST_F(ElementOperations, StatusChangesOverAQueue)
 {
+    // The memory model gives memorized items their intervals.
+    TLearningMemory memory(*Db);
     const QList<int> items = AddMany(3, etItem);
     const int dismissed = Add(etTopic);
     Db->SetDismiss(dismissed);
@@ -504,14 +509,33 @@ TEST_F(ElementOperations, StatusChangesOverAQueue)
 
     // Memorizing with the default interval takes the pending and dismissed
     // elements of the queue.
-    ScriptedAnswerer answers;
-    answers.Click(QStringLiteral("OK")).Click(QStringLiteral("Ok"));
-    Db->ElementOperations(QueueOf({items[1], items[2], dismissed}), noCommit);
-    EXPECT_EQ(answers.Pending(), 0);
-    EXPECT_EQ(answers.Titles().first(), QStringLiteral("Choices"));
+    {
+        ScriptedAnswerer answers;
+        answers.Click(QStringLiteral("OK")).Click(QStringLiteral("Ok"));
+        Db->ElementOperations(QueueOf({items[1], items[2], dismissed}), noCommit);
+        EXPECT_EQ(answers.Pending(), 0);
+        EXPECT_EQ(answers.Titles().first(), QStringLiteral("Choices"));
+    }
     EXPECT_EQ(SubsetOperationRecord.NOActs, 3);
     EXPECT_EQ(SubsetOperationRecord.MinInterval, 1);
     EXPECT_EQ(SubsetOperationRecord.MaxInterval, 0);
+    for (int e : {items[1], items[2], dismissed})
+        EXPECT_EQ(Record(e).EStatus, esMemorized) << e;
+    EXPECT_EQ(Db->DataRecord.MemorizedCount, 3);
+    CheckInvariants();
+
+    // Reset forgets the memorized ones (one stays memorized, so no question
+    // about the last memorized element comes up) and moves a pending one to
+    // the end of the pending queue.
+    Db->ElementOperations(QueueOf({items[1], items[0], dismissed}), noReset);
+    EXPECT_EQ(Record(items[1]).EStatus, esPending);
+    EXPECT_EQ(Record(dismissed).EStatus, esPending);
+    EXPECT_EQ(Record(items[2]).EStatus, esMemorized);
+    EXPECT_EQ(Db->DataRecord.MemorizedCount, 1);
+    EXPECT_TRUE(Db->Pending->InQueue(items[1]));
+    EXPECT_EQ(SubsetOperationRecord.NOActs, 3);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("3 conversion(s) done"));
+    CheckInvariants();
 }
 
 TEST_F(ElementOperations, AFactorsOfTopicsOnly)
@@ -529,6 +553,110 @@ TEST_F(ElementOperations, AFactorsOfTopicsOnly)
     EXPECT_NEAR(Record(item).AF.ToDouble(), itemAF, 1e-9);
     EXPECT_EQ(Messages.Last(), QStringLiteral("1 conversion(s) done"));
     CheckInvariants();
+}
+
+TEST_F(ElementOperations, AddingToOutstandingSpreadsTheElements)
+{
+    TLearningMemory memory(*Db);
+    // Twelve topics due today fill the outstanding queue.
+    for (int i = 0; i < 12; ++i) {
+        const int e = Add();
+        Db->Pending->Add(e, Unique);
+        ASSERT_TRUE(Db->MemorizeElement(e, 0, false));
+        Db->Outstanding->Add(e, Unique);
+    }
+    QList<int> later;
+    for (int i = 0; i < 3; ++i) {
+        later << Add();
+        Db->Pending->Add(later.last(), Unique);
+        ASSERT_TRUE(Db->MemorizeElement(later.last(), 5, false));
+    }
+    SubsetOperationRecord.IncludeTodayElements = true;
+    {
+        ScriptedAnswerer answers;
+        answers.Then(
+            [](QDialog *d) { d->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("5")); },
+            QStringLiteral("OK"));
+        answers.Click(QStringLiteral("Ok"));
+        Db->ElementOperations(QueueOf(later), noAddToOutstanding);
+        EXPECT_EQ(answers.Pending(), 0);
+    }
+    SubsetOperationRecord.IncludeTodayElements = false;
+    EXPECT_EQ(Db->Outstanding->Locate(later[0]), 3);
+    EXPECT_EQ(Db->Outstanding->Locate(later[1]), 8);
+    EXPECT_EQ(Db->Outstanding->Locate(later[2]), 13);
+    EXPECT_EQ(SubsetOperationRecord.NOActs, 3);
+    EXPECT_EQ(SubsetOperationRecord.OutstandingPos, 18);
+    CheckInvariants();
+}
+
+TEST_F(ElementOperations, ThePassGivesBackTheMessageSinkItFound)
+{
+    TRecordingSink outer;
+    SetMessageSink(&outer);
+    const QList<int> elements = AddMany(2);
+    Db->ElementOperations(QueueOf(elements), noAddToDrill);
+    EXPECT_EQ(MessageSink(), &outer);
+    ASSERT_FALSE(outer.Lines.isEmpty());
+    EXPECT_EQ(outer.Lines.last().text, QStringLiteral("2 conversion(s) done"));
+    SetMessageSink(nullptr);
+}
+
+// The memory model's spreading of priorities and its mercy rescheduling.
+class TSpreadingMemory : public TMemoryServices {
+public:
+    TSpreadingMemory() { FOld = SetMemoryServices(this); }
+    ~TSpreadingMemory() override { SetMemoryServices(FOld); }
+    bool Accept = true;
+    TSubsetOp Chosen = noIncreasePriority;
+    QList<std::pair<int, int>> Spread;
+    int MercyQueueSize = 0;
+    bool PrepareSpreadPriorities(TQueue &queue) override
+    {
+        SubsetOperationRecord.Executing = Chosen;
+        return Accept;
+    }
+    void SpreadPriority(int element, int position) override { Spread << std::pair{element, position}; }
+    void ShowMercyRescheduling(int variant, TQueue *subset) override
+    {
+        MercyQueueSize = subset ? subset->Size : -1;
+        MercyRescheduled = 7;
+    }
+
+private:
+    TMemoryServices *FOld = nullptr;
+};
+
+TEST_F(ElementOperations, PrioritiesAreSpreadByTheModelsChoice)
+{
+    TSpreadingMemory memory;
+    QList<int> elements = AddMany(3);
+    ASSERT_TRUE(Db->DeleteNode(elements[1]));
+    Db->ElementOperations(QueueOf(elements), noSpreadPriority);
+    EXPECT_EQ(memory.Spread, (QList<std::pair<int, int>>{{elements[0], 1}, {elements[2], 3}}));
+    EXPECT_EQ(SubsetOperationRecord.Executing, noIncreasePriority);
+    EXPECT_EQ(SubsetOperationRecord.NOActs, 2);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("2 conversion(s) done"));
+
+    // A dialog answered with Cancel ends the pass before any element.
+    memory.Accept = false;
+    memory.Spread.clear();
+    Messages.Texts.clear();
+    Db->ElementOperations(QueueOf(elements), noFitPriority);
+    EXPECT_TRUE(memory.Spread.isEmpty());
+    EXPECT_TRUE(Messages.Texts.isEmpty());
+    EXPECT_TRUE(Window.Active);
+}
+
+TEST_F(ElementOperations, MercyReschedulingRunsAsAWhole)
+{
+    TSpreadingMemory memory;
+    const QList<int> elements = AddMany(4);
+    Db->ElementOperations(QueueOf(elements), noMercy);
+    EXPECT_EQ(memory.MercyQueueSize, 4);
+    EXPECT_EQ(SubsetOperationRecord.NOActs, 7);
+    EXPECT_TRUE(Messages.Texts.isEmpty());
+    EXPECT_TRUE(Window.Active);
 }
 
 } // namespace

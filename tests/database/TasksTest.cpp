@@ -115,6 +115,12 @@ TEST_F(Tasks, NamesThatCannotBeFileNamesInTheTasksFolderAreRenamedNoname)
         ASSERT_NE(Db->Tasklist, nullptr);
         EXPECT_EQ(Db->Tasklist->Path(), Db->DatabasePath() + QStringLiteral("/tasks/") + name);
     }
+    // A new tasklist of such a name is renamed as it becomes current.
+    Messages.Texts.clear();
+    Db->CreateTasklist(QStringLiteral("../../outside"));
+    EXPECT_TRUE(Messages.Showed(QStringLiteral("Old name: \"../../outside\"")));
+    EXPECT_TRUE(Db->CurrentTasklistName().startsWith(QStringLiteral("Noname")));
+    EXPECT_TRUE(Db->Tasklist->Path().startsWith(Db->DatabasePath() + QStringLiteral("/tasks/Noname")));
     // Every Noname is a different member.
     int first = 0, second = 0;
     EXPECT_TRUE(Db->TasklistRegistry->FindPosition(QStringLiteral("Noname"), first));
