@@ -22,9 +22,9 @@ const int ElementCount =
     qEnvironmentVariableIsSet("QV_BENCH_REPAIR_COUNT") ? qEnvironmentVariableIntValue("QV_BENCH_REPAIR_COUNT") : 100000;
 
 // A new collection of ElementCount pending topics, closed again.
-class TBenchCollection {
+class TClosedBenchCollection {
 public:
-    TBenchCollection()
+    TClosedBenchCollection()
     {
         EnsureApplication("bench_repair");
         SetMessageSink(&FSink);
@@ -58,7 +58,7 @@ public:
         db.CloseItemInfoFile(records);
         db.CloseDatabase();
     }
-    ~TBenchCollection() { SetMessageSink(nullptr); }
+    ~TClosedBenchCollection() { SetMessageSink(nullptr); }
 
     QString Path;
 
@@ -69,7 +69,7 @@ private:
 
 void BM_RepairSoundCollection(benchmark::State &state)
 {
-    TBenchCollection collection;
+    TClosedBenchCollection collection;
     int64_t findings = 0;
     BasicRecovery = true;
     for (auto _ : state) {

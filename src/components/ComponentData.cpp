@@ -60,7 +60,8 @@ TRegistry *TComponentData::TextRegistry() const
 
 void TComponentData::Use(const TComponent &c, bool add) const
 {
-    if (FParentElement <= 0)
+    // A template (owner 0) counts as a use without a listed user.
+    if (FParentElement < 0)
         return;
     const auto use = [&](TRegistry *registry, int position) {
         if (!registry || position <= 0 || registry->IsDeleted(position))

@@ -1,22 +1,25 @@
 // The middle of the registry rebuild: while the collection's registry fields
 // point at the rebuilt registries, every element registers again as a user of
-// its title, template, task, reference, links and concepts, and every element
-// and template record of the component store is written afresh into
-// info/newcomp.dat. The new store pointers are kept aside: they are written
+// its title, template, task, reference, links and concepts and of every member
+// its components show (templates count as uses of what theirs show), and every
+// element's and template's components are written afresh through the
+// component set into info/newcomp.dat. The new store pointers are kept aside: they are written
 // into the element records and templates only once the new store is in place.
 #include "database/CollectionRepair.h"
 
 #include "core/Messages.h"
 #include "core/ProgressBox.h"
 #include "core/Queue.h"
+#include "components/ComponentData.h"
 #include "database/ComponentStore.h"
 #include "database/FileScopes.h"
 #include "memory/Priority.h"
-#include "platform/ByteOrder.h"
+#include "platform/Exceptions.h"
 #include "registries/ConceptRegistry.h"
 #include "registries/Registry.h"
 
 #include <QFile>
+#include <memory>
 
 namespace {
 
@@ -25,41 +28,20 @@ constexpr TRegistryType AllRegistries[] = {rtText,     rtFont,     rtLexicon,  r
                                            rtVideo,    rtScript,   rtBinary,   rtTemplate, rtComment,
                                            rtOLE,      rtTasklist, rtConcept,  rtLink};
 
-// Offsets in a component record's payload: the element number (32-bit), then
-// the number of components (8-bit), then the size of the element parameters
-// (16-bit) and the parameters.
-constexpr int PayloadCountOffset = 4;
-constexpr uint16_t ElementParametersSize = 43;
-
-// An element's record with no components.
-QByteArray emptyPayload(int element)
+QString newStoreName(TDatabase &db)
 {
-    TRecordWriter w;
-    w.I32(element);
-    w.U8(0);
-    w.U16(ElementParametersSize);
-    w.Bytes(QByteArray(), ElementParametersSize);
-    return w.Data();
+    return db.GetInfoPath() + QStringLiteral("/newcomp.dat");
 }
 
-// The payload of the store record at At of the collection's component store;
-// empty when there is none there (reported by the store).
-QByteArray loadPayload(int element, int32_t at)
+// Appends the components to the new store; the record's pointer and size
+// come back. Throws when they could not be written (after the component
+// set's own report).
+void appendComponents(TComponentData &data, int element, const QString &store, int32_t &pointer, uint16_t &size)
 {
-    TComponentBuffer buffer(ComponentBufferCapacity, element);
-    const uint16_t length = buffer.LoadBufferFromFile(ComponentFileName(), at);
-    if (at < 0 || length == 0)
-        return QByteArray();
-    return QByteArray(buffer.Buffer(), length);
-}
-
-// Appends the payload to the new store; its pointer and size come back.
-int32_t appendPayload(const QString &store, int element, const QByteArray &payload, uint16_t &size)
-{
-    TComponentBuffer buffer(ComponentBufferCapacity, element);
-    buffer.WriteToBuffer(payload);
+    pointer = -1;
     size = 0;
-    return buffer.SaveBufferAs(store, -1, size);
+    if (!data.SaveComponentData(element, store, size, pointer))
+        throw EWriteError(QStringLiteral("Cannot write ") + store);
 }
 
 } // namespace
@@ -93,6 +75,17 @@ void TRDatabase::CloseAllRegistryFiles()
 
 void TRDatabase::RegisterComponents()
 {
+    // The three component sets live for this pass only; the fields point at
+    // them while it runs.
+    std::unique_ptr<TComponentData> own = NewComponentData(this), templ = NewComponentData(this),
+                                    merged = NewComponentData(this);
+    struct TSetsInUse {
+        TRDatabase &Db;
+        ~TSetsInUse() { Db.SData = Db.TData = Db.MData = nullptr; }
+    } inUse{*this};
+    SData = own.get();
+    TData = templ.get();
+    MData = merged.get();
     try {
         Note(QStringLiteral("Registering components"));
         OpenAllRegistryFiles();
@@ -100,7 +93,12 @@ void TRDatabase::RegisterComponents()
         TRecordsScope records(*this);
         for (int n = 1; n <= DBSize; ++n) {
             if (!IsDeleted(n)) {
+                MergeComponentData(n, *SData, *TData, *MData);
+                if (RemoveHiddenFormatting)
+                    MarkFormattedTexts(n);
                 RegisterElementComponents(n);
+                for (TComponentData *data : {SData, TData, MData})
+                    data->DisposeData();
             } else {
                 // A deleted record keeps no pointer into a store it would
                 // no longer match.
@@ -122,11 +120,32 @@ void TRDatabase::RegisterComponents()
     }
 }
 
+void TRDatabase::MarkFormattedTexts(int n)
+{
+    try {
+        // Texts shown as RTF or HTML keep their formatting.
+        for (int c = 1; c <= MData->DComponentNo(); ++c) {
+            const TComponentType type = MData->GetType(c);
+            if (type != ctRTF && type != ctHTM)
+                continue;
+            const int t = MData->GetTextItem(c);
+            if (t > 0 && size_t(t) <= FormattingMarks.size())
+                FormattingMarks[size_t(t) - 1] = false;
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot test text formatting ") + ElementDescription(n), &e);
+    }
+}
+
 void TRDatabase::RegisterElementComponents(int n)
 {
+    // Whether the element's record still points into the old store with no
+    // record of its own kept aside for the new one.
+    bool pointsIntoOldStore = false;
     try {
         TItemInfo r;
         GetItemInfo(n, r);
+        pointsIntoOldStore = r.ComponentPtr >= 0;
         if (r.TitlePtr > 0) {
             int title = r.TitlePtr;
             TextRegistry->AddPositionUser(title, n);
@@ -142,36 +161,43 @@ void TRDatabase::RegisterElementComponents(int n)
                 SetItemInfo(n, r);
             }
         }
-        if (r.EType == etTask && r.TasklistNo > 0) {
-            int tasklist = r.TasklistNo;
-            TasklistRegistry->AddPositionUser(tasklist, n);
-        }
-        const QString store = GetInfoPath() + QStringLiteral("/newcomp.dat");
-        if (r.MaxComponentSize != 0) {
-            QByteArray payload;
-            if (r.ComponentPtr >= 0) {
-                payload = loadPayload(n, r.ComponentPtr);
-                if (!payload.isEmpty() && GetLE<int32_t>(payload.constData()) != n) {
-                    ErrorMsg(QStringLiteral("Wrong component data pointer at element #") + QString::number(n));
-                    payload.clear();
-                }
-                if (payload.size() <= PayloadCountOffset || uint8_t(payload[PayloadCountOffset]) == 0)
-                    CheckEmptyElement(n, r);
+        if (r.EType == etTask) {
+            if (r.TasklistNo > 0) {
+                int tasklist = r.TasklistNo;
+                TasklistRegistry->AddPositionUser(tasklist, n);
             }
-            if (payload.isEmpty())
-                payload = emptyPayload(n);
+            int description = GetTaskDescriptionPtr(r.TasklistNo, r.TaskNo);
+            if (description > 0)
+                TextRegistry->AddPositionUser(description, n);
+        }
+        if (r.MaxComponentSize != 0) {
+            if (r.ComponentPtr >= 0) {
+                if (SData->DComponentNo() == 0)
+                    CheckEmptyElement(n, r);
+                SData->SetParentElement(n);
+                SData->RegisterObjects();
+            }
+            // The record goes to the end of the new store; the element record
+            // is repointed once that store is in place.
+            int32_t pointer = -1;
             uint16_t size = 0;
-            const int32_t pointer = appendPayload(store, n, payload, size);
+            appendComponents(*SData, n, newStoreName(*this), pointer, size);
             FNewElementPointers.append({n, pointer, size});
+            pointsIntoOldStore = false;
         } else {
             if (r.ComponentPtr != -1) {
                 r.ComponentPtr = -1;
                 SetItemInfo(n, r);
             }
+            pointsIntoOldStore = false;
             CheckEmptyElement(n, r);
         }
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot register components for ") + ElementDescription(n), &e);
+        // Installing the new store would leave this element pointing at
+        // somebody else's record.
+        if (pointsIntoOldStore)
+            Quit = true;
     }
 }
 
@@ -198,24 +224,35 @@ void TRDatabase::TransferTemplates()
         Note(QStringLiteral("Transferring templates"));
         bool opened = false;
         TemplateRegistry->OpenRegistryFiles(opened);
-        const QString store = GetInfoPath() + QStringLiteral("/newcomp.dat");
+        std::unique_ptr<TComponentData> templ = NewComponentData(this);
+        const QString store = newStoreName(*this);
         const int last = TemplateRegistry->GetLastPosition();
         for (int p = 1; p <= last; ++p) {
             if (TemplateRegistry->IsDeleted(p))
                 continue;
-            const int32_t at = TemplateRegistry->SlotFromPosition(p);
+            int32_t at = TemplateRegistry->SlotFromPosition(p);
             if (at <= 0)
                 continue;
-            const QByteArray payload = loadPayload(0, at);
-            if (payload.isEmpty())
+            if (!templ->LoadComponentData(0, QString(), at)) {
+                // Nothing readable there: the template keeps no pointer into
+                // a store that would not hold it.
+                FNewTemplatePointers.append({p, -1, 0});
                 continue;
+            }
+            // A template's uses count for no element.
+            templ->SetParentElement(0);
+            templ->RegisterObjects();
+            int32_t pointer = -1;
             uint16_t size = 0;
-            const int32_t pointer = appendPayload(store, 0, payload, size);
+            appendComponents(*templ, 0, store, pointer, size);
             FNewTemplatePointers.append({p, pointer, size});
+            templ->DisposeData();
         }
         TemplateRegistry->CloseRegistryFiles(opened);
     } catch (const std::exception &) {
         ErrorMsg(QStringLiteral("Error transferring templates"));
+        // Templates not transferred would point into the wrong store.
+        Quit = true;
     }
 }
 

@@ -245,6 +245,9 @@ public:
     void CloseAllRegistryFiles();
     void RegisterComponents();
     void RegisterElementComponents(int n);
+    // Texts that the element's merged components show as RTF or HTML keep
+    // their formatting: their marks are cleared.
+    void MarkFormattedTexts(int n);
     void CheckEmptyElement(int n, TItemInfo &r);
     void TransferTemplates();
     void RegisterReferences();

@@ -5,9 +5,11 @@
 #include "database/CollectionRepair.h"
 #include "database/RepairFixture.h"
 
+#include "components/ComponentData.h"
 #include "core/Queue.h"
 #include "database/ComponentStore.h"
 #include "platform/ByteOrder.h"
+#include "platform/Exceptions.h"
 #include "registries/ConceptRegistry.h"
 #include "registries/Registry.h"
 
@@ -27,8 +29,8 @@ QString nameAt(TRegistry &registry, int position)
     return registry.GetName(position);
 }
 
-// A component record payload of the element with that many components of
-// 3 bytes each.
+// A component record payload of the element with that many text components
+// that show no member yet.
 QByteArray payload(int element, int components)
 {
     TRecordWriter w;
@@ -37,9 +39,12 @@ QByteArray payload(int element, int components)
     w.U16(43);
     w.Bytes(QByteArray(43, '\x07'), 43);
     for (int c = 0; c < components; ++c) {
-        w.U8(0);
-        w.U16(3);
-        w.Bytes(QByteArray("abc"), 3);
+        w.U8(ctText);
+        w.U16(10);
+        w.I32(0);
+        w.I32(0);
+        w.U8(mctNone);
+        w.U8(c % 2);
     }
     return w.Data();
 }
@@ -85,6 +90,16 @@ protected:
         for (const char *ext : {".mem", ".rtx", ".lst", ".ptr"})
             all += FileBytes(CollectionFolder() + "/registry/" + name + ext);
         return all;
+    }
+    // The named registries' files, the component store and the element
+    // records: what a rebuild that stops must leave as it found.
+    QByteArray CollectionBytes(std::initializer_list<const char *> registries) const
+    {
+        QByteArray all;
+        for (const char *name : registries)
+            all += RegistryBytes(name);
+        return all + FileBytes(CollectionFolder() + "/info/compon.dat")
+               + FileBytes(CollectionFolder() + "/info/ElementInfo.dat");
     }
     TItemInfo Record(int element)
     {
@@ -166,18 +181,14 @@ TEST_F(RepairRegistries, ACancelChangesNoRegistryFileAndLeavesNoRecoveryFiles)
     withComponents.MaxComponentSize = size;
     WriteRecords({root, withComponents});
     Db->CloseDatabase();
-    const QByteArray before = RegistryBytes("text") + RegistryBytes("template") + RegistryBytes("concept");
-    const QByteArray storeBefore = FileBytes(CollectionFolder() + "/info/compon.dat");
-    const QByteArray recordsBefore = FileBytes(CollectionFolder() + "/info/ElementInfo.dat");
+    const QByteArray before = CollectionBytes({"text", "template", "concept"});
 
     TRDatabase &r = OpenRepair();
     Box->Quit = true;
     r.RecoverRegistries();
     EXPECT_TRUE(r.Quit);
     ASSERT_TRUE(Reopen());
-    EXPECT_EQ(RegistryBytes("text") + RegistryBytes("template") + RegistryBytes("concept"), before);
-    EXPECT_EQ(FileBytes(CollectionFolder() + "/info/compon.dat"), storeBefore);
-    EXPECT_EQ(FileBytes(CollectionFolder() + "/info/ElementInfo.dat"), recordsBefore);
+    EXPECT_EQ(CollectionBytes({"text", "template", "concept"}), before);
     EXPECT_FALSE(QFile::exists(CollectionFolder() + "/info/newcomp.dat"));
     EXPECT_TRUE(RecoveryFiles().isEmpty()) << qPrintable(RecoveryFiles().join(", "));
 }
@@ -400,4 +411,184 @@ TEST_F(RepairRegistries, AConceptWithoutElementTakesItsRoot)
     int at = p;
     EXPECT_EQ(rebuilt->GetConcept(at).TheElement, 2);
     EXPECT_TRUE(MemberUsers(*rebuilt, p).contains(2));
+}
+
+namespace {
+
+// A collection whose element 2 shows an image and an HTML text, and whose
+// template "Picture" shows another image and text, with none of these uses
+// registered: the usership the registries lost.
+class RepairComponentUses : public RepairRegistries {
+protected:
+    void SetUp() override
+    {
+        RepairRegistries::SetUp();
+        HiddenFormattingSaved = RemoveHiddenFormatting;
+        TItemInfo root = Element(etTopic);
+        root.TitlePtr = 1;
+        TItemInfo item = Element(etItem);
+        WriteRecords({root, item});
+        ElementImage = add(*Db->ImageRegistry, "landscape");
+        TemplateImage = add(*Db->ImageRegistry, "frame");
+        TComponentData own(Db.get());
+        own.SetParentElement(2);
+        ASSERT_TRUE(own.AddComponentExt(ctImage, 0.5, ctAsIs));
+        ASSERT_TRUE(own.SetComponentItem(1, ElementImage, rtImage));
+        ASSERT_TRUE(own.AddComponentExt(ctHTM, 0.5, ctAsIs));
+        own.SetText(2, "<p>Question</p>");
+        own.Save(2);
+        ElementText = own.GetTextItem(2);
+        ASSERT_GT(ElementText, 0);
+        OwnComponents = Components(own);
+
+        TComponentData templ(Db.get());
+        ASSERT_TRUE(templ.AddComponentExt(ctImage, 0.5, ctAsIs));
+        ASSERT_TRUE(templ.SetComponentItem(1, TemplateImage, rtImage));
+        ASSERT_TRUE(templ.AddComponentExt(ctHTM, 0.5, ctAsIs));
+        templ.SetText(2, "<p>Caption</p>");
+        TemplateText = templ.GetTextItem(2);
+        uint16_t size = 0;
+        int32_t at = -1;
+        ASSERT_TRUE(templ.SaveComponentData(0, QString(), size, at));
+        TemplateComponents = Components(templ);
+        Template = add(*Db->TemplateRegistry, "Picture");
+        Db->TemplateRegistry->SetSlot(Template, at);
+        Db->TemplateRegistry->SetSlotData(Template, size);
+        for (int p : {ElementImage, TemplateImage})
+            ASSERT_EQ(Db->ImageRegistry->GetUserCount(p), 0);
+        for (int p : {ElementText, TemplateText})
+            ASSERT_EQ(Db->TextRegistry->GetUserCount(p), 0);
+    }
+    void TearDown() override
+    {
+        RemoveHiddenFormatting = HiddenFormattingSaved;
+        ClearRepairTables();
+        RepairRegistries::TearDown();
+    }
+    static QList<TComponentData::TComponent> Components(const TComponentData &data)
+    {
+        QList<TComponentData::TComponent> list;
+        for (int n = 1; n <= data.DComponentNo(); ++n)
+            list << data.Component(n);
+        return list;
+    }
+    int ElementImage = 0, TemplateImage = 0, ElementText = 0, TemplateText = 0, Template = 0;
+    QList<TComponentData::TComponent> OwnComponents, TemplateComponents;
+    bool HiddenFormattingSaved = false;
+};
+
+} // namespace
+
+TEST_F(RepairComponentUses, AnElementBecomesAUserOfWhatItsComponentsShowAgain)
+{
+    TRDatabase &r = OpenRepair();
+    r.RecoverRegistries();
+    EXPECT_FALSE(r.Quit);
+    const QString report = ReportText();
+    EXPECT_TRUE(report.contains(QStringLiteral("Wrong reference count for Image #%1: landscape\r\n"
+                                               "   Count: reported=0 found=1")
+                                    .arg(ElementImage)))
+        << qPrintable(report);
+    ASSERT_TRUE(Reopen());
+    EXPECT_EQ(MemberUsers(*Db->ImageRegistry, ElementImage), QList<int32_t>({2}));
+    EXPECT_EQ(MemberUsers(*Db->TextRegistry, ElementText), QList<int32_t>({2}));
+    // The components themselves come back unchanged from the new store.
+    TComponentData data(Db.get());
+    ASSERT_TRUE(data.Load(2));
+    EXPECT_EQ(Components(data), OwnComponents);
+    CheckInvariants();
+}
+
+TEST_F(RepairComponentUses, ATemplateCountsAsAUseOfWhatItsComponentsShowAgain)
+{
+    OpenRepair().RecoverRegistries();
+    EXPECT_FALSE(Repair->Quit);
+    ASSERT_TRUE(Reopen());
+    // A template's use names no element.
+    EXPECT_EQ(Db->ImageRegistry->GetUserCount(TemplateImage), 1);
+    EXPECT_EQ(Db->TextRegistry->GetUserCount(TemplateText), 1);
+    EXPECT_TRUE(MemberUsers(*Db->ImageRegistry, TemplateImage).isEmpty());
+    EXPECT_EQ(Db->ImageRegistry->GetUserCount(ElementImage), 1);
+    // The template's record moved into the new store whole.
+    TComponentData data(Db.get());
+    int32_t at = Db->TemplateRegistry->SlotFromPosition(Template);
+    ASSERT_TRUE(data.LoadComponentData(0, QString(), at));
+    EXPECT_EQ(Components(data), TemplateComponents);
+}
+
+TEST_F(RepairComponentUses, ACancelLeavesRecordsStoreAndRegistriesAsTheyWere)
+{
+    // Enough texts for the rebuild to look at Cancel.
+    bool opened = false;
+    Db->TextRegistry->OpenRegistryFiles(opened);
+    for (int i = 0; i < 300; ++i)
+        add(*Db->TextRegistry, QStringLiteral("text %1").arg(i));
+    Db->TextRegistry->CloseRegistryFiles(opened);
+    Db->CloseDatabase();
+    const QByteArray before = CollectionBytes({"text", "image", "template"});
+
+    TRDatabase &r = OpenRepair();
+    Box->Quit = true;
+    r.RecoverRegistries();
+    EXPECT_TRUE(r.Quit);
+    ASSERT_TRUE(Reopen());
+    EXPECT_EQ(CollectionBytes({"text", "image", "template"}), before);
+    EXPECT_FALSE(QFile::exists(CollectionFolder() + "/info/newcomp.dat"));
+    EXPECT_EQ(Db->ImageRegistry->GetUserCount(ElementImage), 0);
+}
+
+TEST_F(RepairComponentUses, TextsShownFormattedKeepTheirFormatting)
+{
+    // Both texts are HTML; only the element's is shown by an HTML component
+    // of an element (the template's is shown by no element).
+    for (int p : {ElementText, TemplateText})
+        Db->TextRegistry->SetFormat(p, 2);
+    RemoveHiddenFormatting = true;
+    OpenRepair().RecoverRegistries();
+    EXPECT_FALSE(Repair->Quit);
+    ASSERT_GE(FormattingMarks.size(), size_t(std::max(ElementText, TemplateText)));
+    EXPECT_FALSE(FormattingMarks[ElementText - 1]);
+    EXPECT_TRUE(FormattingMarks[TemplateText - 1]);
+}
+
+TEST_F(RepairComponentUses, AnElementLeftOutOfTheNewStoreKeepsTheOldOneInPlace)
+{
+    // The element's registration fails; the template's record still goes
+    // to the new store.
+    struct TFailingData : TComponentData {
+        using TComponentData::TComponentData;
+        void RegisterObjects() override
+        {
+            if (ParentElement() == 2)
+                throw EReadError(QStringLiteral("unreadable"));
+            TComponentData::RegisterObjects();
+        }
+    };
+    Db->CloseDatabase();
+    const QByteArray before = CollectionBytes({});
+    const TComponentDataMaker previous =
+        SetComponentDataMaker([](TDatabase *owner) { return std::make_unique<TFailingData>(owner); });
+
+    TRDatabase &r = OpenRepair();
+    r.RecoverRegistries();
+    SetComponentDataMaker(previous);
+    EXPECT_TRUE(r.Quit);
+    EXPECT_TRUE(ReportText().contains("Cannot register components for Item #2")) << qPrintable(ReportText());
+    ASSERT_TRUE(Reopen());
+    EXPECT_EQ(CollectionBytes({}), before);
+    TComponentData data(Db.get());
+    ASSERT_TRUE(data.Load(2));
+    EXPECT_EQ(Components(data), OwnComponents);
+}
+
+TEST_F(RepairComponentUses, ATemplateWhoseRecordCannotBeReadKeepsNoPointer)
+{
+    // The slot points into the middle of the element's record.
+    Db->TemplateRegistry->SetSlot(Template, 3);
+    OpenRepair().RecoverRegistries();
+    EXPECT_FALSE(Repair->Quit);
+    ASSERT_TRUE(Reopen());
+    EXPECT_EQ(Db->TemplateRegistry->SlotFromPosition(Template), -1);
+    EXPECT_EQ(Db->ImageRegistry->GetUserCount(TemplateImage), 0);
+    EXPECT_EQ(MemberUsers(*Db->ImageRegistry, ElementImage), QList<int32_t>({2}));
 }
