@@ -30,47 +30,47 @@ protected:
         ASSERT_TRUE(Open(CollectionFile()));
     }
 
-    TItemInfo Record(const TRecordSpec &spec) const
+    TItemInfo Record(const TRecordSpec &layout) const
     {
         TItemInfo r;
-        r.EType = spec.Type;
-        r.EStatus = spec.Status;
+        r.EType = layout.Type;
+        r.EStatus = layout.Status;
         r.TitlePtr = -1;
         r.ComponentPtr = -1;
-        if (spec.Status == esMemorized) {
-            r.LastRepetition = int16_t(TestToday + spec.LastRepetition);
-            r.Interval = uint16_t(spec.Interval);
+        if (layout.Status == esMemorized) {
+            r.LastRepetition = int16_t(TestToday + layout.LastRepetition);
+            r.Interval = uint16_t(layout.Interval);
             r.Repetitions = 1;
         }
         return r;
     }
 
-    // Elements 2, 3 ... get the specs, in order; the priority queue holds
+    // Elements 2, 3 ... get the layouts, in order; the priority queue holds
     // every live element in number order. The collection is then reopened
     // on day 30 (with a memorized element among them, today is day 30).
-    void Elements(const QList<TRecordSpec> &specs)
+    void Elements(const QList<TRecordSpec> &layouts)
     {
         QList<QByteArray> records;
         TItemInfo root;
         Db->GetItemInfo(1, root);
         records << root.Write();
-        for (const TRecordSpec &spec : specs)
-            records << Record(spec).Write();
+        for (const TRecordSpec &layout : layouts)
+            records << Record(layout).Write();
         WriteElementRecords(records);
         TDataRecord &h = Db->DataRecord;
         h.MemorizedCount = 0;
         double itemBurden = 0, topicBurden = 0;
         Db->PQueue->Clear(true);
         Db->PQueue->Add(1, NotUnique);
-        for (int i = 0; i < specs.size(); ++i) {
-            const TRecordSpec &spec = specs[i];
-            if (spec.Status != esDeleted)
+        for (int i = 0; i < layouts.size(); ++i) {
+            const TRecordSpec &layout = layouts[i];
+            if (layout.Status != esDeleted)
                 Db->PQueue->Add(i + 2, NotUnique);
-            if (spec.Status != esMemorized)
+            if (layout.Status != esMemorized)
                 continue;
             ++h.MemorizedCount;
-            const double burden = 1.0 / std::max(spec.Interval, 1);
-            (spec.Type == etItem ? itemBurden : topicBurden) += burden;
+            const double burden = 1.0 / std::max(layout.Interval, 1);
+            (layout.Type == etItem ? itemBurden : topicBurden) += burden;
         }
         h.ItemBurden = TReal48::FromDouble(itemBurden);
         h.TopicBurden = TReal48::FromDouble(topicBurden);
