@@ -74,14 +74,32 @@ protected:
     TMemoryModel &Model = MemoryModel();
 };
 
-// The arrays as they were filled; a cleared model differs in every one.
-bool SameArrays(const TMemoryModel &a, const TMemoryModel &b)
+// Where each array of the model stands, in the order of the files: "F" when
+// it holds the values of filled, "S" when it holds those of a model just
+// seeded, "?" otherwise; a blank between the file groups.
+QString Origins(const TMemoryModel &m, const TMemoryModel &filled)
 {
-    return a.SIncMatrix == b.SIncMatrix && a.SIncCases == b.SIncCases && a.RecallMatrix == b.RecallMatrix
-        && a.RecallCases == b.RecallCases && a.FirstCurveRecall == b.FirstCurveRecall
-        && a.FirstCurveCases == b.FirstCurveCases && a.PostLapseRecall == b.PostLapseRecall
-        && a.PostLapseCases == b.PostLapseCases && a.DifficultyDistribution == b.DifficultyDistribution
-        && a.SleepRecall == b.SleepRecall && a.SleepRecallCases == b.SleepRecallCases;
+    static const TMemoryModel seeded;
+    QString s;
+    const auto mark = [&](const auto &array, const auto &filledArray, const auto &seededArray) {
+        s += array == filledArray ? 'F' : array == seededArray ? 'S' : '?';
+    };
+    mark(m.SIncMatrix, filled.SIncMatrix, seeded.SIncMatrix);
+    mark(m.SIncCases, filled.SIncCases, seeded.SIncCases);
+    mark(m.RecallMatrix, filled.RecallMatrix, seeded.RecallMatrix);
+    mark(m.RecallCases, filled.RecallCases, seeded.RecallCases);
+    s += ' ';
+    mark(m.FirstCurveRecall, filled.FirstCurveRecall, seeded.FirstCurveRecall);
+    mark(m.FirstCurveCases, filled.FirstCurveCases, seeded.FirstCurveCases);
+    s += ' ';
+    mark(m.PostLapseRecall, filled.PostLapseRecall, seeded.PostLapseRecall);
+    mark(m.PostLapseCases, filled.PostLapseCases, seeded.PostLapseCases);
+    s += ' ';
+    mark(m.DifficultyDistribution, filled.DifficultyDistribution, seeded.DifficultyDistribution);
+    s += ' ';
+    mark(m.SleepRecall, filled.SleepRecall, seeded.SleepRecall);
+    mark(m.SleepRecallCases, filled.SleepRecallCases, seeded.SleepRecallCases);
+    return s;
 }
 
 TEST_F(MemoryFiles, EveryArrayRoundTripsByteExact)
@@ -124,7 +142,7 @@ TEST_F(MemoryFiles, EveryArrayRoundTripsByteExact)
         written[name] = Bytes(name);
     Model.Reset();
     MemoryServices().ReadMemoryData();
-    EXPECT_TRUE(SameArrays(Model, filled));
+    EXPECT_EQ(Origins(Model, filled), "FFFF FF FF F FF");
     MemoryServices().WriteMemoryData();
     for (const QString &name : names)
         EXPECT_EQ(Bytes(name), written[name]) << name.toStdString();
@@ -135,11 +153,11 @@ TEST_F(MemoryFiles, EveryArrayRoundTripsByteExact)
 TEST_F(MemoryFiles, ACollectionWithoutModelFilesStartsFromTheSeed)
 {
     FillModel();
+    const TMemoryModel filled = Model;
     ASSERT_FALSE(QFileInfo::exists(Collection() + "/alg17"));
     MemoryServices().ReadMemoryData();
     EXPECT_TRUE(QFileInfo(Collection() + "/alg17").isDir());
-    TMemoryModel seeded;
-    EXPECT_TRUE(SameArrays(Model, seeded));
+    EXPECT_EQ(Origins(Model, filled), "SSSS SS SS S SS");
     EXPECT_EQ(Messages.Shown(), 0);
     MemoryServices().WriteMemoryData();
     EXPECT_EQ(FilesInFolder().size(), 9);
@@ -153,15 +171,7 @@ TEST_F(MemoryFiles, GroupsAreReadAllOrNone)
     QFile::remove(File("RecallCases.dat"));
     QFile::remove(File("SleepRecallCases.dat"));
     MemoryServices().ReadMemoryData();
-    const TMemoryModel seeded;
-    EXPECT_EQ(Model.SIncMatrix, seeded.SIncMatrix);
-    EXPECT_EQ(Model.SIncCases, seeded.SIncCases);
-    EXPECT_EQ(Model.RecallMatrix, seeded.RecallMatrix);
-    EXPECT_EQ(Model.SleepRecall, seeded.SleepRecall);
-    EXPECT_EQ(Model.SleepRecallCases, seeded.SleepRecallCases);
-    EXPECT_EQ(Model.FirstCurveCases, filled.FirstCurveCases);
-    EXPECT_EQ(Model.PostLapseCases, filled.PostLapseCases);
-    EXPECT_EQ(Model.DifficultyDistribution, filled.DifficultyDistribution);
+    EXPECT_EQ(Origins(Model, filled), "SSSS FF FF F SS");
     EXPECT_EQ(Messages.Shown(), 0);
 }
 
@@ -177,17 +187,10 @@ TEST_F(MemoryFiles, ShortFilesFailAndLongFilesAreCut)
     Put("DifficultyDistribution.dat", QByteArray());
 
     MemoryServices().ReadMemoryData();
-    const TMemoryModel seeded;
-    // The matrix read stops at the short file: the one before it is read,
-    // the ones after it are not.
-    EXPECT_EQ(Model.SIncMatrix, filled.SIncMatrix);
-    EXPECT_EQ(Model.SIncCases, seeded.SIncCases);
-    EXPECT_EQ(Model.RecallCases, seeded.RecallCases);
-    // The first curve's recall record is whole, its cases record is not.
-    EXPECT_EQ(Model.FirstCurveRecall, filled.FirstCurveRecall);
-    EXPECT_EQ(Model.FirstCurveCases, seeded.FirstCurveCases);
-    EXPECT_EQ(Model.DifficultyDistribution, seeded.DifficultyDistribution);
-    EXPECT_EQ(Model.PostLapseRecall, filled.PostLapseRecall);
+    // The matrix read stops at the short file: the one before it is read, the
+    // ones after it are not. The first curve's recall record is whole, its
+    // cases record is not.
+    EXPECT_EQ(Origins(Model, filled), "FSSS FS FF S FF");
     ASSERT_EQ(Messages.Shown(), 3);
     EXPECT_TRUE(Messages.Texts[0].startsWith("Cannot read memory matrices\r\n"));
     EXPECT_TRUE(Messages.Texts[1].startsWith("Cannot read the first forgetting curve data\r\n"));
@@ -201,7 +204,7 @@ TEST_F(MemoryFiles, ShortFilesFailAndLongFilesAreCut)
     Put("FirstInterval.dat", Bytes("FirstInterval.dat") + QByteArray(100, 'x'));
     Model.Reset();
     MemoryServices().ReadMemoryData();
-    EXPECT_TRUE(SameArrays(Model, filled));
+    EXPECT_EQ(Origins(Model, filled), "FFFF FF FF F FF");
     EXPECT_EQ(Messages.Shown(), 3);
 }
 
@@ -300,7 +303,7 @@ TEST_F(MemoryFiles, NothingWithoutAnOpenCollection)
     const TMemoryModel filled = Model;
     MemoryServices().ReadMemoryData();
     MemoryServices().WriteMemoryData();
-    EXPECT_TRUE(SameArrays(Model, filled));
+    EXPECT_EQ(Origins(Model, filled), "FFFF FF FF F FF");
     EXPECT_EQ(Messages.Shown(), 0);
 }
 
