@@ -170,7 +170,7 @@ double TMemoryModel::PredictedRetrievability(double D, double S, double R) const
     try {
         const uint8_t d = DifficultyCategory(D);
         const uint8_t s = StabilityCategory(S);
-        RetrievabilityCategory(R);
+        RetrievabilityCategory(R); // an R without a category is a failure
         TRecallLine line;
         FitRecallLine(d, s, line);
         double matrixRecall = SafeExp(line.Slope * R + line.Intercept);

@@ -184,7 +184,9 @@ TEST(MemoryFormulas, StepFormulas)
         int grade;
         double expected;
         bool changed;
-    } measured[] = {{0.5, 4, 0.8, true}, {25, 3, 20, true}, {3, 5, 3, false}, {0.5, 1, 0.5, false}, {25, 11, 25, false}};
+    } measured[] = {
+        {0.5, 4, 0.8, true}, {25, 3, 20, true}, {3, 5, 3, false}, {0.5, 1, 0.5, false}, {25, 11, 25, false},
+    };
     for (const auto &m : measured) {
         double x = m.x;
         EXPECT_EQ(ClampMeasuredSInc(x, m.grade), m.changed) << m.x << " " << m.grade;
@@ -272,7 +274,8 @@ TEST_F(MemoryModelFixture, ExpectedRecallFromTheRecallLine)
     EXPECT_DOUBLE_EQ(Model.PredictedRetrievability(D, S, R), R);
     EXPECT_TRUE(Messages.Last().startsWith("Cannot compute stability from forgetting curve decay\r\n"));
     EXPECT_DOUBLE_EQ(Model.PredictedRetrievability(D, S, 2), 2);
-    EXPECT_TRUE(Messages.Last().startsWith("Cannot compute predicted retrievability from exponential approximation\r\n"));
+    EXPECT_TRUE(
+        Messages.Last().startsWith("Cannot compute predicted retrievability from exponential approximation\r\n"));
 }
 
 TEST_F(MemoryModelFixture, ForgettingCurves)
