@@ -197,6 +197,10 @@ bool TDatabase::OpenSequence(QString &FileName, bool CheckFolders)
     InitializeCollectionVariables();
     Filespace->InitializeFilespace();
     FOpened = true;
+    // The outcomes of repetitions work on a copy of the open collection's
+    // optimisation record, held from here to the close.
+    if (FProcessWide)
+        MemoryServices().AllocateOptimizationRecord(OptimizationRecord);
     if (DataRecord.MemorizedCount == 0)
         CheckOldStatistics();
     UpdateUseStatistics();
@@ -336,7 +340,8 @@ void TDatabase::CloseDatabase()
         WriteDatabaseConfiguration();
         FreeSubsetLearning();
         MemoryServices().FreeNeuralQueue();
-        MemoryServices().FreeOptimizationRecord();
+        if (FProcessWide)
+            MemoryServices().FreeOptimizationRecord();
         SleepServices().SaveTimelines();
         FreeQueues();
         FreeRegistries();

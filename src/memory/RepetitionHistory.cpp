@@ -45,16 +45,6 @@ QByteArray TRepHistRecord::Write() const
     return w.Data();
 }
 
-double GetLastDifficulty(const TDSRArray &states)
-{
-    return states.isEmpty() ? -1 : states.last()._DSRDiff;
-}
-
-double GetLastStability(const TDSRArray &states)
-{
-    return states.isEmpty() ? -1 : states.last().S;
-}
-
 unsigned GradeProperties(int grade)
 {
     return grade >= 0 && grade <= 5 ? gpRealGrade : 0u;
