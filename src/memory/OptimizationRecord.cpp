@@ -14,15 +14,22 @@
 namespace {
 
 constexpr int MatrixOffsets[] = {0, 800, 1600};
-constexpr int DFMOffset = 2400;
-constexpr int DFCasesOffset = 2438;
 constexpr int RetOffset = 2476;
 constexpr int RetCasesOffset = 10476;
-constexpr int FirstGradeGraphOffset = 18476;
-constexpr int FirstGradeCasesOffset = 18596;
-constexpr int FIGradeGraphOffset = 18636;
-constexpr int FIGradeGraphCasesOffset = 18816;
 constexpr int FIGradeSlots = 30;
+
+// An array of the record: where it starts, the size of its values and the
+// range of its index.
+struct TRecordArray {
+    int offset, width, low, high;
+    const char *what;
+};
+constexpr TRecordArray DFMArray{2400, 2, 2, CategoryCount, "D-Factor category"};
+constexpr TRecordArray DFCasesArray{2438, 2, 2, CategoryCount, "D-Factor category"};
+constexpr TRecordArray FirstGradeArray{18476, 6, 1, CategoryCount, "First-grade graph"};
+constexpr TRecordArray FirstGradeCasesArray{18596, 2, 1, CategoryCount, "First-grade graph"};
+constexpr TRecordArray FIGradeArray{18636, 6, 1, FIGradeSlots, "Grade-FI graph"};
+constexpr TRecordArray FIGradeCasesArray{18816, 2, 1, FIGradeSlots, "Grade-FI graph"};
 
 void checkIndex(int value, int low, int high, const char *what)
 {
@@ -50,6 +57,13 @@ uint16_t storedWord(double value)
     if (!std::isfinite(value) || n < 0 || n > UINT16_MAX)
         throw ERangeError(QStringLiteral("Value out of range: %1").arg(value));
     return uint16_t(n);
+}
+
+// The offset of value index of an array; ERangeError outside its range.
+int offsetOf(const TRecordArray &array, int index)
+{
+    checkIndex(index, array.low, array.high, array.what);
+    return array.offset + array.width * (index - array.low);
 }
 
 } // namespace
@@ -86,26 +100,22 @@ void TOptimizationRecord::SetCell(TOptimizationMatrix matrix, int row, int colum
 
 uint16_t TOptimizationRecord::DFM(int category) const
 {
-    checkIndex(category, 2, CategoryCount, "D-Factor category");
-    return GetLE<uint16_t>(at(DFMOffset + 2 * (category - 2), 2));
+    return GetLE<uint16_t>(at(offsetOf(DFMArray, category), 2));
 }
 
 void TOptimizationRecord::SetDFM(int category, uint16_t value)
 {
-    checkIndex(category, 2, CategoryCount, "D-Factor category");
-    PutLE<uint16_t>(at(DFMOffset + 2 * (category - 2), 2), value);
+    PutLE<uint16_t>(at(offsetOf(DFMArray, category), 2), value);
 }
 
 uint16_t TOptimizationRecord::DFCases(int category) const
 {
-    checkIndex(category, 2, CategoryCount, "D-Factor category");
-    return GetLE<uint16_t>(at(DFCasesOffset + 2 * (category - 2), 2));
+    return GetLE<uint16_t>(at(offsetOf(DFCasesArray, category), 2));
 }
 
 void TOptimizationRecord::SetDFCases(int category, uint16_t value)
 {
-    checkIndex(category, 2, CategoryCount, "D-Factor category");
-    PutLE<uint16_t>(at(DFCasesOffset + 2 * (category - 2), 2), value);
+    PutLE<uint16_t>(at(offsetOf(DFCasesArray, category), 2), value);
 }
 
 uint8_t TOptimizationRecord::Ret(int row, int column, int u) const
@@ -130,50 +140,42 @@ void TOptimizationRecord::SetRetCases(int row, int column, int u, uint8_t value)
 
 double TOptimizationRecord::FirstGradeGraph(int category) const
 {
-    checkIndex(category, 1, CategoryCount, "First-grade graph");
-    return Real48ToDouble(at(FirstGradeGraphOffset + 6 * (category - 1), 6));
+    return Real48ToDouble(at(offsetOf(FirstGradeArray, category), 6));
 }
 
 void TOptimizationRecord::SetFirstGradeGraph(int category, double value)
 {
-    checkIndex(category, 1, CategoryCount, "First-grade graph");
-    DoubleToReal48(value, at(FirstGradeGraphOffset + 6 * (category - 1), 6));
+    DoubleToReal48(value, at(offsetOf(FirstGradeArray, category), 6));
 }
 
 uint16_t TOptimizationRecord::FirstGradeCases(int category) const
 {
-    checkIndex(category, 1, CategoryCount, "First-grade graph");
-    return GetLE<uint16_t>(at(FirstGradeCasesOffset + 2 * (category - 1), 2));
+    return GetLE<uint16_t>(at(offsetOf(FirstGradeCasesArray, category), 2));
 }
 
 void TOptimizationRecord::SetFirstGradeCases(int category, uint16_t value)
 {
-    checkIndex(category, 1, CategoryCount, "First-grade graph");
-    PutLE<uint16_t>(at(FirstGradeCasesOffset + 2 * (category - 1), 2), value);
+    PutLE<uint16_t>(at(offsetOf(FirstGradeCasesArray, category), 2), value);
 }
 
 double TOptimizationRecord::FIGradeGraph(int slot) const
 {
-    checkIndex(slot, 1, FIGradeSlots, "Grade-FI graph");
-    return Real48ToDouble(at(FIGradeGraphOffset + 6 * (slot - 1), 6));
+    return Real48ToDouble(at(offsetOf(FIGradeArray, slot), 6));
 }
 
 void TOptimizationRecord::SetFIGradeGraph(int slot, double value)
 {
-    checkIndex(slot, 1, FIGradeSlots, "Grade-FI graph");
-    DoubleToReal48(value, at(FIGradeGraphOffset + 6 * (slot - 1), 6));
+    DoubleToReal48(value, at(offsetOf(FIGradeArray, slot), 6));
 }
 
 uint16_t TOptimizationRecord::FIGradeGraphCases(int slot) const
 {
-    checkIndex(slot, 1, FIGradeSlots, "Grade-FI graph");
-    return GetLE<uint16_t>(at(FIGradeGraphCasesOffset + 2 * (slot - 1), 2));
+    return GetLE<uint16_t>(at(offsetOf(FIGradeCasesArray, slot), 2));
 }
 
 void TOptimizationRecord::SetFIGradeGraphCases(int slot, uint16_t value)
 {
-    checkIndex(slot, 1, FIGradeSlots, "Grade-FI graph");
-    PutLE<uint16_t>(at(FIGradeGraphCasesOffset + 2 * (slot - 1), 2), value);
+    PutLE<uint16_t>(at(offsetOf(FIGradeCasesArray, slot), 2), value);
 }
 
 // ---- Categories ----

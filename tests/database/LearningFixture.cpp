@@ -106,12 +106,7 @@ void TRecordingMemory::CommitOptimizationRecord(TItemOptimizationData &data)
     FDb.GetItemInfo(data.ElementNo, record);
     ScheduledAtCommit = FDb.RepDates->GetItem(data.ElementNo);
     IntervalAtCommit = record.Interval;
-    data.Repetitions = data.NewRepetitions;
-    data.Lapses = data.NewLapses;
-    data.OldInterval = data.NewInterval;
-    data.AFactor = data.NewAFactor;
-    data.UFactor = data.NewUFactor;
-    data.LastRepetition = data.Today;
+    TMemoryServices::CommitOptimizationRecord(data);
 }
 
 // ---- The fixture ----
