@@ -174,14 +174,12 @@ void TAboutBox::arrange()
     Label1->move((w - Label1->width()) / 2, 12);
     Label2->move(Label1->x() + 2, Label1->y() + 2);
     BottomPanel->setGeometry(0, height() - BottomPanelHeight, w, BottomPanelHeight);
-    Version->setGeometry(8, 6, 110, 20);
-    Date->setGeometry(8, 28, 140, 20);
-    Reseller->setGeometry(150, 6, w - 158, 20);
-    ChangePictureLabel->setGeometry(150, 28, 100, 20);
-    SpeedButton1->setGeometry(252, 28, 22, 20);
-    ContributionsButton->setGeometry(w - 100, 26, 92, 24);
-    if (ContributionsButton->x() < 278)
-        ContributionsButton->move(278, 26);
+    Version->setGeometry(8, 6, 118, 20);
+    Date->setGeometry(8, 28, 118, 20);
+    Reseller->setGeometry(130, 6, w - 138, 20);
+    ChangePictureLabel->setGeometry(130, 28, 90, 20);
+    SpeedButton1->setGeometry(222, 28, 22, 20);
+    ContributionsButton->setGeometry(std::max(w - 100, 250), 26, 92, 24);
 }
 
 void TAboutBox::ChangePictureLabelClick()

@@ -18,7 +18,8 @@
 
 bool TQVMain::event(QEvent *event)
 {
-    auto *message = dynamic_cast<TWindowMessage *>(event);
+    const int type = int(event->type());
+    auto *message = type > QEvent::User && type <= QEvent::User + 74 ? dynamic_cast<TWindowMessage *>(event) : nullptr;
     if (!message)
         return QMainWindow::event(event);
     switch (message->Number()) {
@@ -69,7 +70,7 @@ void TQVMain::ShowFirstElement()
         ApplyDefaultLayout();
         elementWindow.NewElement(element);
         ShowPleaseWait(QString());
-        // A pending upgrade is completed by the repair command once there is one.
+        CompleteUpgradeRepair();
         if (QWidget *window = ElementWindow())
             PostWindowMessage(window, WM_QV_STARTAUTOPLAY, 3, element);
         elementWindow.BringToFront();
@@ -78,6 +79,10 @@ void TQVMain::ShowFirstElement()
         ShowPleaseWait(QString());
         ErrorMsgExc(QStringLiteral("Error displaying the first element"), &e);
     }
+}
+
+void TQVMain::CompleteUpgradeRepair()
+{
 }
 
 void TQVMain::NewParameters(int element)

@@ -110,6 +110,9 @@ public:
     // ---- Messages and calls of other windows ----
     // The first element of a freshly opened collection.
     void ShowFirstElement();
+    // Runs the repair that a pending upgrade of the collection still needs;
+    // nothing until the repair command is there.
+    void CompleteUpgradeRepair();
     void NewParameters(int element) override;
     void CompareDates() override;
     void DateWarning();

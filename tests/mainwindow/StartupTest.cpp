@@ -7,9 +7,11 @@
 #include "core/InterfaceState.h"
 #include "core/Shell.h"
 #include "database/CollectionSettings.h"
+#include "core/WindowMessages.h"
 #include "mainwindow/MainMenu.h"
 #include "mainwindow/PickList.h"
 #include "mainwindow/ProgramSettings.h"
+#include "platform/EventHold.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Rounding.h"
@@ -272,6 +274,8 @@ TEST_F(Startup, ACollectionFileWithoutANameIsNeverDeleted)
 
 TEST_F(Startup, TheCloseCommitsClosesAndWritesTheSettings)
 {
+    CreateRunMutex();
+    EXPECT_TRUE(RunMutexHeld());
     Start(CollectionPath("Closing.kno"));
     QSignalSpy closed(Main(), &TQVMain::Closed);
     ProgramSettings.AlertLength = 21;
@@ -335,6 +339,66 @@ TEST_F(Startup, TheRestartEntryRunsThisProgramAndGoesAtTheNextStart)
     DeleteRestartEntry();
     EXPECT_FALSE(QFile::exists(RestartEntryFile()));
     Exit();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Startup, PostedMessagesReachTheirHandlers)
+{
+    Start(CollectionPath("Messages.kno"));
+    QWidget *elementWindow = StartupWindows().ElWind;
+    PostWindowMessage(Main(), WM_QV_SETLEVEL, levMiddle);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QuorvalenLevel(), levMiddle);
+    EXPECT_TRUE(Main()->TheMainMenu()->Item("MIExit")->isVisible());
+
+    // Hidden (without a notification area the element window waits
+    // minimised), then back at the message of another copy of the program.
+    Main()->HideToTray();
+    EXPECT_FALSE(StartupWindows().Stats->isVisible());
+    EXPECT_TRUE(elementWindow->isMinimized() || !elementWindow->isVisible());
+    PostWindowMessage(Main(), WM_QV_RESTOREFROMTRAY);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(elementWindow->isVisible());
+    EXPECT_FALSE(elementWindow->isMinimized());
+    Exit();
+}
+
+TEST_F(Startup, TheDateWarningAfterTenDaysAway)
+{
+    Start(CollectionPath("Dates.kno"));
+    struct Case {
+        double daysAway;
+        QString firstLine; // empty: no warning
+        QString answer;
+        int halts;
+    };
+    const Case cases[] = {
+        {9, "", "", 0},
+        {11, "Warning! This collection has not been used for 11 days!", "Yes", 0},
+        {-13.0 / 24, "Warning! Date changed in the system!", "No", 1},
+        {-11.0 / 24, "", "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.daysAway);
+        Halts = 0;
+        Messages.Texts.clear();
+        if (!c.answer.isEmpty())
+            Messages.Answer(c.answer);
+        Db()->KNOFileDate = Now() - c.daysAway;
+        Main()->CompareDates();
+        QCoreApplication::processEvents();
+        if (c.firstLine.isEmpty()) {
+            EXPECT_EQ(Messages.Shown(), 0);
+        } else {
+            ASSERT_EQ(Messages.Shown(), 1);
+            EXPECT_TRUE(Messages.Last().startsWith(c.firstLine)) << Messages.Last().toStdString();
+            EXPECT_TRUE(Messages.Last().endsWith("\r\nContinue?"));
+        }
+        EXPECT_EQ(Halts, c.halts);
+    }
 }
 
 } // namespace
