@@ -99,16 +99,7 @@ bool TQVMain::OpenNewDatabase(QString &path, bool CheckFolders)
         }
         FFailedEntries << withoutKno(asked) << withoutKno(path);
         if (UpperCase(introductoryCollectionFile()).contains(UpperCase(path))) {
-            if (AskYesNoCancel(QStringLiteral("Cannot open default collection\r\nCollection: ") + path
-                               + QStringLiteral("\r\nQuit Quorvalen?"))
-                == mrYes) {
-                HaltProgram();
-                return false;
-            }
-            MIOpenClick();
-            if (!FDatabase->Opened()
-                && AskYesNo(QStringLiteral("Do you want to create a new collection?")) == mrYes)
-                PickAndCreateNewCollection();
+            introductoryCollectionFailed(path);
             return false;
         }
         // The failing entry leaves the pick-list; the next one is tried.
@@ -120,6 +111,19 @@ bool TQVMain::OpenNewDatabase(QString &path, bool CheckFolders)
         ErrorMsgExc(QStringLiteral("Error opening a new collection ") + path, &e);
         return false;
     }
+}
+
+void TQVMain::introductoryCollectionFailed(const QString &path)
+{
+    if (AskYesNoCancel(QStringLiteral("Cannot open default collection\r\nCollection: ") + path
+                       + QStringLiteral("\r\nQuit Quorvalen?"))
+        == mrYes) {
+        HaltProgram();
+        return;
+    }
+    MIOpenClick();
+    if (!FDatabase->Opened() && AskYesNo(QStringLiteral("Do you want to create a new collection?")) == mrYes)
+        PickAndCreateNewCollection();
 }
 
 void TQVMain::OpenLastCollection()
@@ -157,16 +161,7 @@ void TQVMain::OpenLastCollection()
             if (SameTextAscii(tried, intro) || SameTextAscii(tried, IntroductoryCollection))
                 next = intro;
         if (!next.isEmpty()) {
-            if (AskYesNoCancel(QStringLiteral("Cannot open default collection\r\nCollection: ") + next
-                               + QStringLiteral("\r\nQuit Quorvalen?"))
-                == mrYes) {
-                HaltProgram();
-                return;
-            }
-            MIOpenClick();
-            if (!FDatabase->Opened()
-                && AskYesNo(QStringLiteral("Do you want to create a new collection?")) == mrYes)
-                PickAndCreateNewCollection();
+            introductoryCollectionFailed(next);
             return;
         }
     }

@@ -23,7 +23,6 @@
 #include <memory>
 
 class QAction;
-class QLocalServer;
 class QSessionManager;
 class QSystemTrayIcon;
 class QTimer;
@@ -154,9 +153,8 @@ private:
     void readSettings();
     void reportLastTermination();
     void openArgumentAddress(const QString &argument);
-    void measureScreen();
-    void createRunMarker();
-    void releaseRunMarker();
+    // The introductory collection did not open: quit, open another or create one.
+    void introductoryCollectionFailed(const QString &path);
     void commitDataRequest(QSessionManager &manager);
     void timeUpdateTimer();
     // The pick-list is written only when the settings file may be written.
@@ -166,7 +164,6 @@ private:
     std::unique_ptr<TMainMenu> FMainMenu;
     QPointer<TAboutBox> FAboutBox;
     QSystemTrayIcon *FTrayIcon = nullptr;
-    QLocalServer *FRunMarker = nullptr;
     bool FINIFileReadOnly = false;
     bool FClosed = false;
     bool FDestroyed = false;

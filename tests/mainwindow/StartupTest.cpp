@@ -17,7 +17,9 @@
 #include "platform/Rounding.h"
 #include "support/TestPrinters.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QFile>
@@ -399,6 +401,32 @@ TEST_F(Startup, TheDateWarningAfterTenDaysAway)
         }
         EXPECT_EQ(Halts, c.halts);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Startup, AnIntroductoryCollectionThatCannotBeMadeOffersToQuit)
+{
+    // A file where the systems folder should be: the introductory collection
+    // cannot be made. Yes to the quit question, No to any other.
+    QFile blocker(ProgramPath("systems"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QStringList texts;
+    const TModalHandler previous = SetModalHandler([&texts](QDialog *d) {
+        const QString text = d->findChild<QLabel *>("MsgLabel")->text();
+        texts << text;
+        d->findChild<QAbstractButton *>(text.endsWith("Quit Quorvalen?") ? "Yes" : "No")->click();
+        return d->result();
+    });
+    Start();
+    SetModalHandler(previous);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.last().startsWith("Cannot open default collection\r\nCollection: ")) << texts.join("\n--\n").toStdString();
+    EXPECT_EQ(Halts, 1);
+    EXPECT_FALSE(Db()->Opened());
 }
 
 } // namespace
