@@ -70,12 +70,6 @@ void ReadServiceSettings(TQVMainServices &services, const TCustomIniFile &ini)
     SetSearchEngineAddress(ini.ReadString(QStringLiteral("Web"), QStringLiteral("Search engine"), QString()));
 }
 
-void TQVMainServices::OpenSettingsFiles()
-{
-    OpenSettingsFile();
-    OpenLayoutFile();
-}
-
 void TQVMainServices::OpenSettingsFile()
 {
     FINIFile = std::make_unique<TIniFile>(ProgramPath(QStringLiteral("bin/quorvalen.ini")));

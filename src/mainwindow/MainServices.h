@@ -44,9 +44,8 @@ public:
     // Keys outside 1..255 are refused and the default is kept.
     void SetScrambleKey(int key);
 
-    // Opens the main settings bin/quorvalen.ini and the layouts bin/layout.ini
+    // Open the main settings bin/quorvalen.ini and the layouts bin/layout.ini
     // of the program folder; both write each change through to their files.
-    void OpenSettingsFiles();
     void OpenLayoutFile();
     void OpenSettingsFile();
     void CloseLayoutFile();
