@@ -117,7 +117,7 @@ void TElementWindowPlaceholder::RefreshElement()
         ElementView->clear();
         return;
     }
-    ElementView->setText(db->GetTitle(FTheElement) + QStringLiteral("\n\n") + db->ElementDescription(FTheElement));
+    ElementView->setText(db->GetTitle(FTheElement) + QStringLiteral("\n\nElement #") + QString::number(FTheElement));
 }
 
 void TElementWindowPlaceholder::DestroyQVComponents()
