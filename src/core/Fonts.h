@@ -1,6 +1,8 @@
 #pragma once
 // Fonts and colours as the program stores them: a font as five INI keys under a
-// prefix, font styles as the letters "B", "I", "U", "S", colours as HTML hex.
+// prefix, font styles as the letters "B", "I", "U", "S", colours as HTML hex,
+// the one table of the platform's colour names, the one conversion of stored
+// colours to Qt colours and back, and font sizes in points or pixel heights.
 #include <QColor>
 #include <QFont>
 #include <QString>
