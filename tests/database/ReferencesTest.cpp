@@ -202,6 +202,14 @@ TEST_F(ElementBlocks, ElementLinksNameLiveElements)
                   + ElementLink(Extract));
     EXPECT_EQ(FormatReferenceLinks(Article, Article, 0), QStringLiteral("#Article: ") + ElementLink(Article));
     EXPECT_EQ(FormatReferenceLinks(0, 0, 0), "");
+    // A concept group names its root element.
+    const int group = Add();
+    Db->SetTitle(group, QStringLiteral("Sky"));
+    const int member = Db->MakeConcept(group, false);
+    ASSERT_GT(member, 0);
+    EXPECT_EQ(FormatReferenceLinks(0, 0, member),
+              QStringLiteral("#Concept group: Sky (") + ElementLink(group) + u')');
+    EXPECT_EQ(FormatReferenceLinks(0, 0, member + 5), "#Concept: None");
 }
 
 TEST_F(ElementBlocks, BlocksWriteAndReadElementLines)
