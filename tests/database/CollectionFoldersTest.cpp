@@ -90,9 +90,9 @@ TEST_F(CollectionFolders, NewCollectionLayout)
 {
     ASSERT_TRUE(CreateCollection());
     // The folder of the day subsets of the repetition history is made with
-    // the collection.
-    QStringList expected = {"test/", "test.kno", "test/History/", "test/info/", "test/info/ElementInfo.dat",
-                            "test/info/compon.dat",
+    // the collection, and the empty retention records.
+    QStringList expected = {"test/", "test.kno", "test/History/", "test/info/", "test/info/BackRet.dat",
+                            "test/info/ElementInfo.dat", "test/info/Ret.dat", "test/info/compon.dat",
                             "test/info/contents.dat", "test/info/priority.sub", "test/info/qv8opt.dat",
                             "test/info/workload.dat", "test/registry/"};
     for (const QString &name : RegistryNames)
@@ -117,7 +117,7 @@ TEST_F(CollectionFolders, NewCollectionLayout)
     // nothing: only the text registry, which holds the root's title, stays.
     Db->CloseDatabase();
     expected = QStringList{"test/", "test.kno", "test/History/", "test/collection.ini", "test/info/",
-                           "test/info/ElementInfo.dat",
+                           "test/info/BackRet.dat", "test/info/ElementInfo.dat", "test/info/Ret.dat",
                            "test/info/compon.dat", "test/info/contents.dat", "test/info/priority.sub",
                            "test/info/qv8opt.dat", "test/info/workload.dat", "test/registry/", "test/registry/Text.lst",
                            "test/registry/Text.mem", "test/registry/Text.ptr", "test/registry/Text.rtx"};
