@@ -68,6 +68,19 @@ struct TBenchHistory {
     int Element = 0;
 };
 
+// The shared collection of the layout: false when it is there already, else
+// a new empty one is made for the caller to fill.
+bool newLayout(TBenchHistory &b, const QString &layout, int64_t records)
+{
+    if (b.Layout == layout)
+        return false;
+    b.Collection.reset();
+    b.Collection = std::make_unique<TBenchCollection>("bench_history");
+    b.Layout = layout;
+    b.Records = records;
+    return true;
+}
+
 TBenchHistory &bench()
 {
     static TBenchHistory history;
@@ -79,11 +92,8 @@ TBenchHistory &bench()
 TBenchHistory &spreadChain(int64_t records, int64_t chain)
 {
     TBenchHistory &b = bench();
-    const QString layout = QStringLiteral("spread %1 %2").arg(records).arg(chain);
-    if (b.Layout == layout)
+    if (!newLayout(b, QStringLiteral("spread %1 %2").arg(records).arg(chain), records))
         return b;
-    b.Collection.reset();
-    b.Collection = std::make_unique<TBenchCollection>("bench_history");
     TDatabase &db = *b.Collection->Db;
     b.Collection->AddElements(1, etTopic);
     b.Element = db.ItemInfoSize();
@@ -99,8 +109,6 @@ TBenchHistory &spreadChain(int64_t records, int64_t chain)
         },
         [&](int64_t n) { return n % step == 0 ? n - step : 0; });
     setHead(db, b.Element, int(chain * step));
-    b.Layout = layout;
-    b.Records = records;
     return b;
 }
 
@@ -110,11 +118,8 @@ TBenchHistory &spreadChain(int64_t records, int64_t chain)
 TBenchHistory &interleaved(int64_t records, int items)
 {
     TBenchHistory &b = bench();
-    const QString layout = QStringLiteral("interleaved %1 %2").arg(records).arg(items);
-    if (b.Layout == layout)
+    if (!newLayout(b, QStringLiteral("interleaved %1 %2").arg(records).arg(items), records))
         return b;
-    b.Collection.reset();
-    b.Collection = std::make_unique<TBenchCollection>("bench_history");
     TDatabase &db = *b.Collection->Db;
     b.Collection->AddElements(items, etItem);
     const int first = db.ItemInfoSize() - items + 1;
@@ -131,8 +136,6 @@ TBenchHistory &interleaved(int64_t records, int items)
         [&](int64_t n) { return n > items ? n - items : 0; });
     for (int i = 0; i < items; ++i)
         setHead(db, first + i, int(records - items + 1 + i));
-    b.Layout = layout;
-    b.Records = records;
     return b;
 }
 

@@ -8,6 +8,7 @@
 #include "memory/RepetitionHistory.h"
 #include "memory/RepetitionHistoryFile.h"
 #include "memory/Retention.h"
+#include "support/HistoryBytes.h"
 
 #include <QFile>
 
@@ -67,20 +68,9 @@ protected:
     {
         QFile f(HistoryPath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        for (const TRepHistRecord &r : records)
-            ASSERT_EQ(f.write(r.Write()), TRepHistRecord::Size);
+        ASSERT_EQ(f.write(HistoryBytes(records)), records.size() * TRepHistRecord::Size);
     }
-    QList<TRepHistRecord> HistoryRecords() const
-    {
-        const QByteArray bytes = FileBytes(HistoryPath());
-        QList<TRepHistRecord> records;
-        for (qsizetype at = 0; at + TRepHistRecord::Size <= bytes.size(); at += TRepHistRecord::Size) {
-            TRepHistRecord r;
-            r.Read(bytes.mid(at, TRepHistRecord::Size));
-            records << r;
-        }
-        return records;
-    }
+    QList<TRepHistRecord> HistoryRecords() const { return HistoryRecordsOf(FileBytes(HistoryPath())); }
     // Day n of a retention file (zero beyond its end).
     TRetentionDayRecord Day(const char *file, int day) const
     {
