@@ -2,11 +2,13 @@
 // The records of the repetition history (info/RepetitionHistory.dat) and of
 // the memory model's replay of an item's history.
 #include "platform/DateTime.h"
+#include "platform/Exceptions.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <limits>
 
 // The kind of a history record.
 enum TRepHistRecType : uint8_t { repNormal, repAuto, repDismiss, repForget, repGuess, repUnknown };
@@ -37,6 +39,16 @@ struct TRepHistRecord {
     QByteArray Write() const;
 };
 using TRepHistory = QList<TRepHistRecord>;
+
+// The value for a record field of type T; ERangeError (naming the field) when
+// it does not fit.
+template <class T>
+T RecordFieldValue(int64_t value, const char *field)
+{
+    if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max())
+        throw ERangeError(QStringLiteral("%1 out of range: %2").arg(QLatin1String(field)).arg(value));
+    return T(value);
+}
 
 // The chain of element's records in the history file, read back from the
 // 1-based record number pointer through Next, oldest first. The walk stops at

@@ -18,7 +18,6 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 #include <memory>
 #include <unistd.h>
 
@@ -85,14 +84,6 @@ void writeRecords(int64_t n, const QByteArray &bytes)
             throw EWriteError(QStringLiteral("Cannot write repetition record #%1").arg(n));
         done += put;
     }
-}
-
-// A value that fits the field, or a range error.
-template <class T> T fitted(int64_t value, const char *field)
-{
-    if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max())
-        throw ERangeError(QStringLiteral("%1 out of range: %2").arg(QLatin1String(field)).arg(value));
-    return T(value);
 }
 
 // The report of a chain pointer that does not lead back to an earlier record.
@@ -180,9 +171,9 @@ void AppendRepetitionRecord(const TRepHistRecord &record, int &head)
     TDatabase &db = HistoryCollection();
     {
         TRepHistoryFileScope file;
-        const int64_t n = recordCount() + 1;
+        const int32_t n = RecordFieldValue<int32_t>(recordCount() + 1, "Record number");
         writeRecords(n, record.Write());
-        head = fitted<int32_t>(n, "Record number");
+        head = n;
     }
     if (record.Grade >= 0)
         db.AddToRepHistSubset(db.RepDateToDayNo(record.TheHour, record.RepDate), record.ElNo);
@@ -296,7 +287,7 @@ bool AppendRepetitionHistory(int elNo, TItemInfo &itemInfo, TRepHistory &history
         if (history.isEmpty())
             return false;
         const int64_t first = recordCount() + 1;
-        fitted<int32_t>(first + history.size() - 1, "Record number");
+        RecordFieldValue<int32_t>(first + history.size() - 1, "Record number");
         QByteArray bytes;
         bytes.reserve(history.size() * RecordSize);
         int32_t previous = 0;
@@ -404,15 +395,15 @@ bool DeduceLastRepetitionRecord(int elNo, const TItemInfo &itemInfo, TRepHistRec
         record.Lapses = itemInfo.Lapses;
         double current = 0, previous = -1;
         ComputeCurrentAndPreviousIntervals(itemInfo, TRepHistory(), current, previous);
-        record.LastInterval = previous < 0 ? 0 : fitted<uint16_t>(Round(previous), "Interval");
+        record.LastInterval = previous < 0 ? 0 : RecordFieldValue<uint16_t>(Round(previous), "Interval");
         record.RepDate = db.DayNoToDate(itemInfo.LastRepetition);
         record.TheHour = 255;
         record.PriorityPos = -1;
         if (itemInfo.EType == etItem) {
             record.Grade = int8_t(RepetitionGradeCode(gradeNone, itemInfo.Repetitions, itemInfo.Lapses));
             record.Difficulty =
-                fitted<int16_t>(Round(db.AFactorToDifficulty(itemInfo.AF.ToDouble()) * 10000), "Difficulty");
-            record.ExpFI = fitted<int8_t>(itemInfo.FI, "Forgetting index");
+                RecordFieldValue<int16_t>(Round(db.AFactorToDifficulty(itemInfo.AF.ToDouble()) * 10000), "Difficulty");
+            record.ExpFI = RecordFieldValue<int8_t>(itemInfo.FI, "Forgetting index");
         } else {
             record.Grade = gradeAuto;
             record.Difficulty = -1;

@@ -31,14 +31,6 @@ QString retentionFile(TDatabase &db, bool byPrevious)
                            + (byPrevious ? QStringLiteral("/BackRet.dat") : QStringLiteral("/Ret.dat")));
 }
 
-// A value that fits the field, or a range error.
-template <class T> T fitted(int64_t value, const char *field)
-{
-    if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max())
-        throw ERangeError(QStringLiteral("%1 out of range: %2").arg(QLatin1String(field)).arg(value));
-    return T(value);
-}
-
 void raise(uint16_t &counter)
 {
     if (counter == std::numeric_limits<uint16_t>::max())
@@ -274,20 +266,21 @@ void RegisterRepetition(int elNo, int repetitions, int lapses, int interval, TDa
 
         TRepHistRecord record;
         record.ElNo = elNo;
-        record.Repetitions = fitted<uint16_t>(repetitions, "Repetitions");
-        record.Lapses = fitted<uint16_t>(lapses, "Lapses");
+        record.Repetitions = RecordFieldValue<uint16_t>(repetitions, "Repetitions");
+        record.Lapses = RecordFieldValue<uint16_t>(lapses, "Lapses");
         record.LastInterval = uint16_t(interval);
-        record.Grade = fitted<int8_t>(grade, "Grade");
+        record.Grade = RecordFieldValue<int8_t>(grade, "Grade");
         record.RecType = recType;
-        record.Difficulty = difficulty < 0 ? -1 : fitted<int16_t>(Round(difficulty * 10000), "Difficulty");
+        record.Difficulty = difficulty < 0 ? -1 : RecordFieldValue<int16_t>(Round(difficulty * 10000), "Difficulty");
         if (expectedRecall > -1)
             ClampRetrievability(expectedRecall);
-        record.ExpFI = expectedRecall == -1 ? -1 : fitted<int8_t>(Round(100 - expectedRecall * 100), "Expected FI");
+        record.ExpFI =
+            expectedRecall == -1 ? -1 : RecordFieldValue<int8_t>(Round(100 - expectedRecall * 100), "Expected FI");
         record.Next = repHistPtr;
         record.PriorityPos = priorityPos;
         record.RepDate = repDate;
         record.TheHour = hour;
-        record.Postpones = fitted<uint16_t>(postpones, "Postpones");
+        record.Postpones = RecordFieldValue<uint16_t>(postpones, "Postpones");
         AppendRepetitionRecord(record, repHistPtr);
 
         if (recType != repNormal)
