@@ -10,14 +10,8 @@ namespace {
 constinit TServiceSlot<TMemoryServices> Slot;
 }
 
-TMemoryServices &MemoryServices()
-{
-    return Slot.Get();
-}
-TMemoryServices *SetMemoryServices(TMemoryServices *services)
-{
-    return Slot.Install(services);
-}
+TMemoryServices &MemoryServices() { return Slot.Get(); }
+TMemoryServices *SetMemoryServices(TMemoryServices *services) { return Slot.Install(services); }
 
 // ---- Repetition history ----
 
