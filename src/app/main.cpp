@@ -1,6 +1,8 @@
 // The program's entry point: creates the application, fixes the number and date
 // formats, installs the services that the core reaches the windows through,
 // shows the main window and runs the message loop.
+#include "components/MediaServices.h"
+#include "components/web/Web.h"
 #include "core/ChoiceDialogs.h"
 #include "core/Drives.h"
 #include "core/InterfaceState.h"
@@ -13,6 +15,7 @@
 #include "sleep/SleepServices.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/WebBridge.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -39,12 +42,14 @@ public:
 
 TQVMainServices mainServices;
 TQVExchangeServices exchangeServices;
+TComponentMediaServices mediaServices;
 
 void installServices()
 {
     mainServices.OpenSettingsFiles();
     Services().SetMainWindow(&mainServices);
     Services().SetExchange(&exchangeServices);
+    Services().SetMedia(&mediaServices);
     ReadServiceSettings(mainServices, *mainServices.INIFile());
 }
 
@@ -52,9 +57,12 @@ void installServices()
 
 int main(int argc, char *argv[])
 {
+    PrepareWebEngine();
     TQVApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvalen"));
     SetEnglishFormatSettings();
+    // What the browser says of itself, before any window exists.
+    ReadBrowserData();
     InitializeProcessValues();
     InitializeInterfaceState();
     try {

@@ -14,6 +14,15 @@ public:
     // position, titlePosition itself when the text is unchanged; 0 after a
     // reported failure.
     int SetTitle(int titlePosition, const QString &title, int element);
+
+    // Saves an HTML page as the member named MemberName: TheTextPosit becomes
+    // the member's position (0 for an empty name) and TheTextSlot the slot of
+    // its page file.
+    // Stand-in until the text registry keeps its pages in the file space: the
+    // member of that name is found or added, no page is written and
+    // TheTextSlot stays as it is.
+    void SaveHTMLToBestPosition(const QString &Source, const QString &MemberName, int &TheTextPosit,
+                                int &TheTextSlot);
 };
 
 class TTemplateRegistry : public TRegistry {
