@@ -3,6 +3,8 @@
 // as element titles and built-in templates need them.
 #include "registries/Registry.h"
 
+class TWeb;
+
 class TTextRegistry : public TRegistry {
 public:
     TTextRegistry(TRegistryType RType, const QString &filename, TDatabase *owner = nullptr)
@@ -23,6 +25,10 @@ public:
     // TheTextSlot stays as it is.
     void SaveHTMLToBestPosition(const QString &Source, const QString &MemberName, int &TheTextPosit,
                                 int &TheTextSlot);
+    // Shows the member's text (its name; none for position 0) in the HTML
+    // component as plain text. A video code shows as its text until the
+    // video player page is built.
+    void LoadWebText(TWeb *AWeb, int Posit);
 };
 
 class TTemplateRegistry : public TRegistry {

@@ -17,10 +17,6 @@ const SKIPPED = new Set(['SCRIPT', 'STYLE', 'HEAD', 'TITLE', 'NOSCRIPT', 'TEMPLA
   'SELECT', 'TEXTAREA']);
 const PREFORMATTED = 'pre,listing,xmp,plaintext';
 
-function isSpace(c) {
-  return c === ' ' || c === '\t' || c === '\n' || c === '\r' || c === '\f';
-}
-
 function isPre(textNode) {
   const p = textNode.parentElement;
   return !!(p && p.closest(PREFORMATTED));
@@ -72,23 +68,65 @@ function Counter() {
   this.last = START;
   this.pending = false; // a block boundary waits for text after it
 }
-// Whether a character counts in the current state.
-Counter.prototype.counts = function (c, pre) {
-  return pre || !isSpace(c) || this.last === CHAR;
+function spaceCode(k) {
+  return k === 32 || k === 9 || k === 10 || k === 13 || k === 12;
+}
+// Whether the character of code k counts in the current state.
+Counter.prototype.counts = function (k, pre) {
+  return pre || !spaceCode(k) || this.last === CHAR;
 };
 // Counts a character that counts; true when a pending boundary was counted
 // first.
-Counter.prototype.add = function (c, pre) {
+Counter.prototype.add = function (k, pre) {
   let broke = false;
-  if (this.pending && (pre || !isSpace(c))) {
+  if (this.pending && (pre || !spaceCode(k))) {
     this.pending = false;
     this.n++;
     broke = true;
   }
   this.n++;
-  if (pre) this.last = c === '\n' ? BREAK : CHAR;
-  else this.last = isSpace(c) ? SPACE : CHAR;
+  if (pre) this.last = k === 10 ? BREAK : CHAR;
+  else this.last = spaceCode(k) ? SPACE : CHAR;
   return broke;
+};
+// Counts the characters from .. to - 1 of s; the index after the last one
+// that counted, or -1 when none did.
+Counter.prototype.run = function (s, from, to, pre) {
+  let n = this.n, last = this.last, pending = this.pending, after = -1;
+  if (pre) {
+    if (to > from) {
+      if (pending) {
+        n++;
+        pending = false;
+      }
+      n += to - from;
+      last = s.charCodeAt(to - 1) === 10 ? BREAK : CHAR;
+      after = to;
+    }
+  } else {
+    for (let i = from; i < to; i++) {
+      const k = s.charCodeAt(i);
+      if (k === 32 || k === 9 || k === 10 || k === 13 || k === 12) {
+        if (last === CHAR) {
+          n++;
+          last = SPACE;
+          after = i + 1;
+        }
+      } else {
+        if (pending) {
+          n++;
+          pending = false;
+        }
+        n++;
+        last = CHAR;
+        after = i + 1;
+      }
+    }
+  }
+  this.n = n;
+  this.last = last;
+  this.pending = pending;
+  return after;
 };
 Counter.prototype.boundary = function () {
   if (this.last === CHAR || this.last === SPACE) {
@@ -114,64 +152,58 @@ function indexIn(node) {
   return i;
 }
 
-// The document point of position pos: after the pos-th unit; beyond the end,
+// The document points of positions (ascending), in one walk: the point of
+// position p lies after the p-th unit (position 0 and below: before the
+// first unit, so that text put there joins the first line); beyond the end,
 // the end of the text.
-function pointAt(pos) {
+function pointsAt(positions) {
   const body = document.body;
   if (!body) return null;
+  const points = new Array(positions.length).fill(null);
+  const count = positions.length;
   const c = new Counter();
-  if (pos <= 0) {
-    // Before the first unit, so that text put there joins the first line.
-    let first = null;
-    walk(body, function (kind, node) {
-      if (kind === 'text') {
-        const s = node.data, pre = isPre(node);
-        for (let i = 0; i < s.length; i++)
-          if (c.counts(s[i], pre)) {
-            first = {node: node, offset: i};
-            return true;
-          }
-      } else if (kind === 'br') {
-        first = {node: node.parentNode, offset: indexIn(node)};
-        return true;
-      }
-      return false;
-    });
-    return first || {node: body, offset: 0};
+  let t = 0, end = {node: body, offset: 0};
+  // Resolves the targets up to position upto at point.
+  function resolve(upto, point) {
+    while (t < count && positions[t] <= upto) points[t++] = point;
   }
-  let found = null, end = {node: body, offset: 0};
+  function exact(at, point) {
+    while (t < count && positions[t] === at) points[t++] = point;
+  }
   walk(body, function (kind, node) {
     if (kind === 'text') {
       const s = node.data, pre = isPre(node);
-      for (let i = 0; i < s.length; i++) {
-        if (!c.counts(s[i], pre)) continue;
-        if (c.add(s[i], pre) && c.n - 1 === pos) {
-          found = {node: node, offset: i};
-          return true;
-        }
+      const n = c.n, last = c.last, pending = c.pending;
+      const after = c.run(s, 0, s.length, pre);
+      if (c.n < positions[t]) {
+        if (after >= 0) end = {node: node, offset: after};
+        return false;
+      }
+      // A position lies in this node: count again character by character.
+      c.n = n;
+      c.last = last;
+      c.pending = pending;
+      for (let i = 0; i < s.length && t < count; i++) {
+        const k = s.charCodeAt(i);
+        if (!c.counts(k, pre)) continue;
+        resolve(c.n, {node: node, offset: i});
+        if (c.add(k, pre)) exact(c.n - 1, {node: node, offset: i});
         end = {node: node, offset: i + 1};
-        if (c.n === pos) {
-          found = end;
-          return true;
-        }
+        exact(c.n, end);
       }
     } else if (kind === 'br') {
-      const at = indexIn(node);
-      if (c.lineBreak() && c.n - 1 === pos) {
-        found = {node: node.parentNode, offset: at};
-        return true;
-      }
-      end = {node: node.parentNode, offset: at + 1};
-      if (c.n === pos) {
-        found = end;
-        return true;
-      }
+      const at = indexIn(node), parent = node.parentNode;
+      resolve(c.n, {node: parent, offset: at});
+      if (c.lineBreak()) exact(c.n - 1, {node: parent, offset: at});
+      end = {node: parent, offset: at + 1};
+      exact(c.n, end);
     } else if (kind === 'open' || kind === 'close') {
       c.boundary();
     }
-    return false;
+    return t >= count;
   });
-  return found || end;
+  for (; t < count; t++) points[t] = end;
+  return points;
 }
 
 // The position of a document point: the units before it.
@@ -189,7 +221,7 @@ function positionOf(container, offset) {
     if (kind === 'text') {
       const s = node.data, pre = isPre(node);
       for (let i = from; i < s.length; i++)
-        if (pre || !isSpace(s[i])) {
+        if (pre || !spaceCode(s.charCodeAt(i))) {
           result = c.n + 1;
           return true;
         }
@@ -214,8 +246,7 @@ function positionOf(container, offset) {
     if (kind === 'text') {
       const s = node.data, pre = isPre(node);
       const upto = node === text ? Math.min(offset, s.length) : s.length;
-      for (let i = 0; i < upto; i++)
-        if (c.counts(s[i], pre)) c.add(s[i], pre);
+      c.run(s, 0, upto, pre);
       if (node === text) return stop() || after(kind, node, upto);
     } else if (kind === 'br') {
       c.lineBreak();
@@ -380,16 +411,16 @@ window.__qvWeb = {
   },
   setSelection: function (start, length) {
     if (!document.body) return false;
-    const a = pointAt(start), b = pointAt(start + length);
+    const p = pointsAt(length > 0 ? [start, start + length] : [start]);
     const r = document.createRange();
-    r.setStart(a.node, a.offset);
-    if (length > 0) r.setEnd(b.node, b.offset);
+    r.setStart(p[0].node, p[0].offset);
+    if (length > 0) r.setEnd(p[1].node, p[1].offset);
     select(r);
     return true;
   },
   selectEnd: function () {
     if (!document.body) return false;
-    const p = pointAt(Number.MAX_SAFE_INTEGER);
+    const p = pointsAt([Number.MAX_SAFE_INTEGER])[0];
     const r = document.createRange();
     r.setStart(p.node, p.offset);
     select(r);

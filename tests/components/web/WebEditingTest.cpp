@@ -267,3 +267,45 @@ TEST_F(WebCollectionFixture, DeletingAfterTheCaretKeepsTheWholeTextAsBackup)
     Web.SetSelection(0, 0);
     EXPECT_FALSE(Web.DeleteAfterText());
 }
+
+TEST_F(WebCollectionFixture, AnElementNumberOnTheClipboardBecomesALinkOnRequest)
+{
+    Scene.Show(QStringLiteral("<p>see here</p>"));
+    Web.SetSelection(4, 4);
+    QGuiApplication::clipboard()->setText(QStringLiteral("#1"));
+    Messages.Answer(QStringLiteral("Yes"));
+    Web.PasteElementLink();
+    EXPECT_TRUE(Messages.Last().startsWith(QStringLiteral("Would you like to paste a link to an element\r\n")));
+    const QString title = Db->GetTitle(1);
+    EXPECT_TRUE(Web.SourceText(false).contains(QStringLiteral("see <a href=\"QuorvalenElementNo=(1)\">") + title
+                                               + QStringLiteral("</a>")))
+        << Web.SourceText(false).toStdString();
+    // Cancel changes nothing; another text replaces the selection by nothing.
+    Web.SetSelection(0, 3);
+    Messages.Answer(QStringLiteral("Cancel"));
+    Web.PasteElementLink();
+    EXPECT_TRUE(Web.Text().startsWith(QStringLiteral("see ")));
+    QGuiApplication::clipboard()->setText(QStringLiteral("plain"));
+    Web.PasteElementLink();
+    EXPECT_EQ(Web.Text(), title);
+}
+
+TEST_F(WebCollectionFixture, TheDefaultFontIsTheQuestionOrAnswerFontWhenTheOptionIsOn)
+{
+    int item = 0;
+    Web.SetDefaultFont(item);
+    EXPECT_EQ(Web.DefaultFont, nullptr);
+    SettingsInForce.UseHTMLFont = true;
+    Web.SetDefaultFont(item);
+    EXPECT_EQ(Web.DefaultFont, &Db->QuestionFont);
+    Web.Answer = true;
+    Web.SetDefaultFont(item);
+    EXPECT_EQ(Web.DefaultFont, &Db->AnswerFont);
+}
+
+TEST_F(WebFixture, ElementsAreFoundByTheirIdIgnoringCase)
+{
+    Scene.Show(QStringLiteral("<p><span id=\"Start\">0:10</span></p>"));
+    EXPECT_EQ(FindHTMLElementById(Web.Page(), QStringLiteral("start")), QStringLiteral("<span id=\"Start\">0:10</span>"));
+    EXPECT_EQ(FindHTMLElementById(Web.Page(), QStringLiteral("end")), QString());
+}

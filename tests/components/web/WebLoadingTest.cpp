@@ -298,3 +298,27 @@ TEST_F(WebFixture, SavingWithoutACollectionReportsAndSavesNothing)
     EXPECT_EQ(Web.SaveHTML(), 0);
     EXPECT_TRUE(Messages.Last().startsWith(QStringLiteral("Error saving HTML file\r\n"))) << Messages.Last().toStdString();
 }
+
+TEST_F(WebCollectionFixture, AMembersTextIsShownAsPlainText)
+{
+    TTextRegistry *texts = Db->TextRegistryExt();
+    ASSERT_NE(texts, nullptr);
+    const int position = texts->AddMemberWithUser(QStringLiteral("Plain <words> & more"), 1);
+    texts->LoadWebText(&Web, position);
+    EXPECT_EQ(Web.Text(), QStringLiteral("Plain <words> & more"));
+    EXPECT_EQ(Web.TheBorderType, btPlainText);
+    EXPECT_EQ(Scene.Border(), QStringLiteral("solid yellow thin"));
+    EXPECT_FALSE(Web.Modified);
+    EXPECT_EQ(Web.TheTextPosit, 0); // the loader of the member sets it
+    texts->LoadWebText(&Web, 0);
+    EXPECT_EQ(Web.Text(), QString());
+}
+
+TEST_F(WebFixture, TextsTooLongToBeWrittenDirectlyGoThroughAFile)
+{
+    const QString long_text = QString(1100000, QChar(0x00e9)); // 2.2 MB as UTF-8
+    Scene.Show(QStringLiteral("<p>") + long_text + QStringLiteral("</p>"));
+    ASSERT_TRUE(Web.HasDocument());
+    EXPECT_EQ(Web.Text(), long_text);
+    EXPECT_TRUE(Web.Page()->url().toLocalFile().endsWith(QStringLiteral(".htm")));
+}
