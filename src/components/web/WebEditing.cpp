@@ -675,8 +675,6 @@ bool TWeb::DeletePriorText()
     SetState(true);
     ReplaceSelection(DeletionMarker);
     QString S = SourceText(true);
-    if (!S.contains(DeletionMarker))
-        return TextRemains(S); // no caret found: nothing is deleted
     QString Before;
     SplitAtDelimiter(S, DeletionMarker, true, Before);
     for (const char *tag : {"span", "font", "style", "div"})
@@ -700,8 +698,6 @@ bool TWeb::DeleteAfterText()
     ReplaceSelection(DeletionMarker);
     QString S = SourceText(true);
     const QString Backup = S;
-    if (!S.contains(DeletionMarker))
-        return TextRemains(S); // no caret found: nothing is deleted
     const bool hadReferences = holdsReferenceBlock(S);
     QString before;
     SplitAtDelimiter(S, DeletionMarker, true, before);

@@ -158,6 +158,35 @@ TEST_F(WebFixture, FindingAHighlightSelectsTheNextOne)
     EXPECT_EQ(Web.SelText(), QStringLiteral("two"));
 }
 
+TEST_F(WebFixture, VisibleTextIsReplacedThroughoutTheSource)
+{
+    Scene.Show(QStringLiteral("<p>cat <b>cat</b> Cat</p>"));
+    Web.ReplaceStrings(QStringLiteral("cat"), QStringLiteral("dog"));
+    EXPECT_EQ(Web.Text(), QStringLiteral("dog dog Cat"));
+    EXPECT_TRUE(Web.SourceText(false).contains(QStringLiteral("<b>dog</b>")));
+    Web.Modified = false;
+    Web.ReplaceStrings(QStringLiteral("cow"), QStringLiteral("dog"));
+    EXPECT_FALSE(Web.Modified);
+}
+
+TEST_F(WebFixture, ScrollingAndDirectionAreTheDocuments)
+{
+    QString tall;
+    for (int i = 0; i < 200; ++i)
+        tall += QStringLiteral("<p>line %1</p>").arg(i);
+    Scene.Show(tall);
+    Web.SetScrollTop(120);
+    EXPECT_EQ(Web.GetScrollTop(), 120);
+    EXPECT_EQ(Web.GetRTL(), QString());
+    Web.Modified = false;
+    Web.SetRTL(QStringLiteral("rtl"));
+    EXPECT_EQ(Web.GetRTL(), QStringLiteral("rtl"));
+    EXPECT_TRUE(Web.Modified);
+    Web.Modified = false;
+    Web.SetRTL(QStringLiteral("rtl"));
+    EXPECT_FALSE(Web.Modified);
+}
+
 TEST_F(WebFixture, FramesFollowTheOptionExceptTheEditFrame)
 {
     Scene.Show(QStringLiteral("<p>framed</p>"));
@@ -270,15 +299,18 @@ TEST_F(WebCollectionFixture, DeletingAfterTheCaretKeepsTheWholeTextAsBackup)
 
 TEST_F(WebCollectionFixture, AnElementNumberOnTheClipboardBecomesALinkOnRequest)
 {
+    Db->SetTitle(1, QStringLiteral("Cats & <dogs>"));
     Scene.Show(QStringLiteral("<p>see here</p>"));
     Web.SetSelection(4, 4);
     QGuiApplication::clipboard()->setText(QStringLiteral("#1"));
     Messages.Answer(QStringLiteral("Yes"));
     Web.PasteElementLink();
     EXPECT_TRUE(Messages.Last().startsWith(QStringLiteral("Would you like to paste a link to an element\r\n")));
+    // The title is text, not markup.
     const QString title = Db->GetTitle(1);
-    EXPECT_TRUE(Web.SourceText(false).contains(QStringLiteral("see <a href=\"QuorvalenElementNo=(1)\">") + title
-                                               + QStringLiteral("</a>")))
+    EXPECT_EQ(title, QStringLiteral("Cats & <dogs>"));
+    EXPECT_TRUE(Web.SourceText(false).contains(
+        QStringLiteral("see <a href=\"QuorvalenElementNo=(1)\">Cats &amp; &lt;dogs&gt;</a>")))
         << Web.SourceText(false).toStdString();
     // Cancel changes nothing; another text replaces the selection by nothing.
     Web.SetSelection(0, 3);
