@@ -37,6 +37,10 @@ namespace {
 // The marker that DeletePriorText and DeleteAfterText put at the caret.
 const QString DeletionMarker = QStringLiteral(".<!--##__PriorTextDeleteSelectionMarker__##-->");
 
+// The editing commands that switch a font style.
+const std::pair<const char *, TFontStyle> StyleCommands[] = {
+    {"bold", fsBold}, {"italic", fsItalic}, {"underline", fsUnderline}};
+
 // Floating-point checks off for a call into the browser, on again afterwards.
 class TChecksOff {
 public:
@@ -467,9 +471,7 @@ void TWeb::SetFontFields(const TFont &AFont, TSetFontMode SetFontMode)
             Exec(QStringLiteral("fontSize"), QString::number(pointSize(AFont) / 3));
             break;
         case sfStyle: {
-            const std::pair<const char *, TFontStyle> styles[] = {
-                {"bold", fsBold}, {"italic", fsItalic}, {"underline", fsUnderline}};
-            for (const auto &[command, style] : styles) {
+            for (const auto &[command, style] : StyleCommands) {
                 if (Call(QStringLiteral("queryState"), {QString::fromLatin1(command)}).toBool())
                     Exec(QString::fromLatin1(command));
                 if (AFont.Style.Contains(style))
@@ -509,9 +511,7 @@ void TWeb::GetFont(TFont &AFont)
                           ? color
                           : question.Color;
         AFont.Style = TFontStyles();
-        const std::pair<const char *, TFontStyle> styles[] = {
-            {"bold", fsBold}, {"italic", fsItalic}, {"underline", fsUnderline}};
-        for (const auto &[command, style] : styles)
+        for (const auto &[command, style] : StyleCommands)
             if (Call(QStringLiteral("queryState"), {QString::fromLatin1(command)}).toBool())
                 AFont.Style.Include(style);
     } catch (const std::exception &e) {

@@ -1,7 +1,6 @@
 // The web-page bridge: synchronous scripts of the program's world, their
 // failures, and document events that wait for the end of a call.
-#include "platform/EventHold.h"
-#include "platform/WebBridge.h"
+#include "components/web/WebFixture.h"
 
 #include <QEventLoop>
 #include <QTest>
@@ -10,21 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class Recorder : public QWidget {
-public:
-    QStringList Seen;
-
-protected:
-    bool event(QEvent *e) override
-    {
-        if (e->type() >= QEvent::User && e->type() <= QEvent::User + 74) {
-            Seen << QStringLiteral("msg:%1").arg(static_cast<TWindowMessage *>(e)->Number());
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
 
 void loadAndWait(TWebPage &page, const QString &html)
 {
@@ -71,7 +55,7 @@ TEST(WebBridge, NothingOfTheProgramRunsDuringACallAndDocumentEventsWaitForItsEnd
     // Wait for the channel of the document.
     for (int i = 0; i < 200 && !page.Call(QStringLiteral("return !!window.__qvHost;")).toBool(); ++i)
         QTest::qWait(5);
-    Recorder r;
+    TMessageTarget r;
     PostWindowMessage(&r, 12);
     page.Call(QStringLiteral("__qvEmit('first', {n: 1}); return 0;"));
     EXPECT_TRUE(r.Seen.isEmpty());

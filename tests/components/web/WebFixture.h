@@ -9,13 +9,35 @@
 #include "core/SystemInfo.h"
 #include "database/CollectionFixture.h"
 #include "database/CollectionSettings.h"
+#include "platform/EventHold.h"
 #include "platform/WebBridge.h"
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"
 
+#include <QKeyEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
+
+// Records the key presses and the program's messages that reach it.
+class TMessageTarget : public QWidget {
+public:
+    QStringList Seen;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            Seen << QStringLiteral("key");
+            return true;
+        }
+        if (e->type() >= QEvent::User && e->type() <= QEvent::User + 74) {
+            Seen << QStringLiteral("msg:%1").arg(static_cast<TWindowMessage *>(e)->Number());
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
 
 // One component on one window, and the values it changes.
 class TWebScene {

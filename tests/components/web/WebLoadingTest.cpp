@@ -30,26 +30,6 @@ bool pureAscii(const QString &s)
     return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 128; });
 }
 
-// Records the program's messages and key presses that reach it.
-class Recorder : public QWidget {
-public:
-    QStringList Seen;
-
-protected:
-    bool event(QEvent *e) override
-    {
-        if (e->type() == QEvent::KeyPress) {
-            Seen << QStringLiteral("key");
-            return true;
-        }
-        if (e->type() >= QEvent::User && e->type() <= QEvent::User + 74) {
-            Seen << QStringLiteral("msg:%1").arg(static_cast<TWindowMessage *>(e)->Number());
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
-
 } // namespace
 
 TEST_F(WebFixture, TheBrowserTellsItsEngineVersion)
@@ -151,7 +131,7 @@ TEST_F(WebFixture, AnUnreadableFileMayBeReadAgainOrShowsWhyItIsMissing)
 TEST_F(WebFixture, WaitingWithoutPeekNeverWaits)
 {
     Scene.Show(QStringLiteral("old"));
-    Recorder r;
+    TMessageTarget r;
     Web.Page()->MarkLoading();
     Web.Page()->setHtml(QStringLiteral("<p>new</p>"), QUrl::fromLocalFile(QDir::tempPath() + u'/'));
     PostWindowMessage(&r, 7);
@@ -181,7 +161,7 @@ TEST_F(WebFixture, WaitingGivesUpAfterItsLimitAndCountsTheDocumentAsNotLoaded)
 
 TEST_F(WebFixture, ThePumpDropsKeysAndPostsTheProgramsMessagesAgainInOrder)
 {
-    Recorder r;
+    TMessageTarget r;
     QCoreApplication::postEvent(&r, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
     PostWindowMessage(&r, 5);
     PostWindowMessage(&r, WM_QV_PLAYCOMPONENT, 2);
