@@ -61,6 +61,7 @@ void PumpLoadMessages()
         const int loading = window.TheElement();
         {
             TEventHold hold(ecAll, ecUser, holdWhileLoading);
+            const bool writing = LoadingHTML; // a document being written stays so
             LoadingHTML = true;
             SetFPUChecks(false);
             try {
@@ -69,7 +70,7 @@ void PumpLoadMessages()
                 // what the pending work raises is its own business
             }
             SetFPUChecks(true);
-            LoadingHTML = false;
+            LoadingHTML = writing;
         }
         if (!guarded || !window.Exists())
             return;
