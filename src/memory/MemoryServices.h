@@ -106,7 +106,8 @@ public:
     virtual void GetDSRData(int element, TRepHistory &history, TDSRArray &states) { states.clear(); }
     virtual void GetDSRDataUpToDay(int element, int day, TRepHistory &history, TDSRArray &states) { states.clear(); }
     virtual void ComputeDSRHistory(const TRepHistory &records, TDSRArray &states) { states.clear(); }
-    virtual double PredictedRetrievability(double expR, double stability, double difficulty) { return 0; }
+    // The memory model's expected recall (MemoryMatrices.h).
+    virtual double PredictedRetrievability(double expR, double stability, double difficulty);
     virtual int DisperseInterval(int interval, double spread) { return interval; }
     virtual double FIToIntervalRatio(double forgettingIndex) { return 0; }
     // The collection's optimisation record: taken at open, released at close;
@@ -116,9 +117,9 @@ public:
     virtual void FreeOptimizationRecord() {}
     virtual void CreateOptimizationRecord(QByteArray &record) { record.fill('\0', OptimizationRecordSize); }
     // The memory-model files of the collection's alg17 folder, read at open and
-    // written at close; they report their own failures.
-    virtual void ReadMemoryData() {}
-    virtual void WriteMemoryData() {}
+    // written at close; they report their own failures (MemoryFiles.h).
+    virtual void ReadMemoryData();
+    virtual void WriteMemoryData();
     // Clears the memory model's state of the day.
     virtual void ResetMemoryData() {}
     // On while the memory matrices take outcomes (ComputeNewInterval).

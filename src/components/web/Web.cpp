@@ -23,6 +23,7 @@
 #include "platform/EventHold.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WebBridge.h"
+#include "registries/ReferenceFormat.h"
 #include "registries/TextRegistry.h"
 
 #include <QApplication>
@@ -71,13 +72,6 @@ QString collectionPath()
 {
     TDatabase *db = Database();
     return db && db->FilespaceExists() ? db->DatabasePath() : QString();
-}
-
-// Stand-in until the reference text format lands: no block is split off.
-void splitReferences(const QString &Text, QString &Rest, QString &Ref)
-{
-    Rest = Text;
-    Ref.clear();
 }
 
 } // namespace
@@ -519,7 +513,7 @@ int TWeb::SaveHTML()
         if (T.startsWith(QLatin1String("The page cannot be displayed")))
             return 0;
         QString Rest, Ref;
-        splitReferences(T, Rest, Ref);
+        SplitReferences(T, Ref, Rest);
         T = Rest;
         if (Ref.isEmpty())
             Ref = T;

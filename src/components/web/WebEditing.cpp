@@ -17,13 +17,13 @@
 #include "core/TextFiles.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
-#include "database/DisplayColours.h"
 #include "database/ImagePaths.h"
 #include "exchange/TitleMarkers.h"
 #include "platform/AnsiCodec.h"
 #include "platform/EventHold.h"
 #include "platform/ModalPresenter.h"
 #include "platform/WebBridge.h"
+#include "registries/ReferenceFormat.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -90,13 +90,6 @@ QString borderColor(TBorderType type)
     default:
         return QString();
     }
-}
-
-// Stand-in until the reference text format lands: whether the text holds a
-// reference block.
-bool holdsReferenceBlock(const QString &HTML)
-{
-    return IndexOfText(QStringLiteral("<QuorvalenReference>"), HTML) >= 0;
 }
 
 } // namespace
@@ -698,7 +691,9 @@ bool TWeb::DeleteAfterText()
     ReplaceSelection(DeletionMarker);
     QString S = SourceText(true);
     const QString Backup = S;
-    const bool hadReferences = holdsReferenceBlock(S);
+    // Whether the text holds a reference block (the block is found as
+    // CutHTMLReferences finds it).
+    const bool hadReferences = IndexOfText(ReferenceOpenTag, S) >= 0;
     QString before;
     SplitAtDelimiter(S, DeletionMarker, true, before);
     S = before;
