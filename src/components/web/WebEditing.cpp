@@ -37,6 +37,13 @@ namespace {
 // The marker that DeletePriorText and DeleteAfterText put at the caret.
 const QString DeletionMarker = QStringLiteral(".<!--##__PriorTextDeleteSelectionMarker__##-->");
 
+// The editing commands of the command numbers that callers pass.
+const std::pair<int, const char *> EditingCommands[] = {{IDM_UNORDERLIST, "insertUnorderedList"},
+                                                       {IDM_ORDERLIST, "insertOrderedList"},
+                                                       {IDM_JUSTIFYCENTER, "justifyCenter"},
+                                                       {IDM_JUSTIFYLEFT, "justifyLeft"},
+                                                       {IDM_JUSTIFYRIGHT, "justifyRight"}};
+
 // The editing commands that switch a font style.
 const std::pair<const char *, TFontStyle> StyleCommands[] = {
     {"bold", fsBold}, {"italic", fsItalic}, {"underline", fsUnderline}};
@@ -344,40 +351,22 @@ int TWeb::SpecialCommand(int Cmd, bool PromptUser)
     if (!FDoc)
         return 0;
     Modified = true;
-    switch (Cmd) {
-    case IDM_UNORDERLIST:
-        Exec(QStringLiteral("insertUnorderedList"));
-        break;
-    case IDM_ORDERLIST:
-        Exec(QStringLiteral("insertOrderedList"));
-        break;
-    case IDM_JUSTIFYCENTER:
-        Exec(QStringLiteral("justifyCenter"));
-        break;
-    case IDM_JUSTIFYLEFT:
-        Exec(QStringLiteral("justifyLeft"));
-        break;
-    case IDM_JUSTIFYRIGHT:
-        Exec(QStringLiteral("justifyRight"));
-        break;
-    case IDM_FONT: {
-        if (!PromptUser)
-            break;
-        TFont font;
-        GetFont(font);
-        QFontDialog dialog(FontToQFont(font), this);
-        dialog.setObjectName(QStringLiteral("FontDialog"));
-        dialog.setOption(QFontDialog::DontUseNativeDialog);
-        if (ShowModal(&dialog) != QDialog::Accepted)
-            break;
+    for (const auto &[id, command] : EditingCommands)
+        if (id == Cmd) {
+            Exec(QString::fromLatin1(command));
+            return 0;
+        }
+    if (Cmd != IDM_FONT || !PromptUser)
+        return 0;
+    TFont font;
+    GetFont(font);
+    QFontDialog dialog(FontToQFont(font), this);
+    dialog.setObjectName(QStringLiteral("FontDialog"));
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    if (ShowModal(&dialog) == QDialog::Accepted) {
         const TFont chosen = FontFromQFont(dialog.selectedFont(), font);
-        SetFontFields(chosen, sfName);
-        SetFontFields(chosen, sfSize);
-        SetFontFields(chosen, sfStyle);
-        break;
-    }
-    default:
-        break;
+        for (TSetFontMode mode : {sfName, sfSize, sfStyle})
+            SetFontFields(chosen, mode);
     }
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "core/HtmlText.h"
 
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QFile>
 
 namespace {
@@ -340,4 +342,34 @@ TEST_F(WebFixture, ElementsAreFoundByTheirIdIgnoringCase)
     Scene.Show(QStringLiteral("<p><span id=\"Start\">0:10</span></p>"));
     EXPECT_EQ(FindHTMLElementById(Web.Page(), QStringLiteral("start")), QStringLiteral("<span id=\"Start\">0:10</span>"));
     EXPECT_EQ(FindHTMLElementById(Web.Page(), QStringLiteral("end")), QString());
+}
+
+TEST_F(WebFixture, TheFontDialogGivesTheSelectionItsNameSizeAndStyle)
+{
+    Scene.Show(QStringLiteral("<p>styled</p>"));
+    Web.SetState(true);
+    Web.SetSelection(0, 6);
+    // A family of this machine that has a bold face.
+    QString family;
+    for (const QString &f : QFontDatabase::families())
+        if (family.isEmpty() && QFontDatabase::styles(f).contains(QStringLiteral("Bold")))
+            family = f;
+    ASSERT_FALSE(family.isEmpty());
+    QFont chosen(family);
+    chosen.setPointSize(18);
+    chosen.setBold(true);
+    const TModalHandler previous = SetModalHandler([&chosen](QDialog *d) {
+        auto *dialog = qobject_cast<QFontDialog *>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->setCurrentFont(chosen);
+        dialog->accept();
+        return dialog->result();
+    });
+    Web.FontDialog();
+    SetModalHandler(previous);
+    const QString source = Web.SourceText(false);
+    EXPECT_TRUE(source.contains(QStringLiteral("face=\"") + family + u'"')) << source.toStdString();
+    EXPECT_TRUE(source.contains(QStringLiteral("size=\"6\""))) << source.toStdString();
+    EXPECT_TRUE(source.contains(QStringLiteral("<b>"))) << source.toStdString();
 }
