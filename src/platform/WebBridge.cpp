@@ -16,7 +16,6 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <memory>
-#include <unistd.h>
 
 // The object that documents reach through the web channel.
 class TWebChannelHost : public QObject {
@@ -82,21 +81,6 @@ QString encodingName(int codePage)
 }
 
 } // namespace
-
-void PrepareWebEngine()
-{
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qgetenv("QT_QPA_PLATFORM").startsWith("offscreen")) {
-        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-        if (!flags.contains("--disable-gpu"))
-            flags += flags.isEmpty() ? "--disable-gpu" : " --disable-gpu";
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-            qputenv("QT_QUICK_BACKEND", "software");
-    }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
 
 QWebEngineProfile *SharedWebProfile()
 {
@@ -278,4 +262,6 @@ void TWebPage::flushEvents()
     }
 }
 
+// The meta-object code of the page stays with it.
 #include "WebBridge.moc"
+#include "moc_WebBridge.cpp"

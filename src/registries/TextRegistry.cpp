@@ -1,7 +1,6 @@
 #include "registries/TextRegistry.h"
 
 #include "components/ComponentData.h"
-#include "components/web/Web.h"
 #include "core/Messages.h"
 
 int TTextRegistry::SetTitle(int titlePosition, const QString &title, int element)
@@ -27,14 +26,6 @@ void TTextRegistry::SaveHTMLToBestPosition(const QString &Source, const QString 
     int index = 0;
     TheTextPosit = FindIndexExt(MemberName, index) ? GetPosition(index) : AddNewMember(index, MemberName, 0);
     CloseRegistryFiles(opened);
-}
-
-void TTextRegistry::LoadWebText(TWeb *AWeb, int Posit)
-{
-    AWeb->Clear();
-    int position = Posit;
-    const QString text = position == 0 ? QString() : GetName(position);
-    AWeb->LoadPlainText(text);
 }
 
 int TTemplateRegistry::AddPredefinedTemplate(int Template)

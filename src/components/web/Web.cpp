@@ -565,3 +565,6 @@ void TWeb::ApplyDefaultFont()
     if (DefaultFont)
         SetFont(*DefaultFont);
 }
+
+// The meta-object code of the component stays with it.
+#include "moc_Web.cpp"
