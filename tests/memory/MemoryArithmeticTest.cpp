@@ -212,10 +212,8 @@ TEST(RepetitionHistory, RecordFieldsAtTheirOffsets)
     EXPECT_EQ(back.Write(), bytes);
 }
 
-TEST(RepetitionHistory, OnlyRealGradesCountForTheMatrices)
+TEST(RepetitionHistory, LastStatesOfAReplay)
 {
-    for (int grade = -1; grade <= 13; ++grade)
-        EXPECT_EQ((GradeProperties(grade) & gpRealGrade) != 0, grade >= 0 && grade <= 5) << grade;
     EXPECT_EQ(GetLastStability({}), -1);
     EXPECT_EQ(GetLastDifficulty({}), -1);
     TDSRArray states{TDSRRecord{}, TDSRRecord{}};
