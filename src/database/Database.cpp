@@ -12,6 +12,7 @@
 #include "core/StrUtils.h"
 #include "memory/MemoryModel.h"
 #include "memory/MemoryServices.h"
+#include "memory/OlderAlgorithm.h"
 #include "planning/PlanningServices.h"
 #include "platform/FileStream.h"
 #include "platform/IniFile.h"
@@ -61,6 +62,8 @@ TDatabase::TDatabase(bool processWide) : FProcessWide(processWide)
 
 TDatabase::~TDatabase()
 {
+    // Outcomes computed after this no longer touch its record.
+    ReleaseOptimizationRecord(OptimizationRecord);
     if (FProcessWide) {
         if (ProcessDatabase == this)
             ProcessDatabase = FPreviousDatabase;
@@ -429,7 +432,7 @@ void TDatabase::UpdateApplicationTitle()
         const QString caption = ApplicationCaption(false);
         if (QWidget *main = MainForm())
             main->setWindowTitle(caption);
-        QGuiApplication::setApplicationDisplayName(caption);
+        SetApplicationTitle(caption);
         Services().ElementWindow().SetCaptionText(caption);
         StatisticsServices().SetCaption(QStringLiteral("Statistics [") + DatabaseName + u']');
     } catch (const std::exception &e) {

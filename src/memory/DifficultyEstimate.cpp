@@ -35,7 +35,7 @@ double DifficultyCategoryDeviation(const TRepHistory &history, int c, int count,
         const int r = RetrievabilityCategory(R);
         const int s = StabilityCategory(S);
         const int grade = record.Grade;
-        if (grade >= 0 && grade <= 5) {
+        if (GradeProperties(grade) & gpGraded) {
             const double metric = RepMetricOf(grade, R);
             ++counted;
             weightedSum = weightedSum / 2 + 2 * metric;

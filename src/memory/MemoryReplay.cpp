@@ -8,6 +8,7 @@
 #include "database/FileScopes.h"
 #include "memory/DifficultyEstimate.h"
 #include "memory/EstimateLog.h"
+#include "memory/HistoryCollection.h"
 #include "memory/MemoryFormulas.h"
 #include "memory/MemoryMatrices.h"
 #include "memory/MemoryServices.h"
@@ -38,14 +39,6 @@ double nextEFactor(double eFactor, int grade)
 {
     const int q = 5 - grade;
     return eFactor + 0.1 - q * (0.08 + 0.02 * q);
-}
-
-// The history without its records after date.
-void cutAfter(TRepHistory &history, TDateTime date)
-{
-    const auto later = std::find_if(history.cbegin(), history.cend(),
-                                    [date](const TRepHistRecord &r) { return r.RepDate > date; });
-    history.erase(later, history.cend());
 }
 
 } // namespace
@@ -94,7 +87,7 @@ double ComputeDSRHistory(const TRepHistory &history, TDSRArray &states)
             state.Date = record.RepDate;
             state.IsComplete = complete;
             state.RepMetric = -1;
-            if (record.Repetitions <= 1 && record.Lapses == 0 && prevReps != 0) {
+            if (IsRepetitionRestart(prevReps, prevLapses, record.Repetitions, record.Grade, record.Lapses)) {
                 // Learned anew: the history starts again, the difficulty goes on.
                 state.Reps = 1;
                 state.Lapses = 0;
@@ -129,7 +122,7 @@ double ComputeDSRHistory(const TRepHistory &history, TDSRArray &states)
                 const int dayCategory = DayScaleCategory(Round(t));
                 const int grade = record.Grade == gradeMemorized ? 3 : record.Grade;
                 state.Int = t;
-                if (grade < 0 || grade > 5) {
+                if (!(GradeProperties(grade) & gpGraded)) {
                     registering = false;
                     sEstPrev = S;
                     state.S = -1;
@@ -184,17 +177,15 @@ void replayElement(int element, TRepHistory &history, TDSRArray &states, const i
 {
     states.clear();
     try {
-        TDatabase *db = Database();
-        if (!db || !db->Opened())
-            throw Exception(QStringLiteral("No collection is open"));
+        TDatabase &db = HistoryCollection();
         TItemInfo record;
-        db->GetItemInfo(element, record);
+        db.GetItemInfo(element, record);
         THistoryFileScope historyFile;
         TMemoryServices &services = MemoryServices();
         services.GetRepetitionHistory(element, history);
         services.CompleteRepetitionHistory(history, false);
         if (day)
-            cutAfter(history, db->DayNoToDate(*day));
+            TrimRepetitionHistory(history, db.DayNoToDate(*day));
         if (record.EType == etItem && record.EStatus == esMemorized)
             ComputeDSRHistory(history, states);
     } catch (const std::exception &e) {
@@ -292,7 +283,7 @@ double S0Deviation(const TRepHistory &history, double D, double s0)
             continue;
         ClampStability(S);
         const double R = RetrievabilityAfter(record.LastInterval, S);
-        if (record.Grade < 0 || record.Grade > 5)
+        if (!(GradeProperties(record.Grade) & gpGraded))
             break;
         const double metric = RepMetricOf(record.Grade, R);
         sum += metric * metric;

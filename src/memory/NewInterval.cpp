@@ -7,6 +7,7 @@
 #include "core/RandomNumbers.h"
 #include "core/StrUtils.h"
 #include "database/Database.h"
+#include "memory/HistoryCollection.h"
 #include "memory/MemoryFormulas.h"
 #include "memory/MemoryMatrices.h"
 #include "memory/MemoryServices.h"
@@ -61,11 +62,8 @@ double CurrentAlgorithmInterval(int element, TDSRArray &states, int grade, doubl
     double result = 1.0;
     expR = usualR = predictedR = difficulty = -1;
     try {
-        TDatabase *db = Database();
-        if (!db || !db->Opened())
-            throw Exception(QStringLiteral("No collection is open"));
         TItemInfo record;
-        db->GetItemInfo(element, record);
+        HistoryCollection().GetItemInfo(element, record);
         if (record.EStatus == esDeleted || record.EType != etItem)
             return result;
         expR = 0;

@@ -56,6 +56,12 @@ void FreeOptimizationRecord()
     w = TWorkingCopy();
 }
 
+void ReleaseOptimizationRecord(const QByteArray &record)
+{
+    if (working().Record == &record)
+        working() = TWorkingCopy();
+}
+
 bool OptimizationRecordAllocated()
 {
     return working().Record != nullptr;

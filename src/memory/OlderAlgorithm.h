@@ -19,6 +19,9 @@ void AllocateOptimizationRecord(QByteArray &record);
 // Forgets both. "Optimization memory must be allocated before calling
 // FreeOptimizationRecord" when none is held.
 void FreeOptimizationRecord();
+// Forgets both, silently, when the working copy was made from record: the
+// collection object goes away without having closed.
+void ReleaseOptimizationRecord(const QByteArray &record);
 // True while a collection's record is held.
 bool OptimizationRecordAllocated();
 // The working copy (empty while none is held) and whether it holds an

@@ -90,9 +90,11 @@ protected:
 TEST_F(CollectionFolders, NewCollectionLayout)
 {
     ASSERT_TRUE(CreateCollection());
-    // The folder of the day subsets of the repetition history and the memory
-    // model's folder are made with the collection.
-    QStringList expected = {"test/", "test.kno", "test/History/", "test/alg17/", "test/info/", "test/info/ElementInfo.dat",
+    // The folder of the day subsets of the repetition history, the memory
+    // model's folder and the empty retention records are made with the
+    // collection.
+    QStringList expected = {"test/", "test.kno", "test/History/", "test/alg17/", "test/info/",
+                            "test/info/BackRet.dat", "test/info/ElementInfo.dat", "test/info/Ret.dat",
                             "test/info/compon.dat",
                             "test/info/contents.dat", "test/info/priority.sub", "test/info/qv8opt.dat",
                             "test/info/workload.dat", "test/registry/"};
@@ -119,7 +121,7 @@ TEST_F(CollectionFolders, NewCollectionLayout)
     // root's title, stays.
     Db->CloseDatabase();
     expected = QStringList{"test/", "test.kno", "test/History/", "test/alg17/", "test/collection.ini", "test/info/",
-                           "test/info/ElementInfo.dat",
+                           "test/info/BackRet.dat", "test/info/ElementInfo.dat", "test/info/Ret.dat",
                            "test/info/compon.dat", "test/info/contents.dat", "test/info/priority.sub",
                            "test/info/qv8opt.dat", "test/info/workload.dat", "test/registry/", "test/registry/Text.lst",
                            "test/registry/Text.mem", "test/registry/Text.ptr", "test/registry/Text.rtx"};

@@ -22,29 +22,17 @@
 
 namespace {
 
-// The memory model as it is, with the histories kept in memory: a registered
-// repetition is appended to its element's history.
-class TKeptHistories : public TMemoryServices {
+// The memory model as it is, with fixture histories for the elements that a
+// test gives one; the others' come from the collection's history file.
+class TFixtureHistories : public TMemoryServices {
 public:
     QMap<int, TRepHistory> Histories;
     bool GetRepetitionHistory(int element, TRepHistory &history) override
     {
+        if (!Histories.contains(element))
+            return TMemoryServices::GetRepetitionHistory(element, history);
         history = Histories.value(element);
         return false;
-    }
-    void RegisterRepetition(int element, int repetitions, int lapses, int usedInterval, TDateTime repDate, int,
-                            int grade, double, int, TRepHistRecType kind, double, int &historyPointer) override
-    {
-        TRepHistRecord r;
-        r.ElNo = element;
-        r.Repetitions = uint16_t(repetitions);
-        r.Lapses = uint16_t(lapses);
-        r.LastInterval = uint16_t(usedInterval);
-        r.RepDate = repDate;
-        r.Grade = int8_t(grade);
-        r.RecType = kind;
-        Histories[element] << r;
-        historyPointer = int(Histories[element].size());
     }
 };
 
@@ -114,7 +102,7 @@ protected:
     }
     static int Sum(const auto &array) { return std::accumulate(array.begin(), array.end(), 0); }
 
-    TKeptHistories Memory;
+    TFixtureHistories Memory;
     TMemoryScope MemoryInstalled{&Memory};
 };
 
@@ -295,25 +283,42 @@ TEST_F(NewInterval, StepAtTheMomentOfTheLastRepetition)
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join("\n").toStdString();
 }
 
+// The road of an item through the collection's history file: memorized on
+// day 18 at noon, graded twice on day 21 and committed.
 TEST_F(NewInterval, GradingTwiceAndTheCommit)
 {
-    const int item = Memorized(18, 3);
+    SetClock(2021, 3, 18, 12);
+    Db->SessionToday = 0;
+    const int item = Db->AddNewElement(-1, 1, dmOnNode, etItem);
+    Db->Pending->Add(item, Unique);
+    ASSERT_TRUE(Db->MemorizeElement(item, -1, false));
+    TItemInfo r;
+    Db->GetItemInfo(item, r);
+    EXPECT_EQ(r.Interval, 3) << "the first forgetting curve's 3 days";
+    EXPECT_EQ(Sum(MemoryModel().RecallCases), 0) << "memorizing teaches nothing";
+
+    SetClock(2021, 3, 21, 12);
+    Db->SessionToday = 0;
     TItemOptimizationData d = Outcome(item, 2);
     EXPECT_EQ(d.NewRepetitions, 1);
     EXPECT_EQ(d.NewLapses, 1);
     d = Outcome(item, 4);
+    // As for the item of the fixture history.
+    EXPECT_NEAR(d.OI17, 6.901256, 1e-6);
     EXPECT_EQ(d.NewInterval, 7);
     EXPECT_EQ(d.NewLapses, 0);
     EXPECT_EQ(Sum(MemoryModel().RecallCases), 0) << "outcomes teach nothing";
 
     Db->CommitItemOptimizationData(item, d, false);
-    TItemInfo r;
     Db->GetItemInfo(item, r);
     EXPECT_EQ(r.Interval, 7);
     EXPECT_EQ(r.Repetitions, 2);
     EXPECT_EQ(r.LastRepetition, 21);
     EXPECT_EQ(r.UF.ToDouble(), TReal48::FromDouble(7.0 / 3).ToDouble());
-    ASSERT_EQ(Memory.Histories[item].size(), 2);
+    TRepHistory history;
+    MemoryServices().GetRepetitionHistory(item, history);
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_EQ(history[1].Grade, 4);
     // The commit's second computation registered the new repetition, and only
     // it: a first review after 3 days, replayed from the start stability the
     // two records fit (28.126101 days, R 0.988825).

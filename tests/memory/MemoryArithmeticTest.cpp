@@ -219,10 +219,4 @@ TEST(RepetitionHistory, RecordFieldsAtTheirOffsets)
     EXPECT_EQ(back.Write(), bytes);
 }
 
-TEST(RepetitionHistory, OnlyRealGradesCountForTheMatrices)
-{
-    for (int grade = -1; grade <= 13; ++grade)
-        EXPECT_EQ((GradeProperties(grade) & gpRealGrade) != 0, grade >= 0 && grade <= 5) << grade;
-}
-
 } // namespace

@@ -275,6 +275,15 @@ TEST_F(OlderAlgorithm, WorkingCopyIsHeldOnce)
     EXPECT_TRUE(TemporaryOptimizationRecord().isEmpty());
     FreeOptimizationRecord();
     EXPECT_EQ(Messages.Last(), "Optimization memory must be allocated before calling FreeOptimizationRecord");
+
+    // A collection object that goes away while open lets go of its record
+    // only.
+    AllocateOptimizationRecord(Record);
+    ReleaseOptimizationRecord(other);
+    EXPECT_TRUE(OptimizationRecordAllocated());
+    ReleaseOptimizationRecord(Record);
+    EXPECT_FALSE(OptimizationRecordAllocated());
+    EXPECT_EQ(Messages.Shown(), 2);
 }
 
 TEST(OlderAlgorithmReports, UninitializedOutcome)
