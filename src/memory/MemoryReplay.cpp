@@ -12,6 +12,7 @@
 #include "memory/MemoryFormulas.h"
 #include "memory/MemoryMatrices.h"
 #include "memory/MemoryServices.h"
+#include "memory/Retention.h"
 #include "memory/SchedulerMetrics.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
@@ -24,14 +25,6 @@ namespace {
 QString description(int element)
 {
     return Services().Collection().ElementDescription(element);
-}
-
-// The grade code of a replayed record that carries no grade.
-int8_t ungradedCode(int repetitions, int lapses)
-{
-    if (repetitions == 1)
-        return lapses == 0 ? int8_t(gradeMemorized) : int8_t(2);
-    return repetitions > 1 ? int8_t(3) : int8_t(gradeNone);
 }
 
 // The ease factor of the reference scheduler after a grade.
@@ -128,7 +121,8 @@ double ComputeDSRHistory(const TRepHistory &history, TDSRArray &states)
                     state.S = -1;
                     state.R = -1;
                     state._DSRDiff = D;
-                    state.Grade = ungradedCode(record.Repetitions, record.Lapses);
+                    // The code the record counts under without a grade.
+                    state.Grade = int8_t(RepetitionGradeCode(gradeNone, record.Repetitions, record.Lapses));
                     state.EFactor = previous.EFactor;
                 } else {
                     const double metric = RepMetricOf(grade, R);
