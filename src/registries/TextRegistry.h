@@ -14,6 +14,13 @@ public:
     // position, titlePosition itself when the text is unchanged; 0 after a
     // reported failure.
     int SetTitle(int titlePosition, const QString &title, int element);
+
+    // The lexicon that the text registry's names go to while the collection
+    // compiles one; none until then.
+    TRegistry *LexiconRegistry = nullptr;
+
+protected:
+    TRegistry *TextLexicon() const override { return TheType == rtText ? LexiconRegistry : nullptr; }
 };
 
 class TTemplateRegistry : public TRegistry {
