@@ -20,7 +20,8 @@
 //   <base>.ptr  the positions of the live, unredirected members in name order
 //               (subset 0); <base>.su1 to .su5 the selections 1 to 5
 //   <base>_users/<position>.sub  the users of a member with more than 70
-//               uses, oldest first
+//               uses, oldest first: a new user is appended in place, a file
+//               that loses users is rewritten whole
 // Every access to the files is bracketed by OpenRegistryFiles and
 // CloseRegistryFiles; only the outermost bracket opens and closes them, so
 // operations nest freely. Member records, names and user records are written

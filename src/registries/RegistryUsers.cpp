@@ -14,6 +14,7 @@
 #include "database/TypedFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
+#include "platform/FileStream.h"
 #include "platform/SafeWrite.h"
 #include "registries/RegistryTypes.h"
 
@@ -41,6 +42,23 @@ QByteArray usersBytes(const std::vector<int32_t> &users)
     for (size_t i = 0; i < users.size(); ++i)
         PutLE<int32_t>(bytes.data() + 4 * i, users[i]);
     return bytes;
+}
+
+// Appends users at the end of a users file, in place: the entries already
+// there are never rewritten, and a broken last entry of an earlier failed
+// append is cut first.
+void appendUsers(const QString &path, const std::vector<int32_t> &users)
+{
+    if (!QFile::exists(path)) {
+        ForceFolderPath(SplitDirectoryPath(path));
+        TFileStream(path, fmCreate);
+    }
+    TFileStream file(path, fmOpenReadWrite | fmShareDenyNone);
+    const int64_t whole = file.Size() / 4 * 4;
+    if (whole != file.Size())
+        file.SetSize(whole);
+    file.SetPosition(whole);
+    file.WriteBytes(usersBytes(users));
 }
 
 std::vector<int32_t> queueItems(const TQueue &queue)
@@ -184,12 +202,7 @@ void TRegistry::StoreUser(int position, TRegistryMemberRecord &record, int eleme
         AppendUserRecord(element, record.UserListHead);
         return;
     }
-    // Appended to the users file: the file is rewritten whole.
-    const QString file = ResolvePathCase(UsersFileName(position));
-    std::vector<int32_t> users = QFile::exists(file) ? readUsersFile(file) : std::vector<int32_t>();
-    users.push_back(element);
-    ForceFolderPath(SplitDirectoryPath(UsersFileName(position)));
-    RewriteFile(UsersFileName(position), usersBytes(users));
+    appendUsers(ResolvePathCase(UsersFileName(position)), {element});
 }
 
 void TRegistry::AddPositionUsers(int &position, TQueue &users, int count)
@@ -224,12 +237,7 @@ void TRegistry::StoreUsers(int position, TRegistryMemberRecord &record, TQueue &
         }
         return;
     }
-    const QString file = ResolvePathCase(UsersFileName(position));
-    std::vector<int32_t> stored = QFile::exists(file) ? readUsersFile(file) : std::vector<int32_t>();
-    for (int32_t user : queueItems(users))
-        stored.push_back(user);
-    ForceFolderPath(SplitDirectoryPath(UsersFileName(position)));
-    RewriteFile(UsersFileName(position), usersBytes(stored));
+    appendUsers(ResolvePathCase(UsersFileName(position)), queueItems(users));
 }
 
 // ---- Removing ----

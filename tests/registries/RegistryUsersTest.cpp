@@ -92,6 +92,18 @@ TEST_F(RegistryUsers, TheSeventyFirstUseMovesTheUsersIntoAFileAndNineteenFoldsTh
     CheckInvariants(*registry);
 }
 
+TEST_F(RegistryUsers, AnAppendCutsTheBrokenEndOfAUsersFile)
+{
+    auto registry = Make(rtFont, "font");
+    const int member = WithUsers(*registry, "Arial", 71);
+    const QString file = registry->UsersFileName(member);
+    WriteBytes(file, Bytes(file) + QByteArray(2, '\x09'));
+    int at = member;
+    registry->AddPositionUser(at, 72);
+    EXPECT_EQ(Numbers(Bytes(file)), Range(1, 72));
+    EXPECT_EQ(QFileInfo(file).size(), 72 * 4);
+}
+
 TEST_F(RegistryUsers, DuringARepairAUsersFileStays)
 {
     auto registry = Make(rtFont, "font");
