@@ -83,6 +83,11 @@ public:
     // The window that owns the modal dialogs of the core (none by default).
     virtual QWidget *DialogOwner() const { return nullptr; }
 
+    // The text of the displayed element's first text, RTF or HTML component,
+    // and the HTML source of component 1 when that is an HTML component
+    // (else empty); false when the element has no such component.
+    virtual bool FirstTextComponent(QString &text, QString &htmlSource) const { return false; }
+
     // The element data window: refresh for an element; clear its repetition data.
     virtual void UpdateElementData(int element) {}
     virtual void ClearRepetitionData() {}

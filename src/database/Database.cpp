@@ -329,7 +329,8 @@ void TDatabase::CloseDatabase()
         return;
     const QString header = FKNOFileName;
     try {
-        MemoryServices().WriteMemoryData();
+        if (FProcessWide)
+            MemoryServices().WriteMemoryData();
         UpdateUseStatistics();
         WriteDatabaseInfoFile(true);
         WriteDatabaseConfiguration();

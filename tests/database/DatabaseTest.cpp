@@ -784,7 +784,9 @@ TEST_F(CollectionFixture, OldStatisticsOfAnUnlearnedCollection)
     Messages.Answer("Yes");
     ASSERT_TRUE(Open(CollectionFile()));
     EXPECT_EQ(Messages.Shown(), 2);
-    EXPECT_FALSE(QFileInfo::exists(ret));
+    // The old retention records are gone; the opening made them afresh from
+    // the (empty) history.
+    EXPECT_EQ(QFileInfo(ret).size(), 0);
     // The old series are gone; the opening has started today's afresh.
     EXPECT_FALSE(QFileInfo::exists(oldSeries));
     EXPECT_EQ(QFileInfo(CollectionFolder() + "/stats/Recall.dat").size(), 4);

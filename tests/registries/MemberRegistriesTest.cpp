@@ -141,15 +141,15 @@ TEST_F(MemberRegistries, ConceptMembersKeepTheirRecords)
 TEST_F(MemberRegistries, ReferencesMergeIntoANewMember)
 {
     TReferenceRegistry references;
-    const int a = references.AddReference(1, {QStringLiteral("Title"), {}, {}, {}});
-    const int b = references.AddReference(2, {QStringLiteral("Other"), QStringLiteral("2020"), {}, {}});
+    const int a = references.AddReference(1, {.Subject = QStringLiteral("Title")});
+    const int b = references.AddReference(2, {.Subject = QStringLiteral("Other"), .Date = QStringLiteral("2020")});
     EXPECT_EQ(references.MergeReferences(a, 0), a);
     EXPECT_EQ(references.MergeReferences(0, b), b);
     const int merged = references.MergeReferences(a, b);
     EXPECT_NE(merged, a);
     EXPECT_NE(merged, b);
     int position = merged;
-    const TReference expected{QStringLiteral("Title"), QStringLiteral("2020"), {}, {}};
+    const TReference expected{.Subject = QStringLiteral("Title"), .Date = QStringLiteral("2020")};
     EXPECT_EQ(references.GetReferences(position), expected);
     // The first member itself is unchanged.
     position = a;
