@@ -279,6 +279,25 @@ void TRegistry::WriteMemberRecord(int position, const TRegistryMemberRecord &rec
     FMemFile->WriteRecord(position - 1, MemberRecordBytes(record));
 }
 
+TRegistryMemberRecord TRegistry::ReadRecordAt(int position)
+{
+    bool shut = false;
+    OpenRegistryFiles(shut);
+    const TRegistryMemberRecord record = ReadMemberRecord(position);
+    CloseRegistryFiles(shut);
+    return record;
+}
+
+void TRegistry::ChangeRecordAt(int position, const std::function<void(TRegistryMemberRecord &)> &change)
+{
+    bool shut = false;
+    OpenRegistryFiles(shut);
+    TRegistryMemberRecord record = ReadMemberRecord(position);
+    change(record);
+    WriteMemberRecord(position, record);
+    CloseRegistryFiles(shut);
+}
+
 int64_t TRegistry::RtxSize() const
 {
     if (!FTextFile)
@@ -376,11 +395,7 @@ bool TRegistry::IsDeleted(int position)
     if (position < 1 || position > LastPosition)
         return true;
     try {
-        bool shut = false;
-        OpenRegistryFiles(shut);
-        const bool deleted = ReadMemberRecord(position).TextPtr == 0;
-        CloseRegistryFiles(shut);
-        return deleted;
+        return ReadRecordAt(position).TextPtr == 0;
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Cannot verify registry member status at position ") + QString::number(position),
                       &e);
@@ -393,11 +408,7 @@ int32_t TRegistry::GetTextPtr(int position)
     if (CheckPosition(position))
         return 0;
     try {
-        bool shut = false;
-        OpenRegistryFiles(shut);
-        const int32_t value = ReadMemberRecord(position).TextPtr;
-        CloseRegistryFiles(shut);
-        return value;
+        return ReadRecordAt(position).TextPtr;
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Cannot access registry text pointer"), &e);
         return 0;
@@ -409,11 +420,7 @@ int32_t TRegistry::GetTextLen(int position)
     if (CheckPosition(position))
         return 0;
     try {
-        bool shut = false;
-        OpenRegistryFiles(shut);
-        const int32_t value = ReadMemberRecord(position).TextLen;
-        CloseRegistryFiles(shut);
-        return value;
+        return ReadRecordAt(position).TextLen;
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Cannot access registry text length"), &e);
         return 0;
@@ -425,10 +432,7 @@ int TRegistry::GetUserCount(int position)
     if (CheckPosition(position))
         return 0;
     try {
-        bool shut = false;
-        OpenRegistryFiles(shut);
-        const TRegistryMemberRecord record = ReadMemberRecord(position);
-        CloseRegistryFiles(shut);
+        const TRegistryMemberRecord record = ReadRecordAt(position);
         return record.TextPtr == 0 ? 0 : record.UserCount;
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Cannot detect reference count for item ") + QString::number(position), &e);
@@ -503,12 +507,7 @@ void TRegistry::SetFormat(int position, uint8_t format)
     if (position == 0 || CheckPosition(position))
         return;
     try {
-        bool shut = false;
-        OpenRegistryFiles(shut);
-        TRegistryMemberRecord record = ReadMemberRecord(position);
-        record.Format = format;
-        WriteMemberRecord(position, record);
-        CloseRegistryFiles(shut);
+        ChangeRecordAt(position, [format](TRegistryMemberRecord &record) { record.Format = format; });
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Cannot set registry position format at ") + QString::number(position), &e);
     }
@@ -520,10 +519,7 @@ int32_t TRegistry::SlotFromPosition(int position)
     if (CheckPosition(position))
         return none;
     try {
-        bool shut = false;
-        OpenRegistryFiles(shut);
-        const TRegistryMemberRecord record = ReadMemberRecord(position);
-        CloseRegistryFiles(shut);
+        const TRegistryMemberRecord record = ReadRecordAt(position);
         return record.TextPtr == 0 ? none : record.Slot;
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Cannot access registry object slot"), &e);
@@ -536,12 +532,7 @@ void TRegistry::SetSlot(int position, int32_t slot)
     if (position == 0 || CheckPosition(position))
         return;
     try {
-        bool shut = false;
-        OpenRegistryFiles(shut);
-        TRegistryMemberRecord record = ReadMemberRecord(position);
-        record.Slot = slot;
-        WriteMemberRecord(position, record);
-        CloseRegistryFiles(shut);
+        ChangeRecordAt(position, [slot](TRegistryMemberRecord &record) { record.Slot = slot; });
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Cannot set registry filespace slot #") + QString::number(slot)
                           + QStringLiteral(" at member #") + QString::number(position)
@@ -555,11 +546,7 @@ int32_t TRegistry::GetSlotData(int position)
     if (CheckPosition(position))
         return 0;
     try {
-        bool shut = false;
-        OpenRegistryFiles(shut);
-        const int32_t value = ReadMemberRecord(position).SlotData;
-        CloseRegistryFiles(shut);
-        return value;
+        return ReadRecordAt(position).SlotData;
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Cannot access slot data at Member #") + QString::number(position), &e);
         return 0;
@@ -571,12 +558,7 @@ void TRegistry::SetSlotData(int position, int32_t value)
     if (position == 0 || CheckPosition(position))
         return;
     try {
-        bool shut = false;
-        OpenRegistryFiles(shut);
-        TRegistryMemberRecord record = ReadMemberRecord(position);
-        record.SlotData = value;
-        WriteMemberRecord(position, record);
-        CloseRegistryFiles(shut);
+        ChangeRecordAt(position, [value](TRegistryMemberRecord &record) { record.SlotData = value; });
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Cannot set registry filespace slot data at ") + QString::number(position), &e);
     }

@@ -36,6 +36,7 @@
 #include <QVector>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TDatabase;
@@ -188,6 +189,10 @@ public:
     // failed read or write.
     TRegistryMemberRecord ReadMemberRecord(int position);
     void WriteMemberRecord(int position, const TRegistryMemberRecord &record);
+    // The same inside a bracket of their own: the record read, or read,
+    // changed and written back.
+    TRegistryMemberRecord ReadRecordAt(int position);
+    void ChangeRecordAt(int position, const std::function<void(TRegistryMemberRecord &)> &change);
     static void ClearMemberRecord(TRegistryMemberRecord &record) { record = TRegistryMemberRecord(); }
     // Writes the cleaned name's entry at the record's TextPtr and sets its
     // TextLen; the caller writes the record.

@@ -95,13 +95,10 @@ void TRegistry::SetRedirect(int position, int target, TRedirect redirect)
     if (position == 0 || CheckPosition(position))
         return;
     try {
-        bool shut = false;
-        OpenRegistryFiles(shut);
-        TRegistryMemberRecord record = ReadMemberRecord(position);
-        record.Redirect = redirect;
-        record.RedirectPtr = target;
-        WriteMemberRecord(position, record);
-        CloseRegistryFiles(shut);
+        ChangeRecordAt(position, [&](TRegistryMemberRecord &record) {
+            record.Redirect = redirect;
+            record.RedirectPtr = target;
+        });
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Cannot set registry position format at ") + QString::number(position), &e);
     }
