@@ -10,6 +10,7 @@
 #include "core/ProgressBox.h"
 #include "core/RandomNumbers.h"
 #include "database/Database.h"
+#include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 
 #include <QFile>
@@ -61,9 +62,16 @@ void TRegistry::LoadMembers(int No)
         return;
     try {
         auto array = std::make_unique<THugeArray>();
-        const QString path = ResolvePathCase(GetSubsetFileName(No));
-        if (QFile::exists(path))
-            array->LoadArray(path);
+        // Read only: a registry that is only read needs no writable files.
+        QFile file(ResolvePathCase(GetSubsetFileName(No)));
+        if (file.exists()) {
+            if (!file.open(QIODevice::ReadOnly))
+                throw EFOpenError(QStringLiteral("Cannot open ") + file.fileName());
+            const QByteArray bytes = file.readAll();
+            array->ArrayData.resize(size_t(bytes.size() / 4));
+            for (size_t i = 0; i < array->ArrayData.size(); ++i)
+                array->ArrayData[i] = GetLE<int32_t>(bytes.constData() + 4 * i);
+        }
         RegistrySize[No] = array->ArraySize();
         array->modified = false;
         MembersArray[No] = std::move(array);

@@ -1,16 +1,15 @@
 #pragma once
 // A registry test fixture: registries in the program folder of the service
 // doubles (no collection open), their files as hex, member records read
-// straight from the .mem file, user lists, and a check of what every
-// registry must keep true: subset 0 lists the live, unredirected members once
-// each in name order, and a member's use count is the length of its user list
-// but for the uses that list no user.
+// straight from the .mem file, user lists, and the check of what every
+// registry must keep true.
 #include "registries/Registry.h"
 
 #include "core/Queue.h"
 #include "core/RandomNumbers.h"
 #include "platform/ByteOrder.h"
 #include "support/MessageRecorder.h"
+#include "support/RegistryInvariants.h"
 #include "support/ServiceDoubles.h"
 
 #include <QDir>
@@ -88,42 +87,12 @@ protected:
         return names;
     }
 
-    // countOnly: the uses without a listed user of each member that has them.
+    // The rules every registry keeps (support/RegistryInvariants.h), and no
+    // message shown while they are checked.
     void CheckInvariants(TRegistry &registry, const QMap<int, int> &countOnly = {})
     {
-        SCOPED_TRACE(registry.RegistryName.toStdString());
         const int shown = Messages.Shown();
-        const TSubsetNo subset = registry.SubsetNo;
-        registry.SetSubset(0);
-        ASSERT_EQ(registry.LastPosition, registry.GetLastPosition());
-        QList<int> live;
-        for (int p = 1; p <= registry.LastPosition; ++p) {
-            const TRegistryMemberRecord r = Record(registry, p);
-            if (r.TextPtr != 0 && r.Redirect == redNone)
-                live << p;
-            if (r.TextPtr == 0)
-                continue;
-            const QList<int32_t> users = Users(registry, p);
-            if (registry.TheType == rtLexicon && r.UserCount > MaxLexiconUsers)
-                EXPECT_EQ(users.size(), MaxLexiconUsers) << "member " << p;
-            else
-                EXPECT_EQ(r.UserCount, users.size() + countOnly.value(p)) << "member " << p;
-            EXPECT_EQ(r.UserListHead != 0, !users.isEmpty() && !QFile::exists(registry.UsersFileName(p)))
-                << "member " << p;
-        }
-        QList<int> order;
-        for (int i = 1; i <= registry.RegistrySize[0]; ++i)
-            order << registry.GetPosition(i);
-        QList<int> sorted = order;
-        std::sort(sorted.begin(), sorted.end());
-        EXPECT_EQ(sorted, live) << "subset 0 holds every live, unredirected member once";
-        for (int i = 1; i < order.size(); ++i) {
-            const QString a = Name(registry, order[i - 1]), b = Name(registry, order[i]);
-            const int upper = a.toUpper().compare(b.toUpper());
-            EXPECT_TRUE(upper < 0 || (upper == 0 && a.compare(b) >= 0))
-                << "name order at " << i << ": " << a.toStdString() << " before " << b.toStdString();
-        }
-        registry.SetSubset(subset);
+        ExpectSoundRegistry(registry, std::optional<QMap<int, int>>(countOnly));
         EXPECT_EQ(Messages.Shown(), shown) << Messages.Last().toStdString();
     }
 
