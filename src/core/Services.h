@@ -77,6 +77,14 @@ public:
     virtual void DestroyQVComponents() {}
     // Gives the focus back to the current component or the learning buttons.
     virtual void SetDefaultFocus() {}
+    // Restores the window when minimised, brings it to the front and focuses it.
+    virtual void BringToFront() {}
+    // Adds the element to the history of visited elements.
+    virtual void UpdateHistory(int element) {}
+    // Frees the displayed element's components; nothing is displayed then.
+    virtual void DestroyTopic() {}
+    // Shows the window's controls by the user level.
+    virtual void SetAccessMode() {}
     // The hourglass lock: see the element window. The default changes nothing.
     virtual void EnterHourglassLock(bool lock, bool &wasSwapped) { wasSwapped = false; }
     virtual void QuitHourglassLock(bool wasSwapped) {}

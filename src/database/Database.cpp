@@ -424,7 +424,7 @@ void TDatabase::UpdateApplicationTitle()
         const QString caption = ApplicationCaption(false);
         if (QWidget *main = MainForm())
             main->setWindowTitle(caption);
-        QGuiApplication::setApplicationDisplayName(caption);
+        SetApplicationTitle(caption);
         Services().ElementWindow().SetCaptionText(caption);
         StatisticsServices().SetCaption(QStringLiteral("Statistics [") + DatabaseName + u']');
     } catch (const std::exception &e) {

@@ -2,6 +2,7 @@
 
 #include "contents/ContentsServices.h"
 #include "core/Files.h"
+#include "core/ProcessValues.h"
 #include "memory/MemoryServices.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
@@ -161,7 +162,7 @@ TEST_F(CollectionFixture, CaptionsNameTheCollection)
     EXPECT_EQ(Db->ApplicationCaption(false), caption);
     EXPECT_EQ(Db->ApplicationCaption(true), caption + " (Hidden)");
     EXPECT_EQ(Db->ApplicationCaptionExt("x", "/a/", false), "x (Quorvalen 18: /a/)");
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), caption);
+    EXPECT_EQ(ApplicationTitle(), caption);
     EXPECT_EQ(element.Captions, QStringList{caption});
     EXPECT_EQ(statistics.Captions, QStringList{"Statistics [test]"});
     CheckInvariants();
