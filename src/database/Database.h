@@ -28,6 +28,7 @@
 #include "platform/IniFile.h"
 #include "registries/ConceptRegistry.h"
 #include "registries/ReferenceRegistry.h"
+#include "registries/TasklistRegistry.h"
 #include "registries/TextRegistry.h"
 
 #include <QByteArray>
@@ -50,7 +51,6 @@ class TProgressBox;
 struct TImportData;
 struct TConcept;
 struct TTaskInfo;
-struct TTasklistRecord;
 class QIODevice;
 
 // How a daily use statistic takes today's value: only into an empty slot
@@ -254,6 +254,7 @@ public:
     TReferenceRegistry *ReferenceRegistryExt() const { return dynamic_cast<TReferenceRegistry *>(ReferenceRegistry); }
     TTemplateRegistry *TemplateRegistryExt() const { return dynamic_cast<TTemplateRegistry *>(TemplateRegistry); }
     TConceptRegistry *ConceptRegistryExt() const { return dynamic_cast<TConceptRegistry *>(ConceptRegistry); }
+    TTasklistRegistry *TasklistRegistryExt() const { return dynamic_cast<TTasklistRegistry *>(TasklistRegistry); }
     TTwinRegistries *PhoneticRegistry = nullptr;
     // info/contents.dat, info/ElementInfo.dat, info/workload.dat.
     TTypedFile HFile{HElementRecordSize};

@@ -12,6 +12,7 @@
 #include "registries/ReferenceRegistry.h"
 #include "registries/Registry.h"
 #include "registries/RegistryTypes.h"
+#include "registries/TasklistRegistry.h"
 #include "registries/TextRegistry.h"
 
 namespace {
@@ -53,7 +54,7 @@ void TDatabase::CreateRegistries()
         BinaryRegistry = new TRegistry(rtBinary, QStringLiteral("program"), this);
         CreateTranslationRegistry();
         CreatePhoneticRegistries();
-        TasklistRegistry = new TRegistry(rtTasklist, QStringLiteral("tasklist"), this);
+        TasklistRegistry = new TTasklistRegistry(this);
         ConceptRegistry = new TConceptRegistry(this);
         LinkRegistry = new TRegistry(rtLink, QStringLiteral("link"), this);
         TemplateRegistry = new TTemplateRegistry(this);

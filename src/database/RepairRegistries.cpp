@@ -21,6 +21,7 @@
 #include "registries/Lexicon.h"
 #include "registries/Registry.h"
 #include "registries/RegistryTypes.h"
+#include "registries/TasklistRegistry.h"
 #include "registries/TextRegistry.h"
 
 #include <QDir>
@@ -115,6 +116,8 @@ TRegistry *MakeRegistry(TRegistryType type, const QString &name, TDatabase *owne
         return new TConceptRegistry(name, owner);
     case rtReference:
         return new TReferenceRegistry(name, owner);
+    case rtTasklist:
+        return new TTasklistRegistry(name, owner);
     case rtTemplate:
         return new TTemplateRegistry(owner, name);
     case rtText:

@@ -12,14 +12,11 @@
 #include "planning/PlanningServices.h"
 #include "registries/Concept.h"
 #include "registries/Registry.h"
-#include "registries/TasklistRecord.h"
+#include "registries/ConceptRegistry.h"
+#include "registries/TasklistRegistry.h"
 
 #include <QDir>
 #include <memory>
-
-// The concept of the current tasklist: its number and its record.
-int32_t TasklistConceptNo = 1;
-TConcept TasklistConcept;
 
 namespace {
 
@@ -67,8 +64,10 @@ QString TDatabase::CurrentTasklistName()
 TTasklistRecord TDatabase::CurrentTasklistRecord()
 {
     TTasklistRecord record;
-    if (TasklistRegistry)
-        GetTasklist(*TasklistRegistry, CurrentTasklistNo, record);
+    if (TTasklistRegistry *tasklists = TasklistRegistryExt()) {
+        int position = CurrentTasklistNo;
+        record = tasklists->GetTasklist(position);
+    }
     return record;
 }
 
@@ -107,15 +106,25 @@ void TDatabase::AssignCurrentTasklist(int &Posit)
         } while (TasklistPath(renamed).isEmpty());
         ErrorMsg(QStringLiteral("Tasklist registry renamed\r\nOld name: \"") + name
                  + QStringLiteral("\"\r\nNew name: \"") + renamed + u'"');
-        TasklistRegistry->RenameMember(CurrentTasklistNo, renamed, false);
+        // Only the name is mended here: the registry's own renaming would move
+        // the files and make the tasklist current itself.
+        TasklistRegistry->TRegistry::RenameMember(CurrentTasklistNo, renamed, false);
         name = renamed;
     }
     TTasklistRecord record;
-    GetTasklist(*TasklistRegistry, CurrentTasklistNo, record);
+    if (TTasklistRegistry *tasklists = TasklistRegistryExt()) {
+        int at = CurrentTasklistNo;
+        record = tasklists->GetTasklist(at);
+    }
     CheckTasklistRecord(CurrentTasklistNo, record);
     TasklistConceptNo = record.Concept;
-    TasklistConcept = TConcept();
-    TasklistConcept.Posit = TasklistConceptNo;
+    if (TConceptRegistry *concepts = ConceptRegistryExt()) {
+        int conceptNo = TasklistConceptNo;
+        TasklistConcept = concepts->GetConcept(conceptNo);
+    } else {
+        TasklistConcept = TConcept();
+        TasklistConcept.Posit = TasklistConceptNo;
+    }
     QDir().mkpath(DatabasePath() + QStringLiteral("/tasks"));
     Tasklist = PlanningServices().CreateTasklist(TasklistPath(name));
 }
@@ -133,8 +142,8 @@ void TDatabase::CheckTasklistRecord(int TasklistNo, TTasklistRecord &Record)
             Record.Concept = CurrentConceptNo;
             changed = true;
         }
-        if (changed && TasklistNo != 0 && TasklistRegistry)
-            WriteTasklist(*TasklistRegistry, TasklistNo, Record);
+        if (changed && TasklistNo != 0 && TasklistRegistryExt())
+            TasklistRegistryExt()->WriteTasklist(TasklistNo, Record);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error verifying data for tasklist #") + QString::number(TasklistNo), &e);
     }
@@ -143,11 +152,12 @@ void TDatabase::CheckTasklistRecord(int TasklistNo, TTasklistRecord &Record)
 void TDatabase::CreateTasklist(const QString &name)
 {
     try {
-        if (!TasklistRegistry)
+        TTasklistRegistry *tasklists = TasklistRegistryExt();
+        if (!tasklists)
             return;
         TTasklistRecord record;
-        InitializeTasklist(record);
-        int position = AddTasklist(*TasklistRegistry, record, name);
+        tasklists->InitializeTasklist(record);
+        int position = tasklists->AddTasklist(record, name, false);
         if (position > 0)
             AssignCurrentTasklist(position);
     } catch (const std::exception &e) {

@@ -25,6 +25,13 @@ constexpr TModifyStatus operator|(TModifyFlag a, TModifyFlag b)
     return TModifyStatus(ModifyFlags(a) | ModifyFlags(b));
 }
 
+// Set while a batch command runs (importing all mails, splitting an
+// article): the questions of the commands it runs take their default answers.
+inline bool BatchMode = false;
+// Set when references were updated; the element window reads and clears it
+// to show them again.
+inline bool ReferencesChanged = false;
+
 class TElWindServices : public TElementWindowServices {
 public:
     // Adds the flags to the displayed element's modification state, so that

@@ -27,8 +27,13 @@ struct TConcept {
     int32_t ConceptList = 0;
     int32_t ImageList = 0;
     int32_t DefaultImage = 0;
+    bool operator==(const TConcept &) const = default;
 };
 
 // The record of the current concept (the collection's current concept
 // number names it), from which new elements take their defaults.
 extern TConcept CurrentConcept;
+// The concept of the current tasklist, which receives its tasks: its number
+// and its record.
+extern int32_t TasklistConceptNo;
+extern TConcept TasklistConcept;

@@ -1,14 +1,18 @@
 #include "registries/ConceptRegistry.h"
 
 #include "components/ComponentData.h"
-#include "core/InputDialogs.h"
-#include "core/Files.h"
+#include "core/Messages.h"
+#include "core/Services.h"
+#include "database/CollectionSettings.h"
+#include "database/Database.h"
+#include "database/FileScopes.h"
 #include "platform/ByteOrder.h"
-#include "platform/SafeWrite.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 TConcept CurrentConcept;
+int32_t TasklistConceptNo = 1;
+TConcept TasklistConcept;
 
 QByteArray WriteConceptRecord(const TConcept &c)
 {
@@ -57,27 +61,67 @@ TConcept ReadConceptRecord(const QByteArray &bytes)
 
 TConceptRegistry::TConceptRegistry(TDatabase *owner) : TConceptRegistry(QStringLiteral("concept"), owner) {}
 
-TConceptRegistry::TConceptRegistry(const QString &filename, TDatabase *owner) : TRegistry(rtConcept, filename, owner)
+TConceptRegistry::TConceptRegistry(const QString &filename, TDatabase *owner)
+    : TRegistry(rtConcept, filename, owner),
+      FConceptFile(QFileInfo(GetRegistryFileName()).path(), QStringLiteral("concept.dat"), ConceptRecordSize)
 {
-    QFile f(ResolvePathCase(GetRegistryFileName() + QStringLiteral(".dat")));
-    if (f.exists() && f.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = f.readAll();
-        for (qsizetype at = 0; at + ConceptRecordSize <= bytes.size(); at += ConceptRecordSize)
-            FRecords.append(ReadConceptRecord(bytes.mid(at, ConceptRecordSize)));
+    if (!RecovRegistry && RegistrySize[0] == 0)
+        AddDefaultConcept();
+}
+
+TConceptRegistry::~TConceptRegistry()
+{
+    CloseConceptFile();
+}
+
+// ---- The record file ----
+
+void TConceptRegistry::OpenRegistryFiles(bool &shut)
+{
+    TRegistry::OpenRegistryFiles(shut);
+    if (shut)
+        OpenConceptFile();
+}
+
+void TConceptRegistry::CloseRegistryFiles(bool shut)
+{
+    TRegistry::CloseRegistryFiles(shut);
+    if (shut)
+        CloseConceptFile();
+}
+
+void TConceptRegistry::OpenConceptFile()
+{
+    if (FConceptFile.Opened())
+        return;
+    try {
+        FConceptFile.CreateMissing();
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot create concepts file\r\n") + FConceptFile.Path(), &e);
+        return;
+    }
+    try {
+        FConceptFile.Open();
+        TConcept builtIn;
+        InitConcept(builtIn, false);
+        const QByteArray record = WriteConceptRecord(builtIn);
+        FConceptFile.PadTo(LastPosition, [&record] { return record; });
+    } catch (const std::exception &e) {
+        FConceptFile.Close();
+        RegistryError(QStringLiteral("Cannot open /registry/concept.dat"), &e);
     }
 }
 
-void TConceptRegistry::SaveRecords()
+void TConceptRegistry::CloseConceptFile()
 {
     try {
-        QByteArray bytes;
-        for (const TConcept &c : FRecords)
-            bytes += WriteConceptRecord(c);
-        RewriteFile(GetRegistryFileName() + QStringLiteral(".dat"), bytes);
+        FConceptFile.Close();
     } catch (const std::exception &e) {
-        RegistryError(QStringLiteral("Cannot write concept records"), &e);
+        RegistryError(QStringLiteral("Cannot close /registry/concept.dat"), &e);
     }
 }
+
+// ---- Records ----
 
 void TConceptRegistry::InitConcept(TConcept &record, bool Default)
 {
@@ -95,52 +139,193 @@ void TConceptRegistry::InitConcept(TConcept &record, bool Default)
 
 TConcept TConceptRegistry::GetConcept(int &position)
 {
-    if (position < 1 || position > LastPosition)
-        return TConcept();
-    IsRedirected(position);
-    if (IsDeleted(position) || position > FRecords.size())
-        return TConcept();
-    return FRecords[position - 1];
+    TConcept record;
+    InitConcept(record, false);
+    if (CheckPosition(position)) {
+        position = 0;
+        return record;
+    }
+    if (IsDeleted(position)) {
+        ErrorMsg(QStringLiteral("Concept #") + QString::number(position) + QStringLiteral(" has been deleted"));
+        position = 0;
+        return record;
+    }
+    bool shut = false;
+    try {
+        OpenRegistryFiles(shut);
+        const TConcept stored = ReadConceptRecord(FConceptFile.Read(position - 1));
+        CloseRegistryFiles(shut);
+        return stored;
+    } catch (const std::exception &e) {
+        CloseRegistryFiles(shut);
+        RegistryError(QStringLiteral("Cannot get concept ") + QString::number(position), &e);
+        return record;
+    }
+}
+
+int TConceptRegistry::AddConcept(const TConcept &record, const QString &proposedName, bool query)
+{
+    QString name = proposedName.isEmpty() ? QStringLiteral("Concept") : proposedName;
+    if (!GetUniqueName(name, query))
+        return 0;
+    bool shut = false;
+    try {
+        OpenRegistryFiles(shut);
+        const int position = AddMember(name);
+        if (position != 0) {
+            SetSlotData(position, record.TheElement);
+            TConcept stored = record;
+            stored.Posit = position;
+            FConceptFile.Write(position - 1, WriteConceptRecord(stored));
+        }
+        CloseRegistryFiles(shut);
+        return position;
+    } catch (const std::exception &e) {
+        CloseRegistryFiles(shut);
+        ErrorMsgExc(QStringLiteral("Cannot add concept: ") + name, &e);
+        return 0;
+    }
+}
+
+QString TConceptRegistry::ElementText(int element) const
+{
+    TDatabase *db = Owner();
+    return db ? db->ElementDescription(element) : QStringLiteral("Element #") + QString::number(element);
 }
 
 void TConceptRegistry::WriteConcept(int position, const TConcept &record)
 {
-    if (position < 1 || position > LastPosition) {
-        RegistryError(QStringLiteral("Cannot write concept #") + QString::number(position));
+    if (position == 0)
+        return;
+    TConcept stored = record;
+    stored.Posit = position;
+    bool shut = false;
+    try {
+        OpenRegistryFiles(shut);
+        TRegistryMemberRecord member = ReadMemberRecord(position);
+        if (member.SlotData != stored.TheElement) {
+            ErrorMsg(QStringLiteral("Slot data element pointer mismatch\r\n   Slot data: ") + ElementText(member.SlotData)
+                     + QStringLiteral("\r\n   Element ptr: ") + ElementText(stored.TheElement));
+            member.SlotData = stored.TheElement;
+            WriteMemberRecord(position, member);
+        }
+        FConceptFile.Write(position - 1, WriteConceptRecord(stored));
+        CloseRegistryFiles(shut);
+    } catch (const std::exception &e) {
+        CloseRegistryFiles(shut);
+        ErrorMsgExc(QStringLiteral("Error writing concept\r\nPosition=") + QString::number(position)
+                        + QStringLiteral("\r\nHook=") + ElementText(record.Hook),
+                    &e);
         return;
     }
-    if (FRecords.size() < position)
-        FRecords.resize(position);
-    TConcept &stored = FRecords[position - 1];
-    stored = record;
-    stored.Posit = position;
-    const int32_t owner = GetSlotData(position);
-    if (owner != 0 && owner != record.TheElement)
-        RegistryError(QStringLiteral("Concept element mismatch at ") + MemberStr(position)
-                      + QStringLiteral("\r\n   Registry: ") + QString::number(owner)
-                      + QStringLiteral("\r\n   Concept: ") + QString::number(record.TheElement));
-    SetSlotData(position, record.TheElement);
-    SaveRecords();
+    if (position == CurrentConceptNo)
+        CurrentConcept = stored;
+    if (position == TasklistConceptNo)
+        TasklistConcept = stored;
 }
 
-int TConceptRegistry::AddConcept(const TConcept &record, const QString &proposedName, bool ask)
+void TConceptRegistry::AddDefaultConcept()
 {
-    QString name = proposedName.isEmpty() ? QStringLiteral("Concept") : proposedName;
-    if (ask && !InputTextDefault(QStringLiteral("New concept"), QStringLiteral("New registry member name"), name))
-        return 0;
-    const int position = AddUniqueMember(name);
-    if (position != 0)
-        WriteConcept(position, record);
-    return position;
-}
-
-bool TConceptRegistry::DeleteMember(int position, bool ask)
-{
-    if (!TRegistry::DeleteMember(position, ask))
-        return false;
-    if (position <= FRecords.size()) {
-        FRecords[position - 1] = TConcept();
-        SaveRecords();
+    InitConcept(CurrentConcept, false);
+    CurrentConcept.TopicAutoApply = CurrentConcept.ItemAutoApply = CurrentConcept.SimilarAutoApply = amNever;
+    CurrentConcept.TheElement = CurrentConcept.Root = CurrentConcept.Hook = 1;
+    TDatabase *db = Owner();
+    const QString name = QStringLiteral("Root: ") + (db ? db->DatabaseName : QString());
+    const int position = AddConcept(CurrentConcept, name, false);
+    CurrentConceptNo = position;
+    CurrentConcept.Posit = position;
+    if (position == 0)
+        return;
+    int user = position;
+    AddPositionUser(user, 1);
+    if (!db)
+        return;
+    try {
+        // A collection that already has its root marks it as the concept's
+        // element (a new collection's root is made so).
+        if (db->ItemInfoSize() == 0)
+            return;
+        TRecordsScope records(*db);
+        TItemInfo root;
+        db->GetItemInfo(1, root);
+        root.EType = etConcept;
+        root.ConceptNo = position;
+        db->SetItemInfo(1, root);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot make the root element a concept"), &e);
     }
-    return true;
+}
+
+bool TConceptRegistry::BelongToConcept(int element, int conceptNo)
+{
+    bool shut = false;
+    try {
+        OpenRegistryFiles(shut);
+        int position = conceptNo;
+        const TConcept record = GetConcept(position);
+        TDatabase *db = Owner();
+        const bool result = record.Root > 0 && db
+                            && (element == record.Root || db->IsDescendant(element, record.Root));
+        CloseRegistryFiles(shut);
+        return result;
+    } catch (const std::exception &) {
+        CloseRegistryFiles(shut);
+        ErrorMsg(QStringLiteral("Error inspecting ") + MemberStr(conceptNo));
+        return false;
+    }
+}
+
+// ---- Renaming and deleting ----
+
+int TConceptRegistry::RenameMember(int position, QString name, bool unique)
+{
+    const int result = TRegistry::RenameMember(position, name, true);
+    Services().ElementWindow().DisplayCurrentConcept(CurrentConceptNo);
+    return result;
+}
+
+bool TConceptRegistry::DeleteMember(int position, bool confirm)
+{
+    if (CheckPosition(position))
+        return false;
+    if (RegistrySize[0] == 1) {
+        ErrorMsg(QStringLiteral("Cannot delete the default concept"));
+        return false;
+    }
+    const int element = GetSlotData(position);
+    if (element == 1) {
+        ErrorMsg(QStringLiteral("Cannot delete the concept associated with the root element"));
+        return false;
+    }
+    try {
+        TDatabase *db = Owner();
+        if (db) {
+            db->RemoveConceptLinks(position);
+            if (element > 0 && element <= db->ItemInfoSize())
+                db->SetConceptNo(element, 0);
+        }
+        if (!IsDeleted(position))
+            TRegistry::DeleteMember(position, confirm);
+        if (confirm && element > 0)
+            ReportUnusedConceptElement(element);
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot delete ") + MemberStr(position), &e);
+    }
+    return IsDeleted(position);
+}
+
+void TConceptRegistry::ReportUnusedConceptElement(int element)
+{
+    TDatabase *db = Owner();
+    if (!db || element > db->ItemInfoSize())
+        return;
+    TItemInfo record;
+    {
+        TRecordsScope records(*db);
+        db->GetItemInfo(element, record);
+    }
+    if (record.EStatus != esDismissed || db->HasChildren(element))
+        return;
+    InfoMsg(QStringLiteral("Concept element is no longer used\r\n") + db->ElementDescription(element));
+    Services().ElementWindow().NewElement(element);
 }

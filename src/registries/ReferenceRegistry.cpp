@@ -1,81 +1,400 @@
+// The reference registry: its record file, the records and their texts, the
+// users of members and texts, and a member's text and HTML.
 #include "registries/ReferenceRegistry.h"
+
+#include "core/Messages.h"
+#include "core/Queue.h"
+#include "database/Database.h"
+#include "platform/ByteOrder.h"
+#include "platform/Exceptions.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
-struct TField {
-    const char *Tag;
-    QString TReference::*Member;
+// The text fields of a record, in their stored order.
+constexpr int32_t TReferenceRecord::*TextFields[] = {
+    &TReferenceRecord::Title,  &TReferenceRecord::Date,  &TReferenceRecord::Link,   &TReferenceRecord::Source,
+    &TReferenceRecord::Author, &TReferenceRecord::EMail, &TReferenceRecord::Comment,
 };
 
-const TField Fields[] = {
-    {"#Subject: ", &TReference::Subject},
-    {"#Link: ", &TReference::Link},
-    {"#Source: ", &TReference::Source},
-    {"#Date: ", &TReference::Date},
-};
+const QString DeletedReference = QStringLiteral("#Comment: Error: deleted reference");
+
+// Line breaks and blanks cut at both ends.
+QString trimmedBlock(const QString &text)
+{
+    qsizetype from = 0, to = text.size();
+    const auto cut = [](QChar c) { return c == u' ' || c == u'\r' || c == u'\n'; };
+    while (from < to && cut(text[from]))
+        ++from;
+    while (to > from && cut(text[to - 1]))
+        --to;
+    return text.mid(from, to - from);
+}
 
 } // namespace
 
-QString ReferenceText(const TReference &reference)
+QByteArray WriteReferenceRecordBytes(const TReferenceRecord &r)
 {
-    QStringList lines;
-    for (const TField &field : Fields) {
-        QString value = reference.*field.Member;
-        value.replace(u'\r', u' ').replace(u'\n', u' ');
-        if (!value.isEmpty())
-            lines << QLatin1String(field.Tag) + value;
-    }
-    return lines.join(QStringLiteral("\r\n"));
+    TRecordWriter w;
+    for (int32_t v : {r.ArticleElNo, r.Title, r.Date, r.Link, r.Source, r.Author, r.EMail, r.Comment})
+        w.I32(v);
+    return w.Data();
 }
 
-TReference ParseReferenceText(const QString &text)
+TReferenceRecord ReadReferenceRecordBytes(const QByteArray &bytes)
 {
-    TReference reference;
-    for (const QString &line : text.split(QStringLiteral("\r\n")))
-        for (const TField &field : Fields)
-            if (line.startsWith(QLatin1String(field.Tag)))
-                reference.*field.Member = line.mid(qsizetype(qstrlen(field.Tag)));
-    return reference;
+    TReferenceRecord r;
+    if (bytes.size() < ReferenceRecordSize)
+        return r;
+    TRecordReader in(bytes);
+    r.ArticleElNo = in.I32();
+    for (int32_t TReferenceRecord::*field : TextFields)
+        r.*field = in.I32();
+    return r;
 }
 
 TReferenceRegistry::TReferenceRegistry(TDatabase *owner) : TReferenceRegistry(QStringLiteral("reference"), owner) {}
 
 TReferenceRegistry::TReferenceRegistry(const QString &filename, TDatabase *owner)
-    : TRegistry(rtReference, filename, owner)
+    : TRegistry(rtReference, filename, owner),
+      FReferenceFile(QFileInfo(GetRegistryFileName()).path(), QStringLiteral("reference.dat"), ReferenceRecordSize)
 {
+}
+
+TReferenceRegistry::~TReferenceRegistry()
+{
+    CloseReferenceFile();
+}
+
+TRegistry &TReferenceRegistry::Texts() const
+{
+    TDatabase *db = Owner();
+    if (!db || !db->TextRegistry)
+        throw Exception(QStringLiteral("No text registry"));
+    return *db->TextRegistry;
+}
+
+// ---- The record file ----
+
+void TReferenceRegistry::OpenRegistryFiles(bool &shut)
+{
+    TRegistry::OpenRegistryFiles(shut);
+    if (shut)
+        OpenReferenceFile();
+}
+
+void TReferenceRegistry::CloseRegistryFiles(bool shut)
+{
+    TRegistry::CloseRegistryFiles(shut);
+    if (shut)
+        CloseReferenceFile();
+}
+
+void TReferenceRegistry::OpenReferenceFile()
+{
+    if (FReferenceFile.Opened())
+        return;
+    try {
+        // Without the file no element's reference number means anything.
+        if (FReferenceFile.CreateMissing() && Owner())
+            Owner()->ResetReferenceNoFieldInItemInfoFile();
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot create ") + FReferenceFile.Path(), &e);
+        return;
+    }
+    try {
+        FReferenceFile.Open();
+    } catch (const std::exception &e) {
+        FReferenceFile.Close();
+        RegistryError(QStringLiteral("Cannot open /registry/reference.dat"), &e);
+    }
+}
+
+void TReferenceRegistry::CloseReferenceFile()
+{
+    try {
+        FReferenceFile.Close();
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot close /registry/reference.dat"), &e);
+    }
+}
+
+// ---- Records ----
+
+TReferenceRecord TReferenceRegistry::GetReferenceRecord(int &position)
+{
+    TReferenceRecord record;
+    if (CheckPosition(position)) {
+        position = 0;
+        return record;
+    }
+    bool shut = false;
+    try {
+        OpenRegistryFiles(shut);
+        if (position - 1 < FReferenceFile.Count())
+            record = ReadReferenceRecordBytes(FReferenceFile.Read(position - 1));
+        CloseRegistryFiles(shut);
+    } catch (const std::exception &e) {
+        CloseRegistryFiles(shut);
+        RegistryError(QStringLiteral("Cannot get reference"), &e);
+        record = TReferenceRecord();
+    }
+    return record;
+}
+
+void TReferenceRegistry::WriteReferenceRecord(int position, const TReferenceRecord &record)
+{
+    if (position < 1)
+        throw EWriteError(QStringLiteral("Cannot write reference #") + QString::number(position));
+    bool shut = false;
+    OpenRegistryFiles(shut);
+    try {
+        if (!FReferenceFile.Opened())
+            throw EWriteError(QStringLiteral("Cannot open ") + FReferenceFile.Path());
+        // Records between the end and this one are empty references.
+        const QByteArray zeros = WriteReferenceRecordBytes(TReferenceRecord());
+        FReferenceFile.PadTo(position - 1, [&zeros] { return zeros; });
+        FReferenceFile.Write(position - 1, WriteReferenceRecordBytes(record));
+    } catch (...) {
+        CloseRegistryFiles(shut);
+        throw;
+    }
+    CloseRegistryFiles(shut);
+}
+
+void TReferenceRegistry::ReferenceToRecord(int element, const TReference &reference, TReferenceRecord &record)
+{
+    Q_UNUSED(element);
+    TRegistry &texts = Texts();
+    record = TReferenceRecord();
+    record.ArticleElNo = reference.ArticleEl != 0 ? reference.ArticleEl : reference.ParentEl;
+    const auto text = [&texts](const QString &value) { return value.isEmpty() ? 0 : texts.AddMember(value); };
+    record.Title = text(reference.Subject);
+    record.Date = text(reference.Date);
+    record.Link = text(reference.Link);
+    record.Source = text(reference.Source);
+    record.Author = text(reference.Author);
+    record.EMail = text(reference.AuthorAddress.isEmpty() ? reference.FromAddress : reference.AuthorAddress);
+    record.Comment = text(reference.Comment);
 }
 
 TReference TReferenceRegistry::GetReferences(int &position)
 {
-    if (position == 0)
-        return TReference();
-    return ParseReferenceText(GetName(position));
-}
-
-int TReferenceRegistry::AddReference(int element, const TReference &reference)
-{
-    const QString text = ReferenceText(reference);
-    if (text.isEmpty())
-        return 0;
-    int index = 0;
-    if (FindIndexExt(text, index))
-        return GetPosition(index);
-    return AddNewMember(index, text, 0);
-}
-
-int TReferenceRegistry::MergeReferences(int reference1, int reference2)
-{
-    if (reference1 == 0 || IsDeleted(reference1))
-        return reference2;
-    if (reference2 == 0 || IsDeleted(reference2))
-        return reference1;
-    TReference merged = GetReferences(reference1);
-    const TReference second = GetReferences(reference2);
-    bool changed = false;
-    for (const TField &field : Fields)
-        if ((merged.*field.Member).isEmpty() && !(second.*field.Member).isEmpty()) {
-            merged.*field.Member = second.*field.Member;
-            changed = true;
+    TReference reference;
+    ClearReference(reference);
+    TRegistry &texts = Texts();
+    bool textsShut = false, shut = false;
+    texts.OpenRegistryFiles(textsShut);
+    OpenRegistryFiles(shut);
+    try {
+        if (!IsDeleted(position)) {
+            int at = position;
+            const TReferenceRecord record = GetReferenceRecord(at);
+            int format = position;
+            reference.RefFormat = GetFormat(format);
+            reference.ArticleEl = record.ArticleElNo;
+            TDatabase *db = Owner();
+            if (reference.RefFormat == 0 && reference.ArticleEl != 0 && !(db && db->CorrectElement(reference.ArticleEl)))
+                reference.ArticleEl = 0;
+            const auto text = [&texts](int32_t p) {
+                int at = p;
+                return p > 0 && p <= texts.LastPosition ? texts.GetName(at) : QString();
+            };
+            reference.Subject = text(record.Title);
+            reference.Date = text(record.Date);
+            reference.Link = text(record.Link);
+            reference.Source = text(record.Source);
+            reference.Author = text(record.Author);
+            reference.AuthorAddress = reference.FromAddress = text(record.EMail);
+            reference.Comment = text(record.Comment);
         }
-    return changed ? AddReference(0, merged) : reference1;
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot get reference"), &e);
+    }
+    CloseRegistryFiles(shut);
+    texts.CloseRegistryFiles(textsShut);
+    return reference;
+}
+
+void TReferenceRegistry::ModifyReference(int referenceNo, const TReference &newReference)
+{
+    TReferenceRecord fresh;
+    ReferenceToRecord(0, newReference, fresh);
+    fresh.ArticleElNo = newReference.ArticleEl;
+    TQueue users(QString(), InMemory);
+    const int count = GetFullUserList(referenceNo, users);
+    RegisterFieldUsers(fresh, users, count);
+    int at = referenceNo;
+    const TReferenceRecord old = GetReferenceRecord(at);
+    UnregisterFieldUsers(old, users, count);
+    WriteReferenceRecord(referenceNo, fresh);
+}
+
+void TReferenceRegistry::RegisterReferences(TReferenceRecord &record, int element)
+{
+    TRegistry &texts = Texts();
+    for (int32_t TReferenceRecord::*field : TextFields) {
+        int position = record.*field;
+        if (position == 0)
+            continue;
+        texts.AddPositionUser(position, element);
+        record.*field = position;
+    }
+}
+
+void TReferenceRegistry::UnregisterReferenceFields(const TReferenceRecord &record, int element)
+{
+    TRegistry &texts = Texts();
+    for (int32_t TReferenceRecord::*field : TextFields) {
+        int position = record.*field;
+        if (position != 0)
+            texts.RemovePositionUser(position, element);
+    }
+}
+
+void TReferenceRegistry::RegisterFieldUsers(const TReferenceRecord &record, TQueue &users, int count)
+{
+    if (count == 0 || users.Size == 0)
+        return;
+    TRegistry &texts = Texts();
+    for (int32_t TReferenceRecord::*field : TextFields) {
+        int position = record.*field;
+        if (position != 0)
+            texts.AddPositionUsers(position, users, count);
+    }
+}
+
+void TReferenceRegistry::UnregisterFieldUsers(const TReferenceRecord &record, TQueue &users, int count)
+{
+    if (count == 0 || users.Size == 0)
+        return;
+    TRegistry &texts = Texts();
+    for (int32_t TReferenceRecord::*field : TextFields) {
+        int position = record.*field;
+        if (position != 0)
+            texts.RemovePositionUsers(position, users, count);
+    }
+}
+
+int TReferenceRegistry::GetImage(int &position)
+{
+    if (CheckPosition(position)) {
+        position = 0;
+        return 0;
+    }
+    try {
+        return ReadRecordAt(position).SlotData;
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot get reference"), &e);
+        return 0;
+    }
+}
+
+// ---- Text and HTML ----
+
+QString TReferenceRegistry::ReferenceBlockText(int &position)
+{
+    if (position == 0)
+        return QString();
+    const TReference reference = GetReferences(position);
+    const QString block =
+        trimmedBlock(BuildReferenceHTML(reference, reference.RefFormat == 1 ? rmImage : rmBlock));
+    return block.isEmpty() ? DeletedReference : block;
+}
+
+QString TReferenceRegistry::GetReferenceText(int position)
+{
+    if (position == 0)
+        return QString();
+    QString text = ReferenceBlockText(position);
+    const QString head = QStringLiteral("#Link: <a href=\"");
+    const qsizetype from = text.indexOf(head);
+    if (from < 0)
+        return text;
+    const qsizetype end = text.indexOf(QStringLiteral("</a>"), from, Qt::CaseInsensitive);
+    if (end < 0)
+        return text;
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    QString shown = text.mid(from + 7, end - from - 7);
+    shown.remove(tags);
+    return text.left(from) + QStringLiteral("#Link: ") + shown + text.mid(end + 4);
+}
+
+QString TReferenceRegistry::GetReferenceHTML(int &position)
+{
+    if (position == 0)
+        return QString();
+    QString text = ReferenceBlockText(position);
+    text.remove(u'\n');
+    text.replace(u'\r', QStringLiteral("<br>"));
+    return ReferenceBlockHead + text + ReferenceBlockTail;
+}
+
+void TReferenceRegistry::EditReference(int)
+{
+    InfoMsg(QStringLiteral("Use Alt+Q in edited texts to specify references"));
+}
+
+// ---- Users and deletion ----
+
+void TReferenceRegistry::AddPositionUser(int &position, int element)
+{
+    if (position == 0)
+        return;
+    const int asked = position;
+    int at = position;
+    TReferenceRecord record = GetReferenceRecord(at);
+    const TReferenceRecord kept = record;
+    try {
+        if (at != 0)
+            RegisterReferences(record, element);
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot register reference fields of ") + MemberStr(asked), &e);
+        record = kept;
+    }
+    TRegistry::AddPositionUser(position, element);
+    if (record == kept)
+        return;
+    TDatabase *db = Owner();
+    ErrorMsg(QStringLiteral("Resetting unused reference fields\r\n   ") + MemberStr(asked) + QStringLiteral("\r\n   ")
+             + (db ? db->ElementDescription(element) : QString::number(element)));
+    try {
+        WriteReferenceRecord(asked, record);
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot write reference #") + QString::number(asked), &e);
+    }
+}
+
+void TReferenceRegistry::RemovePositionUser(int &position, int element)
+{
+    if (position == 0)
+        return;
+    int at = position;
+    const TReferenceRecord record = GetReferenceRecord(at);
+    try {
+        if (at != 0)
+            UnregisterReferenceFields(record, element);
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot unregister reference fields of ") + MemberStr(position), &e);
+    }
+    TRegistry::RemovePositionUser(position, element);
+}
+
+bool TReferenceRegistry::DeleteMember(int position, bool confirm)
+{
+    if (position == 0)
+        return false;
+    try {
+        // The record is blanked only when the member really went (a deletion
+        // the user declines keeps the reference whole).
+        if (!TRegistry::DeleteMember(position, confirm))
+            return false;
+        WriteReferenceRecord(position, TReferenceRecord());
+        return true;
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot delete reference"), &e);
+        return IsDeleted(position);
+    }
 }

@@ -101,6 +101,9 @@ TEST_F(CollectionFolders, NewCollectionLayout)
     for (const QString &name : RegistryNames)
         for (const char *ext : {".lst", ".mem", ".ptr", ".rtx"})
             expected << "test/registry/" + name + ext;
+    // The records of the first concept and tasklist; the folder of the
+    // tasklist's files.
+    expected << "test/registry/concept.dat" << "test/registry/tasklist.dat" << "test/tasks/";
     // The daily use statistics of day 1: the series that store a value even
     // when it is 0, the element total and the lowest missed priorities (100
     // with nothing overdue).
@@ -117,14 +120,18 @@ TEST_F(CollectionFolders, NewCollectionLayout)
     CheckInvariants();
 
     // Closing writes the memory model and the settings and lets go of the
-    // registries that hold nothing: only the text registry, which holds the
-    // root's title, stays.
+    // registries that hold nothing: the text registry, which holds the root's
+    // title, and the registries of the default concept and tasklist stay.
     Db->CloseDatabase();
     expected = QStringList{"test/", "test.kno", "test/History/", "test/alg17/", "test/collection.ini", "test/info/",
                            "test/info/BackRet.dat", "test/info/ElementInfo.dat", "test/info/Ret.dat",
                            "test/info/compon.dat", "test/info/contents.dat", "test/info/priority.sub",
                            "test/info/qv8opt.dat", "test/info/workload.dat", "test/registry/", "test/registry/Text.lst",
                            "test/registry/Text.mem", "test/registry/Text.ptr", "test/registry/Text.rtx"};
+    for (const char *name : {"Concept", "Tasklist"})
+        for (const char *ext : {".lst", ".mem", ".ptr", ".rtx"})
+            expected << QStringLiteral("test/registry/") + QLatin1String(name) + QLatin1String(ext);
+    expected << "test/registry/concept.dat" << "test/registry/tasklist.dat" << "test/tasks/";
     expected << statistics;
     for (const QString &name : MemoryFileNames())
         expected << "test/alg17/" + name;

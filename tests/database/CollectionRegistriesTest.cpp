@@ -73,7 +73,9 @@ TEST_F(CollectionRegistries, EveryTypeCodeFindsItsRegistry)
     EXPECT_EQ(Messages.Shown(), 0);
     EXPECT_EQ(Db->TranslationRegistry, nullptr);
     EXPECT_EQ(Db->PhoneticRegistry, nullptr);
-    EXPECT_EQ(Db->Tasklist, nullptr);
+    // The collection's first tasklist is the current one.
+    EXPECT_NE(Db->Tasklist, nullptr);
+    EXPECT_EQ(Db->CurrentTasklistName(), QStringLiteral("Tasks"));
 
     // Codes without a registry report and give the text registry.
     for (int type : {int(rtNone), int(rtTranslation), int(rtPhonetic1), int(rtPhonetic2), 20, -1}) {

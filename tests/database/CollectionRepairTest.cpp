@@ -287,12 +287,13 @@ TEST_F(CollectionRepair, TheWorkIsEstimatedByOption)
     } cases[] = {
         // 52 + 132 + 1 for ten elements.
         {{true, false, false, false, false, false, false, false, false}, 185},
-        // S = 3 texts + 2 references, no concepts or links, R = 2.
-        {{false, true, false, false, false, false, false, false, false}, 5 * 180 + 9000 + 500 + 4 + 10},
+        // S = 3 texts + 2 references + the first concept and tasklist, one
+        // concept and no links, R = 2.
+        {{false, true, false, false, false, false, false, false, false}, 7 * 180 + 9000 + 500 + 30 + 4 + 14},
         {{false, false, false, false, false, false, true, false, false}, 30},
         {{false, false, true, false, false, false, false, false, false}, 21000},
         {{false, false, false, false, false, true, false, false, false}, 2700},
-        {{true, true, true, false, false, true, true, false, false}, 185 + 10414 + 30 + 21000 + 2700},
+        {{true, true, true, false, false, true, true, false, false}, 185 + 10808 + 30 + 21000 + 2700},
     };
     for (const Case &c : cases) {
         setOptions(c.options);

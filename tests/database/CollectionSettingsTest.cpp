@@ -151,8 +151,18 @@ protected:
         Contents.AutoScrollOn = true;
         Contents.SortedOn = true;
         Element.Mode = ntNumber;
+        // A concept and a tasklist besides the collection's first ones (other
+        // numbers while no collection is open).
         CurrentConceptNo = 6;
         CurrentTasklistNo = 7;
+        if (d.ConceptRegistryExt() && d.TasklistRegistryExt()) {
+            TConcept physics;
+            d.ConceptRegistryExt()->InitConcept(physics, false);
+            CurrentConceptNo = d.ConceptRegistryExt()->AddConcept(physics, QStringLiteral("Physics"), false);
+            TTasklistRecord errands;
+            d.TasklistRegistryExt()->InitializeTasklist(errands);
+            CurrentTasklistNo = d.TasklistRegistryExt()->AddTasklist(errands, QStringLiteral("Errands"), false);
+        }
         d.ChildrenLimit = 250;
         s.EditOnClick = false;
         s.Level = 3;

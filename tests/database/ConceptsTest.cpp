@@ -130,7 +130,8 @@ TEST_F(Concepts, ConceptNamesAreUniqueAndTheRecordsSurviveReopening)
     EXPECT_EQ(read.DefaultPriority, 12.5);
     EXPECT_EQ(read.ItemAutoApply, amAlways);
     EXPECT_EQ(read.TheElement, a);
-    EXPECT_EQ(QFileInfo(Db->GetRegistryPath() + QStringLiteral("/Concept.dat")).size(), 2 * ConceptRecordSize);
+    // The collection's first concept and the two.
+    EXPECT_EQ(QFileInfo(Db->GetRegistryPath() + QStringLiteral("/concept.dat")).size(), 3 * ConceptRecordSize);
 }
 
 TEST_F(Concepts, SettingTheConceptNumberKeepsTheTypeAndTheUseInStep)
@@ -408,11 +409,11 @@ TEST_F(Concepts, AnElementOutsideItsConceptsBranchIsReset)
 
 TEST_F(Concepts, TheCurrentConceptGivesNewElementsTheirDefaults)
 {
-    // Without any concept there is nothing to choose and nothing to say.
+    // The collection's first concept has the built-in defaults.
     const int shown = Messages.Shown();
     Db->AssignCurrentConcept(true);
     EXPECT_EQ(Messages.Shown(), shown);
-    EXPECT_EQ(Db->CurrentConceptDefaults().DefaultPriority, 0);
+    EXPECT_EQ(Db->CurrentConceptDefaults().DefaultPriority, 5.0);
 
     int member = 0;
     AddConcept(1, QStringLiteral("Biology"), member);

@@ -478,7 +478,7 @@ TEST_F(ElementCreation, TaskQuestionsAnsweredNoKeepTheType)
     Messages.Answer("No");
     Db->SetEType(topic, etTask, true, false);
     EXPECT_EQ(Messages.Last(), "Do you want to add the element to the current tasklist?\r\n"
-                                   + Db->ElementDescription(topic) + "\r\nTasklist=");
+                                   + Db->ElementDescription(topic) + "\r\nTasklist=" + Db->CurrentTasklistName());
     EXPECT_EQ(Record(topic).EType, etTopic);
     EXPECT_EQ(SubsetOperationRecord.NOActs, 0);
     // Without Ask the type changes at once; a deleted element never.

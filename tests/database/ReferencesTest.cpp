@@ -80,7 +80,7 @@ TEST_F(References, SettingAReferenceMovesTheUseAndAlwaysCounts)
     CheckInvariants();
 }
 
-TEST_F(References, MergingFillsTheEmptyFields)
+TEST_F(References, MergingOverlaysTheOtherReferencesFields)
 {
     const int e = Add();
     const int own = Member({.Subject = QStringLiteral("Title"), .Source = QStringLiteral("Book")});
@@ -90,19 +90,20 @@ TEST_F(References, MergingFillsTheEmptyFields)
     Db->MergeReferenceNo(e, other);
     const int merged = Db->GetReferenceNo(e);
     EXPECT_NE(merged, own);
-    EXPECT_EQ(Db->GetReferences(e), (TReference{.Subject = QStringLiteral("Title"), .Date = QStringLiteral("2020"),
+    EXPECT_NE(merged, other);
+    EXPECT_EQ(Db->GetReferences(e), (TReference{.Subject = QStringLiteral("Other"), .Date = QStringLiteral("2020"),
                                                 .Source = QStringLiteral("Book"), .Link = QStringLiteral("http://x")}));
-    EXPECT_TRUE(Users(own).isEmpty());
-    EXPECT_EQ(Users(merged), (QList<int>{e}));
+    EXPECT_TRUE(Users(merged) == (QList<int>{e}));
     EXPECT_EQ(SubsetOperationRecord.NOActs, 1);
     // Nothing to add: the member stays.
-    Db->MergeReferenceNo(e, own);
+    Db->MergeReferenceNo(e, other);
     EXPECT_EQ(Db->GetReferenceNo(e), merged);
     // An element without a reference takes the other one as it is.
     const int bare = Add();
     Db->MergeReferenceNo(bare, other);
     EXPECT_EQ(Db->GetReferenceNo(bare), other);
     EXPECT_EQ(Users(other), (QList<int>{bare}));
+    CheckInvariants();
 }
 
 TEST_F(References, ResettingTheFieldsChangesNoUsers)
@@ -151,18 +152,22 @@ INSTANTIATE_TEST_SUITE_P(References, ArticleKinds,
                                            ArticleCase{etItem, 0, false, false}, ArticleCase{etItem, 1, false, false},
                                            ArticleCase{etConcept, 1, false, false}));
 
-TEST_F(References, ReferenceTextsReadBack)
+TEST_F(References, ReferenceFieldsReadBack)
 {
-    const TReference reference{.Subject = QStringLiteral("S"), .Date = QStringLiteral("D"),
-                               .Source = QStringLiteral("Src\r\nmore"), .Link = QStringLiteral("L")};
-    const TReference read = ParseReferenceText(ReferenceText(reference));
-    EXPECT_EQ(read.Source, QStringLiteral("Src  more"));
-    EXPECT_EQ(read.Subject, reference.Subject);
-    EXPECT_EQ(read.Link, reference.Link);
-    EXPECT_EQ(read.Date, reference.Date);
+    const TReference reference{.Author = QStringLiteral("Ann"), .AuthorAddress = QStringLiteral("ann@example.org"),
+                               .Subject = QStringLiteral("S"), .Date = QStringLiteral("D"),
+                               .Source = QStringLiteral("Src\r\nmore"), .Link = QStringLiteral("L"),
+                               .Comment = QStringLiteral("C")};
+    int member = Member(reference);
+    ASSERT_GT(member, 0);
+    const TReference read = Registry().GetReferences(member);
+    EXPECT_EQ(read, (TReference{.FromAddress = reference.AuthorAddress, .Author = reference.Author,
+                                .AuthorAddress = reference.AuthorAddress, .Subject = reference.Subject,
+                                .Date = reference.Date, .Source = reference.Source, .Link = reference.Link,
+                                .Comment = reference.Comment}));
     EXPECT_EQ(Member(TReference()), 0);
     // An equal reference shares its member.
-    EXPECT_EQ(Member(reference), Member(reference));
+    EXPECT_EQ(Member(reference), member);
 }
 
 // Reference blocks that name elements of the collection.

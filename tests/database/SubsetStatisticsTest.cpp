@@ -1,6 +1,6 @@
 #include "database/CollectionFixture.h"
 #include "database/TasklistDouble.h"
-#include "registries/TasklistRecord.h"
+#include "registries/TasklistRegistry.h"
 #include "database/MemoryScope.h"
 
 #include "core/ChoiceDialogs.h"
@@ -88,8 +88,8 @@ TEST_F(SubsetStatistics, TotalsOfASet)
     WriteElementRecords(records);
     // The task element gets its task in the current tasklist.
     TTasklistRecord list;
-    InitializeTasklist(list);
-    int current = AddTasklist(*Db->TasklistRegistry, list, QStringLiteral("Work"));
+    Db->TasklistRegistryExt()->InitializeTasklist(list);
+    int current = Db->TasklistRegistryExt()->AddTasklist(list, QStringLiteral("Work"), false);
     Db->AssignCurrentTasklist(current);
     Db->MakeTask(6);
     int taskNo = 0, tasklistNo = 0;

@@ -3,7 +3,7 @@
 
 #include "core/ComboBoxes.h"
 #include "registries/Registry.h"
-#include "registries/TasklistRecord.h"
+#include "registries/TasklistRegistry.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -30,8 +30,8 @@ protected:
     int AddTasklist(const QString &name)
     {
         TTasklistRecord record;
-        InitializeTasklist(record);
-        return ::AddTasklist(*Db->TasklistRegistry, record, name);
+        Db->TasklistRegistryExt()->InitializeTasklist(record);
+        return Db->TasklistRegistryExt()->AddTasklist(record, name, false);
     }
     TItemInfo Record(int element)
     {
@@ -93,9 +93,9 @@ TEST_F(Tasks, ADeletedCurrentTasklistGivesWayToTheFirst)
     EXPECT_TRUE(Messages.Showed(QStringLiteral("Current tasklist #%1 is marked as deleted!").arg(gone)));
     EXPECT_TRUE(Messages.Showed(QStringLiteral("Choosing the first tasklist in the registry instead")));
     EXPECT_EQ(CurrentTasklistNo, 1);
-    EXPECT_EQ(Db->CurrentTasklistName(), QStringLiteral("Work"));
+    EXPECT_EQ(Db->CurrentTasklistName(), QStringLiteral("Tasks"));
     ASSERT_NE(Db->Tasklist, nullptr);
-    EXPECT_EQ(Db->Tasklist->Path(), Db->TasklistPath(QStringLiteral("Work")));
+    EXPECT_EQ(Db->Tasklist->Path(), Db->TasklistPath(QStringLiteral("Tasks")));
     EXPECT_EQ(Db->CurrentTasklistRecord().Concept, 1);
     CheckInvariants();
 }

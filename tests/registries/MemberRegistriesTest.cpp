@@ -1,7 +1,6 @@
 // The member operations that titles, concepts, references and templates rest
-// on: replacing, deleting and the concept records.
+// on: replacing, deleting and the layout of the concept records.
 #include "registries/ConceptRegistry.h"
-#include "registries/ReferenceRegistry.h"
 #include "registries/Registry.h"
 #include "registries/TextRegistry.h"
 
@@ -102,57 +101,4 @@ TEST_F(MemberRegistries, ConceptRecordsHaveTheirFixedLayout)
     EXPECT_EQ(GetLE<int32_t>(bytes.constData() + 61), 13);
     const TConcept back = ReadConceptRecord(bytes);
     EXPECT_EQ(WriteConceptRecord(back), bytes);
-}
-
-TEST_F(MemberRegistries, ConceptMembersKeepTheirRecords)
-{
-    TConcept c;
-    int member = 0;
-    {
-        TConceptRegistry concepts;
-        concepts.InitConcept(c, false);
-        EXPECT_EQ(c.ItemTemplate, 13);
-        EXPECT_EQ(c.ConceptTemplate, 11);
-        EXPECT_EQ(c.TopicTemplate, 11);
-        EXPECT_EQ(c.TaskTemplate, 6);
-        EXPECT_EQ(c.DefaultPriority, 5.0);
-        c.TheElement = c.Root = c.Hook = 7;
-        member = concepts.AddConcept(c, QStringLiteral("Biology"), false);
-        ASSERT_GT(member, 0);
-        EXPECT_EQ(concepts.GetSlotData(member), 7);
-        // A record that names another element than the member is reported.
-        TConcept other = c;
-        other.TheElement = 8;
-        concepts.WriteConcept(member, other);
-        EXPECT_TRUE(Messages.Last().contains(QStringLiteral("Concept element mismatch")));
-        concepts.WriteConcept(member, c);
-    }
-    TConceptRegistry reopened;
-    int position = member;
-    const TConcept read = reopened.GetConcept(position);
-    EXPECT_EQ(read.TheElement, 7);
-    EXPECT_EQ(read.Posit, member);
-    EXPECT_EQ(QFile(reopened.GetRegistryFileName() + QStringLiteral(".dat")).size(), ConceptRecordSize);
-    // Nothing for positions that name no member.
-    position = 99;
-    EXPECT_EQ(reopened.GetConcept(position).TheElement, 0);
-}
-
-TEST_F(MemberRegistries, ReferencesMergeIntoANewMember)
-{
-    TReferenceRegistry references;
-    const int a = references.AddReference(1, {.Subject = QStringLiteral("Title")});
-    const int b = references.AddReference(2, {.Subject = QStringLiteral("Other"), .Date = QStringLiteral("2020")});
-    EXPECT_EQ(references.MergeReferences(a, 0), a);
-    EXPECT_EQ(references.MergeReferences(0, b), b);
-    const int merged = references.MergeReferences(a, b);
-    EXPECT_NE(merged, a);
-    EXPECT_NE(merged, b);
-    int position = merged;
-    const TReference expected{.Subject = QStringLiteral("Title"), .Date = QStringLiteral("2020")};
-    EXPECT_EQ(references.GetReferences(position), expected);
-    // The first member itself is unchanged.
-    position = a;
-    EXPECT_EQ(references.GetReferences(position).Date, QString());
-    EXPECT_EQ(references.MergeReferences(merged, a), merged);
 }

@@ -1,0 +1,235 @@
+#include "registries/TasklistRegistry.h"
+
+#include "core/FileCopy.h"
+#include "core/Files.h"
+#include "core/Letters.h"
+#include "core/Messages.h"
+#include "database/CollectionSettings.h"
+#include "database/Database.h"
+#include "planning/PlanningServices.h"
+#include "platform/ByteOrder.h"
+#include "platform/Exceptions.h"
+
+#include <QFileInfo>
+
+QByteArray WriteTasklistRecord(const TTasklistRecord &t)
+{
+    TRecordWriter w;
+    w.I32(t.Concept);
+    w.I32(0);
+    w.F64(t.DefaultValue);
+    w.F64(t.DefaultTime);
+    w.I32(t.Posit);
+    w.U8(0);
+    return w.Data();
+}
+
+TTasklistRecord ReadTasklistRecord(const QByteArray &bytes)
+{
+    TTasklistRecord t;
+    if (bytes.size() < TasklistRecordSize)
+        return t;
+    TRecordReader r(bytes);
+    t.Concept = r.I32();
+    r.I32();
+    t.DefaultValue = r.F64();
+    t.DefaultTime = r.F64();
+    t.Posit = r.I32();
+    return t;
+}
+
+TTasklistRegistry::TTasklistRegistry(TDatabase *owner) : TTasklistRegistry(QStringLiteral("tasklist"), owner) {}
+
+TTasklistRegistry::TTasklistRegistry(const QString &filename, TDatabase *owner)
+    : TRegistry(rtTasklist, filename, owner),
+      FTasklistFile(QFileInfo(GetRegistryFileName()).path(), QStringLiteral("tasklist.dat"), TasklistRecordSize)
+{
+    if (!RecovRegistry && RegistrySize[0] == 0)
+        AddDefaultTasklist();
+}
+
+TTasklistRegistry::~TTasklistRegistry()
+{
+    CloseTasklistFile();
+}
+
+// ---- The record file ----
+
+void TTasklistRegistry::OpenRegistryFiles(bool &shut)
+{
+    TRegistry::OpenRegistryFiles(shut);
+    if (shut)
+        OpenTasklistFile();
+}
+
+void TTasklistRegistry::CloseRegistryFiles(bool shut)
+{
+    TRegistry::CloseRegistryFiles(shut);
+    if (shut)
+        CloseTasklistFile();
+}
+
+void TTasklistRegistry::OpenTasklistFile()
+{
+    if (FTasklistFile.Opened())
+        return;
+    try {
+        FTasklistFile.CreateMissing();
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot create tasklist file\r\n") + FTasklistFile.Path(), &e);
+        return;
+    }
+    try {
+        FTasklistFile.Open();
+        TTasklistRecord fresh;
+        InitializeTasklist(fresh);
+        const QByteArray record = WriteTasklistRecord(fresh);
+        FTasklistFile.PadTo(LastPosition, [&record] { return record; });
+    } catch (const std::exception &e) {
+        FTasklistFile.Close();
+        RegistryError(QStringLiteral("Cannot open /registry/tasklist.dat"), &e);
+    }
+}
+
+void TTasklistRegistry::CloseTasklistFile()
+{
+    try {
+        FTasklistFile.Close();
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot close /registry/tasklist.dat"), &e);
+    }
+}
+
+// ---- Records ----
+
+void TTasklistRegistry::InitializeTasklist(TTasklistRecord &record)
+{
+    record = TTasklistRecord();
+    record.Concept = CurrentConceptNo;
+}
+
+TTasklistRecord TTasklistRegistry::GetTasklist(int &position)
+{
+    TTasklistRecord record;
+    InitializeTasklist(record);
+    if (CheckPosition(position)) {
+        position = 0;
+        return record;
+    }
+    if (IsDeleted(position)) {
+        ErrorMsg(QStringLiteral("Tasklist #") + QString::number(position) + QStringLiteral(" has been deleted"));
+        position = 0;
+        return record;
+    }
+    bool shut = false;
+    try {
+        OpenRegistryFiles(shut);
+        const TTasklistRecord stored = ReadTasklistRecord(FTasklistFile.Read(position - 1));
+        CloseRegistryFiles(shut);
+        return stored;
+    } catch (const std::exception &e) {
+        CloseRegistryFiles(shut);
+        RegistryError(QStringLiteral("Cannot get tasklist ") + QString::number(position), &e);
+        return record;
+    }
+}
+
+int TTasklistRegistry::AddTasklist(const TTasklistRecord &record, const QString &proposedName, bool query)
+{
+    QString name = proposedName;
+    if (!GetUniqueName(name, query))
+        return 0;
+    bool shut = false;
+    try {
+        OpenRegistryFiles(shut);
+        const int position = AddMember(name);
+        if (position != 0) {
+            TTasklistRecord stored = record;
+            stored.Posit = position;
+            FTasklistFile.Write(position - 1, WriteTasklistRecord(stored));
+        }
+        CloseRegistryFiles(shut);
+        return position;
+    } catch (const std::exception &e) {
+        CloseRegistryFiles(shut);
+        ErrorMsgExc(QStringLiteral("Cannot add tasklist: ") + name, &e);
+        return 0;
+    }
+}
+
+void TTasklistRegistry::WriteTasklist(int position, const TTasklistRecord &record)
+{
+    if (position == 0)
+        return;
+    TTasklistRecord stored = record;
+    stored.Posit = position;
+    bool shut = false;
+    OpenRegistryFiles(shut);
+    try {
+        FTasklistFile.Write(position - 1, WriteTasklistRecord(stored));
+    } catch (...) {
+        CloseRegistryFiles(shut);
+        throw;
+    }
+    CloseRegistryFiles(shut);
+}
+
+void TTasklistRegistry::AddDefaultTasklist()
+{
+    CurrentTasklistNo = AddMember(QStringLiteral("Tasks"));
+}
+
+// ---- The tasklist's files ----
+
+void TTasklistRegistry::DeleteTasklist(int position)
+{
+    TDatabase *db = Owner();
+    if (!db || IsDeleted(position))
+        return;
+    int at = position;
+    const QString base = db->TasklistPath(GetName(at));
+    if (base.isEmpty())
+        return;
+    for (const char *ext : {".ptr", ".dat", ".txt"}) {
+        const QString file = base + QLatin1String(ext);
+        if (QFileInfo(file).isFile())
+            DeleteFileSafe(file);
+    }
+}
+
+int TTasklistRegistry::RenameMember(int position, QString name, bool unique)
+{
+    int at = position;
+    const QString oldName = GetName(at);
+    const int result = TRegistry::RenameMember(position, CapitalizeWords(name), true);
+    TDatabase *db = Owner();
+    if (!db || result == 0)
+        return result;
+    // The files follow the name as stored: on this file system the letter
+    // case of a file name counts.
+    at = position;
+    const QString newName = GetName(at);
+    db->Tasklist.reset();
+    const QString from = db->TasklistPath(oldName);
+    const QString to = db->TasklistPath(newName);
+    if (!from.isEmpty() && !to.isEmpty() && from != to)
+        for (const char *ext : {".dat", ".ptr"}) {
+            const QString file = from + QLatin1String(ext);
+            if (QFileInfo(file).isFile() && !MoveFileSafe(file, to + QLatin1String(ext)))
+                ErrorMsg(QStringLiteral("Cannot rename tasklist file\r\n") + file);
+        }
+    db->AssignCurrentTasklist();
+    return result;
+}
+
+bool TTasklistRegistry::DeleteMember(int position, bool confirm)
+{
+    if (position == CurrentTasklistNo) {
+        InfoMsg(QStringLiteral("Cannot delete current tasklist"));
+        return false;
+    }
+    if (TDatabase *db = Owner())
+        db->RemoveTasklistUsership(position);
+    DeleteTasklist(position);
+    return TRegistry::DeleteMember(position, confirm);
+}
