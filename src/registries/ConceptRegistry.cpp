@@ -8,7 +8,6 @@
 #include "database/FileScopes.h"
 #include "platform/ByteOrder.h"
 
-#include <QFileInfo>
 
 TConcept CurrentConcept;
 int32_t TasklistConceptNo = 1;
@@ -62,63 +61,18 @@ TConcept ReadConceptRecord(const QByteArray &bytes)
 TConceptRegistry::TConceptRegistry(TDatabase *owner) : TConceptRegistry(QStringLiteral("concept"), owner) {}
 
 TConceptRegistry::TConceptRegistry(const QString &filename, TDatabase *owner)
-    : TRegistry(rtConcept, filename, owner),
-      FConceptFile(QFileInfo(GetRegistryFileName()).path(), QStringLiteral("concept.dat"), ConceptRecordSize)
+    : TRecordRegistry(rtConcept, filename, owner, QStringLiteral("concept.dat"), ConceptRecordSize,
+                      QStringLiteral("Cannot create concepts file\r\n"))
 {
     if (!RecovRegistry && RegistrySize[0] == 0)
         AddDefaultConcept();
 }
 
-TConceptRegistry::~TConceptRegistry()
+QByteArray TConceptRegistry::PaddingRecord()
 {
-    CloseConceptFile();
-}
-
-// ---- The record file ----
-
-void TConceptRegistry::OpenRegistryFiles(bool &shut)
-{
-    TRegistry::OpenRegistryFiles(shut);
-    if (shut)
-        OpenConceptFile();
-}
-
-void TConceptRegistry::CloseRegistryFiles(bool shut)
-{
-    TRegistry::CloseRegistryFiles(shut);
-    if (shut)
-        CloseConceptFile();
-}
-
-void TConceptRegistry::OpenConceptFile()
-{
-    if (FConceptFile.Opened())
-        return;
-    try {
-        FConceptFile.CreateMissing();
-    } catch (const std::exception &e) {
-        RegistryError(QStringLiteral("Cannot create concepts file\r\n") + FConceptFile.Path(), &e);
-        return;
-    }
-    try {
-        FConceptFile.Open();
-        TConcept builtIn;
-        InitConcept(builtIn, false);
-        const QByteArray record = WriteConceptRecord(builtIn);
-        FConceptFile.PadTo(LastPosition, [&record] { return record; });
-    } catch (const std::exception &e) {
-        FConceptFile.Close();
-        RegistryError(QStringLiteral("Cannot open /registry/concept.dat"), &e);
-    }
-}
-
-void TConceptRegistry::CloseConceptFile()
-{
-    try {
-        FConceptFile.Close();
-    } catch (const std::exception &e) {
-        RegistryError(QStringLiteral("Cannot close /registry/concept.dat"), &e);
-    }
+    TConcept builtIn;
+    InitConcept(builtIn, false);
+    return WriteConceptRecord(builtIn);
 }
 
 // ---- Records ----
@@ -141,26 +95,11 @@ TConcept TConceptRegistry::GetConcept(int &position)
 {
     TConcept record;
     InitConcept(record, false);
-    if (CheckPosition(position)) {
-        position = 0;
-        return record;
-    }
-    if (IsDeleted(position)) {
-        ErrorMsg(QStringLiteral("Concept #") + QString::number(position) + QStringLiteral(" has been deleted"));
-        position = 0;
-        return record;
-    }
-    bool shut = false;
-    try {
-        OpenRegistryFiles(shut);
-        const TConcept stored = ReadConceptRecord(FConceptFile.Read(position - 1));
-        CloseRegistryFiles(shut);
-        return stored;
-    } catch (const std::exception &e) {
-        CloseRegistryFiles(shut);
-        RegistryError(QStringLiteral("Cannot get concept ") + QString::number(position), &e);
-        return record;
-    }
+    QByteArray bytes;
+    if (ReadMemberData(position, QStringLiteral("Concept"), QStringLiteral("Cannot get concept ") + QString::number(position),
+                       bytes))
+        record = ReadConceptRecord(bytes);
+    return record;
 }
 
 int TConceptRegistry::AddConcept(const TConcept &record, const QString &proposedName, bool query)
@@ -176,7 +115,7 @@ int TConceptRegistry::AddConcept(const TConcept &record, const QString &proposed
             SetSlotData(position, record.TheElement);
             TConcept stored = record;
             stored.Posit = position;
-            FConceptFile.Write(position - 1, WriteConceptRecord(stored));
+            WriteMemberData(position, WriteConceptRecord(stored));
         }
         CloseRegistryFiles(shut);
         return position;
@@ -209,7 +148,7 @@ void TConceptRegistry::WriteConcept(int position, const TConcept &record)
             member.SlotData = stored.TheElement;
             WriteMemberRecord(position, member);
         }
-        FConceptFile.Write(position - 1, WriteConceptRecord(stored));
+        WriteMemberData(position, WriteConceptRecord(stored));
         CloseRegistryFiles(shut);
     } catch (const std::exception &e) {
         CloseRegistryFiles(shut);

@@ -13,7 +13,6 @@
 // default concept "Root: <collection name>" on the root element, and the last
 // one cannot be deleted.
 #include "registries/Concept.h"
-#include "registries/Registry.h"
 #include "registries/RegistryRecordFile.h"
 
 inline constexpr int ConceptRecordSize = 65;
@@ -22,16 +21,12 @@ inline constexpr int ConceptRecordSize = 65;
 QByteArray WriteConceptRecord(const TConcept &record);
 TConcept ReadConceptRecord(const QByteArray &bytes);
 
-class TConceptRegistry : public TRegistry {
+class TConceptRegistry : public TRecordRegistry {
 public:
     explicit TConceptRegistry(TDatabase *owner = nullptr);
     // Over the files of another name (a repair's copy, which gets no default
     // concept).
     TConceptRegistry(const QString &filename, TDatabase *owner);
-    ~TConceptRegistry() override;
-
-    bool ConceptFileOpened() const { return FConceptFile.Opened(); }
-    QString ConceptFilePath() const { return FConceptFile.Path(); }
 
     // Default: a copy of the current concept's record; otherwise the built-in
     // record (templates Item, Article, Article, Task; priority 5%).
@@ -61,14 +56,12 @@ public:
     // otherwise every element lets go of the concept, its element stops being a
     // concept element, and the member goes.
     bool DeleteMember(int position, bool confirm) override;
-    void OpenRegistryFiles(bool &shut) override;
-    void CloseRegistryFiles(bool shut) override;
+
+protected:
+    // The built-in record.
+    QByteArray PaddingRecord() override;
 
 private:
-    void OpenConceptFile();
-    void CloseConceptFile();
     QString ElementText(int element) const;
     void ReportUnusedConceptElement(int element);
-
-    TRegistryRecordFile FConceptFile;
 };

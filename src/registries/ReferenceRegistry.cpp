@@ -8,7 +8,6 @@
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -58,14 +57,16 @@ TReferenceRecord ReadReferenceRecordBytes(const QByteArray &bytes)
 TReferenceRegistry::TReferenceRegistry(TDatabase *owner) : TReferenceRegistry(QStringLiteral("reference"), owner) {}
 
 TReferenceRegistry::TReferenceRegistry(const QString &filename, TDatabase *owner)
-    : TRegistry(rtReference, filename, owner),
-      FReferenceFile(QFileInfo(GetRegistryFileName()).path(), QStringLiteral("reference.dat"), ReferenceRecordSize)
+    : TRecordRegistry(rtReference, filename, owner, QStringLiteral("reference.dat"), ReferenceRecordSize,
+                      QStringLiteral("Cannot create "))
 {
 }
 
-TReferenceRegistry::~TReferenceRegistry()
+void TReferenceRegistry::RecordFileCreated()
 {
-    CloseReferenceFile();
+    // Without the file no element's reference number means anything.
+    if (Owner())
+        Owner()->ResetReferenceNoFieldInItemInfoFile();
 }
 
 TRegistry &TReferenceRegistry::Texts() const
@@ -76,92 +77,22 @@ TRegistry &TReferenceRegistry::Texts() const
     return *db->TextRegistry;
 }
 
-// ---- The record file ----
-
-void TReferenceRegistry::OpenRegistryFiles(bool &shut)
-{
-    TRegistry::OpenRegistryFiles(shut);
-    if (shut)
-        OpenReferenceFile();
-}
-
-void TReferenceRegistry::CloseRegistryFiles(bool shut)
-{
-    TRegistry::CloseRegistryFiles(shut);
-    if (shut)
-        CloseReferenceFile();
-}
-
-void TReferenceRegistry::OpenReferenceFile()
-{
-    if (FReferenceFile.Opened())
-        return;
-    try {
-        // Without the file no element's reference number means anything.
-        if (FReferenceFile.CreateMissing() && Owner())
-            Owner()->ResetReferenceNoFieldInItemInfoFile();
-    } catch (const std::exception &e) {
-        RegistryError(QStringLiteral("Cannot create ") + FReferenceFile.Path(), &e);
-        return;
-    }
-    try {
-        FReferenceFile.Open();
-    } catch (const std::exception &e) {
-        FReferenceFile.Close();
-        RegistryError(QStringLiteral("Cannot open /registry/reference.dat"), &e);
-    }
-}
-
-void TReferenceRegistry::CloseReferenceFile()
-{
-    try {
-        FReferenceFile.Close();
-    } catch (const std::exception &e) {
-        RegistryError(QStringLiteral("Cannot close /registry/reference.dat"), &e);
-    }
-}
-
 // ---- Records ----
 
 TReferenceRecord TReferenceRegistry::GetReferenceRecord(int &position)
 {
-    TReferenceRecord record;
-    if (CheckPosition(position)) {
-        position = 0;
-        return record;
-    }
-    bool shut = false;
-    try {
-        OpenRegistryFiles(shut);
-        if (position - 1 < FReferenceFile.Count())
-            record = ReadReferenceRecordBytes(FReferenceFile.Read(position - 1));
-        CloseRegistryFiles(shut);
-    } catch (const std::exception &e) {
-        CloseRegistryFiles(shut);
-        RegistryError(QStringLiteral("Cannot get reference"), &e);
-        record = TReferenceRecord();
-    }
-    return record;
+    QByteArray bytes;
+    ReadMemberData(position, QString(), QStringLiteral("Cannot get reference"), bytes);
+    return ReadReferenceRecordBytes(bytes);
 }
 
 void TReferenceRegistry::WriteReferenceRecord(int position, const TReferenceRecord &record)
 {
     if (position < 1)
         throw EWriteError(QStringLiteral("Cannot write reference #") + QString::number(position));
-    bool shut = false;
-    OpenRegistryFiles(shut);
-    try {
-        if (!FReferenceFile.Opened())
-            throw EWriteError(QStringLiteral("Cannot open ") + FReferenceFile.Path());
-        // Records between the end and this one are empty references.
-        const QByteArray zeros = WriteReferenceRecordBytes(TReferenceRecord());
-        FReferenceFile.PadTo(position - 1, [&zeros] { return zeros; });
-        FReferenceFile.Write(position - 1, WriteReferenceRecordBytes(record));
-    } catch (...) {
-        CloseRegistryFiles(shut);
-        throw;
-    }
-    CloseRegistryFiles(shut);
+    // Records between the file's end and this one read as zeros: empty
+    // references.
+    WriteMemberData(position, WriteReferenceRecordBytes(record));
 }
 
 void TReferenceRegistry::ReferenceToRecord(int element, const TReference &reference, TReferenceRecord &record)
@@ -232,50 +163,44 @@ void TReferenceRegistry::ModifyReference(int referenceNo, const TReference &newR
     WriteReferenceRecord(referenceNo, fresh);
 }
 
-void TReferenceRegistry::RegisterReferences(TReferenceRecord &record, int element)
+void TReferenceRegistry::EachText(TReferenceRecord &record,
+                                  const std::function<void(TRegistry &texts, int &position)> &text)
 {
     TRegistry &texts = Texts();
     for (int32_t TReferenceRecord::*field : TextFields) {
         int position = record.*field;
         if (position == 0)
             continue;
-        texts.AddPositionUser(position, element);
+        text(texts, position);
         record.*field = position;
     }
 }
 
+void TReferenceRegistry::RegisterReferences(TReferenceRecord &record, int element)
+{
+    EachText(record, [element](TRegistry &texts, int &position) { texts.AddPositionUser(position, element); });
+}
+
 void TReferenceRegistry::UnregisterReferenceFields(const TReferenceRecord &record, int element)
 {
-    TRegistry &texts = Texts();
-    for (int32_t TReferenceRecord::*field : TextFields) {
-        int position = record.*field;
-        if (position != 0)
-            texts.RemovePositionUser(position, element);
-    }
+    TReferenceRecord fields = record;
+    EachText(fields, [element](TRegistry &texts, int &position) { texts.RemovePositionUser(position, element); });
 }
 
 void TReferenceRegistry::RegisterFieldUsers(const TReferenceRecord &record, TQueue &users, int count)
 {
     if (count == 0 || users.Size == 0)
         return;
-    TRegistry &texts = Texts();
-    for (int32_t TReferenceRecord::*field : TextFields) {
-        int position = record.*field;
-        if (position != 0)
-            texts.AddPositionUsers(position, users, count);
-    }
+    TReferenceRecord fields = record;
+    EachText(fields, [&](TRegistry &texts, int &position) { texts.AddPositionUsers(position, users, count); });
 }
 
 void TReferenceRegistry::UnregisterFieldUsers(const TReferenceRecord &record, TQueue &users, int count)
 {
     if (count == 0 || users.Size == 0)
         return;
-    TRegistry &texts = Texts();
-    for (int32_t TReferenceRecord::*field : TextFields) {
-        int position = record.*field;
-        if (position != 0)
-            texts.RemovePositionUsers(position, users, count);
-    }
+    TReferenceRecord fields = record;
+    EachText(fields, [&](TRegistry &texts, int &position) { texts.RemovePositionUsers(position, users, count); });
 }
 
 int TReferenceRegistry::GetImage(int &position)

@@ -18,8 +18,9 @@
 // new one: a namesake whose fields agree where both are set (its gaps are
 // filled in), else an equal record among the members named alike.
 #include "registries/ReferenceFormat.h"
-#include "registries/Registry.h"
 #include "registries/RegistryRecordFile.h"
+
+#include <functional>
 
 inline constexpr int ReferenceRecordSize = 32;
 
@@ -47,17 +48,11 @@ enum TReferenceChange : uint8_t {
     rcCancel,      // nothing changes
 };
 
-class TReferenceRegistry : public TRegistry {
+class TReferenceRegistry : public TRecordRegistry {
 public:
     explicit TReferenceRegistry(TDatabase *owner = nullptr);
     // Over the files of another name (a repair's copy).
     TReferenceRegistry(const QString &filename, TDatabase *owner);
-    ~TReferenceRegistry() override;
-
-    bool ReferenceFileOpened() const { return FReferenceFile.Opened(); }
-    QString ReferenceFilePath() const { return FReferenceFile.Path(); }
-    void OpenRegistryFiles(bool &shut) override;
-    void CloseRegistryFiles(bool shut) override;
 
     // ---- Records ----
     // The member's record; zeros (and position 0) for a position that names
@@ -145,12 +140,15 @@ public:
     int AddImageReference(const TReference &reference);
     void RegisterImageReferenceFields(int position, int imagePosit, const TReferenceRecord &record);
 
+protected:
+    // A record file made anew: no element keeps a reference number.
+    void RecordFileCreated() override;
+
 private:
-    void OpenReferenceFile();
-    void CloseReferenceFile();
     TRegistry &Texts() const;
+    // Runs text on the text registry for each text field of the record that
+    // names a text.
+    void EachText(TReferenceRecord &record, const std::function<void(TRegistry &texts, int &position)> &text);
     // The name by which a member is added and looked up.
     static QString AddedReferenceName(const TReference &reference);
-
-    TRegistryRecordFile FReferenceFile;
 };

@@ -8,6 +8,8 @@
 // Every registry of that kind of the collection uses the one file, whatever
 // its own base name: a repair's rebuilt registry keeps the positions of the
 // registry it copies and so reads the same records.
+#include "registries/Registry.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -24,6 +26,7 @@ public:
     TRegistryRecordFile(const TRegistryRecordFile &) = delete;
     TRegistryRecordFile &operator=(const TRegistryRecordFile &) = delete;
 
+    const QString &FileName() const { return FFileName; }
     // The file's path as it is spelled on disk (the given spelling while it
     // does not exist).
     QString Path() const;
@@ -43,16 +46,47 @@ public:
     // Writes record n (from 0); a record beyond the end extends the file with
     // zeros in between. Throws on failure.
     void Write(int64_t n, const QByteArray &bytes);
-    // Appends records made by makeRecord until the file holds count records.
-    template <typename F> void PadTo(int64_t count, F makeRecord)
-    {
-        for (int64_t n = Count(); n < count; ++n)
-            Write(n, makeRecord());
-    }
+    // Appends copies of record until the file holds count records.
+    void PadTo(int64_t count, const QByteArray &record);
 
 private:
     QString FFolder;
     QString FFileName;
     int FRecordSize;
     std::unique_ptr<TTypedFile> FFile;
+};
+
+// A registry with a record file: the file opens and closes with the
+// registry's own files.
+class TRecordRegistry : public TRegistry {
+public:
+    // The registry and its record file of that name (in the registry's
+    // folder); createFailure starts the report of a file that cannot be made.
+    TRecordRegistry(TRegistryType RType, const QString &filename, TDatabase *owner, const QString &recordFile,
+                    int recordSize, const QString &createFailure);
+    ~TRecordRegistry() override;
+
+    bool RecordFileOpened() const { return FRecordFile.Opened(); }
+    QString RecordFilePath() const { return FRecordFile.Path(); }
+    void OpenRegistryFiles(bool &shut) override;
+    void CloseRegistryFiles(bool shut) override;
+
+protected:
+    // The record each opening appends until every position has one; empty for
+    // none.
+    virtual QByteArray PaddingRecord() { return QByteArray(); }
+    // The record file was made anew.
+    virtual void RecordFileCreated() {}
+    // The stored record of the member (the files opened for it). A position
+    // that names no record gives false and 0; so does a deleted member, with
+    // the report "<kind> #<position> has been deleted" unless kind is empty.
+    // A failure to read is reported with the text failure.
+    bool ReadMemberData(int &position, const QString &kind, const QString &failure, QByteArray &bytes);
+    // Writes the member's record (the files opened for it). Throws on failure.
+    void WriteMemberData(int position, const QByteArray &bytes);
+
+    TRegistryRecordFile FRecordFile;
+
+private:
+    QString FCreateFailure;
 };

@@ -41,63 +41,18 @@ TTasklistRecord ReadTasklistRecord(const QByteArray &bytes)
 TTasklistRegistry::TTasklistRegistry(TDatabase *owner) : TTasklistRegistry(QStringLiteral("tasklist"), owner) {}
 
 TTasklistRegistry::TTasklistRegistry(const QString &filename, TDatabase *owner)
-    : TRegistry(rtTasklist, filename, owner),
-      FTasklistFile(QFileInfo(GetRegistryFileName()).path(), QStringLiteral("tasklist.dat"), TasklistRecordSize)
+    : TRecordRegistry(rtTasklist, filename, owner, QStringLiteral("tasklist.dat"), TasklistRecordSize,
+                      QStringLiteral("Cannot create tasklist file\r\n"))
 {
     if (!RecovRegistry && RegistrySize[0] == 0)
         AddDefaultTasklist();
 }
 
-TTasklistRegistry::~TTasklistRegistry()
+QByteArray TTasklistRegistry::PaddingRecord()
 {
-    CloseTasklistFile();
-}
-
-// ---- The record file ----
-
-void TTasklistRegistry::OpenRegistryFiles(bool &shut)
-{
-    TRegistry::OpenRegistryFiles(shut);
-    if (shut)
-        OpenTasklistFile();
-}
-
-void TTasklistRegistry::CloseRegistryFiles(bool shut)
-{
-    TRegistry::CloseRegistryFiles(shut);
-    if (shut)
-        CloseTasklistFile();
-}
-
-void TTasklistRegistry::OpenTasklistFile()
-{
-    if (FTasklistFile.Opened())
-        return;
-    try {
-        FTasklistFile.CreateMissing();
-    } catch (const std::exception &e) {
-        RegistryError(QStringLiteral("Cannot create tasklist file\r\n") + FTasklistFile.Path(), &e);
-        return;
-    }
-    try {
-        FTasklistFile.Open();
-        TTasklistRecord fresh;
-        InitializeTasklist(fresh);
-        const QByteArray record = WriteTasklistRecord(fresh);
-        FTasklistFile.PadTo(LastPosition, [&record] { return record; });
-    } catch (const std::exception &e) {
-        FTasklistFile.Close();
-        RegistryError(QStringLiteral("Cannot open /registry/tasklist.dat"), &e);
-    }
-}
-
-void TTasklistRegistry::CloseTasklistFile()
-{
-    try {
-        FTasklistFile.Close();
-    } catch (const std::exception &e) {
-        RegistryError(QStringLiteral("Cannot close /registry/tasklist.dat"), &e);
-    }
+    TTasklistRecord fresh;
+    InitializeTasklist(fresh);
+    return WriteTasklistRecord(fresh);
 }
 
 // ---- Records ----
@@ -112,26 +67,11 @@ TTasklistRecord TTasklistRegistry::GetTasklist(int &position)
 {
     TTasklistRecord record;
     InitializeTasklist(record);
-    if (CheckPosition(position)) {
-        position = 0;
-        return record;
-    }
-    if (IsDeleted(position)) {
-        ErrorMsg(QStringLiteral("Tasklist #") + QString::number(position) + QStringLiteral(" has been deleted"));
-        position = 0;
-        return record;
-    }
-    bool shut = false;
-    try {
-        OpenRegistryFiles(shut);
-        const TTasklistRecord stored = ReadTasklistRecord(FTasklistFile.Read(position - 1));
-        CloseRegistryFiles(shut);
-        return stored;
-    } catch (const std::exception &e) {
-        CloseRegistryFiles(shut);
-        RegistryError(QStringLiteral("Cannot get tasklist ") + QString::number(position), &e);
-        return record;
-    }
+    QByteArray bytes;
+    if (ReadMemberData(position, QStringLiteral("Tasklist"),
+                       QStringLiteral("Cannot get tasklist ") + QString::number(position), bytes))
+        record = ReadTasklistRecord(bytes);
+    return record;
 }
 
 int TTasklistRegistry::AddTasklist(const TTasklistRecord &record, const QString &proposedName, bool query)
@@ -146,7 +86,7 @@ int TTasklistRegistry::AddTasklist(const TTasklistRecord &record, const QString 
         if (position != 0) {
             TTasklistRecord stored = record;
             stored.Posit = position;
-            FTasklistFile.Write(position - 1, WriteTasklistRecord(stored));
+            WriteMemberData(position, WriteTasklistRecord(stored));
         }
         CloseRegistryFiles(shut);
         return position;
@@ -163,15 +103,7 @@ void TTasklistRegistry::WriteTasklist(int position, const TTasklistRecord &recor
         return;
     TTasklistRecord stored = record;
     stored.Posit = position;
-    bool shut = false;
-    OpenRegistryFiles(shut);
-    try {
-        FTasklistFile.Write(position - 1, WriteTasklistRecord(stored));
-    } catch (...) {
-        CloseRegistryFiles(shut);
-        throw;
-    }
-    CloseRegistryFiles(shut);
+    WriteMemberData(position, WriteTasklistRecord(stored));
 }
 
 void TTasklistRegistry::AddDefaultTasklist()

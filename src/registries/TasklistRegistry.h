@@ -9,7 +9,6 @@
 // it with default records (of the concept current then) up to the last
 // position. A registry without members receives the tasklist "Tasks", which
 // becomes current; the current tasklist cannot be deleted.
-#include "registries/Registry.h"
 #include "registries/RegistryRecordFile.h"
 
 inline constexpr int TasklistRecordSize = 29;
@@ -29,16 +28,12 @@ struct TTasklistRecord {
 QByteArray WriteTasklistRecord(const TTasklistRecord &record);
 TTasklistRecord ReadTasklistRecord(const QByteArray &bytes);
 
-class TTasklistRegistry : public TRegistry {
+class TTasklistRegistry : public TRecordRegistry {
 public:
     explicit TTasklistRegistry(TDatabase *owner = nullptr);
     // Over the files of another name (a repair's copy, which gets no default
     // tasklist).
     TTasklistRegistry(const QString &filename, TDatabase *owner);
-    ~TTasklistRegistry() override;
-
-    bool TasklistFileOpened() const { return FTasklistFile.Opened(); }
-    QString TasklistFilePath() const { return FTasklistFile.Path(); }
 
     // The default record: the current concept, value 100, time 1.
     void InitializeTasklist(TTasklistRecord &record);
@@ -65,12 +60,8 @@ public:
     // The current tasklist stays; for another, its task elements are
     // dismissed, its files deleted and then the member.
     bool DeleteMember(int position, bool confirm) override;
-    void OpenRegistryFiles(bool &shut) override;
-    void CloseRegistryFiles(bool shut) override;
 
-private:
-    void OpenTasklistFile();
-    void CloseTasklistFile();
-
-    TRegistryRecordFile FTasklistFile;
+protected:
+    // The default record (of the concept current then).
+    QByteArray PaddingRecord() override;
 };

@@ -91,9 +91,9 @@ TEST_F(ConceptRegistry, OpeningPadsTheRecordFileWithBuiltInRecords)
     bool shut = false;
     Concepts().OpenRegistryFiles(shut);
     ASSERT_TRUE(shut);
-    EXPECT_TRUE(Concepts().ConceptFileOpened());
+    EXPECT_TRUE(Concepts().RecordFileOpened());
     Concepts().CloseRegistryFiles(shut);
-    EXPECT_FALSE(Concepts().ConceptFileOpened());
+    EXPECT_FALSE(Concepts().RecordFileOpened());
 
     const QByteArray bytes = FileBytes(DatFile());
     ASSERT_EQ(bytes.size(), 5 * ConceptRecordSize);

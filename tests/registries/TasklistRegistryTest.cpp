@@ -54,7 +54,7 @@ TEST_F(TasklistRegistry, TheFirstTasklistGetsItsRecordWhenTheFileIsNextOpened)
     // Any work on the registry's files opens the record file.
     int position = 1;
     EXPECT_EQ(Tasklists().GetName(position), QStringLiteral("Tasks"));
-    EXPECT_FALSE(Tasklists().TasklistFileOpened());
+    EXPECT_FALSE(Tasklists().RecordFileOpened());
     const QByteArray bytes = FileBytes(DatFile());
     ASSERT_EQ(bytes.size(), TasklistRecordSize);
     EXPECT_EQ(bytes.toHex(), QByteArray("01000000" "00000000" "0000000000005940" "000000000000f03f" "00000000" "00"));

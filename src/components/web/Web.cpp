@@ -26,6 +26,7 @@
 #include "registries/ReferenceFormat.h"
 #include "registries/TextRegistry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -126,6 +127,14 @@ TWeb::TWeb(QWidget *Owner) : QWebEngineView(Owner)
         if (FWriting == 0)
             NavigateComplete2();
     });
+    // The browser's events: navigations the document starts, the state of
+    // going back, the text of the link under the pointer.
+    FPage->NavigationFilter = [this](const QUrl &url, QWebEnginePage::NavigationType type) {
+        return BeforeNavigate2(url, type);
+    };
+    QAction *back = FPage->action(QWebEnginePage::Back);
+    connect(back, &QAction::changed, this, [this, back] { CommandStateChange(2, back->isEnabled()); });
+    connect(FPage, &QWebEnginePage::linkHovered, this, &TWeb::StatusTextChange);
 }
 
 TWeb::~TWeb()
@@ -133,6 +142,8 @@ TWeb::~TWeb()
     TElementWindowServices &window = Services().ElementWindow();
     if (window.Exists() && window.TheElement() != 0)
         ReassignKeyboardHandler(CompNo(), false);
+    // The hook never outlives its component.
+    ReleaseKeyboardHook(this);
     // The document goes with the view: only the program's side of its events
     // is cut (no script runs while the object is being destroyed).
     disconnect(FPage, nullptr, this, nullptr);

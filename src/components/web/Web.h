@@ -37,6 +37,9 @@
 #include <cstdint>
 #include <exception>
 
+class QContextMenuEvent;
+class QUrl;
+class TWeb;
 class TWebPage;
 
 // The frame drawn on the body of a component that is not being edited.
@@ -71,6 +74,10 @@ extern QString SearchText2;
 extern QString LastHyperlink;
 // The component whose keyboard hook is installed; 0 = none.
 extern uint8_t KeyboardHookCompNo;
+
+// Takes the keyboard hook away when web holds it (or a component that is
+// gone held it); KeyboardHookCompNo becomes 0 then.
+void ReleaseKeyboardHook(const TWeb *web);
 
 // Reads the browser's navigator strings into BrowserData and the browser's
 // version into IEVersion (the engine's major version); before any window
@@ -210,16 +217,49 @@ public:
     void SetBorderType(TBorderType BorderType);
 
     // ---- Events ----
+    // The document's mouse-down, key and context-menu events reach the
+    // component from CompleteLoading to the next document or the end.
     void AssignDocumentEvents();
     void ClearDocumentEvents();
+    // The document's events, as the page describes them (key: the key code,
+    // char, ctrl, shift, alt, button: 0 for the left one, x and y in the
+    // view, href: the address of the clicked link, sel: the length of the
+    // selected text).
+    void DocumentMouseDown(const QVariantMap &Event);
     void DocumentKeyPress();
+    void DocumentKeyDown(const QVariantMap &Event);
+    // A right click: true when the element window's component menu was shown
+    // instead of the browser's.
+    bool DocumentContextMenu(const QPoint &GlobalPos);
+    // The event's target lies in a link with an address (LastHyperlink then);
+    // true for the left button.
+    bool ClickedHyperlink(const QVariantMap &Event);
+    // The keyboard hook of an edited component of the element window (only
+    // the component of KeyboardHookCompNo takes it away again).
     void ReassignKeyboardHandler(uint8_t CompNo, bool TurnOn);
+    // The hook's view of an event on its way to receiver: true when it was
+    // handled (and goes no further).
+    bool ApplicationMessage(QObject *Receiver, QEvent *Event);
+    // A navigation the document starts: false cancels it. Internal links are
+    // followed by the program; a page reaches outside addresses only by a
+    // click on an http or https link.
+    bool BeforeNavigate2(const QUrl &URL, int NavigationType);
+    // The browser's command state (2: going back) changed.
+    void CommandStateChange(int Command, bool Enable);
+    void StatusTextChange(const QString &Text);
+    // The browser goes back in its history; false without one.
+    bool Backtrack();
     void SetFocus();
+    // Appends the displayed element's reference block (replacing one the
+    // text holds) to the HTML shown.
     void AppendReferences(QString &HTML);
+    // The reference block read back when saving becomes the element's
+    // reference.
     void UpdateReferences(const QString &TheRef);
 
 protected:
     bool event(QEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     void ReportError(const QString &Text, const std::exception *E = nullptr) const;
@@ -234,6 +274,9 @@ private:
     void WriteDocument(const QString &HTML);
     void BackupDeletedText(const QString &Text);
     void DocumentEvent(const QString &Name, const QVariantMap &Data);
+    // The window's displayed element, when it is the element window or one
+    // derived from it (the template window); -1 for another window.
+    int ElementOfWindow() const;
     bool Exec(const QString &Command, const QVariant &Value = QVariant());
     bool HasBody();
 

@@ -561,7 +561,12 @@ void TWeb::PasteElementLink()
             link = QStringLiteral("<A href=\"QuorvalenElementNo=(") + QString::number(element) + QStringLiteral(")\">")
                    + text + QStringLiteral("</a>");
         }
-        ReplaceSelectionError(link);
+        // The page leaves the pasting of the key to the program: a text that
+        // is no element link is pasted as it is.
+        if (link.isEmpty())
+            Paste();
+        else
+            ReplaceSelectionError(link);
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Cannot change clipboard content"), &e);
     }

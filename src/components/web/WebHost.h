@@ -2,12 +2,33 @@
 // What the HTML component needs of the windows that show it, beyond the
 // element window's services of core/Services.h (whether it exists, its
 // displayed element, its widget as DialogOwner): the defaults do the least
-// (no components, nothing edited or shown, no clicks kept), and the windows
-// install the real answers when they exist.
+// (no components, nothing edited or shown, no clicks kept, no commands run),
+// and the windows install the real answers when they exist.
 #include <QString>
+#include <cstdint>
 
 class QEvent;
+class QObject;
+class QPoint;
+class QPushButton;
 class QWidget;
+
+// Commands of the main window and the element window that the keys of an
+// HTML component run.
+enum class TWebCommand : uint8_t {
+    LearnOutstanding,  // the main window's learning command
+    AddArticle,        // a new article
+    ElementParameters, // the element parameters
+    Plan,              // the plan
+    FindElements,      // the search for elements
+    FindTexts,         // the search for texts
+    WarriorLayout,     // the "Warrior layout"
+    DefaultLayout,     // the collection's default layout
+    NewLayout,         // a new layout, asked for
+    LinkFont,          // the element window's "Link font"
+    SaveEditors,       // the element window saves its editors
+    IgnoreStyle,       // the element window's text style "Ignore" on the selection
+};
 
 class TWebHostServices {
 public:
@@ -32,6 +53,36 @@ public:
     virtual void RepaintElementWindow() {}
     // The selected text of the element window's current text component.
     virtual QString SelectedText() const { return QString(); }
+
+    // ---- Events and keys of the components ----
+    // The element shown by window (the element or the template window); by
+    // default the element window's element for the element window, else 0.
+    virtual int DisplayedElement(QWidget *window) const;
+    // The main window as the receiver of its posted messages; by default the
+    // main window's services when they are a window.
+    virtual QObject *MainWindow() const;
+    // The element window's Learn button (none while it does not exist).
+    virtual QPushButton *LearnButton() const { return nullptr; }
+    // Whether window is a registry window; its shortcuts are switched off
+    // while one of its components is edited.
+    virtual bool IsRegistryWindow(QWidget *window) const { return false; }
+    virtual void EnableRegistryShortcuts(QWidget *window, bool enable) {}
+    // Runs a command of the main or the element window.
+    virtual void RunCommand(TWebCommand command) {}
+    // The element window (or the template window, window): component compNo
+    // becomes its current component, or is dragged; its mouse-down handler
+    // for a left click at x, y (in the view of component; ctrl: with Ctrl
+    // held); an image pasted into component compNo; the read point kept
+    // through the next search; the component menu of component compNo at
+    // globalPos.
+    virtual void MakeCurrent(QWidget *window, int compNo) {}
+    virtual void SetDragState(QWidget *window, int compNo) {}
+    virtual void ElementMouseDown(QWidget *window, QWidget *component, bool ctrl, int x, int y) {}
+    virtual void PasteImage(QWidget *window, int compNo) {}
+    virtual void LockReadPointOnSearch() {}
+    virtual void PopupComponentMenu(QWidget *window, int compNo, const QPoint &globalPos) {}
+    // The main window's status text.
+    virtual void ShowStatusText(const QString &text) {}
 };
 
 TWebHostServices &WebHost();

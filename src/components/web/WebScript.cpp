@@ -366,12 +366,25 @@ function linkOf(target) {
   return '';
 }
 
+function selectedLength() {
+  const s = window.getSelection ? window.getSelection() : null;
+  return s ? s.toString().length : 0;
+}
+
 function describe(e) {
   return {
     key: e.keyCode || 0, char: e.key || '', ctrl: !!e.ctrlKey, shift: !!e.shiftKey, alt: !!e.altKey,
     button: e.button || 0, x: e.clientX || 0, y: e.clientY || 0, offsetX: e.offsetX || 0, offsetY: e.offsetY || 0,
-    href: linkOf(e.target)
+    href: linkOf(e.target), sel: selectedLength()
   };
+}
+
+// The keys whose work the program does itself on the element window, so the
+// browser must not do its own first: Enter over a selection (it ends editing)
+// and Shift+Insert (it pastes).
+function programsKey(e) {
+  if (!window.__qvProgramKeys || e.type !== 'keydown' || e.ctrlKey || e.altKey) return false;
+  return (e.keyCode === 13 && !e.shiftKey && selectedLength() > 0) || (e.keyCode === 45 && e.shiftKey);
 }
 
 window.__qvWeb = {
@@ -560,13 +573,19 @@ window.__qvWeb = {
       if (el.id && el.id.toLocaleUpperCase() === want) return el.outerHTML;
     return '';
   },
-  // Sends the document's mouse, key and context-menu events to the program.
-  listen: function (on) {
+  // Sends the document's mouse, key and context-menu events to the program;
+  // with programKeys the program does the work of some keys itself.
+  listen: function (on, programKeys) {
     for (const [name, f] of window.__qvListeners || []) document.removeEventListener(name, f, true);
     window.__qvListeners = [];
+    window.__qvProgramKeys = !!programKeys;
     if (!on) return true;
     for (const name of ['mousedown', 'keypress', 'keydown', 'contextmenu']) {
-      const f = function (e) { if (window.__qvEmit) window.__qvEmit(name, describe(e)); };
+      const f = function (e) {
+        const data = describe(e);
+        if (programsKey(e)) e.preventDefault();
+        if (window.__qvEmit) window.__qvEmit(name, data);
+      };
       document.addEventListener(name, f, true);
       window.__qvListeners.push([name, f]);
     }

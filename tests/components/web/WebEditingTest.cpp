@@ -314,14 +314,15 @@ TEST_F(WebCollectionFixture, AnElementNumberOnTheClipboardBecomesALinkOnRequest)
     EXPECT_TRUE(Web.SourceText(false).contains(
         QStringLiteral("see <a href=\"QuorvalenElementNo=(1)\">Cats &amp; &lt;dogs&gt;</a>")))
         << Web.SourceText(false).toStdString();
-    // Cancel changes nothing; another text replaces the selection by nothing.
+    // Cancel changes nothing; another text is pasted in place of the
+    // selection (the page leaves the key's pasting to the program).
     Web.SetSelection(0, 3);
     Messages.Answer(QStringLiteral("Cancel"));
     Web.PasteElementLink();
     EXPECT_TRUE(Web.Text().startsWith(QStringLiteral("see ")));
     QGuiApplication::clipboard()->setText(QStringLiteral("plain"));
     Web.PasteElementLink();
-    EXPECT_EQ(Web.Text(), title);
+    EXPECT_EQ(Web.Text(), QStringLiteral("plain ") + title);
 }
 
 TEST_F(WebCollectionFixture, TheDefaultFontIsTheQuestionOrAnswerFontWhenTheOptionIsOn)
