@@ -183,3 +183,78 @@ uint8_t TDatabase::GetFI(uint8_t FI)
 {
     return FI != 0 ? FI : DataRecord.DefaultFI;
 }
+
+// ---- Counting the header again from the element records ----
+
+const std::array<TRecountedFigure, 12> RecountedFigures = {{
+    {"Item Burden", &TDataRecord::ItemBurden},
+    {"Topic Burden", &TDataRecord::TopicBurden},
+    {"Avg Item Reps", &TDataRecord::AIR},
+    {"Avg Topic Reps", &TDataRecord::ATR},
+    {"Avg Laps", &TDataRecord::AL},
+    {"Avg Item Interval", &TDataRecord::AII},
+    {"Avg Topic Interval", &TDataRecord::ATI},
+    {"Avg Last Item Rep", &TDataRecord::AILR},
+    {"Avg Last Topic Rep", &TDataRecord::ATLR},
+    {"Avg Item A-Factor", &TDataRecord::AIAF},
+    {"Avg Topic A-Factor", &TDataRecord::ATAF},
+    {"Avg FI", &TDataRecord::AFI},
+}};
+
+void TRecordCounts::ApplyTo(TDataRecord &header, int64_t records) const
+{
+    header.MemorizedCount = Memorized;
+    header.ItemMemorized = ItemMemorized;
+    header.ItemTotal = Items;
+    header.Total = int32_t(records - Deleted);
+}
+
+void TDatabase::ClearRecountedFields()
+{
+    TDataRecord &h = DataRecord;
+    h.MemorizedCount = h.ItemMemorized = 0;
+    for (const TRecountedFigure &figure : RecountedFigures)
+        h.*figure.Field = TReal48();
+    h.AFactorDistribution = {};
+    h.TopicAFactorDistribution = {};
+    h.IntervalDistribution = {};
+    h.TopicIntervalDistribution = {};
+    h.RepetitionsDistribution = {};
+    h.TopicRepetitionsDistribution = {};
+    h.LapsesDistribution = {};
+}
+
+void TDatabase::RecountRecord(const TItemInfo &ItemInfo, TRecordCounts &Counts)
+{
+    const bool item = ItemInfo.EType == etItem;
+    switch (ItemInfo.EStatus) {
+    case esPending:
+        ++Counts.Pending;
+        break;
+    case esMemorized:
+        ++Counts.Memorized;
+        break;
+    case esDismissed:
+        ++Counts.Dismissed;
+        break;
+    case esDeleted:
+        ++Counts.Deleted;
+        return;
+    default:
+        break;
+    }
+    if (item)
+        ++Counts.Items;
+    if (ItemInfo.EStatus != esMemorized)
+        return;
+    if (item)
+        ++Counts.ItemMemorized;
+    const int next = int(ItemInfo.LastRepetition) + int(ItemInfo.Interval);
+    if (next >= 1) {
+        std::vector<int32_t> &days = item ? Counts.ItemDays : Counts.TopicDays;
+        if (size_t(next) >= days.size())
+            days.resize(std::max<size_t>(size_t(next) + 1, days.size() * 2), 0);
+        ++days[size_t(next)];
+    }
+    UpdateParameters(ItemInfo, +1);
+}

@@ -18,9 +18,13 @@ enum : qsizetype {
 
 void TItemInfo::Read(const QByteArray &bytes)
 {
-    QByteArray data = bytes.left(ItemInfoRecordSize);
-    data.resize(ItemInfoRecordSize, '\0');
-    TRecordReader r(data);
+    if (bytes.size() != ItemInfoRecordSize) {
+        QByteArray data = bytes.left(ItemInfoRecordSize);
+        data.resize(ItemInfoRecordSize, '\0');
+        Read(data);
+        return;
+    }
+    TRecordReader r(bytes);
     EType = static_cast<TElementType>(r.U8());
     EStatus = static_cast<TElementStatus>(r.U8());
     TitlePtr = r.I32();

@@ -91,10 +91,11 @@ TEST_F(CollectionFolders, NewCollectionLayout)
     ASSERT_TRUE(CreateCollection());
     // The folder of the day subsets of the repetition history is made with
     // the collection.
+    // While it is open the collection holds the marker of an open collection.
     QStringList expected = {"test/", "test.kno", "test/History/", "test/info/", "test/info/ElementInfo.dat",
                             "test/info/compon.dat",
-                            "test/info/contents.dat", "test/info/priority.sub", "test/info/qv8opt.dat",
-                            "test/info/workload.dat", "test/registry/"};
+                            "test/info/contents.dat", "test/info/open.mark", "test/info/priority.sub",
+                            "test/info/qv8opt.dat", "test/info/workload.dat", "test/registry/"};
     for (const QString &name : RegistryNames)
         for (const char *ext : {".lst", ".mem", ".ptr", ".rtx"})
             expected << "test/registry/" + name + ext;

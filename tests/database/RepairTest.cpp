@@ -137,7 +137,7 @@ TEST_F(RepairTest, SoundCollectionIsLeftAsItIsWithoutFindings)
     const TRepairRun run = Repair();
 
     EXPECT_EQ(run.Errors, 0) << run.Report.toStdString();
-    EXPECT_FALSE(run.Report.contains(QStringLiteral("ERROR #")));
+    EXPECT_FALSE(run.Report.contains(QStringLiteral("ERROR #"))) << run.Report.toStdString();
     EXPECT_TRUE(run.Report.contains(QStringLiteral("Verifying knowledge tree")));
     EXPECT_EQ(Db->DataRecord, header);
     // The one change: a deleted element keeps nothing but its status.
