@@ -176,8 +176,9 @@ struct TRecountedFigure {
 extern const std::array<TRecountedFigure, 12> RecountedFigures;
 
 // What the element records add up to when they are counted again: the
-// records by status, the live items, the memorized items, and the memorized
-// items and other memorized elements by the day of their next repetition. The
+// records by status, the live items, the memorized items, the memorized items
+// and other memorized elements by the day of their next repetition, and over
+// each of the two the sums whose averages and burdens the header keeps. The
 // repair's record pass and the check after an unclean close count alike.
 struct TRecordCounts {
     int32_t Items = 0, Pending = 0, Memorized = 0, ItemMemorized = 0, Dismissed = 0, Deleted = 0;
@@ -187,10 +188,32 @@ struct TRecordCounts {
     {
         return day >= 0 && size_t(day) < days.size() ? days[size_t(day)] : 0;
     }
-    // Total, ItemTotal, MemorizedCount and ItemMemorized of a collection of
-    // that many element records.
+    // The daily burden (the sum of 1 / interval), and the sums of the
+    // repetitions, intervals, last repetition days, lapses, A-Factors and
+    // forgetting indexes.
+    double ItemBurden = 0, ItemRepetitions = 0, ItemIntervals = 0, ItemLastRepetitions = 0, ItemLapses = 0,
+           ItemAFactors = 0, ItemFIs = 0;
+    double TopicBurden = 0, TopicRepetitions = 0, TopicIntervals = 0, TopicLastRepetitions = 0, TopicAFactors = 0;
+    // The memorized elements by class of the header's distributions.
+    std::array<int32_t, 20> AFactorClasses{}, TopicAFactorClasses{}, RepetitionsClasses{}, TopicRepetitionsClasses{};
+    std::array<int32_t, 13> IntervalClasses{}, TopicIntervalClasses{};
+    std::array<int32_t, 15> LapsesClasses{};
+    // Memorized records with a value that falls in no class (an A-Factor
+    // below 1, no repetitions).
+    int32_t Damaged = 0;
+    // The counts, burdens, averages and distributions of the header for a
+    // collection of that many element records.
     void ApplyTo(TDataRecord &header, int64_t records) const;
+    // Adds the counts of other records.
+    void Add(const TRecordCounts &other);
 };
+
+// The class of a memorized record's value in the header's distributions
+// (from 1); 0 for a value that has none: an A-Factor below 1 (other than the
+// 0.001 of an unset one), no repetitions, negative lapses.
+int AFactorClass(double AFactor, TElementType EType);
+int RepetitionsClass(int Repetitions);
+int LapsesClass(int Lapses);
 
 // The retention totals of one calendar month, for the workload window.
 struct TRetTotals {
@@ -1007,7 +1030,7 @@ public:
     // One line per day from Today + Back to Today + Ahead.
     QString BurdenStr(int Back, int Ahead);
     // The change of the daily burden when an interval changes.
-    double GetBurdenChange(int OldInterval, int NewInterval);
+    double GetBurdenChange(int OldInterval, int NewInterval) const;
     // Days to learn the pending queue at the rate achieved so far.
     double GetCompletionPeriod();
     int GetNextRepetitionDayNo(int ElementNo);
@@ -1035,12 +1058,14 @@ public:
     // header's counts, burdens, averages and distributions and its workload
     // day; only memorized records count.
     void UpdateParameters(const TItemInfo &ItemInfo, int dir);
-    // Counting the header again from the element records (while Recovering):
-    // ClearRecountedFields zeroes the memorized counts, the burdens, the
-    // averages and the distributions; RecountRecord then adds each record to
-    // the counts and, when it is memorized, to those fields and to its day.
+    // Counting the header again from the element records: ClearRecountedFields
+    // zeroes the memorized counts, the burdens, the averages and the
+    // distributions; RecountRecord adds a record to the counts and, when it is
+    // memorized, to its day, its sums and its classes (and changes nothing
+    // else); TRecordCounts::ApplyTo at the end gives the header's counts,
+    // burdens, averages (each the exact mean) and distributions.
     void ClearRecountedFields();
-    void RecountRecord(const TItemInfo &ItemInfo, TRecordCounts &Counts);
+    void RecountRecord(const TItemInfo &ItemInfo, TRecordCounts &Counts) const;
     void ChangeItemAverage(TReal48 &Average, int dir, double Value);
     void ChangeTopicAverage(TReal48 &Average, int dir, double Value);
     void UpdateDistributions(const TItemInfo &ItemInfo, int dir);
@@ -1049,7 +1074,7 @@ public:
     void UpdateRepetitionsDistribution(int rep, int dir, TElementType EType);
     void UpdateLapsesDistribution(int lapses, int dir);
     // The effective forgetting index: FI, or the default when FI is 0.
-    uint8_t GetFI(uint8_t FI);
+    uint8_t GetFI(uint8_t FI) const;
 
     // ---- Subset (branch) learning (BranchLearning.cpp; the state is in
     // BranchLearning.h) ----

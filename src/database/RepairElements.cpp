@@ -401,6 +401,10 @@ void TRDatabase::VerifyElementRecord(int n)
         if (r.Write() != original)
             PutRecord(n, r);
         RecountRecord(r, Counts);
+        // The header's memorized counts as rebuilt so far (the check of the
+        // last repetition date above starts with the first one).
+        DataRecord.MemorizedCount = Counts.Memorized;
+        DataRecord.ItemMemorized = Counts.ItemMemorized;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error recovering element data at #") + num(n), &e);
     }

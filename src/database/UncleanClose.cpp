@@ -21,9 +21,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <exception>
+#include <thread>
+
 #include <array>
+#include <bit>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -53,78 +56,94 @@ private:
     TMessageSink *FPrevious;
 };
 
-// Reads a file of fixed-size records from start to end in large blocks and
-// hands each record to visit (its number from 1 and its bytes). Throws
-// EReadError when the file cannot be read.
-template <typename Visit>
-void readRecords(const QString &path, int recordSize, int64_t count, Visit visit)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EReadError(QStringLiteral("Cannot read ") + path);
-    const int64_t perBlock = std::max<int64_t>(1, (1 << 20) / recordSize);
-    QByteArray block;
-    for (int64_t first = 0; first < count; first += perBlock) {
-        const int64_t n = std::min(perBlock, count - first);
-        block.resize(qsizetype(n * recordSize));
-        if (file.read(block.data(), block.size()) != block.size())
+// A file of whole records of the collection, mapped for reading; records are
+// numbered from 1. Throws EReadError when the file cannot be read.
+class TMappedRecords {
+public:
+    TMappedRecords(const QString &path, int recordSize) : FFile(path), FRecordSize(recordSize)
+    {
+        if (!FFile.open(QIODevice::ReadOnly))
             throw EReadError(QStringLiteral("Cannot read ") + path);
-        const char *p = block.constData();
-        for (int64_t i = 0; i < n; ++i, p += recordSize)
-            visit(first + i + 1, p);
+        FCount = FFile.size() / recordSize;
+        if (FCount > 0) {
+            FData = reinterpret_cast<const char *>(FFile.map(0, FCount * recordSize));
+            if (!FData)
+                throw EReadError(QStringLiteral("Cannot read ") + path);
+        }
     }
-}
+    TMappedRecords(const TMappedRecords &) = delete;
+    TMappedRecords &operator=(const TMappedRecords &) = delete;
+    int64_t Count() const { return FCount; }
+    const char *Record(int64_t n) const { return FData + (n - 1) * FRecordSize; }
 
-// What the check keeps of an element record: its status and whether it is an
-// item; for a memorized element the day of its next repetition.
-struct TElementState {
-    uint8_t Status = esDeleted;
-    bool Item = false;
-    int32_t Next = 0;
+private:
+    QFile FFile;
+    int FRecordSize;
+    int64_t FCount = 0;
+    const char *FData = nullptr;
 };
 
-// The links and counts of a tree node.
-struct TNode {
-    bool Deleted = true;
-    int32_t Parent = 0, FirstChild = 0, LastChild = 0, PrevSibling = 0, NextSibling = 0, Total = 0, Children = 0;
+// What the check keeps of each element record: its status (4 for a status
+// of no known kind), whether it is an item, and whether it is memorized and
+// due today.
+enum : uint8_t { esMask = 7, esItem = 8, esDue = 16 };
+
+// One bit per element number.
+class TElementBits {
+public:
+    explicit TElementBits(int64_t count) : FWords(size_t(count / 64 + 1), 0) {}
+    bool Has(int64_t e) const { return (FWords[size_t(e >> 6)] >> (e & 63)) & 1; }
+    void Set(int64_t e) { FWords[size_t(e >> 6)] |= uint64_t(1) << (e & 63); }
+    // Elements in this set and not in other.
+    int64_t CountWithout(const TElementBits &other) const
+    {
+        int64_t n = 0;
+        for (size_t i = 0; i < FWords.size(); ++i)
+            n += std::popcount(FWords[i] & ~other.FWords[i]);
+        return n;
+    }
+
+private:
+    std::vector<uint64_t> FWords;
 };
 
-TNode readNode(const char *p)
+// The offsets of the fields of a tree node.
+enum : int {
+    nodeParent = 1,
+    nodeFirstChild = 5,
+    nodeLastChild = 9,
+    nodePrevSibling = 13,
+    nodeNextSibling = 17,
+    nodeTotal = 21,
+    nodeChildren = 25
+};
+
+int32_t nodeField(const char *node, int offset)
 {
-    TNode n;
-    n.Deleted = p[0] != 0;
-    n.Parent = GetLE<int32_t>(p + 1);
-    n.FirstChild = GetLE<int32_t>(p + 5);
-    n.LastChild = GetLE<int32_t>(p + 9);
-    n.PrevSibling = GetLE<int32_t>(p + 13);
-    n.NextSibling = GetLE<int32_t>(p + 17);
-    n.Total = GetLE<int32_t>(p + 21);
-    n.Children = GetLE<int32_t>(p + 25);
-    return n;
+    return GetLE<int32_t>(node + offset);
 }
 
-// The knowledge tree against the element records: the number of nodes whose
-// links disagree (with their neighbours or with the deletion of their
-// element), and of live nodes whose child and descendant counts disagree
-// with their children.
-void checkTree(const std::vector<TNode> &nodes, const std::vector<TElementState> &elements,
-               TCollectionAgreement &result)
+// The links of the knowledge tree among themselves: the nodes whose links
+// disagree with their neighbours, the live nodes whose child and descendant
+// counts disagree with their children, and whether the links go round. Reads
+// the mapped file and nothing else, so that it can run beside the pass over
+// the element records.
+struct TTreeLinks {
+    int64_t Links = 0, Sizes = 0;
+    bool GoRound = false;
+};
+
+TTreeLinks checkTreeLinks(const TMappedRecords &tree)
 {
-    const int64_t count = int64_t(nodes.size()) - 1;
-    const int64_t records = int64_t(elements.size()) - 1;
-    if (count != records)
-        result.Findings << QStringLiteral("Knowledge tree: %1 for %2").arg(many(count, "node", "nodes"), many(records, "element record", "element records"));
-    int64_t deletion = 0, links = 0, sizes = 0;
-    for (int64_t e = 1; e <= std::min(count, records); ++e)
-        if (nodes[size_t(e)].Deleted != (elements[size_t(e)].Status == esDeleted))
-            ++deletion;
-    if (count < 1) {
-        result.Findings << QStringLiteral("Knowledge tree: no root");
-        return;
-    }
-    const TNode &root = nodes[1];
-    if (root.Deleted || root.Parent != 0 || root.PrevSibling != 0 || root.NextSibling != 0)
-        ++links;
+    TTreeLinks result;
+    const int64_t count = tree.Count();
+    if (count < 1)
+        return result;
+    const auto deleted = [&](int64_t n) { return tree.Record(n)[0] != 0; };
+    const char *root = tree.Record(1);
+    if (root[0] != 0 || nodeField(root, nodeParent) != 0 || nodeField(root, nodePrevSibling) != 0
+        || nodeField(root, nodeNextSibling) != 0)
+        ++result.Links;
     // How many chains each node stands in (2 for two or more).
     std::vector<uint8_t> inChains(size_t(count) + 1, 0);
     int64_t live = 0;
@@ -132,69 +151,85 @@ void checkTree(const std::vector<TNode> &nodes, const std::vector<TElementState>
     // at most twice as many steps as there are nodes.
     int64_t budget = 2 * count + 2;
     for (int64_t p = 1; p <= count && budget > 0; ++p) {
-        const TNode &parent = nodes[size_t(p)];
-        if (parent.Deleted)
+        const char *parent = tree.Record(p);
+        if (parent[0] != 0)
             continue;
         ++live;
         bool broken = false;
         int64_t children = 0, total = 0;
-        int previous = 0;
-        for (int c = parent.FirstChild; c != 0; c = nodes[size_t(c)].NextSibling) {
+        int32_t previous = 0;
+        for (int32_t c = nodeField(parent, nodeFirstChild); c != 0;) {
             if (c < 1 || c > count || --budget <= 0 || ++children > count) {
                 broken = true;
                 break;
             }
-            const TNode &child = nodes[size_t(c)];
-            if (child.Deleted || child.Parent != p || child.PrevSibling != previous)
+            const char *child = tree.Record(c);
+            if (child[0] != 0 || nodeField(child, nodeParent) != p || nodeField(child, nodePrevSibling) != previous)
                 broken = true;
             if (inChains[size_t(c)] < 2)
                 ++inChains[size_t(c)];
-            total += int64_t(child.Total) + 1;
+            total += int64_t(nodeField(child, nodeTotal)) + 1;
             previous = c;
+            c = nodeField(child, nodeNextSibling);
         }
-        if (broken || parent.LastChild != previous)
-            ++links;
-        else if (parent.Children != children || parent.Total != total)
-            ++sizes;
+        if (broken || nodeField(parent, nodeLastChild) != previous)
+            ++result.Links;
+        else if (nodeField(parent, nodeChildren) != children || nodeField(parent, nodeTotal) != total)
+            ++result.Sizes;
     }
     if (budget <= 0) {
-        result.Findings << QStringLiteral("Knowledge tree: the links go round");
-        return;
+        result.GoRound = true;
+        return result;
     }
     for (int64_t e = 2; e <= count; ++e)
-        if (inChains[size_t(e)] != (nodes[size_t(e)].Deleted ? 0 : 1))
-            ++links;
-    if (links == 0 && sizes == 0 && root.Total != live - 1)
-        ++sizes;
-    if (deletion != 0)
-        result.Findings << QStringLiteral("Knowledge tree: deletion of %1").arg(many(deletion, "element", "elements"));
-    if (links != 0)
-        result.Findings << QStringLiteral("Knowledge tree: links of %1").arg(many(links, "element", "elements"));
-    if (sizes != 0)
-        result.Findings << QStringLiteral("Knowledge tree: branch sizes of %1").arg(many(sizes, "element", "elements"));
+        if (inChains[size_t(e)] != (deleted(e) ? 0 : 1))
+            ++result.Links;
+    if (result.Links == 0 && result.Sizes == 0 && nodeField(root, nodeTotal) != live - 1)
+        ++result.Sizes;
+    return result;
 }
 
-// Days are compared as the workload file holds them (16-bit counts).
-uint16_t dayCount(const TRecordCounts &counts, const std::vector<int32_t> &days, int day)
+// The tree against the element records, with its own links.
+void checkTree(const TMappedRecords &tree, const TTreeLinks &links, const std::vector<uint8_t> &elements,
+               TCollectionAgreement &result)
 {
-    return uint16_t(counts.OnDay(days, day));
+    const int64_t count = tree.Count();
+    const int64_t records = int64_t(elements.size()) - 1;
+    if (count != records)
+        result.Findings << QStringLiteral("Knowledge tree: %1 for %2")
+                               .arg(many(count, "node", "nodes"), many(records, "element record", "element records"));
+    if (count < 1) {
+        result.Findings << QStringLiteral("Knowledge tree: no root");
+        return;
+    }
+    int64_t deletion = 0;
+    for (int64_t e = 1; e <= std::min(count, records); ++e)
+        if ((tree.Record(e)[0] != 0) != ((elements[size_t(e)] & esMask) == esDeleted))
+            ++deletion;
+    if (deletion != 0)
+        result.Findings << QStringLiteral("Knowledge tree: deletion of %1").arg(many(deletion, "element", "elements"));
+    if (links.GoRound)
+        result.Findings << QStringLiteral("Knowledge tree: the links go round");
+    else if (links.Links != 0)
+        result.Findings << QStringLiteral("Knowledge tree: links of %1").arg(many(links.Links, "element", "elements"));
+    if (!links.GoRound && links.Sizes != 0)
+        result.Findings << QStringLiteral("Knowledge tree: branch sizes of %1").arg(many(links.Sizes, "element", "elements"));
 }
 
 void checkWorkload(TDatabase &db, const TRecordCounts &counts, TCollectionAgreement &result)
 {
     TBurdenScope burden(db);
-    const int64_t fileDays = db.BurdenFile.RecordCount();
+    const TMappedRecords file(db.BurdenFile.FileName(), BurdenRecordSize);
+    const int64_t fileDays = file.Count();
     const int lastDay = int(std::max(counts.ItemDays.size(), counts.TopicDays.size())) - 1;
-    std::vector<uint16_t> items(size_t(fileDays) + 1, 0), topics(size_t(fileDays) + 1, 0);
-    readRecords(db.BurdenFile.FileName(), BurdenRecordSize, fileDays, [&](int64_t d, const char *p) {
-        items[size_t(d)] = GetLE<uint16_t>(p);
-        topics[size_t(d)] = GetLE<uint16_t>(p + 2);
-    });
     int64_t wrong = 0;
     int firstDay = 0;
     for (int64_t d = 1; d <= std::max<int64_t>(fileDays, lastDay); ++d) {
-        const uint16_t i = dayCount(counts, counts.ItemDays, int(d)), t = dayCount(counts, counts.TopicDays, int(d));
-        const uint16_t fi = d <= fileDays ? items[size_t(d)] : 0, ft = d <= fileDays ? topics[size_t(d)] : 0;
+        // Compared as the file holds them: 16-bit counts.
+        const uint16_t i = uint16_t(counts.OnDay(counts.ItemDays, int(d)));
+        const uint16_t t = uint16_t(counts.OnDay(counts.TopicDays, int(d)));
+        const uint16_t fi = d <= fileDays ? GetLE<uint16_t>(file.Record(d)) : 0;
+        const uint16_t ft = d <= fileDays ? GetLE<uint16_t>(file.Record(d) + 2) : 0;
         if (i != fi || t != ft)
             ++wrong;
         if (firstDay == 0 && (i + t != 0 || fi + ft != 0))
@@ -207,53 +242,51 @@ void checkWorkload(TDatabase &db, const TRecordCounts &counts, TCollectionAgreem
         result.Findings << QStringLiteral("Workload: the oldest day of the schedule");
 }
 
-// The queue holds exactly the elements that belong (each once when once).
-int64_t queueDisagreements(const TQueue *queue, const std::vector<TElementState> &elements, bool once,
-                           const std::function<bool(const TElementState &)> &belongs)
+// The queue holds exactly the elements of belongs (each once when once).
+int64_t queueDisagreements(const TQueue *queue, const TElementBits &belongs, int64_t records, bool once)
 {
-    std::vector<uint8_t> seen(elements.size(), 0);
+    TElementBits seen(records);
     int64_t wrong = 0;
-    for (int p = 1; queue && p <= queue->Size; ++p) {
-        const int e = queue->GetItem(p);
-        if (e < 1 || size_t(e) >= elements.size() || !belongs(elements[size_t(e)]) || (once && seen[size_t(e)])) {
+    const int32_t *items = queue ? queue->Items.ArrayData.data() : nullptr;
+    for (int p = 0; queue && p < queue->Size; ++p) {
+        const int e = items[p];
+        if (e < 1 || e > records || !belongs.Has(e) || (once && seen.Has(e))) {
             ++wrong;
             continue;
         }
-        seen[size_t(e)] = 1;
+        seen.Set(e);
     }
-    for (size_t e = 1; e < elements.size(); ++e)
-        if (belongs(elements[e]) && !seen[e])
-            ++wrong;
-    return wrong;
+    return wrong + belongs.CountWithout(seen);
 }
 
-void checkQueues(TDatabase &db, const std::vector<TElementState> &elements, TCollectionAgreement &result)
+void checkQueues(TDatabase &db, const std::vector<uint8_t> &elements, TCollectionAgreement &result)
 {
-    const int today = db.Today();
-    // The schedule names each memorized element's day and no other.
-    int64_t schedule = 0;
-    for (size_t e = 1; e < elements.size(); ++e) {
-        const int expected = elements[e].Status == esMemorized ? elements[e].Next : 0;
-        if ((db.RepDates ? db.RepDates->GetItem(int(e)) : 0) != expected)
-            ++schedule;
+    const int64_t records = int64_t(elements.size()) - 1;
+    TElementBits live(records), pending(records), dueItems(records), dueTopics(records), due(records);
+    for (int64_t e = 1; e <= records; ++e) {
+        const uint8_t s = elements[size_t(e)];
+        if ((s & esMask) != esDeleted)
+            live.Set(e);
+        if ((s & esMask) == esPending)
+            pending.Set(e);
+        if (s & esDue) {
+            due.Set(e);
+            if (s & esItem)
+                dueItems.Set(e);
+            else
+                dueTopics.Set(e);
+        }
     }
-    if (schedule != 0)
-        result.Findings << QStringLiteral("Schedule: %1").arg(many(schedule, "element", "elements"));
-    const auto live = [](const TElementState &s) { return s.Status != esDeleted; };
-    const auto pending = [](const TElementState &s) { return s.Status == esPending; };
-    if (const int64_t wrong = queueDisagreements(db.PQueue.get(), elements, true, live))
+    if (const int64_t wrong = queueDisagreements(db.PQueue.get(), live, records, true))
         result.Findings << QStringLiteral("Priority queue: %1").arg(many(wrong, "element", "elements"));
-    if (const int64_t wrong = queueDisagreements(db.Pending.get(), elements, false, pending))
+    if (const int64_t wrong = queueDisagreements(db.Pending.get(), pending, records, false))
         result.Findings << QStringLiteral("Pending queue: %1").arg(many(wrong, "element", "elements"));
     // Today's outstanding queues, when they are today's (others are collected
     // afresh from the schedule).
-    if (db.OutstandingQueuesDay() == today) {
-        const auto due = [today](const TElementState &s) { return s.Status == esMemorized && s.Next <= today; };
-        int64_t wrong = queueDisagreements(db.Outstanding.get(), elements, true, due);
-        wrong += queueDisagreements(db.OutstandingItems.get(), elements, true,
-                                    [&](const TElementState &s) { return due(s) && s.Item; });
-        wrong += queueDisagreements(db.OutstandingTopics.get(), elements, true,
-                                    [&](const TElementState &s) { return due(s) && !s.Item; });
+    if (db.OutstandingQueuesDay() == db.Today()) {
+        const int64_t wrong = queueDisagreements(db.Outstanding.get(), due, records, true)
+                              + queueDisagreements(db.OutstandingItems.get(), dueItems, records, true)
+                              + queueDisagreements(db.OutstandingTopics.get(), dueTopics, records, true);
         if (wrong != 0)
             result.Findings << QStringLiteral("Today's outstanding queues: %1").arg(many(wrong, "entry", "entries"));
     }
@@ -356,51 +389,98 @@ TCollectionAgreement CheckCollectionAgreement(TDatabase &db)
 {
     TCollectionAgreement result;
     TElementFilesScope files(db);
-    const int64_t records = db.ItemInfoFile.RecordCount();
-    std::vector<TElementState> elements(size_t(records) + 1);
+    const TMappedRecords records(db.ItemInfoFile.FileName(), ItemInfoRecordSize);
+    const TMappedRecords tree(db.HFile.FileName(), HElementRecordSize);
+    const int64_t count = records.Count();
+    std::vector<uint8_t> elements(size_t(count) + 1, esDeleted);
+    const int today = db.Today();
+    const int32_t *scheduled = db.RepDates ? db.RepDates->Items.ArrayData.data() : nullptr;
+    const int64_t scheduleSize = db.RepDates ? db.RepDates->Size : 0;
 
-    // The element records, counted as the repair counts them, into a header
-    // that is put back afterwards.
-    const TDataRecord header = db.DataRecord;
-    const bool recovering = std::exchange(Recovering, true);
-    TRecordCounts counts;
-    int messages = 0;
-    try {
-        TCountingSink sink;
-        db.ClearRecountedFields();
+    // The element records are counted as the repair counts them, each
+    // memorized one against the schedule, in stretches side by side; the
+    // tree's links are checked beside them. None of it changes anything or
+    // shows a message.
+    struct TStretch {
+        TRecordCounts Counts;
+        int64_t Schedule = 0;
+    };
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const int64_t stretches = std::clamp<int64_t>(count / 100000, 1, std::min(4u, processors));
+    std::vector<TStretch> parts(static_cast<size_t>(stretches));
+    const auto countStretch = [&](int64_t k) {
+        TStretch &part = parts[size_t(k)];
         TItemInfo record;
-        readRecords(db.ItemInfoFile.FileName(), ItemInfoRecordSize, records, [&](int64_t e, const char *p) {
-            TElementState &state = elements[size_t(e)];
-            state.Status = uint8_t(p[1]);
-            state.Item = uint8_t(p[0]) == etItem;
-            if (state.Status == esMemorized) {
-                record.Read(QByteArray::fromRawData(p, ItemInfoRecordSize));
-                state.Next = int(record.LastRepetition) + int(record.Interval);
+        for (int64_t e = 1 + count * k / stretches; e <= count * (k + 1) / stretches; ++e) {
+            const char *p = records.Record(e);
+            const uint8_t status = uint8_t(p[1]);
+            uint8_t state = std::min<uint8_t>(status, 4) | (uint8_t(p[0]) == etItem ? esItem : 0);
+            int expected = 0;
+            if (status == esMemorized) {
+                record.Read(p);
+                expected = int(record.LastRepetition) + int(record.Interval);
+                if (expected <= today)
+                    state |= esDue;
             } else {
-                record = TItemInfo();
+                // The count of an element that is not memorized takes no more.
                 record.EType = TElementType(uint8_t(p[0]));
-                record.EStatus = TElementStatus(state.Status);
+                record.EStatus = TElementStatus(status);
             }
-            db.RecountRecord(record, counts);
-        });
-        messages = sink.Count;
-        counts.ApplyTo(db.DataRecord, records);
-        result.Recounted = db.DataRecord;
-    } catch (...) {
-        db.DataRecord = header;
-        Recovering = recovering;
-        throw;
+            db.RecountRecord(record, part.Counts);
+            if ((e <= scheduleSize ? scheduled[e - 1] : 0) != expected)
+                ++part.Schedule;
+            elements[size_t(e)] = state;
+        }
+    };
+    TTreeLinks links;
+    {
+        std::vector<std::thread> helpers;
+        // Joined on every way out.
+        struct TJoin {
+            std::vector<std::thread> &Threads;
+            ~TJoin()
+            {
+                for (std::thread &t : Threads)
+                    if (t.joinable())
+                        t.join();
+            }
+        } join{helpers};
+        // What goes wrong in a helper is thrown again here.
+        std::vector<std::exception_ptr> failures(static_cast<size_t>(stretches) + 1);
+        const auto guarded = [&failures](size_t slot, auto work) {
+            try {
+                work();
+            } catch (...) {
+                failures[slot] = std::current_exception();
+            }
+        };
+        helpers.emplace_back([&, guarded] { guarded(0, [&] { links = checkTreeLinks(tree); }); });
+        for (int64_t k = 1; k < stretches; ++k)
+            helpers.emplace_back([&, guarded, k] { guarded(size_t(k), [&] { countStretch(k); }); });
+        countStretch(0);
+        for (std::thread &t : helpers)
+            t.join();
+        for (const std::exception_ptr &failure : failures)
+            if (failure)
+                std::rethrow_exception(failure);
     }
-    db.DataRecord = header;
-    Recovering = recovering;
+    TRecordCounts counts;
+    int64_t schedule = 0;
+    for (const TStretch &part : parts) {
+        counts.Add(part.Counts);
+        schedule += part.Schedule;
+    }
+    const TDataRecord &header = db.DataRecord;
+    result.Recounted = header;
+    counts.ApplyTo(result.Recounted, count);
     result.HeaderDiffers = !HeaderCorrections(header, result.Recounted).isEmpty();
-    if (messages != 0)
-        result.Findings << QStringLiteral("Element records: %1").arg(many(messages, "damaged value", "damaged values"));
-
-    std::vector<TNode> nodes(size_t(db.HFile.RecordCount()) + 1);
-    readRecords(db.HFile.FileName(), HElementRecordSize, int64_t(nodes.size()) - 1,
-                [&](int64_t n, const char *p) { nodes[size_t(n)] = readNode(p); });
-    checkTree(nodes, elements, result);
+    if (counts.Damaged != 0)
+        result.Findings << QStringLiteral("Element records: %1")
+                               .arg(many(counts.Damaged, "memorized element with damaged values",
+                                         "memorized elements with damaged values"));
+    if (schedule != 0)
+        result.Findings << QStringLiteral("Schedule: %1").arg(many(schedule, "element", "elements"));
+    checkTree(tree, links, elements, result);
     checkWorkload(db, counts, result);
     checkQueues(db, elements, result);
     return result;

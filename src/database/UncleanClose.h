@@ -41,10 +41,10 @@ struct TCollectionAgreement {
 
 // Checks the open collection: its element-record, tree and workload files as
 // they are on disk, its header, priority, pending and schedule queues as they
-// are in memory, and today's outstanding queues when they are today's. Reads
-// each file once from start to end; changes nothing. Messages that the
-// recount raises are not shown: they count as a finding. Throws when a file
-// cannot be read.
+// are in memory, and today's outstanding queues when they are today's. The
+// element records are counted as the repair counts them. Reads each file
+// once; changes nothing and shows nothing (a large collection is checked on
+// a few processors side by side). Throws when a file cannot be read.
 TCollectionAgreement CheckCollectionAgreement(TDatabase &db);
 
 // One line for each counter of the header that differs between before and
