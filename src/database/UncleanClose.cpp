@@ -3,10 +3,10 @@
 #include "database/UncleanClose.h"
 
 #include "core/DateText.h"
-#include "core/NumberDateFormat.h"
 #include "core/Files.h"
 #include "core/Folders.h"
 #include "core/Messages.h"
+#include "core/NumberDateFormat.h"
 #include "core/ProgressBox.h"
 #include "core/Queue.h"
 #include "database/Database.h"
@@ -21,12 +21,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <exception>
-#include <thread>
-
 #include <array>
 #include <bit>
 #include <cstdio>
+#include <exception>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -434,6 +433,8 @@ TCollectionAgreement CheckCollectionAgreement(TDatabase &db)
     };
     TTreeLinks links;
     {
+        // What goes wrong in a helper is thrown again here.
+        std::vector<std::exception_ptr> failures(static_cast<size_t>(stretches) + 1);
         std::vector<std::thread> helpers;
         // Joined on every way out.
         struct TJoin {
@@ -445,8 +446,6 @@ TCollectionAgreement CheckCollectionAgreement(TDatabase &db)
                         t.join();
             }
         } join{helpers};
-        // What goes wrong in a helper is thrown again here.
-        std::vector<std::exception_ptr> failures(static_cast<size_t>(stretches) + 1);
         const auto guarded = [&failures](size_t slot, auto work) {
             try {
                 work();
@@ -502,9 +501,14 @@ QStringList HeaderCorrections(const TDataRecord &before, const TDataRecord &afte
         if (FigureChanged(old, now))
             lines << QStringLiteral("%1: %2 -> %3").arg(QLatin1String(f.Label), figure(old), figure(now));
     }
+    // A distribution names each class whose count changed.
     const auto distribution = [&](const char *label, const auto &old, const auto &now) {
-        if (old != now)
-            lines << QLatin1String(label);
+        QStringList classes;
+        for (size_t k = 0; k < old.size(); ++k)
+            if (old[k] != now[k])
+                classes << QStringLiteral("class %1: %2 -> %3").arg(k + 1).arg(num(old[k]), num(now[k]));
+        if (!classes.isEmpty())
+            lines << QLatin1String(label) + QStringLiteral(": ") + classes.join(QStringLiteral(", "));
     };
     distribution("A-Factor distribution", before.AFactorDistribution, after.AFactorDistribution);
     distribution("Topic A-Factor distribution", before.TopicAFactorDistribution, after.TopicAFactorDistribution);
