@@ -520,6 +520,31 @@ TEST_F(RepairTest, OrphanWithoutAUsableParentGoesToOneRecoveredBranch)
     CheckRepaired();
 }
 
+// The counts of a deep branch that holds most of the collection add up to
+// more than the collection along the way up: they are recounted up to the
+// root all the same.
+TEST_F(RepairTest, AnOrphanDeepInALargeBranchIsCountedUpToTheRoot)
+{
+    int branch = 1;
+    for (int level = 0; level < 4; ++level)
+        branch = Db->AddNewElement(-1, branch, dmOnNode, etTopic);
+    QList<int> leaves;
+    for (int i = 0; i < 16; ++i)
+        leaves << Db->AddNewElement(-1, branch, dmOnNode, etTopic);
+    for (int e : leaves)
+        Db->Pending->Add(e, Unique);
+    // The leaf keeps its parent but falls out of its chain.
+    BreakIntoOrphan(*Db, leaves[5]);
+
+    const TRepairRun run = Repair();
+
+    EXPECT_TRUE(run.Has(QStringLiteral("Element %1 is missing from Contents").arg(leaves[5])))
+        << run.Report.toStdString();
+    EXPECT_FALSE(run.Has(QStringLiteral("Wrong element count in the branch")));
+    EXPECT_EQ(Db->GetParent(leaves[5]), branch);
+    CheckRepaired();
+}
+
 TEST_F(RepairTest, UnplacedParentIsAttachedBeforeItsChild)
 {
     // The whole branch of Topic falls out of the tree.
