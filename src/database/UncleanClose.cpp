@@ -64,6 +64,7 @@ public:
         if (!FFile.open(QIODevice::ReadOnly))
             throw EReadError(QStringLiteral("Cannot read ") + path);
         FCount = FFile.size() / recordSize;
+        FRest = FFile.size() % recordSize;
         if (FCount > 0) {
             FData = reinterpret_cast<const char *>(FFile.map(0, FCount * recordSize));
             if (!FData)
@@ -73,12 +74,15 @@ public:
     TMappedRecords(const TMappedRecords &) = delete;
     TMappedRecords &operator=(const TMappedRecords &) = delete;
     int64_t Count() const { return FCount; }
+    // The bytes of a record cut short at the end (a write that a kill or a
+    // power cut stopped half way).
+    int64_t Rest() const { return FRest; }
     const char *Record(int64_t n) const { return FData + (n - 1) * FRecordSize; }
 
 private:
     QFile FFile;
     int FRecordSize;
-    int64_t FCount = 0;
+    int64_t FCount = 0, FRest = 0;
     const char *FData = nullptr;
 };
 
@@ -194,6 +198,8 @@ void checkTree(const TMappedRecords &tree, const TTreeLinks &links, const std::v
 {
     const int64_t count = tree.Count();
     const int64_t records = int64_t(elements.size()) - 1;
+    if (tree.Rest() != 0)
+        result.Findings << QStringLiteral("Knowledge tree: a node cut short at the end");
     if (count != records)
         result.Findings << QStringLiteral("Knowledge tree: %1 for %2")
                                .arg(many(count, "node", "nodes"), many(records, "element record", "element records"));
@@ -220,6 +226,8 @@ void checkWorkload(TDatabase &db, const TRecordCounts &counts, TCollectionAgreem
     TBurdenScope burden(db);
     const TMappedRecords file(db.BurdenFile.FileName(), BurdenRecordSize);
     const int64_t fileDays = file.Count();
+    if (file.Rest() != 0)
+        result.Findings << QStringLiteral("Workload: a day cut short at the end");
     const int lastDay = int(std::max(counts.ItemDays.size(), counts.TopicDays.size())) - 1;
     int64_t wrong = 0;
     int firstDay = 0;
@@ -473,6 +481,8 @@ TCollectionAgreement CheckCollectionAgreement(TDatabase &db)
     result.Recounted = header;
     counts.ApplyTo(result.Recounted, count);
     result.HeaderDiffers = !HeaderCorrections(header, result.Recounted).isEmpty();
+    if (records.Rest() != 0)
+        result.Findings << QStringLiteral("Element records: a record cut short at the end");
     if (counts.Damaged != 0)
         result.Findings << QStringLiteral("Element records: %1")
                                .arg(many(counts.Damaged, "memorized element with damaged values",
@@ -645,6 +655,16 @@ bool TDatabase::RecoverAfterUncleanClose(const QString &FileName)
         return false;
     }
     ReleaseOpenState();
+    // A record that a kill cut short at the end of its file belongs to an
+    // element, node or day whose writing never finished: it goes, so that the
+    // files hold whole records again.
+    for (const auto &[file, size] : {std::pair{"info/ElementInfo.dat", ItemInfoRecordSize},
+                                     {"info/contents.dat", HElementRecordSize},
+                                     {"info/workload.dat", BurdenRecordSize}}) {
+        QFile records(CollectionFile(QLatin1String(file)));
+        if (records.size() % size != 0)
+            records.resize(records.size() - records.size() % size);
+    }
     TDataRecord after;
     if (RunRecoverySteps(FileName, after, failure)) {
         snapshot.Discard();

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSet>
+#include <QProcess>
 
 #include <csignal>
 #include <fcntl.h>
@@ -27,6 +28,14 @@
 namespace {
 
 const QString NotClosed = QStringLiteral("The collection was not closed properly.");
+
+// The start of a record that a kill stopped half way, at the end of a file.
+void appendBytes(TDatabase &db, const char *file, int count)
+{
+    QFile f(db.DatabasePath() + u'/' + QLatin1String(file));
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(QByteArray(count, '\x01'));
+}
 
 } // namespace
 
@@ -185,6 +194,10 @@ TEST_F(UncleanClose, WhatDisagreesIsPutRightByTheRepairsSteps)
              db.CloseBurdenFile(opened);
          },
          "Workload: 1 day"},
+        {"a record cut short", [](TDatabase &db, const TSoundCollection &) { appendBytes(db, "info/ElementInfo.dat", 50); },
+         "Element records: a record cut short at the end"},
+        {"a node cut short", [](TDatabase &db, const TSoundCollection &) { appendBytes(db, "info/contents.dat", 20); },
+         "Knowledge tree: a node cut short at the end"},
         {"today's queues", [](TDatabase &db, const TSoundCollection &s) { BreakOutOfOutstanding(db, s.Due); },
          "Today's outstanding queues: 2 entries"},
         {"a repetition not yet saved in today's queues",
@@ -408,6 +421,11 @@ TEST_F(KilledWhileLearning, EveryTrialReopensSoundWithWhatTheChildAdded)
         close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
 
+        if (qEnvironmentVariableIsSet("H1_DEBUG_COPY")) {
+            QProcess::execute("rm", {"-rf", "/tmp/h1-crash"});
+            QProcess::execute("mkdir", {"-p", "/tmp/h1-crash"});
+            QProcess::execute("cp", {"-a", CollectionFolder(), CollectionFile(), "/tmp/h1-crash/"});
+        }
         ASSERT_TRUE(Open(CollectionFile())) << Messages.Texts.join(QStringLiteral("\n")).toStdString();
         CheckInvariants();
         ExpectSoundTree(*Db);
@@ -423,4 +441,19 @@ TEST_F(KilledWhileLearning, EveryTrialReopensSoundWithWhatTheChildAdded)
         if (HasFatalFailure())
             return;
     }
+}
+
+TEST_F(KilledWhileLearning, DebugReplay)
+{
+    if (!qEnvironmentVariableIsSet("H1_REPLAY"))
+        GTEST_SKIP();
+    Db->CloseDatabase();
+    QProcess::execute("rm", {"-rf", CollectionFolder(), CollectionFile()});
+    QProcess::execute("cp", {"-a", "/tmp/h1-crash/test", "/tmp/h1-crash/test.kno", CollectionsFolder()});
+    ASSERT_TRUE(Open(CollectionFile()));
+    fprintf(stderr, "MESSAGES:\n%s\n", qPrintable(Messages.Texts.join("\n----\n")));
+    CheckInvariants();
+    ExpectSoundTree(*Db);
+    ExpectPriorityQueueOfLiveElements(*Db);
+    ExpectConsistentSchedule(*Db);
 }
