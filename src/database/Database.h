@@ -199,7 +199,7 @@ struct TRecordCounts {
     std::array<int32_t, 13> IntervalClasses{}, TopicIntervalClasses{};
     std::array<int32_t, 15> LapsesClasses{};
     // Memorized records with a value that falls in no class (an A-Factor
-    // below 1, no repetitions).
+    // below 1, no repetitions) or without an interval.
     int32_t Damaged = 0;
     // The counts, burdens, averages and distributions of the header for a
     // collection of that many element records.

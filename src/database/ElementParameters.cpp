@@ -359,7 +359,7 @@ void TDatabase::RecountRecord(const TItemInfo &ItemInfo, TRecordCounts &Counts) 
     // one the repair must look at.
     const int af = AFactorClass(aFactor, ItemInfo.EType), interval = IntervalCategory(ItemInfo.Interval),
               repetitions = RepetitionsClass(ItemInfo.Repetitions), lapses = LapsesClass(ItemInfo.Lapses);
-    if (af == 0 || repetitions == 0 || (item && lapses == 0))
+    if (af == 0 || repetitions == 0 || ItemInfo.Interval == 0 || (item && lapses == 0))
         ++Counts.Damaged;
     if (af != 0)
         ++(item ? Counts.AFactorClasses : Counts.TopicAFactorClasses)[size_t(af - 1)];
