@@ -1,6 +1,8 @@
-// The program's entry point: creates the application, fixes the number and date
-// formats, installs the services that the core reaches the windows through,
-// shows the main window and runs the message loop.
+// The program's entry: the title and run marker of the process, the splash
+// window, the nine windows of the run, the first collection, and the message
+// loop until the main window closes.
+#include "components/MediaServices.h"
+#include "components/web/Web.h"
 #include "core/ChoiceDialogs.h"
 #include "core/Drives.h"
 #include "core/InterfaceState.h"
@@ -9,13 +11,14 @@
 #include "core/Services.h"
 #include "database/Database.h"
 #include "exchange/ExchangeServices.h"
-#include "mainwindow/MainServices.h"
+#include "mainwindow/AboutBox.h"
+#include "mainwindow/QVMain.h"
+#include "mainwindow/StartupWindows.h"
+#include "platform/WebBridge.h"
 #include "sleep/SleepServices.h"
-#include "platform/IniFile.h"
-#include "platform/ProgramFolder.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <memory>
 
 namespace {
 
@@ -37,50 +40,71 @@ public:
     }
 };
 
-TQVMainServices mainServices;
 TQVExchangeServices exchangeServices;
+TComponentMediaServices mediaServices;
 
-void installServices()
+// What runs before the main block: the process-wide values, the run marker,
+// the program's files and the shared choice dialog.
+void initializeModules()
 {
-    mainServices.OpenSettingsFiles();
-    Services().SetMainWindow(&mainServices);
+    InitializeProcessValues();
+    InitializeInterfaceState();
+    // The title is the program file's name until InitializeFiles finds the
+    // product's name in it.
+    CreateRunMutex();
     Services().SetExchange(&exchangeServices);
-    ReadServiceSettings(mainServices, *mainServices.INIFile());
+    Services().SetMedia(&mediaServices);
+    InitializeFiles();
+    DeleteRestartEntry();
+    SetChoiceDialog([](const QString &message, const QStringList &keys, const QStringList &captions) {
+        QString key;
+        ShowChoices(message, keys, key, captions);
+        return key;
+    });
+}
+
+QString commandLineArgument()
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    return arguments.size() > 1 ? arguments[1] : QString();
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    PrepareWebEngine();
     TQVApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvalen"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    initializeModules();
+
+    SetWaitCursor();
     SetEnglishFormatSettings();
-    InitializeProcessValues();
-    InitializeInterfaceState();
+    // What the browser says of itself, before any window exists.
+    ReadBrowserData();
+    if (ApplicationTitle() != ProductTitle) {
+        InfoMsg(QStringLiteral("Warning! EXE file renamed to \r\n") + QCoreApplication::applicationFilePath());
+        SetApplicationTitle(ProductTitle);
+    }
+    std::unique_ptr<TAboutBox> splash;
+    int result = 0;
     try {
-        installServices();
-        InitializeFiles();
-        // The one collection object of the run; collections are opened into it.
-        TDatabase database;
-        SetChoiceDialog([](const QString &message, const QStringList &keys, const QStringList &captions) {
-            QString key;
-            ShowChoices(message, keys, key, captions);
-            return key;
-        });
-        database.SetMidnightShift(mainServices.INIFile()->ReadInteger("Learning", "Midnight shift", 0));
-        QMainWindow mainWindow;
-        mainWindow.setObjectName(QStringLiteral("QVMain"));
-        mainWindow.setWindowTitle(QStringLiteral("Quorvalen"));
-        mainWindow.resize(800, 600);
-        SetMainForm(&mainWindow);
-        SetMainFormFont(mainWindow.font());
-        mainWindow.show();
-        const int result = QApplication::exec();
-        database.CloseDatabase();
+        splash = std::make_unique<TAboutBox>();
+        splash->ShowSplash();
+        CreateStartupWindows(splash.get());
+        TQVMain *mainWindow = StartupWindows().QVMain;
+        QObject::connect(mainWindow, &TQVMain::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        mainWindow->OnEntry(commandLineArgument());
+        splash->hide();
+        RestoreCursor();
+        result = QApplication::exec();
+        FreeStartupWindows();
         SleepServices().FreeSleepLog();
-        return result;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error running Quorvalen"), &e);
-        return 1;
+        result = 1;
     }
+    splash.reset();
+    return result;
 }

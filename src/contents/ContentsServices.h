@@ -23,6 +23,8 @@ public:
     const QString &BackListFile() const { return FBackListFile; }
     // Moves the forward list back onto the back list.
     virtual void Order() {}
+    // The element visited before current (0 when there is none).
+    virtual int Back(int current) { return 0; }
 
 private:
     QString FBackListFile;

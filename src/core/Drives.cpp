@@ -4,6 +4,7 @@
 #include "core/Files.h"
 #include "core/Folders.h"
 #include "core/Messages.h"
+#include "core/ProcessValues.h"
 #include "core/Services.h"
 #include "core/StrUtils.h"
 #include "platform/IniFile.h"
@@ -269,9 +270,9 @@ QString GetUsersFolder()
 
 void InitializeFiles()
 {
-    const QString title = QGuiApplication::applicationDisplayName();
+    const QString title = ApplicationTitle();
     if (UpperCase(title).startsWith(QLatin1String("QV18")) || UpperCase(title).contains(QLatin1String("QUORVALEN")))
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvalen 18"));
+        SetApplicationTitle(QStringLiteral("Quorvalen 18"));
     ClearExcludedFolders();
     if (IsProductTitle())
         ForceFolder(ProgramPath(QStringLiteral("bin")), false);

@@ -17,10 +17,117 @@ QString key(const QString &prefix, const char *name)
     return prefix + QLatin1String(name);
 }
 
-TColor fromQColor(const QColor &c)
+// The palette role of each system colour number of the original platform.
+struct TSystemRole {
+    QPalette::ColorRole Role;
+    QPalette::ColorGroup Group = QPalette::Active;
+};
+
+bool systemRole(int number, TSystemRole &role)
 {
-    return TColor(c.red() | (c.green() << 8) | (c.blue() << 16));
+    switch (number) {
+    case 0: role = {QPalette::Button}; return true;            // scroll bar
+    case 1: role = {QPalette::Window}; return true;            // desktop
+    case 2: role = {QPalette::Highlight}; return true;         // active caption
+    case 3: role = {QPalette::Button, QPalette::Inactive}; return true;
+    case 4: role = {QPalette::Window}; return true;            // menu
+    case 5: role = {QPalette::Base}; return true;              // window
+    case 6: role = {QPalette::Shadow}; return true;            // window frame
+    case 7: role = {QPalette::WindowText}; return true;        // menu text
+    case 8: role = {QPalette::Text}; return true;              // window text
+    case 9: role = {QPalette::HighlightedText}; return true;   // caption text
+    case 10: case 11: role = {QPalette::Button}; return true;  // borders
+    case 12: role = {QPalette::Dark}; return true;             // application workspace
+    case 13: role = {QPalette::Highlight}; return true;
+    case 14: role = {QPalette::HighlightedText}; return true;
+    case 15: role = {QPalette::Button}; return true;           // button face
+    case 16: role = {QPalette::Dark}; return true;             // button shadow
+    case 17: role = {QPalette::Text, QPalette::Disabled}; return true; // grey text
+    case 18: role = {QPalette::ButtonText}; return true;
+    case 19: role = {QPalette::WindowText, QPalette::Inactive}; return true;
+    case 20: role = {QPalette::Light}; return true;            // button highlight
+    case 21: role = {QPalette::Shadow}; return true;           // 3-D dark shadow
+    case 22: role = {QPalette::Midlight}; return true;         // 3-D light
+    case 23: role = {QPalette::ToolTipText}; return true;
+    case 24: role = {QPalette::ToolTipBase}; return true;
+    case 26: role = {QPalette::Link}; return true;             // hot light
+    case 27: case 28: role = {QPalette::Highlight}; return true; // caption gradients
+    case 29: role = {QPalette::Highlight}; return true;        // menu highlight
+    case 30: role = {QPalette::Window}; return true;           // menu bar
+    default: return false;
+    }
 }
+
+// The colour of a system colour number; black for a number without a role.
+QColor systemQColor(int number)
+{
+    TSystemRole role;
+    if (!systemRole(number, role))
+        return QColor(Qt::black);
+    const QPalette pal = qGuiApp ? QGuiApplication::palette() : QPalette();
+    return pal.color(role.Group, role.Role);
+}
+
+struct TColorName {
+    TColor Color;
+    const char *Name;
+};
+
+// The one table of colour names.
+const TColorName ColorNames[] = {
+    {clBlack, "clBlack"},
+    {clMaroon, "clMaroon"},
+    {clGreen, "clGreen"},
+    {clOlive, "clOlive"},
+    {clNavy, "clNavy"},
+    {clPurple, "clPurple"},
+    {clTeal, "clTeal"},
+    {clGray, "clGray"},
+    {clSilver, "clSilver"},
+    {clRed, "clRed"},
+    {clLime, "clLime"},
+    {clYellow, "clYellow"},
+    {clBlue, "clBlue"},
+    {clFuchsia, "clFuchsia"},
+    {clAqua, "clAqua"},
+    {clWhite, "clWhite"},
+    {clMoneyGreen, "clMoneyGreen"},
+    {clSkyBlue, "clSkyBlue"},
+    {clCream, "clCream"},
+    {clMedGray, "clMedGray"},
+    {clActiveBorder, "clActiveBorder"},
+    {clActiveCaption, "clActiveCaption"},
+    {clAppWorkSpace, "clAppWorkSpace"},
+    {clBackground, "clBackground"},
+    {clBtnFace, "clBtnFace"},
+    {clBtnHighlight, "clBtnHighlight"},
+    {clBtnShadow, "clBtnShadow"},
+    {clBtnText, "clBtnText"},
+    {clCaptionText, "clCaptionText"},
+    {clDefault, "clDefault"},
+    {clGradientActiveCaption, "clGradientActiveCaption"},
+    {clGradientInactiveCaption, "clGradientInactiveCaption"},
+    {clGrayText, "clGrayText"},
+    {clHighlight, "clHighlight"},
+    {clHighlightText, "clHighlightText"},
+    {clHotLight, "clHotLight"},
+    {clInactiveBorder, "clInactiveBorder"},
+    {clInactiveCaption, "clInactiveCaption"},
+    {clInactiveCaptionText, "clInactiveCaptionText"},
+    {clInfoBk, "clInfoBk"},
+    {clInfoText, "clInfoText"},
+    {clMenu, "clMenu"},
+    {clMenuBar, "clMenuBar"},
+    {clMenuHighlight, "clMenuHighlight"},
+    {clMenuText, "clMenuText"},
+    {clNone, "clNone"},
+    {clScrollBar, "clScrollBar"},
+    {cl3DDkShadow, "cl3DDkShadow"},
+    {cl3DLight, "cl3DLight"},
+    {clWindow, "clWindow"},
+    {clWindowFrame, "clWindowFrame"},
+    {clWindowText, "clWindowText"},
+};
 
 // The Qt font's size in the stored form: points, or a negative pixel height.
 int qfontSize(const QFont &font)
@@ -191,45 +298,68 @@ TColor HTMLHexToColor(const QString &text)
 
 TColor ColorToRGB(TColor color)
 {
-    const auto c = static_cast<uint32_t>(color);
-    if ((c & 0xFF000000u) != 0xFF000000u)
+    if (color >= 0)
         return color;
-    const QPalette pal = qGuiApp ? QGuiApplication::palette() : QPalette();
-    auto role = [&pal](QPalette::ColorRole r, QPalette::ColorGroup g = QPalette::Active) {
-        return fromQColor(pal.color(g, r));
-    };
-    // The system colour numbers of the original platform.
-    switch (c & 0xFF) {
-    case 0: return role(QPalette::Button);            // scroll bar
-    case 1: return role(QPalette::Window);            // desktop
-    case 2: return role(QPalette::Highlight);         // active caption
-    case 3: return role(QPalette::Button, QPalette::Inactive);
-    case 4: return role(QPalette::Window);            // menu
-    case 5: return role(QPalette::Base);              // window
-    case 6: return role(QPalette::Shadow);            // window frame
-    case 7: return role(QPalette::WindowText);        // menu text
-    case 8: return role(QPalette::Text);              // window text
-    case 9: return role(QPalette::HighlightedText);   // caption text
-    case 10: case 11: return role(QPalette::Button);  // borders
-    case 12: return role(QPalette::Dark);             // application workspace
-    case 13: return role(QPalette::Highlight);
-    case 14: return role(QPalette::HighlightedText);
-    case 15: return role(QPalette::Button);           // button face
-    case 16: return role(QPalette::Dark);             // button shadow
-    case 17: return role(QPalette::Text, QPalette::Disabled); // grey text
-    case 18: return role(QPalette::ButtonText);
-    case 19: return role(QPalette::WindowText, QPalette::Inactive);
-    case 20: return role(QPalette::Light);            // button highlight
-    case 21: return role(QPalette::Shadow);           // 3-D dark shadow
-    case 22: return role(QPalette::Midlight);         // 3-D light
-    case 23: return role(QPalette::ToolTipText);
-    case 24: return role(QPalette::ToolTipBase);
-    case 26: return role(QPalette::Link);             // hot light
-    case 27: case 28: return role(QPalette::Highlight); // caption gradients
-    case 29: return role(QPalette::Highlight);        // menu highlight
-    case 30: return role(QPalette::Window);           // menu bar
-    default: return 0;
-    }
+    TSystemRole role;
+    return systemRole(color & 0xFF, role) ? QColorToColor(systemQColor(color & 0xFF)) : 0;
+}
+
+QString ColorToString(TColor color)
+{
+    for (const TColorName &entry : ColorNames)
+        if (entry.Color == color)
+            return QLatin1String(entry.Name);
+    return QStringLiteral("$%1").arg(static_cast<uint32_t>(color), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+bool IdentToColor(const QString &text, TColor &color)
+{
+    for (const TColorName &entry : ColorNames)
+        if (text.compare(QLatin1String(entry.Name), Qt::CaseInsensitive) == 0) {
+            color = entry.Color;
+            return true;
+        }
+    bool ok = false;
+    const QString t = text.trimmed();
+    const qint64 value = t.startsWith(u'$') ? t.mid(1).toLongLong(&ok, 16) : t.toLongLong(&ok, 10);
+    if (!ok || value < INT32_MIN || value > UINT32_MAX || (t.startsWith(u'$') && t.size() > 9))
+        return false;
+    color = static_cast<TColor>(static_cast<uint32_t>(value));
+    return true;
+}
+
+TColor StringToColor(const QString &text)
+{
+    TColor color = 0;
+    if (!IdentToColor(text, color))
+        throw EConvertError(QStringLiteral("'%1' is not a valid colour").arg(text));
+    return color;
+}
+
+QColor ColorToQColor(TColor color)
+{
+    if (color == -1 || color == clNone || color == clDefault)
+        return QColor();
+    if (color < 0)
+        return systemQColor(color & 0xFF);
+    return QColor(RedOf(color), GreenOf(color), BlueOf(color));
+}
+
+TColor QColorToColor(const QColor &color)
+{
+    if (!color.isValid())
+        return -1;
+    return RGBColor(color.red(), color.green(), color.blue());
+}
+
+int PointsToFontHeight(int points)
+{
+    return -static_cast<int>(Round(points * double(ScreenPixelsPerInch) / 72.0));
+}
+
+int FontHeightToPoints(int height)
+{
+    return static_cast<int>(Round(-height * 72.0 / double(ScreenPixelsPerInch)));
 }
 
 TColor InvertColor(TColor color)

@@ -68,24 +68,8 @@ QString ApplicationHint();
 
 // ---- Colour scales ----
 // Colours are 0x00BBGGRR; channels are rounded with halves to even. An empty
-// range (equal bounds) counts every value as lying at its low end.
-
-constexpr TColor RGBColor(int red, int green, int blue)
-{
-    return TColor(unsigned(red & 0xFF) | unsigned(green & 0xFF) << 8 | unsigned(blue & 0xFF) << 16);
-}
-constexpr int RedOf(TColor c) { return c & 0xFF; }
-constexpr int GreenOf(TColor c) { return (c >> 8) & 0xFF; }
-constexpr int BlueOf(TColor c) { return (c >> 16) & 0xFF; }
-
-inline constexpr TColor clRed = RGBColor(255, 0, 0);
-inline constexpr TColor clGreen = RGBColor(0, 128, 0);
-inline constexpr TColor clYellow = RGBColor(255, 255, 0);
-inline constexpr TColor clNavy = RGBColor(0, 0, 128);
-inline constexpr TColor clPurple = RGBColor(128, 0, 128);
-inline constexpr TColor clBlue = RGBColor(0, 0, 255);
-inline constexpr TColor clWhite = RGBColor(255, 255, 255);
-inline constexpr TColor clBlack = RGBColor(0, 0, 0);
+// range (equal bounds) counts every value as lying at its low end. The named
+// colours and RGBColor are those of core/Fonts.h.
 
 // A shade of Base (red, green, yellow, navy, purple or blue; white for any
 // other) that deepens as Value goes from Min to Max.

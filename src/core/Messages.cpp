@@ -21,6 +21,7 @@
 #include <QThread>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 static_assert(unsigned(kmKeyboard) == ecKeyboard && unsigned(kmMouse) == ecMouse && unsigned(kmClose) == ecClose
                   && unsigned(kmActivateApp) == ecActivateApp && unsigned(kmUser) == ecUser
@@ -127,6 +128,28 @@ QString terminationFile()
 {
     return ProgramPath(QStringLiteral("bin/quorvalen.ini"));
 }
+
+// The main settings file: the main window's while it has it open (so that its
+// own later writes keep what is written here), else the file read afresh and
+// written back by Save.
+class TTerminationFile {
+public:
+    TTerminationFile() : FOpen(Services().MainWindow().INIFile())
+    {
+        if (!FOpen)
+            FOwn = std::make_unique<TMemIniFile>(terminationFile());
+    }
+    TCustomIniFile &Ini() { return FOpen ? *FOpen : *FOwn; }
+    void Save()
+    {
+        if (FOwn)
+            FOwn->UpdateFile();
+    }
+
+private:
+    TCustomIniFile *FOpen;
+    std::unique_ptr<TMemIniFile> FOwn;
+};
 
 } // namespace
 
@@ -294,7 +317,8 @@ void WriteErrorLog(const QString &text)
 void WriteTerminationMark(const QString &text)
 {
     try {
-        TMemIniFile ini(terminationFile());
+        TTerminationFile file;
+        TCustomIniFile &ini = file.Ini();
         ini.WriteString(TerminationSection, QStringLiteral("Error"), QStringLiteral("1"));
         QString message = text;
         TrimLineBreaks(message, QStringLiteral(" | "));
@@ -302,7 +326,7 @@ void WriteTerminationMark(const QString &text)
         const TCollectionContext &collection = Services().Collection();
         if (collection.Opened())
             ini.WriteString(TerminationSection, QStringLiteral("Collection"), collection.DatabasePath());
-        ini.UpdateFile();
+        file.Save();
     } catch (...) {
     }
 }
@@ -312,7 +336,8 @@ bool ReadLastTermination(QString &collection, QString &message)
     collection = QStringLiteral("Not identified");
     message.clear();
     try {
-        TMemIniFile ini(terminationFile());
+        TTerminationFile file;
+        TCustomIniFile &ini = file.Ini();
         const bool error = ini.ReadBool(TerminationSection, QStringLiteral("Error"), false);
         message = ini.ReadString(TerminationSection, QStringLiteral("Message"), QString());
         if (error)
@@ -322,7 +347,7 @@ bool ReadLastTermination(QString &collection, QString &message)
             try {
                 ini.WriteString(TerminationSection, QStringLiteral("Error"), QStringLiteral("0"));
                 ini.WriteString(TerminationSection, QStringLiteral("Message"), QString());
-                ini.UpdateFile();
+                file.Save();
             } catch (...) {
                 // A file that cannot be written keeps its mark, to be reported again.
             }

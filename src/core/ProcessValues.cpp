@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QCursor>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -29,6 +30,7 @@ bool HourglassLock = false;
 
 namespace {
 
+std::optional<QString> gApplicationTitle;
 std::optional<QFont> gMainFormFont;
 QPointer<QWidget> gMainForm;
 std::optional<QString> gKeptText;
@@ -70,6 +72,18 @@ void InitializeProcessValues()
     ScreenWidth = screen ? screen->size().width() : 0;
     ScreenHeight = screen ? screen->size().height() : 0;
     HourglassLock = false;
+}
+
+QString ApplicationTitle()
+{
+    if (!gApplicationTitle)
+        gApplicationTitle = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return *gApplicationTitle;
+}
+
+void SetApplicationTitle(const QString &title)
+{
+    gApplicationTitle = title;
 }
 
 void SetMainFormFont(const QFont &font)

@@ -41,6 +41,13 @@ inline constexpr uint16_t FPUControlWordChecksOff = 0x133F;
 // metrics, screen size, hourglass lock.
 void InitializeProcessValues();
 
+// The application's title: at first the program file's name without its
+// extension; start-up makes it "Quorvalen 18", and while a collection is open
+// it is the collection's caption. It is the program's own value: windows keep
+// the captions they are given (the title is not appended to them).
+QString ApplicationTitle();
+void SetApplicationTitle(const QString &title);
+
 // The main window's font: MainFormTextWidth and FitFontSize measure with it.
 // Setting it also measures AverageCharWidth and LineHeight (text height plus
 // external leading).

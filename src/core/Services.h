@@ -77,11 +77,24 @@ public:
     virtual void DestroyQVComponents() {}
     // Gives the focus back to the current component or the learning buttons.
     virtual void SetDefaultFocus() {}
+    // Restores the window when minimised, brings it to the front and focuses it.
+    virtual void BringToFront() {}
+    // Adds the element to the history of visited elements.
+    virtual void UpdateHistory(int element) {}
+    // Frees the displayed element's components; nothing is displayed then.
+    virtual void DestroyTopic() {}
+    // Shows the window's controls by the user level.
+    virtual void SetAccessMode() {}
     // The hourglass lock: see the element window. The default changes nothing.
     virtual void EnterHourglassLock(bool lock, bool &wasSwapped) { wasSwapped = false; }
     virtual void QuitHourglassLock(bool wasSwapped) {}
     // The window that owns the modal dialogs of the core (none by default).
     virtual QWidget *DialogOwner() const { return nullptr; }
+
+    // The text of the displayed element's first text, RTF or HTML component,
+    // and the HTML source of component 1 when that is an HTML component
+    // (else empty); false when the element has no such component.
+    virtual bool FirstTextComponent(QString &text, QString &htmlSource) const { return false; }
 
     // The element data window: refresh for an element; clear its repetition data.
     virtual void UpdateElementData(int element) {}

@@ -1,5 +1,6 @@
 #include "core/StrUtils.h"
 
+#include "core/ProcessValues.h"
 #include "core/Services.h"
 #include "platform/AsciiCase.h"
 
@@ -598,7 +599,7 @@ void SwapStrings(QString &a, QString &b)
 
 bool IsProductTitle()
 {
-    return QGuiApplication::applicationDisplayName().contains(QStringLiteral("Quorvalen"));
+    return ApplicationTitle().contains(QStringLiteral("Quorvalen"));
 }
 
 void OpenURL(const QString &url)

@@ -109,11 +109,6 @@ QString ReadHTMLFileAsText(const QString &file);
 // The plain text of an RTF file (a file that is no RTF is taken as plain text
 // in the ANSI code page); empty when missing or unreadable.
 QString ReadRTFFileAsText(const QString &file);
-// The visible text of an RTF document: paragraphs and line breaks as CR LF,
-// tabs and table cells as TAB, "\'hh" in the document's code page, "\u"
-// characters, and no font, colour, style, picture, field-code or other hidden
-// groups. Line breaks at the end are trimmed.
-QString RTFToPlainText(const QByteArray &RTF);
 
 // ---- Notes and data files ----
 

@@ -67,7 +67,7 @@ struct TSettingsInForce {
     uint8_t TextAlign = 0;
     bool UseRTL = false;
     int32_t Background = 0; // image-registry member behind elements
-    TColor BackgroundColor = TColor(0xFF000010); // the system's button-shadow colour
+    TColor BackgroundColor = clBtnShadow;
 
     // ---- Search: UTF-8 texts of at most 255 bytes ----
     QByteArray LastString;

@@ -147,7 +147,7 @@ void TDatabase::CommitItemOptimizationData(int ElementNo, const TItemOptimizatio
             throw ERangeError(QStringLiteral("Repetition day %1 out of range").arg(day));
         ScheduleRepetition(ElementNo, day);
         WriteDatabaseInfoFile(false);
-        if (GradeProperties(D.TheGrade) & gpRealGrade)
+        if (GradeProperties(D.TheGrade) & gpGraded)
             UpdateMemoryMatrices(D);
         if (!Automatic) {
             SaveOutstanding();

@@ -382,7 +382,8 @@ void TDatabase::CloseDatabase()
         return;
     const QString header = FKNOFileName;
     try {
-        MemoryServices().WriteMemoryData();
+        if (FProcessWide)
+            MemoryServices().WriteMemoryData();
         UpdateUseStatistics();
         WriteDatabaseInfoFile(true);
         WriteDatabaseConfiguration();
@@ -479,7 +480,7 @@ void TDatabase::UpdateApplicationTitle()
         const QString caption = ApplicationCaption(false);
         if (QWidget *main = MainForm())
             main->setWindowTitle(caption);
-        QGuiApplication::setApplicationDisplayName(caption);
+        SetApplicationTitle(caption);
         Services().ElementWindow().SetCaptionText(caption);
         StatisticsServices().SetCaption(QStringLiteral("Statistics [") + DatabaseName + u']');
     } catch (const std::exception &e) {

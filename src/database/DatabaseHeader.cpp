@@ -86,7 +86,10 @@ bool TDatabase::ReadDataRecord(const QString &FileName)
             SetFirstDay();
         ReadOptimizationRecord();
         MemoryServices().AllocateOptimizationRecord(OptimizationRecord);
-        MemoryServices().ReadMemoryData();
+        // The memory model belongs to the process-wide collection: another
+        // collection opened beside it (an import's) leaves it alone.
+        if (FProcessWide)
+            MemoryServices().ReadMemoryData();
         return true;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot open system info file: ") + FileName, &e);

@@ -11,9 +11,6 @@
 
 class TDatabase;
 
-// The system's window background colour.
-inline constexpr TColor clWindow = TColor(0xFF000005);
-
 // The index of the element's picture in the program's shared image list; 16
 // for a deleted element.
 int ElementImageIndex(TElementStatus Status, TElementType Type);

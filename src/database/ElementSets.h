@@ -32,6 +32,9 @@ struct TBrowserParameters {
 
 // Parameters for a browser opened without any: every field zero.
 inline const TBrowserParameters NoBrowserParameters{};
+// The process-wide parameters of the browsers; opening a collection sets the
+// element range to all its elements.
+inline TBrowserParameters BrowserParameters;
 
 class TItems {
 public:

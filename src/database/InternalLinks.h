@@ -6,6 +6,7 @@
 // window. A collection import also records here which slots its files got, so
 // that links in the imported texts can be renumbered afterwards.
 #include "core/ServiceTypes.h"
+#include "core/WindowMessages.h"
 
 #include <QString>
 
@@ -16,14 +17,6 @@ inline const QString ElementTitleLink = QStringLiteral("QuorvalenElementTitle=("
 inline const QString RegistryMemberLink = QStringLiteral("QuorvalenRegistryMember=(");
 inline const QString SlotFileLink = QStringLiteral("QuorvalenSlotFile=(");
 
-// The messages the links post to the element window (QEvent::User + number).
-// WParam 0, LParam the element.
-inline constexpr int WM_QV_GOTOELEMENT = 5;
-// WParam the registry type, LParam the member position.
-inline constexpr int WM_QV_OPENREGISTRYLINK = 18;
-// WParam 0, LParam the slot.
-inline constexpr int WM_QV_OPENSLOTFILE = 56;
-
 // Acts on every internal link form that the (percent-encoded or decoded)
 // address holds, in the order element number, title, registry member, slot;
 // true when it held any (the caller then cancels the navigation). A link comes
@@ -31,7 +24,9 @@ inline constexpr int WM_QV_OPENSLOTFILE = 56;
 // collection first: an element outside the collection, a member that a
 // registry does not hold, an unknown registry type, a member of the script
 // registry or the slot of one (a link never runs a program) or a slot outside
-// the file space is reported and posts nothing. A value that is not a number ends the work.
+// the file space is reported and posts nothing. A value that is not a
+// number ends the work. The element window gets WM_QV_GOTOELEMENT,
+// WM_QV_OPENREGISTRYLINK and WM_QV_OPENSLOTFILE.
 bool ProcessInternalHyperlink(const QString &URL);
 
 // ---- Import bookkeeping ----

@@ -12,28 +12,17 @@
 #include "core/Folders.h"
 #include "core/Messages.h"
 #include "core/NumberDateFormat.h"
-#include "core/Numeric.h"
 #include "core/ProgressBox.h"
+#include "memory/MemoryFormulas.h"
 #include "memory/MemoryServices.h"
 #include "platform/Exceptions.h"
 
-#include <cmath>
 
 namespace {
-
-// Retrievability falls to 0.9 after S days: R = exp(-k t / S).
-const double ForgettingConstant = std::log(10.0 / 9.0);
 
 bool isMemorizedItem(const TItemInfo &record)
 {
     return record.EType == etItem && record.EStatus == esMemorized;
-}
-
-double exponentialRecall(double days, double stability)
-{
-    if (stability == 0)
-        throw ERangeError(QStringLiteral("Stability 0"));
-    return SafeExp(-ForgettingConstant * days / stability);
 }
 
 // What the memory of an element is told from.
@@ -113,7 +102,7 @@ bool TDatabase::GetDSR(int ElementNo, double &D, double &S, double &R)
             return false;
         D = GetLastDifficulty(states);
         S = GetLastStability(states);
-        const double e = exponentialRecall(daysSinceLast(history, record, ClockNow()), S);
+        const double e = RetrievabilityAfter(daysSinceLast(history, record, ClockNow()), S);
         R = MemoryServices().PredictedRetrievability(e, S, D);
         return true;
     } catch (const std::exception &e) {
@@ -137,7 +126,7 @@ bool TDatabase::GetDSRFromDay(int ElementNo, int DayNo, double &D, double &S, do
             return false;
         D = GetLastDifficulty(states);
         S = GetLastStability(states);
-        double e = exponentialRecall(daysSinceLast(history, record, DayNoToDate(DayNo)), S);
+        double e = RetrievabilityAfter(daysSinceLast(history, record, DayNoToDate(DayNo)), S);
         ClampRetrievability(e);
         R = MemoryServices().PredictedRetrievability(e, S, D);
         return true;
@@ -162,7 +151,7 @@ double TDatabase::GetExpR(int ElementNo)
     try {
         return memoryFigure(*this, ElementNo, 0.05, [this](const TItemInfo &record, const TRepHistory &history,
                                                           const TDSRArray &states) {
-            return exponentialRecall(daysSinceLast(history, record, ClockNow()), GetLastStability(states));
+            return RetrievabilityAfter(daysSinceLast(history, record, ClockNow()), GetLastStability(states));
         });
     } catch (...) {
         ErrorMsg(QStringLiteral("Cannot determine exponential approximation of retrievability for ")

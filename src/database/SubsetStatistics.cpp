@@ -83,9 +83,8 @@ void AddToSubsetStatistics(int ElementNo, const TItemInfo &ItemInfo, TSubsetOper
         return;
     ++Rec.MemorizedItems;
     Rec.FISum += db->GetFI(ItemInfo.FI);
-    int cases = 0;
-    double first = -1, last = -1;
-    const double passed = MemoryServices().InspectRepetitionHistory(ElementNo, cases, first, last);
+    int cases = 0, first = -1, last = -1;
+    const double passed = MemoryServices().InspectRepetitionHistory(ElementNo, cases, first, 0, last);
     if (cases > 0) {
         Rec.RetSum += cases * passed;
         Rec.RetCount += cases;

@@ -84,11 +84,13 @@ void TDatabase::UpdateUseStatistics()
         StoreUseStatistic(QStringLiteral("reptime"), scaled(day.RepTime, 24.0 * 60 * 100), smMaximum, false);
 
         double retention = 0;
-        int graded = 0, itemReps = 0;
-        memory.GetRetentionForDay(false, today, retention, graded, itemReps);
+        int graded = 0, total = 0;
+        memory.GetRetentionForDay(false, today, retention, graded, total);
         if (retention < 0)
             retention = 0.9;
         StoreUseStatistic(QStringLiteral("retention"), scaled(retention, 10000), smOverwrite, true);
+        // Item repetitions: the items memorized today and today's graded ones.
+        const int itemReps = memory.GetNewItemsForDay(today) + graded;
         StoreUseStatistic(QStringLiteral("itemreps"), itemReps, smMaximum, false);
         const int topicReps = std::max(memory.GetRepetitionsForDay(today) - itemReps, 0);
         StoreUseStatistic(QStringLiteral("topicreps"), topicReps, smMaximum, false);
@@ -242,8 +244,8 @@ void TDatabase::ExportItemMemoryData(QIODevice &File, int ElementNo)
             return;
         TMemoryServices &memory = MemoryServices();
         TRepHistory history;
-        if (!memory.GetRepetitionHistory(ElementNo, history) || history.isEmpty()
-            || history.first().Repetitions != 1)
+        memory.GetRepetitionHistory(ElementNo, history);
+        if (history.isEmpty() || history.first().Repetitions != 1)
             return;
         memory.CompleteRepetitionHistory(history, false);
         TDSRArray states;

@@ -9,6 +9,28 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+
+namespace {
+
+[[noreturn]] void endAtOnce(int code)
+{
+    std::fflush(nullptr);
+    // No destructors and no exit handlers: nothing is closed or written on the way out.
+    std::_Exit(code);
+}
+
+TProcessEnd gProcessEnd = nullptr;
+
+} // namespace
+
+TProcessEnd SetProcessEnd(TProcessEnd end)
+{
+    return std::exchange(gProcessEnd, end);
+}
+
+TQVMainServices::TQVMainServices() = default;
+TQVMainServices::~TQVMainServices() = default;
 
 void TQVMainServices::HaltProgram()
 {
@@ -18,9 +40,10 @@ void TQVMainServices::HaltProgram()
         for (QWidget *w : QApplication::topLevelWidgets())
             w->hide();
     }
-    std::fflush(nullptr);
-    // No destructors and no exit handlers: nothing is closed or written on the way out.
-    std::_Exit(0);
+    if (gProcessEnd)
+        gProcessEnd(0);
+    else
+        endAtOnce(0);
 }
 
 QString TQVMainServices::GetBuildString() const
@@ -47,8 +70,22 @@ void ReadServiceSettings(TQVMainServices &services, const TCustomIniFile &ini)
     SetSearchEngineAddress(ini.ReadString(QStringLiteral("Web"), QStringLiteral("Search engine"), QString()));
 }
 
-void TQVMainServices::OpenSettingsFiles()
+void TQVMainServices::OpenSettingsFile()
 {
     FINIFile = std::make_unique<TIniFile>(ProgramPath(QStringLiteral("bin/quorvalen.ini")));
+}
+
+void TQVMainServices::OpenLayoutFile()
+{
     FLayoutFile = std::make_unique<TIniFile>(ProgramPath(QStringLiteral("bin/layout.ini")));
+}
+
+void TQVMainServices::CloseLayoutFile()
+{
+    FLayoutFile.reset();
+}
+
+void TQVMainServices::CloseSettingsFile()
+{
+    FINIFile.reset();
 }

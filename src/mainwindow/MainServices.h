@@ -13,16 +13,25 @@ inline const QString ProgramVersion = QStringLiteral("18");
 inline const QString ProgramBuildNumber = QStringLiteral("18.05");
 inline const QString ProgramBuildDate = QStringLiteral("Oct 29, 2020");
 
+// How the process ends after an orderly forced exit: the program ends at once
+// with the code, running no destructors or exit handlers; a test installs its
+// own, which returns. Returns the one installed before (nullptr: the default).
+using TProcessEnd = void (*)(int code);
+TProcessEnd SetProcessEnd(TProcessEnd end);
+
 class TQVMainServices : public TMainWindowServices {
 public:
     // The key of the stored-password scrambling: a program setting whose
     // default is the one that collections have always been written with.
     static constexpr int DefaultScrambleKey = 0x5A;
 
+    TQVMainServices();
+    ~TQVMainServices() override;
+
     // Hides the hints, lets pending events run, hides the windows and ends the
     // process with exit code 0, without closing the collection or writing the
-    // settings. Does not return.
-    [[noreturn]] void HaltProgram() override;
+    // settings. Does not return (unless a test's process end does).
+    void HaltProgram() override;
     // "Quorvalen 18 (Build 18.05, Oct 29, 2020)".
     QString GetBuildString() const override;
     QString BuildNumber() const override { return ProgramBuildNumber; }
@@ -35,9 +44,12 @@ public:
     // Keys outside 1..255 are refused and the default is kept.
     void SetScrambleKey(int key);
 
-    // Opens the main settings bin/quorvalen.ini and the layouts bin/layout.ini
+    // Open the main settings bin/quorvalen.ini and the layouts bin/layout.ini
     // of the program folder; both write each change through to their files.
-    void OpenSettingsFiles();
+    void OpenLayoutFile();
+    void OpenSettingsFile();
+    void CloseLayoutFile();
+    void CloseSettingsFile();
     TCustomIniFile *INIFile() override { return FINIFile.get(); }
     TCustomIniFile *LayoutFile() override { return FLayoutFile.get(); }
 

@@ -14,14 +14,6 @@ void InitOptimizationData(int element, TItemOptimizationData &data)
     data.TheGrade = gradeNone;
 }
 
-bool ClampRetrievability(double &R)
-{
-    const double clamped = std::clamp(R, 0.005, 0.995);
-    const bool changed = clamped != R;
-    R = clamped;
-    return changed;
-}
-
 int AFactorCategory(int kind, double aFactor)
 {
     if (!std::isfinite(aFactor)) {

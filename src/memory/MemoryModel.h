@@ -2,6 +2,8 @@
 // The memory model as the collection uses it: the record that carries one item
 // repetition from its outcome to its commit, and the fixed arithmetic of
 // categories, A-Factors, intervals and retrievability.
+#include "memory/MemoryCategories.h"
+
 #include <cstdint>
 
 // The older algorithm's optimisation record: its size in bytes.
@@ -53,9 +55,6 @@ struct TItemOptimizationData {
 
 // Zeroes the record, sets ElementNo and TheGrade 11 (no grade yet).
 void InitOptimizationData(int element, TItemOptimizationData &data);
-
-// Limits R to 0.005..0.995; true when it changed R.
-bool ClampRetrievability(double &R);
 
 // The A-Factor class 1..20: for items (kind 1) Trunc((A - 1.2) / 0.3) + 1 with
 // A = A-Factor + 0.000001 limited to 1.2..10, at most 20; for other kinds

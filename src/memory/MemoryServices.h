@@ -1,8 +1,9 @@
 #pragma once
 // What the collection uses of the memory model, the repetition history, the
-// retention records, the priority tools and the scheduling tools. Each
-// operation here does the least (nothing, false, 0, an empty result) until the
-// memory subsystem gives it its work; tests install recording doubles through
+// retention records, the priority tools and the scheduling tools. The
+// repetition history and the retention records do their work here; each other
+// operation does the least (nothing, false, 0, an empty result) until the
+// memory subsystem gives it its work. Tests install recording doubles through
 // SetMemoryServices. The fixed arithmetic lives in MemoryModel.h and
 // Priority.h.
 #include "memory/MemoryModel.h"
@@ -28,75 +29,56 @@ public:
     // ---- Repetition history ----
     // Nested opening of info/RepetitionHistory.dat (created when missing):
     // opened tells whether this call opened it; only that call's close closes it.
-    virtual void OpenRepetitionHistoryFile(bool &opened) { opened = false; }
-    virtual void CloseRepetitionHistoryFile(bool opened) {}
+    virtual void OpenRepetitionHistoryFile(bool &opened);
+    virtual void CloseRepetitionHistoryFile(bool opened);
     // Appends one record of a repetition (see the collection's commit) and
-    // points historyPointer at it.
+    // points historyPointer at it; standard learning also counts it in the
+    // retention records.
     virtual void RegisterRepetition(int element, int repetitions, int lapses, int usedInterval, TDateTime repDate,
                                     int dayNo, int grade, double difficulty, int postpones, TRepHistRecType kind,
-                                    double expR, int &historyPointer)
-    {
-    }
-    virtual void AddLastRepetitionRecord(int element, TItemInfo &record) {}
-    // Appends converted records to the element's history; false when they could
-    // not be stored (then the caller keeps its source).
-    virtual bool AppendRepetitionHistory(int element, TItemInfo &record, const TRepHistory &history)
-    {
-        return false;
-    }
-    // The element's records, oldest first; false when there is none.
-    virtual bool GetRepetitionHistory(int element, TRepHistory &history)
-    {
-        history.clear();
-        return false;
-    }
+                                    double expR, int &historyPointer);
+    virtual void AddLastRepetitionRecord(int element, TItemInfo &record);
+    // Appends converted records to the element's history as a fresh chain and
+    // points the record at it; false when they could not be stored (then the
+    // caller keeps its source).
+    virtual bool AppendRepetitionHistory(int element, TItemInfo &record, const TRepHistory &history);
+    // The element's records, oldest first, checked in memory; true when the
+    // check changed them.
+    virtual bool GetRepetitionHistory(int element, TRepHistory &history);
+    // Fills the gaps of a history (for now it passes the history through).
     virtual void CompleteRepetitionHistory(TRepHistory &records, bool save) {}
     // The element's chain read back from the pointer, oldest first; the least
     // check: the walk stops at a record of another element, a record number
     // outside the file or a loop (see ReadRepetitionChain).
     virtual void RepairElementRepetitionHistory(int element, TRepHistory &records, int &pointer);
-    virtual void DeleteElementRepetitionHistory(int element, int &pointer) {}
+    virtual void DeleteElementRepetitionHistory(int element, int &pointer);
     // The collection reset: copies the history into recover/ and erases it.
-    virtual void EraseRepetitionHistoryFile() {}
+    virtual void EraseRepetitionHistoryFile();
     // Copies the history into recover/ (with onlyWhenOld: when the copy there
     // is missing or at least 2 days old).
-    virtual void BackupRepetitionHistoryFile(bool onlyWhenOld) {}
+    virtual void BackupRepetitionHistoryFile(bool onlyWhenOld);
     virtual void GetLastRepetitionDateHour(const TRepHistory &history, TDateTime &date, double &hour,
-                                           const TItemInfo &record)
-    {
-        date = 0;
-        hour = 0;
-    }
-    virtual int GetLastRepetitionDayNumber(int element, int defaultDay) { return defaultDay; }
-    virtual TDateTime GetFirstRepetitionDate(int element, const TItemInfo &record) { return 0; }
-    // The fraction of the element's graded repetitions with a passing grade (3
-    // to 5); cases is their number, firstRecall and lastRecall the recall of
-    // its first and last repetition (negative when unknown).
-    virtual double InspectRepetitionHistory(int element, int &cases, double &firstRecall, double &lastRecall)
-    {
-        cases = 0;
-        firstRecall = -1;
-        lastRecall = -1;
-        return 0;
-    }
-    virtual bool RegisterRepetitionWithTimeline(const TRepHistRecord &record) { return false; }
+                                           const TItemInfo &record);
+    // Day numbers with the hour as a fraction.
+    virtual double GetLastRepetitionDayNumber(int element, double defaultDay);
+    virtual double GetFirstRepetitionDate(int element, const TItemInfo &record);
+    // The fraction of the element's graded repetitions since fromDay with a
+    // passing grade (3 to 5); graded is their number, firstLapse 0 when the
+    // first repetition lapsed (else -1), lastPassed 1 or 0 for the last
+    // repetition (-1 without one).
+    virtual double InspectRepetitionHistory(int element, int &graded, int &firstLapse, int fromDay, int &lastPassed);
+    virtual bool RegisterRepetitionWithTimeline(const TRepHistRecord &record);
     // The history grade code of an element record whose grade is not 0..5 or 8.
-    virtual int RepetitionGradeCode(int grade, int repetitions, int lapses) { return grade; }
+    virtual int RepetitionGradeCode(int grade, int repetitions, int lapses);
 
     // ---- Retention records ----
     // A negative retention means no data.
-    virtual void GetRetentionForDay(bool back, int day, double &retention, int &graded, int &total)
-    {
-        retention = -1;
-        graded = 0;
-        total = 0;
-    }
-    virtual int GetNewItemsForDay(int day) { return 0; }
-    // The repetitions of all elements (items and topics) registered in the
-    // history on the day.
-    virtual int GetRepetitionsForDay(int day) { return 0; }
+    virtual void GetRetentionForDay(bool back, int day, double &retention, int &graded, int &total);
+    virtual int GetNewItemsForDay(int day);
+    // The repetitions of all elements (items and topics) counted on the day.
+    virtual int GetRepetitionsForDay(int day);
     // Rebuilds the retention files when one is missing (end of an open).
-    virtual void VerifyRetentionFiles() {}
+    virtual void VerifyRetentionFiles();
 
     // ---- Memory model ----
     virtual void ComputeRepetitionParameters(TItemOptimizationData &data) {}
@@ -106,7 +88,8 @@ public:
     virtual void GetDSRData(int element, TRepHistory &history, TDSRArray &states) { states.clear(); }
     virtual void GetDSRDataUpToDay(int element, int day, TRepHistory &history, TDSRArray &states) { states.clear(); }
     virtual void ComputeDSRHistory(const TRepHistory &records, TDSRArray &states) { states.clear(); }
-    virtual double PredictedRetrievability(double expR, double stability, double difficulty) { return 0; }
+    // The memory model's expected recall (MemoryMatrices.h).
+    virtual double PredictedRetrievability(double expR, double stability, double difficulty);
     virtual int DisperseInterval(int interval, double spread) { return interval; }
     virtual double FIToIntervalRatio(double forgettingIndex) { return 0; }
     // The collection's optimisation record: taken at open, released at close;
@@ -116,9 +99,9 @@ public:
     virtual void FreeOptimizationRecord() {}
     virtual void CreateOptimizationRecord(QByteArray &record) { record.fill('\0', OptimizationRecordSize); }
     // The memory-model files of the collection's alg17 folder, read at open and
-    // written at close; they report their own failures.
-    virtual void ReadMemoryData() {}
-    virtual void WriteMemoryData() {}
+    // written at close; they report their own failures (MemoryFiles.h).
+    virtual void ReadMemoryData();
+    virtual void WriteMemoryData();
     // Clears the memory model's state of the day.
     virtual void ResetMemoryData() {}
     // On while the memory matrices take outcomes (ComputeNewInterval).

@@ -116,5 +116,6 @@ protected:
     TWindowMessage(const TWindowMessage &) = default;
 };
 
-// Posts message number (1..74) to receiver.
+// Posts message number (1..74; the numbers are core/WindowMessages.h) to
+// receiver, to be handled after the events already waiting.
 void PostWindowMessage(QObject *receiver, int number, qintptr wParam = 0, qintptr lParam = 0);

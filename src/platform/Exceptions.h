@@ -27,3 +27,5 @@ class EWriteError : public Exception { using Exception::Exception; };
 class EConvertError : public Exception { using Exception::Exception; };
 // A value lies outside the range its destination can hold.
 class ERangeError : public Exception { using Exception::Exception; };
+// An integer count or sum went past the largest value of its type.
+class EIntOverflow : public Exception { using Exception::Exception; };

@@ -16,11 +16,6 @@ const TField Fields[] = {
 
 } // namespace
 
-void ClearReference(TReference &reference)
-{
-    reference = TReference();
-}
-
 QString ReferenceText(const TReference &reference)
 {
     QStringList lines;

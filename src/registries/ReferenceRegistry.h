@@ -2,19 +2,11 @@
 // The reference registry: where imported material came from. A member's text
 // holds the reference's fields, one line each ("#Subject: ...", "#Link: ...",
 // "#Source: ...", "#Date: ..."), empty fields left out.
+#include "registries/ReferenceFormat.h"
 #include "registries/Registry.h"
 
-struct TReference {
-    QString Subject;
-    QString Date;
-    QString Source;
-    QString Link;
-    bool operator==(const TReference &) const = default;
-};
-
-// Empties every field.
-void ClearReference(TReference &reference);
-// The member text of a reference, and back.
+// The member text of a reference (its subject, link, source and date), and
+// back.
 QString ReferenceText(const TReference &reference);
 TReference ParseReferenceText(const QString &text);
 

@@ -2,6 +2,8 @@
 // What the collection uses of the sleep log and the activity timeline. Each
 // operation does the least (nothing, 0) until the sleep subsystem gives it its
 // work; tests install recording doubles through SetSleepServices.
+#include "platform/DateTime.h"
+
 #include <QString>
 
 class TSleepServices {
@@ -15,6 +17,9 @@ public:
     virtual void SaveTimelines() {}
     // Marks the present moment as learning time in the activity timeline.
     virtual void RegisterTimelineActivity() {}
+    // Marks a past moment as learning time in the activity timeline; false
+    // when no timeline is loaded (or the moment was marked already).
+    virtual bool RegisterTimelineActivityAt(TDateTime date) { return false; }
     // Rebuilds the daily use-time series at path from the activity timeline.
     virtual void RecreateUseTimeStatistics(const QString &path) {}
     // Minutes of use today.

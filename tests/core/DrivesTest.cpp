@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "core/Folders.h"
 #include "core/MsgDlg.h"
+#include "core/ProcessValues.h"
 #include "platform/IniFile.h"
 
 #include "FileTreeFixture.h"
@@ -334,14 +335,14 @@ TEST_F(DrivesTest, ProgramFoldersAndTheUsersFolder)
 TEST_F(DrivesTest, InitializeFilesPreparesTheRun)
 {
     TServiceDoubles doubles;
-    const QString oldTitle = QGuiApplication::applicationDisplayName();
+    const QString oldTitle = ApplicationTitle();
     QDir(doubles.ProgramDir()).rmdir("bin");
-    QGuiApplication::setApplicationDisplayName("quorvalen");
+    SetApplicationTitle("quorvalen");
     SetExcludedFolders({root});
     EraseAllSwitch = true;
 
     InitializeFiles();
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Quorvalen 18");
+    EXPECT_EQ(ApplicationTitle(), "Quorvalen 18");
     EXPECT_TRUE(QFileInfo(doubles.ProgramDir() + "/bin").isDir());
     EXPECT_EQ(doubles.Media.StyleSheetChecks, 1);
     ASSERT_NE(AlarmIniFile(), nullptr);
@@ -351,11 +352,11 @@ TEST_F(DrivesTest, InitializeFilesPreparesTheRun)
     FreeAlarmIniFile();
     EXPECT_EQ(AlarmIniFile(), nullptr);
 
-    QGuiApplication::setApplicationDisplayName("Another tool");
+    SetApplicationTitle("Another tool");
     InitializeFiles();
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Another tool");
+    EXPECT_EQ(ApplicationTitle(), "Another tool");
     FreeAlarmIniFile();
-    QGuiApplication::setApplicationDisplayName(oldTitle);
+    SetApplicationTitle(oldTitle);
 }
 
 } // namespace

@@ -190,4 +190,58 @@ TEST(Colors, InvertResolvesSystemColours)
     EXPECT_EQ(InvertColor(window), 0x00FFFFFF ^ rgb);
 }
 
+TEST(Colors, NamesOfTheTable)
+{
+    EXPECT_EQ(ColorToString(clRed), "clRed");
+    EXPECT_EQ(ColorToString(clNavy), "clNavy");
+    EXPECT_EQ(ColorToString(clWindow), "clWindow");
+    EXPECT_EQ(ColorToString(clBtnFace), "clBtnFace");
+    EXPECT_EQ(ColorToString(clNone), "clNone");
+    EXPECT_EQ(ColorToString(RGBColor(1, 2, 3)), "$00030201");
+    EXPECT_EQ(ColorToString(TColor(0xFF0000FE)), "$FF0000FE");
+    for (TColor c : {clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray, clSilver, clRed, clLime,
+                     clYellow, clBlue, clFuchsia, clAqua, clWhite, clMoneyGreen, clSkyBlue, clCream, clMedGray,
+                     clScrollBar, clWindow, clWindowText, clBtnFace, clBtnShadow, clInfoBk, clMenuBar, clDefault,
+                     RGBColor(10, 20, 30), TColor(0xFF000063)})
+        EXPECT_EQ(StringToColor(ColorToString(c)), c) << ColorToString(c).toStdString();
+    EXPECT_EQ(StringToColor("CLNAVY"), clNavy);
+    EXPECT_EQ(StringToColor("$000000FF"), clRed);
+    EXPECT_EQ(StringToColor("255"), clRed);
+    EXPECT_EQ(StringToColor("-16777211"), clWindow);
+    TColor c = clRed;
+    for (const char *bad : {"Navy", "clNavyBlue", "$1000000000", "", "12a"}) {
+        EXPECT_FALSE(IdentToColor(bad, c)) << bad;
+        EXPECT_THROW(StringToColor(bad), EConvertError) << bad;
+    }
+    EXPECT_EQ(c, clRed);
+}
+
+TEST(Colors, QtColoursOfStoredColours)
+{
+    EXPECT_EQ(ColorToQColor(clRed), QColor(255, 0, 0));
+    EXPECT_EQ(ColorToQColor(RGBColor(1, 2, 3)), QColor(1, 2, 3));
+    const QPalette pal = QGuiApplication::palette();
+    EXPECT_EQ(ColorToQColor(clWindow), pal.color(QPalette::Active, QPalette::Base));
+    EXPECT_EQ(ColorToQColor(clWindowText), pal.color(QPalette::Active, QPalette::Text));
+    EXPECT_EQ(ColorToQColor(clBtnFace), pal.color(QPalette::Active, QPalette::Button));
+    EXPECT_EQ(ColorToQColor(clGrayText), pal.color(QPalette::Disabled, QPalette::Text));
+    for (TColor none : {TColor(-1), clNone, clDefault})
+        EXPECT_FALSE(ColorToQColor(none).isValid()) << none;
+    EXPECT_EQ(QColorToColor(QColor(1, 2, 3)), RGBColor(1, 2, 3));
+    EXPECT_EQ(QColorToColor(QColor()), -1);
+    EXPECT_EQ(ColorToRGB(clBtnFace), QColorToColor(pal.color(QPalette::Active, QPalette::Button)));
+    EXPECT_EQ(ColorToRGB(clRed), clRed);
+}
+
+TEST(FontSizes, PointsAndPixelHeightsAt96Dpi)
+{
+    const struct {
+        int points, height;
+    } cases[] = {{12, -16}, {10, -13}, {9, -12}, {11, -15}, {8, -11}, {1, -1}, {72, -96}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(PointsToFontHeight(c.points), c.height) << c.points;
+        EXPECT_EQ(FontHeightToPoints(c.height), c.points) << c.height;
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/IntervalDialog.h"
 
+#include "core/ProcessValues.h"
 #include "core/WindowPlacement.h"
 #include "support/ServiceDoubles.h"
 #include "DialogScript.h"
@@ -46,7 +47,7 @@ protected:
     void TearDown() override
     {
         SetNowForTesting(QDateTime());
-        QGuiApplication::setApplicationDisplayName(FOldTitle);
+        SetApplicationTitle(FOldTitle);
     }
     // A new collection session: today is computed afresh.
     void shift(int hours)
@@ -58,7 +59,7 @@ protected:
     TDialogScript D;
 
 private:
-    QString FOldTitle = QGuiApplication::applicationDisplayName();
+    QString FOldTitle = ApplicationTitle();
 };
 
 TEST_F(IntervalDialogTest, DaysAndDatesFollowTheCollectionCalendarAcrossTheMidnightShift)
@@ -243,7 +244,7 @@ TEST_F(IntervalDialogTest, ACalendarClickSetsTheInterval)
 
 TEST_F(IntervalDialogTest, GetDateFromUserAnswersTheChosenDay)
 {
-    QGuiApplication::setApplicationDisplayName("Quorvalen");
+    SetApplicationTitle("Quorvalen");
     TDateTime date = EncodeDate(2026, 3, 5) + 0.625;
     QString shown, title;
     bool dateActive = false;
@@ -271,7 +272,7 @@ TEST_F(IntervalDialogTest, GetDateFromUserAnswersTheChosenDay)
 
 TEST_F(IntervalDialogTest, WithoutTheProgramsTitleTheStartCountsWholeDaysFromTodaysDate)
 {
-    QGuiApplication::setApplicationDisplayName("Other");
+    SetApplicationTitle("Other");
     shift(0);
     TDateTime date = EncodeDate(2026, 3, 5) + 0.625; // an afternoon stays on its day
     QString shown;

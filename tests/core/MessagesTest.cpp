@@ -1,6 +1,7 @@
 #include "core/Messages.h"
 
 #include "core/MsgDlg.h"
+#include "core/ProcessValues.h"
 #include "platform/DateTime.h"
 #include "platform/EventHold.h"
 #include "platform/Exceptions.h"
@@ -529,11 +530,11 @@ protected:
     void SetUp() override
     {
         drain();
-        FOldTitle = QGuiApplication::applicationDisplayName();
+        FOldTitle = ApplicationTitle();
     }
     void TearDown() override
     {
-        QGuiApplication::setApplicationDisplayName(FOldTitle);
+        SetApplicationTitle(FOldTitle);
         drain();
     }
     Recorder R;
@@ -556,7 +557,7 @@ TEST_F(SafeProcessTest, KeptMessagesWaitAndTheOthersAreDropped)
 
 TEST_F(SafeProcessTest, UnderTheProgramsTitleNothingHappensWithoutTheElementWindow)
 {
-    QGuiApplication::setApplicationDisplayName("Quorvalen - mycoll");
+    SetApplicationTitle("Quorvalen - mycoll");
     PostWindowMessage(&R, 7);
     SafeProcessMessages(0);
     EXPECT_TRUE(R.Seen.isEmpty());
@@ -566,7 +567,7 @@ TEST_F(SafeProcessTest, UnderTheProgramsTitleNothingHappensWithoutTheElementWind
 
 TEST_F(SafeProcessTest, ElementChangedMeanwhileIsReported)
 {
-    QGuiApplication::setApplicationDisplayName("Quorvalen - mycoll");
+    SetApplicationTitle("Quorvalen - mycoll");
     S.ElementWindow.Present = true;
     S.ElementWindow.Element = 5;
     QTimer::singleShot(0, &R, [&] { S.ElementWindow.Element = 9; });
@@ -583,7 +584,7 @@ TEST_F(SafeProcessTest, ElementChangedMeanwhileIsReported)
 
 TEST_F(SafeProcessTest, WithoutTheProgramsTitleTheElementIsNotWatched)
 {
-    QGuiApplication::setApplicationDisplayName("Some tool");
+    SetApplicationTitle("Some tool");
     S.ElementWindow.Present = false;
     postKey(&R, Qt::Key_A, "a");
     SafeProcessMessages(kmKeyboard);

@@ -1,4 +1,5 @@
 #include "core/StrUtils.h"
+#include "core/ProcessValues.h"
 #include "core/Services.h"
 
 #include "support/MessageRecorder.h"
@@ -493,12 +494,12 @@ TEST(SmallHelpers, RepeatReverseSwap)
 
 TEST(SmallHelpers, ProductTitle)
 {
-    const QString previous = QGuiApplication::applicationDisplayName();
-    QGuiApplication::setApplicationDisplayName("Quorvalen 1.0");
+    const QString previous = ApplicationTitle();
+    SetApplicationTitle("Quorvalen 1.0");
     EXPECT_TRUE(IsProductTitle());
-    QGuiApplication::setApplicationDisplayName("quorvalen");
+    SetApplicationTitle("quorvalen");
     EXPECT_FALSE(IsProductTitle());
-    QGuiApplication::setApplicationDisplayName(previous);
+    SetApplicationTitle(previous);
 }
 
 class UrlCatcher : public QObject {

@@ -390,36 +390,6 @@ TEST_F(TextFilesTest, ReadHTMLFileAsTextGivesThePlainTextOfAtMostAMillionCharact
     EXPECT_EQ(ReadHTMLFileAsText(path("missing.htm")), "");
 }
 
-struct RTFCase {
-    const char *what;
-    QByteArray rtf;
-    QString text;
-};
-
-TEST_F(TextFilesTest, RTFToPlainTextKeepsTheVisibleText)
-{
-    const QByteArray head = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1 Times;}}"
-                            "{\\colortbl ;\\red255\\green0\\blue0;}{\\*\\generator Writer 1.0;}"
-                            "{\\info{\\title Secret}{\\author Someone}}\\viewkind4\\uc1\\pard\\f0\\fs20 ";
-    const RTFCase cases[] = {
-        {"paragraphs", head + "Hello\\par World\\par\r\n}", "Hello\r\nWorld"},
-        {"code page bytes", head + "Caf\\'e9 \\'80\\par}", QString::fromUtf8("Caf\u00e9 \u20ac")},
-        {"unicode with stand-ins", head + "\\u1041?\\u-3913?x\\uc2\\u8364 ab}", QString::fromUtf8("\u0411\uf0b7x\u20ac")},
-        {"symbols and tabs", head + "a\\\\b\\{c\\}\\tab d\\~e\\line f}", QString::fromUtf8("a\\b{c}\td\u00a0e\r\nf")},
-        {"fields show their result", head + "see {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}}.}",
-         "see link."},
-        {"hidden groups and pictures", head + "a{\\*\\bkmkstart b1}{\\pict\\pngblip 89504e47}b\\bin3 {}}c}", "abc"},
-        {"quotes and dashes", head + "\\ldblquote x\\rdblquote  \\emdash  \\bullet}",
-         QString::fromUtf8("\u201cx\u201d \u2014 \u2022")},
-        {"another code page", "{\\rtf1\\ansi\\ansicpg1251 \\'c0\\'e1}", QString::fromUtf8("\u0410\u0431")},
-        {"table cells", head + "\\trowd\\cellx100\\cellx200 a\\cell b\\cell\\row}", "a\tb\t"},
-    };
-    for (const RTFCase &c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(RTFToPlainText(c.rtf), c.text);
-    }
-}
-
 TEST_F(TextFilesTest, ReadRTFFileAsTextReadsRTFAndPlainFiles)
 {
     EXPECT_EQ(ReadRTFFileAsText(file("doc.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Title\\par}")), "Title");

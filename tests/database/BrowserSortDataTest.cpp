@@ -19,12 +19,12 @@ public:
     QMap<int, int> LastDays;
     QMap<int, double> FirstDates;
     int MostBoxes = 0;
-    int GetLastRepetitionDayNumber(int element, int defaultDay) override
+    double GetLastRepetitionDayNumber(int element, double defaultDay) override
     {
         MostBoxes = std::max(MostBoxes, TProgressBox::Count());
         return LastDays.value(element, defaultDay);
     }
-    TDateTime GetFirstRepetitionDate(int element, const TItemInfo &record) override
+    double GetFirstRepetitionDate(int element, const TItemInfo &record) override
     {
         return FirstDates.value(element);
     }

@@ -4,6 +4,7 @@
 #include "registries/Registry.h"
 
 #include "core/InterfaceState.h"
+#include "core/ProcessValues.h"
 #include "core/RandomNumbers.h"
 
 #include <QFile>
@@ -12,7 +13,7 @@
 CollectionFixture::CollectionFixture()
 {
     FOldMain = Services().SetMainWindow(&Main);
-    FOldDisplayName = QGuiApplication::applicationDisplayName();
+    FOldDisplayName = ApplicationTitle();
     FOldSettings = SettingsInForce;
     FOldDay = DayFigures;
     FOldColumns = BrowserColumns;
@@ -53,7 +54,7 @@ CollectionFixture::~CollectionFixture()
     NewCollectionLayout = FOldLayout;
     AuthorName = FOldAuthor;
     UpgradePending = false;
-    QGuiApplication::setApplicationDisplayName(FOldDisplayName);
+    SetApplicationTitle(FOldDisplayName);
     Services().SetMainWindow(FOldMain);
 }
 

@@ -4,6 +4,7 @@
 #include "database/CollectionFixture.h"
 
 #include "core/Folders.h"
+#include "memory/MemoryFiles.h"
 #include "platform/ByteOrder.h"
 #include "platform/IniFile.h"
 #include "registries/Filespace.h"
@@ -89,10 +90,12 @@ protected:
 TEST_F(CollectionFolders, NewCollectionLayout)
 {
     ASSERT_TRUE(CreateCollection());
-    // The folder of the day subsets of the repetition history is made with
-    // the collection.
-    // While it is open the collection holds the marker of an open collection.
-    QStringList expected = {"test/", "test.kno", "test/History/", "test/info/", "test/info/ElementInfo.dat",
+    // The folder of the day subsets of the repetition history, the memory
+    // model's folder and the empty retention records are made with the
+    // collection; while it is open the collection holds the marker of an
+    // open collection.
+    QStringList expected = {"test/", "test.kno", "test/History/", "test/alg17/", "test/info/",
+                            "test/info/BackRet.dat", "test/info/ElementInfo.dat", "test/info/Ret.dat",
                             "test/info/compon.dat",
                             "test/info/contents.dat", "test/info/open.mark", "test/info/priority.sub",
                             "test/info/qv8opt.dat", "test/info/workload.dat", "test/registry/"};
@@ -114,15 +117,18 @@ TEST_F(CollectionFolders, NewCollectionLayout)
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join("\n").toStdString();
     CheckInvariants();
 
-    // Closing writes the settings and lets go of the registries that hold
-    // nothing: only the text registry, which holds the root's title, stays.
+    // Closing writes the memory model and the settings and lets go of the
+    // registries that hold nothing: only the text registry, which holds the
+    // root's title, stays.
     Db->CloseDatabase();
-    expected = QStringList{"test/", "test.kno", "test/History/", "test/collection.ini", "test/info/",
-                           "test/info/ElementInfo.dat",
+    expected = QStringList{"test/", "test.kno", "test/History/", "test/alg17/", "test/collection.ini", "test/info/",
+                           "test/info/BackRet.dat", "test/info/ElementInfo.dat", "test/info/Ret.dat",
                            "test/info/compon.dat", "test/info/contents.dat", "test/info/priority.sub",
                            "test/info/qv8opt.dat", "test/info/workload.dat", "test/registry/", "test/registry/Text.lst",
                            "test/registry/Text.mem", "test/registry/Text.ptr", "test/registry/Text.rtx"};
     expected << statistics;
+    for (const QString &name : MemoryFileNames())
+        expected << "test/alg17/" + name;
     expected.sort();
     EXPECT_EQ(tree(CollectionsFolder()), expected);
     EXPECT_EQ(readFile(CollectionFolder() + "/registry/Text.ptr").toHex(), "01000000");

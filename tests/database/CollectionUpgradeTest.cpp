@@ -240,6 +240,32 @@ TEST_F(CollectionUpgradeTest, OldRepetitionHistoryIsConvertedOnOpen)
     EXPECT_TRUE(QFile::exists(InfoFile(QStringLiteral("OldRepetitionHist.backup"))));
 }
 
+TEST_F(CollectionUpgradeTest, OldRepetitionHistoryMovesIntoTheHistoryFile)
+{
+    ASSERT_TRUE(CreateCollection());
+    TItemInfo root, item;
+    Db->GetItemInfo(1, root);
+    Db->InitItemInfo(item, etItem);
+    item.RepHistPtr = 2;
+    WriteElementRecords({root.Write(), item.Write()});
+    Db->CloseDatabase();
+    WriteFile(InfoFile(QStringLiteral("RepetitionHist.dat")),
+              oldHistoryRecord(2, 1, 0, 0, 10, 4, 3000, 0, 60) + oldHistoryRecord(2, 2, 0, 4, 14, 5, 2600, 1, 255));
+
+    ASSERT_TRUE(Open(CollectionFile()));
+    TItemInfo r;
+    Db->GetItemInfo(2, r);
+    EXPECT_EQ(r.RepHistPtr, 2);
+    TRepHistory history;
+    MemoryServices().GetRepetitionHistory(2, history);
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_EQ(history[0].Repetitions, 1);
+    EXPECT_EQ(history[1].Repetitions, 2);
+    EXPECT_EQ(history[1].Next, 1);
+    EXPECT_FALSE(QFile::exists(InfoFile(QStringLiteral("RepetitionHist.dat"))));
+    EXPECT_TRUE(QFile::exists(InfoFile(QStringLiteral("OldRepetitionHist.backup"))));
+}
+
 TEST_F(CollectionUpgradeTest, OldRepetitionHistoryStaysUntilItCanBeStored)
 {
     ASSERT_TRUE(CreateCollection());

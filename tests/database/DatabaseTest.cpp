@@ -2,6 +2,7 @@
 
 #include "contents/ContentsServices.h"
 #include "core/Files.h"
+#include "core/ProcessValues.h"
 #include "memory/MemoryServices.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
@@ -161,7 +162,7 @@ TEST_F(CollectionFixture, CaptionsNameTheCollection)
     EXPECT_EQ(Db->ApplicationCaption(false), caption);
     EXPECT_EQ(Db->ApplicationCaption(true), caption + " (Hidden)");
     EXPECT_EQ(Db->ApplicationCaptionExt("x", "/a/", false), "x (Quorvalen 18: /a/)");
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), caption);
+    EXPECT_EQ(ApplicationTitle(), caption);
     EXPECT_EQ(element.Captions, QStringList{caption});
     EXPECT_EQ(statistics.Captions, QStringList{"Statistics [test]"});
     CheckInvariants();
@@ -784,7 +785,9 @@ TEST_F(CollectionFixture, OldStatisticsOfAnUnlearnedCollection)
     Messages.Answer("Yes");
     ASSERT_TRUE(Open(CollectionFile()));
     EXPECT_EQ(Messages.Shown(), 2);
-    EXPECT_FALSE(QFileInfo::exists(ret));
+    // The old retention records are gone; the opening made them afresh from
+    // the (empty) history.
+    EXPECT_EQ(QFileInfo(ret).size(), 0);
     // The old series are gone; the opening has started today's afresh.
     EXPECT_FALSE(QFileInfo::exists(oldSeries));
     EXPECT_EQ(QFileInfo(CollectionFolder() + "/stats/Recall.dat").size(), 4);

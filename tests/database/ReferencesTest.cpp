@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/Queue.h"
+#include "registries/ReferenceFormat.h"
 #include "registries/ReferenceRegistry.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(References, ReferenceSources,
 TEST_F(References, SettingAReferenceMovesTheUseAndAlwaysCounts)
 {
     const int e = Add();
-    const int first = Member({QStringLiteral("A"), {}, {}, {}});
-    const int second = Member({QStringLiteral("B"), {}, {}, {}});
+    const int first = Member({.Subject = QStringLiteral("A")});
+    const int second = Member({.Subject = QStringLiteral("B")});
     SubsetOperationRecord.NOActs = 0;
     Db->SetReferenceNo(e, first);
     EXPECT_EQ(Db->GetReferenceNo(e), first);
@@ -82,15 +83,15 @@ TEST_F(References, SettingAReferenceMovesTheUseAndAlwaysCounts)
 TEST_F(References, MergingFillsTheEmptyFields)
 {
     const int e = Add();
-    const int own = Member({QStringLiteral("Title"), {}, QStringLiteral("Book"), {}});
-    const int other = Member({QStringLiteral("Other"), QStringLiteral("2020"), {}, QStringLiteral("http://x")});
+    const int own = Member({.Subject = QStringLiteral("Title"), .Source = QStringLiteral("Book")});
+    const int other = Member({.Subject = QStringLiteral("Other"), .Date = QStringLiteral("2020"), .Link = QStringLiteral("http://x")});
     Db->SetReferenceNo(e, own);
     SubsetOperationRecord.NOActs = 0;
     Db->MergeReferenceNo(e, other);
     const int merged = Db->GetReferenceNo(e);
     EXPECT_NE(merged, own);
-    EXPECT_EQ(Db->GetReferences(e), (TReference{QStringLiteral("Title"), QStringLiteral("2020"),
-                                                QStringLiteral("Book"), QStringLiteral("http://x")}));
+    EXPECT_EQ(Db->GetReferences(e), (TReference{.Subject = QStringLiteral("Title"), .Date = QStringLiteral("2020"),
+                                                .Source = QStringLiteral("Book"), .Link = QStringLiteral("http://x")}));
     EXPECT_TRUE(Users(own).isEmpty());
     EXPECT_EQ(Users(merged), (QList<int>{e}));
     EXPECT_EQ(SubsetOperationRecord.NOActs, 1);
@@ -107,7 +108,7 @@ TEST_F(References, MergingFillsTheEmptyFields)
 TEST_F(References, ResettingTheFieldsChangesNoUsers)
 {
     const int a = Add(), b = Add();
-    const int member = Member({QStringLiteral("A"), {}, {}, {}});
+    const int member = Member({.Subject = QStringLiteral("A")});
     Db->SetReferenceNo(a, member);
     Db->SetReferenceNo(b, member);
     ASSERT_TRUE(Db->DeleteNode(b));
@@ -152,8 +153,8 @@ INSTANTIATE_TEST_SUITE_P(References, ArticleKinds,
 
 TEST_F(References, ReferenceTextsReadBack)
 {
-    const TReference reference{QStringLiteral("S"), QStringLiteral("D"), QStringLiteral("Src\r\nmore"),
-                               QStringLiteral("L")};
+    const TReference reference{.Subject = QStringLiteral("S"), .Date = QStringLiteral("D"),
+                               .Source = QStringLiteral("Src\r\nmore"), .Link = QStringLiteral("L")};
     const TReference read = ParseReferenceText(ReferenceText(reference));
     EXPECT_EQ(read.Source, QStringLiteral("Src  more"));
     EXPECT_EQ(read.Subject, reference.Subject);
@@ -162,6 +163,118 @@ TEST_F(References, ReferenceTextsReadBack)
     EXPECT_EQ(Member(TReference()), 0);
     // An equal reference shares its member.
     EXPECT_EQ(Member(reference), Member(reference));
+}
+
+// Reference blocks that name elements of the collection.
+class ElementBlocks : public References {
+protected:
+    void SetUp() override
+    {
+        References::SetUp();
+        Article = Add();
+        Db->SetTitle(Article, QStringLiteral("Astronomy"));
+        Extract = Add();
+        Db->SetTitle(Extract, QStringLiteral("Moon < Sun"));
+        Db->SetRootArticle(Extract, Article);
+        Gone = Add();
+        ASSERT_TRUE(Db->DeleteNode(Gone));
+    }
+    QString Anchor(int element) const
+    {
+        return QStringLiteral("<a href=\"QuorvalenElementNo=(%1)\">%1</a>").arg(element);
+    }
+    TReference Parse(int element, const QString &text, int textPosit = 0)
+    {
+        TReference ref;
+        ParseReference(element, ref, text, textPosit);
+        return ref;
+    }
+    int Article = 0, Extract = 0, Gone = 0;
+};
+
+TEST_F(ElementBlocks, ElementLinksNameLiveElements)
+{
+    EXPECT_EQ(ElementLink(Extract), Anchor(Extract) + QStringLiteral(": Moon &lt; Sun"));
+    EXPECT_EQ(ElementLink(Gone), QStringLiteral("#%1 (deleted)").arg(Gone));
+    EXPECT_EQ(ElementLink(77), "#77 (deleted)");
+    EXPECT_EQ(FormatReferenceLinks(Extract, Article, 0),
+              QStringLiteral("#Article: ") + ElementLink(Article) + QStringLiteral("<br>#Parent: ")
+                  + ElementLink(Extract));
+    EXPECT_EQ(FormatReferenceLinks(Article, Article, 0), QStringLiteral("#Article: ") + ElementLink(Article));
+    EXPECT_EQ(FormatReferenceLinks(0, 0, 0), "");
+    // A concept group names its root element.
+    const int group = Add();
+    Db->SetTitle(group, QStringLiteral("Sky"));
+    const int member = Db->MakeConcept(group, false);
+    ASSERT_GT(member, 0);
+    EXPECT_EQ(FormatReferenceLinks(0, 0, member),
+              QStringLiteral("#Concept group: Sky (") + ElementLink(group) + u')');
+    EXPECT_EQ(FormatReferenceLinks(0, 0, member + 5), "#Concept: None");
+}
+
+TEST_F(ElementBlocks, BlocksWriteAndReadElementLines)
+{
+    TReference ref;
+    ref.Subject = QStringLiteral("Tides");
+    ref.ElementNo = Extract;
+    ref.ParentEl = Extract;
+    ref.ArticleEl = Article;
+    const QString block = BuildReferenceHTML(ref, rmBlock);
+    EXPECT_EQ(block, QStringLiteral("#Title: Tides\r\n#Element: ") + Anchor(Extract)
+                         + QStringLiteral(": Moon &lt; Sun\r\n#Article: ") + Anchor(Article)
+                         + QStringLiteral(": Astronomy\r\n"));
+    const TReference back = Parse(0, block);
+    EXPECT_EQ(back.ParentEl, Extract);
+    EXPECT_EQ(back.ArticleEl, Article);
+    EXPECT_EQ(back.Subject, "Tides");
+    // A sender turns the element line into a message line.
+    ref.FromAddress = QStringLiteral("a@x.org");
+    EXPECT_TRUE(BuildReferenceHTML(ref, rmBlock).contains(QStringLiteral("#Message: ") + Anchor(Extract)));
+    // Deleted elements are not taken.
+    EXPECT_EQ(Parse(0, QStringLiteral("#Element: %1: x\r\n#Article: %1: y").arg(Gone)).ParentEl, 0);
+    EXPECT_EQ(Parse(0, QStringLiteral("#Element: %1: x\r\n#Article: %1: y").arg(Gone)).ArticleEl, 0);
+}
+
+TEST_F(ElementBlocks, PlainMailNamesTheCollection)
+{
+    Main.Build = QStringLiteral("Quorvalen 1 (Build 1.0)");
+    TReference ref;
+    ref.Subject = QStringLiteral("Tides");
+    ref.ElementNo = Extract;
+    ref.ParentEl = Extract;
+    ref.ArticleEl = Article;
+    EXPECT_EQ(BuildReferenceHTML(ref, rmPlainMail),
+              QStringLiteral("\r\n%1\r\n#Subject: Tides\r\n#Element: #%2 of test.Kno\r\n#Article: #%3: Astronomy\r\n"
+                             "#Collection: test [Element=%2]\r\n"
+                             "#Generated: Monday, March 1, 2021, 10:00:00 AM\r\n"
+                             "#Software: Quorvalen 1 (Build 1.0)")
+                  .arg(QString(50, u'='))
+                  .arg(Extract)
+                  .arg(Article));
+}
+
+TEST_F(ElementBlocks, ParsingUsesTheShownElementAndTheSecondText)
+{
+    // The element shown in the element window brings its root article.
+    Doubles.ElementWindow.Element = Extract;
+    TReference ref = Parse(Extract, QStringLiteral("#Title: Tides"));
+    EXPECT_EQ(ref.ElementNo, Extract);
+    EXPECT_EQ(ref.ArticleEl, Article);
+    Doubles.ElementWindow.Element = 0;
+    EXPECT_EQ(Parse(Extract, QStringLiteral("#Title: Tides")).ArticleEl, 0);
+    // A field missing from the text is looked up in the text member.
+    const int holder = Add();
+    Db->SetTitle(holder, QStringLiteral("#Link: http://second.org/<br>#Title: Not taken"));
+    const int member = Db->GetTitleItem(holder);
+    ASSERT_GT(member, 0);
+    ref = Parse(0, QStringLiteral("#Title: Tides"), member);
+    EXPECT_EQ(ref.Subject, "Tides");
+    EXPECT_EQ(ref.Link, "http://second.org/");
+    // Without a subject the name comes from the article's title.
+    ref.Subject.clear();
+    ref.ArticleEl = Article;
+    EXPECT_EQ(ReferenceName(ref), "Astronomy");
+    CheckInvariants();
 }
 
 } // namespace

@@ -5,29 +5,11 @@
 
 #include "memory/MemoryServices.h"
 #include "memory/RepetitionHistory.h"
+#include "support/HistoryBytes.h"
 
 #include <QFile>
 
 namespace {
-
-QByteArray historyBytes(const QList<TRepHistRecord> &records)
-{
-    QByteArray bytes;
-    for (const TRepHistRecord &r : records)
-        bytes += r.Write();
-    return bytes;
-}
-
-QList<TRepHistRecord> historyRecords(const QByteArray &bytes)
-{
-    QList<TRepHistRecord> records;
-    for (qsizetype at = 0; at + TRepHistRecord::Size <= bytes.size(); at += TRepHistRecord::Size) {
-        TRepHistRecord r;
-        r.Read(bytes.mid(at, TRepHistRecord::Size));
-        records << r;
-    }
-    return records;
-}
 
 class RepairHistory : public RepairFixture {
 protected:
@@ -36,7 +18,7 @@ protected:
     {
         QFile f(HistoryFile());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(historyBytes(records));
+        f.write(HistoryBytes(records));
     }
     TItemInfo Record(int element)
     {
@@ -77,7 +59,7 @@ TEST_F(RepairHistory, ChainsAreRewrittenContiguouslyAndTheRestIsDropped)
         << qPrintable(ReportText());
     ASSERT_TRUE(Reopen());
 
-    const QList<TRepHistRecord> written = historyRecords(FileBytes(HistoryFile()));
+    const QList<TRepHistRecord> written = HistoryRecordsOf(FileBytes(HistoryFile()));
     ASSERT_EQ(written.size(), 5);
     // Element 2 first, oldest first, then element 3.
     const QList<std::pair<int, TDateTime>> expected = {{2, D0}, {2, D2}, {2, D4}, {3, D1}, {3, D3}};

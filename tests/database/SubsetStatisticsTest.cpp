@@ -21,13 +21,13 @@ namespace {
 // forgetting index.
 class TStatisticsMemory : public TMemoryServices {
 public:
-    double InspectRepetitionHistory(int element, int &cases, double &firstRecall, double &lastRecall) override
+    double InspectRepetitionHistory(int element, int &graded, int &firstLapse, int fromDay, int &lastPassed) override
     {
         if (element != 2)
-            return TMemoryServices::InspectRepetitionHistory(element, cases, firstRecall, lastRecall);
-        cases = 4;
-        firstRecall = 1;
-        lastRecall = 0.5;
+            return TMemoryServices::InspectRepetitionHistory(element, graded, firstLapse, fromDay, lastPassed);
+        graded = 4;
+        firstLapse = 0;
+        lastPassed = 1;
         return 0.75;
     }
     void GetDSRData(int element, TRepHistory &history, TDSRArray &states) override
@@ -134,9 +134,9 @@ TEST_F(SubsetStatistics, TotalsOfASet)
     EXPECT_DOUBLE_EQ(rec.FISum, 10);
     EXPECT_DOUBLE_EQ(rec.RetSum, 3);
     EXPECT_EQ(rec.RetCount, 4);
-    EXPECT_DOUBLE_EQ(rec.FirstRetSum, 1);
+    EXPECT_DOUBLE_EQ(rec.FirstRetSum, 0);
     EXPECT_EQ(rec.FirstRetCount, 1);
-    EXPECT_DOUBLE_EQ(rec.LastRetSum, 0.5);
+    EXPECT_DOUBLE_EQ(rec.LastRetSum, 1);
     EXPECT_EQ(rec.LastRetCount, 1);
     // The memory state of the memorized item alone.
     EXPECT_DOUBLE_EQ(rec.RetrievabilitySum, 0.9);

@@ -31,13 +31,13 @@ public:
     }
     int LastDay = 0;
     TDateTime FirstDate = 0;
-    int GetLastRepetitionDayNumber(int element, int defaultDay) override
+    double GetLastRepetitionDayNumber(int element, double defaultDay) override
     {
         if (Fail)
             throw std::runtime_error("no history");
         return LastDay;
     }
-    TDateTime GetFirstRepetitionDate(int element, const TItemInfo &record) override
+    double GetFirstRepetitionDate(int element, const TItemInfo &record) override
     {
         if (Fail)
             throw std::runtime_error("no history");

@@ -18,14 +18,16 @@ namespace {
 class TStatisticsMemory : public TMemoryServices {
 public:
     double Retention = -1;
-    int ItemReps = 0;
+    int Graded = 0;
+    int NewItems = 0;
     int AllReps = 0;
     void GetRetentionForDay(bool back, int day, double &retention, int &graded, int &total) override
     {
         retention = Retention;
-        graded = ItemReps;
-        total = ItemReps;
+        graded = Graded;
+        total = AllReps;
     }
+    int GetNewItemsForDay(int day) override { return NewItems; }
     int GetRepetitionsForDay(int day) override { return AllReps; }
 
     // Histories and memory states by element.
@@ -138,7 +140,9 @@ TEST_F(UseStatistics, TodaysFiguresAreScaled)
     DayFigures.RepTime = 0.5 / 24; // half an hour
     Sleep.UseTime = 12.5;
     Memory.Retention = 0.87654;
-    Memory.ItemReps = 40;
+    // 55 repetitions: 5 new items, 35 graded repetitions, 15 topic reviews.
+    Memory.NewItems = 5;
+    Memory.Graded = 35;
     Memory.AllReps = 55;
     Db->DataRecord.ItemBurden = TReal48::FromDouble(1.25);
     Db->DataRecord.TopicBurden = TReal48::FromDouble(0.5);

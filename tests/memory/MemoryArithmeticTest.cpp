@@ -149,20 +149,6 @@ TEST(MemoryArithmetic, TopicAFactorFollowsTheInterval)
     EXPECT_EQ(messages.Last(), "Error adjusting topic A-Factor for interval change");
 }
 
-TEST(MemoryArithmetic, RetrievabilityLimits)
-{
-    const struct {
-        double r, expected;
-        bool changed;
-    } cases[] = {{0.5, 0.5, false}, {0.001, 0.005, true}, {1.0, 0.995, true}, {0.005, 0.005, false},
-                 {0.995, 0.995, false}, {-2, 0.005, true}};
-    for (const auto &c : cases) {
-        double r = c.r;
-        EXPECT_EQ(ClampRetrievability(r), c.changed) << c.r;
-        EXPECT_DOUBLE_EQ(r, c.expected);
-    }
-}
-
 TEST(MemoryArithmetic, UsedIntervalIsAtLeastOneAndReportsAFutureRepetition)
 {
     TServiceDoubles doubles;
@@ -226,10 +212,8 @@ TEST(RepetitionHistory, RecordFieldsAtTheirOffsets)
     EXPECT_EQ(back.Write(), bytes);
 }
 
-TEST(RepetitionHistory, OnlyRealGradesCountForTheMatrices)
+TEST(RepetitionHistory, LastStatesOfAReplay)
 {
-    for (int grade = -1; grade <= 13; ++grade)
-        EXPECT_EQ((GradeProperties(grade) & gpRealGrade) != 0, grade >= 0 && grade <= 5) << grade;
     EXPECT_EQ(GetLastStability({}), -1);
     EXPECT_EQ(GetLastDifficulty({}), -1);
     TDSRArray states{TDSRRecord{}, TDSRRecord{}};

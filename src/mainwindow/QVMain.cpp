@@ -1,0 +1,555 @@
+#include "mainwindow/QVMain.h"
+
+#include "core/FileTypes.h"
+#include "core/InterfaceState.h"
+#include "core/Messages.h"
+#include "core/ProcessValues.h"
+#include "core/Services.h"
+#include "core/Shell.h"
+#include "core/StrUtils.h"
+#include "core/WindowMessages.h"
+#include "core/WindowPlacement.h"
+#include "database/Database.h"
+#include "mainwindow/AboutBox.h"
+#include "mainwindow/Layouts.h"
+#include "mainwindow/MainMenu.h"
+#include "mainwindow/PickList.h"
+#include "mainwindow/ProgramSettings.h"
+#include "mainwindow/StartupWindows.h"
+#include "platform/EventHold.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Rounding.h"
+#include "platform/SafeWrite.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QLocalServer>
+#include <QScreen>
+#include <QSessionManager>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolTip>
+#include <QUrl>
+#include <unistd.h>
+
+// ---- The command-line argument ----
+
+TArgumentKind ArgumentKind(const QString &argument)
+{
+    if (argument.isEmpty())
+        return TArgumentKind::None;
+    const QString upper = UpperCase(argument);
+    // An https address is an address as much as an http one.
+    if (upper.contains(QLatin1String("HTTP://")) || upper.contains(QLatin1String("HTTPS://"))
+        || upper.contains(QLatin1String("FILE://")))
+        return TArgumentKind::Address;
+    return TArgumentKind::Collection;
+}
+
+// ---- Run marker ----
+// A per-user local server that exists while the program runs; nothing tests
+// it.
+
+namespace {
+
+QLocalServer *gRunMarker = nullptr;
+
+} // namespace
+
+void CreateRunMutex()
+{
+    if (gRunMarker || !ApplicationTitle().contains(QLatin1String("Quorvalen"), Qt::CaseInsensitive))
+        return;
+    gRunMarker = new QLocalServer;
+    gRunMarker->setSocketOptions(QLocalServer::UserAccessOption);
+    // Another copy's marker stays as it is; this copy then has none.
+    gRunMarker->listen(QStringLiteral("Quorvalen-") + QString::number(::getuid()));
+}
+
+void ReleaseRunMutex()
+{
+    try {
+        if (gRunMarker)
+            gRunMarker->close();
+        delete gRunMarker;
+        gRunMarker = nullptr;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot release Mutex"), &e);
+    }
+}
+
+bool RunMutexHeld()
+{
+    return gRunMarker && gRunMarker->isListening();
+}
+
+// ---- Restart entry ----
+
+namespace {
+
+QString gAutostartFolder;
+
+} // namespace
+
+QString AutostartFolder()
+{
+    return gAutostartFolder.isEmpty()
+               ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart")
+               : gAutostartFolder;
+}
+
+void SetAutostartFolder(const QString &folder)
+{
+    gAutostartFolder = folder;
+}
+
+QString RestartEntryFile()
+{
+    return AutostartFolder() + QStringLiteral("/quorvalen-restart.desktop");
+}
+
+void DeleteRestartEntry()
+{
+    QFile::remove(RestartEntryFile());
+}
+
+// ---- The main window ----
+
+TQVMain::TQVMain(TAboutBox *aboutBox, QWidget *parent) : QMainWindow(parent), FAboutBox(aboutBox)
+{
+    setObjectName(QStringLiteral("QVMain"));
+    FPreviousServices = Services().SetMainWindow(this);
+    SetMainForm(this);
+    FormCreate();
+}
+
+TQVMain::~TQVMain()
+{
+    FormDestroy();
+    if (Services().SetMainWindow(FPreviousServices) != this)
+        Services().SetMainWindow(nullptr);
+    if (MainForm() == this)
+        SetMainForm(nullptr);
+}
+
+void TQVMain::FormCreate()
+{
+    setVisible(false);
+    QFont mainFont = font();
+    mainFont.setPointSize(12);
+    setFont(mainFont);
+    ProgramSettings.LocalizationName = QStringLiteral("None");
+    PettyDeactivation = false;
+    OpenLayoutFile();
+    SetMainFormFont(font());
+    FDatabase = std::make_unique<TDatabase>();
+
+    TimeUpdate = new QTimer(this);
+    TimeUpdate->setObjectName(QStringLiteral("TimeUpdate"));
+    TimeUpdate->setInterval(1000);
+    connect(TimeUpdate, &QTimer::timeout, this, [this] { timeUpdateTimer(); });
+    PlanTimer = new QTimer(this);
+    PlanTimer->setObjectName(QStringLiteral("PlanTimer"));
+    PlanTimer->setInterval(1000);
+
+    readSettings();
+
+    IsTimerOn = false;
+    StopWatch.Reset();
+    FMainMenu = std::make_unique<TMainMenu>(this);
+    FMainMenu->AttachTo(this);
+    UpdatePickListMenu();
+    SetLayoutWindow([] { return StartupWindows().ElWind.data(); });
+
+    // The work area replaces the full screen from here on.
+    MeasureWorkArea();
+    ScreenWidth = WorkAreaWidth;
+    ScreenHeight = WorkAreaHeight;
+
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            const bool active = state == Qt::ApplicationActive;
+            if (StartupWindows().ElWind) {
+                if (active && !ProgramActive)
+                    ActivateProgram();
+                else if (!active && ProgramActive)
+                    DeactivateQuorvalen();
+            }
+            ProgramActive = active;
+        });
+        connect(app, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager &manager) { commitDataRequest(manager); });
+    }
+}
+
+void TQVMain::readSettings()
+{
+    TSettingsScreen screen;
+    screen.ScreenWidth = ScreenWidth;
+    screen.ScreenHeight = ScreenHeight;
+    screen.MainFont = FontFromQFont(font());
+    screen.FontPixelHeight = QFontInfo(font()).pixelSize();
+    screen.CaptionHeight = SystemMetrics.CaptionHeight;
+    if (!QFileInfo(ProgramPath(QStringLiteral("bin/quorvalen.ini"))).isFile())
+        MigrateOldSettingsFile(screen);
+    OpenSettingsFile();
+    FINIFileReadOnly = TestSettingsFileReadOnly(*INIFile());
+    ReadProgramSettings(*INIFile(), screen);
+    ReadServiceSettings(*this, *INIFile());
+    setFont(FontToQFont(ProgramSettings.Font));
+    SetMainFormFont(font());
+    FDatabase->SetMidnightShift(ProgramSettings.MidnightShift);
+    ApplyAlarmSoundFallback();
+}
+
+QWidget *TQVMain::ElementWindow() const
+{
+    return StartupWindows().ElWind;
+}
+
+void TQVMain::OnEntry(const QString &argument)
+{
+    try {
+        FDatabase->DuringEntry = true;
+        RegisterCollectionFileType();
+        reportLastTermination();
+        switch (ArgumentKind(argument)) {
+        case TArgumentKind::Address:
+            openArgumentAddress(argument);
+            HaltProgram();
+            return;
+        case TArgumentKind::Collection: {
+            QString path = argument;
+            OpenNewDatabase(path, true);
+            break;
+        }
+        case TArgumentKind::None:
+            OpenLastCollection();
+            break;
+        }
+        if (ProgramSettings.ShowTips)
+            PostWindowMessage(this, WM_QV_SHOWQOD);
+        TimeUpdate->start();
+        FMainMenu->AttachTo(ElementWindow());
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error entering Quorvalen"), &e);
+    }
+}
+
+void TQVMain::reportLastTermination()
+{
+    QString collection, message;
+    if (!ReadLastTermination(collection, message))
+        return;
+    if (collection.isEmpty())
+        collection = QStringLiteral("Unknown");
+    if (message.isEmpty())
+        message = QStringLiteral("Not recorded");
+    ErrorMsgDataLoss(QStringLiteral("There were problems with terminating the most recent session\r\n\r\nCollection: ")
+                     + collection + QStringLiteral("\r\nNext collection to open: ") + LastOpenDatabaseName(*INIFile())
+                     + QStringLiteral("\r\nError: ") + message);
+}
+
+void TQVMain::openArgumentAddress(const QString &argument)
+{
+    // Only web addresses and files are opened; a file that would run asks
+    // first (ShellOpenFile).
+    const QUrl url(argument.trimmed());
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        OpenURL(argument);
+    else if (scheme == QLatin1String("file") && url.isLocalFile())
+        ShellOpenFile(url.toLocalFile());
+    else
+        ErrorMsg(QStringLiteral("Cannot open this address:\r\n") + argument);
+}
+
+// ---- Closing ----
+
+void TQVMain::closeEvent(QCloseEvent *event)
+{
+    if (FClosed) {
+        event->accept();
+        return;
+    }
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TQVMain::FormCloseQuery(bool &CanClose)
+{
+    CanClose = true;
+    try {
+        if (StartupWindows().ElWind)
+            Services().ElementWindow().ExecuteUncommittedRepetition();
+        PlanTimer->stop();
+        ReleaseRunMutex();
+        CloseOldDatabase();
+        if (StartupWindows().ElWind) {
+            bool changed = false;
+            SuppressHints(true, changed);
+        }
+        QToolTip::hideText();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error closing Quorvalen"), &e);
+    }
+}
+
+void TQVMain::FormClose()
+{
+    FClosed = true;
+    TimeUpdate->stop();
+    if (FMainMenu)
+        FMainMenu->Detach();
+    FMainMenu.reset();
+    FreeElementWindow();
+    if (FTrayIcon)
+        FTrayIcon->hide();
+    emit Closed();
+}
+
+void TQVMain::FormDestroy()
+{
+    if (FDestroyed)
+        return;
+    FDestroyed = true;
+    if (PettyDeactivation)
+        return;
+    try {
+        CloseLayoutFile();
+        ProgramSettings.MidnightShift = FDatabase ? FDatabase->MidnightShift() : ProgramSettings.MidnightShift;
+        if (!FINIFileReadOnly && INIFile())
+            WriteProgramSettings(*INIFile());
+        if (FDatabase && FDatabase->Opened())
+            FDatabase->CloseDatabase();
+        FDatabase.reset();
+        CloseSettingsFile();
+        StopWatch.Reset();
+    } catch (const std::exception &e) {
+        ErrorMsg(QStringLiteral("Error destroying the main window\r\n") + ExceptionMessage(&e));
+    }
+}
+
+void TQVMain::HaltProgram()
+{
+    QToolTip::hideText();
+    PettyDeactivation = true;
+    QCoreApplication::processEvents();
+    bool changed = false;
+    SuppressHints(true, changed);
+    if (StartupWindows().ElWind)
+        Services().ElementWindow().DestroyTopic();
+    if (FMainMenu)
+        FMainMenu->Detach();
+    FreeElementWindow();
+    TQVMainServices::HaltProgram();
+}
+
+// ---- Activation ----
+
+void TQVMain::DeactivateQuorvalen()
+{
+    try {
+        QWidget *active = QApplication::activeWindow();
+        LastActiveForm = active == this ? ElementWindow() : active;
+        HideBalloonHint();
+        if (Services().ElementWindow().TheElement() != 0)
+            Services().ElementWindow().MyDeactivate();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error deactivating Quorvalen"), &e);
+    }
+}
+
+void TQVMain::ActivateProgram()
+{
+    try {
+        TElementWindowServices &elementWindow = Services().ElementWindow();
+        const int element = elementWindow.TheElement();
+        if (element == 0 || BringDialogToFront())
+            return;
+        bool changed = false;
+        SuppressHints(true, changed);
+        elementWindow.BringToFront();
+        RestoreHints(changed);
+        elementWindow.SetDefaultFocus();
+        if (QWidget *window = ElementWindow())
+            PostWindowMessage(window, WM_QV_RESTOREFOCUS, 0, element);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error activating Quorvalen"), &e);
+    }
+}
+
+// ---- The notification area ----
+
+void TQVMain::MIHideQuorvalenClick(QAction *)
+{
+    HideToTray();
+}
+
+void TQVMain::HideToTray()
+{
+    try {
+        if (FDatabase->Opened())
+            setWindowTitle(FDatabase->ApplicationCaption(false));
+        const TStartupWindows &w = StartupWindows();
+        hide();
+        for (QWidget *window : {w.Back.data(), w.Contents.data(), w.Stats.data(), w.ElDataWind.data(),
+                                w.StatBar.data(), w.Ancestors.data()})
+            if (window)
+                window->hide();
+        if (QSystemTrayIcon::isSystemTrayAvailable()) {
+            if (w.ElWind)
+                w.ElWind->hide();
+            if (!FTrayIcon) {
+                FTrayIcon = new QSystemTrayIcon(QApplication::windowIcon(), this);
+                FTrayIcon->setObjectName(QStringLiteral("TrayIcon1"));
+                connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this] { RestoreFromTray(); });
+            }
+            FTrayIcon->setToolTip((FDatabase->Opened() ? FDatabase->DatabaseName : QString())
+                                  + QStringLiteral(" (Quorvalen)"));
+            FTrayIcon->show();
+        } else if (w.ElWind) {
+            // Without a notification area the element window waits minimised.
+            w.ElWind->showMinimized();
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot hide Quorvalen"), &e);
+    }
+}
+
+void TQVMain::RestoreFromTray()
+{
+    if (FDatabase->Opened())
+        FDatabase->UpdateApplicationTitle();
+    if (FTrayIcon)
+        FTrayIcon->hide();
+    if (QWidget *window = ElementWindow()) {
+        window->showNormal();
+        Services().ElementWindow().BringToFront();
+    }
+    ApplyDefaultLayout();
+    Services().ElementWindow().SetDefaultFocus();
+}
+
+// ---- The end of the session ----
+
+void TQVMain::commitDataRequest(QSessionManager &)
+{
+    WriteRestartEntry();
+}
+
+void TQVMain::WriteRestartEntry()
+{
+    try {
+        QDir().mkpath(AutostartFolder());
+        const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Quorvalen\nExec=")
+                              + DesktopExecFor(QCoreApplication::applicationFilePath())
+                              + QStringLiteral("\nX-GNOME-Autostart-enabled=true\n");
+        RewriteFile(RestartEntryFile(), entry.toUtf8());
+    } catch (...) {
+        // The restart is a convenience: a failure is silent.
+    }
+}
+
+// ---- Services ----
+
+bool TQVMain::MainFont(QFont &mainFont) const
+{
+    mainFont = font();
+    return true;
+}
+
+void TQVMain::HideAboutBox()
+{
+    if (FAboutBox)
+        FAboutBox->HideAboutBox();
+}
+
+bool TQVMain::BringToolWindowToFront()
+{
+    // None of the tool windows that come after the core's dialogs is open.
+    return false;
+}
+
+void TQVMain::FormDestroyed(QWidget *form)
+{
+    if (LastActiveForm == form)
+        LastActiveForm = nullptr;
+}
+
+void TQVMain::PictureInstalled(int kind, const QString &file)
+{
+    if (kind == pkAbout && FAboutBox)
+        FAboutBox->LoadPicture(file);
+}
+
+void TQVMain::SetDefaultWindowBounds(const QString &windowName)
+{
+    try {
+        if (WorkAreaWidth == 0)
+            MeasureWorkArea();
+        const int w = WorkAreaWidth;
+        const int h = WorkAreaHeight;
+        const int width = std::min(int(Round(0.5 * w)), 800);
+        const int height = std::min(int(Round(0.5 * h)), 600);
+        if (windowName == QLatin1String("Element")) {
+            if (QWidget *window = ElementWindow()) {
+                window->setGeometry((w - width) / 2, (h - height) / 2, width, height);
+                window->show();
+            }
+        } else if (windowName == QLatin1String("Contents")) {
+            if (QWidget *window = StartupWindows().Contents) {
+                window->hide();
+                window->setGeometry(10, 10, 200, 300);
+            }
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error setting default window size for ") + windowName + QStringLiteral(" window"),
+                    &e);
+    }
+}
+
+void TQVMain::DisableTimeUpdate()
+{
+    TimeUpdate->stop();
+}
+
+bool TQVMain::IsSimplified() const
+{
+    const QString name = UpperCase(ProgramSettings.LocalizationName);
+    const bool localized = !name.isEmpty() && name != QLatin1String("NONE") && name != QLatin1String("ENGLISH");
+    return QuorvalenLevel() <= levBasic && localized;
+}
+
+void TQVMain::timeUpdateTimer()
+{
+    if (!StartupWindows().ElWind) {
+        TimeUpdate->stop();
+        return;
+    }
+    // The alarm and the statistics clock are checked here once they exist.
+}
+
+// ---- Menu commands ----
+
+void TQVMain::MIExitClick(QAction *)
+{
+    close();
+}
+
+void TQVMain::MIAboutClick(QAction *)
+{
+    if (FAboutBox)
+        FAboutBox->ShowAbout();
+}

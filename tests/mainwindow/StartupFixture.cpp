@@ -1,0 +1,118 @@
+#include "StartupFixture.h"
+
+#include "core/ChoiceDialogs.h"
+#include "core/InterfaceState.h"
+#include "core/ProcessValues.h"
+#include "core/RtfFilter.h"
+#include "core/Shell.h"
+#include "database/CollectionRepair.h"
+#include "database/CollectionSettings.h"
+#include "mainwindow/Layouts.h"
+#include "mainwindow/ProgramSettings.h"
+#include "platform/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+int StartupFixture::Halts = 0;
+
+namespace {
+
+void countHalt(int)
+{
+    ++StartupFixture::Halts;
+}
+
+// The process-wide values that a start sets, back to their values at start.
+void resetProcessValues()
+{
+    ProgramSettings = TProgramSettings();
+    SettingsInForce = TSettingsInForce();
+    RTFFilterOptions = DefaultRTFFilterOptions;
+    ChoiceX = ChoiceY = 0;
+    OwnerName = QStringLiteral("User of Quorvalen");
+    RemoveHiddenFormatting = false;
+    UpgradePending = false;
+    Recovering = false;
+    ClearLayoutNames();
+    InitializeProcessValues();
+}
+
+} // namespace
+
+StartupFixture::StartupFixture()
+{
+    FOldProgramFolder = ProgramFolder();
+    SetProgramFolder(Program.path());
+    SetXdgDataFolder(Xdg.path());
+    SetAutostartFolder(Autostart.path());
+    FOldLauncher = SetShellLauncher(&Launcher);
+    FOldEnd = SetProcessEnd(&countHalt);
+    FOldTitle = ApplicationTitle();
+    SetApplicationTitle(QStringLiteral("Quorvalen 18"));
+    Halts = 0;
+    resetProcessValues();
+}
+
+StartupFixture::~StartupFixture()
+{
+    Free();
+    ReleaseRunMutex();
+    resetProcessValues();
+    SetApplicationTitle(FOldTitle);
+    SetProcessEnd(FOldEnd);
+    SetShellLauncher(FOldLauncher);
+    SetAutostartFolder(QString());
+    SetXdgDataFolder(QString());
+    SetProgramFolder(FOldProgramFolder);
+}
+
+TQVMain *StartupFixture::Start(const QString &argument)
+{
+    CreateStartupWindows();
+    Main()->OnEntry(argument);
+    QCoreApplication::processEvents();
+    return Main();
+}
+
+void StartupFixture::Exit()
+{
+    if (Main())
+        Main()->MIExitClick();
+    Free();
+}
+
+void StartupFixture::Free()
+{
+    FreeStartupWindows();
+    resetProcessValues();
+}
+
+int StartupFixture::DisplayedElement() const
+{
+    return Services().ElementWindow().TheElement();
+}
+
+QString StartupFixture::SettingsFile() const
+{
+    return Program.filePath(QStringLiteral("bin/quorvalen.ini"));
+}
+
+QByteArray StartupFixture::SettingsBytes() const
+{
+    QFile f(SettingsFile());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void StartupFixture::WriteSettings(const QByteArray &text) const
+{
+    QDir().mkpath(Program.filePath(QStringLiteral("bin")));
+    QFile f(SettingsFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+QString StartupFixture::CollectionPath(const QString &name) const
+{
+    return Collections.filePath(name);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The program started for real in a temporary program folder: the nine
+// windows, the settings, the first collection. Every box is recorded and
+// answered (Yes or Ok unless a test scripts another answer); the program's
+// forced exit is counted instead of ending the test; addresses and files
+// handed to the desktop are recorded instead of opened.
+#include "database/Database.h"
+#include "mainwindow/QVMain.h"
+#include "mainwindow/StartupWindows.h"
+#include "support/MessageRecorder.h"
+#include "support/ServiceDoubles.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+class StartupFixture : public ::testing::Test {
+public:
+    // Forced exits so far.
+    static int Halts;
+
+protected:
+    StartupFixture();
+    ~StartupFixture() override;
+
+    // Makes the nine windows, runs the start with the argument and lets the
+    // posted work (the first element) run.
+    TQVMain *Start(const QString &argument = QString());
+    // The Exit command: the main window closes; the windows are freed (which
+    // writes the settings).
+    void Exit();
+    // Frees the windows as they are (after a forced exit, say).
+    void Free();
+
+    TQVMain *Main() const { return StartupWindows().QVMain; }
+    TDatabase *Db() const { return Main() ? Main()->Database() : nullptr; }
+    int DisplayedElement() const;
+
+    QString SettingsFile() const;
+    QByteArray SettingsBytes() const;
+    void WriteSettings(const QByteArray &text) const;
+    // A path in the folder for the test's collections.
+    QString CollectionPath(const QString &name) const;
+
+    QTemporaryDir Program;
+    QTemporaryDir Xdg;
+    QTemporaryDir Autostart;
+    QTemporaryDir Collections;
+    TMessageRecorder Messages;
+    TUrlRecorder Urls;
+    TRecordingLauncher Launcher;
+
+private:
+    QString FOldProgramFolder;
+    TShellLauncher *FOldLauncher = nullptr;
+    TProcessEnd FOldEnd = nullptr;
+    QString FOldTitle;
+};

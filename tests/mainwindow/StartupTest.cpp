@@ -1,0 +1,432 @@
+// The program's start, its first collection, the pick-list, the close and the
+// forced exit, run for real in a temporary program folder.
+#include "StartupFixture.h"
+
+#include "core/ChoiceDialogs.h"
+#include "core/Files.h"
+#include "core/InterfaceState.h"
+#include "core/Shell.h"
+#include "database/CollectionSettings.h"
+#include "core/WindowMessages.h"
+#include "mainwindow/MainMenu.h"
+#include "mainwindow/PickList.h"
+#include "mainwindow/ProgramSettings.h"
+#include "platform/EventHold.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Rounding.h"
+#include "support/TestPrinters.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QFile>
+#include <QMenuBar>
+
+namespace {
+
+using Startup = StartupFixture;
+
+TEST_F(Startup, AFirstStartCreatesTheIntroductoryCollectionWithoutAsking)
+{
+    Start();
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join("\n---\n").toStdString();
+    EXPECT_TRUE(QFileInfo(ProgramPath("bin")).isDir());
+    EXPECT_TRUE(QFileInfo(ProgramPath("systems/ABC of Quorvalen 18.kno")).isFile());
+    ASSERT_TRUE(Db()->Opened());
+    EXPECT_EQ(TMemIniFile(SettingsFile()).ReadString("Test", "Read-Only", ""), "0");
+    // The first element under the menu, which now sits on the element window.
+    EXPECT_EQ(DisplayedElement(), 1);
+    EXPECT_EQ(Main()->TheMainMenu()->Holder(), StartupWindows().ElWind.data());
+    EXPECT_TRUE(StartupWindows().ElWind->isVisible());
+    EXPECT_FALSE(Main()->isVisible());
+    EXPECT_TRUE(Main()->TimeUpdate->isActive());
+
+    const QString collection = Db()->DatabasePath();
+    Exit();
+    const TMemIniFile settings(SettingsFile());
+    // A fifth of the screen (the offscreen screen is 800 wide).
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    EXPECT_EQ(settings.ReadInteger("Windows", "ChoiceX", 0), 160);
+    EXPECT_EQ(settings.ReadInteger("Windows", "ChoiceY", 0), int(Round(0.2 * screen.height())));
+    EXPECT_EQ(settings.ReadInteger("Workload", "Width", 0), 758);
+    EXPECT_EQ(settings.ReadString("Reading", "RTF filter", ""), "TWBASHrd");
+    EXPECT_EQ(settings.ReadInteger("Application", "Font Size", 0), 12);
+    EXPECT_EQ(settings.ReadString("Quorvalen", "Owner", ""), "User of Quorvalen");
+    EXPECT_EQ(settings.ReadString("Termination", "Collection", ""), collection);
+    // The closed collection is back on top of the pick-list: the next start opens it.
+    EXPECT_EQ(LastOpenDatabaseName(settings), collection);
+    EXPECT_TRUE(collection.endsWith("/systems/ABC of Quorvalen 18"));
+}
+
+TEST_F(Startup, TheCommandLineArgument)
+{
+    QFile text(CollectionPath("notes.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.close();
+    QFile script(CollectionPath("run.sh"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+
+    struct Case {
+        QString argument;
+        QString answer;       // to the one question, if any
+        QStringList opened;   // addresses given to the browser or the desktop
+        QString message;      // part of the one box shown, if any
+        bool halted;
+        QString collection;   // opened instead, if any
+    };
+    const QString file = QUrl::fromLocalFile(CollectionPath("notes.txt")).toString();
+    const QString program = QUrl::fromLocalFile(CollectionPath("run.sh")).toString();
+    const Case cases[] = {
+        {"HtTp://example.org/Page", "", {"http://example.org/Page"}, "", true, ""},
+        {"https://example.org/", "", {"https://example.org/"}, "", true, ""},
+        {file, "", {file}, "", true, ""},
+        {program, "No", {}, "This file is a program or a script", true, ""},
+        {"javascript:alert('http://x')", "", {}, "Cannot open this address", true, ""},
+        {CollectionPath("Argument.kno"), "", {}, "", false, CollectionPath("Argument")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        Halts = 0;
+        Messages.Texts.clear();
+        Urls.Urls.clear();
+        Launcher.Opened.clear();
+        if (!c.answer.isEmpty())
+            Messages.Answer(c.answer);
+        Start(c.argument);
+        QStringList opened;
+        for (const QUrl &url : Urls.Urls + Launcher.Opened)
+            opened << url.toString();
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(Messages.Shown(), c.message.isEmpty() ? 0 : 1);
+        if (!c.message.isEmpty()) {
+            EXPECT_TRUE(Messages.Showed(c.message)) << Messages.Last().toStdString();
+        }
+        EXPECT_EQ(Halts, c.halted ? 1 : 0);
+        EXPECT_EQ(Db()->Opened(), !c.collection.isEmpty());
+        if (!c.collection.isEmpty()) {
+            EXPECT_EQ(Db()->DatabasePath(), c.collection);
+        }
+        Free();
+    }
+    EXPECT_FALSE(QFile::exists(ProgramPath("systems/ABC of Quorvalen 18.kno")));
+}
+
+TEST_F(Startup, TheLastRunsFatalEndIsReportedOnce)
+{
+    WriteSettings("[Termination]\r\nError=1\r\nCollection=\r\n[Systems]\r\nSystem1=" + CollectionPath("Next").toUtf8()
+                  + "\r\n");
+    Start();
+    ASSERT_GE(Messages.Shown(), 1);
+    const QString report = Messages.Texts.first();
+    EXPECT_TRUE(report.startsWith("There were problems with terminating the most recent session\r\n\r\nCollection: "
+                                  "Unknown\r\nNext collection to open: "
+                                  + CollectionPath("Next") + "\r\nError: Not recorded"))
+        << report.toStdString();
+    Exit();
+    EXPECT_EQ(TMemIniFile(SettingsFile()).ReadString("Termination", "Error", ""), "0");
+
+    Messages.Texts.clear();
+    WriteSettings("[Termination]\r\nError=1\r\nMessage=Disk full | Retry\r\nCollection=/c/Geo\r\n");
+    Start();
+    ASSERT_GE(Messages.Shown(), 1);
+    EXPECT_TRUE(Messages.Texts.first().contains("Collection: /c/Geo\r\n"));
+    EXPECT_TRUE(Messages.Texts.first().contains("Error: Disk full | Retry"));
+    Exit();
+    Messages.Texts.clear();
+    Start();
+    EXPECT_EQ(Messages.Shown(), 0);
+}
+
+TEST_F(Startup, ThePickListFollowsTheOpenCollection)
+{
+    QByteArray list = "[Systems]\r\n";
+    for (int n = 0; n < 11; ++n)
+        list += "System" + QByteArray::number(n + 1) + "=" + CollectionPath(QString(QChar(u'A' + n))).toUtf8() + "\r\n";
+    WriteSettings(list);
+    Start(CollectionPath("E.kno"));
+    ASSERT_TRUE(Db()->Opened());
+    const QString folder = Collections.path().toLower();
+    QStringList expected;
+    for (QChar c : QString("ABCDFGHIJK"))
+        expected << CollectionPath(c);
+    EXPECT_EQ(ReadPickList(TMemIniFile(SettingsFile())).mid(0, 10), expected);
+
+    TMainMenu *menu = Main()->TheMainMenu();
+    // At the beginner's level the pick-list is not shown.
+    for (int n = 1; n <= 11; ++n)
+        EXPECT_FALSE(menu->Item("MI" + QString::number(n))->isVisible()) << n;
+    Main()->SetLevel(levBasic);
+    EXPECT_EQ(menu->Item("MI3")->text(), " &3 C  [" + folder + "]");
+    EXPECT_EQ(menu->Item("MI10")->text(), "1&0 K  [" + folder + "]");
+    EXPECT_EQ(menu->Item("MI3")->statusTip(), "Open collection " + CollectionPath("C") + ".kno");
+    EXPECT_TRUE(menu->Item("MI10")->isVisible());
+    EXPECT_FALSE(menu->Item("MI11")->isVisible());
+    EXPECT_FALSE(menu->Item("MIExit")->isVisible()); // shown from the middle level
+    Main()->SetLevel(levMiddle);
+    EXPECT_TRUE(menu->Item("MIExit")->isVisible());
+
+    // Reopening the open collection does nothing.
+    QString same = Db()->DatabasePath() + ".kno";
+    EXPECT_FALSE(Main()->OpenNewDatabase(same, true));
+    EXPECT_TRUE(Db()->Opened());
+
+    Exit();
+    expected.insert(4, CollectionPath("E"));
+    expected.prepend(expected.takeAt(4));
+    EXPECT_EQ(ReadPickList(TMemIniFile(SettingsFile())), expected);
+}
+
+TEST_F(Startup, MissingPickListEntriesLeaveTheListAndTheNextOneOpens)
+{
+    Start(CollectionPath("Kept.kno"));
+    Exit();
+    WriteSettings("[Systems]\r\nSystem1=" + CollectionPath("Gone").toUtf8() + "\r\nSystem2="
+                  + CollectionPath("Kept").toUtf8() + "\r\n");
+    Start();
+    ASSERT_TRUE(Db()->Opened());
+    EXPECT_EQ(Db()->DatabasePath(), CollectionPath("Kept"));
+    EXPECT_TRUE(ReadPickList(TMemIniFile(SettingsFile())).join("").isEmpty());
+    Exit();
+}
+
+TEST_F(Startup, AFailingEntryOfAReadOnlyListIsNotTriedAgain)
+{
+    Start(CollectionPath("Kept.kno"));
+    Exit();
+    const QByteArray settings = "[Systems]\r\nSystem1=" + CollectionPath("Gone").toUtf8() + "\r\nSystem2="
+                                + CollectionPath("Kept").toUtf8() + "\r\n";
+    WriteSettings(settings);
+    QFile::setPermissions(SettingsFile(), QFile::ReadOwner | QFile::ReadGroup);
+    Start();
+    ASSERT_TRUE(Db()->Opened());
+    EXPECT_EQ(Db()->DatabasePath(), CollectionPath("Kept"));
+    Main()->SetLevel(levProfessional);
+    Exit();
+    EXPECT_EQ(SettingsBytes(), settings); // a read-only settings file is left alone
+}
+
+TEST_F(Startup, AReadOnlyCollectionEndsTheProgram)
+{
+    Start(CollectionPath("Locked.kno"));
+    ASSERT_TRUE(Db()->Opened());
+    // The access mode, applied after every open and level change, finds the
+    // file read-only.
+    QFile::setPermissions(CollectionPath("Locked.kno"), QFile::ReadOwner | QFile::ReadGroup);
+    Main()->SetLevel(levBasic);
+    EXPECT_EQ(Messages.Last(), "Cannot open a read-only collection");
+    EXPECT_EQ(Halts, 1);
+    Free();
+
+    // Opened read-only, it ends the program before it is open.
+    Halts = 0;
+    Start(CollectionPath("Locked.kno"));
+    EXPECT_TRUE(Messages.Last().contains("read only"));
+    EXPECT_GE(Halts, 1);
+}
+
+TEST_F(Startup, ANewCollectionOverAnOldOneAsksToDeleteItsFileAndFolder)
+{
+    Start();
+    const QString path = CollectionPath("Fresh.kno");
+    ASSERT_TRUE(Main()->CreateNewCollection(path));
+    EXPECT_EQ(Messages.Shown(), 0);
+    EXPECT_EQ(Db()->DatabasePath(), CollectionPath("Fresh"));
+    EXPECT_EQ(Db()->GetTitle(1), "Fresh");
+    const int added = Db()->AddNewElement(-1, 1, dmOnNode, etTopic);
+    ASSERT_GT(added, 1);
+
+    // No to the first question leaves everything as it was.
+    Messages.Answer("No");
+    EXPECT_FALSE(Main()->CreateNewCollection(path));
+    EXPECT_EQ(Messages.Shown(), 1);
+    EXPECT_TRUE(Messages.Last().startsWith("Delete collection?\r\n"));
+    EXPECT_TRUE(Db()->Opened());
+    EXPECT_EQ(Db()->ItemInfoSize(), added);
+
+    Messages.Answer("Yes").Answer("No");
+    EXPECT_FALSE(Main()->CreateNewCollection(path));
+    EXPECT_EQ(Messages.Shown(), 3);
+    EXPECT_TRUE(Messages.Last().startsWith("Are you sure you want to delete this folder:\r\n" + CollectionPath("Fresh")));
+    EXPECT_TRUE(Db()->Opened());
+
+    Messages.Answer("Yes").Answer("Yes");
+    EXPECT_TRUE(Main()->CreateNewCollection(path));
+    EXPECT_EQ(Messages.Shown(), 5);
+    ASSERT_TRUE(Db()->Opened());
+    EXPECT_EQ(Db()->ItemInfoSize(), 1);
+    Exit();
+}
+
+TEST_F(Startup, ACollectionFileWithoutANameIsNeverDeleted)
+{
+    Start();
+    QFile other(CollectionPath("other.txt"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    EXPECT_FALSE(Main()->DeleteCollectionFiles(CollectionPath(".kno")));
+    EXPECT_EQ(Messages.Last(), "Cannot delete a collection without a name: " + CollectionPath(".kno"));
+    EXPECT_TRUE(QFile::exists(CollectionPath("other.txt")));
+}
+
+TEST_F(Startup, TheCloseCommitsClosesAndWritesTheSettings)
+{
+    CreateRunMutex();
+    EXPECT_TRUE(RunMutexHeld());
+    Start(CollectionPath("Closing.kno"));
+    QSignalSpy closed(Main(), &TQVMain::Closed);
+    ProgramSettings.AlertLength = 21;
+    bool canClose = false;
+    Main()->FormCloseQuery(canClose);
+    EXPECT_TRUE(canClose);
+    EXPECT_FALSE(Db()->Opened());
+    EXPECT_FALSE(RunMutexHeld());
+    EXPECT_EQ(LastOpenDatabaseName(TMemIniFile(SettingsFile())), CollectionPath("Closing"));
+    // Nothing of the first table is written before the window is destroyed.
+    EXPECT_FALSE(TMemIniFile(SettingsFile()).SectionExists("Interval alert"));
+    Main()->FormClose();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_TRUE(StartupWindows().ElWind.isNull());
+    EXPECT_FALSE(Services().ElementWindow().Exists());
+    Free();
+    EXPECT_EQ(TMemIniFile(SettingsFile()).ReadInteger("Interval alert", "Length", 0), 21);
+}
+
+TEST_F(Startup, TheForcedExitWritesNothing)
+{
+    Start(CollectionPath("Halted.kno"));
+    const QByteArray before = SettingsBytes();
+    ASSERT_FALSE(before.isEmpty());
+    OwnerName = "Changed in this run";
+    Main()->SetLevel(levProfessional);
+    Main()->HaltProgram();
+    EXPECT_EQ(Halts, 1);
+    EXPECT_TRUE(StartupWindows().ElWind.isNull());
+    Free();
+    EXPECT_EQ(SettingsBytes(), before);
+}
+
+TEST_F(Startup, TheFirstElementIsTheDefaultOneOrTheRoot)
+{
+    Start(CollectionPath("Elements.kno"));
+    const int kept = Db()->AddNewElement(-1, 1, dmOnNode, etTopic);
+    const int deleted = Db()->AddNewElement(-1, 1, dmOnNode, etTopic);
+    ASSERT_TRUE(Db()->DeleteNode(deleted));
+    SettingsInForce.DefaultElement = kept;
+    Main()->ShowFirstElement();
+    EXPECT_EQ(DisplayedElement(), kept);
+    SettingsInForce.DefaultElement = deleted;
+    Main()->ShowFirstElement();
+    EXPECT_EQ(DisplayedElement(), 1);
+    SettingsInForce.DefaultElement = 1000;
+    Main()->ShowFirstElement();
+    EXPECT_EQ(DisplayedElement(), 1);
+    Exit();
+}
+
+TEST_F(Startup, TheRestartEntryRunsThisProgramAndGoesAtTheNextStart)
+{
+    Start(CollectionPath("Session.kno"));
+    Main()->WriteRestartEntry();
+    QFile entry(RestartEntryFile());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(text.contains("Exec=" + DesktopExecFor(QCoreApplication::applicationFilePath())));
+    entry.close();
+    DeleteRestartEntry();
+    EXPECT_FALSE(QFile::exists(RestartEntryFile()));
+    Exit();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Startup, PostedMessagesReachTheirHandlers)
+{
+    Start(CollectionPath("Messages.kno"));
+    QWidget *elementWindow = StartupWindows().ElWind;
+    PostWindowMessage(Main(), WM_QV_SETLEVEL, levMiddle);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QuorvalenLevel(), levMiddle);
+    EXPECT_TRUE(Main()->TheMainMenu()->Item("MIExit")->isVisible());
+
+    // Hidden (without a notification area the element window waits
+    // minimised), then back at the message of another copy of the program.
+    Main()->HideToTray();
+    EXPECT_FALSE(StartupWindows().Stats->isVisible());
+    EXPECT_TRUE(elementWindow->isMinimized() || !elementWindow->isVisible());
+    PostWindowMessage(Main(), WM_QV_RESTOREFROMTRAY);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(elementWindow->isVisible());
+    EXPECT_FALSE(elementWindow->isMinimized());
+    Exit();
+}
+
+TEST_F(Startup, TheDateWarningAfterTenDaysAway)
+{
+    Start(CollectionPath("Dates.kno"));
+    struct Case {
+        double daysAway;
+        QString firstLine; // empty: no warning
+        QString answer;
+        int halts;
+    };
+    const Case cases[] = {
+        {9, "", "", 0},
+        {11, "Warning! This collection has not been used for 11 days!", "Yes", 0},
+        {-13.0 / 24, "Warning! Date changed in the system!", "No", 1},
+        {-11.0 / 24, "", "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.daysAway);
+        Halts = 0;
+        Messages.Texts.clear();
+        if (!c.answer.isEmpty())
+            Messages.Answer(c.answer);
+        Db()->KNOFileDate = Now() - c.daysAway;
+        Main()->CompareDates();
+        QCoreApplication::processEvents();
+        if (c.firstLine.isEmpty()) {
+            EXPECT_EQ(Messages.Shown(), 0);
+        } else {
+            ASSERT_EQ(Messages.Shown(), 1);
+            EXPECT_TRUE(Messages.Last().startsWith(c.firstLine)) << Messages.Last().toStdString();
+            EXPECT_TRUE(Messages.Last().endsWith("\r\nContinue?"));
+        }
+        EXPECT_EQ(Halts, c.halts);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Startup, AnIntroductoryCollectionThatCannotBeMadeOffersToQuit)
+{
+    // A file where the systems folder should be: the introductory collection
+    // cannot be made. Yes to the quit question, No to any other.
+    QFile blocker(ProgramPath("systems"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QStringList texts;
+    const TModalHandler previous = SetModalHandler([&texts](QDialog *d) {
+        const QString text = d->findChild<QLabel *>("MsgLabel")->text();
+        texts << text;
+        d->findChild<QAbstractButton *>(text.endsWith("Quit Quorvalen?") ? "Yes" : "No")->click();
+        return d->result();
+    });
+    Start();
+    SetModalHandler(previous);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.last().startsWith("Cannot open default collection\r\nCollection: ")) << texts.join("\n--\n").toStdString();
+    EXPECT_EQ(Halts, 1);
+    EXPECT_FALSE(Db()->Opened());
+}
+
+} // namespace
