@@ -388,6 +388,15 @@ void TRDatabase::VerifyChildList(int n, bool SkipPlaced)
                     PutNode(x, xn);
                 }
             }
+            // Each child names the one before it in the list (a node that a
+            // move left in two lists keeps the link of the list it leaves).
+            if (xn.PrevSibling != previous) {
+                Report(QStringLiteral("Wrong previous sibling at ") + ElementDescription(x) + Indent
+                       + QStringLiteral("Found=") + num(xn.PrevSibling) + Indent + QStringLiteral("Expected=")
+                       + num(previous));
+                xn.PrevSibling = previous;
+                PutNode(x, xn);
+            }
             previous = x;
             x = xn.NextSibling;
             if (x == 0 && h.LastChild != previous) {

@@ -545,6 +545,28 @@ TEST_F(RepairTest, AnOrphanDeepInALargeBranchIsCountedUpToTheRoot)
     CheckRepaired();
 }
 
+// A move that was stopped after it had written the destination leaves the
+// node in two child lists: it ends in one, each of its links right.
+TEST_F(RepairTest, ANodeThatAStoppedMoveLeftInTwoListsEndsInOne)
+{
+    // DueTopic, the next sibling of the childless Due, was being moved to
+    // become Due's child: Due already names it, its own node does not yet.
+    ASSERT_EQ(ReadNode(*Db, Sound.Due).NextSibling, Sound.DueTopic);
+    THElement due = ReadNode(*Db, Sound.Due);
+    due.FirstChild = due.LastChild = Sound.DueTopic;
+    due.Children = 1;
+    due.Total = 1;
+    WriteNode(*Db, Sound.Due, due);
+    THElement root = ReadNode(*Db, 1);
+    ++root.Total;
+    WriteNode(*Db, 1, root);
+
+    const TRepairRun run = Repair();
+
+    EXPECT_EQ(ReadNode(*Db, Sound.DueTopic).PrevSibling, 0) << run.Report.toStdString();
+    CheckRepaired();
+}
+
 TEST_F(RepairTest, UnplacedParentIsAttachedBeforeItsChild)
 {
     // The whole branch of Topic falls out of the tree.
