@@ -9,7 +9,8 @@
 //
 // Such an open checks the collection against its element records and tree
 // before anything relies on it. When only the header's counters disagree it
-// writes the counters as the repair counts them; when more disagrees it hands
+// writes the counters as the repair counts them; when more disagrees it cuts
+// off a record that a kill left half written at the end of its file, hands
 // the collection to the repair's own steps (element records, tree, priority
 // queue, schedule, workload, pending and outstanding queues), checks the
 // result, and opens the collection again. One message says what was corrected

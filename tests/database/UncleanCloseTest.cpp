@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSet>
-#include <QProcess>
 
 #include <csignal>
 #include <fcntl.h>
@@ -421,11 +420,6 @@ TEST_F(KilledWhileLearning, EveryTrialReopensSoundWithWhatTheChildAdded)
         close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
 
-        if (qEnvironmentVariableIsSet("H1_DEBUG_COPY")) {
-            QProcess::execute("rm", {"-rf", "/tmp/h1-crash"});
-            QProcess::execute("mkdir", {"-p", "/tmp/h1-crash"});
-            QProcess::execute("cp", {"-a", CollectionFolder(), CollectionFile(), "/tmp/h1-crash/"});
-        }
         ASSERT_TRUE(Open(CollectionFile())) << Messages.Texts.join(QStringLiteral("\n")).toStdString();
         CheckInvariants();
         ExpectSoundTree(*Db);
@@ -443,17 +437,3 @@ TEST_F(KilledWhileLearning, EveryTrialReopensSoundWithWhatTheChildAdded)
     }
 }
 
-TEST_F(KilledWhileLearning, DebugReplay)
-{
-    if (!qEnvironmentVariableIsSet("H1_REPLAY"))
-        GTEST_SKIP();
-    Db->CloseDatabase();
-    QProcess::execute("rm", {"-rf", CollectionFolder(), CollectionFile()});
-    QProcess::execute("cp", {"-a", "/tmp/h1-crash/test", "/tmp/h1-crash/test.kno", CollectionsFolder()});
-    ASSERT_TRUE(Open(CollectionFile()));
-    fprintf(stderr, "MESSAGES:\n%s\n", qPrintable(Messages.Texts.join("\n----\n")));
-    CheckInvariants();
-    ExpectSoundTree(*Db);
-    ExpectPriorityQueueOfLiveElements(*Db);
-    ExpectConsistentSchedule(*Db);
-}
