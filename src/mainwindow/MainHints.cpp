@@ -109,8 +109,8 @@ bool TAppHintFilter::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::KeyPress:
         if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1 && watched->isWidgetType() && OnHelp) {
-            QWidget *focus = QApplication::focusWidget();
-            OnHelp(HelpContextOf(focus ? focus : static_cast<QWidget *>(watched)));
+            // Key presses go to the control that has the focus.
+            OnHelp(HelpContextOf(static_cast<QWidget *>(watched)));
             return true;
         }
         break;

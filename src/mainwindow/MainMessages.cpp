@@ -181,20 +181,20 @@ bool TQVMain::NewTitle(int element, const QString &title)
                      + FDatabase->DatabasePath());
             return false;
         }
-        QString line = OneLineText(title);
-        if (!line.isEmpty()) {
+        // Shown as stored.
+        const QString line = OneLineText(title);
+        if (!line.isEmpty())
             FDatabase->SetTitle(element, line);
-        } else {
+        else
             FDatabase->SetDefaultTitle(element, FDatabase->DatabaseName);
-            line = FDatabase->GetTitle(element);
-        }
-        ContentsServices().UpdateTitle(element, line);
+        const QString stored = FDatabase->GetTitle(element);
+        ContentsServices().UpdateTitle(element, stored);
         if (!bulkRunning()) {
             ContentsServices().RefreshElementInBrowsers(element);
             TElementWindowServices &elementWindow = Services().ElementWindow();
             const int displayed = elementWindow.TheElement();
             if (element == displayed) {
-                elementWindow.SetWindowCaption(line);
+                elementWindow.SetWindowCaption(stored);
                 elementWindow.UpdateElementData(element);
                 elementWindow.DetectTitleComponent();
             }

@@ -1,6 +1,7 @@
 #include "platform/MediaDevice.h"
 
 #include <QAudioOutput>
+#include <QDir>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QUrl>
@@ -135,5 +136,6 @@ bool SameMediaFile(const TMediaDevice &a, const TMediaDevice &b)
 {
     if (a.FileName().isEmpty() || b.FileName().isEmpty())
         return false;
-    return QFileInfo(a.FileName()).absoluteFilePath() == QFileInfo(b.FileName()).absoluteFilePath();
+    auto path = [](const TMediaDevice &d) { return QDir::cleanPath(QFileInfo(d.FileName()).absoluteFilePath()); };
+    return path(a) == path(b);
 }
