@@ -67,7 +67,7 @@ TOutstandingBarParts OutstandingBarParts(int outstanding, int drill, int maximum
 TOutstandingBarBox::TOutstandingBarBox(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OutstandingBar"));
-    setMinimumWidth(60);
+    setFixedWidth(120);
 }
 
 bool TOutstandingBarBox::CurrentParts(TOutstandingBarParts &parts) const

@@ -113,6 +113,7 @@ TQODDlg::TQODDlg(QWidget *owner) : QDialog(owner)
         auto *edit = new QPlainTextEdit(this);
         edit->setObjectName(QLatin1String(name));
         edit->setReadOnly(true);
+        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         layout->addWidget(edit, 1);
         return edit;
     };
