@@ -6,6 +6,7 @@
 #include "core/Queue.h"
 #include "database/Database.h"
 #include "platform/ProgramFolder.h"
+#include "platform/WebBridge.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -33,6 +34,7 @@ inline void EnsureApplication(const char *program = "quorvalen_bench")
     if (!app) {
         std::snprintf(name, sizeof name, "%s", program);
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        PrepareWebEngine();
         app = new QApplication(argc, argv);
     }
 }

@@ -2,7 +2,7 @@
 # Installs the Debian packages that the build needs, only when one is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ ccache pkg-config
-  qt6-base-dev qt6-webengine-dev qt6-multimedia-dev libgl-dev
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qt6-multimedia-dev libgl-dev
   libhunspell-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,8 @@
 // The program's entry: the title and run marker of the process, the splash
 // window, the nine windows of the run, the first collection, and the message
 // loop until the main window closes.
+#include "components/MediaServices.h"
+#include "components/web/Web.h"
 #include "core/ChoiceDialogs.h"
 #include "core/Drives.h"
 #include "core/InterfaceState.h"
@@ -12,6 +14,7 @@
 #include "mainwindow/AboutBox.h"
 #include "mainwindow/QVMain.h"
 #include "mainwindow/StartupWindows.h"
+#include "platform/WebBridge.h"
 #include "sleep/SleepServices.h"
 
 #include <QApplication>
@@ -38,6 +41,7 @@ public:
 };
 
 TQVExchangeServices exchangeServices;
+TComponentMediaServices mediaServices;
 
 // What runs before the main block: the process-wide values, the run marker,
 // the program's files and the shared choice dialog.
@@ -49,6 +53,7 @@ void initializeModules()
     // product's name in it.
     CreateRunMutex();
     Services().SetExchange(&exchangeServices);
+    Services().SetMedia(&mediaServices);
     InitializeFiles();
     DeleteRestartEntry();
     SetChoiceDialog([](const QString &message, const QStringList &keys, const QStringList &captions) {
@@ -68,6 +73,7 @@ QString commandLineArgument()
 
 int main(int argc, char *argv[])
 {
+    PrepareWebEngine();
     TQVApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvalen"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -75,6 +81,8 @@ int main(int argc, char *argv[])
 
     SetWaitCursor();
     SetEnglishFormatSettings();
+    // What the browser says of itself, before any window exists.
+    ReadBrowserData();
     if (ApplicationTitle() != ProductTitle) {
         InfoMsg(QStringLiteral("Warning! EXE file renamed to \r\n") + QCoreApplication::applicationFilePath());
         SetApplicationTitle(ProductTitle);

@@ -71,3 +71,20 @@ void ReplaceInsideTag(QString &html, const QString &tag, const QString &oldText,
     out += QStringView(html).mid(pos);
     html = out;
 }
+
+void DropLeadingClosingTags(QString &html, const QString &tagName)
+{
+    for (const QString &name : {tagName, tagName.toUpper()}) {
+        const QString closing = QStringLiteral("</") + name + u'>';
+        const QString opening = u'<' + name;
+        for (;;) {
+            const qsizetype close = html.indexOf(closing);
+            if (close < 0)
+                break;
+            const qsizetype open = html.indexOf(opening);
+            if (open >= 0 && open < close)
+                break;
+            html.remove(close, closing.size());
+        }
+    }
+}

@@ -1,6 +1,6 @@
 #pragma once
-// Markers that imports leave in element titles and the attribute fixes they
-// make inside HTML tags.
+// Markers that imports leave in element titles, the attribute fixes they make
+// inside HTML tags, and the clean-up of a cut piece of HTML.
 #include <QString>
 
 // Removes every "[img ... ]", "[sub ... ]" and "{QuorvalenYouTube: ... }" block,
@@ -12,3 +12,8 @@ void CleanTitleMarkers(QString &text);
 // whose ">" is missing at the end of the text), every oldText (ignoring case)
 // becomes newText. Text outside those tags is not touched.
 void ReplaceInsideTag(QString &html, const QString &tag, const QString &oldText, const QString &newText);
+
+// For the tag name as given and then in capitals: every closing tag "</name>"
+// that stands before the first opening tag ("<name") is deleted, one by one
+// (all of them when there is no opening tag). Letter case counts.
+void DropLeadingClosingTags(QString &html, const QString &tagName);

@@ -15,6 +15,19 @@ int TTextRegistry::SetTitle(int titlePosition, const QString &title, int element
     }
 }
 
+void TTextRegistry::SaveHTMLToBestPosition(const QString &Source, const QString &MemberName, int &TheTextPosit,
+                                           int &TheTextSlot)
+{
+    TheTextPosit = 0;
+    if (MemberName.isEmpty())
+        return;
+    bool opened = false;
+    OpenRegistryFiles(opened);
+    int index = 0;
+    TheTextPosit = FindIndexExt(MemberName, index) ? GetPosition(index) : AddNewMember(index, MemberName, 0);
+    CloseRegistryFiles(opened);
+}
+
 int TTemplateRegistry::AddPredefinedTemplate(int Template)
 {
     const QString name = PredefinedTemplateName(Template);

@@ -3,6 +3,8 @@
 // as element titles and built-in templates need them.
 #include "registries/Registry.h"
 
+class TWeb;
+
 class TTextRegistry : public TRegistry {
 public:
     TTextRegistry(TRegistryType RType, const QString &filename, TDatabase *owner = nullptr)
@@ -14,6 +16,19 @@ public:
     // position, titlePosition itself when the text is unchanged; 0 after a
     // reported failure.
     int SetTitle(int titlePosition, const QString &title, int element);
+
+    // Saves an HTML page as the member named MemberName: TheTextPosit becomes
+    // the member's position (0 for an empty name) and TheTextSlot the slot of
+    // its page file.
+    // Stand-in until the text registry keeps its pages in the file space: the
+    // member of that name is found or added, no page is written and
+    // TheTextSlot stays as it is.
+    void SaveHTMLToBestPosition(const QString &Source, const QString &MemberName, int &TheTextPosit,
+                                int &TheTextSlot);
+    // Shows the member's text (its name; none for position 0) in the HTML
+    // component as plain text. A video code shows as its text until the
+    // video player page is built.
+    void LoadWebText(TWeb *AWeb, int Posit);
 };
 
 class TTemplateRegistry : public TRegistry {

@@ -1,0 +1,570 @@
+// The HTML component: creation, loading, waiting for the document, reading
+// text and source back, and saving into the text registry.
+#include "components/web/Web.h"
+
+#include "components/web/LoadPump.h"
+#include "components/web/WebHost.h"
+#include "components/web/WebScript.h"
+#include "components/web/WebText.h"
+#include "core/Drives.h"
+#include "core/Files.h"
+#include "core/HtmlText.h"
+#include "core/InterfaceState.h"
+#include "core/Messages.h"
+#include "core/ProcessValues.h"
+#include "core/Services.h"
+#include "core/StrUtils.h"
+#include "core/SystemInfo.h"
+#include "core/TextFiles.h"
+#include "database/CollectionSettings.h"
+#include "database/Database.h"
+#include "database/ImagePaths.h"
+#include "database/ImportSettings.h"
+#include "platform/EventHold.h"
+#include "platform/ProgramFolder.h"
+#include "platform/WebBridge.h"
+#include "registries/ReferenceFormat.h"
+#include "registries/TextRegistry.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+TBrowserData BrowserData;
+bool LoadingHTML = false;
+bool ClearingHighlight = false;
+int NavigationCallbacks = 0;
+QString SearchText1;
+QString SearchText2;
+QString LastHyperlink;
+uint8_t KeyboardHookCompNo = 0;
+
+namespace {
+
+// The engine takes a text of at most 2 MB (as an address, so encoded);
+// longer texts go through a file.
+constexpr qsizetype DirectTextLimit = 1900000;
+
+// The collection's temporary folder, or one of the process while no
+// collection is open.
+QString temporaryFolder()
+{
+    TDatabase *db = Database();
+    if (db && db->FilespaceExists())
+        return db->GetTempPath();
+    static QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/quorvalen-web-XXXXXX"));
+    return scratch.path();
+}
+
+// The display copy of component compNo of the element window's element.
+QString displayFileName(int compNo)
+{
+    TDatabase *db = Database();
+    if (db && db->FilespaceExists())
+        return ElementTempFileName(Services().ElementWindow().TheElement(), compNo) + QStringLiteral(".htm");
+    return temporaryFolder() + QStringLiteral("/Element#0-Component#") + QString::number(compNo)
+           + QStringLiteral(".htm");
+}
+
+QString collectionPath()
+{
+    TDatabase *db = Database();
+    return db && db->FilespaceExists() ? db->DatabasePath() : QString();
+}
+
+} // namespace
+
+// ---- Start-up ----
+
+void ReadBrowserData()
+{
+    BrowserData = TBrowserData();
+    BrowserData.appVersion = QStringLiteral("0");
+    try {
+        TWebPage page;
+        QEventLoop loop;
+        QObject::connect(&page, &TWebPage::LoadEnded, &loop, &QEventLoop::quit);
+        QTimer::singleShot(TWebPage::CallTimeout, &loop, &QEventLoop::quit);
+        page.MarkLoading();
+        page.load(QUrl(QStringLiteral("about:blank")));
+        if (page.Loading())
+            loop.exec();
+        const QVariantMap n = page.Call(QStringLiteral(
+            "var n = navigator; return {appCodeName: n.appCodeName, appMinorVersion: n.appMinorVersion || '', "
+            "appName: n.appName, appVersion: n.appVersion, userAgent: n.userAgent, "
+            "browserLanguage: n.language || '', userLanguage: (n.languages && n.languages[0]) || n.language || ''};")).toMap();
+        BrowserData.appCodeName = n.value(QStringLiteral("appCodeName")).toString();
+        BrowserData.appMinorVersion = n.value(QStringLiteral("appMinorVersion")).toString();
+        BrowserData.appName = n.value(QStringLiteral("appName")).toString();
+        BrowserData.appVersion = n.value(QStringLiteral("appVersion")).toString();
+        BrowserData.userAgent = n.value(QStringLiteral("userAgent")).toString();
+        BrowserData.browserLanguage = n.value(QStringLiteral("browserLanguage")).toString();
+        BrowserData.userLanguage = n.value(QStringLiteral("userLanguage")).toString();
+    } catch (const std::exception &) {
+        // the engine cannot be reached: the version stays 0
+    }
+    IEVersion = BrowserVersionOf(BrowserData.appVersion);
+    KeyboardHookCompNo = 0;
+    LoadingHTML = false;
+    ClearingHighlight = false;
+    NavigationCallbacks = 0;
+}
+
+// ---- The object ----
+
+TWeb::TWeb(QWidget *Owner) : QWebEngineView(Owner)
+{
+    FPage = new TWebPage(this);
+    FPage->AddLibrary(WebLibraryMarker, WebLibrarySource());
+    setPage(FPage);
+    StyleSheetFile = ProgramPath(QStringLiteral("bin/quorvalen.css"));
+    connect(FPage, &TWebPage::DocumentEvent, this, &TWeb::DocumentEvent);
+    connect(FPage, &TWebPage::LoadEnded, this, [this](bool) {
+        WakeLoadPump();
+        if (FWriting == 0)
+            NavigateComplete2();
+    });
+}
+
+TWeb::~TWeb()
+{
+    TElementWindowServices &window = Services().ElementWindow();
+    if (window.Exists() && window.TheElement() != 0)
+        ReassignKeyboardHandler(CompNo(), false);
+    // The document goes with the view: only the program's side of its events
+    // is cut (no script runs while the object is being destroyed).
+    disconnect(FPage, nullptr, this, nullptr);
+    FEventsAssigned = false;
+}
+
+bool TWeb::IsElementWindow() const
+{
+    TElementWindowServices &window = Services().ElementWindow();
+    return TheParentForm && window.Exists() && TheParentForm.data() == window.DialogOwner();
+}
+
+bool TWeb::IsTemplateWindow() const
+{
+    return TheParentForm && TheParentForm.data() == WebHost().TemplateWindow();
+}
+
+QString TWeb::ErrorContext() const
+{
+    if (IsTemplateWindow())
+        return QStringLiteral("Displaying HTML in template viewer");
+    TElementWindowServices &window = Services().ElementWindow();
+    if (!window.Exists())
+        return QStringLiteral("Unidentified element ID");
+    if (IsElementWindow())
+        return Services().Collection().ElementDescription(window.TheElement());
+    return QStringLiteral("Element window: Element #") + QString::number(window.TheElement());
+}
+
+void TWeb::ReportError(const QString &Text, const std::exception *E) const
+{
+    ErrorMsgExc(Text + QStringLiteral("\r\n") + ErrorContext(), E);
+}
+
+QVariant TWeb::Call(const QString &Function, const QVariantList &Args)
+{
+    return FPage->CallFunction(QStringLiteral("window.__qvWeb.") + Function, Args);
+}
+
+bool TWeb::event(QEvent *e)
+{
+    if (e->type() == QEvent::Type(QEvent::User + WM_QV_COMPONENTMODIFIED)) {
+        Modified = true; // WMComponentModified
+        return true;
+    }
+    return QWebEngineView::event(e);
+}
+
+bool TWeb::Visible() const
+{
+    try {
+        if (IsElementWindow()) {
+            if (CompNo() < 1 || CompNo() > 100)
+                throw Exception(QStringLiteral("Component #") + QString::number(CompNo()));
+            return WebHost().ComponentVisible(TheParentForm, CompNo());
+        }
+        if (IsTemplateWindow())
+            return WebHost().ComponentVisible(TheParentForm, CompNo());
+        return false;
+    } catch (const std::exception &e) {
+        ReportError(QStringLiteral("Error checking the visibility status of HTML component"), &e);
+        return true;
+    }
+}
+
+// ---- Loading ----
+
+void TWeb::LoadFile(const QString &FileName)
+{
+    if (!FileExistsFast(FileName)) {
+        ErrorMsg(QStringLiteral("File not found: ") + FileName);
+        return;
+    }
+    SetWaitCursor();
+    try {
+        const QSize size = this->size();
+        SafeLoadFile(FileName);
+        if (Services().ElementWindow().Exists() && WebHost().ComponentCount() > 0) {
+            resize(size);
+            FDoc = false;
+            ExternalSite = false;
+            HTMLChangedByPasteOrDelete = false;
+            CompleteLoading();
+            Modified = false;
+        }
+    } catch (const std::exception &e) {
+        ReportError(QStringLiteral("Cannot load ") + FileName, &e);
+        WebHost().ClearMustReloadComponents();
+    }
+    RestoreCursor();
+}
+
+void TWeb::SafeLoadFile(const QString &FileName)
+{
+    try {
+        QString text;
+        for (;;) {
+            bool failed = true;
+            QByteArray bytes;
+            ReadFileBytes(FileName, failed, bytes);
+            if (!failed) {
+                text = QString::fromLatin1(bytes); // the bytes go back out unchanged
+                break;
+            }
+            if (AskYesNoCancel(QStringLiteral("Do you want to attempt to read the file again: \r\n") + FileName)
+                == mrYes)
+                continue;
+            text = QStringLiteral("Error: This HTML file could not be accessed: ") + FileName;
+            break;
+        }
+        CorrectImagePathsInHTML(FileName, text);
+        ConvertStorageTokens(text, tdTokensToPaths);
+        EncodeFileURLs(text);
+        const QString display = displayFileName(CompNo());
+        AppendReferences(text);
+        if (!WriteStringToTextFile(display, Latin1Bytes(text)))
+            throw EWriteError(display);
+        SetFPUChecks(false);
+        FDoc = false;
+        FPage->MarkLoading();
+        FPage->load(QUrl::fromLocalFile(display));
+        WaitLoad(true);
+        SetFPUChecks(true);
+    } catch (const std::exception &e) {
+        SetFPUChecks(true);
+        ReportError(QStringLiteral("Cannot navigate to HTML file: \r\n") + FileName, &e);
+    }
+}
+
+void TWeb::LoadPlainText(const QString &TheText)
+{
+    QString html = TheText;
+    TextToHTML(html);
+    AppendReferences(html);
+    SetText(html);
+    CompleteLoading();
+    SetBorderType(btPlainText);
+    TheBorderType = btPlainText;
+    Modified = false;
+}
+
+void TWeb::WriteDocument(const QString &HTML)
+{
+    ++FWriting;
+    try {
+        FPage->triggerAction(QWebEnginePage::Stop);
+        QString text = HTML;
+        EncodeFileURLs(text);
+        const QString folder = temporaryFolder();
+        FDoc = false;
+        FPage->MarkLoading();
+        const QByteArray utf8 = text.toUtf8();
+        if ((utf8.size() + 2) / 3 * 4 > DirectTextLimit) {
+            const QString file = displayFileName(CompNo());
+            if (!WriteStringToTextFile(file, ToNumericEntities(text).toLatin1()))
+                throw EWriteError(file);
+            FPage->load(QUrl::fromLocalFile(file));
+        } else {
+            FPage->setHtml(text, QUrl::fromLocalFile(folder + u'/'));
+        }
+        WaitLoad(true);
+    } catch (...) {
+        --FWriting;
+        throw;
+    }
+    --FWriting;
+}
+
+void TWeb::SetHTMLText(const QString &HTML)
+{
+    if (!Services().ElementWindow().Exists())
+        return;
+    bool hintsChanged = false;
+    SuppressHints(true, hintsChanged);
+    LoadingHTML = true;
+    try {
+        WriteDocument(HTML);
+        Modified = true;
+        CompleteLoading();
+    } catch (const std::exception &e) {
+        ReportError(QStringLiteral("Error setting HTML text"), &e);
+    }
+    LoadingHTML = false;
+    RestoreHints(hintsChanged);
+}
+
+void TWeb::SetText(const QString &HTML)
+{
+    try {
+        if (HasBody())
+            Call(QStringLiteral("setBodyHTML"), {HTML});
+        else
+            SetHTMLText(HTML);
+        Modified = true;
+    } catch (const std::exception &e) {
+        QString shown = HTML;
+        ShortenAndTrim(shown, 150);
+        ReportError(QStringLiteral("Cannot set HTML text\r\n") + shown, &e);
+    }
+}
+
+void TWeb::Clear()
+{
+    TheTextPosit = 0;
+    IsYouTube = false;
+    SetHTMLText(QString());
+}
+
+void TWeb::ReadDocumentState()
+{
+    FDoc = false;
+    FReadyState.clear();
+    // The first, empty document of a new view is no document of the program's.
+    const QUrl url = FPage->url();
+    if (FPage->Loading() || url.isEmpty() || url.toString() == QLatin1String("about:blank"))
+        return;
+    try {
+        const QVariantMap state = Call(QStringLiteral("state")).toMap();
+        FDoc = state.value(QStringLiteral("html")).toBool();
+        FReadyState = state.value(QStringLiteral("ready")).toString();
+    } catch (const EWebBridgeError &) {
+        FDoc = false;
+    }
+}
+
+void TWeb::WaitLoad(bool peek)
+{
+    // Waits for a document of the program's at most LoadPumpLimit pumps
+    // (also while the engine has not made one at all); giving up, the
+    // document counts as not loaded.
+    for (int counter = 0;;) {
+        ReadDocumentState();
+        if (FDoc && (FReadyState == QLatin1String("complete") || FReadyState == QLatin1String("interactive")))
+            return;
+        if (!peek)
+            return;
+        if (++counter > LoadPumpLimit) {
+            QApplication::beep();
+            FDoc = false;
+            return;
+        }
+        PumpLoadMessages();
+    }
+}
+
+void TWeb::CompleteLoading()
+{
+    try {
+        WaitLoad(false);
+        if (ReadOnly || !FDoc)
+            return;
+        AssignDocumentEvents();
+        if (IsElementWindow())
+            SetState(WebHost().ComponentEdited(TheParentForm, CompNo()));
+    } catch (const std::exception &e) {
+        ReportError(QStringLiteral("Cannot complete loading HTML document"), &e);
+    }
+}
+
+void TWeb::NavigateComplete2()
+{
+    CompleteLoading();
+}
+
+bool TWeb::HasBody()
+{
+    if (!FDoc)
+        return false;
+    try {
+        return Call(QStringLiteral("state")).toMap().value(QStringLiteral("body")).toBool();
+    } catch (const EWebBridgeError &) {
+        return false;
+    }
+}
+
+// ---- Reading back ----
+
+QString TWeb::Text()
+{
+    QString result;
+    try {
+        if (!FDoc)
+            return result;
+        result = Call(QStringLiteral("text")).toString();
+        if (FullHTML && result.size() < 1000) {
+            QString body = Call(QStringLiteral("bodyHTML")).toString();
+            DecodeFileURLs(body);
+            result = MarkedPlainText(body, collectionPath());
+        }
+    } catch (const std::exception &e) {
+        ReportError(QStringLiteral("Error retrieving text from the HTML component"), &e);
+    }
+    return result;
+}
+
+QString TWeb::SourceText(bool full)
+{
+    try {
+        if (!FDoc)
+            return QString();
+        QString source;
+        if (full) {
+            source = Call(QStringLiteral("outerHTML")).toString();
+            if (UpperCase(source.left(12)).startsWith(QLatin1String("<HTML XMLNS:")))
+                source = Call(QStringLiteral("innerHTML")).toString();
+        } else {
+            source = Call(QStringLiteral("bodyHTML")).toString();
+        }
+        RestoreProgramMarkers(source);
+        DecodeFileURLs(source);
+        return ToNumericEntities(source);
+    } catch (const std::exception &e) {
+        ReportError(QStringLiteral("Cannot retrieve HTML code from an HTML component"), &e);
+        return QString();
+    }
+}
+
+QString TWeb::SafeFullSource()
+{
+    if (!FDoc)
+        return QString();
+    try {
+        return FPage
+            ->Call(QStringLiteral("var d = document.doctype; return (d ? new XMLSerializer().serializeToString(d) : '') + "
+                                  "(document.documentElement ? document.documentElement.outerHTML : '');"))
+            .toString();
+    } catch (const EWebBridgeError &) {
+        return QString();
+    }
+}
+
+// ---- Error pages ----
+
+bool TWeb::NavigationCanceled(const QString &HTML)
+{
+    if (!LooksLikeNavigationCanceled(HTML) || !NavigationCanceledSource(SourceText(true)))
+        return false;
+    return AskYesNoDefaultNo(QStringLiteral("Are you sure you want to save \"Navigation Canceled\" text?")) != mrYes;
+}
+
+bool TWeb::IsPageNotDisplayed(const QString &HTML)
+{
+    if (!LooksLikePageNotDisplayed(HTML))
+        return false;
+    return AskYesNoDefaultNo(QStringLiteral("Are you sure you want to save \"Page cannot be displayed\" text?"))
+           != mrYes;
+}
+
+bool TWeb::IsPageNotFound(const QString &HTML)
+{
+    if (!LooksLikePageNotFound(HTML))
+        return false;
+    return AskYesNoDefaultNo(QStringLiteral("Are you sure you want to save \"Webpage cannot be found\" text?")) != mrYes;
+}
+
+bool TWeb::IsErrorPage(const QString &HTML)
+{
+    return NavigationCanceled(HTML) || IsPageNotDisplayed(HTML) || IsPageNotFound(HTML);
+}
+
+// ---- Saving ----
+
+int TWeb::SaveHTML()
+{
+    try {
+        if (IsYouTube)
+            return TheTextPosit;
+        QString T = Text();
+        if (!BulkMode && IsErrorPage(T))
+            return TheTextPosit;
+        TrimHTMLBlanks(T);
+        if (T.isEmpty()) {
+            const QString S = SourceText(false);
+            if (S.isEmpty())
+                return 0;
+            T = QStringLiteral("HTML: ") + S;
+        }
+        if (T.startsWith(QLatin1String("The page cannot be displayed")))
+            return 0;
+        QString Rest, Ref;
+        SplitReferences(T, Ref, Rest);
+        T = Rest;
+        if (Ref.isEmpty())
+            Ref = T;
+        TDatabase *db = Database();
+        TTextRegistry *texts = db ? db->TextRegistryExt() : nullptr;
+        if (!texts)
+            throw Exception(QStringLiteral("No text registry"));
+        bool opened = false;
+        texts->OpenRegistryFiles(opened);
+        texts->SaveHTMLToBestPosition(SourceText(FullHTML), T, TheTextPosit, TheTextSlot);
+        TheBorderType = TheTextSlot == 0 ? btPlainText : FullHTML ? btFull : btInner;
+        const int result = TheTextPosit;
+        Modified = false;
+        UpdateReferences(Ref);
+        texts->CloseRegistryFiles(opened);
+        return result;
+    } catch (const std::exception &e) {
+        ReportError(QStringLiteral("Error saving HTML file"), &e);
+        return 0;
+    }
+}
+
+void TWeb::ApplyStyleSheet()
+{
+    if (StyleSheetFile.isEmpty())
+        return;
+    try {
+        if (HasBody())
+            Call(QStringLiteral("applyStyleSheet"), {QUrl::fromLocalFile(StyleSheetFile).toString()});
+    } catch (const std::exception &) {
+        // a document without its stylesheet is still shown
+    }
+}
+
+void TWeb::SetDefaultFont(int &FontItem)
+{
+    if (FontItem != 0) {
+        // Fonts of the font registry come with its records; until then the
+        // default font stays as it is.
+        return;
+    }
+    TDatabase *db = Database();
+    if (SettingsInForce.UseHTMLFont && db)
+        DefaultFont = Answer ? &db->AnswerFont : &db->QuestionFont;
+}
+
+void TWeb::ApplyDefaultFont()
+{
+    if (DefaultFont)
+        SetFont(*DefaultFont);
+}
+
+// The meta-object code of the component stays with it.
+#include "moc_Web.cpp"

@@ -1,0 +1,247 @@
+#pragma once
+// The HTML component: a browser view that shows one HTML text of the text
+// registry, lets the user edit it in place and saves the edited HTML back.
+//
+// The element window makes one for every HTML component of the element on
+// screen (component numbers 1 to 100, kept in Tag); the template window, the
+// registry window's member view and the import dialogs make their own. Every
+// look at or change of the document goes through the page's bridge
+// (platform/WebBridge.h): a script of the program's own world, run and waited
+// for. The document itself runs no scripts.
+//
+// A file is shown through a display copy in the temporary folder
+// ("Element#<e>-Component#<n>.htm"), which keeps the file's bytes; a text is
+// written into the view with the temporary folder as its base. What is read
+// back (SourceText) is pure ASCII, with the program's own markers spelled as
+// the program writes them.
+//
+// Positions in the text (selections) count characters by one rule, the same
+// in both directions: walking the body's text in document order, every
+// character of a text node counts one, except that outside preformatted
+// blocks a run of white space counts one and white space at the start of a
+// line none; a line break ("<br>") counts one; the boundary between two block
+// elements (paragraphs, list items, cells, ...) counts one when text stands on
+// both sides of it. So "<p>abc</p><p>de</p>" has 6 positions: "abc", the
+// boundary, "de". Positions saved by other programs may land a little off.
+//
+// The operations report their failures with the texts that the program's users
+// know and return a neutral value (empty text, 0, false).
+#include "core/Fonts.h"
+#include "core/ServiceTypes.h"
+#include "core/WindowMessages.h"
+
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWebEngineView>
+#include <cstdint>
+#include <exception>
+
+class TWebPage;
+
+// The frame drawn on the body of a component that is not being edited.
+enum TBorderType : uint8_t { btNone, btFull, btInner, btPlainText, btEdit, btEML, btRTF };
+// The parts of a font that SetFontFields applies.
+enum TSetFontMode : uint8_t { sfAll, sfSize, sfStyle, sfColor, sfName, sfCharset };
+
+// Commands of the editing command group (the numbers the callers pass).
+inline constexpr int IDM_FONT = 90;
+inline constexpr int IDM_JUSTIFYCENTER = 57;
+inline constexpr int IDM_JUSTIFYLEFT = 59;
+inline constexpr int IDM_JUSTIFYRIGHT = 60;
+inline constexpr int IDM_ORDERLIST = 2184;
+inline constexpr int IDM_UNORDERLIST = 2185;
+
+// ---- State of the process ----
+
+// What the browser says of itself, read once at start-up (ReadBrowserData).
+extern TBrowserData BrowserData;
+// Set while a document is written into a component and while the load pump
+// runs; other windows test it.
+extern bool LoadingHTML;
+// Set while ClearHighlight writes the text back (no highlighting meanwhile).
+extern bool ClearingHighlight;
+// Reloads requested for the displayed element by pages that cancel their own
+// history; the element window clears it when it shows an element.
+extern int NavigationCallbacks;
+// The two current search texts (set by the find and replace dialogs).
+extern QString SearchText1;
+extern QString SearchText2;
+// The address of the last link clicked in a component.
+extern QString LastHyperlink;
+// The component whose keyboard hook is installed; 0 = none.
+extern uint8_t KeyboardHookCompNo;
+
+// Reads the browser's navigator strings into BrowserData and the browser's
+// version into IEVersion (the engine's major version); before any window
+// exists. The version stays 0 when the engine cannot be reached.
+void ReadBrowserData();
+
+// The element of a document (one of the page's) whose id equals Id ignoring
+// case: its outer HTML, empty when there is none. Throws "Invalid HTML
+// document" without a document and "Can't find <body> element" without a body.
+QString FindHTMLElementById(TWebPage *Document, const QString &Id);
+
+class TWeb : public QWebEngineView {
+    Q_OBJECT
+public:
+    explicit TWeb(QWidget *Owner = nullptr);
+    ~TWeb() override;
+
+    // ---- Fields ----
+    // The document is a page reached by following an address beginning "HTTP".
+    bool ExternalSite = false;
+    // The HTML changed since it was loaded or saved.
+    bool Modified = false;
+    // Set by the owner: no event hooks, no editing.
+    bool ReadOnly = false;
+    // The component shows the video player page.
+    bool IsYouTube = false;
+    // A right click opens the element window's component menu.
+    bool QuorvalenMenu = true;
+    // A reference block was appended at loading.
+    bool HadReferences = false;
+    // Set by the owner: the whole document is kept, not only the body.
+    bool FullHTML = false;
+    // Set by the owner: the component belongs to the answer.
+    bool Answer = false;
+    // The body is content-editable now.
+    bool Editable = false;
+    int32_t TheTextSlot = 0;
+    int32_t TheTextPosit = 0;
+    int32_t LastClickX = 0;
+    int32_t LastClickY = 0;
+    // The window that shows the component (element window, template window or
+    // another), set by the creator.
+    QPointer<QWidget> TheParentForm;
+    TBorderType TheBorderType = btFull;
+    // The font ApplyDefaultFont gives to an empty text (not owned; none).
+    const TFont *DefaultFont = nullptr;
+    QString StyleSheetFile;
+    bool IsHighlighted = false;
+    bool CtrlToBeProcessed = false;
+    bool ShiftToBeProcessed = false;
+    // The component number (set by the owner with TheParentForm).
+    int Tag = 0;
+
+    TWebPage *Page() const { return FPage; }
+    // A document is present (WaitLoad found it).
+    bool HasDocument() const { return FDoc; }
+
+    // ---- Loading and saving ----
+    uint8_t CompNo() const { return uint8_t(Tag); }
+    bool Visible() const;
+    void LoadFile(const QString &FileName);
+    void SafeLoadFile(const QString &FileName);
+    void LoadPlainText(const QString &TheText);
+    void SetHTMLText(const QString &HTML);
+    void SetText(const QString &HTML);
+    void Clear();
+    void WaitLoad(bool peek);
+    void CompleteLoading();
+    void NavigateComplete2();
+    QString Text();
+    QString SourceText(bool full);
+    QString SafeFullSource();
+    bool NavigationCanceled(const QString &HTML);
+    bool IsPageNotDisplayed(const QString &HTML);
+    bool IsPageNotFound(const QString &HTML);
+    bool IsErrorPage(const QString &HTML);
+    int SaveHTML();
+    void ApplyStyleSheet();
+    void SetDefaultFont(int &FontItem);
+    void ApplyDefaultFont();
+
+    // ---- Selection ----
+    // A text range of the selection exists (there is a body).
+    bool GetTextRange();
+    int SelStart();
+    int SelEnd();
+    int SelLength() { return SelEnd() - SelStart(); }
+    void GetSelection(int &Start, int &Length);
+    void SetSelection(int Start, int Length);
+    void SelectAll() { SetSelection(0, 1000000); }
+    void SelectEndOfText();
+    void ClearSelection();
+    QString SelText();
+    QString GetHTMLSelection();
+    bool ReplaceSelection(const QString &HTML) { return ReplaceSelectionExt(HTML, false); }
+    bool ReplaceSelectionError(const QString &HTML) { return ReplaceSelectionExt(HTML, true); }
+    bool ReplaceSelectionExt(const QString &HTML, bool ShowError);
+    void FindText(const QString &TheText);
+    void ReplaceStrings(const QString &OldStr, const QString &NewStr);
+    int GetScrollTop();
+    void SetScrollTop(int ScrollTop);
+    void PlaceCaretAt(int X, int Y);
+
+    // ---- Formatting and the clipboard ----
+    void Undo();
+    void Subscript();
+    void Superscript();
+    void Indent(bool Indent);
+    void SetBackgroundColor(TColor Color);
+    void ToggleBullet();
+    void ToggleNumbering();
+    void Align(int IDM);
+    void FontDialog();
+    void Delete();
+    bool Paste();
+    void Cut();
+    void Copy();
+    bool PatientPaste();
+    void SetFont(const TFont &AFont) { SetFontFields(AFont, sfAll); }
+    void SetFontFields(const TFont &AFont, TSetFontMode SetFontMode);
+    void GetFont(TFont &AFont);
+    TColor GetBackgroundColor();
+    void SetRTL(const QString &RTLstr);
+    QString GetRTL();
+    // Runs an editing command by its number; 0 without a document.
+    int SpecialCommand(int Cmd, bool PromptUser);
+    void PasteElementLink();
+
+    // ---- Highlighting, deletion, states ----
+    bool Highlight(const QString &Text, bool Focus);
+    void HighlightSearch();
+    bool FindNextHighlight();
+    bool ClearHighlight();
+    bool DeletePriorText();
+    bool DeleteAfterText();
+    void SetState(bool Edit);
+    void SetBorderType(TBorderType BorderType);
+
+    // ---- Events ----
+    void AssignDocumentEvents();
+    void ClearDocumentEvents();
+    void DocumentKeyPress();
+    void ReassignKeyboardHandler(uint8_t CompNo, bool TurnOn);
+    void SetFocus();
+    void AppendReferences(QString &HTML);
+    void UpdateReferences(const QString &TheRef);
+
+protected:
+    bool event(QEvent *e) override;
+
+private:
+    void ReportError(const QString &Text, const std::exception *E = nullptr) const;
+    QString ErrorContext() const;
+    bool IsElementWindow() const;
+    bool IsTemplateWindow() const;
+    // Asks the page's state; false while a load runs or when there is no HTML
+    // document.
+    void ReadDocumentState();
+    QVariant Call(const QString &Function, const QVariantList &Args = {});
+    // Writes the text into the view and waits for it.
+    void WriteDocument(const QString &HTML);
+    void BackupDeletedText(const QString &Text);
+    void DocumentEvent(const QString &Name, const QVariantMap &Data);
+    bool Exec(const QString &Command, const QVariant &Value = QVariant());
+    bool HasBody();
+
+    TWebPage *FPage = nullptr;
+    bool FDoc = false;
+    QString FReadyState;
+    bool FEventsAssigned = false;
+    // Set while the component writes a document itself (it completes the
+    // load), so the engine's load end does not complete it again.
+    int FWriting = 0;
+};

@@ -1,0 +1,585 @@
+#include "components/web/WebScript.h"
+
+namespace {
+
+const char *const Library = R"JS(
+(function () {
+'use strict';
+if (window.__qvWebReady) return;
+
+// Block elements: a boundary between two of them counts as one position.
+const BLOCKS = new Set(['ADDRESS', 'ARTICLE', 'ASIDE', 'BLOCKQUOTE', 'CAPTION', 'CENTER', 'DD', 'DIR', 'DIV',
+  'DL', 'DT', 'FIELDSET', 'FIGCAPTION', 'FIGURE', 'FOOTER', 'FORM', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'HEADER',
+  'HR', 'LEGEND', 'LI', 'LISTING', 'MAIN', 'MENU', 'NAV', 'OL', 'P', 'PLAINTEXT', 'PRE', 'SECTION', 'TABLE',
+  'TBODY', 'TD', 'TFOOT', 'TH', 'THEAD', 'TR', 'UL', 'XMP']);
+// Elements whose content is no text of the document.
+const SKIPPED = new Set(['SCRIPT', 'STYLE', 'HEAD', 'TITLE', 'NOSCRIPT', 'TEMPLATE', 'IFRAME', 'OBJECT', 'EMBED',
+  'SELECT', 'TEXTAREA']);
+const PREFORMATTED = 'pre,listing,xmp,plaintext';
+
+function isPre(textNode) {
+  const p = textNode.parentElement;
+  return !!(p && p.closest(PREFORMATTED));
+}
+
+// Visits the content of root in document order: ('enter', node) for every
+// node, then ('text', node), ('br', node) or ('open', element) for a block;
+// ('leave', element) after an element's content, then ('close', element) for
+// a block. A visit that returns true ends the walk (the walk returns true).
+function walk(root, visit) {
+  function leave(el) {
+    if (visit('leave', el)) return true;
+    return BLOCKS.has(el.tagName) && visit('close', el);
+  }
+  let node = root.firstChild;
+  while (node) {
+    if (visit('enter', node)) return true;
+    let down = false;
+    if (node.nodeType === 3) {
+      if (visit('text', node)) return true;
+    } else if (node.nodeType === 1) {
+      const tag = node.tagName;
+      if (tag === 'BR') {
+        if (visit('br', node)) return true;
+      } else if (!SKIPPED.has(tag)) {
+        if (BLOCKS.has(tag) && visit('open', node)) return true;
+        down = true;
+      }
+    }
+    if (down && node.firstChild) {
+      node = node.firstChild;
+      continue;
+    }
+    if (down && leave(node)) return true;
+    while (!node.nextSibling) {
+      node = node.parentNode;
+      if (!node || node === root) return false;
+      if (leave(node)) return true;
+    }
+    node = node.nextSibling;
+  }
+  return false;
+}
+
+// The count of positions and what the last counted unit was.
+const START = 0, CHAR = 1, SPACE = 2, BREAK = 3;
+function Counter() {
+  this.n = 0;
+  this.last = START;
+  this.pending = false; // a block boundary waits for text after it
+}
+function spaceCode(k) {
+  return k === 32 || k === 9 || k === 10 || k === 13 || k === 12;
+}
+// Whether the character of code k counts in the current state.
+Counter.prototype.counts = function (k, pre) {
+  return pre || !spaceCode(k) || this.last === CHAR;
+};
+// Counts a character that counts; true when a pending boundary was counted
+// first.
+Counter.prototype.add = function (k, pre) {
+  let broke = false;
+  if (this.pending && (pre || !spaceCode(k))) {
+    this.pending = false;
+    this.n++;
+    broke = true;
+  }
+  this.n++;
+  if (pre) this.last = k === 10 ? BREAK : CHAR;
+  else this.last = spaceCode(k) ? SPACE : CHAR;
+  return broke;
+};
+// Counts the characters from .. to - 1 of s; the index after the last one
+// that counted, or -1 when none did.
+Counter.prototype.run = function (s, from, to, pre) {
+  let n = this.n, last = this.last, pending = this.pending, after = -1;
+  if (pre) {
+    if (to > from) {
+      if (pending) {
+        n++;
+        pending = false;
+      }
+      n += to - from;
+      last = s.charCodeAt(to - 1) === 10 ? BREAK : CHAR;
+      after = to;
+    }
+  } else {
+    for (let i = from; i < to; i++) {
+      const k = s.charCodeAt(i);
+      if (k === 32 || k === 9 || k === 10 || k === 13 || k === 12) {
+        if (last === CHAR) {
+          n++;
+          last = SPACE;
+          after = i + 1;
+        }
+      } else {
+        if (pending) {
+          n++;
+          pending = false;
+        }
+        n++;
+        last = CHAR;
+        after = i + 1;
+      }
+    }
+  }
+  this.n = n;
+  this.last = last;
+  this.pending = pending;
+  return after;
+};
+Counter.prototype.boundary = function () {
+  if (this.last === CHAR || this.last === SPACE) {
+    this.pending = true;
+    this.last = BREAK;
+  }
+};
+Counter.prototype.lineBreak = function () {
+  let broke = false;
+  if (this.pending) {
+    this.pending = false;
+    this.n++;
+    broke = true;
+  }
+  this.n++;
+  this.last = BREAK;
+  return broke;
+};
+
+function indexIn(node) {
+  let i = 0;
+  for (let n = node.previousSibling; n; n = n.previousSibling) i++;
+  return i;
+}
+
+// The document points of positions (ascending), in one walk: the point of
+// position p lies after the p-th unit (position 0 and below: before the
+// first unit, so that text put there joins the first line); beyond the end,
+// the end of the text.
+function pointsAt(positions) {
+  const body = document.body;
+  if (!body) return null;
+  const points = new Array(positions.length).fill(null);
+  const count = positions.length;
+  const c = new Counter();
+  let t = 0, end = {node: body, offset: 0};
+  // Resolves the targets up to position upto at point.
+  function resolve(upto, point) {
+    while (t < count && positions[t] <= upto) points[t++] = point;
+  }
+  function exact(at, point) {
+    while (t < count && positions[t] === at) points[t++] = point;
+  }
+  walk(body, function (kind, node) {
+    if (kind === 'text') {
+      const s = node.data, pre = isPre(node);
+      const n = c.n, last = c.last, pending = c.pending;
+      const after = c.run(s, 0, s.length, pre);
+      if (c.n < positions[t]) {
+        if (after >= 0) end = {node: node, offset: after};
+        return false;
+      }
+      // A position lies in this node: count again character by character.
+      c.n = n;
+      c.last = last;
+      c.pending = pending;
+      for (let i = 0; i < s.length && t < count; i++) {
+        const k = s.charCodeAt(i);
+        if (!c.counts(k, pre)) continue;
+        resolve(c.n, {node: node, offset: i});
+        if (c.add(k, pre)) exact(c.n - 1, {node: node, offset: i});
+        end = {node: node, offset: i + 1};
+        exact(c.n, end);
+      }
+    } else if (kind === 'br') {
+      const at = indexIn(node), parent = node.parentNode;
+      resolve(c.n, {node: parent, offset: at});
+      if (c.lineBreak()) exact(c.n - 1, {node: parent, offset: at});
+      end = {node: parent, offset: at + 1};
+      exact(c.n, end);
+    } else if (kind === 'open' || kind === 'close') {
+      c.boundary();
+    }
+    return t >= count;
+  });
+  for (; t < count; t++) points[t] = end;
+  return points;
+}
+
+// The position of a document point: the units before it.
+function positionOf(container, offset) {
+  const body = document.body;
+  if (!body || !container || (container !== body && !body.contains(container))) return 0;
+  let target = null, endOf = null, text = null;
+  if (container.nodeType === 3) text = container;
+  else if (offset < container.childNodes.length) target = container.childNodes[offset];
+  else endOf = container;
+  const c = new Counter();
+  let stopped = false, result = -1;
+  // After the point, a pending boundary counts when text follows.
+  function after(kind, node, from) {
+    if (kind === 'text') {
+      const s = node.data, pre = isPre(node);
+      for (let i = from; i < s.length; i++)
+        if (pre || !spaceCode(s.charCodeAt(i))) {
+          result = c.n + 1;
+          return true;
+        }
+    } else if (kind === 'br') {
+      result = c.n + 1;
+      return true;
+    }
+    return false;
+  }
+  function stop() {
+    stopped = true;
+    if (!c.pending) {
+      result = c.n;
+      return true;
+    }
+    return false;
+  }
+  walk(body, function (kind, node) {
+    if (stopped) return after(kind, node, 0);
+    if (kind === 'enter' && node === target) return stop();
+    if (kind === 'leave' && node === endOf) return stop();
+    if (kind === 'text') {
+      const s = node.data, pre = isPre(node);
+      const upto = node === text ? Math.min(offset, s.length) : s.length;
+      c.run(s, 0, upto, pre);
+      if (node === text) return stop() || after(kind, node, upto);
+    } else if (kind === 'br') {
+      c.lineBreak();
+    } else if (kind === 'open' || kind === 'close') {
+      c.boundary();
+    }
+    return false;
+  });
+  return result >= 0 ? result : c.n;
+}
+
+function selection() {
+  return window.getSelection();
+}
+
+// The selection's range, or a caret at the start of the body when there is
+// none.
+function currentRange() {
+  const sel = selection();
+  if (sel && sel.rangeCount > 0) return sel.getRangeAt(0);
+  const r = document.createRange();
+  r.setStart(document.body, 0);
+  r.collapse(true);
+  return r;
+}
+
+function select(range) {
+  const sel = selection();
+  sel.removeAllRanges();
+  sel.addRange(range);
+}
+
+function rangeHTML(range) {
+  const box = document.createElement('div');
+  box.appendChild(range.cloneContents());
+  return box.innerHTML;
+}
+
+// Replaces the range's content by html; the range ends after it.
+function paste(range, html) {
+  range.deleteContents();
+  const fragment = range.createContextualFragment(html);
+  const last = fragment.lastChild;
+  range.insertNode(fragment);
+  if (last) range.setStartAfter(last);
+  range.collapse(true);
+  return range;
+}
+
+// The text nodes of the body with their offsets in the joined text.
+function textMap() {
+  const nodes = [], starts = [];
+  let joined = '';
+  walk(document.body, function (kind, node) {
+    if (kind === 'text') {
+      nodes.push(node);
+      starts.push(joined.length);
+      joined += node.data;
+    }
+    return false;
+  });
+  return {nodes: nodes, starts: starts, text: joined.replace(/[\t\n\r\f]/g, ' ').toLowerCase()};
+}
+
+function nodeAt(map, index, isEnd) {
+  let lo = 0, hi = map.nodes.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (map.starts[mid] < index || (!isEnd && map.starts[mid] === index)) lo = mid;
+    else hi = mid - 1;
+  }
+  return {node: map.nodes[lo], offset: index - map.starts[lo]};
+}
+
+function mapIndexOf(map, container, offset) {
+  if (container.nodeType === 3) {
+    const i = map.nodes.indexOf(container);
+    if (i >= 0) return map.starts[i] + offset;
+  }
+  const probe = document.createRange();
+  for (let i = 0; i < map.nodes.length; i++) {
+    probe.selectNode(map.nodes[i]);
+    if (probe.comparePoint(container, offset) <= 0) return map.starts[i];
+  }
+  return map.text.length;
+}
+
+function matchRange(map, index, length) {
+  const a = nodeAt(map, index, false), b = nodeAt(map, index + length, true);
+  const r = document.createRange();
+  r.setStart(a.node, a.offset);
+  r.setEnd(b.node, b.offset);
+  return r;
+}
+
+function needle(text) {
+  return String(text).replace(/[\t\n\r\f]/g, ' ').toLowerCase();
+}
+
+// The first occurrence of text at or after index, as a range (ignoring case).
+function findFrom(text, container, offset) {
+  if (!document.body || !text) return null;
+  const map = textMap();
+  const from = container ? mapIndexOf(map, container, offset) : 0;
+  const at = map.text.indexOf(needle(text), from);
+  return at < 0 ? null : matchRange(map, at, text.length);
+}
+
+function reveal(range) {
+  const el = range.startContainer.nodeType === 1 ? range.startContainer : range.startContainer.parentElement;
+  if (el && el.scrollIntoView) el.scrollIntoView({block: 'nearest'});
+}
+
+function linkOf(target) {
+  for (let el = target; el && el.nodeType === 1; el = el.parentElement)
+    if (el.tagName === 'A' && el.getAttribute('href')) return el.getAttribute('href');
+  return '';
+}
+
+function describe(e) {
+  return {
+    key: e.keyCode || 0, char: e.key || '', ctrl: !!e.ctrlKey, shift: !!e.shiftKey, alt: !!e.altKey,
+    button: e.button || 0, x: e.clientX || 0, y: e.clientY || 0, offsetX: e.offsetX || 0, offsetY: e.offsetY || 0,
+    href: linkOf(e.target)
+  };
+}
+
+window.__qvWeb = {
+  state: function () {
+    const html = !!(document.documentElement && document.documentElement.tagName === 'HTML');
+    return {ready: document.readyState, html: html, body: !!document.body};
+  },
+  text: function () {
+    return document.body ? document.body.innerText : '';
+  },
+  bodyHTML: function () {
+    return document.body ? document.body.innerHTML : '';
+  },
+  outerHTML: function () {
+    return document.documentElement ? document.documentElement.outerHTML : '';
+  },
+  innerHTML: function () {
+    return document.documentElement ? document.documentElement.innerHTML : '';
+  },
+  setBodyHTML: function (html) {
+    if (!document.body) return false;
+    document.body.innerHTML = html;
+    return true;
+  },
+  length: function () {
+    return positionOf(document.body, document.body ? document.body.childNodes.length : 0);
+  },
+  selStart: function () {
+    if (!document.body) return 0;
+    const r = currentRange();
+    return positionOf(r.startContainer, r.startOffset);
+  },
+  selEnd: function () {
+    if (!document.body) return 0;
+    const r = currentRange();
+    return positionOf(r.endContainer, r.endOffset);
+  },
+  setSelection: function (start, length) {
+    if (!document.body) return false;
+    const p = pointsAt(length > 0 ? [start, start + length] : [start]);
+    const r = document.createRange();
+    r.setStart(p[0].node, p[0].offset);
+    if (length > 0) r.setEnd(p[1].node, p[1].offset);
+    select(r);
+    return true;
+  },
+  selectEnd: function () {
+    if (!document.body) return false;
+    const p = pointsAt([Number.MAX_SAFE_INTEGER])[0];
+    const r = document.createRange();
+    r.setStart(p.node, p.offset);
+    select(r);
+    return true;
+  },
+  clearSelection: function () {
+    const sel = selection();
+    if (sel.rangeCount > 0) sel.deleteFromDocument();
+    return true;
+  },
+  selText: function () {
+    return String(selection());
+  },
+  selHTML: function () {
+    return document.body ? rangeHTML(currentRange()) : '';
+  },
+  replaceSelection: function (html) {
+    if (!document.body) return false;
+    select(paste(currentRange(), html));
+    return true;
+  },
+  findText: function (text) {
+    if (!document.body) return false;
+    const r = currentRange();
+    const found = findFrom(text, r.startContainer, r.startOffset);
+    if (found) select(found);
+    return !!found;
+  },
+  // Selects the next occurrence after the selection's end and shows it.
+  findNext: function (text) {
+    if (!document.body) return false;
+    const r = currentRange();
+    const found = findFrom(text, r.endContainer, r.endOffset);
+    if (!found) return false;
+    reveal(found);
+    select(found);
+    return true;
+  },
+  // Every occurrence of text in the body (ignoring case): their HTML, the
+  // ranges kept for replaceMatches.
+  findMatches: function (text) {
+    window.__qvMatches = [];
+    if (!document.body || !text) return [];
+    const map = textMap(), n = needle(text), found = [];
+    for (let at = map.text.indexOf(n); at >= 0; at = map.text.indexOf(n, at + n.length)) {
+      const r = matchRange(map, at, n.length);
+      window.__qvMatches.push(r);
+      found.push(rangeHTML(r));
+    }
+    return found;
+  },
+  replaceMatches: function (htmls) {
+    const ranges = window.__qvMatches || [];
+    for (let i = Math.min(ranges.length, htmls.length) - 1; i >= 0; i--) paste(ranges[i], htmls[i]);
+    window.__qvMatches = [];
+    return true;
+  },
+  scrollTop: function () {
+    return Math.round(window.scrollY);
+  },
+  scrollTo: function (y) {
+    window.scrollTo(0, y);
+    return true;
+  },
+  caretAt: function (x, y) {
+    const r = document.caretRangeFromPoint ? document.caretRangeFromPoint(x, y) : null;
+    if (r) select(r);
+    return !!r;
+  },
+  applyStyleSheet: function (href) {
+    if (!document.body) return false;
+    for (const sheet of Array.from(document.styleSheets)) sheet.disabled = true;
+    const head = document.head || document.documentElement;
+    for (const l of Array.from(head.querySelectorAll('link[rel=stylesheet]')))
+      if (l.getAttribute('href') === href) l.remove();
+    const link = document.createElement('link');
+    link.rel = 'stylesheet';
+    link.type = 'text/css';
+    link.href = href;
+    head.insertBefore(link, head.firstChild);
+    return true;
+  },
+  setBorder: function (style, color) {
+    if (!document.body) return false;
+    const s = document.body.style;
+    s.borderStyle = 'none';
+    s.overflow = 'auto';
+    s.borderStyle = style;
+    if (color) s.borderColor = color;
+    s.borderWidth = 'thin';
+    return true;
+  },
+  border: function () {
+    if (!document.body) return '';
+    const s = document.body.style;
+    return s.borderStyle + ' ' + s.borderColor + ' ' + s.borderWidth;
+  },
+  setEditable: function (on) {
+    if (!document.body) return false;
+    document.body.setAttribute('contentEditable', on ? 'true' : 'false');
+    if (on) document.body.focus();
+    return true;
+  },
+  bodyTextEmpty: function () {
+    return !document.body || document.body.innerText.trim() === '';
+  },
+  direction: function () {
+    return document.body ? document.body.style.direction : 'ltr';
+  },
+  setDirection: function (dir) {
+    if (!document.body || document.body.style.direction === dir) return false;
+    document.body.style.direction = dir;
+    return true;
+  },
+  exec: function (command, value) {
+    return document.execCommand(command, false, value === null ? undefined : value);
+  },
+  queryValue: function (command) {
+    return document.queryCommandValue(command);
+  },
+  queryState: function (command) {
+    return document.queryCommandState(command);
+  },
+  commandAvailable: function (command) {
+    return document.queryCommandSupported(command) && document.queryCommandEnabled(command);
+  },
+  focus: function () {
+    window.focus();
+    if (document.body && document.body.isContentEditable) document.body.focus();
+    return true;
+  },
+  elementById: function (id) {
+    if (!(document instanceof HTMLDocument)) throw new Error('Invalid HTML document');
+    if (!document.body) throw new Error("Can't find <body> element");
+    const want = String(id).toLocaleUpperCase();
+    for (const el of Array.from(document.body.getElementsByTagName('*')))
+      if (el.id && el.id.toLocaleUpperCase() === want) return el.outerHTML;
+    return '';
+  },
+  // Sends the document's mouse, key and context-menu events to the program.
+  listen: function (on) {
+    for (const [name, f] of window.__qvListeners || []) document.removeEventListener(name, f, true);
+    window.__qvListeners = [];
+    if (!on) return true;
+    for (const name of ['mousedown', 'keypress', 'keydown', 'contextmenu']) {
+      const f = function (e) { if (window.__qvEmit) window.__qvEmit(name, describe(e)); };
+      document.addEventListener(name, f, true);
+      window.__qvListeners.push([name, f]);
+    }
+    return true;
+  }
+};
+window.__qvWebReady = true;
+})();
+)JS";
+
+} // namespace
+
+QString WebLibrarySource()
+{
+    return QString::fromUtf8(Library);
+}
