@@ -22,22 +22,16 @@ TEST_F(RestoreChannel, TheOpenCollectionsChannelTakesOnlyItsCommand)
 
     // Anything but the command is dropped.
     Main()->HideToTray();
-    {
+    auto send = [&](const QByteArray &bytes) {
         QLocalSocket socket;
         socket.connectToServer(RestoreChannelName(path));
         ASSERT_TRUE(socket.waitForConnected(2000));
-        socket.write("RESTORE\nRESTORE\n");
+        socket.write(bytes);
         socket.waitForBytesWritten(2000);
         QTest::qWait(100);
-    }
-    {
-        QLocalSocket socket;
-        socket.connectToServer(RestoreChannelName(path));
-        ASSERT_TRUE(socket.waitForConnected(2000));
-        socket.write("restore");
-        socket.waitForBytesWritten(2000);
-        QTest::qWait(100);
-    }
+    };
+    send("RESTORE\nRESTORE\n");
+    send("restore");
     QTest::qWait(100);
     EXPECT_TRUE(elementWindow->isMinimized() || !elementWindow->isVisible());
 
