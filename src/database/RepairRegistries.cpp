@@ -480,6 +480,9 @@ void TRDatabase::CopyRegistryFiles(TRegistry *rebuilt, TRegistry *&old)
     try {
         rebuilt->CloseRegistryFiles(true);
         old->CloseRegistryFiles(true);
+        // The orders that changed while the repair kept them in memory reach
+        // the files that are copied.
+        rebuilt->SaveAllMembers();
         const QString oldBase = old->GetRegistryFileName();
         const QString newBase = rebuilt->GetRegistryFileName();
         if (Box())

@@ -98,8 +98,13 @@ void TDatabase::AssignCurrentTasklist(int &Posit)
     int position = CurrentTasklistNo;
     QString name = TasklistRegistry->GetName(position);
     if (TasklistPath(name).isEmpty()) {
-        QString renamed = Noname;
-        TasklistRegistry->MakeUnique(renamed);
+        // A unique name may take characters that no file name holds: it is
+        // drawn again until the tasks folder can hold it.
+        QString renamed;
+        do {
+            renamed = Noname;
+            TasklistRegistry->MakeUnique(renamed);
+        } while (TasklistPath(renamed).isEmpty());
         ErrorMsg(QStringLiteral("Tasklist registry renamed\r\nOld name: \"") + name
                  + QStringLiteral("\"\r\nNew name: \"") + renamed + u'"');
         TasklistRegistry->RenameMember(CurrentTasklistNo, renamed, false);

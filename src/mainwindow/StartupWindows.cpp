@@ -89,12 +89,15 @@ TElementWindowPlaceholder::TElementWindowPlaceholder(QWidget *parent) : QMainWin
     layout->addWidget(ElementView, 1);
     setCentralWidget(central);
     FPrevious = Services().SetElementWindow(this);
+    FPreviousContract = SetElWindServices(this);
 }
 
 TElementWindowPlaceholder::~TElementWindowPlaceholder()
 {
     if (Services().SetElementWindow(FPrevious) != this)
         Services().SetElementWindow(nullptr);
+    if (SetElWindServices(FPreviousContract) != this)
+        SetElWindServices(nullptr);
 }
 
 void TElementWindowPlaceholder::SetCaptionText(const QString &text)

@@ -10,6 +10,7 @@
 // main menu and shows the displayed element's title; it is the element window
 // of the services (Services().ElementWindow()) while it lives.
 #include "core/Services.h"
+#include "elementwindow/ElementWindowServices.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -41,7 +42,7 @@ void FreeElementWindow();
 void FreeStartupWindows();
 
 // The element window until its own code takes its place.
-class TElementWindowPlaceholder : public QMainWindow, public TElementWindowServices {
+class TElementWindowPlaceholder : public QMainWindow, public TElWindServices {
     Q_OBJECT
 public:
     explicit TElementWindowPlaceholder(QWidget *parent = nullptr);
@@ -68,4 +69,5 @@ protected:
 private:
     int FTheElement = 0;
     TElementWindowServices *FPrevious = nullptr;
+    TElWindServices *FPreviousContract = nullptr;
 };

@@ -3,18 +3,44 @@
 #include "core/Letters.h"
 #include "registries/Registry.h"
 
+#include <functional>
+
 bool LexiconSwitch = true;
 
-void AddToLexicon(TRegistry &lexicon, const QString &text, int position)
+namespace {
+
+// Calls each for every word of text.
+void forEachWord(const QString &text, const std::function<void(const QString &)> &each)
 {
-    if (!LexiconSwitch)
-        return;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i < text.size() && !SpecialChars.contains(text[i]))
             continue;
         if (i > start)
-            lexicon.AddMemberWithUser(text.mid(start, i - start), position);
+            each(text.mid(start, i - start));
         start = i + 1;
     }
+}
+
+} // namespace
+
+void AddToLexicon(TRegistry &lexicon, const QString &text, int position)
+{
+    if (!LexiconSwitch)
+        return;
+    forEachWord(text, [&](const QString &word) { lexicon.AddMemberWithUser(word, position); });
+}
+
+void RemoveFromLexicon(TRegistry &lexicon, const QString &text, int position)
+{
+    if (!LexiconSwitch)
+        return;
+    bool shut = false;
+    lexicon.OpenRegistryFiles(shut);
+    forEachWord(text, [&](const QString &word) {
+        int member = 0;
+        if (lexicon.FindPosition(word, member))
+            lexicon.RemovePositionUser(member, position);
+    });
+    lexicon.CloseRegistryFiles(shut);
 }

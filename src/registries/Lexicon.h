@@ -11,3 +11,6 @@ extern bool LexiconSwitch;
 // Adds every word of text (the runs of characters between the program's
 // special characters) as a lexicon member with position as a user.
 void AddToLexicon(TRegistry &lexicon, const QString &text, int position);
+// Takes position off the users of every word of text that the lexicon holds,
+// once per word; words that are no members are skipped.
+void RemoveFromLexicon(TRegistry &lexicon, const QString &text, int position);

@@ -1,43 +1,70 @@
+// The registry object and its files: creation, the bracket around file
+// access, reading members by position, writing names and the member fields.
 #include "registries/Registry.h"
 
 #include "core/FileCopy.h"
 #include "core/Files.h"
 #include "core/Folders.h"
+#include "core/HtmlText.h"
+#include "core/HugeArray.h"
 #include "core/Messages.h"
-#include "core/Queue.h"
 #include "core/StrUtils.h"
 #include "database/Database.h"
-#include "database/ElementEnums.h"
-#include "database/TextFilters.h"
+#include "database/TypedFile.h"
+#include "elementwindow/ElementWindowServices.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
+#include "platform/FileStream.h"
+#include "platform/ModalPresenter.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeWrite.h"
 #include "registries/RegistryTypes.h"
 
 #include <QFile>
-#include <QSet>
-#include <algorithm>
+#include <QMessageBox>
 
 bool RepairRegistries = false;
 bool SaveRegistrySubsets = true;
 
 namespace {
 
-constexpr int MemberRecordSize = 30;
-constexpr int UserRecordSize = 8;
-
-QByteArray readWholeFile(const QString &path)
-{
-    QFile f(ResolvePathCase(path));
-    if (!f.exists())
-        return QByteArray();
-    if (!f.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open ") + path);
-    return f.readAll();
-}
+// The files a registry deletes when it holds no live member: its own and the
+// record and text stores that specialised registries keep beside them.
+const char *const RegistryFileSuffixes[] = {".mem", ".rtx", ".lst", ".ptr", ".su1", ".su2",
+                                            ".su3", ".su4", ".su5", ".dat", ".rtf"};
 
 } // namespace
+
+QByteArray MemberRecordBytes(const TRegistryMemberRecord &r)
+{
+    TRecordWriter w(RegistryMemberRecordSize);
+    w.I32(r.UserCount);
+    w.U8(r.Format);
+    w.U8(r.Redirect);
+    w.I32(r.RedirectPtr);
+    w.I32(r.TextPtr);
+    w.I32(r.TextLen);
+    w.I32(r.UserListHead);
+    w.I32(r.Slot);
+    w.I32(r.SlotData);
+    return w.Data();
+}
+
+TRegistryMemberRecord MemberRecordFromBytes(const QByteArray &bytes)
+{
+    TRecordReader r(bytes);
+    TRegistryMemberRecord m;
+    m.UserCount = r.I32();
+    m.Format = r.U8();
+    m.Redirect = r.U8();
+    m.RedirectPtr = r.I32();
+    m.TextPtr = r.I32();
+    m.TextLen = r.I32();
+    m.UserListHead = r.I32();
+    m.Slot = r.I32();
+    m.SlotData = r.I32();
+    return m;
+}
 
 bool IsRegistryFileToken(const QString &name)
 {
@@ -49,11 +76,12 @@ bool IsRegistryFileToken(const QString &name)
     return true;
 }
 
-// ---- Creation ----
+// ---- Creation and destruction ----
 
 TRegistry::TRegistry(TRegistryType RType, const QString &filename, TDatabase *owner)
     : TheType(RType), FOwner(owner ? owner : Database())
 {
+    RegistryOpened = false;
     RegistryName = filename.toLower();
     for (qsizetype i = 0; i < RegistryName.size(); ++i)
         if (RegistryName[i].unicode() > u'A') {
@@ -66,38 +94,76 @@ TRegistry::TRegistry(TRegistryType RType, const QString &filename, TDatabase *ow
     if (!IsRegistryFileToken(RegistryName))
         throw EFCreateError(QStringLiteral("Invalid registry name: ") + filename);
     VerifyRegistryFiles();
-    LoadFiles();
+    SubsetNo = 255;
+    SetSubset(0);
+    LastPosition = GetLastPosition();
+    Sorted = false;
+    UseTopSubset = false;
+    // A name order lost beside live members is rebuilt, never taken for an
+    // empty registry.
+    if (RegistrySize[0] == 0 && LastPosition > 0 && HasLiveMember())
+        Reindex();
 }
 
 TRegistry::~TRegistry()
 {
     try {
-        if (FModified)
-            SaveFiles();
-        if (FOrder.isEmpty())
-            DeleteFilesByMaskExt(GetRegistryFileName() + QStringLiteral(".*"), false);
+        if (RegistryOpened) {
+            FMemFile.reset();
+            FListFile.reset();
+            FTextFile.reset();
+            RegistryOpened = false;
+        }
+        const bool empty = RegistrySize[0] == 0;
+        SaveAllMembers();
+        FreeAllMembers(true);
+        if (empty && !HasLiveMember()) {
+            const QString base = GetRegistryFileName();
+            for (const char *suffix : RegistryFileSuffixes) {
+                const QString path = ResolvePathCase(base + QLatin1String(suffix));
+                if (QFile::exists(path))
+                    DeleteFileSafe(path);
+            }
+        }
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Cannot close registry \r\n") + GetRegistryFileName(), &e);
     }
     Redirects.clear();
 }
 
+bool TRegistry::HasLiveMember()
+{
+    QFile f(ResolvePathCase(GetRegistryFileName() + QStringLiteral(".mem")));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray mem = f.readAll();
+    for (qsizetype at = 0; at + RegistryMemberRecordSize <= mem.size(); at += RegistryMemberRecordSize)
+        if (GetLE<int32_t>(mem.constData() + at + 10) != 0)
+            return true;
+    return false;
+}
+
 QString TRegistry::GetRegistryFileName() const
 {
-    switch (TheType) {
-    case rtTranslation:
-        if (FOwner)
-            return FOwner->DatabasePath() + QStringLiteral("/translat/") + RegistryName;
-        break;
-    case rtPhonetic1:
-    case rtPhonetic2:
-        return ProgramPath(QStringLiteral("phonetic/") + RegistryName);
-    default:
-        if (FOwner)
-            return FOwner->GetRegistryPath() + u'/' + RegistryName;
-        break;
+    try {
+        switch (TheType) {
+        case rtTranslation:
+            if (FOwner)
+                return FOwner->DatabasePath() + QStringLiteral("/translat/") + RegistryName;
+            break;
+        case rtPhonetic1:
+        case rtPhonetic2:
+            return ProgramPath(QStringLiteral("phonetic/") + RegistryName);
+        default:
+            if (FOwner)
+                return FOwner->GetRegistryPath() + u'/' + RegistryName;
+            break;
+        }
+        return ProgramPath(RegistryName);
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Error getting the registry file name"), &e);
+        return QString();
     }
-    return ProgramPath(RegistryName);
 }
 
 void TRegistry::VerifyRegistryFiles()
@@ -132,128 +198,48 @@ void TRegistry::CreateRegistryFiles()
     }
 }
 
-// ---- Files ----
+// ---- The bracket ----
 
-void TRegistry::LoadFiles()
+void TRegistry::OpenRegistryFiles(bool &shut)
 {
+    shut = !RegistryOpened;
+    if (!shut)
+        return;
     const QString base = GetRegistryFileName();
     try {
-        const QByteArray mem = readWholeFile(base + QStringLiteral(".mem"));
-        const QByteArray rtx = readWholeFile(base + QStringLiteral(".rtx"));
-        const QByteArray lst = readWholeFile(base + QStringLiteral(".lst"));
-        const int records = int(mem.size() / MemberRecordSize);
-        const int userRecords = int(lst.size() / UserRecordSize);
-        FMembers.clear();
-        for (int p = 1; p <= records; ++p) {
-            TRecordReader r(mem, qsizetype(p - 1) * MemberRecordSize);
-            TMember m;
-            m.UserCount = r.I32();
-            m.Format = r.U8();
-            m.Redirect = TRedirect(r.U8());
-            m.RedirectPtr = r.I32();
-            const int32_t textPtr = r.I32();
-            const int32_t textLen = r.I32();
-            int32_t head = r.I32();
-            m.Slot = r.I32();
-            m.SlotData = r.I32();
-            m.Deleted = textPtr <= 0;
-            if (!m.Deleted && textLen > 6 && textPtr - 1 + textLen <= rtx.size())
-                m.Name = QString::fromUtf8(rtx.mid(textPtr - 1, textLen - 6));
-            // The chain runs from the newest user to the oldest; a broken
-            // chain ends where it breaks.
-            for (int guard = 0; head >= 1 && head <= userRecords && guard < userRecords; ++guard) {
-                TRecordReader u(lst, qsizetype(head - 1) * UserRecordSize);
-                m.Users.prepend(u.I32());
-                head = u.I32();
-            }
-            FMembers.append(m);
-        }
-        LastPosition = records;
-        Reindex();
-        FModified = false;
+        FMemFile = std::make_unique<TTypedFile>(RegistryMemberRecordSize);
+        FMemFile->Open(ResolvePathCase(base + QStringLiteral(".mem")));
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Error accessing file\r\n") + base + QStringLiteral(".mem"), &e);
     }
-}
-
-void TRegistry::SaveFiles()
-{
-    const QString base = GetRegistryFileName();
-    QByteArray mem, rtx, lst;
-    mem.reserve(FMembers.size() * MemberRecordSize);
-    int userRecords = 0;
-    for (int p = 1; p <= FMembers.size(); ++p) {
-        const TMember &m = FMembers[p - 1];
-        int32_t textPtr = 0, textLen = 0;
-        if (!m.Deleted) {
-            const QByteArray name = m.Name.toUtf8();
-            textPtr = int32_t(rtx.size() + 1);
-            textLen = int32_t(name.size() + 6);
-            TRecordWriter entry;
-            entry.U8(0);
-            entry.I32(p);
-            entry.U8(1);
-            rtx += name + entry.Data();
-        }
-        int32_t head = 0;
-        for (int32_t user : m.Users) {
-            TRecordWriter u;
-            u.I32(user);
-            u.I32(head);
-            lst += u.Data();
-            head = ++userRecords;
-        }
-        TRecordWriter w;
-        w.I32(m.UserCount);
-        w.U8(m.Format);
-        w.U8(m.Redirect);
-        w.I32(m.RedirectPtr);
-        w.I32(textPtr);
-        w.I32(textLen);
-        w.I32(head);
-        w.I32(m.Slot);
-        w.I32(m.SlotData);
-        mem += w.Data();
-    }
-    ForceFolderPath(SplitDirectoryPath(base));
-    RewriteFile(base + QStringLiteral(".rtx"), rtx);
-    RewriteFile(base + QStringLiteral(".lst"), lst);
-    RewriteFile(base + QStringLiteral(".mem"), mem);
-    if (SaveRegistrySubsets) {
-        TRecordWriter order;
-        for (int32_t p : FOrder)
-            order.I32(p);
-        RewriteFile(base + QStringLiteral(".ptr"), order.Data());
-    }
-    FModified = false;
-}
-
-void TRegistry::Changed()
-{
-    FModified = true;
-    if (FOpened)
-        return;
     try {
-        SaveFiles();
+        FTextFile = std::make_unique<TFileStream>(ResolvePathCase(base + QStringLiteral(".rtx")),
+                                                  fmOpenReadWrite | fmShareDenyNone);
+        const QString list = ResolvePathCase(base + QStringLiteral(".lst"));
+        if (!QFile::exists(list))
+            TFileStream(list, fmCreate);
+        FListFile = std::make_unique<TTypedFile>(RegistryUserRecordSize);
+        FListFile->Open(list);
     } catch (const std::exception &e) {
-        RegistryError(QStringLiteral("Cannot write registry files\r\n") + GetRegistryFileName(), &e);
-    }
-}
-
-void TRegistry::OpenRegistryFiles(bool &opened)
-{
-    opened = !FOpened;
-    FOpened = true;
-}
-
-void TRegistry::CloseRegistryFiles(bool opened)
-{
-    if (!opened || !FOpened)
+        FTextFile.reset();
+        FListFile.reset();
+        FMemFile.reset();
+        FatalError(QStringLiteral("Cannot open registry files\r\nRegistry=") + base, &e);
         return;
-    FOpened = false;
+    }
+    RegistryOpened = true;
+}
+
+void TRegistry::CloseRegistryFiles(bool shut)
+{
+    if (!RegistryOpened || !shut)
+        return;
     try {
-        if (FModified)
-            SaveFiles();
+        RegistryOpened = false;
+        FMemFile.reset();
+        FTextFile.reset();
+        FListFile.reset();
+        SaveAllMembers();
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Cannot close registry \r\n") + GetRegistryFileName(), &e);
     }
@@ -262,20 +248,133 @@ void TRegistry::CloseRegistryFiles(bool opened)
 void TRegistry::RegistryError(const QString &text, const std::exception *e) const
 {
     const QString message = RegistryName + QStringLiteral(" registry error!\r\n   ") + text;
-    if (e)
-        ErrorMsgExc(message, e);
-    else
-        ErrorMsg(message);
+    try {
+        if (e)
+            ErrorMsgExc(message, e);
+        else
+            ErrorMsg(message);
+    } catch (...) {
+        try {
+            QMessageBox box(QMessageBox::Critical, QStringLiteral("Quit Quorvalen!"), QStringLiteral("Fatal error!"));
+            ShowModal(&box);
+        } catch (...) {
+        }
+        Services().MainWindow().HaltProgram();
+    }
 }
 
-// ---- Reading members ----
+// ---- Records and names ----
 
-int32_t TRegistry::GetLastPosition() const
+TRegistryMemberRecord TRegistry::ReadMemberRecord(int position)
 {
-    return int32_t(FMembers.size());
+    if (!FMemFile || !FMemFile->IsOpen())
+        throw EReadError(QStringLiteral("Member file not open: ") + GetRegistryFileName() + QStringLiteral(".mem"));
+    return MemberRecordFromBytes(FMemFile->ReadRecord(position - 1));
 }
 
-bool TRegistry::CheckPosition(int &position) const
+void TRegistry::WriteMemberRecord(int position, const TRegistryMemberRecord &record)
+{
+    if (!FMemFile || !FMemFile->IsOpen() || position < 1)
+        throw EWriteError(QStringLiteral("Cannot write member record #") + QString::number(position));
+    FMemFile->WriteRecord(position - 1, MemberRecordBytes(record));
+}
+
+TRegistryMemberRecord TRegistry::ReadRecordAt(int position)
+{
+    bool shut = false;
+    OpenRegistryFiles(shut);
+    const TRegistryMemberRecord record = ReadMemberRecord(position);
+    CloseRegistryFiles(shut);
+    return record;
+}
+
+void TRegistry::ChangeRecordAt(int position, const std::function<void(TRegistryMemberRecord &)> &change)
+{
+    bool shut = false;
+    OpenRegistryFiles(shut);
+    TRegistryMemberRecord record = ReadMemberRecord(position);
+    change(record);
+    WriteMemberRecord(position, record);
+    CloseRegistryFiles(shut);
+}
+
+int64_t TRegistry::RtxSize() const
+{
+    if (!FTextFile)
+        throw EReadError(QStringLiteral("Name file not open: ") + GetRegistryFileName() + QStringLiteral(".rtx"));
+    return FTextFile->Size();
+}
+
+QString TRegistry::ExtractText(int textPtr, int textLen)
+{
+    if (textPtr == 0 || textLen == 0 || textLen == 6)
+        return QString();
+    if (textLen < 7) {
+        ErrorMsg(QStringLiteral("TextLen<7 in ExtractTextFromFile: ") + QString::number(textLen));
+        return QString();
+    }
+    try {
+        if (!FTextFile)
+            throw EReadError(QStringLiteral("Name file not open"));
+        FTextFile->SetPosition(int64_t(textPtr) - 1);
+        QByteArray bytes(textLen - 6, '\0');
+        FTextFile->ReadBuffer(bytes.data(), bytes.size());
+        return QString::fromUtf8(bytes);
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Error reading from a text file"), &e);
+        return QString();
+    }
+}
+
+void TRegistry::WriteMemberText(int position, int textPtr, int &textLen, const QString &text)
+{
+    const QByteArray name = text.toUtf8();
+    TRecordWriter tail(6);
+    tail.U8(0);
+    tail.I32(position);
+    tail.U8(1);
+    FTextFile->SetPosition(int64_t(textPtr) - 1);
+    FTextFile->WriteBytes(name + tail.Data());
+    textLen = int(name.size()) + 6;
+}
+
+void TRegistry::WriteMemberName(int position, TRegistryMemberRecord &record, QString name)
+{
+    CleanRegistryText(name);
+    int length = 0;
+    WriteMemberText(position, record.TextPtr, length, name);
+    record.TextLen = length;
+}
+
+void TRegistry::BlankMemberText(int textPtr, int textLen)
+{
+    if (textPtr == 0 || textLen == 0)
+        return;
+    FTextFile->SetPosition(int64_t(textPtr) - 1);
+    FTextFile->WriteBytes(QByteArray(textLen, '\x02'));
+}
+
+void TRegistry::CleanRegistryText(QString &name)
+{
+    NeutralizeControlChars(name);
+}
+
+void TRegistry::CleanRegistryHTMLText(QString &name)
+{
+    TrimHTMLBlanks(name);
+}
+
+// ---- Reading members by position ----
+
+int32_t TRegistry::GetLastPosition()
+{
+    if (RegistryOpened && FMemFile && FMemFile->IsOpen())
+        return int32_t(FMemFile->RecordCount());
+    return int32_t(GetFileSize(ResolvePathCase(GetRegistryFileName() + QStringLiteral(".mem")))
+                   / RegistryMemberRecordSize);
+}
+
+bool TRegistry::CheckPosition(int &position)
 {
     if (position == 0)
         return true;
@@ -285,23 +384,60 @@ bool TRegistry::CheckPosition(int &position) const
                   + QString::number(position) + QStringLiteral("\r\n   Highest position=")
                   + QString::number(LastPosition));
     position = 0;
+    ElWindServices().SetModified(modTemplate | modSource);
     return true;
 }
 
-TRegistry::TMember *TRegistry::Member(int position)
+bool TRegistry::IsDeleted(int position)
 {
-    return position >= 1 && position <= FMembers.size() ? &FMembers[position - 1] : nullptr;
+    // A guard for callers: a position that names no record is deleted,
+    // without a report.
+    if (position < 1 || position > LastPosition)
+        return true;
+    try {
+        return ReadRecordAt(position).TextPtr == 0;
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot verify registry member status at position ") + QString::number(position),
+                      &e);
+        return false;
+    }
 }
 
-const TRegistry::TMember *TRegistry::Member(int position) const
+int32_t TRegistry::GetTextPtr(int position)
 {
-    return position >= 1 && position <= FMembers.size() ? &FMembers[position - 1] : nullptr;
+    if (CheckPosition(position))
+        return 0;
+    try {
+        return ReadRecordAt(position).TextPtr;
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot access registry text pointer"), &e);
+        return 0;
+    }
 }
 
-bool TRegistry::IsDeleted(int position) const
+int32_t TRegistry::GetTextLen(int position)
 {
-    const TMember *m = Member(position);
-    return !m || m->Deleted;
+    if (CheckPosition(position))
+        return 0;
+    try {
+        return ReadRecordAt(position).TextLen;
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot access registry text length"), &e);
+        return 0;
+    }
+}
+
+int TRegistry::GetUserCount(int position)
+{
+    if (CheckPosition(position))
+        return 0;
+    try {
+        const TRegistryMemberRecord record = ReadRecordAt(position);
+        return record.TextPtr == 0 ? 0 : record.UserCount;
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot detect reference count for item ") + QString::number(position), &e);
+        return 0;
+    }
 }
 
 QString TRegistry::GetName(int &position)
@@ -310,13 +446,23 @@ QString TRegistry::GetName(int &position)
         return QString();
     if (CheckPosition(position))
         return QString();
-    IsRedirected(position);
-    const TMember *m = Member(position);
-    if (!m)
+    const int asked = position;
+    try {
+        bool shut = false;
+        OpenRegistryFiles(shut);
+        TRegistryMemberRecord record;
+        FollowRedirection(position, record, 0);
+        QString name;
+        if (record.TextPtr > 0)
+            name = ExtractText(record.TextPtr, record.TextLen);
+        else if (TheType == rtTranslation)
+            name = QStringLiteral("?");
+        CloseRegistryFiles(shut);
+        return name;
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot read member name for member #") + QString::number(asked), &e);
         return QString();
-    if (m->Deleted)
-        return TheType == rtTranslation ? QStringLiteral("?") : QString();
-    return m->Name;
+    }
 }
 
 QString TRegistry::GetShortName(int &position)
@@ -329,356 +475,12 @@ QString TRegistry::MemberStr(int position)
     QString type = RegistryTypeName(TheType).toLower();
     if (!type.isEmpty())
         type[0] = type[0].toUpper();
-    const QString name = GetShortName(position);
-    return type + QStringLiteral(" #") + QString::number(position) + QStringLiteral(": ") + name;
-}
-
-TRedirect TRegistry::IsRedirected(int &position)
-{
-    TRedirect state = redNone;
-    QSet<int> visited;
-    for (TMember *m = Member(position); m && m->Redirect != redNone && m->RedirectPtr != 0; m = Member(position)) {
-        if (visited.contains(position) || m->RedirectPtr < 1 || m->RedirectPtr > LastPosition) {
-            RegistryError(QStringLiteral("Wrong redirection at member #") + QString::number(position));
-            break;
-        }
-        visited.insert(position);
-        state = m->Redirect;
-        position = m->RedirectPtr;
-    }
-    return state;
-}
-
-void TRegistry::SetRedirect(int position, int target, TRedirect state)
-{
-    if (CheckPosition(position))
-        return;
-    TMember &m = FMembers[position - 1];
-    m.Redirect = state;
-    m.RedirectPtr = target;
-    Reindex();
-    Changed();
-}
-
-// ---- Name order ----
-
-QString TRegistry::CleanRegistryText(const QString &name)
-{
-    QString clean = name;
-    for (QChar &c : clean)
-        if (c.unicode() == 0 || c.unicode() == 1 || c.unicode() == 26)
-            c = QChar(3);
-    qsizetype end = clean.size();
-    while (end > 0 && (clean[end - 1] == u'\r' || clean[end - 1] == u'\n' || clean[end - 1] == u' '))
-        --end;
-    clean.truncate(end);
-    return clean;
-}
-
-int TRegistry::CompareNames(const QString &a, const QString &b)
-{
-    const int upper = a.toUpper().compare(b.toUpper());
-    if (upper != 0)
-        return upper;
-    return -a.compare(b);
-}
-
-bool TRegistry::FindIndexExt(const QString &name, int &index)
-{
-    const QString clean = CleanRegistryText(name);
-    int low = 0, high = int(FOrder.size());
-    while (low < high) {
-        const int mid = (low + high) / 2;
-        if (CompareNames(FMembers[FOrder[mid] - 1].Name, clean) < 0)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    index = low + 1;
-    return low < FOrder.size() && FMembers[FOrder[low] - 1].Name == clean;
-}
-
-bool TRegistry::FindPosition(const QString &name, int &position)
-{
-    int index = 0;
-    const bool found = FindIndexExt(name, index);
-    position = found ? GetPosition(index) : 0;
-    return found;
-}
-
-int TRegistry::GetPosition(int index) const
-{
-    return index >= 1 && index <= FOrder.size() ? FOrder[index - 1] : 0;
-}
-
-int TRegistry::GetIndex(int position) const
-{
-    return int(FOrder.indexOf(position)) + 1;
-}
-
-bool TRegistry::FilterMember(int position, int &Count)
-{
-    TMember *m = IsDeleted(position) ? nullptr : Member(position);
-    if (!m)
-        return false;
-    QString text = m->Name;
-    if (!FilterString(text, true, Count))
-        return false;
-    m->Name = text;
-    Reindex();
-    Changed();
-    return true;
-}
-
-void TRegistry::Reindex()
-{
-    FOrder.clear();
-    for (int p = 1; p <= FMembers.size(); ++p) {
-        const TMember &m = FMembers[p - 1];
-        if (!m.Deleted && m.Redirect == redNone)
-            FOrder.append(p);
-    }
-    std::stable_sort(FOrder.begin(), FOrder.end(), [this](int32_t a, int32_t b) {
-        return CompareNames(FMembers[a - 1].Name, FMembers[b - 1].Name) < 0;
-    });
-    RegistrySize[0] = int32_t(FOrder.size());
-    LastPosition = GetLastPosition();
-}
-
-int TRegistry::IntegrateFile(QString &name, QString &file, bool keepSlot)
-{
-    int position = 0;
-    if (FindPosition(name, position))
-        return position;
-    int index = 0;
-    FindIndexExt(name, index);
-    return AddNewMember(index, name, 0);
-}
-
-// ---- Adding members ----
-
-int TRegistry::AddNewMember(int index, const QString &name, int user)
-{
     try {
-        TMember m;
-        m.Name = CleanRegistryText(name);
-        m.Deleted = false;
-        m.Format = TheType == rtText ? 3 : 0;
-        if (user != 0) {
-            m.UserCount = 1;
-            if (user > 0)
-                m.Users.append(user);
-        }
-        FMembers.append(m);
-        const int position = int(FMembers.size());
-        FOrder.insert(std::clamp(index, 1, int(FOrder.size()) + 1) - 1, position);
-        RegistrySize[0] = int32_t(FOrder.size());
-        LastPosition = position;
-        Changed();
-        return position;
-    } catch (const std::exception &e) {
-        RegistryError(QStringLiteral("Cannot add new member"), &e);
-        return 0;
+        const QString name = GetShortName(position);
+        return type + QStringLiteral(" #") + QString::number(position) + QStringLiteral(": ") + name;
+    } catch (...) {
+        return QStringLiteral("Member ") + QString::number(position);
     }
-}
-
-int TRegistry::AddDeletedMember()
-{
-    try {
-        FMembers.append(TMember());
-        LastPosition = int32_t(FMembers.size());
-        Changed();
-        return LastPosition;
-    } catch (const std::exception &e) {
-        RegistryError(QStringLiteral("Cannot add empty registry member"), &e);
-        return 0;
-    }
-}
-
-int TRegistry::AddMemberWithUser(const QString &name, int element)
-{
-    int index = 0;
-    if (FindIndexExt(name, index)) {
-        int position = GetPosition(index);
-        AddPositionUser(position, element);
-        return position;
-    }
-    return AddNewMember(index, name, element);
-}
-
-bool TRegistry::MakeUnique(QString &name)
-{
-    int position = 0;
-    if (!FindPosition(name, position))
-        return false;
-    const QString base = CleanRegistryText(name);
-    for (int n = 2;; ++n) {
-        const QString candidate = base + QStringLiteral(" (") + QString::number(n) + u')';
-        if (!FindPosition(candidate, position)) {
-            name = candidate;
-            return true;
-        }
-    }
-}
-
-int TRegistry::AddUniqueMember(QString &name)
-{
-    MakeUnique(name);
-    int index = 0;
-    FindIndexExt(name, index);
-    return AddNewMember(index, name, 0);
-}
-
-// ---- Changing and deleting members ----
-
-void TRegistry::RenameMember(int position, QString name, bool unique)
-{
-    TMember *m = IsDeleted(position) ? nullptr : Member(position);
-    if (!m) {
-        RegistryError(QStringLiteral("Cannot rename a deleted member #") + QString::number(position));
-        return;
-    }
-    if (m->Name == CleanRegistryText(name))
-        return;
-    if (unique)
-        MakeUnique(name);
-    m->Name = CleanRegistryText(name);
-    Reindex();
-    Changed();
-}
-
-int TRegistry::ReplaceMember(int oldPosition, const QString &name, int element)
-{
-    int position = 0;
-    if (oldPosition > 0 && FindPosition(name, position) && position == oldPosition)
-        return oldPosition;
-    position = AddMemberWithUser(name, element);
-    if (position != 0 && oldPosition > 0 && oldPosition != position)
-        RemovePositionUser(oldPosition, element);
-    return position;
-}
-
-bool TRegistry::DeleteMember(int position, bool ask)
-{
-    if (position < 1 || IsDeleted(position))
-        return false;
-    if (ask && AskYesNo(QStringLiteral("Delete ") + MemberStr(position) + u'?') != mrYes)
-        return false;
-    if (FOwner) {
-        switch (TheType) {
-        case rtConcept:
-            FOwner->RemoveConceptLinks(position);
-            break;
-        case rtLink:
-            FOwner->RemoveLinkLinks(position);
-            break;
-        case rtTemplate:
-            FOwner->RemoveTemplateUsership(position, false);
-            break;
-        default:
-            break;
-        }
-    }
-    TMember *m = Member(position);
-    if (!m)
-        return false;
-    m->Deleted = true;
-    m->Name.clear();
-    m->Users.clear();
-    m->UserCount = 0;
-    m->Redirect = redNone;
-    m->RedirectPtr = 0;
-    Reindex();
-    Changed();
-    return true;
-}
-
-// ---- Users ----
-
-void TRegistry::AddPositionUser(int &position, int element)
-{
-    if (CheckPosition(position))
-        return;
-    IsRedirected(position);
-    TMember *m = Member(position);
-    if (!m || m->Deleted) {
-        InfoMsg(QStringLiteral("Warning! Element count operation on a deleted registry member\r\n   Registry: ")
-                + RegistryTypeName(TheType) + QStringLiteral("\r\n   Posit: ") + QString::number(position)
-                + QStringLiteral("\r\n   Used by: ") + ElementDescription(element));
-        position = 0;
-        return;
-    }
-    ++m->UserCount;
-    if (element > 0)
-        m->Users.append(element);
-    Changed();
-}
-
-void TRegistry::RemovePositionUser(int &position, int element)
-{
-    if (CheckPosition(position))
-        return;
-    IsRedirected(position);
-    TMember *m = Member(position);
-    if (!m || m->Deleted || m->UserCount <= 0)
-        return;
-    // An element that does not use the member takes no use away from those
-    // that do.
-    const qsizetype at = m->Users.lastIndexOf(element);
-    if (element > 0 && at < 0)
-        return;
-    if (at >= 0)
-        m->Users.removeAt(at);
-    --m->UserCount;
-    Changed();
-}
-
-bool TRegistry::IsRegistered(int position, int element, bool warning)
-{
-    if (position == 0)
-        return true;
-    const TMember *m = Member(position);
-    const bool registered = m && m->Users.contains(element);
-    if (!registered && warning)
-        RegistryError(QStringLiteral("Element not registered as a user\r\n   ") + MemberStr(position)
-                      + QStringLiteral("\r\n   User: ") + ElementDescription(element));
-    return registered;
-}
-
-int TRegistry::GetUserCount(int position) const
-{
-    const TMember *m = Member(position);
-    return m && !m->Deleted ? m->UserCount : 0;
-}
-
-int TRegistry::GetFullUserList(int position, TQueue &queue) const
-{
-    const TMember *m = Member(position);
-    if (!m)
-        return 0;
-    for (int32_t user : m->Users)
-        queue.Add(user, NotUnique);
-    return int(m->Users.size());
-}
-
-int TRegistry::GetSiftedUserList(int position, TQueue &queue) const
-{
-    const TMember *m = Member(position);
-    if (!m)
-        return 0;
-    QSet<int32_t> seen;
-    for (int32_t user : m->Users)
-        if (!seen.contains(user)) {
-            seen.insert(user);
-            queue.Add(user, NotUnique);
-        }
-    return int(seen.size());
-}
-
-int TRegistry::GetFirstUser(int position) const
-{
-    const TMember *m = Member(position);
-    return m && !m->Users.isEmpty() ? m->Users.first() : 0;
 }
 
 // ---- Member fields ----
@@ -687,53 +489,85 @@ uint8_t TRegistry::GetFormat(int &position)
 {
     if (CheckPosition(position))
         return 0;
-    IsRedirected(position);
-    const TMember *m = Member(position);
-    return m ? m->Format : 0;
+    try {
+        bool shut = false;
+        OpenRegistryFiles(shut);
+        TRegistryMemberRecord record;
+        FollowRedirection(position, record, 0);
+        CloseRegistryFiles(shut);
+        return record.Format;
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot determine format for position ") + QString::number(position), &e);
+        return 0;
+    }
 }
 
 void TRegistry::SetFormat(int position, uint8_t format)
 {
-    if (TMember *m = Member(position)) {
-        m->Format = format;
-        Changed();
+    if (position == 0 || CheckPosition(position))
+        return;
+    try {
+        ChangeRecordAt(position, [format](TRegistryMemberRecord &record) { record.Format = format; });
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot set registry position format at ") + QString::number(position), &e);
     }
 }
 
-int32_t TRegistry::SlotFromPosition(int position) const
+int32_t TRegistry::SlotFromPosition(int position)
 {
-    const TMember *m = Member(position);
-    if (!m || m->Deleted)
-        return TheType == rtTemplate ? -1 : 0;
-    return m->Slot;
+    const int32_t none = TheType == rtTemplate ? -1 : 0;
+    if (CheckPosition(position))
+        return none;
+    try {
+        const TRegistryMemberRecord record = ReadRecordAt(position);
+        return record.TextPtr == 0 ? none : record.Slot;
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot access registry object slot"), &e);
+        return 0;
+    }
 }
 
 void TRegistry::SetSlot(int position, int32_t slot)
 {
-    if (TMember *m = Member(position)) {
-        m->Slot = slot;
-        Changed();
+    if (position == 0 || CheckPosition(position))
+        return;
+    try {
+        ChangeRecordAt(position, [slot](TRegistryMemberRecord &record) { record.Slot = slot; });
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot set registry filespace slot #") + QString::number(slot)
+                          + QStringLiteral(" at member #") + QString::number(position)
+                          + QStringLiteral("\r\nRegistry=") + RegistryName,
+                      &e);
     }
 }
 
-int32_t TRegistry::GetSlotData(int position) const
+int32_t TRegistry::GetSlotData(int position)
 {
-    const TMember *m = Member(position);
-    return m ? m->SlotData : 0;
+    if (CheckPosition(position))
+        return 0;
+    try {
+        return ReadRecordAt(position).SlotData;
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot access slot data at Member #") + QString::number(position), &e);
+        return 0;
+    }
 }
 
 void TRegistry::SetSlotData(int position, int32_t value)
 {
-    if (TMember *m = Member(position)) {
-        m->SlotData = value;
-        Changed();
+    if (position == 0 || CheckPosition(position))
+        return;
+    try {
+        ChangeRecordAt(position, [value](TRegistryMemberRecord &record) { record.SlotData = value; });
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot set registry filespace slot data at ") + QString::number(position), &e);
     }
 }
 
 int64_t TRegistry::GetSecondaryStorageSize()
 {
-    // Members keep no files of their own here, so none lie in secondary
-    // storage.
+    // Members keep no files of their own until the file space holds them, so
+    // none lie in secondary storage.
     return 0;
 }
 

@@ -1,39 +1,100 @@
 #pragma once
 // A registry: a store of named members of one kind (texts, fonts, images ...)
-// at 1-based positions that elements point at. Every member has a name, a
-// format byte, a file-space slot, a 32-bit data field, a redirection and the
-// list of its users (element numbers, one entry per use).
+// at 1-based positions that elements point at. A member's position is its
+// record number, given when it is created and never changed; its name is its
+// identity within the registry. Every member has a format byte, a file-space
+// slot, a 32-bit data field, a redirection and the list of its users (element
+// numbers in most registries, one entry per use).
 //
-// This registry keeps its members in memory. It reads its files when it is
-// made and writes them back, whole, when the outermost bracket of
-// OpenRegistryFiles/CloseRegistryFiles closes and when it is destroyed:
-//   <base>.mem  one 30-byte record per position: user count (i32), format
-//               (u8), redirection (u8), redirection target (i32), 1-based
-//               offset of the name entry in .rtx (i32; 0 = deleted), its
-//               length (i32), newest user record (i32), slot (i32), data (i32)
-//   <base>.rtx  name entries: the name in UTF-8, 0x00, the position (i32), 0x01
+// The registry works on its files directly; names are never cached:
+//   <base>.mem  one 30-byte record per position (record n - 1 is position n):
+//               0 UserCount (i32), 4 Format (u8), 5 Redirect (u8), 6
+//               RedirectPtr (i32), 10 TextPtr (i32, 1-based offset of the
+//               name entry in .rtx; 0 = deleted), 14 TextLen (i32, the entry's
+//               length), 18 UserListHead (i32, newest user record; 0 = none),
+//               22 Slot (i32), 26 SlotData (i32)
+//   <base>.rtx  name entries: the name in UTF-8, 0x00, the position (i32),
+//               0x01; new entries are appended, dead ones filled with bytes 2
 //   <base>.lst  8-byte user records: the user (i32) and the next older record
-//               of the same member (i32; 0 = end)
+//               of the same member (i32; 0 = end); records are never reused
 //   <base>.ptr  the positions of the live, unredirected members in name order
-// A registry whose name order is empty when it is destroyed deletes its files.
+//               (subset 0); <base>.su1 to .su5 the selections 1 to 5
+//   <base>_users/<position>.sub  the users of a member with more than 70
+//               uses, oldest first: a new user is appended in place, a file
+//               that loses users is rewritten whole
+// Every access to the files is bracketed by OpenRegistryFiles and
+// CloseRegistryFiles; only the outermost bracket opens and closes them, so
+// operations nest freely. Member records, names and user records are written
+// at once, in place; index arrays are held in memory and written (each as a
+// whole file, only when changed) when the outermost bracket closes and at
+// destruction. Member files in the file space come with the file space.
 #include "core/ServiceTypes.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TDatabase;
+class TFileStream;
+class THugeArray;
 class TQueue;
+class TTypedFile;
 
 enum TRedirect : uint8_t { redNone, redActive, redDisposable };
+
+// A registry subset: 0 is the whole name order, 1 to 5 are selections.
+using TSubsetNo = uint8_t;
+inline constexpr int RegistrySubsets = 6;
+
+inline constexpr int RegistryMemberRecordSize = 30;
+inline constexpr int RegistryUserRecordSize = 8;
+// A member keeps its users in a users file above this many uses; a users
+// file folds back into the chain below FoldUserCount uses.
+inline constexpr int MaxChainUsers = 70;
+inline constexpr int FoldUserCount = 20;
+// A user chain is read for at most this many records.
+inline constexpr int MaxChainWalk = 140;
+// A lexicon member lists the users of this many uses; later uses only count.
+inline constexpr int MaxLexiconUsers = 499;
+
+struct TRegistryMemberRecord {
+    int32_t UserCount = 0;
+    uint8_t Format = 0;
+    uint8_t Redirect = redNone;
+    int32_t RedirectPtr = 0;
+    int32_t TextPtr = 0;
+    int32_t TextLen = 0;
+    int32_t UserListHead = 0;
+    int32_t Slot = 0;
+    int32_t SlotData = 0;
+    bool operator==(const TRegistryMemberRecord &) const = default;
+};
+
+struct TRegistryUserRecord {
+    int32_t ElementNo = 0;
+    int32_t Next = 0;
+};
+
+// The stored forms of the records, and back (a short buffer reads as zeros).
+QByteArray MemberRecordBytes(const TRegistryMemberRecord &record);
+TRegistryMemberRecord MemberRecordFromBytes(const QByteArray &bytes);
+
+// One line of a member's user list for the registry window: the text and the
+// user it names.
+struct TUserLine {
+    QString Text;
+    int User = 0;
+};
 
 // Set while the repair creates its recovery registries: their names start
 // with "R" and new members are appended at the end.
 extern bool RepairRegistries;
-// Normally set; while clear, a registry does not write its name order.
+// Normally set; while clear, a registry does not write its index arrays.
 extern bool SaveRegistrySubsets;
 
 // A name that may become a file name inside a registry folder: not empty, no
@@ -47,89 +108,175 @@ public:
     // The registry of that type with the base file name filename (its folder
     // follows from the type: the collection's translat folder for a
     // translation, the program's phonetic folder for a phonetic twin, else the
-    // collection's registry folder). Missing files are created. The owner
-    // gives the collection folder; the process-wide collection by default.
-    // Throws EFCreateError for a name that is no plain file-name token.
+    // collection's registry folder). Missing files are created; a missing
+    // name order beside live members is rebuilt. The owner gives the
+    // collection folder; the process-wide collection by default. Throws
+    // EFCreateError for a name that is no plain file-name token.
     TRegistry(TRegistryType RType, const QString &filename, TDatabase *owner = nullptr);
+    // Saves the changed index arrays and frees them; closes files that a
+    // failed operation left open; deletes the registry's files (by their exact
+    // names) when its member file holds no live member.
     virtual ~TRegistry();
     TRegistry(const TRegistry &) = delete;
     TRegistry &operator=(const TRegistry &) = delete;
 
     // ---- Fields ----
-    // The highest position in use.
-    int32_t LastPosition = 0;
-    // Members of each member subset; index 0 is the whole name order.
-    std::array<int32_t, 6> RegistrySize{};
+    TRegistryType TheType = rtNone;
     // The name of the registry, which is also the base name of its files.
     QString RegistryName;
-    TRegistryType TheType = rtNone;
     bool RecovRegistry = false;
+    // The files .mem, .rtx and .lst are open (inside a bracket).
+    bool RegistryOpened = false;
+    // The highest position: the records of .mem. Never shrinks.
+    int32_t LastPosition = 0;
+    // The index array of each subset while it is loaded, and its size.
+    std::array<std::unique_ptr<THugeArray>, RegistrySubsets> MembersArray;
+    std::array<bool, RegistrySubsets> Loaded{};
+    std::array<int, RegistrySubsets> RegistrySize{};
+    // The current subset (255 only while none is), and its index array.
+    TSubsetNo SubsetNo = 255;
+    THugeArray *Members = nullptr;
+    // The current subset is a sorted view; lookups then work in subset 0.
+    bool Sorted = false;
+    // Set while a name is made unique; lookups then work in subset 0.
+    bool UseTopSubset = false;
     // Redirection targets kept by the repair while it copies a registry.
     QVector<int32_t> Redirects;
 
     // ---- Files ----
     // The base path of the files, without extension.
     QString GetRegistryFileName() const;
-    // The bracket around work on the files: opened tells whether this call
+    // Creates the folder and empty .ptr, .mem, .rtx and .lst files,
+    // overwriting existing ones.
+    virtual void CreateRegistryFiles();
+    // The check run at creation: an older .reg name file becomes the .rtx
+    // file; a registry missing its .mem or .rtx file starts empty.
+    void VerifyRegistryFiles();
+    // The bracket around work on the files: shut tells whether this call
     // opened them; only that caller's close (or a close with true) closes
-    // them and writes what changed.
-    virtual void OpenRegistryFiles(bool &opened);
-    virtual void CloseRegistryFiles(bool opened);
+    // them and writes the changed index arrays.
+    virtual void OpenRegistryFiles(bool &shut);
+    virtual void CloseRegistryFiles(bool shut);
+    // Reports a failure of this registry ("<name> registry error!").
+    void RegistryError(const QString &text, const std::exception *e = nullptr) const;
 
-    // ---- Reading members ----
-    int32_t GetLastPosition() const;
-    // True for a deleted member and for an invalid position.
-    bool IsDeleted(int position) const;
+    // ---- Reading members by position ----
+    // The records of .mem.
+    int32_t GetLastPosition();
+    // True (after a report for a position beyond the last one) for a position
+    // that names no record; position 0 passes silently. position becomes 0.
+    bool CheckPosition(int &position);
+    // True for a deleted member and for an unusable position.
+    bool IsDeleted(int position);
+    int32_t GetTextPtr(int position);
+    int32_t GetTextLen(int position);
+    // The uses of the member; 0 for a deleted member.
+    int GetUserCount(int position);
     // The member's name after following its redirection (position becomes
-    // the final target): empty for a deleted member, "?" for a deleted
+    // the chain's end): empty for a deleted member, "?" for a deleted
     // translation.
     QString GetName(int &position);
     // GetName as one line.
     QString GetShortName(int &position);
     // "<Type> #<n>: <short name>" for messages.
     QString MemberStr(int position);
-    // Follows the redirection chain; position becomes its end.
-    TRedirect IsRedirected(int &position);
-    void SetRedirect(int position, int target, TRedirect state);
+    // Control characters 0, 1 and 26 become 3; line breaks and blanks at the
+    // end are cut. Every name is cleaned before it is written or looked up.
+    static void CleanRegistryText(QString &name);
+    static void CleanRegistryHTMLText(QString &name);
 
-    // ---- Name order ----
-    // True when a member of exactly that name exists.
-    bool FindPosition(const QString &name, int &position);
-    // True when the exact name exists; index (1-based) is its place in name
-    // order or the place where it would be inserted.
+    // The member record of a usable position (the files open); throws on a
+    // failed read or write.
+    TRegistryMemberRecord ReadMemberRecord(int position);
+    void WriteMemberRecord(int position, const TRegistryMemberRecord &record);
+    // The same inside a bracket of their own: the record read, or read,
+    // changed and written back.
+    TRegistryMemberRecord ReadRecordAt(int position);
+    void ChangeRecordAt(int position, const std::function<void(TRegistryMemberRecord &)> &change);
+    static void ClearMemberRecord(TRegistryMemberRecord &record) { record = TRegistryMemberRecord(); }
+    // Writes the cleaned name's entry at the record's TextPtr and sets its
+    // TextLen; the caller writes the record.
+    void WriteMemberName(int position, TRegistryMemberRecord &record, QString name);
+    void WriteMemberText(int position, int textPtr, int &textLen, const QString &text);
+
+    // ---- Member fields ----
+    // Format (position follows its redirection), slot and slot data.
+    uint8_t GetFormat(int &position);
+    void SetFormat(int position, uint8_t format);
+    // 0 for a deleted member (-1 in the template registry).
+    int32_t SlotFromPosition(int position);
+    void SetSlot(int position, int32_t slot);
+    int32_t GetSlotData(int position);
+    void SetSlotData(int position, int32_t value);
+
+    // ---- Subsets and name order ----
+    QString GetSubsetFileName(int No) const;
+    // Makes subset No current, loading it when needed.
+    void SetSubset(TSubsetNo No);
+    void LoadMembers(int No);
+    // Saves subset No's array when it changed (while SaveRegistrySubsets).
+    void SaveMembers(int No);
+    void SaveAllMembers();
+    // Drops arrays from memory without saving (1 to 5 unless WithFirst).
+    void FreeMembers(int No);
+    void FreeAllMembers(bool WithFirst);
+    // Drops the subset's array and loads it again from its file, current.
+    void ReloadMembers(int TheSubset);
+    // The subset a new selection goes to; false (after a message) in the last.
+    bool GetNextSubset(TSubsetNo &NewSubset);
+    // Deletes subset No (1 to 5) and moves the later ones down by one; the
+    // caller has made subset 0 current.
+    void DeleteSubset(int No);
+    // Index (rank in the current subset) to position, and back (0 when not
+    // in it; one past the end gives 0 silently).
+    int GetPosition(int index);
+    int GetIndex(int position);
+    // Lookups work in subset 0 (a sorted view or a name made unique).
+    bool InTopSubset() const { return Sorted || UseTopSubset; }
+    // Bisection over the current subset: true only for an identical name;
+    // index is the hit or the insertion point.
     bool FindIndexExt(const QString &name, int &index);
-    // The position at a place in name order (0 outside it), and back (0 for
-    // a member not in the order).
-    int GetPosition(int index) const;
-    int GetIndex(int position) const;
-    // Rebuilds the name order from the members.
+    // FindIndexExt in the subset that lookups use.
+    bool FindIndex(const QString &name, int &index);
+    // FindIndex and the position there: without a hit the member at the
+    // insertion point, 0 past the end.
+    bool FindPosition(const QString &name, int &position);
+    // Appends random characters "!" to "~" until no member has the name; true
+    // when it changed (after cleaning).
+    bool MakeUnique(QString &name);
+    // With query (and questions allowed) lets the user edit the name first;
+    // false when cancelled. Then MakeUnique.
+    bool GetUniqueName(QString &name, bool query);
+    // Rebuilds the name order from the member file.
     void Reindex();
 
-    // ---- Adding members ----
-    // A member of that name at that place in name order, with user (0: none)
-    // as its first user; its position, 0 on failure.
-    int AddNewMember(int index, const QString &name, int user);
-    // An empty, deleted member record at the end.
-    int AddDeletedMember();
-    // The member of that name (added when missing) with element as a user.
+    // ---- Adding and deleting members ----
+    // The member of that name (created when missing) with element (0: none)
+    // as one more user; its position, 0 for an empty name or a failure. The
+    // registry is left in subset 0.
+    int AddMember(const QString &name) { return AddMemberWithUser(name, 0); }
     int AddMemberWithUser(const QString &name, int element);
-    // Changes name so that no member has it (a number in brackets is
-    // appended); true when it changed.
-    bool MakeUnique(QString &name);
-    // MakeUnique, then a new member of that name without users; its position.
+    // The position at index of subset 0, element added as a user.
+    int AddIndexUser(int index, int element);
+    // A new member of that (new) name inserted at index of subset 0.
+    int AddNewMember(int index, const QString &name, int user);
+    // The position for a new member: a free record found by a few random
+    // probes, else one past the end (the files open).
+    int GetNewPosition();
+    // MakeUnique, then AddMember; name receives the name used.
     int AddUniqueMember(QString &name);
-
-    // ---- Changing and deleting members ----
-    // Gives the member a new text (made unique first when asked).
-    void RenameMember(int position, QString name, bool unique);
-    // Moves element's use from oldPosition (0: none) to the member of that
-    // name, added when missing; the new position (oldPosition when it already
-    // has that name).
-    int ReplaceMember(int oldPosition, const QString &name, int element);
-    // Deletes the member (after a question when ask): its users of the
-    // concept, link and template registries are disconnected first. True
-    // when deleted.
-    virtual bool DeleteMember(int position, bool ask);
+    // Appends an empty, deleted record; the new last position.
+    int AddDeletedMember();
+    // Appends empty records until LastPosition reaches upTo.
+    bool FillEmpty(int upTo);
+    // Deletes the member (asking with confirm while it has users): it leaves
+    // the name order, its name is blanked and its record cleared. True when
+    // the member was deleted.
+    virtual bool DeleteMember(int position, bool confirm);
+    // Deletes the member from the current subset's order and the registry.
+    virtual void DeleteSubsetMember(TSubsetNo subset, int position, bool confirm);
+    // Reports an element that uses a member without being its user.
+    void RegistrationWarning(int position, const QString &name, int element);
     // Takes a file into the registry as a member of that name, reusing a
     // member of the same name; the position (0 on failure). The file stays
     // where it is.
@@ -137,29 +284,60 @@ public:
 
     // ---- Users ----
     // One use more or less by element (position follows a redirection;
-    // nothing for position 0).
+    // nothing for position 0). The last user's leaving deletes the member in
+    // the registries that drop unused members (asking in some).
     virtual void AddPositionUser(int &position, int element);
     virtual void RemovePositionUser(int &position, int element);
+    // count uses more, users listing the users to store.
+    void AddPositionUsers(int &position, TQueue &users, int count);
+    // count uses less, users listing the users to take off.
+    void RemovePositionUsers(int &position, TQueue &users, int count);
+    // The users, oldest first, with or without duplicates (list cleared
+    // first); the use count (the entries of a users file).
+    virtual int GetUserListExt(int position, TQueue &list, bool allowDuplicates);
+    int GetFullUserList(int position, TQueue &list) { return GetUserListExt(position, list, true); }
+    int GetSiftedUserList(int position, TQueue &list) { return GetUserListExt(position, list, false); }
+    // The oldest user; 0 when there is none.
+    int GetFirstUser(int position);
     // True when element is among the member's users (and for position 0).
     bool IsRegistered(int position, int element, bool warning);
-    int GetUserCount(int position) const;
-    // Appends the users, oldest first, with or without duplicates; the count.
-    int GetFullUserList(int position, TQueue &queue) const;
-    int GetSiftedUserList(int position, TQueue &queue) const;
-    // The oldest user; 0 when there is none.
-    int GetFirstUser(int position) const;
+    // The users without duplicates as lines for the registry window.
+    virtual void CollectUsers(int position, QList<TUserLine> &list);
+    // Shows the member's first user in the element window.
+    void GoToElementByPosit(int position);
+    // Writes the elements that use the members of the current subset (each
+    // once, in order of first appearance) to a subset file.
+    void GenerateElementSubset(const QString &subsetFile, const QString &subsetName);
+    // The users file of a position.
+    QString UsersFileName(int position) const;
 
-    // ---- Member fields ----
-    uint8_t GetFormat(int &position);
-    void SetFormat(int position, uint8_t format);
-    int32_t SlotFromPosition(int position) const;
-    void SetSlot(int position, int32_t slot);
-    int32_t GetSlotData(int position) const;
-    void SetSlotData(int position, int32_t value);
+    // ---- Renaming, merging and redirecting ----
+    // Gives the member (the end of its redirection chain) a new name, made
+    // unique first when asked; its new index in the name order (0 on failure).
+    virtual int RenameMember(int position, QString name, bool unique);
+    // Asks the user for a new name (Simple: a one-line input) and renames,
+    // merging with a member of that name when asked; true when renamed.
+    bool RenameAsk(int position, bool Simple);
+    // Turns from into a redirection to to, moving its users there; to, or 0
+    // on failure.
+    int RedirectMember(int from, int to);
+    int MergeMembers(int from, int to);
+    void MergeUserLists(int from, int to);
+    // Follows the redirection chain from position, which becomes its end;
+    // the redirection of the starting record.
+    TRedirect IsRedirected(int &position, int element = 0);
+    void SetRedirect(int position, int target, TRedirect redirect);
+    // The element stops using the member at position and uses the member of
+    // that name instead (created when missing); the position it uses now.
+    int ReplaceMember(int position, const QString &name, int element);
+    // Replaces oldText by newText in nameText (the member's name) and renames
+    // the member to the result; 1 when the name changed.
+    virtual int ReplaceMemberStrings(int position, QString nameText, const QString &oldText,
+                                     const QString &newText, unsigned options);
 
-    // Runs the loaded text filter over the member's text (cutting to the end
-    // at an unclosed delimiter); a change is reported and counted and becomes
-    // the member's text. True when the text changed.
+    // Runs the loaded text filter over the member's name (cutting to the end
+    // at an unclosed delimiter); a change is reported and counted and renames
+    // the member. True when the name changed.
     bool FilterMember(int position, int &Count);
 
     // Images: moves the web addresses that an older image name carries
@@ -171,45 +349,55 @@ public:
     // Bytes of member files kept in secondary storage; negative on failure.
     int64_t GetSecondaryStorageSize();
 
-    // Reports a failure of this registry.
-    void RegistryError(const QString &text, const std::exception *e = nullptr) const;
+protected:
+    // The collection that owns the registry (none for a program-folder
+    // registry while no collection object exists).
+    TDatabase *Owner() const { return FOwner; }
+    // The lexicon that follows this registry's names: the text registry's
+    // while it keeps one; none here.
+    virtual TRegistry *TextLexicon() const { return nullptr; }
+    // Deletes the member's storage files (the file space's part); false when
+    // the user keeps them, which keeps the member. Nothing to delete here.
+    virtual bool DeleteMemberFiles(int position, TRegistryMemberRecord &record) { return true; }
+    // Overwrites a dead name entry (length bytes from the 1-based textPtr)
+    // with bytes of value 2.
+    void BlankMemberText(int textPtr, int textLen);
 
 private:
-    struct TMember {
-        QString Name;
-        bool Deleted = true;
-        int32_t UserCount = 0;
-        uint8_t Format = 0;
-        TRedirect Redirect = redNone;
-        int32_t RedirectPtr = 0;
-        int32_t Slot = 0;
-        int32_t SlotData = 0;
-        // Users, oldest first.
-        QList<int32_t> Users;
-    };
-
-    // True (after a report) for a position that names no member; 0 passes
-    // silently as true.
-    bool CheckPosition(int &position) const;
-    TMember *Member(int position);
-    const TMember *Member(int position) const;
-    // Compares names in name order: upper-cased first, then by their own code
-    // units, larger first.
-    static int CompareNames(const QString &a, const QString &b);
-    static QString CleanRegistryText(const QString &name);
-    void VerifyRegistryFiles();
-    void CreateRegistryFiles();
-    void LoadFiles();
-    void SaveFiles();
-    // Marks the files changed and writes them at once outside a bracket.
-    void Changed();
+    // Reads a name entry; the empty name for length 0 or 6.
+    QString ExtractText(int textPtr, int textLen);
+    // Follows the chain from position, which becomes its end, whose record
+    // goes to end; the starting record's redirection.
+    TRedirect FollowRedirection(int &position, TRegistryMemberRecord &end, int element);
+    void ReportRedirection(int from, int to, int element);
+    int64_t RtxSize() const;
+    // The internal parts of the users' operations (the files open).
+    void AddUser(int &position, int element);
+    void StoreUser(int position, TRegistryMemberRecord &record, int element);
+    void StoreUsers(int position, TRegistryMemberRecord &record, TQueue &users);
+    int32_t AppendUserRecord(int32_t user, int32_t &head);
+    // Moves the users between chain and users file for the record's new use
+    // count; true when the chain is the store.
+    bool ChooseUserStorage(int position, TRegistryMemberRecord &record);
+    void RemoveUser(int &position, int element);
+    void UnlinkUserRecord(int32_t user, int32_t &head);
+    void RemoveUsers(int &position, TQueue &users, int count);
+    void DeleteUsersFile(int position);
+    // True (after a warning) for a deleted member; position becomes 0.
+    bool CheckDeletedMember(int &position, int user);
+    // Whether a member that lost its last user goes.
+    bool CanDeleteUnused(int position);
+    QString UserText(int user) const;
+    bool AskRenameConflict(const QString &oldName, const QString &newName, QString &key);
+    void AskMergedObject(const QString &oldName, const QString &newName, QString &key);
+    void DeleteTranslation(int position);
+    // True when .mem holds a member that is not deleted.
+    bool HasLiveMember();
 
     TDatabase *FOwner = nullptr;
-    QList<TMember> FMembers;
-    // Positions of the live, unredirected members in name order.
-    QList<int32_t> FOrder;
-    bool FOpened = false;
-    bool FModified = false;
+    std::unique_ptr<TTypedFile> FMemFile;
+    std::unique_ptr<TTypedFile> FListFile;
+    std::unique_ptr<TFileStream> FTextFile;
 };
 
 // The phonetic pair: words in Twin1, their transcriptions in Twin2, both in

@@ -29,6 +29,13 @@ public:
     // component as plain text. A video code shows as its text until the
     // video player page is built.
     void LoadWebText(TWeb *AWeb, int Posit);
+
+    // The lexicon that the text registry's names go to while the collection
+    // compiles one; none until then.
+    TRegistry *LexiconRegistry = nullptr;
+
+protected:
+    TRegistry *TextLexicon() const override { return TheType == rtText ? LexiconRegistry : nullptr; }
 };
 
 class TTemplateRegistry : public TRegistry {

@@ -7,6 +7,7 @@
 #include "memory/MemoryModel.h"
 #include "platform/FileStream.h"
 #include "registries/Registry.h"
+#include "support/RegistryInvariants.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -142,6 +143,7 @@ void ExpectConsistentCollection(TDatabase &db)
         EXPECT_EQ(registry->LastPosition, registry->GetLastPosition()) << registry->RegistryName.toStdString();
         EXPECT_LE(registry->RegistrySize[0], registry->LastPosition) << registry->RegistryName.toStdString();
         EXPECT_EQ(SplitDirectoryPath(registry->GetRegistryFileName()), db.GetRegistryPath());
+        ExpectSoundRegistry(*registry);
     }
     if (db.TranslationRegistry) {
         EXPECT_EQ(SplitDirectoryPath(db.TranslationRegistry->GetRegistryFileName()),

@@ -154,6 +154,52 @@ TEST_F(CollectionRegistries, TranslationRegistryFromTheSettings)
     CheckInvariants();
 }
 
+TEST_F(CollectionRegistries, ADeletedTextTakesItsTranslationAlong)
+{
+    ASSERT_TRUE(ReopenWithLanguage("Spanish", "NONE"));
+    TRegistry &texts = *Db->TextRegistry;
+    TRegistry &translation = *Db->TranslationRegistry;
+    const int cat = texts.AddMemberWithUser("cat", 1);
+    const int dog = texts.AddMemberWithUser("dog", 1);
+    translation.RenameMember(cat, "gato", false);
+    translation.RenameMember(dog, "perro", false);
+    texts.DeleteMember(cat, false);
+    EXPECT_TRUE(translation.IsDeleted(cat));
+    int position = dog;
+    EXPECT_EQ(translation.GetName(position), "perro");
+    // A text that loses its last user goes too, and with it its translation.
+    position = dog;
+    texts.RemovePositionUser(position, 1);
+    EXPECT_TRUE(texts.IsDeleted(dog));
+    EXPECT_TRUE(translation.IsDeleted(dog));
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join("\n").toStdString();
+}
+
+TEST_F(CollectionRegistries, AMembersFirstUserIsShownAndListedByTheCollection)
+{
+    const int e = Db->AddNewElement(-1, 1, dmOnNode, etTopic);
+    const int image = Db->ImageRegistry->AddMemberWithUser("cat", e);
+    int at = image;
+    Db->ImageRegistry->AddPositionUser(at, 1);
+    Db->ImageRegistry->GoToElementByPosit(image);
+    EXPECT_EQ(Doubles.ElementWindow.ShownElements, QList<int>({e}));
+    // A first user that is no element shows nothing.
+    const int orphan = Db->ImageRegistry->AddMemberWithUser("dog", 999);
+    Db->ImageRegistry->GoToElementByPosit(orphan);
+    EXPECT_EQ(Doubles.ElementWindow.ShownElements, QList<int>({e}));
+    QList<TUserLine> lines;
+    Db->ImageRegistry->CollectUsers(image, lines);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].Text, Db->ElementDescription(e));
+    EXPECT_EQ(lines[1].User, 1);
+    // The lexicon names its users by their texts.
+    const int text = Db->TextRegistry->AddMemberWithUser("black cat", e);
+    const int word = Db->LexiconRegistry->AddMemberWithUser("cat", text);
+    Db->LexiconRegistry->CollectUsers(word, lines);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].Text, QString("#%1: Text #%1: black cat").arg(text));
+}
+
 // Names from the settings become file names: only a plain name is taken;
 // anything else is reported once and counts as "None", and no file appears
 // outside its folder.

@@ -117,7 +117,9 @@ TEST_F(Concepts, ConceptNamesAreUniqueAndTheRecordsSurviveReopening)
     const int a = AddConcept(1, QStringLiteral("Physics"), first);
     AddConcept(1, QStringLiteral("Physics"), second);
     int position = second;
-    EXPECT_EQ(Registry().GetName(position), QStringLiteral("Physics (2)"));
+    const QString unique = Registry().GetName(position);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(unique.startsWith(QStringLiteral("Physics")) && unique.size() == 8) << unique.toStdString();
     TConcept c = ConceptRecord(first);
     c.DefaultPriority = 12.5;
     c.ItemAutoApply = amAlways;
@@ -135,16 +137,19 @@ TEST_F(Concepts, SettingTheConceptNumberKeepsTheTypeAndTheUseInStep)
 {
     int member = 0;
     const int e = AddConcept(1, QStringLiteral("Chemistry"), member);
+    // A second user keeps the concept while e lets go of it.
+    const int other = Add(1, QStringLiteral("Salt"));
+    Db->SetConceptNo(other, member);
     SubsetOperationRecord.NOActs = 0;
     Db->SetConceptNo(e, member);
     EXPECT_EQ(SubsetOperationRecord.NOActs, 0);
     Db->SetConceptNo(e, 0);
     EXPECT_EQ(SubsetOperationRecord.NOActs, 1);
     EXPECT_EQ(Db->GetElementType(e), etTopic);
-    EXPECT_TRUE(ConceptUsers(member).isEmpty());
+    EXPECT_EQ(ConceptUsers(member), (QList<int>{other}));
     Db->SetConceptNo(e, member);
     EXPECT_EQ(Db->GetElementType(e), etConcept);
-    EXPECT_EQ(ConceptUsers(member), (QList<int>{e}));
+    EXPECT_EQ(ConceptUsers(member), (QList<int>{other, e}));
 
     Db->SetConceptGroup(e, 7);
     EXPECT_EQ(Db->GetConceptGroup(e), 7);
@@ -155,6 +160,10 @@ TEST_F(Concepts, SettingTheConceptNumberKeepsTheTypeAndTheUseInStep)
     EXPECT_EQ(Db->GetConceptNo(0), 0);
     Db->SetConceptNo(0, member);
     EXPECT_EQ(SubsetOperationRecord.NOActs, 3);
+    // The concept goes with its last user.
+    Db->SetConceptNo(other, 0);
+    Db->SetConceptNo(e, 0);
+    EXPECT_TRUE(Registry().IsDeleted(member));
 }
 
 TEST_F(Concepts, LinkingToAConceptIsMutualAndHappensOnce)

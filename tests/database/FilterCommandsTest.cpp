@@ -132,7 +132,9 @@ TEST_F(FilterCommands, TheWholeCollectionIsFiltered)
     EXPECT_EQ(Title(third), "new town");
     EXPECT_EQ(Window.BrowserCloses, 1);
     EXPECT_EQ(Window.RegistryWindowCloses, 1);
-    EXPECT_EQ(Element.Calls, QStringList({"deactivate", "reload", "activate"}));
+    // Each renamed member marks the components for reloading, and the pass
+    // once more at its end.
+    EXPECT_EQ(Element.Calls, QStringList({"deactivate", "reload", "reload", "reload", "activate"}));
     EXPECT_EQ(Contents.Rebuilds, 1);
     EXPECT_EQ(Contents.Shown, QList<int>({second}));
     const QString report = Report(QStringLiteral("Filtering collection"));

@@ -14,7 +14,7 @@
 #include <memory>
 
 // The users of a registry member, oldest first, duplicates kept.
-inline QList<int32_t> MemberUsers(const TRegistry &registry, int position)
+inline QList<int32_t> MemberUsers(TRegistry &registry, int position)
 {
     TQueue queue(QString(), InMemory);
     registry.GetFullUserList(position, queue);

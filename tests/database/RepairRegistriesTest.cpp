@@ -118,6 +118,8 @@ TEST_F(RepairRegistries, PositionsAreKeptAndUsersComeFromTheElementRecords)
     ASSERT_EQ(text.GetLastPosition(), 1); // the root's title
     EXPECT_EQ(add(text, "Alpha", 2), 2);
     EXPECT_EQ(text.AddDeletedMember(), 3);
+    // A deleted record that keeps a slot is never given to a new member.
+    text.SetSlot(3, 99);
     EXPECT_EQ(add(text, "Beta"), 4);
     text.SetRedirect(4, 2, redActive);
     EXPECT_EQ(add(text, "Alpha", 3), 5);

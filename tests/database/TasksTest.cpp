@@ -121,10 +121,22 @@ TEST_F(Tasks, NamesThatCannotBeFileNamesInTheTasksFolderAreRenamedNoname)
     EXPECT_TRUE(Messages.Showed(QStringLiteral("Old name: \"../../outside\"")));
     EXPECT_TRUE(Db->CurrentTasklistName().startsWith(QStringLiteral("Noname")));
     EXPECT_TRUE(Db->Tasklist->Path().startsWith(Db->DatabasePath() + QStringLiteral("/tasks/Noname")));
-    // Every Noname is a different member.
-    int first = 0, second = 0;
+    // Every Noname is a different member, named so that the tasks folder can
+    // hold it.
+    int first = 0;
     EXPECT_TRUE(Db->TasklistRegistry->FindPosition(QStringLiteral("Noname"), first));
-    EXPECT_TRUE(Db->TasklistRegistry->FindPosition(QStringLiteral("Noname (2)"), second));
+    QStringList nonames;
+    for (int p = 1; p <= Db->TasklistRegistry->LastPosition; ++p) {
+        int at = p;
+        const QString name = Db->TasklistRegistry->GetName(at);
+        if (name.startsWith(QStringLiteral("Noname"))) {
+            EXPECT_FALSE(Db->TasklistPath(name).isEmpty()) << name.toStdString();
+            nonames << name;
+        }
+    }
+    EXPECT_EQ(nonames.size(), 7);
+    nonames.removeDuplicates();
+    EXPECT_EQ(nonames.size(), 7);
     EXPECT_TRUE(Db->TasklistPath(QStringLiteral("../x")).isEmpty());
     EXPECT_TRUE(Db->TasklistPath(QString()).isEmpty());
     EXPECT_FALSE(Db->TasklistPath(QStringLiteral("Chores 2")).isEmpty());
@@ -147,7 +159,9 @@ TEST_F(Tasks, NamesOfTasklists)
     EXPECT_EQ(Db->TasklistName(Home), QStringLiteral("Home"));
     EXPECT_EQ(Db->CurrentTasklistName(), QStringLiteral("Work"));
     Db->CreateTasklist(QStringLiteral("Home"));
-    EXPECT_EQ(Db->CurrentTasklistName(), QStringLiteral("Home (2)"));
+    const QString unique = Db->CurrentTasklistName();
+    EXPECT_NE(unique, QStringLiteral("Home"));
+    EXPECT_FALSE(Db->TasklistPath(unique).isEmpty());
     EXPECT_EQ(Db->GetTaskDescription(Work, 0), QStringLiteral("#Wrong description#"));
     EXPECT_TRUE(Messages.Showed(QStringLiteral("Cannot get task description")));
 }

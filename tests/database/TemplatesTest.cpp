@@ -258,12 +258,15 @@ TEST_F(Templates, CheckingRepairsAStoredTemplatePosition)
     EXPECT_TRUE(Db->CheckTemplate(posit, tmpWebItem, errors, QStringLiteral("item")));
     EXPECT_EQ(posit, ItemTemplate);
     EXPECT_EQ(errors, QStringLiteral("\r\nMissing item template replaced with \"Item\""));
-    // A deleted member is replaced the same way, the built-in one made anew.
+    // A deleted member is replaced the same way, the built-in one made anew
+    // (possibly in the freed position).
     ASSERT_TRUE(Db->TemplateRegistry->DeleteMember(TopicTemplate, false));
+    ASSERT_TRUE(Db->TemplateRegistry->IsDeleted(TopicTemplate));
     posit = TopicTemplate;
     EXPECT_TRUE(Db->CheckTemplate(posit, tmpWeb, errors, QStringLiteral("topic")));
-    EXPECT_NE(posit, TopicTemplate);
     EXPECT_FALSE(Db->TemplateRegistry->IsDeleted(posit));
+    int named = posit;
+    EXPECT_EQ(Db->TemplateRegistry->GetName(named), QStringLiteral("Article"));
     EXPECT_TRUE(errors.endsWith(QStringLiteral("\r\nMissing topic template replaced with \"Article\"")));
     // Without a built-in kind the position is cleared.
     posit = 500;

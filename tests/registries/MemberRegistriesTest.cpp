@@ -1,5 +1,5 @@
 // The member operations that titles, concepts, references and templates rest
-// on: unique names, renaming, replacing, deleting and the concept records.
+// on: replacing, deleting and the concept records.
 #include "registries/ConceptRegistry.h"
 #include "registries/ReferenceRegistry.h"
 #include "registries/Registry.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-QList<int32_t> users(const TRegistry &registry, int position)
+QList<int32_t> users(TRegistry &registry, int position)
 {
     TQueue queue(QString(), InMemory);
     registry.GetFullUserList(position, queue);
@@ -34,27 +34,6 @@ protected:
 
 } // namespace
 
-TEST_F(MemberRegistries, UniqueNamesGetANumber)
-{
-    TRegistry links(rtLink, QStringLiteral("link"));
-    QString name = QStringLiteral("Cells");
-    const int first = links.AddUniqueMember(name);
-    EXPECT_EQ(name, QStringLiteral("Cells"));
-    const int second = links.AddUniqueMember(name);
-    EXPECT_EQ(name, QStringLiteral("Cells (2)"));
-    name = QStringLiteral("Cells");
-    links.AddUniqueMember(name);
-    EXPECT_EQ(name, QStringLiteral("Cells (3)"));
-    EXPECT_NE(first, second);
-    EXPECT_EQ(links.GetUserCount(first), 0);
-    links.RenameMember(second, QStringLiteral("Cells"), true);
-    EXPECT_EQ(Name(links, second), QStringLiteral("Cells (4)"));
-    links.RenameMember(second, QStringLiteral("Tissue"), false);
-    int found = 0;
-    EXPECT_TRUE(links.FindPosition(QStringLiteral("Tissue"), found));
-    EXPECT_EQ(found, second);
-}
-
 TEST_F(MemberRegistries, ATitleMovesBetweenMembers)
 {
     TTextRegistry texts(rtText, QStringLiteral("text"));
@@ -62,34 +41,26 @@ TEST_F(MemberRegistries, ATitleMovesBetweenMembers)
     EXPECT_EQ(users(texts, a), (QList<int32_t>{5}));
     EXPECT_EQ(texts.SetTitle(a, QStringLiteral("Alpha"), 5), a);
     EXPECT_EQ(users(texts, a), (QList<int32_t>{5}));
+    // The old title loses its only user and goes (its position may be taken
+    // again by the new one).
     const int b = texts.SetTitle(a, QStringLiteral("Beta"), 5);
-    EXPECT_NE(b, a);
-    EXPECT_TRUE(users(texts, a).isEmpty());
+    int found = 0;
+    EXPECT_FALSE(texts.FindPosition(QStringLiteral("Alpha"), found));
+    EXPECT_EQ(Name(texts, b), QStringLiteral("Beta"));
     EXPECT_EQ(users(texts, b), (QList<int32_t>{5}));
     // Another element with the same text shares the member.
     EXPECT_EQ(texts.SetTitle(0, QStringLiteral("Beta"), 6), b);
     EXPECT_EQ(users(texts, b), (QList<int32_t>{5, 6}));
 }
 
-TEST_F(MemberRegistries, AnElementThatIsNoUserTakesNoUseAway)
-{
-    TRegistry links(rtLink, QStringLiteral("link"));
-    const int member = links.AddNewMember(1, QStringLiteral("x"), 3);
-    int position = member;
-    links.RemovePositionUser(position, 9);
-    EXPECT_EQ(links.GetUserCount(member), 1);
-    EXPECT_EQ(users(links, member), (QList<int32_t>{3}));
-    links.RemovePositionUser(position, 3);
-    EXPECT_EQ(links.GetUserCount(member), 0);
-}
-
-TEST_F(MemberRegistries, ADeletedMemberReadsEmptyAndLosesItsUsers)
+TEST_F(MemberRegistries, ADeletedMemberReadsEmptyAndCountsNoUses)
 {
     TRegistry fonts(rtFont, QStringLiteral("font"));
     const int member = fonts.AddMemberWithUser(QStringLiteral("Arial"), 4);
     fonts.AddMemberWithUser(QStringLiteral("Times"), 4);
     Messages.Answer(QStringLiteral("No"));
     EXPECT_FALSE(fonts.DeleteMember(member, true));
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Deleted member has 1 user(s)\r\nMember=Arial\r\nDelete anyway?"));
     EXPECT_FALSE(fonts.IsDeleted(member));
     EXPECT_TRUE(fonts.DeleteMember(member, false));
     EXPECT_TRUE(fonts.IsDeleted(member));

@@ -26,6 +26,7 @@ TServiceDoubles::TServiceDoubles()
     QDir(FProgram.path()).mkpath(QStringLiteral("bin"));
     FOldMain = Services().SetMainWindow(&MainWindow);
     FOldElement = Services().SetElementWindow(&ElementWindow);
+    FOldElWind = SetElWindServices(&ElementWindow);
     FOldExchange = Services().SetExchange(&Exchange);
     FOldCollection = Services().SetCollection(&Collection);
     FOldRegistries = Services().SetRegistries(&Registries);
@@ -39,6 +40,7 @@ TServiceDoubles::~TServiceDoubles()
     SetMessageSink(FOldSink);
     Services().SetMainWindow(FOldMain);
     Services().SetElementWindow(FOldElement);
+    SetElWindServices(FOldElWind);
     Services().SetExchange(FOldExchange);
     Services().SetCollection(FOldCollection);
     Services().SetRegistries(FOldRegistries);

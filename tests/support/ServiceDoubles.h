@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/Shell.h"
+#include "elementwindow/ElementWindowServices.h"
 
 #include <QFont>
 #include <QList>
@@ -92,7 +93,9 @@ public:
     }
 };
 
-class TRecordingElementWindow : public TElementWindowServices {
+// The element window: the core's part of it and its own contract, installed
+// in both places.
+class TRecordingElementWindow : public TElWindServices {
 public:
     bool Present = false;
     int Element = 0;
@@ -111,6 +114,11 @@ public:
     void NewElement(int element) override { ShownElements << element; }
     void DisplayCurrentConcept(int conceptNo) override { DisplayedConcepts << conceptNo; }
     void SetTemplateUsed(int templatePosition) override { TemplatesUsed << templatePosition; }
+    // The modification flags added and the reload requests, in order.
+    QList<TModifyStatus> Modified;
+    int Reloads = 0;
+    void SetModified(TModifyStatus flags) override { Modified << flags; }
+    void SetElementReload(bool) override { ++Reloads; }
 };
 
 class TRecordingExchange : public TExchangeServices {
@@ -309,6 +317,7 @@ private:
     QString FOldProgramFolder;
     TMainWindowServices *FOldMain;
     TElementWindowServices *FOldElement;
+    TElWindServices *FOldElWind;
     TExchangeServices *FOldExchange;
     TCollectionContext *FOldCollection;
     TRegistryServices *FOldRegistries;

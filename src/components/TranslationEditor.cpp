@@ -1,0 +1,3 @@
+#include "components/TranslationEditor.h"
+
+void HideTranslationEditor() {}

@@ -1,0 +1,38 @@
+#pragma once
+// The element window as the rest of the program reaches it: the one contract
+// of the learning screen. It extends what the core already asks of the window
+// (TElementWindowServices of core/Services.h) by the operations that the
+// registries and the element components call. Every operation does the least
+// (nothing, false, 0) until the element window gives it its work; the window
+// installs itself here and as the core's element-window services, and tests
+// install recording doubles (tests/support/ServiceDoubles.h installs one in
+// both places).
+#include "core/Services.h"
+
+#include <cstdint>
+
+// Where a change of the displayed element's components must be written when
+// they are saved again (one bit per flag).
+enum TModifyFlag : uint8_t { modTemplate, modSource, modImposeOnSource, modImposeOnTemplate, modDetach };
+using TModifyStatus = uint8_t;
+
+constexpr TModifyStatus ModifyFlags(TModifyFlag flag)
+{
+    return TModifyStatus(1u << flag);
+}
+constexpr TModifyStatus operator|(TModifyFlag a, TModifyFlag b)
+{
+    return TModifyStatus(ModifyFlags(a) | ModifyFlags(b));
+}
+
+class TElWindServices : public TElementWindowServices {
+public:
+    // Adds the flags to the displayed element's modification state, so that
+    // its components are saved again.
+    virtual void SetModified(TModifyStatus flags) {}
+};
+
+// The one access point. An installed implementation must live while it is
+// installed; nullptr brings the default back. Returns what was installed.
+TElWindServices &ElWindServices();
+TElWindServices *SetElWindServices(TElWindServices *services);

@@ -1,0 +1,301 @@
+// Adding members by name into reused or appended positions, padding with
+// empty records, and deleting members.
+#include "registries/Registry.h"
+
+#include "core/HugeArray.h"
+#include "core/Messages.h"
+#include "core/ProcessValues.h"
+#include "core/ProgressBox.h"
+#include "core/RandomNumbers.h"
+#include "core/StrUtils.h"
+#include "database/Database.h"
+#include "database/ElementEnums.h"
+#include "platform/Exceptions.h"
+#include "platform/Rounding.h"
+#include "registries/Lexicon.h"
+
+#include <algorithm>
+
+// ---- Adding ----
+
+int TRegistry::AddMemberWithUser(const QString &name, int element)
+{
+    if (name.isEmpty())
+        return 0;
+    try {
+        SetSubset(0);
+        bool shut = false;
+        OpenRegistryFiles(shut);
+        int index = 0;
+        const int position =
+            FindIndex(name, index) ? AddIndexUser(index, element) : AddNewMember(index, name, element);
+        CloseRegistryFiles(shut);
+        return position;
+    } catch (const std::exception &) {
+        RegistryError(QStringLiteral("Cannot add item ") + name);
+        return 0;
+    }
+}
+
+int TRegistry::AddIndexUser(int index, int element)
+{
+    if (SubsetNo != 0)
+        ErrorMsg(QStringLiteral("SubsetNo<>0 at AddIndexUser"));
+    if (!Members)
+        return 0;
+    int position = Members->GetItem(index);
+    const int result = position;
+    if (element != 0)
+        AddPositionUser(position, element);
+    return result;
+}
+
+int TRegistry::AddNewMember(int index, const QString &name, int user)
+{
+    if (name.isEmpty())
+        return 0;
+    if (SubsetNo != 0)
+        ErrorMsg(QStringLiteral("SubsetNo<>0 at AddItem"));
+    try {
+        bool shut = false;
+        OpenRegistryFiles(shut);
+        if (!Members)
+            throw Exception(QStringLiteral("No member order loaded"));
+        int &size = RegistrySize[SubsetNo];
+        index = std::clamp(index, 1, size + 1);
+        Members->Insert(index, 1, size);
+        const int position = GetNewPosition();
+        if (position > LastPosition)
+            LastPosition = position;
+        Members->SetItem(index, position);
+        // A reused position may still have the users file of the member that
+        // had it before.
+        DeleteUsersFile(position);
+        TRegistryMemberRecord record;
+        if (TheType == rtText)
+            record.Format = 3;
+        record.TextPtr = int32_t(RtxSize() + 1);
+        WriteMemberName(position, record, name);
+        WriteMemberRecord(position, record);
+        if (user != 0) {
+            int at = position;
+            AddPositionUser(at, user);
+        }
+        CloseRegistryFiles(shut);
+        if (TRegistry *lexicon = TextLexicon())
+            AddToLexicon(*lexicon, name, position);
+        return position;
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot add new registry member"), &e);
+        return 0;
+    }
+}
+
+int TRegistry::GetNewPosition()
+{
+    // Appending goes past every record the registry has known, even when the
+    // file lost some: never onto the position of a live member.
+    int n = 0;
+    try {
+        n = int(GetLastPosition());
+        if (n == 0 && LastPosition == 0)
+            return 1;
+        if (RecovRegistry)
+            return std::max(n, int(LastPosition)) + 1;
+        for (int probe = 0; probe < 10 && n > 0; ++probe) {
+            const int p = int(Round(Random() * (n - 1))) + 1;
+            const TRegistryMemberRecord record = ReadMemberRecord(p);
+            if (record.TextPtr == 0 && record.RedirectPtr == 0 && record.Slot == 0)
+                return p;
+        }
+        return std::max(n, int(LastPosition)) + 1;
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot allocate new registry position"), &e);
+        return std::max(n, int(LastPosition)) + 1;
+    }
+}
+
+int TRegistry::AddUniqueMember(QString &name)
+{
+    try {
+        bool shut = false;
+        OpenRegistryFiles(shut);
+        MakeUnique(name);
+        const int position = AddMember(name);
+        CloseRegistryFiles(shut);
+        return position;
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot add unique registry member"), &e);
+        return 0;
+    }
+}
+
+int TRegistry::AddDeletedMember()
+{
+    try {
+        bool shut = false;
+        OpenRegistryFiles(shut);
+        const int n = GetLastPosition();
+        WriteMemberRecord(n + 1, TRegistryMemberRecord());
+        LastPosition = GetLastPosition();
+        CloseRegistryFiles(shut);
+        return LastPosition;
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot add empty registry member"), &e);
+        return 0;
+    }
+}
+
+bool TRegistry::FillEmpty(int upTo)
+{
+    if (LastPosition >= upTo)
+        return true;
+    bool result = false;
+    std::unique_ptr<TProgressBox> box;
+    SetWaitCursor();
+    try {
+        bool shut = false;
+        OpenRegistryFiles(shut);
+        const int missing = upTo - LastPosition;
+        if (missing > 50) {
+            box = std::make_unique<TProgressBox>(Services().ElementWindow().DialogOwner());
+            box->Show(QStringLiteral("Filling out the registry"), missing);
+        }
+        int added = 0;
+        while (LastPosition < upTo) {
+            const int before = LastPosition;
+            AddDeletedMember();
+            if (LastPosition <= before)
+                throw EWriteError(QStringLiteral("No record added"));
+            if (box && ++added % 10 == 0)
+                box->ShowDone(added);
+        }
+        result = LastPosition == upTo;
+        box.reset();
+        CloseRegistryFiles(shut);
+    } catch (const std::exception &) {
+        box.reset();
+        ErrorMsg(QStringLiteral("Cannot fill out translation registry up to position ") + QString::number(upTo));
+        result = false;
+    }
+    RestoreCursor();
+    return result;
+}
+
+// ---- Deleting ----
+
+bool TRegistry::DeleteMember(int position, bool confirm)
+{
+    if (CheckPosition(position))
+        return false;
+    // A member that is gone already is not deleted again.
+    int end = position;
+    IsRedirected(end);
+    if (IsDeleted(end))
+        return false;
+    // The users of concepts, links and templates let go of them first.
+    if (FOwner) {
+        switch (TheType) {
+        case rtConcept:
+            FOwner->RemoveConceptLinks(position);
+            break;
+        case rtLink:
+            FOwner->RemoveLinkLinks(position);
+            break;
+        case rtTemplate:
+            FOwner->RemoveTemplateUsership(position, false);
+            break;
+        default:
+            break;
+        }
+        if (IsDeleted(end))
+            return true;
+    }
+    const TSubsetNo remembered = SubsetNo;
+    SetSubset(0);
+    DeleteSubsetMember(0, position, confirm);
+    SetSubset(remembered);
+    return IsDeleted(end);
+}
+
+void TRegistry::DeleteSubsetMember(TSubsetNo subset, int position, bool confirm)
+{
+    if (TheType == rtLexicon)
+        confirm = false;
+    const int asked = position;
+    try {
+        bool shut = false;
+        OpenRegistryFiles(shut);
+        const QString name = GetName(position);
+        TRegistryMemberRecord record = ReadMemberRecord(position);
+        if (confirm && record.UserCount > 0
+            && AskYesNo(QStringLiteral("Deleted member has ") + QString::number(record.UserCount)
+                        + QStringLiteral(" user(s)\r\nMember=") + OneLineText(name)
+                        + QStringLiteral("\r\nDelete anyway?"))
+                   != mrYes) {
+            CloseRegistryFiles(shut);
+            return;
+        }
+        if (!DeleteMemberFiles(position, record)) {
+            CloseRegistryFiles(shut);
+            return;
+        }
+        const int index = GetIndex(position);
+        if (index == 0)
+            RegistryError(QStringLiteral("Cannot find deleted member in the registry index: ") + MemberStr(position));
+        else
+            Members->Delete(index, RegistrySize[SubsetNo]);
+        if (record.UserCount <= 0)
+            record.Slot = 0;
+        BlankMemberText(record.TextPtr, record.TextLen);
+        record.TextPtr = 0;
+        record.Format = 0;
+        record.SlotData = 0;
+        if (position != asked)
+            RegistryError(QStringLiteral("Deleted member position mismatch:\r\n   Original position: ")
+                          + QString::number(asked) + QStringLiteral("\r\n   Deleted position: ")
+                          + QString::number(position));
+        WriteMemberRecord(position, record);
+        if (TheType == rtText) {
+            DeleteTranslation(position);
+            if (TRegistry *lexicon = TextLexicon())
+                RemoveFromLexicon(*lexicon, name, position);
+        }
+        CloseRegistryFiles(shut);
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot delete registry member #") + QString::number(asked), &e);
+    }
+}
+
+void TRegistry::DeleteTranslation(int position)
+{
+    TRegistry *translation = FOwner ? FOwner->TranslationRegistry : nullptr;
+    if (!translation || position > translation->LastPosition || translation->IsDeleted(position))
+        return;
+    translation->DeleteMember(position, false);
+}
+
+void TRegistry::RegistrationWarning(int position, const QString &name, int element)
+{
+    QString text = QStringLiteral("Unregistered user of ") + RegistryName + QStringLiteral(" registry member:");
+    if (position != 0)
+        text += QStringLiteral("\r\n") + MemberStr(position);
+    else if (!name.isEmpty())
+        text += QStringLiteral("\r\n") + name;
+    QString user;
+    if (TheType == rtLexicon) {
+        TRegistry *texts = FOwner ? FOwner->TextRegistry : nullptr;
+        int at = element;
+        user = QStringLiteral("Using Text: ") + (texts ? texts->GetShortName(at) : QString());
+    } else if (TheType == rtPhonetic1 || TheType == rtPhonetic2) {
+        user = QStringLiteral("Using Twin #") + QString::number(element);
+    } else {
+        user = ElementDescription(element);
+    }
+    ErrorMsg(text + QStringLiteral("\r\n") + user);
+}
+
+int TRegistry::IntegrateFile(QString &name, QString &file, bool keepSlot)
+{
+    return AddMember(name);
+}

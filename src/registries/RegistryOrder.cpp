@@ -1,0 +1,380 @@
+// The name order and the subsets of a registry: index arrays and their
+// files, lookups by bisection, unique names and the rebuilding of the order.
+#include "registries/Registry.h"
+
+#include "components/TranslationEditor.h"
+#include "core/Files.h"
+#include "core/HugeArray.h"
+#include "core/InputDialogs.h"
+#include "core/Messages.h"
+#include "core/ProgressBox.h"
+#include "core/RandomNumbers.h"
+#include "database/Database.h"
+#include "platform/ByteOrder.h"
+#include "platform/Exceptions.h"
+
+#include <QFile>
+#include <algorithm>
+
+namespace {
+
+// Name order: upper-cased forms first; names equal that way but not
+// identical by their own code units, descending (apple, Apple, APPLE).
+int CompareNames(const QString &a, const QString &aUpper, const QString &b, const QString &bUpper)
+{
+    const int upper = aUpper.compare(bUpper);
+    if (upper != 0)
+        return upper;
+    return -a.compare(b);
+}
+
+} // namespace
+
+// ---- Subsets ----
+
+QString TRegistry::GetSubsetFileName(int No) const
+{
+    if (No == 0)
+        return GetRegistryFileName() + QStringLiteral(".ptr");
+    return GetRegistryFileName() + QStringLiteral(".su") + QString::number(No);
+}
+
+void TRegistry::SetSubset(TSubsetNo No)
+{
+    if (No == SubsetNo && Loaded[No])
+        return;
+    try {
+        if (No >= RegistrySubsets)
+            throw ERangeError(QStringLiteral("No such subset"));
+        if (No != 0)
+            HideTranslationEditor();
+        SubsetNo = No;
+        LoadMembers(No);
+        Members = MembersArray[No].get();
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Error setting registry subset #") + QString::number(No), &e);
+    }
+}
+
+void TRegistry::LoadMembers(int No)
+{
+    if (Loaded[No])
+        return;
+    try {
+        auto array = std::make_unique<THugeArray>();
+        // Read only: a registry that is only read needs no writable files.
+        QFile file(ResolvePathCase(GetSubsetFileName(No)));
+        if (file.exists()) {
+            if (!file.open(QIODevice::ReadOnly))
+                throw EFOpenError(QStringLiteral("Cannot open ") + file.fileName());
+            const QByteArray bytes = file.readAll();
+            array->ArrayData.resize(size_t(bytes.size() / 4));
+            for (size_t i = 0; i < array->ArrayData.size(); ++i)
+                array->ArrayData[i] = GetLE<int32_t>(bytes.constData() + 4 * i);
+        }
+        RegistrySize[No] = array->ArraySize();
+        array->modified = false;
+        MembersArray[No] = std::move(array);
+        Loaded[No] = true;
+    } catch (const std::exception &e) {
+        FatalError(QStringLiteral("Cannot load registry members"), &e);
+    }
+}
+
+void TRegistry::SaveMembers(int No)
+{
+    if (!SaveRegistrySubsets || !Loaded[No] || !MembersArray[No])
+        return;
+    try {
+        MembersArray[No]->SaveArray(GetSubsetFileName(No), RegistrySize[No]);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error saving registry members"), &e);
+    }
+}
+
+void TRegistry::SaveAllMembers()
+{
+    for (int No = 0; No < RegistrySubsets; ++No)
+        SaveMembers(No);
+}
+
+void TRegistry::FreeMembers(int No)
+{
+    if (Members && Members == MembersArray[No].get())
+        Members = nullptr;
+    MembersArray[No].reset();
+    Loaded[No] = false;
+}
+
+void TRegistry::FreeAllMembers(bool WithFirst)
+{
+    try {
+        for (int No = WithFirst ? 0 : 1; No < RegistrySubsets; ++No)
+            FreeMembers(No);
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Error releasing member arrays"), &e);
+    }
+}
+
+void TRegistry::ReloadMembers(int TheSubset)
+{
+    FreeMembers(TheSubset);
+    SubsetNo = 255;
+    SetSubset(TSubsetNo(TheSubset));
+}
+
+bool TRegistry::GetNextSubset(TSubsetNo &NewSubset)
+{
+    NewSubset = SubsetNo;
+    if (SubsetNo >= RegistrySubsets - 1) {
+        InfoMsg(QStringLiteral("Last registry subset in use"));
+        return false;
+    }
+    NewSubset = TSubsetNo(SubsetNo + 1);
+    return true;
+}
+
+void TRegistry::DeleteSubset(int No)
+{
+    if (No <= 0 || No >= RegistrySubsets) {
+        ErrorMsg(QStringLiteral("Cannot delete registry subset #") + QString::number(No));
+        return;
+    }
+    try {
+        CloseRegistryFiles(true);
+        for (int i = No; i < RegistrySubsets; ++i) {
+            if (Loaded[i])
+                FreeMembers(i);
+            RegistrySize[i] = 0;
+            const QString file = ResolvePathCase(GetSubsetFileName(i));
+            if (QFile::exists(file))
+                DeleteFileSafe(file);
+            if (i == RegistrySubsets - 1)
+                break;
+            const QString next = ResolvePathCase(GetSubsetFileName(i + 1));
+            if (QFile::exists(next))
+                QFile::rename(next, GetSubsetFileName(i));
+            if (Loaded[i + 1]) {
+                MembersArray[i] = std::move(MembersArray[i + 1]);
+                RegistrySize[i] = RegistrySize[i + 1];
+                RegistrySize[i + 1] = 0;
+                Loaded[i] = true;
+                Loaded[i + 1] = false;
+            }
+        }
+        // A current subset that moved is current again under its new number.
+        if (SubsetNo >= No && SubsetNo < RegistrySubsets) {
+            const TSubsetNo current = SubsetNo == No ? 0 : TSubsetNo(SubsetNo - 1);
+            SubsetNo = 255;
+            SetSubset(current);
+        }
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot delete registry subset #") + QString::number(No), &e);
+    }
+}
+
+// ---- Index and position ----
+
+int TRegistry::GetPosition(int index)
+{
+    try {
+        if (index < 1) {
+            InfoMsg(QStringLiteral("Registry.GetPosition(index) for index<1"));
+            return 0;
+        }
+        const int size = SubsetNo < RegistrySubsets ? RegistrySize[SubsetNo] : 0;
+        if (index <= size && Members)
+            return Members->GetItem(index);
+        if (index == size + 1)
+            return 0;
+        ErrorMsg(QStringLiteral("Registry.GetPosition(index) for index>RegistrySize"));
+        return 0;
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Error accessing registry memory"), &e);
+        return 0;
+    }
+}
+
+int TRegistry::GetIndex(int position)
+{
+    if (position <= 0 || !Members || SubsetNo >= RegistrySubsets)
+        return 0;
+    try {
+        return Members->Locate(position, RegistrySize[SubsetNo]);
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Error computing registry member index"), &e);
+        return 0;
+    }
+}
+
+// ---- Lookups ----
+
+bool TRegistry::FindIndexExt(const QString &name, int &index)
+{
+    QString word = name;
+    try {
+        CleanRegistryText(word);
+        const QString upper = word.toUpper();
+        bool shut = false;
+        OpenRegistryFiles(shut);
+        const int n = SubsetNo < RegistrySubsets ? RegistrySize[SubsetNo] : 0;
+        int lo = 1, hi = n, mid = (lo + hi) / 2, last = 0;
+        QString probe, probeUpper;
+        while (lo <= mid && mid <= hi) {
+            int position = GetPosition(mid);
+            probe = GetName(position);
+            probeUpper = probe.toUpper();
+            last = mid;
+            if (word == probe) {
+                index = mid;
+                CloseRegistryFiles(shut);
+                return true;
+            }
+            const int order = CompareNames(word, upper, probe, probeUpper);
+            if (order < 0)
+                hi = hi > mid ? mid : hi - 1;
+            else
+                lo = lo < mid ? mid : lo + 1;
+            mid = (lo + hi) / 2;
+        }
+        if (last == 0)
+            index = 1;
+        else
+            index = CompareNames(word, upper, probe, probeUpper) < 0 ? last : last + 1;
+        CloseRegistryFiles(shut);
+        return false;
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot find registry member index for:") + word, &e);
+        return false;
+    }
+}
+
+bool TRegistry::FindIndex(const QString &name, int &index)
+{
+    const TSubsetNo remembered = SubsetNo;
+    const bool top = InTopSubset();
+    bool found = false;
+    try {
+        if (top)
+            SetSubset(0);
+        if (SubsetNo >= RegistrySubsets || RegistrySize[SubsetNo] == 0) {
+            index = 1;
+        } else {
+            bool shut = false;
+            OpenRegistryFiles(shut);
+            found = FindIndexExt(name, index);
+            CloseRegistryFiles(shut);
+        }
+        if (top)
+            SetSubset(remembered);
+        return found;
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot proceed with registry search"), &e);
+        return false;
+    }
+}
+
+bool TRegistry::FindPosition(const QString &name, int &position)
+{
+    position = 0;
+    bool found = false;
+    const TSubsetNo remembered = SubsetNo;
+    const bool top = InTopSubset();
+    try {
+        if (top)
+            SetSubset(0);
+        if (SubsetNo < RegistrySubsets && RegistrySize[SubsetNo] > 0) {
+            int index = 0;
+            found = FindIndex(name, index);
+            position = GetPosition(index);
+        }
+        if (top)
+            SetSubset(remembered);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error searching for a registry member position"), &e);
+    }
+    return found;
+}
+
+bool TRegistry::MakeUnique(QString &name)
+{
+    UseTopSubset = true;
+    CleanRegistryText(name);
+    bool changed = false;
+    int index = 0;
+    while (FindIndex(name, index)) {
+        name += QChar(u'!' + RandomInt(u'~' - u'!' + 1));
+        changed = true;
+    }
+    UseTopSubset = false;
+    return changed;
+}
+
+bool TRegistry::GetUniqueName(QString &name, bool query)
+{
+    CleanRegistryText(name);
+    if (query && ConfirmationsOn
+        && !InputTextDefault(QStringLiteral("New registry member name"), QStringLiteral("Unique name:"), name))
+        return false;
+    MakeUnique(name);
+    return true;
+}
+
+// ---- Rebuilding the name order ----
+
+void TRegistry::Reindex()
+{
+    const TSubsetNo remembered = SubsetNo;
+    std::unique_ptr<TProgressBox> box;
+    try {
+        SetSubset(0);
+        if (!Members)
+            return;
+        const int reported = RegistrySize[0];
+        RegistrySize[0] = 0;
+        Members->ResetArray();
+        if (LastPosition > 1000) {
+            box = std::make_unique<TProgressBox>(Services().ElementWindow().DialogOwner());
+            box->Show(QStringLiteral("Reindexing registry"), LastPosition);
+        }
+        bool shut = false;
+        OpenRegistryFiles(shut);
+        struct TEntry {
+            QString Name, Upper;
+            int Position;
+        };
+        std::vector<TEntry> entries;
+        for (int p = 1; p <= LastPosition; ++p) {
+            if (box && p % 300 == 0)
+                box->ShowDone(p);
+            const TRegistryMemberRecord record = ReadMemberRecord(p);
+            if (record.TextPtr == 0 || record.Redirect != redNone)
+                continue;
+            QString name = ExtractText(record.TextPtr, record.TextLen);
+            QString upper = name.toUpper();
+            entries.push_back({std::move(name), std::move(upper), p});
+        }
+        std::stable_sort(entries.begin(), entries.end(), [](const TEntry &a, const TEntry &b) {
+            return CompareNames(a.Name, a.Upper, b.Name, b.Upper) < 0;
+        });
+        const bool reportDuplicates = TheType == rtTranslation || TheType == rtComment;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (reportDuplicates && i > 0 && entries[i].Name == entries[i - 1].Name) {
+                int p = entries[i].Position;
+                ErrorMsg(QStringLiteral("Duplicate name: ") + GetShortName(p));
+            }
+            Members->Insert(RegistrySize[0] + 1, 1, RegistrySize[0]);
+            Members->SetItem(RegistrySize[0], entries[i].Position);
+        }
+        if (RegistrySize[0] != reported)
+            ErrorMsg(QStringLiteral("Wrong size of registry index\r\nReported: ") + QString::number(reported)
+                     + QStringLiteral("\r\nFound: ") + QString::number(RegistrySize[0]));
+        SetSubset(remembered);
+        CloseRegistryFiles(shut);
+        box.reset();
+        InfoMsg(QStringLiteral("Registry checkup complete"));
+    } catch (const std::exception &e) {
+        box.reset();
+        RegistryError(QStringLiteral("Cannot rebuild the registry index"), &e);
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+// What every registry must keep true, checked from its files: subset 0 lists
+// the live, unredirected members once each in name order, and a member's use
+// count is the length of its user list but for the uses that list no user
+// (countOnly gives those of each member that has them; without it any member
+// may have such uses; a lexicon member lists at most 499); a member's chain
+// head is set exactly while its users are in its chain.
+#include "registries/Registry.h"
+
+#include "core/Queue.h"
+
+#include <QFile>
+#include <QMap>
+#include <algorithm>
+#include <optional>
+#include <gtest/gtest.h>
+
+inline void ExpectSoundRegistry(TRegistry &registry, const std::optional<QMap<int, int>> &countOnly = {})
+{
+    SCOPED_TRACE(registry.RegistryName.toStdString());
+    const TSubsetNo subset = registry.SubsetNo;
+    registry.SetSubset(0);
+    ASSERT_EQ(registry.LastPosition, registry.GetLastPosition());
+    QFile file(registry.GetRegistryFileName() + QStringLiteral(".mem"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray mem = file.readAll();
+    QList<int> live;
+    for (int p = 1; p <= registry.LastPosition; ++p) {
+        const TRegistryMemberRecord r = MemberRecordFromBytes(
+            mem.mid(qsizetype(p - 1) * RegistryMemberRecordSize, RegistryMemberRecordSize));
+        if (r.TextPtr == 0)
+            continue;
+        if (r.Redirect == redNone)
+            live << p;
+        TQueue queue(QString(), InMemory);
+        registry.GetFullUserList(p, queue);
+        if (registry.TheType == rtLexicon && r.UserCount > MaxLexiconUsers)
+            EXPECT_EQ(queue.Size, MaxLexiconUsers) << "member " << p;
+        else if (countOnly)
+            EXPECT_EQ(r.UserCount, queue.Size + countOnly->value(p)) << "member " << p;
+        else
+            EXPECT_GE(r.UserCount, queue.Size) << "member " << p;
+        EXPECT_EQ(r.UserListHead != 0, queue.Size > 0 && !QFile::exists(registry.UsersFileName(p)))
+            << "member " << p;
+    }
+    QList<int> order;
+    for (int i = 1; i <= registry.RegistrySize[0]; ++i)
+        order << registry.GetPosition(i);
+    QList<int> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, live) << "subset 0 holds every live, unredirected member once";
+    for (int i = 1; i < order.size(); ++i) {
+        int a = order[i - 1], b = order[i];
+        const QString first = registry.GetName(a), second = registry.GetName(b);
+        const int upper = first.toUpper().compare(second.toUpper());
+        EXPECT_TRUE(upper < 0 || (upper == 0 && first.compare(second) >= 0))
+            << "name order at " << i << ": " << first.toStdString() << " before " << second.toStdString();
+    }
+    registry.SetSubset(subset);
+}
