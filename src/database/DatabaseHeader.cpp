@@ -81,7 +81,6 @@ bool TDatabase::ReadDataRecord(const QString &FileName)
         else
             SetFirstDay();
         ReadOptimizationRecord();
-        MemoryServices().AllocateOptimizationRecord(OptimizationRecord);
         // The memory model belongs to the process-wide collection: another
         // collection opened beside it (an import's) leaves it alone.
         if (FProcessWide)
