@@ -3,6 +3,7 @@
 // collection, files written straight into its slots or outside it, the free
 // list as it is on disk, and members with slots.
 #include "database/CollectionFixture.h"
+#include "database/RepairFixture.h"
 
 #include "core/FileCopy.h"
 #include "core/Queue.h"
@@ -36,9 +37,16 @@ private:
     TCopyProgress *FPrevious = nullptr;
 };
 
-class FilespaceFixture : public CollectionFixture {
+// The helpers over a collection fixture (the ordinary one or the repair's).
+template <class Base>
+class TFilespaceHelpers : public Base {
 protected:
-    void SetUp() override { ASSERT_TRUE(CreateCollection()); }
+    using Base::CollectionFolder;
+    using Base::Db;
+    using Base::FileBytes;
+    using Base::HeaderBytes;
+
+    void SetUp() override { ASSERT_TRUE(this->CreateCollection()); }
 
     TFilespace &Space() { return *Db->Filespace; }
     QString Elements() const { return CollectionFolder() + QStringLiteral("/elements"); }
@@ -91,3 +99,5 @@ protected:
 private:
     QTemporaryDir FOutside;
 };
+
+using FilespaceFixture = TFilespaceHelpers<CollectionFixture>;
