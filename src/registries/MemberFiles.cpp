@@ -4,6 +4,7 @@
 // check of a member's slot and the deletion of a member's files.
 #include "registries/Registry.h"
 
+#include "core/FileCopy.h"
 #include "core/FileKinds.h"
 #include "core/FileTypes.h"
 #include "core/Files.h"
@@ -303,6 +304,41 @@ bool TRegistry::IsLinked(int position)
         ErrorMsgExc(QStringLiteral("Cannot determine external link status at #") + MemberStr(position), &e);
         return false;
     }
+}
+
+// ---- Replacing a member's file ----
+
+bool TRegistry::OverwriteRegistryFile(int position, const QString &FileName, bool Confirm)
+{
+    TFilespace *space = FileSpace();
+    if (!space || position == 0)
+        return false;
+    int32_t slot = SlotFromPosition(position);
+    if (slot == 0) {
+        slot = space->AllocateFileSpaceSlot(true, true);
+        if (slot <= 0)
+            return false;
+        SetSlot(position, slot);
+    }
+    TFileStatus status = fsNone;
+    int at = position;
+    const QString target = DirectFileFromPosition(at, faPrimaryNOP, status);
+    if (Confirm) {
+        at = position;
+        QString name = GetName(at);
+        ShortenAndTrim(name, 50);
+        if (!AskOverwriteFile(target, FileName, QStringLiteral("registry file:\r\nName: \"") + name + u'"'))
+            return false;
+    }
+    // The new file first: the old one goes only when the copy is in place
+    // under another name.
+    const QString copy = space->GetFileSpaceFile(slot, SlotFileExtension(FileName), faPrimaryNOP);
+    if (space->CopyToFileSpaceSlot(FileName, slot) != slot)
+        return false;
+    if (status == fsExists && target != copy)
+        DeleteFileSafe(target);
+    SetFormatFromFile(position, FileName);
+    return true;
 }
 
 // ---- Link files ----

@@ -423,6 +423,11 @@ public:
     // The member's file is a link to a file outside the collection (texts,
     // images, sounds, videos and binaries only).
     bool IsLinked(int position);
+    // Replaces the member's file by a copy of FileName (a slot is taken for a
+    // member without one) and sets the format from its extension; with
+    // Confirm the user is asked first. The old file goes only once the copy
+    // is in place. True when the file was replaced.
+    bool OverwriteRegistryFile(int position, const QString &FileName, bool Confirm);
     // Writes the member's link file (one line, UTF-8) naming Filename.
     void CreateLinkFile(int position, const QString &Filename);
     // Takes a file in as a member that links to it where it is; the new

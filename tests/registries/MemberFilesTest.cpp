@@ -252,6 +252,41 @@ TEST_F(MemberFiles, TextsMadePlainLoseTheirFilesAndSlots)
     CheckInvariants();
 }
 
+TEST_F(MemberFiles, AMembersFileIsReplacedByACopy)
+{
+    TRegistry &images = *Db->ImageRegistry;
+    Allocate(40);
+    const int cat = Member(images, "cat", 37, 2);
+    Write(SlotFile(37, "jpg"), "old picture");
+    const QString png = Outside("new.png", "new picture");
+    // Refused: nothing changes.
+    Messages.Answer("No");
+    EXPECT_FALSE(images.OverwriteRegistryFile(cat, png, true));
+    EXPECT_TRUE(Messages.Last().contains("registry file:\r\nName: \"cat\""));
+    EXPECT_EQ(Read(SlotFile(37, "jpg")), "old picture");
+    Messages.Answer("Yes");
+    EXPECT_TRUE(images.OverwriteRegistryFile(cat, png, true));
+    EXPECT_EQ(Read(SlotFile(37, "png")), "new picture");
+    EXPECT_FALSE(Exists(SlotFile(37, "jpg")));
+    int at = cat;
+    EXPECT_EQ(images.GetFormat(at), 5);
+    // A copy that fails keeps the old file.
+    const QString gif = Outside("new.gif", "a longer new picture");
+    {
+        TCancelledCopies cancelled;
+        EXPECT_FALSE(images.OverwriteRegistryFile(cat, gif, false));
+    }
+    EXPECT_EQ(Read(SlotFile(37, "png")), "new picture");
+    EXPECT_EQ(images.GetFormat(at), 5);
+    // A member without a slot gets one.
+    const int dog = Member(images, "dog", 0, 2);
+    EXPECT_TRUE(images.OverwriteRegistryFile(dog, gif, false));
+    const int slot = images.SlotFromPosition(dog);
+    ASSERT_NE(slot, 0);
+    EXPECT_EQ(Read(SlotFile(slot, "gif")), "a longer new picture");
+    CheckInvariants();
+}
+
 // ---- The repair's check of one slot ----
 
 TEST_F(MemberFiles, AMemberFileLeavesASlotShareWithAForeignFile)
