@@ -93,9 +93,11 @@ public:
             f.open(QIODevice::WriteOnly);
             f.write("jpeg");
         }
+        // Registries that held nothing left no files: the folders are not
+        // checked.
         Db = std::make_unique<TDatabase>();
         QString path = Path;
-        Db->OpenDatabase(path, true);
+        Db->OpenDatabase(path, false);
         Db->Filespace->AllocatedSlots = n;
     }
     ~TFilledFileSpace()
