@@ -51,9 +51,7 @@ class TFilledFileSpace {
 public:
     explicit TFilledFileSpace(int n)
     {
-        EnsureApplication("bench_filespace");
-        SetMessageSink(&FSink);
-        SetProgramFolder(FDir.filePath(QStringLiteral("program")));
+        PrepareBench("bench_filespace", FDir, FSink);
         Path = FDir.filePath(QStringLiteral("bench.kno"));
         {
             TDatabase db;
