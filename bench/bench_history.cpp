@@ -6,6 +6,7 @@
 // the files is not timed. QV_BENCH_HISTORY_SCALE divides the record counts
 // (for a quick run).
 #include "BenchSupport.h"
+#include "HistoryBench.h"
 
 #include "core/Files.h"
 #include "database/FileScopes.h"
@@ -20,45 +21,6 @@ namespace {
 
 const int64_t Scale =
     qEnvironmentVariableIsSet("QV_BENCH_HISTORY_SCALE") ? qEnvironmentVariableIntValue("QV_BENCH_HISTORY_SCALE") : 1;
-
-QString historyFile(TDatabase &db)
-{
-    return db.GetInfoPath() + QStringLiteral("/RepetitionHistory.dat");
-}
-
-// Writes the history file: record n (from 1) comes from owner(n) and leads
-// back to next(n).
-template <class Owner, class Next> void writeHistory(TDatabase &db, int64_t count, Owner owner, Next next)
-{
-    QFile f(historyFile(db));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        std::abort();
-    TRepHistRecord r;
-    ClearRepetitionRecord(r);
-    r.TheHour = 10;
-    r.LastInterval = 1;
-    QByteArray block;
-    block.reserve(TRepHistRecord::Size * 100000);
-    for (int64_t n = 1; n <= count; ++n) {
-        owner(n, r);
-        r.Next = int32_t(next(n));
-        block += r.Write();
-        if (block.size() >= TRepHistRecord::Size * 100000) {
-            f.write(block);
-            block.clear();
-        }
-    }
-    f.write(block);
-}
-
-void setHead(TDatabase &db, int element, int head)
-{
-    TRecordsScope records(db);
-    TItemInfo info;
-    db.GetItemInfo(element, info);
-    info.RepHistPtr = head;
-    db.SetItemInfo(element, info);
-}
 
 // One collection at a time: the history benchmarks share the last one made.
 struct TBenchHistory {
@@ -98,7 +60,7 @@ TBenchHistory &spreadChain(int64_t records, int64_t chain)
     b.Collection->AddElements(1, etTopic);
     b.Element = db.ItemInfoSize();
     const int64_t step = records / chain;
-    writeHistory(
+    WriteBenchHistory(
         db, records,
         [&](int64_t n, TRepHistRecord &r) {
             const bool own = n % step == 0;
@@ -108,7 +70,7 @@ TBenchHistory &spreadChain(int64_t records, int64_t chain)
             r.RepDate = db.DayNoToDate(1) + 10.0 / 24;
         },
         [&](int64_t n) { return n % step == 0 ? n - step : 0; });
-    setHead(db, b.Element, int(chain * step));
+    SetBenchHistoryHead(db, b.Element, int(chain * step));
     return b;
 }
 
@@ -124,7 +86,7 @@ TBenchHistory &interleaved(int64_t records, int items)
     b.Collection->AddElements(items, etItem);
     const int first = db.ItemInfoSize() - items + 1;
     const TDateTime day1 = db.DayNoToDate(1) + 10.0 / 24;
-    writeHistory(
+    WriteBenchHistory(
         db, records,
         [&](int64_t n, TRepHistRecord &r) {
             const int64_t repetition = (n - 1) / items + 1;
@@ -135,7 +97,7 @@ TBenchHistory &interleaved(int64_t records, int items)
         },
         [&](int64_t n) { return n > items ? n - items : 0; });
     for (int i = 0; i < items; ++i)
-        setHead(db, first + i, int(records - items + 1 + i));
+        SetBenchHistoryHead(db, first + i, int(records - items + 1 + i));
     return b;
 }
 

@@ -31,7 +31,8 @@ namespace {
 constexpr int DaysInUse = 100;
 constexpr int TodayNo = DaysInUse + 1;
 
-// The memory model's least arithmetic: the interval grows by the A-Factor.
+// The memory model's least arithmetic: the interval grows by the A-Factor
+// (the commit is the model's own).
 class TPlainMemory : public TMemoryServices {
 public:
     void ComputeRepetitionParameters(TItemOptimizationData &data) override
@@ -44,15 +45,6 @@ public:
     void ComputeNewInterval(TItemOptimizationData &data) override
     {
         data.NewInterval = int(std::max<int64_t>(1, Round(std::max(data.OldInterval, 1) * data.AFactor)));
-    }
-    void CommitOptimizationRecord(TItemOptimizationData &data) override
-    {
-        data.Repetitions = data.NewRepetitions;
-        data.Lapses = data.NewLapses;
-        data.OldInterval = data.NewInterval;
-        data.AFactor = data.NewAFactor;
-        data.UFactor = data.NewUFactor;
-        data.LastRepetition = data.Today;
     }
 };
 

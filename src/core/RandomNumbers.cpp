@@ -10,6 +10,12 @@ std::mt19937 &generator()
     return g;
 }
 
+std::function<double()> &testSource()
+{
+    static std::function<double()> source;
+    return source;
+}
+
 } // namespace
 
 void RandSeed(uint32_t seed)
@@ -19,6 +25,8 @@ void RandSeed(uint32_t seed)
 
 double Random()
 {
+    if (const auto &source = testSource())
+        return source();
     return std::uniform_real_distribution<double>(0.0, 1.0)(generator());
 }
 
@@ -27,4 +35,9 @@ int RandomInt(int n)
     if (n < 1)
         return 0;
     return std::uniform_int_distribution<int>(0, n - 1)(generator());
+}
+
+void SetRandomForTesting(std::function<double()> source)
+{
+    testSource() = std::move(source);
 }

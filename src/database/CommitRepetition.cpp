@@ -213,14 +213,14 @@ void TDatabase::UpdateMeasuredFI(int ElementNo, const TItemOptimizationData &Opt
 void TDatabase::UpdateMemoryMatrices(TItemOptimizationData &OptimizationData)
 {
     TMemoryServices &memory = MemoryServices();
-    memory.MatrixUpdate = true;
+    memory.RegisterLastRepetitionOnly = true;
     try {
         memory.ComputeNewInterval(OptimizationData);
     } catch (...) {
-        memory.MatrixUpdate = false;
+        memory.RegisterLastRepetitionOnly = false;
         throw;
     }
-    memory.MatrixUpdate = false;
+    memory.RegisterLastRepetitionOnly = false;
 }
 
 void TDatabase::CommitTopicRepetition(int ElementNo, int TheInterval, const TItemInfo &ItemInfo, bool Automatic)

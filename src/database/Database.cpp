@@ -12,6 +12,7 @@
 #include "core/StrUtils.h"
 #include "memory/MemoryModel.h"
 #include "memory/MemoryServices.h"
+#include "memory/OlderAlgorithm.h"
 #include "planning/PlanningServices.h"
 #include "platform/FileStream.h"
 #include "platform/IniFile.h"
@@ -61,6 +62,8 @@ TDatabase::TDatabase(bool processWide) : FProcessWide(processWide)
 
 TDatabase::~TDatabase()
 {
+    // Outcomes computed after this no longer touch its record.
+    ReleaseOptimizationRecord(OptimizationRecord);
     if (FProcessWide) {
         if (ProcessDatabase == this)
             ProcessDatabase = FPreviousDatabase;
@@ -197,6 +200,10 @@ bool TDatabase::OpenSequence(QString &FileName, bool CheckFolders)
     InitializeCollectionVariables();
     Filespace->InitializeFilespace();
     FOpened = true;
+    // The outcomes of repetitions work on a copy of the open collection's
+    // optimisation record, held from here to the close.
+    if (FProcessWide)
+        MemoryServices().AllocateOptimizationRecord(OptimizationRecord);
     if (DataRecord.MemorizedCount == 0)
         CheckOldStatistics();
     UpdateUseStatistics();
@@ -336,7 +343,8 @@ void TDatabase::CloseDatabase()
         WriteDatabaseConfiguration();
         FreeSubsetLearning();
         MemoryServices().FreeNeuralQueue();
-        MemoryServices().FreeOptimizationRecord();
+        if (FProcessWide)
+            MemoryServices().FreeOptimizationRecord();
         SleepServices().SaveTimelines();
         FreeQueues();
         FreeRegistries();

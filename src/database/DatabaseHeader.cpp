@@ -81,7 +81,6 @@ bool TDatabase::ReadDataRecord(const QString &FileName)
         else
             SetFirstDay();
         ReadOptimizationRecord();
-        MemoryServices().AllocateOptimizationRecord(OptimizationRecord);
         // The memory model belongs to the process-wide collection: another
         // collection opened beside it (an import's) leaves it alone.
         if (FProcessWide)
@@ -178,8 +177,13 @@ bool TDatabase::CheckCollectionPassword()
 {
     if (DataRecord.PasswordLength() == 0)
         return true;
-    if (!PasswordWaivedFor.isEmpty() && QFileInfo(PasswordWaivedFor).absoluteFilePath() == QFileInfo(FKNOFileName).absoluteFilePath())
+    // The waiver serves one opening of its collection.
+    const bool waived = !PasswordWaivedFor.isEmpty()
+                        && QFileInfo(PasswordWaivedFor).absoluteFilePath() == QFileInfo(FKNOFileName).absoluteFilePath();
+    if (waived) {
+        PasswordWaivedFor.clear();
         return true;
+    }
     return Services().MainWindow().AskPassword(QStringLiteral("Enter collection password:"), CollectionPassword())
            == 1;
 }

@@ -264,7 +264,7 @@ void TDatabase::ExportItemMemoryData(QIODevice &File, int ElementNo)
                 continue;
             const QStringList fields{QString::number(r.Reps),
                                      QString::number(r.Lapses),
-                                     FormatDateTimeStamp(DayNoToDate(r.Date)),
+                                     FormatDateTimeStamp(r.Date),
                                      FormatFloat(QStringLiteral("0"), r.Int),
                                      three(r._DSRDiff),
                                      three(r.S),

@@ -69,7 +69,8 @@ public:
 
     // While set, every replayed repetition registers in the matrices (the
     // recomputation from all histories); the other switch, registering only
-    // the last repetition of a replay, is TMemoryServices::MatrixUpdate.
+    // the last repetition of a replay, is
+    // TMemoryServices::RegisterLastRepetitionOnly.
     bool RecomputeAllRepetitions = false;
 
     // Cells by category, range-checked.

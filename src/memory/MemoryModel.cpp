@@ -1,7 +1,9 @@
 #include "memory/MemoryModel.h"
 
+#include "core/DateText.h"
 #include "core/Messages.h"
 #include "core/Services.h"
+#include "platform/Exceptions.h"
 #include "platform/Rounding.h"
 
 #include <algorithm>
@@ -17,7 +19,8 @@ void InitOptimizationData(int element, TItemOptimizationData &data)
 int AFactorCategory(int kind, double aFactor)
 {
     if (!std::isfinite(aFactor)) {
-        ErrorMsg(QStringLiteral("Cannot compute item A-Factor category"));
+        ErrorMsg(kind == 1 ? QStringLiteral("Cannot compute item A-Factor category")
+                           : QStringLiteral("Cannot compute topic A-Factor category"));
         return 10;
     }
     if (kind == 1) {
@@ -58,11 +61,19 @@ void AdjustTopicAFactor(double &aFactor, int oldInterval, int newInterval, bool 
 
 int GetUsedInterval(int element, int today, int lastRepetition)
 {
-    const int used = today - lastRepetition;
-    if (used < -1)
-        ErrorMsg(QStringLiteral("UsedInterval<1 in GetRepetitionData.GetUsedInterval\r\nToday=%1\r\nLast repetition=%2\r\n")
-                     .arg(today)
-                     .arg(lastRepetition)
-                 + Services().Collection().ElementDescription(element));
-    return std::max(used, 1);
+    try {
+        const int64_t used = int64_t(today) - lastRepetition;
+        if (used < -1)
+            ErrorMsgHelp(QStringLiteral("UsedInterval<1 in GetRepetitionData.GetUsedInterval\r\nToday: ") + NowString()
+                             + QStringLiteral("\r\nLast repetition on day #: ") + QString::number(lastRepetition)
+                             + QStringLiteral("\r\n")
+                             + Services().Collection().ElementDescription(element == 0 ? 1 : element),
+                         QStringLiteral("UsedInterval is less than 1 in GetRepetitionData"));
+        if (used > INT32_MAX)
+            throw EIntOverflow(QStringLiteral("Integer overflow"));
+        return int(std::max<int64_t>(used, 1));
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error computing used interval"), &e);
+        return 1;
+    }
 }

@@ -19,8 +19,9 @@ enum : int {
     gradeForgotten = 13,
 };
 
-// One item repetition from the outcome (filled by TDatabase::AlgorithmOutcomes
-// and the memory model) to the commit.
+// One item repetition from the outcome (filled by TDatabase::AlgorithmOutcomes,
+// the older algorithm and the new-interval step) to the commit. The fields are
+// in the order the outcome is laid out (227 bytes, packed).
 struct TItemOptimizationData {
     int32_t ElementNo = 0;
     int32_t Today = 0;
@@ -29,6 +30,9 @@ struct TItemOptimizationData {
     int32_t LastRepetition = 0;
     int32_t OldInterval = 0;
     int32_t UsedInterval = 0;
+    int32_t VirtualUsedInterval = 0; // the used interval corrected for the spacing effect
+    int32_t OI16 = 0, NI16 = 0;      // the older algorithm's optimum and dispersed interval
+    double OI17 = 0, NI17 = 0;       // the current algorithm's optimum and new interval
     int32_t NewInterval = 0;
     uint16_t Repetitions = 0;
     uint16_t NewRepetitions = 0;
@@ -37,20 +41,18 @@ struct TItemOptimizationData {
     uint8_t RequestedFI = 0;
     double Ordinal = 0;
     double AFactor = 0;
-    double UFactor = 0;
     double NewAFactor = 0;
+    double UFactor = 0;
     double NewUFactor = 0;
-    int32_t RepetitionHistory = 0;
-    double ExpR = 0;
-    int32_t Postpones = 0;
-    double _ItemDifficulty = 0;
-    // Outcome fields of the two memory-model generations.
-    int32_t OI16 = 0, NI16 = 0;
-    double OI17 = 0, NI17 = 0;
-    double EstimatedFI = 0, ExpectedFI = 0, NormalizedGrade = 0;
-    double UsualR = 0, PredictedR = 0;
     double OldRF = 0, NewRF = 0, OldOF = 0, NewOF = 0;
     int32_t Cases = 0;
+    double EstimatedFI = 0, ExpectedFI = 0;
+    double NormalizedGrade = 0, NGMin = 0, NGMax = 0;
+    double RepetitionsCategory = 0;
+    int32_t RepetitionHistory = 0;
+    double ExpR = 0, UsualR = 0, PredictedR = 0;
+    int32_t Postpones = 0;
+    double _ItemDifficulty = 0;
 };
 
 // Zeroes the record, sets ElementNo and TheGrade 11 (no grade yet).
@@ -74,5 +76,5 @@ int IntervalCategory(double interval);
 void AdjustTopicAFactor(double &aFactor, int oldInterval, int newInterval, bool automatic);
 
 // Days since the last repetition, at least 1. A last repetition more than a day
-// after today is reported first.
+// after today is reported first, with a help search.
 int GetUsedInterval(int element, int today, int lastRepetition);

@@ -1,12 +1,14 @@
 #pragma once
 // What the collection uses of the memory model, the repetition history, the
 // retention records, the priority tools and the scheduling tools. The
-// repetition history and the retention records do their work here; each other
-// operation does the least (nothing, false, 0, an empty result) until the
-// memory subsystem gives it its work. Tests install recording doubles through
+// repetition history, the retention records and the memory model's replay,
+// new interval and older algorithm do their work here; each other operation
+// does the least (nothing, false, 0, an empty result) until the memory
+// subsystem gives it its work. Tests install recording doubles through
 // SetMemoryServices. The fixed arithmetic lives in MemoryModel.h and
 // Priority.h.
 #include "memory/MemoryModel.h"
+#include "memory/MemoryReplay.h"
 #include "memory/RepetitionHistory.h"
 
 #include <QByteArray>
@@ -81,31 +83,36 @@ public:
     virtual void VerifyRetentionFiles();
 
     // ---- Memory model ----
-    virtual void ComputeRepetitionParameters(TItemOptimizationData &data) {}
-    virtual void ComputeNewInterval(TItemOptimizationData &data) {}
-    virtual void CommitOptimizationRecord(TItemOptimizationData &data) {}
-    virtual void ReportUninitializedOptimizationData(const TItemOptimizationData &data) {}
-    virtual void GetDSRData(int element, TRepHistory &history, TDSRArray &states) { states.clear(); }
-    virtual void GetDSRDataUpToDay(int element, int day, TRepHistory &history, TDSRArray &states) { states.clear(); }
-    virtual void ComputeDSRHistory(const TRepHistory &records, TDSRArray &states) { states.clear(); }
+    // The older algorithm's outcome on the working copy of the optimisation
+    // record, the new interval of the current algorithm, the commit of an
+    // outcome (OlderAlgorithm.h, NewInterval.h).
+    virtual void ComputeRepetitionParameters(TItemOptimizationData &data);
+    virtual void ComputeNewInterval(TItemOptimizationData &data);
+    virtual void CommitOptimizationRecord(TItemOptimizationData &data);
+    virtual void ReportUninitializedOptimizationData(const TItemOptimizationData &data);
+    // Replays of an element's history (MemoryReplay.h).
+    virtual void GetDSRData(int element, TRepHistory &history, TDSRArray &states);
+    virtual void GetDSRDataUpToDay(int element, int day, TRepHistory &history, TDSRArray &states);
+    virtual void ComputeDSRHistory(const TRepHistory &records, TDSRArray &states);
     // The memory model's expected recall (MemoryMatrices.h).
     virtual double PredictedRetrievability(double expR, double stability, double difficulty);
     virtual int DisperseInterval(int interval, double spread) { return interval; }
     virtual double FIToIntervalRatio(double forgettingIndex) { return 0; }
-    // The collection's optimisation record: taken at open, released at close;
-    // CreateOptimizationRecord fills a record with the default matrices (the
-    // least fills it with zeros).
-    virtual void AllocateOptimizationRecord(QByteArray &record) {}
-    virtual void FreeOptimizationRecord() {}
-    virtual void CreateOptimizationRecord(QByteArray &record) { record.fill('\0', OptimizationRecordSize); }
+    // The collection's optimisation record: taken when the collection has
+    // opened, released at close; CreateOptimizationRecord fills a record with
+    // the defaults (OptimizationRecord.h).
+    virtual void AllocateOptimizationRecord(QByteArray &record);
+    virtual void FreeOptimizationRecord();
+    virtual void CreateOptimizationRecord(QByteArray &record);
     // The memory-model files of the collection's alg17 folder, read at open and
     // written at close; they report their own failures (MemoryFiles.h).
     virtual void ReadMemoryData();
     virtual void WriteMemoryData();
     // Clears the memory model's state of the day.
     virtual void ResetMemoryData() {}
-    // On while the memory matrices take outcomes (ComputeNewInterval).
-    bool MatrixUpdate = false;
+    // On while a replay registers the last repetition of the history in the
+    // memory matrices (the commit's second ComputeNewInterval).
+    bool RegisterLastRepetitionOnly = false;
 
     // ---- Priority queue ----
     // Creates info/priority.sub from the element records when it is missing.

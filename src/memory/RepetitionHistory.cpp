@@ -49,16 +49,6 @@ QByteArray TRepHistRecord::Write() const
     return w.Data();
 }
 
-double GetLastDifficulty(const TDSRArray &states)
-{
-    return states.isEmpty() ? -1 : states.last()._DSRDiff;
-}
-
-double GetLastStability(const TDSRArray &states)
-{
-    return states.isEmpty() ? -1 : states.last().S;
-}
-
 unsigned GradeProperties(int grade)
 {
     unsigned p = 0;

@@ -1,6 +1,5 @@
 #pragma once
-// The records of the repetition history (info/RepetitionHistory.dat) and of
-// the memory model's replay of an item's history.
+// The records of the repetition history (info/RepetitionHistory.dat).
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
 
@@ -56,24 +55,6 @@ T RecordFieldValue(int64_t value, const char *field)
 // at a record it has visited already. Throws EFOpenError when the file exists
 // but cannot be read; a missing file gives no records.
 TRepHistory ReadRepetitionChain(const QString &file, int element, int pointer);
-
-// One memory state per repetition of an item, as the memory model replays its
-// history.
-struct TDSRRecord {
-    int Reps = 0;
-    int Lapses = 0;
-    int Date = 0; // day number
-    int Int = 0;  // interval, days
-    double _DSRDiff = 0; // difficulty
-    double S = 0;        // stability
-    double R = 0;        // retrievability
-    int Grade = 0;
-};
-using TDSRArray = QList<TDSRRecord>;
-
-// Difficulty and stability of the last state; -1 when there is none.
-double GetLastDifficulty(const TDSRArray &states);
-double GetLastStability(const TDSRArray &states);
 
 // The kinds of a grade code (GradeProperties), one bit each; the rest of the
 // memory model tests codes only through them.

@@ -34,11 +34,20 @@ QByteArray readFile(const QString &path)
 class TObservedMemory : public TMemoryServices {
 public:
     std::function<void(const QString &)> Observe;
-    void AllocateOptimizationRecord(QByteArray &) override { Observe(QStringLiteral("AllocateOptimizationRecord")); }
+    // The working copy is held and released as usual (it outlives the test).
+    void AllocateOptimizationRecord(QByteArray &record) override
+    {
+        Observe(QStringLiteral("AllocateOptimizationRecord"));
+        TMemoryServices::AllocateOptimizationRecord(record);
+    }
     void ReadMemoryData() override { Observe(QStringLiteral("ReadMemoryData")); }
     void WriteMemoryData() override { Observe(QStringLiteral("WriteMemoryData")); }
     void FreeNeuralQueue() override { Observe(QStringLiteral("FreeNeuralQueue")); }
-    void FreeOptimizationRecord() override { Observe(QStringLiteral("FreeOptimizationRecord")); }
+    void FreeOptimizationRecord() override
+    {
+        Observe(QStringLiteral("FreeOptimizationRecord"));
+        TMemoryServices::FreeOptimizationRecord();
+    }
     void VerifyRetentionFiles() override { Observe(QStringLiteral("VerifyRetentionFiles")); }
 };
 
@@ -220,7 +229,7 @@ TEST_F(CollectionFixture, OpeningCallsTheMemoryModelAndTheTimelinesInOrder)
     ASSERT_TRUE(CreateCollection());
     SetMemoryServices(oldMemory);
     SetSleepServices(oldSleep);
-    EXPECT_EQ(events, QStringList({"AllocateOptimizationRecord", "ReadMemoryData", "LoadTimelines settings=1 queues=1",
+    EXPECT_EQ(events, QStringList({"ReadMemoryData", "LoadTimelines settings=1 queues=1", "AllocateOptimizationRecord",
                                    "VerifyRetentionFiles opened=1"}));
     CheckInvariants();
 }
@@ -255,8 +264,10 @@ TEST_F(CollectionFixture, ClosingWritesItsFilesInOrder)
     SetMemoryServices(oldMemory);
     SetSleepServices(oldSleep);
 
+    // The record on disk starts as the default one: its first interval
+    // 2.484 days is stored as 2484 (0x09B4).
     EXPECT_EQ(events, QStringList({
-                          "WriteMemoryData header=10 record=0 settings=0 files=1 lock=1",
+                          "WriteMemoryData header=10 record=-76 settings=0 files=1 lock=1",
                           "FreeNeuralQueue header=15 record=7 settings=1 files=1 lock=1",
                           "FreeOptimizationRecord header=15 record=7 settings=1 files=1 lock=1",
                           "SaveTimelines header=15 record=7 settings=1 files=1 lock=1",

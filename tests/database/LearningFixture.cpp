@@ -91,8 +91,8 @@ void TRecordingMemory::ComputeRepetitionParameters(TItemOptimizationData &data)
 
 void TRecordingMemory::ComputeNewInterval(TItemOptimizationData &data)
 {
-    Calls << (MatrixUpdate ? QStringLiteral("matrices") : QStringLiteral("compute"));
-    if (MatrixUpdate)
+    Calls << (RegisterLastRepetitionOnly ? QStringLiteral("matrices") : QStringLiteral("compute"));
+    if (RegisterLastRepetitionOnly)
         return;
     data.NewInterval =
         data.TheGrade < 3 ? 1 : int(std::max<int64_t>(1, Round(std::max(data.OldInterval, 1) * data.AFactor)));
@@ -106,12 +106,7 @@ void TRecordingMemory::CommitOptimizationRecord(TItemOptimizationData &data)
     FDb.GetItemInfo(data.ElementNo, record);
     ScheduledAtCommit = FDb.RepDates->GetItem(data.ElementNo);
     IntervalAtCommit = record.Interval;
-    data.Repetitions = data.NewRepetitions;
-    data.Lapses = data.NewLapses;
-    data.OldInterval = data.NewInterval;
-    data.AFactor = data.NewAFactor;
-    data.UFactor = data.NewUFactor;
-    data.LastRepetition = data.Today;
+    TMemoryServices::CommitOptimizationRecord(data);
 }
 
 // ---- The fixture ----

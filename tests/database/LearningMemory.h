@@ -86,7 +86,7 @@ public:
 
     // ---- Replays: the states a test sets for an element ----
     QMap<int, TDSRArray> States;
-    // Replays up to a day keep the states whose Date is before that day.
+    // Replays up to a day keep the states of the days before it.
     QList<int> ReplayDays;
     void GetDSRData(int element, TRepHistory &history, TDSRArray &states) override
     {
@@ -101,7 +101,7 @@ public:
         const TRepHistory all = History.value(element);
         const TDSRArray allStates = States.value(element);
         for (int i = 0; i < allStates.size(); ++i)
-            if (allStates[i].Date < day) {
+            if (allStates[i].Date < FDb.DayNoToDate(day)) {
                 states << allStates[i];
                 if (i < all.size())
                     history << all[i];

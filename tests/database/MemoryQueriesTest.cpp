@@ -74,10 +74,11 @@ protected:
         r.RepDate = Db->DayNoToDate(day) + 0.5;
         return r;
     }
-    static TDSRRecord State(int date, double difficulty, double stability)
+    // The state after a repetition at noon of the day.
+    TDSRRecord State(int day, double difficulty, double stability)
     {
         TDSRRecord s;
-        s.Date = date;
+        s.Date = Db->DayNoToDate(day) + 0.5;
         s._DSRDiff = difficulty;
         s.S = stability;
         return s;

@@ -318,16 +318,18 @@ TEST_F(UseStatistics, MemoryDataExport)
     record.ElNo = 4;
     record.Repetitions = 1;
     Memory.Histories[4] = {record};
-    const auto state = [](int reps, int lapses, int date, int interval, double diff, double s, double r, int grade) {
+    // Each state on a day at 6 in the morning.
+    const auto state = [this](int reps, int lapses, int day, int interval, double diff, double s, double r,
+                              int grade) {
         TDSRRecord x;
-        x.Reps = reps;
-        x.Lapses = lapses;
-        x.Date = date;
+        x.Reps = uint16_t(reps);
+        x.Lapses = uint16_t(lapses);
+        x.Date = Db->DayNoToDate(day) + 0.25;
         x.Int = interval;
         x._DSRDiff = diff;
         x.S = s;
         x.R = r;
-        x.Grade = grade;
+        x.Grade = int8_t(grade);
         return x;
     };
     Memory.States[2] = {state(1, 0, 1, 0, 0.51234, 1.5, 0.87654, 4), state(2, 0, 3, 2, 0.5, 4.5, 0.9, 5),
@@ -338,8 +340,9 @@ TEST_F(UseStatistics, MemoryDataExport)
     Memory.States[3] = {state(1, 0, 1, 0, 0.5, 1, 0.9, 4), state(2, 0, 2, 1, 0.5, 3, 0.9, 4)};
     Db->ExportMemoryModelData();
     const QString file = CollectionFolder() + "/reports/MemoryData.csv";
-    const QString date1 = FormatDateTimeStamp(Db->DayNoToDate(1));
-    const QString date9 = FormatDateTimeStamp(Db->DayNoToDate(9));
+    const QString date1 = FormatDateTimeStamp(Db->DayNoToDate(1) + 0.25);
+    const QString date9 = FormatDateTimeStamp(Db->DayNoToDate(9) + 0.25);
+    ASSERT_TRUE(date9.endsWith(" 06:00:00")) << date9.toStdString();
     EXPECT_EQ(QString::fromLatin1(FileBytes(file)),
               "Reps, Laps, Date, Int, Diff, S, R, SInc, Grade, Next Grade, Element\r\n"
               "1,0,"

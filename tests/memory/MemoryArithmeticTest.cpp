@@ -4,6 +4,7 @@
 
 #include "core/Real48.h"
 #include "platform/ByteOrder.h"
+#include "platform/DateTime.h"
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"
 
@@ -153,14 +154,20 @@ TEST(MemoryArithmetic, UsedIntervalIsAtLeastOneAndReportsAFutureRepetition)
 {
     TServiceDoubles doubles;
     TMessageRecorder messages;
+    SetNowForTesting(QDateTime(QDate(2021, 3, 5), QTime(9, 30)));
     EXPECT_EQ(GetUsedInterval(5, 10, 3), 7);
     EXPECT_EQ(GetUsedInterval(5, 10, 10), 1);
     EXPECT_EQ(GetUsedInterval(5, 10, 11), 1);
     EXPECT_EQ(messages.Shown(), 0);
     EXPECT_EQ(GetUsedInterval(5, 10, 12), 1);
-    ASSERT_EQ(messages.Shown(), 1);
-    EXPECT_EQ(messages.Last(), "UsedInterval<1 in GetRepetitionData.GetUsedInterval\r\nToday=10\r\n"
-                               "Last repetition=12\r\nElement #5");
+    // Element 0 is described as element 1.
+    EXPECT_EQ(GetUsedInterval(0, 10, 13), 1);
+    SetNowForTesting(QDateTime());
+    EXPECT_EQ(messages.Texts,
+              QStringList({"UsedInterval<1 in GetRepetitionData.GetUsedInterval\r\nToday: Mar 5, 2021, Fri, 09:30\r\n"
+                           "Last repetition on day #: 12\r\nElement #5\r\n\r\nClick Search to Google for help",
+                           "UsedInterval<1 in GetRepetitionData.GetUsedInterval\r\nToday: Mar 5, 2021, Fri, 09:30\r\n"
+                           "Last repetition on day #: 13\r\nElement #1\r\n\r\nClick Search to Google for help"}));
 }
 
 TEST(MemoryArithmetic, FreshOptimizationDataHasNoGrade)
@@ -210,17 +217,6 @@ TEST(RepetitionHistory, RecordFieldsAtTheirOffsets)
     TRepHistRecord back;
     back.Read(bytes);
     EXPECT_EQ(back.Write(), bytes);
-}
-
-TEST(RepetitionHistory, LastStatesOfAReplay)
-{
-    EXPECT_EQ(GetLastStability({}), -1);
-    EXPECT_EQ(GetLastDifficulty({}), -1);
-    TDSRArray states{TDSRRecord{}, TDSRRecord{}};
-    states.last().S = 12.5;
-    states.last()._DSRDiff = 0.3;
-    EXPECT_EQ(GetLastStability(states), 12.5);
-    EXPECT_EQ(GetLastDifficulty(states), 0.3);
 }
 
 } // namespace

@@ -1,0 +1,8 @@
+#include "memory/EstimateLog.h"
+
+bool EstimateLogOpen()
+{
+    return false;
+}
+
+void WriteEstimateLine(int, double, double, double, double, double, double, double, double, double) {}
