@@ -320,22 +320,14 @@ TShowTime TComponentData::GetShowTime(int n) const
     return TShowTime(field(n, F::DisplayAt, 0));
 }
 
-void TComponentData::SetShowTime(int n, TShowTime ShowTime)
-{
-    putField(n, F::DisplayAt, ShowTime);
-    FModified = true;
-}
+void TComponentData::SetShowTime(int n, TShowTime ShowTime) { setField(n, F::DisplayAt, ShowTime); }
 
 TShowTime TComponentData::GetPlayTime(int n) const
 {
     return TShowTime(field(n, F::PlayAt, 0));
 }
 
-void TComponentData::SetPlayTime(int n, TShowTime PlayTime)
-{
-    putField(n, F::PlayAt, PlayTime);
-    FModified = true;
-}
+void TComponentData::SetPlayTime(int n, TShowTime PlayTime) { setField(n, F::PlayAt, PlayTime); }
 
 void TComponentData::MakeQuestion(int n)
 {
@@ -389,6 +381,12 @@ bool TComponentData::putField(int n, TComponentField f, int32_t value)
         return false;
     WriteFieldValue(s.Record.data() + at, f, value);
     return true;
+}
+
+void TComponentData::setField(int n, TComponentField f, int32_t value)
+{
+    putField(n, f, value);
+    FModified = true;
 }
 
 bool TComponentData::changeField(int n, TComponentField f, int32_t value)
@@ -448,19 +446,11 @@ const char *TComponentData::GetPointer(int n) const
 
 TColor TComponentData::GetColor(int n) const { return field(n, F::Color, -1); }
 
-void TComponentData::SetColor(int n, TColor color)
-{
-    putField(n, F::Color, color);
-    FModified = true;
-}
+void TComponentData::SetColor(int n, TColor color) { setField(n, F::Color, color); }
 
 bool TComponentData::GetTransparent(int n) const { return field(n, F::Transparent, 1) != 0; }
 
-void TComponentData::SetTransparent(int n, bool transparent)
-{
-    putField(n, F::Transparent, transparent);
-    FModified = true;
-}
+void TComponentData::SetTransparent(int n, bool transparent) { setField(n, F::Transparent, transparent); }
 
 TAlignment TComponentData::GetAlignment(int n) const
 {
@@ -469,8 +459,7 @@ TAlignment TComponentData::GetAlignment(int n) const
 
 void TComponentData::SetAlignment(int n, TAlignment alignment)
 {
-    putField(n, F::Alignment, ConvertAlignmentBack(alignment));
-    FModified = true;
+    setField(n, F::Alignment, ConvertAlignmentBack(alignment));
 }
 
 int TComponentData::GetFontItem(int n) const { return field(n, F::FontItem, 0); }
@@ -493,19 +482,11 @@ void TComponentData::SetHyperlink(int n, int ElementNo) { changeField(n, F::Hype
 
 bool TComponentData::GetClickPlay(int n) const { return field(n, F::ClickPlay, 0) != 0; }
 
-void TComponentData::SetClickPlay(int n, bool value)
-{
-    putField(n, F::ClickPlay, value);
-    FModified = true;
-}
+void TComponentData::SetClickPlay(int n, bool value) { setField(n, F::ClickPlay, value); }
 
 TMCT TComponentData::GetMCT(int n) const { return TMCT(field(n, F::MCT, mctNone)); }
 
-void TComponentData::SetMCT(int n, TMCT MCT)
-{
-    putField(n, F::MCT, MCT);
-    FModified = true;
-}
+void TComponentData::SetMCT(int n, TMCT MCT) { setField(n, F::MCT, MCT); }
 
 TStretch TComponentData::GetStretch(int n) const { return TStretch(field(n, F::Stretch, stNormal)); }
 
@@ -563,19 +544,11 @@ void TComponentData::SetPlayerPanel(int n, TPlayerPanel panel) { changeField(n, 
 
 bool TComponentData::GetFullScreen(int n) const { return field(n, F::FullScreen, 0) != 0; }
 
-void TComponentData::SetFullScreen(int n, bool fullScreen)
-{
-    putField(n, F::FullScreen, fullScreen);
-    FModified = true;
-}
+void TComponentData::SetFullScreen(int n, bool fullScreen) { setField(n, F::FullScreen, fullScreen); }
 
 bool TComponentData::GetReadOnly(int n) const { return field(n, F::ReadOnly, 0) != 0; }
 
-void TComponentData::SetReadOnly(int n, bool readOnly)
-{
-    putField(n, F::ReadOnly, readOnly);
-    FModified = true;
-}
+void TComponentData::SetReadOnly(int n, bool readOnly) { setField(n, F::ReadOnly, readOnly); }
 
 bool TComponentData::GetFullHTML(int n) const { return field(n, F::FullHTML, 1) != 0; }
 
@@ -593,11 +566,7 @@ int TComponentData::GetStyleItem(int n) const { return field(n, F::StyleItem, 0)
 
 bool TComponentData::SetStyleItem(int n, int Posit) { return changeField(n, F::StyleItem, Posit); }
 
-void TComponentData::SetBrush(int n, TBrushStyle style)
-{
-    putField(n, F::BrushStyle, style);
-    FModified = true;
-}
+void TComponentData::SetBrush(int n, TBrushStyle style) { setField(n, F::BrushStyle, style); }
 
 QString TComponentData::GetPlayButtonText(int n) const { return buttonText(n, F::PlayButtonText); }
 

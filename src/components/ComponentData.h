@@ -302,7 +302,8 @@ public:
     // "<Type> component #n" for a component, else "Component #n".
     QString ComponentStr(int n) const;
 
-    // ---- Element parameters (the setters mark the data modified) ----
+    // ---- Element parameters (the setters mark the data modified; the
+    // defaults, which loading starts from, do not) ----
     void SetElementColor(TColor color);
     bool GetAutoPlay() const { return ElementParameters.AutoPlay(); }
     void SetAutoPlay(bool AutoPlay);
@@ -539,6 +540,8 @@ private:
     int32_t field(int n, TComponentField f, int32_t neutral) const;
     // Writes a field; false for a type without it.
     bool putField(int n, TComponentField f, int32_t value);
+    // Writes a field (when the type has it) and marks the data modified.
+    void setField(int n, TComponentField f, int32_t value);
     // Writes a field that differs and marks the data modified; true then.
     bool changeField(int n, TComponentField f, int32_t value);
     QString buttonText(int n, TComponentField f) const;
@@ -546,14 +549,18 @@ private:
     // Moves the owner's use from the member in field f to Posit in the
     // registry of rtype; false when Posit is the current member.
     bool replaceMember(int n, TComponentField f, TRegistryType rtype, int Posit);
-    // Adds or removes the owner's uses of component n's members.
+    // Adds or removes the owner's uses of component n's members, or of the
+    // background and every component's members.
     void moveComponentUses(int n, bool add);
+    void moveAllUses(bool add);
     TRegistry *registry(TRegistryType rtype) const;
     // The component area that GetCors and SetCors work in.
     void areaSize(const TElWindServices *window, int &width, int &height) const;
     void pixelsToStored(int &X, int &Y, int &W, int &H) const;
     void storedToPixels(const TElWindServices *window, int &X, int &Y, int &W, int &H) const;
     void getCorsThrough(const TElWindServices *window, int n, int &X, int &Y, int &W, int &H) const;
+    // X, Y, W and H through ParentElWind; zeros without it.
+    std::array<int, 4> ownWindowCors(int n) const;
     void clearSlot(int n);
     void copySlot(const TComponentDataRecord &from, int n);
     // The components of a layout (type, answer side, multiple-choice mark and

@@ -55,29 +55,24 @@ void TComponentData::UnRegisterComponentObjects(int n)
     moveComponentUses(n, false);
 }
 
-void TComponentData::RegisterObjects()
+void TComponentData::moveAllUses(bool add)
 {
     if (TRegistry *images = registry(rtImage)) {
         int background = ElementParameters.Background();
-        images->AddPositionUser(background, FParentElement);
+        if (add)
+            images->AddPositionUser(background, FParentElement);
+        else
+            images->RemovePositionUser(background, FParentElement);
         ElementParameters.SetBackground(background);
     }
     for (int n = 1; n <= FCount; ++n)
-        RegisterComponentObjects(n);
-    FRegistered = true;
+        moveComponentUses(n, add);
+    FRegistered = add;
 }
 
-void TComponentData::UnRegisterObjects()
-{
-    if (TRegistry *images = registry(rtImage)) {
-        int background = ElementParameters.Background();
-        images->RemovePositionUser(background, FParentElement);
-        ElementParameters.SetBackground(background);
-    }
-    for (int n = 1; n <= FCount; ++n)
-        UnRegisterComponentObjects(n);
-    FRegistered = false;
-}
+void TComponentData::RegisterObjects() { moveAllUses(true); }
+
+void TComponentData::UnRegisterObjects() { moveAllUses(false); }
 
 // ---- Replacing members ----
 

@@ -101,37 +101,18 @@ bool TComponentData::SetCors(int n, int X, int Y, int W, int H)
     }
 }
 
-int TComponentData::GetX(int n) const
+std::array<int, 4> TComponentData::ownWindowCors(int n) const
 {
-    int X = 0, Y = 0, W = 0, H = 0;
+    std::array<int, 4> r{};
     if (ParentElWind)
-        getCorsThrough(ParentElWind, n, X, Y, W, H);
-    return X;
+        getCorsThrough(ParentElWind, n, r[0], r[1], r[2], r[3]);
+    return r;
 }
 
-int TComponentData::GetY(int n) const
-{
-    int X = 0, Y = 0, W = 0, H = 0;
-    if (ParentElWind)
-        getCorsThrough(ParentElWind, n, X, Y, W, H);
-    return Y;
-}
-
-int TComponentData::GetW(int n) const
-{
-    int X = 0, Y = 0, W = 0, H = 0;
-    if (ParentElWind)
-        getCorsThrough(ParentElWind, n, X, Y, W, H);
-    return W;
-}
-
-int TComponentData::GetH(int n) const
-{
-    int X = 0, Y = 0, W = 0, H = 0;
-    if (ParentElWind)
-        getCorsThrough(ParentElWind, n, X, Y, W, H);
-    return H;
-}
+int TComponentData::GetX(int n) const { return ownWindowCors(n)[0]; }
+int TComponentData::GetY(int n) const { return ownWindowCors(n)[1]; }
+int TComponentData::GetW(int n) const { return ownWindowCors(n)[2]; }
+int TComponentData::GetH(int n) const { return ownWindowCors(n)[3]; }
 
 // ---- Placing components ----
 
