@@ -544,6 +544,9 @@ private:
     void setField(int n, TComponentField f, int32_t value);
     // Writes a field that differs and marks the data modified; true then.
     bool changeField(int n, TComponentField f, int32_t value);
+    // Exchanges a field of two components that both have it; true when the
+    // values differed.
+    bool swapField(int C1, int C2, TComponentField f);
     QString buttonText(int n, TComponentField f) const;
     void setButtonText(int n, TComponentField f, const QString &text);
     // Moves the owner's use from the member in field f to Posit in the

@@ -219,33 +219,29 @@ bool TComponentData::VerifyRegistration()
     return true;
 }
 
+bool TComponentData::swapField(int C1, int C2, TComponentField f)
+{
+    const int a = field(C1, f, 0), b = field(C2, f, 0);
+    const bool both = ComponentFieldOffset(Directory(C1).TheType, f) >= 0
+                      && ComponentFieldOffset(Directory(C2).TheType, f) >= 0;
+    if (!both || a == b)
+        return false;
+    putField(C1, f, b);
+    putField(C2, f, a);
+    FModified = true;
+    return true;
+}
+
 void TComponentData::SwapTextItems(int C1, int C2)
 {
     try {
-        const int a = field(C1, F::TextItem, 0), b = field(C2, F::TextItem, 0);
-        const bool both = ComponentFieldOffset(Directory(C1).TheType, F::TextItem) >= 0
-                          && ComponentFieldOffset(Directory(C2).TheType, F::TextItem) >= 0;
-        if (!both || a == b)
-            return;
-        putField(C1, F::TextItem, b);
-        putField(C2, F::TextItem, a);
-        FModified = true;
+        swapField(C1, C2, F::TextItem);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot swap text items"), &e);
     }
 }
 
-void TComponentData::SwapFontItems(int C1, int C2)
-{
-    const int a = field(C1, F::FontItem, 0), b = field(C2, F::FontItem, 0);
-    const bool both = ComponentFieldOffset(Directory(C1).TheType, F::FontItem) >= 0
-                      && ComponentFieldOffset(Directory(C2).TheType, F::FontItem) >= 0;
-    if (!both || a == b)
-        return;
-    putField(C1, F::FontItem, b);
-    putField(C2, F::FontItem, a);
-    FModified = true;
-}
+void TComponentData::SwapFontItems(int C1, int C2) { swapField(C1, C2, F::FontItem); }
 
 void TComponentData::RemoveContent()
 {
