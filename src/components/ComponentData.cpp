@@ -229,17 +229,22 @@ void TComponentData::DisposeComponent(int n)
     }
 }
 
-void TComponentData::DisposeData()
+void TComponentData::disposeComponents()
 {
     try {
-        while (FCount > 0)
-            DisposeComponent(FCount);
+        for (int n = FCount; n >= 1; --n)
+            DisposeComponent(n);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error disposing component data memory"), &e);
     }
     for (int n = 1; n <= MaxComponents; ++n)
         clearSlot(n);
     FCount = 0;
+}
+
+void TComponentData::DisposeData()
+{
+    disposeComponents();
     ElementParameters.SetDefaults();
     FRegistered = false;
     FModified = false;

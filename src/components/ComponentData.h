@@ -565,6 +565,8 @@ private:
     // X, Y, W and H through ParentElWind; zeros without it.
     std::array<int, 4> ownWindowCors(int n) const;
     void clearSlot(int n);
+    // Disposes of every component, last first; every slot is free after.
+    void disposeComponents();
     void copySlot(const TComponentDataRecord &from, int n);
     // The components of a layout (type, answer side, multiple-choice mark and
     // rectangle in percent) in place of the present ones.

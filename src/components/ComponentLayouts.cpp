@@ -113,8 +113,8 @@ void TComponentData::replaceComponents(const QList<TLayoutComponent> &layout)
     if (FRegistered)
         for (int n = 1; n <= FCount; ++n)
             UnRegisterComponentObjects(n);
-    while (FCount > 0)
-        DisposeComponent(FCount);
+    disposeComponents();
+    FModified = true;
     for (const TLayoutComponent &c : layout) {
         const int n = FCount + 1;
         if (!CreateNewComponent(n, c.Type))
@@ -175,8 +175,8 @@ void TComponentData::copySlot(const TComponentDataRecord &from, int n)
 
 void TComponentData::CopyData(const TComponentData &other, bool WithConceptAndTask)
 {
-    while (FCount > 0)
-        DisposeComponent(FCount);
+    disposeComponents();
+    FModified = true;
     for (int n = 1; n <= other.FCount; ++n)
         copySlot(other.Directory(n), n);
     ElementParameters = other.ElementParameters;
