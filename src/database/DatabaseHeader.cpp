@@ -78,6 +78,10 @@ bool TDatabase::ReadDataRecord(const QString &FileName)
             return false;
         if (DataRecord.MemorizedCount != 0)
             Services().MainWindow().CompareDates();
+        else if (RecoveryAtOpen())
+            // Counters left behind by an unclean close may miss what was
+            // memorized: they are counted again first.
+            FFirstDayDeferred = true;
         else
             SetFirstDay();
         ReadOptimizationRecord();
@@ -177,8 +181,13 @@ bool TDatabase::CheckCollectionPassword()
 {
     if (DataRecord.PasswordLength() == 0)
         return true;
-    if (!PasswordWaivedFor.isEmpty() && QFileInfo(PasswordWaivedFor).absoluteFilePath() == QFileInfo(FKNOFileName).absoluteFilePath())
+    // The waiver serves one opening of its collection.
+    const bool waived = !PasswordWaivedFor.isEmpty()
+                        && QFileInfo(PasswordWaivedFor).absoluteFilePath() == QFileInfo(FKNOFileName).absoluteFilePath();
+    if (waived) {
+        PasswordWaivedFor.clear();
         return true;
+    }
     return Services().MainWindow().AskPassword(QStringLiteral("Enter collection password:"), CollectionPassword())
            == 1;
 }

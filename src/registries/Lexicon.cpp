@@ -72,3 +72,8 @@ bool IsTextRegistered(TRegistry *lexicon, TRegistry &texts, int position)
     lexicon->CloseRegistryFiles(shut);
     return registered;
 }
+
+QString GetWordTranscription(const QString &word)
+{
+    return QStringLiteral("?");
+}

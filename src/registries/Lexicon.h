@@ -18,3 +18,7 @@ void RemoveFromLexicon(TRegistry &lexicon, const QString &text, int position);
 // with the text among its users (warning of the first that is not); true
 // while the collection compiles no lexicon into its texts.
 bool IsTextRegistered(TRegistry *lexicon, TRegistry &texts, int position);
+
+// The transcription of one word from the phonetic registries: "?" while the
+// collection keeps no transcriptions.
+QString GetWordTranscription(const QString &word);

@@ -28,6 +28,30 @@ void TTextRegistry::SaveHTMLToBestPosition(const QString &Source, const QString 
     CloseRegistryFiles(opened);
 }
 
+void TTextRegistry::MakeSimpleText(int Posit)
+{
+    if (Posit == 0 || CheckPosition(Posit))
+        return;
+    try {
+        bool shut = false;
+        OpenRegistryFiles(shut);
+        TRegistryMemberRecord record = ReadMemberRecord(Posit);
+        TRegistryMemberRecord forDeletion = record;
+        if (forDeletion.UserCount == 1)
+            forDeletion.UserCount = 0;
+        if (DeleteMemberFiles(Posit, forDeletion)) {
+            record = ReadMemberRecord(Posit);
+            record.Format = 3;
+            record.Slot = 0;
+            record.SlotData = 0;
+            WriteMemberRecord(Posit, record);
+        }
+        CloseRegistryFiles(shut);
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Error converting texts to plain format"), &e);
+    }
+}
+
 int TTemplateRegistry::AddPredefinedTemplate(int Template)
 {
     const QString name = PredefinedTemplateName(Template);

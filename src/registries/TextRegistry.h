@@ -25,6 +25,12 @@ public:
     // TheTextSlot stays as it is.
     void SaveHTMLToBestPosition(const QString &Source, const QString &MemberName, int &TheTextPosit,
                                 int &TheTextSlot);
+    // Turns the text at position into plain text (format 3, no slot, no slot
+    // data): an HTML or e-mail file is deleted (a text with one user counts
+    // as unused, so its slot is freed), an RTF text only loses its offset.
+    // Nothing changes when the user keeps the file.
+    void MakeSimpleText(int Posit);
+
     // Shows the member's text (its name; none for position 0) in the HTML
     // component as plain text. A video code shows as its text until the
     // video player page is built.
