@@ -147,6 +147,23 @@ TEST_F(ComponentPayload, GrowthIsAppendedAndShrinkingStaysInPlace)
     EXPECT_EQ(StoreSize(), end + 4 + grown.MaxComponentSize);
 }
 
+TEST_F(ComponentPayload, AFailedWriteLeavesTheDataToBeSavedAgain)
+{
+    TComponentData d(Db.get());
+    d.SetParentElement(E);
+    ASSERT_TRUE(d.CreateNewComponent(1, ctText));
+    // A store in a folder that does not exist cannot be written.
+    int32_t at = -1;
+    uint16_t slotSize = 0;
+    EXPECT_FALSE(d.SaveComponentData(E, Db->GetInfoPath() + QStringLiteral("/missing/compon.dat"), at, slotSize));
+    EXPECT_FALSE(Messages.Texts.isEmpty());
+    EXPECT_TRUE(d.Modified());
+    EXPECT_EQ(at, -1);
+    d.Save(E);
+    EXPECT_FALSE(d.Modified());
+    EXPECT_GE(Record(E).ComponentPtr, 0);
+}
+
 TEST_F(ComponentPayload, EveryRecordByteAndParameterComesBackUnchanged)
 {
     TComponentData d(Db.get());
