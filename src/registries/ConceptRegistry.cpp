@@ -104,26 +104,14 @@ TConcept TConceptRegistry::GetConcept(int &position)
 
 int TConceptRegistry::AddConcept(const TConcept &record, const QString &proposedName, bool query)
 {
-    QString name = proposedName.isEmpty() ? QStringLiteral("Concept") : proposedName;
-    if (!GetUniqueName(name, query))
-        return 0;
-    bool shut = false;
-    try {
-        OpenRegistryFiles(shut);
-        const int position = AddMember(name);
-        if (position != 0) {
-            SetSlotData(position, record.TheElement);
+    return AddMemberWithData(
+        proposedName.isEmpty() ? QStringLiteral("Concept") : proposedName, query, record.TheElement,
+        [&record](int position) {
             TConcept stored = record;
             stored.Posit = position;
-            WriteMemberData(position, WriteConceptRecord(stored));
-        }
-        CloseRegistryFiles(shut);
-        return position;
-    } catch (const std::exception &e) {
-        CloseRegistryFiles(shut);
-        ErrorMsgExc(QStringLiteral("Cannot add concept: ") + name, &e);
-        return 0;
-    }
+            return WriteConceptRecord(stored);
+        },
+        QStringLiteral("Cannot add concept: "));
 }
 
 QString TConceptRegistry::ElementText(int element) const

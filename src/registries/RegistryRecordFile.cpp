@@ -172,3 +172,26 @@ void TRecordRegistry::WriteMemberData(int position, const QByteArray &bytes)
     }
     CloseRegistryFiles(shut);
 }
+
+int TRecordRegistry::AddMemberWithData(QString name, bool query, int32_t slotData,
+                                       const std::function<QByteArray(int position)> &record, const QString &failure)
+{
+    if (!GetUniqueName(name, query))
+        return 0;
+    bool shut = false;
+    try {
+        OpenRegistryFiles(shut);
+        const int position = AddMember(name);
+        if (position != 0) {
+            if (slotData != 0)
+                SetSlotData(position, slotData);
+            WriteMemberData(position, record(position));
+        }
+        CloseRegistryFiles(shut);
+        return position;
+    } catch (const std::exception &e) {
+        CloseRegistryFiles(shut);
+        ErrorMsgExc(failure + name, &e);
+        return 0;
+    }
+}

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TTypedFile;
@@ -84,6 +85,12 @@ protected:
     bool ReadMemberData(int &position, const QString &kind, const QString &failure, QByteArray &bytes);
     // Writes the member's record (the files opened for it). Throws on failure.
     void WriteMemberData(int position, const QByteArray &bytes);
+    // Adds a member of the name (made unique, asking when query is set) with
+    // the slot data (none for 0) and the record made for its position; its
+    // position, or 0 when the name was refused or on failure, reported as
+    // failure + the name.
+    int AddMemberWithData(QString name, bool query, int32_t slotData,
+                          const std::function<QByteArray(int position)> &record, const QString &failure);
 
     TRegistryRecordFile FRecordFile;
 

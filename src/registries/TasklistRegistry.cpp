@@ -76,25 +76,14 @@ TTasklistRecord TTasklistRegistry::GetTasklist(int &position)
 
 int TTasklistRegistry::AddTasklist(const TTasklistRecord &record, const QString &proposedName, bool query)
 {
-    QString name = proposedName;
-    if (!GetUniqueName(name, query))
-        return 0;
-    bool shut = false;
-    try {
-        OpenRegistryFiles(shut);
-        const int position = AddMember(name);
-        if (position != 0) {
+    return AddMemberWithData(
+        proposedName, query, 0,
+        [&record](int position) {
             TTasklistRecord stored = record;
             stored.Posit = position;
-            WriteMemberData(position, WriteTasklistRecord(stored));
-        }
-        CloseRegistryFiles(shut);
-        return position;
-    } catch (const std::exception &e) {
-        CloseRegistryFiles(shut);
-        ErrorMsgExc(QStringLiteral("Cannot add tasklist: ") + name, &e);
-        return 0;
-    }
+            return WriteTasklistRecord(stored);
+        },
+        QStringLiteral("Cannot add tasklist: "));
 }
 
 void TTasklistRegistry::WriteTasklist(int position, const TTasklistRecord &record)
