@@ -30,6 +30,8 @@ public:
     // Adds the flags to the displayed element's modification state, so that
     // its components are saved again.
     virtual void SetModified(TModifyStatus flags) {}
+    // Whether component compNo of the displayed element is an answer.
+    virtual bool IsAnswer(int compNo) const { return false; }
 };
 
 // The one access point. An installed implementation must live while it is

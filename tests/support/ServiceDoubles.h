@@ -119,6 +119,9 @@ public:
     int Reloads = 0;
     void SetModified(TModifyStatus flags) override { Modified << flags; }
     void SetElementReload(bool) override { ++Reloads; }
+    // The component numbers that are answers.
+    QList<int> Answers;
+    bool IsAnswer(int compNo) const override { return Answers.contains(compNo); }
 };
 
 class TRecordingExchange : public TExchangeServices {
