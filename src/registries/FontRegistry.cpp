@@ -143,12 +143,10 @@ void TFontRegistry::OpenFontFile()
 {
     if (FontFileOpened)
         return;
+    CreateFontFile();
     try {
-        const QString path = FontFileName();
-        if (!QFile::exists(path))
-            TFileStream(path, fmCreate);
         FFontFile = std::make_unique<TTypedFile>(FontRecordSize);
-        FFontFile->Open(path);
+        FFontFile->Open(FontFileName());
         FontFileOpened = true;
     } catch (const std::exception &e) {
         FFontFile.reset();
