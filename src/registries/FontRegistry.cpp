@@ -278,6 +278,21 @@ int TFontRegistry::AddFontSelect(const TFont *InitialFont)
 
 int TFontRegistry::WriteFontRecord(int Slot, const TFontRecord &FontRecord)
 {
+    return WriteRecordPart(Slot, FontRecord, sfAll);
+}
+
+int TFontRegistry::WriteFontRecordExt(int Slot, const TFontRecord &NewFontRecord, TSetFontMode SetFontMode)
+{
+    try {
+        return WriteRecordPart(Slot, NewFontRecord, SetFontMode);
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Error writing font record slot"), &e);
+        return 0;
+    }
+}
+
+int TFontRegistry::WriteRecordPart(int Slot, const TFontRecord &NewFontRecord, TSetFontMode SetFontMode)
+{
     bool shut = false;
     OpenRegistryFiles(shut);
     try {
@@ -287,44 +302,18 @@ int TFontRegistry::WriteFontRecord(int Slot, const TFontRecord &FontRecord)
             Slot = int(FFontFile->RecordCount()) + 1;
         if (Slot < 1)
             throw EWriteError(QStringLiteral("Invalid font record #") + QString::number(Slot));
-        FFontFile->WriteRecord(int64_t(Slot) - 1, FontRecordBytes(FontRecord));
+        // A record not written yet starts as the new one, whatever the mode.
+        TFontRecord base = NewFontRecord;
+        if (SetFontMode != sfAll && Slot <= FFontFile->RecordCount())
+            base = FontRecordFromBytes(FFontFile->ReadRecord(int64_t(Slot) - 1));
+        ApplyFontRecordPart(base, NewFontRecord, SetFontMode);
+        FFontFile->WriteRecord(int64_t(Slot) - 1, FontRecordBytes(base));
     } catch (...) {
         CloseRegistryFiles(shut);
         throw;
     }
     CloseRegistryFiles(shut);
     return Slot;
-}
-
-int TFontRegistry::WriteFontRecordExt(int Slot, const TFontRecord &NewFontRecord, TSetFontMode SetFontMode)
-{
-    try {
-        bool shut = false;
-        OpenRegistryFiles(shut);
-        try {
-            if (!FFontFile)
-                throw EWriteError(QStringLiteral("Font file not open"));
-            if (Slot == -1)
-                Slot = int(FFontFile->RecordCount()) + 1;
-            if (Slot < 1)
-                throw EWriteError(QStringLiteral("Invalid font record #") + QString::number(Slot));
-            // A record not written yet starts as the new one, whatever the
-            // mode.
-            TFontRecord base = NewFontRecord;
-            if (Slot <= FFontFile->RecordCount())
-                base = FontRecordFromBytes(FFontFile->ReadRecord(int64_t(Slot) - 1));
-            ApplyFontRecordPart(base, NewFontRecord, SetFontMode);
-            FFontFile->WriteRecord(int64_t(Slot) - 1, FontRecordBytes(base));
-        } catch (...) {
-            CloseRegistryFiles(shut);
-            throw;
-        }
-        CloseRegistryFiles(shut);
-        return Slot;
-    } catch (const std::exception &e) {
-        RegistryError(QStringLiteral("Error writing font record slot"), &e);
-        return 0;
-    }
 }
 
 void TFontRegistry::WriteFontExt(int Posit, const TFont &AFont, TSetFontMode SetFontMode)

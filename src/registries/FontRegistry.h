@@ -64,5 +64,8 @@ public:
 private:
     void OpenFontFile();
     void CloseFontFile();
+    // Writes the part of the record into record Slot (-1: appended); the
+    // record number. Throws on failure.
+    int WriteRecordPart(int Slot, const TFontRecord &NewFontRecord, TSetFontMode SetFontMode);
     std::unique_ptr<TTypedFile> FFontFile;
 };
