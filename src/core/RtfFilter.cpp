@@ -150,7 +150,7 @@ QString FilterRTFWith(const QString &Text, const QString &Options)
     return s;
 }
 
-void FilterTextFile(const QString &FileName, int Mode)
+void FilterTextFile(const QString &FileName, int Mode, const QString &HTMLOptions)
 {
     if (Mode != 1 && Mode != 2)
         return;
@@ -162,7 +162,8 @@ void FilterTextFile(const QString &FileName, int Mode)
     if (Mode == 1)
         filtered = FilterRTF(text);
     else
-        Services().Exchange().FilterHTML(text, Services().Exchange().HTMLFilterOptions(), filtered);
+        Services().Exchange().FilterHTML(
+            text, HTMLOptions.isEmpty() ? Services().Exchange().HTMLFilterOptions() : HTMLOptions, filtered);
     if (filtered != text)
         WriteStringToTextFile(FileName, StringToAnsi(filtered));
 }
