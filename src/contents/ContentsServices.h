@@ -57,6 +57,14 @@ public:
     virtual void UnRestore(int element) {}
     virtual void ExpandNode(int element) {}
     virtual void MakeVisible(int element, bool clearSelection) {}
+    // Redraws the element's icon after a change of its type or status.
+    virtual void UpdateIcon(int element) {}
+    // Shows the element's new title in both knowledge-tree windows.
+    virtual void UpdateTitle(int element, const QString &title) {}
+    // Refreshes the element in every open element browser.
+    virtual void RefreshElementInBrowsers(int element) {}
+    // Shows the displayed element's path again in the ancestors window.
+    virtual void RefreshAncestors() {}
     // The focused element (1 when none).
     virtual int CurrentElementNo() const { return 1; }
     virtual void MoveElementToConcept(int element, int conceptNo) {}

@@ -52,6 +52,11 @@ enum TComponentType : uint8_t {
     ctNone,
 };
 
+// How the first interval is chosen when an element is introduced into
+// learning: asked, the optimum the collection computes, the cloze interval,
+// one day.
+enum TIntervalChoice : uint8_t { icAsk, icOptimum, icCloze, icOneDay };
+
 // What the embedded web browser says about itself, read once at start-up
 // before any window exists. Texts the browser does not supply are empty.
 struct TBrowserData {

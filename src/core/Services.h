@@ -8,6 +8,7 @@
 // and tests install recording doubles.
 #include "core/ServiceTypes.h"
 #include "platform/DateTime.h"
+#include "platform/MediaDevice.h"
 
 #include <QString>
 #include <cstdint>
@@ -99,6 +100,28 @@ public:
     // The element data window: refresh for an element; clear its repetition data.
     virtual void UpdateElementData(int element) {}
     virtual void ClearRepetitionData() {}
+
+    // The window's own caption (the displayed element's title).
+    virtual void SetWindowCaption(const QString &caption) {}
+    // Finds again which component of the displayed element holds its title.
+    virtual void DetectTitleComponent() {}
+    // Adds a new element of the type (a TElementType value) at the current
+    // place of the knowledge tree and displays it; its number, 0 when none was
+    // added.
+    virtual int AppendElement(uint8_t elementType, bool automatic) { return 0; }
+    // Gives component number component of the displayed element the text (a
+    // new text member); true on success.
+    virtual bool SetPlainText(int component, const QString &text) { return false; }
+    // Introduces the displayed element into learning with the first interval
+    // chosen as the choice says.
+    virtual void RememberElement(TIntervalChoice choice) {}
+    // Closes every other player of the displayed element (and of the template
+    // element window when one is open) that has the player's file open.
+    virtual void CloseSameFilePlayers(TMediaDevice *player) {}
+    // The balloon hint of the window (a popup owned by it, also serving the
+    // knowledge tree): whether one exists; a new one that shows after the delay.
+    virtual bool HasBalloonHint() const { return false; }
+    virtual void CreateBalloonHint(int showDelayMs) {}
 };
 
 // The main window, the options, the status bar, the about box and the start-up
@@ -149,6 +172,35 @@ public:
     virtual void DisableTimeUpdate() {}
     // The main window's font; false while there is no main window.
     virtual bool MainFont(QFont &font) const { return false; }
+
+    // After a change of an element's title: stores the title (one line; an
+    // empty one gets the default title) and shows it everywhere; false when the
+    // element does not exist.
+    virtual bool NewTitle(int element, const QString &title) { return false; }
+    // An HTML component's status text for the status bar.
+    virtual void ShowStatusText(const QString &text) {}
+    // The one-line summary of the displayed element that the status bar shows
+    // when it has no hint.
+    virtual void SetElementSummary(const QString &summary) {}
+    // The repetition stopwatch: started when a question is shown (with reset,
+    // from zero instead of the day's repetition time), stopped when it is
+    // answered; the last timed span in days.
+    virtual void TimerOn(bool reset) {}
+    virtual void TimerOff() {}
+    virtual double LastRepetitionTime() const { return 0; }
+    // Plays sound registry member position (nothing for 0).
+    virtual void PlaySound(int position) {}
+    // Opens the player's device (closing it first with closeIfOpen), after
+    // closing every other player that holds the same file.
+    virtual void OpenPlayer(TMediaDevice *player, bool closeIfOpen) {}
+    // The save dialogs for a template file and a subset file, and the choice
+    // of a text file to read starting in folder (which follows the choice);
+    // empty when cancelled.
+    virtual QString GetTemplateFile() { return QString(); }
+    virtual QString ChooseSubsetFile() { return QString(); }
+    virtual QString GetTextFile(QString &folder) { return QString(); }
+    // Opens the help page of a help key ("index", "qod" ...).
+    virtual void OpenHelpTopic(const QString &key) {}
 
     // Opens a collection in the main window and shows its first element.
     virtual bool OpenNewDatabase(const QString &path) { return false; }
@@ -220,6 +272,8 @@ public:
     virtual bool ImportRunning() const { return false; }
     // The option letters the HTML filter currently uses (empty by default).
     virtual QString HTMLFilterOptions() const { return QString(); }
+    // Imports a transfer text file into the open collection.
+    virtual void ImportTransferFile(const QString &file) {}
 };
 
 // The open collection, as far as the message layer reads it.
@@ -296,6 +350,8 @@ public:
     // empty while there is no file space.
     virtual QString PrimarySpace() const { return QString(); }
     virtual QString SecondarySpace() const { return QString(); }
+    // The file of a registry member when it is available (empty otherwise).
+    virtual QString FileFromPosition(TRegistryType type, int position) { return QString(); }
 };
 
 // The element components' picture and media helpers that the core calls.

@@ -351,16 +351,6 @@ bool AllowedScheme(const QUrl &url)
            || scheme == QLatin1String("data");
 }
 
-void ShowProgress(const QString &label, qint64 received, qint64 total)
-{
-    const TDateTime now = Now();
-    if (gLastProgress != 0 && now >= gLastProgress && now - gLastProgress < ProgressInterval)
-        return;
-    gLastProgress = now;
-    const QString totalText = total < 0 ? QStringLiteral("unknown size") : FormatByteSize(double(total));
-    Services().MainWindow().DisplayHint(label + QStringLiteral(": Downloading ") + totalText + QStringLiteral(" (")
-                                        + FormatByteSize(double(received)) + QStringLiteral(" done)"));
-}
 
 enum class TDownloadEnd { Done, Failed, Cancelled };
 
@@ -402,7 +392,7 @@ TDownloadEnd RunDownload(const QString &URL, const QString &File, bool Quiet)
         ~TEnd()
         {
             gDownload = nullptr;
-            gLastProgress = 0;
+            ResetDownloadProgress();
         }
     } end;
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
@@ -415,12 +405,12 @@ TDownloadEnd RunDownload(const QString &URL, const QString &File, bool Quiet)
     });
     if (!Quiet)
         QObject::connect(reply, &QNetworkReply::downloadProgress, &loop,
-                         [&](qint64 received, qint64 total) { ShowProgress(label, received, total); });
+                         [&](qint64 received, qint64 total) { ShowDownloadProgress(label, received, total); });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
     gDownload = nullptr;
-    gLastProgress = 0;
+    ResetDownloadProgress();
     // A cancel ends the wait at once; the transfer is stopped here, outside
     // the reply's own signals.
     if (download.Cancelled)
@@ -468,6 +458,22 @@ QString CachedCopyExtension(const QString &URL, const QNetworkCacheMetaData &met
 }
 
 } // namespace
+
+void ShowDownloadProgress(const QString &label, int64_t received, int64_t total)
+{
+    const TDateTime now = Now();
+    if (gLastProgress != 0 && now >= gLastProgress && now - gLastProgress < ProgressInterval)
+        return;
+    gLastProgress = now;
+    const QString totalText = total < 0 ? QStringLiteral("unknown size") : FormatByteSize(double(total));
+    Services().MainWindow().DisplayHint(label + QStringLiteral(": Downloading ") + totalText + QStringLiteral(" (")
+                                        + FormatByteSize(double(received)) + QStringLiteral(" done)"));
+}
+
+void ResetDownloadProgress()
+{
+    gLastProgress = 0;
+}
 
 bool DownloadFileHTTP(const QString &URL, const QString &File)
 {

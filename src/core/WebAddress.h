@@ -79,6 +79,12 @@ QString WikimediaFullImageURL(const QString &URL);
 // Downloading <total> (<received> done)"); callers may set it before a
 // download; empty: the target's file name.
 extern QString DownloadLabel;
+// A download's progress event: at most every half second the status bar
+// shows "<label>: Downloading <total> (<received> done)" (a negative total
+// reads "unknown size"). The end of a download, and the status bar's clearing
+// of its hint, let the next event show at once.
+void ShowDownloadProgress(const QString &label, int64_t received, int64_t total);
+void ResetDownloadProgress();
 
 // Deletes File, then downloads URL into it through the download cache,
 // showing progress on the status bar; a failed download reports "Download

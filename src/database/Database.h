@@ -86,8 +86,9 @@ extern bool FutureStatisticsAccepted;
 // The deletion and registry routines ask before they act (off while an
 // operation that the user confirmed as a whole runs).
 extern bool ConfirmationsOn;
-// The header path of the one collection that opens without the password
-// question (the repair's own opening and reopening); empty: none.
+// The header path of the one collection whose next opening asks no password
+// (the repair's own opening and reopening, a collection the program reopens
+// after copying or moving it); the opening uses it up. Empty: none.
 extern QString PasswordWaivedFor;
 
 // What an import knows of an element of another collection, as far as

@@ -177,8 +177,13 @@ bool TDatabase::CheckCollectionPassword()
 {
     if (DataRecord.PasswordLength() == 0)
         return true;
-    if (!PasswordWaivedFor.isEmpty() && QFileInfo(PasswordWaivedFor).absoluteFilePath() == QFileInfo(FKNOFileName).absoluteFilePath())
+    // The waiver serves one opening of its collection.
+    const bool waived = !PasswordWaivedFor.isEmpty()
+                        && QFileInfo(PasswordWaivedFor).absoluteFilePath() == QFileInfo(FKNOFileName).absoluteFilePath();
+    if (waived) {
+        PasswordWaivedFor.clear();
         return true;
+    }
     return Services().MainWindow().AskPassword(QStringLiteral("Enter collection password:"), CollectionPassword())
            == 1;
 }

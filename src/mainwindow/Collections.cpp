@@ -18,6 +18,7 @@
 #include "mainwindow/MainMenu.h"
 #include "mainwindow/PickList.h"
 #include "mainwindow/StartupWindows.h"
+#include "mainwindow/StatusBar.h"
 #include "platform/AsciiCase.h"
 #include "platform/EventHold.h"
 #include "platform/IniFile.h"
@@ -85,6 +86,7 @@ bool TQVMain::OpenNewDatabase(QString &path, bool CheckFolders)
         if (FDatabase->OpenDatabase(path, CheckFolders)) {
             AddToCollectionPickList(FDatabase->DatabasePath());
             DeleteLastSystemUsed();
+            listenForRestore();
             ContentsServices().InitTree();
             BrowserParameters.MinRange = 1;
             BrowserParameters.MaxRange = uint32_t(FDatabase->ItemInfoSize());
@@ -189,6 +191,7 @@ void TQVMain::CloseOldDatabase()
     try {
         AddToCollectionPickList(path);
         FDatabase->CloseDatabase();
+        listenForRestore();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error closing database ") + path, &e);
     }
@@ -217,6 +220,8 @@ void TQVMain::SetAccessMode()
         if (FMainMenu)
             FMainMenu->ApplyLevel(QuorvalenLevel());
         UpdatePickListMenu();
+        if (TStatBar *bar = StatBar())
+            bar->SetStatusBarVisible(StatusBarShown);
         Services().ElementWindow().SetAccessMode();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error setting access mode for main window"), &e);

@@ -1,11 +1,13 @@
-// The messages that other windows post to the main window, and the first
-// element of a freshly opened collection.
+// The messages that other windows post to the main window, the first element
+// of a freshly opened collection, and the calls through which every window
+// reports a changed element.
 #include "mainwindow/QVMain.h"
 
 #include "contents/ContentsServices.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/NumberDateFormat.h"
+#include "core/StrUtils.h"
 #include "core/WindowMessages.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
@@ -13,8 +15,23 @@
 #include "mainwindow/ProgramSettings.h"
 #include "mainwindow/StartupWindows.h"
 #include "platform/EventHold.h"
+#include "planning/PlanningServices.h"
+#include "registries/Concept.h"
 #include "platform/Rounding.h"
 #include "statistics/StatisticsServices.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// A bulk operation runs: per-element notices wait for its end.
+bool bulkRunning()
+{
+    return BulkMode || BulkOperationRunning;
+}
+
+} // namespace
 
 bool TQVMain::event(QEvent *event)
 {
@@ -22,9 +39,16 @@ bool TQVMain::event(QEvent *event)
     auto *message = type > QEvent::User && type <= QEvent::User + 74 ? dynamic_cast<TWindowMessage *>(event) : nullptr;
     if (!message)
         return QMainWindow::event(event);
+    // Every handler needs the element window: once it is gone (the program is
+    // closing), messages still waiting are dropped.
+    if (!StartupWindows().ElWind)
+        return true;
     switch (message->Number()) {
     case WM_QV_SETLEVEL:
         SetLevel(int(message->WParam));
+        break;
+    case WM_QV_SHOWQOD:
+        ShowQODDlg();
         break;
     case WM_QV_DATEWARNING:
         DateWarning();
@@ -38,14 +62,17 @@ bool TQVMain::event(QEvent *event)
     case WM_QV_PARAMETERSCHANGED:
         ParametersChanged(int(message->LParam));
         break;
+    case WM_QV_OPENREGISTRYAT:
+        OpenRegistryAt(int(message->WParam), int(message->LParam));
+        break;
+    case WM_QV_FAVORITES:
+        ShowFavorites();
+        break;
     case WM_QV_RESTOREFROMTRAY:
         RestoreFromTray();
         break;
-    case WM_QV_SHOWQOD:        // the question of the day
-    case WM_QV_OPENREGISTRYAT: // a registry window at a member
-    case WM_QV_FAVORITES:      // the favourite collections
-    case WM_QV_MERCY:          // the mercy dialog
-        // Taken, and left to the windows that are not there yet.
+    case WM_QV_MERCY:
+        ShowMercy();
         break;
     default:
         return QMainWindow::event(event);
@@ -75,6 +102,7 @@ void TQVMain::ShowFirstElement()
             PostWindowMessage(window, WM_QV_STARTAUTOPLAY, 3, element);
         elementWindow.BringToFront();
         FDatabase->AutoPostponeSort(false);
+        PlanningServices().CheckAlarm();
     } catch (const std::exception &e) {
         ShowPleaseWait(QString());
         ErrorMsgExc(QStringLiteral("Error displaying the first element"), &e);
@@ -87,7 +115,8 @@ void TQVMain::CompleteUpgradeRepair()
 
 void TQVMain::NewParameters(int element)
 {
-    if (BulkMode || BulkOperationRunning)
+    ContentsServices().UpdateIcon(element);
+    if (bulkRunning())
         return;
     PostWindowMessage(this, WM_QV_PARAMETERSCHANGED, 0, element);
 }
@@ -97,6 +126,7 @@ void TQVMain::ParametersChanged(int element)
     if (!StartupWindows().ElWind || !FDatabase->Opened())
         return;
     try {
+        ContentsServices().RefreshElementInBrowsers(element);
         StatisticsServices().Update();
         TElementWindowServices &elementWindow = Services().ElementWindow();
         if (FDatabase->CorrectElement(element) && element == elementWindow.TheElement())
@@ -116,7 +146,7 @@ void TQVMain::CompareDates()
 
 void TQVMain::DateWarning()
 {
-    if (IsSimplified() || !FDatabase->Opened())
+    if (IsSimplified() || !FDatabase->Opened() || !StartupWindows().ElWind)
         return;
     try {
         const TDateTime now = Now();
@@ -142,10 +172,77 @@ void TQVMain::DateWarning()
     }
 }
 
+bool TQVMain::NewTitle(int element, const QString &title)
+{
+    try {
+        if (!FDatabase->Opened() || !FDatabase->CorrectElement(element)) {
+            ErrorMsg(QStringLiteral("Cannot set title in Element #") + QString::number(element) + QStringLiteral("\r\n")
+                     + QStringLiteral("Title: ") + title + QStringLiteral("\r\n") + QStringLiteral("Collection: ")
+                     + FDatabase->DatabasePath());
+            return false;
+        }
+        // Shown as stored.
+        const QString line = OneLineText(title);
+        if (!line.isEmpty())
+            FDatabase->SetTitle(element, line);
+        else
+            FDatabase->SetDefaultTitle(element, FDatabase->DatabaseName);
+        const QString stored = FDatabase->GetTitle(element);
+        ContentsServices().UpdateTitle(element, stored);
+        if (!bulkRunning()) {
+            ContentsServices().RefreshElementInBrowsers(element);
+            TElementWindowServices &elementWindow = Services().ElementWindow();
+            const int displayed = elementWindow.TheElement();
+            if (element == displayed) {
+                elementWindow.SetWindowCaption(stored);
+                elementWindow.UpdateElementData(element);
+                elementWindow.DetectTitleComponent();
+            }
+            if (displayed != 0 && (element == displayed || FDatabase->IsDescendant(displayed, element)))
+                ContentsServices().RefreshAncestors();
+        }
+        return true;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error setting a new title\r\nTitle: ") + title, &e);
+        return false;
+    }
+}
+
 void TQVMain::ImportTransfer()
 {
-    // The transfer of elements between collections comes with the collection
-    // text import.
+    if (!FDatabase->Opened())
+        return;
+    try {
+        // The transfer file lies in a folder of the collection it came from.
+        const QString sourceCollection = QFileInfo(QFileInfo(TransferFile).absolutePath()).absolutePath();
+        if (QFileInfo(sourceCollection) == QFileInfo(FDatabase->DatabasePath())
+            && AskYesNoDefaultNo(QStringLiteral("Do you want to transfer text back to the same collection?\r\nCollection: ")
+                                 + sourceCollection)
+                   != mrYes)
+            return;
+        TElementWindowServices &elementWindow = Services().ElementWindow();
+        elementWindow.NewElement(FDatabase->GetChildrenCount(1) < FDatabase->ChildrenLimit ? 1
+                                                                                            : CurrentConcept.Hook);
+        ContentsServices().MakeVisible(elementWindow.TheElement(), true);
+        Services().Exchange().ImportTransferFile(TransferFile);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error importing transferred elements"), &e);
+    }
+}
+
+void TQVMain::OpenRegistryAt(int, int)
+{
+    // The registry windows open their member here once they exist.
+}
+
+void TQVMain::ShowFavorites()
+{
+    // The list of favourite collections comes with its menu command.
+}
+
+void TQVMain::ShowMercy()
+{
+    // The mercy dialog comes with its menu command.
 }
 
 void TQVMain::SetLevel(int level)

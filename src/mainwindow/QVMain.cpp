@@ -12,10 +12,16 @@
 #include "database/Database.h"
 #include "mainwindow/AboutBox.h"
 #include "mainwindow/Layouts.h"
+#include "mainwindow/MainHints.h"
 #include "mainwindow/MainMenu.h"
 #include "mainwindow/PickList.h"
 #include "mainwindow/ProgramSettings.h"
+#include "mainwindow/RestoreChannel.h"
 #include "mainwindow/StartupWindows.h"
+#include "mainwindow/help/HelpTopics.h"
+#include "planning/PlanningServices.h"
+#include "platform/MediaDevice.h"
+#include "statistics/StatisticsServices.h"
 #include "platform/EventHold.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -146,7 +152,7 @@ void TQVMain::FormCreate()
     ProgramSettings.LocalizationName = QStringLiteral("None");
     PettyDeactivation = false;
     OpenLayoutFile();
-    SetMainFormFont(font());
+    MeasureInterfaceFont();
     FDatabase = std::make_unique<TDatabase>();
 
     TimeUpdate = new QTimer(this);
@@ -156,6 +162,18 @@ void TQVMain::FormCreate()
     PlanTimer = new QTimer(this);
     PlanTimer->setObjectName(QStringLiteral("PlanTimer"));
     PlanTimer->setInterval(1000);
+    createAlarmBar();
+    MediaPlayer1 = NewMediaDevice(this);
+    MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
+    IdleTimer = new QTimer(this);
+    IdleTimer->setObjectName(QStringLiteral("IdleTimer"));
+    IdleTimer->setInterval(250);
+    connect(IdleTimer, &QTimer::timeout, this, [this] { Idle(); });
+    IdleTimer->start();
+    FHintFilter = new TAppHintFilter(this);
+    FHintFilter->OnStatusTip = [this](const QString &tip) { DisplayAppHint(tip); };
+    FHintFilter->OnHelp = [this](int context) { HelpRequested(context); };
+    FRestoreChannel = new TRestoreChannel([this] { PostWindowMessage(this, WM_QV_RESTOREFROMTRAY); }, this);
 
     readSettings();
 
@@ -201,8 +219,9 @@ void TQVMain::readSettings()
     FINIFileReadOnly = TestSettingsFileReadOnly(*INIFile());
     ReadProgramSettings(*INIFile(), screen);
     ReadServiceSettings(*this, *INIFile());
+    ReadHelpWikiAddress(*INIFile());
     setFont(FontToQFont(ProgramSettings.Font));
-    SetMainFormFont(font());
+    MeasureInterfaceFont();
     FDatabase->SetMidnightShift(ProgramSettings.MidnightShift);
     ApplyAlarmSoundFallback();
 }
@@ -310,6 +329,10 @@ void TQVMain::FormClose()
 {
     FClosed = true;
     TimeUpdate->stop();
+    RepetitionTimer->stop();
+    AlarmFlicker->stop();
+    IdleTimer->stop();
+    FRestoreChannel->Close();
     if (FMainMenu)
         FMainMenu->Detach();
     FMainMenu.reset();
@@ -538,7 +561,16 @@ void TQVMain::timeUpdateTimer()
         TimeUpdate->stop();
         return;
     }
-    // The alarm and the statistics clock are checked here once they exist.
+    PlanningServices().CheckAlarm();
+    StatisticsServices().UpdateTime();
+}
+
+void TQVMain::listenForRestore()
+{
+    if (FDatabase->Opened())
+        FRestoreChannel->Listen(FDatabase->DatabasePath());
+    else
+        FRestoreChannel->Close();
 }
 
 // ---- Menu commands ----

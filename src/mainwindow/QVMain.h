@@ -12,7 +12,11 @@
 //
 // The code is split by concern: QVMain.cpp (start, close, activation, tray,
 // session end), Collections.cpp (opening, closing, creating collections and
-// the pick-list), MainMessages.cpp (posted messages, the first element).
+// the pick-list), MainMessages.cpp (posted messages, the first element, the
+// calls that report a changed element), MainTimers.cpp (the timers, the
+// repetition stopwatch, the alarm toolbar), MainHints.cpp (hints and the
+// status line), SharedDialogs.cpp (the shared file choices, the media player,
+// passwords, help and the question of the day).
 #include "core/Stopwatch.h"
 #include "mainwindow/AboutBox.h"
 #include "mainwindow/MainServices.h"
@@ -20,14 +24,23 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QAction;
+class QLabel;
 class QSessionManager;
 class QSystemTrayIcon;
 class QTimer;
+class QToolBar;
+class QToolButton;
+class TAppHintFilter;
 class TDatabase;
 class TMainMenu;
+class TMediaDevice;
+class TPasswordDlg;
+class TRestoreChannel;
+class TStatBar;
 
 // The application's title before the title of a collection replaces it.
 inline const QString ProductTitle = QStringLiteral("Quorvalen 18");
@@ -56,6 +69,34 @@ public:
     QString TransferFile;
     QTimer *TimeUpdate = nullptr;
     QTimer *PlanTimer = nullptr;
+    // The stopwatch display (250 ms), the alarm's flicker (300 ms) and the
+    // idle check of the status line (250 ms).
+    QTimer *RepetitionTimer = nullptr;
+    QTimer *AlarmFlicker = nullptr;
+    QTimer *IdleTimer = nullptr;
+    // The duration of the last timed span (days).
+    double LastRepetitionTimeValue = 0;
+
+    // The alarm toolbar: the stopwatch (display, pause and restart, reset)
+    // and the alarm (shift, countdown panel, stop, reset); the hints switch.
+    QToolBar *AlarmBar = nullptr;
+    QLabel *TimerDisplay = nullptr;
+    QToolButton *TimerButton = nullptr;
+    QToolButton *ToolButton25 = nullptr;
+    QToolButton *SetAlarmButton = nullptr;
+    QLabel *AlarmDisplay = nullptr;
+    QToolButton *StopAlarmBtn = nullptr;
+    QToolButton *ResetAlarmButton = nullptr;
+    QToolButton *HintsButton = nullptr;
+
+    // The shared player of sounds, and the player of the alarm sound (which
+    // plays its file again whenever it ends).
+    TMediaDevice *MediaPlayer1 = nullptr;
+    TMediaDevice *PlanAlarm = nullptr;
+    // The player of the current registry window when that window is active
+    // and lists sounds or videos (null when none); the registry window
+    // installs it.
+    std::function<TMediaDevice *()> ActiveRegistryPlayer;
     // The window that was active when the program was left (the element
     // window stands for the main window).
     QPointer<QWidget> LastActiveForm;
@@ -118,6 +159,65 @@ public:
     void ParametersChanged(int element);
     void ImportTransfer();
     void SetLevel(int level);
+    bool NewTitle(int element, const QString &title) override;
+    // A registry window at a member (message 1063): left to the registry
+    // window's code.
+    void OpenRegistryAt(int registryType, int member);
+    // The favourite collections and the mercy dialog (messages 1087, 1089):
+    // left to their menu commands.
+    void ShowFavorites();
+    void ShowMercy();
+
+    // ---- Timers and the stopwatch (MainTimers.cpp) ----
+    void TimerOn(bool Reset) override;
+    void TimerOff() override;
+    double LastRepetitionTime() const override { return LastRepetitionTimeValue; }
+    // Zeroes the stopwatch (running on when the timer is on) and shows it.
+    void ResetStopWatch();
+    void TimerButtonClick();
+    void ToolButton25Click();
+    void RepetitionTimerTimer();
+    void PlanTimerTimer();
+    void AlarmFlickerTimer();
+    void SetAlarmButtonClick();
+    void AlarmDisplayClick();
+    void StopAlarmBtnClick();
+    void ResetAlarmButtonClick();
+
+    // ---- Hints and the status line (MainHints.cpp) ----
+    void ShowHints(bool Value) override;
+    bool HintsOn() const;
+    void DisplayAppHint(const QString &hint);
+    void ShowStatusText(const QString &text) override;
+    void SetElementSummary(const QString &summary) override;
+    void DisplayHint(const QString &text) override;
+    void Idle();
+    TStatBar *StatBar() const;
+
+    // ---- Shared dialogs, players, passwords, help (SharedDialogs.cpp) ----
+    // The text file to write: Folder comes back as the folder used (the
+    // collection's temp folder when the chosen one could not be made).
+    QString SetTextSaveDialog(QString &Folder, const QString &InitialName);
+    QString SetTextSaveDialog(const QString &initialFolder, const QString &initialName) override;
+    QString GetTemplateFile() override;
+    QString ChooseSubsetFile() override;
+    QString GetTextFile(QString &InitialDirectory) override;
+    bool OpenReplaceFilter() override;
+    void PlaySound(int Posit) override;
+    void OpenPlayer(TMediaDevice *Player, bool CloseIfOpen) override;
+    void OpenPlayerDevice(TMediaDevice *Player);
+    // Measures the main window's font for the windows that size by it.
+    void MeasureInterfaceFont();
+    int AskPassword(const QString &Prompt, const QString &Expected) override;
+    QWidget *PasswordDialog() const override;
+    // The next opening of that collection file asks no password (the program
+    // reopens a collection it has just closed itself).
+    void SkipNextPassword(const QString &collectionFile);
+    void OpenHelpTopic(const QString &key) override;
+    // F1 in a control of that help context.
+    void HelpRequested(int context);
+    // The question of the day, when the tips file exists.
+    void ShowQODDlg();
 
     // ---- Menu commands ----
     void MIOpenClick(QAction *sender = nullptr);
@@ -157,6 +257,10 @@ private:
     void introductoryCollectionFailed(const QString &path);
     void commitDataRequest(QSessionManager &manager);
     void timeUpdateTimer();
+    void createAlarmBar();
+    void showStopWatch();
+    // The restore channel follows the open collection.
+    void listenForRestore();
     // The pick-list is written only when the settings file may be written.
     bool pickListWritable() const;
 
@@ -170,6 +274,9 @@ private:
     // Pick-list entries that failed to open in this run.
     QStringList FFailedEntries;
     TMainWindowServices *FPreviousServices = nullptr;
+    TAppHintFilter *FHintFilter = nullptr;
+    QPointer<TPasswordDlg> FPasswordDlg;
+    TRestoreChannel *FRestoreChannel = nullptr;
 };
 
 // The run marker: a per-user local server that exists while the program runs

@@ -3,6 +3,7 @@
 #include "database/Database.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/QVMain.h"
+#include "mainwindow/StatusBar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -38,7 +39,7 @@ void CreateStartupWindows(TAboutBox *aboutBox)
     w.Stats = placeholder("Stats", QStringLiteral("Statistics"));
     w.Back = placeholder("Back", QStringLiteral("Background"));
     w.Ancestors = placeholder("Ancestors", QStringLiteral("Ancestors"));
-    w.StatBar = placeholder("StatBar", QStringLiteral("Status bar"));
+    w.StatBar = new TStatBar;
     w.ElWind = new TElementWindowPlaceholder;
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         QApplication::setWindowIcon(w.QVMain->windowIcon());

@@ -56,6 +56,24 @@ class TPlanningServices {
 public:
     virtual ~TPlanningServices() = default;
 
+    // ---- The alarm ----
+    // The main window's time update, every second: rings a due alarm, shows
+    // the countdown otherwise.
+    virtual void CheckAlarm() {}
+    // The plan timer: rings the alarm when it is due.
+    virtual void RaiseAlarmIfDue() {}
+    // Sets the alarm that many minutes ahead.
+    virtual void SetAlarmIn(double minutes) {}
+    // Asks how many minutes to add to the alarm and moves it.
+    virtual void ShiftAlarm() {}
+    // Stops the alarm; with restoreLearnBar the element window shows its
+    // learning bar again.
+    virtual void StopAlarm(bool restoreLearnBar) {}
+    // One step of the ringing alarm's flicker.
+    virtual void FlashAlarmDisplay() {}
+    // When the alarm rings (a date-time; 0 when none is set).
+    virtual double AlarmTime() const { return 0; }
+
     // Opens the tasklist named by the path (the least opens nothing but the
     // object).
     virtual std::unique_ptr<TTasklist> CreateTasklist(const QString &path) { return std::make_unique<TTasklist>(path); }

@@ -10,6 +10,8 @@ public:
 
     // Recomputes and redraws the statistics window's figures.
     virtual void Update() {}
+    // Redraws the statistics window's clock.
+    virtual void UpdateTime() {}
     // The statistics window's caption ("Statistics [<collection name>]").
     virtual void SetCaption(const QString &caption) {}
     // True while the workload window exists.

@@ -373,15 +373,18 @@ TEST_F(Startup, TheDateWarningAfterTenDaysAway)
     Start(CollectionPath("Dates.kno"));
     struct Case {
         double daysAway;
+        bool simplified;
         QString firstLine; // empty: no warning
         QString answer;
         int halts;
     };
     const Case cases[] = {
-        {9, "", "", 0},
-        {11, "Warning! This collection has not been used for 11 days!", "Yes", 0},
-        {-13.0 / 24, "Warning! Date changed in the system!", "No", 1},
-        {-11.0 / 24, "", "", 0},
+        {9, false, "", "", 0},
+        {11, false, "Warning! This collection has not been used for 11 days!", "Yes", 0},
+        {11, true, "", "", 0},
+        {-11.0 / 24, false, "", "", 0},
+        // Last: the program ends (which frees the element window).
+        {-13.0 / 24, false, "Warning! Date changed in the system!", "No", 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.daysAway);
@@ -389,6 +392,9 @@ TEST_F(Startup, TheDateWarningAfterTenDaysAway)
         Messages.Texts.clear();
         if (!c.answer.isEmpty())
             Messages.Answer(c.answer);
+        // The simplified interface: a translated one below the middle level.
+        ProgramSettings.LocalizationName = c.simplified ? "Deutsch" : "None";
+        SetQuorvalenLevel(c.simplified ? levBasic : levMiddle);
         Db()->KNOFileDate = Now() - c.daysAway;
         Main()->CompareDates();
         QCoreApplication::processEvents();

@@ -1,0 +1,40 @@
+#pragma once
+// The channel through which another running copy of the program asks this one
+// to come back from the notification area (when the user picks the collection
+// that this copy has open): a local server named from the user and the open
+// collection's path. It serves only processes of the same user, and only its
+// one command; anything else is dropped.
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QLocalServer;
+class QLocalSocket;
+
+// The server's name for a collection (its path with or without ".kno").
+QString RestoreChannelName(const QString &collectionPath);
+
+class TRestoreChannel : public QObject {
+    Q_OBJECT
+public:
+    // onRestore runs for every accepted request.
+    explicit TRestoreChannel(std::function<void()> onRestore, QObject *parent = nullptr);
+    ~TRestoreChannel() override;
+
+    // Serves the collection's channel (ending the one served before); false
+    // when it cannot listen.
+    bool Listen(const QString &collectionPath);
+    void Close();
+    bool IsListening() const;
+
+private:
+    void accept();
+    void read(QLocalSocket *socket);
+
+    std::function<void()> FOnRestore;
+    QLocalServer *FServer = nullptr;
+};
+
+// Asks the copy that has the collection open to restore its windows; true when
+// a copy took the request.
+bool RequestRestore(const QString &collectionPath, int timeoutMs = 2000);

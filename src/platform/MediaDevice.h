@@ -1,0 +1,100 @@
+#pragma once
+// The program's media players. Each player is one device: it is given a file,
+// opened on it, played, paused, stopped and closed, and it tells its owner
+// when playing ends (successfully at the end of the file, or by a failure or
+// an interruption). Every device is made by one factory, which tests replace
+// with a fake (there is no audio output where tests run).
+//
+// Positions and lengths are in milliseconds.
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QAudioOutput;
+class QMediaPlayer;
+
+// The state of a device.
+enum TMPModes : uint8_t { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
+
+// How a stretch of playing ended.
+enum TMPNotifyValues : uint8_t { nvSuccessful, nvSuperseded, nvAborted, nvFailure };
+
+class TMediaDevice : public QObject {
+    Q_OBJECT
+public:
+    explicit TMediaDevice(QObject *parent = nullptr) : QObject(parent) {}
+
+    // The file to play; a change takes effect at the next Open.
+    QString FileName() const { return FFileName; }
+    void SetFileName(const QString &file) { FFileName = file; }
+    // The reason the last Open failed, or of the last failure while playing.
+    QString ErrorText() const { return FErrorText; }
+
+    // Opens the device on its file; false (with ErrorText) when it cannot.
+    // Opening an open device opens it again.
+    virtual bool Open() = 0;
+    // Releases the file; playing stops without a notice.
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+    // Plays from the current position (from the start again after the end).
+    virtual void Play() = 0;
+    virtual void Pause() = 0;
+    // Stops and goes back to the start.
+    virtual void Stop() = 0;
+    virtual TMPModes Mode() const = 0;
+    virtual int64_t Position() const = 0;
+    virtual void SetPosition(int64_t ms) = 0;
+    // 0 until the device knows it.
+    virtual int64_t Length() const = 0;
+
+signals:
+    // A stretch of playing ended: nvSuccessful at the end of the file,
+    // nvFailure when the file could not be played, nvAborted when Stop ended it.
+    void Notify(TMPNotifyValues value);
+
+protected:
+    void SetErrorText(const QString &text) { FErrorText = text; }
+
+private:
+    QString FFileName;
+    QString FErrorText;
+};
+
+// A device over QtMultimedia: sound through the default audio output.
+class TQtMediaDevice : public TMediaDevice {
+    Q_OBJECT
+public:
+    explicit TQtMediaDevice(QObject *parent = nullptr);
+    ~TQtMediaDevice() override;
+
+    bool Open() override;
+    void Close() override;
+    bool IsOpen() const override { return FPlayer != nullptr; }
+    void Play() override;
+    void Pause() override;
+    void Stop() override;
+    TMPModes Mode() const override;
+    int64_t Position() const override;
+    void SetPosition(int64_t ms) override;
+    int64_t Length() const override;
+
+    // The player while the device is open (for a video output), else null.
+    QMediaPlayer *Player() const { return FPlayer; }
+
+private:
+    QMediaPlayer *FPlayer = nullptr;
+    QAudioOutput *FOutput = nullptr;
+    bool FEnded = false;
+};
+
+// Makes a device owned by parent (TQtMediaDevice unless a test installed its
+// own factory).
+TMediaDevice *NewMediaDevice(QObject *parent);
+using TMediaDeviceFactory = std::function<TMediaDevice *(QObject *parent)>;
+// Installs a factory (an empty one brings the standard one back); returns the
+// one installed before.
+TMediaDeviceFactory SetMediaDeviceFactory(TMediaDeviceFactory factory);
+
+// True when both devices name the same file (by its absolute path).
+bool SameMediaFile(const TMediaDevice &a, const TMediaDevice &b);
