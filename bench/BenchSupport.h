@@ -39,15 +39,22 @@ inline void EnsureApplication(const char *program = "quorvalen_bench")
     }
 }
 
+// The application, reports to standard error and the program folder in dir:
+// what every collection benchmark prepares first.
+inline void PrepareBench(const char *program, const QTemporaryDir &dir, TMessageSink &sink)
+{
+    EnsureApplication(program);
+    SetMessageSink(&sink);
+    SetProgramFolder(dir.filePath(QStringLiteral("program")));
+}
+
 // A new collection in a temporary folder, open in its own collection object
 // while the object lives.
 class TBenchCollection {
 public:
     explicit TBenchCollection(const char *program)
     {
-        EnsureApplication(program);
-        SetMessageSink(&FSink);
-        SetProgramFolder(FDir.filePath(QStringLiteral("program")));
+        PrepareBench(program, FDir, FSink);
         Db = std::make_unique<TDatabase>();
         Db->DuringEntry = true;
         QString path = FDir.filePath(QStringLiteral("bench.kno"));

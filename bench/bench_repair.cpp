@@ -26,9 +26,7 @@ class TClosedBenchCollection {
 public:
     TClosedBenchCollection()
     {
-        EnsureApplication("bench_repair");
-        SetMessageSink(&FSink);
-        SetProgramFolder(FDir.filePath(QStringLiteral("program")));
+        PrepareBench("bench_repair", FDir, FSink);
         Path = FDir.filePath(QStringLiteral("bench.kno"));
         TDatabase db;
         db.DuringEntry = true;

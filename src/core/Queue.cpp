@@ -457,10 +457,18 @@ int32_t TQueue::PopBottom()
     if (Size == 0)
         return 0;
     CheckOutsideChanges();
+    const bool keepIndex = IndexCurrent();
     const int before = Size;
     const int32_t item = GetItem(Size);
     Items.Delete(Size, Size);
     NoteChanged(before, before);
+    if (keepIndex) {
+        // The last item was its number's first occurrence only when no
+        // earlier one exists.
+        if (Index.Get(item) == before)
+            Index.Set(item, 0);
+        IndexSynced();
+    }
     return item;
 }
 

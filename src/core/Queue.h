@@ -29,8 +29,8 @@
 // InQueue and the search for a present item in Insert and Push then cost the
 // same at any length. The index gives the first occurrence, as the plain
 // search does, so it serves queues with repeated numbers too. A move by Insert
-// or Push updates the positions of the shifted stretch only, and Add at the
-// end the added number; every other change (an insertion or removal inside the
+// or Push updates the positions of the shifted stretch only, Add at the end
+// the added number and PopBottom the taken one; every other change (an insertion or removal inside the
 // queue, Clear, a load, a sort, writes to Items through THugeArray's members
 // by others, a changed Size) drops it, and the next search builds it again.
 // Writes to Items.ArrayData other than the queue's own go unnoticed: make them

@@ -22,9 +22,14 @@ double Real48ToDouble(const char *bytes)
     uint64_t word = 0;
     for (int i = 5; i >= 1; --i)
         word = (word << 8) | b[i];
-    const double mantissa = 1.0 + std::ldexp(static_cast<double>(word & kFractionMask), -kFractionBits);
-    const double v = std::ldexp(mantissa, int(b[0]) - kBias);
-    return (word & kSignBit) ? -v : v;
+    // 1.f times 2 to the power exponent - 129 is a normal double: its bits
+    // are put together directly.
+    const uint64_t bits = ((word & kSignBit) ? uint64_t(1) << 63 : 0)
+                          | (uint64_t(int(b[0]) - kBias + 1023) << 52)
+                          | ((word & kFractionMask) << (52 - kFractionBits));
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
 }
 
 void DoubleToReal48(double value, char *bytes)
@@ -71,13 +76,6 @@ TReal48 TReal48::FromDouble(double value)
     return r;
 }
 
-TReal48 TReal48::FromBytes(const char *bytes)
-{
-    TReal48 r;
-    std::memcpy(r.FBytes.data(), bytes, 6);
-    return r;
-}
-
 double TReal48::ToDouble() const
 {
     return Real48ToDouble(reinterpret_cast<const char *>(FBytes.data()));
@@ -90,8 +88,10 @@ void TReal48::ToBytes(char *bytes) const
 
 TReal48 ReadReal48(TRecordReader &reader)
 {
-    const QByteArray b = reader.Bytes(6);
-    return TReal48::FromBytes(b.constData());
+    char b[6];
+    for (char &c : b)
+        c = static_cast<char>(reader.U8());
+    return TReal48::FromBytes(b);
 }
 
 void WriteReal48(TRecordWriter &writer, const TReal48 &value)

@@ -8,6 +8,7 @@
 // time; one too large raises ERangeError, one too small becomes 0.
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 class TRecordReader;
 class TRecordWriter;
@@ -22,7 +23,12 @@ class TReal48 {
 public:
     TReal48() = default; // zero
     static TReal48 FromDouble(double value); // throws ERangeError
-    static TReal48 FromBytes(const char *bytes);
+    static TReal48 FromBytes(const char *bytes)
+    {
+        TReal48 r;
+        std::memcpy(r.FBytes.data(), bytes, 6);
+        return r;
+    }
     double ToDouble() const;
     void ToBytes(char *bytes) const;
     const std::array<uint8_t, 6> &Bytes() const { return FBytes; }

@@ -124,15 +124,34 @@ QString TDatabase::CollectionFile(const QString &relativePath) const
 
 bool TDatabase::OpenDatabase(QString &FileName, bool CheckFolders)
 {
+    FRecoveryRun = false;
+    FKeepMarker = false;
+    FRecoveryNotice.clear();
     try {
-        return OpenSequence(FileName, CheckFolders);
+        if (OpenSequence(FileName, CheckFolders)) {
+            // What the recovery after an unclean close corrected, once the
+            // collection is open.
+            if (!FRecoveryNotice.isEmpty()) {
+                InfoMsg(FRecoveryNotice);
+                WriteErrorLog(FRecoveryNotice);
+            }
+            FRecoveryNotice.clear();
+            return true;
+        }
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot open collection files at ") + FileName, &e);
     }
+    FRecoveryNotice.clear();
     if (FOpened)
         return true;
     // A failed open keeps nothing open but the file space: what the sequence
     // made is let go unwritten, and the lock is released.
+    ReleaseOpenState();
+    return false;
+}
+
+void TDatabase::ReleaseOpenState()
+{
     try {
         const bool suspended = std::exchange(SuspendQueueSaving, true);
         FreeQueues();
@@ -145,8 +164,12 @@ bool TDatabase::OpenDatabase(QString &FileName, bool CheckFolders)
         MarkFilesClosed();
     } catch (...) {
     }
+    // The marker of an open that found the collection closed cleanly goes
+    // with it; one that the last session left stays for the next open.
+    if (!FUncleanClose)
+        RemoveOpenMarker();
+    FMarkerWritten = false;
     CloseKNOFile();
-    return false;
 }
 
 bool TDatabase::OpenSequence(QString &FileName, bool CheckFolders)
@@ -156,14 +179,14 @@ bool TDatabase::OpenSequence(QString &FileName, bool CheckFolders)
     if (FOpened)
         CloseDatabase();
     FileName = MapUNCToDrive(FileName);
-    if (BackupDisallowed(FileName, QStringLiteral("Open")))
+    if (FQuestionsAtOpen && BackupDisallowed(FileName, QStringLiteral("Open")))
         return false;
     if (!EnoughDiskSpace(FileName, CollectionOpenSpace)) {
         ErrorMsg(QStringLiteral("This collection cannot be opened:\r\nCollection: ") + FileName
                  + QStringLiteral("\r\nYou need at least 1.5 MB of rewritable disk space"));
         return false;
     }
-    if (HasSyncConflictCopies(FileName)) {
+    if (FQuestionsAtOpen && HasSyncConflictCopies(FileName)) {
         ErrorMsg(QStringLiteral("This collection might have been affected by synchronization conflicts!\r\n"
                                 "Please back up and run File : Repair collection!\r\nCollection=")
                  + FileName);
@@ -172,17 +195,27 @@ bool TDatabase::OpenSequence(QString &FileName, bool CheckFolders)
             != mrYes)
             return false;
     }
+    return OpenFromLock(FileName, CheckFolders);
+}
+
+bool TDatabase::OpenFromLock(QString &FileName, bool CheckFolders)
+{
+    FUncleanClose = false;
+    FMarkerWritten = false;
+    FFirstDayDeferred = false;
     if (!OpenKNOFile(FileName, CheckFolders))
         return false;
     if (!CheckWriteAccess(FileName)) {
         CloseKNOFile();
         return false;
     }
+    LookForOpenMarker(FileName);
     Filespace = std::make_unique<TFilespace>(this);
     if (!ReadDataRecord(FileName)) {
         CloseKNOFile();
         return false;
     }
+    NoteOpenMarker();
     UpdateApplicationTitle();
     OpenCollectionSettings();
     Services().MainWindow().SetDefaultTheme(Theme);
@@ -192,6 +225,26 @@ bool TDatabase::OpenSequence(QString &FileName, bool CheckFolders)
     CreateMissingElementFiles();
     Services().MainWindow().ReadTranslationTable(QString(), false);
     Services().MainWindow().UpdateTranslatedInterface();
+    // A collection that was not closed cleanly is put right before anything
+    // relies on its counters; once the repair's steps have had it, the open
+    // starts again from the lock.
+    if (RecoveryAtOpen()) {
+        FRecoveryRun = true;
+        if (RecoverAfterUncleanClose(FileName)) {
+            // The password was given at this open already.
+            const QString waived = std::exchange(PasswordWaivedFor, FileName);
+            try {
+                const bool opened = OpenFromLock(FileName, CheckFolders);
+                PasswordWaivedFor = waived;
+                return opened;
+            } catch (...) {
+                PasswordWaivedFor = waived;
+                throw;
+            }
+        }
+    }
+    if (std::exchange(FFirstDayDeferred, false) && DataRecord.MemorizedCount == 0)
+        SetFirstDay();
     VerifyDataRecord();
     CollectOutstandingElements(false);
     if (!SecondaryStorageOK())
@@ -204,7 +257,7 @@ bool TDatabase::OpenSequence(QString &FileName, bool CheckFolders)
     // optimisation record, held from here to the close.
     if (FProcessWide)
         MemoryServices().AllocateOptimizationRecord(OptimizationRecord);
-    if (DataRecord.MemorizedCount == 0)
+    if (DataRecord.MemorizedCount == 0 && FQuestionsAtOpen)
         CheckOldStatistics();
     UpdateUseStatistics();
     MemoryServices().VerifyRetentionFiles();
@@ -355,6 +408,9 @@ void TDatabase::CloseDatabase()
         ItemInfoFile.Close();
         BurdenFile.Close();
         MarkFilesClosed();
+        // The last step while the lock is held: the collection is closed
+        // cleanly.
+        RemoveOpenMarker();
         CloseKNOFile();
         FOpened = false;
     } catch (const std::exception &e) {

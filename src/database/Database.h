@@ -34,9 +34,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TFileStream;
 class TFilespace;
@@ -166,6 +168,54 @@ extern TSubsetOperationRecord SubsetOperationRecord;
 using TChoiceDialog =
     std::function<QString(const QString &message, const QStringList &keys, const QStringList &captions)>;
 TChoiceDialog SetChoiceDialog(TChoiceDialog dialog);
+
+// The burdens and averages of the header that counting the element records
+// rebuilds, with the names that reports give them.
+struct TRecountedFigure {
+    const char *Label;
+    TReal48 TDataRecord::*Field;
+};
+extern const std::array<TRecountedFigure, 12> RecountedFigures;
+
+// What the element records add up to when they are counted again: the
+// records by status, the live items, the memorized items, the memorized items
+// and other memorized elements by the day of their next repetition, and over
+// each of the two the sums whose averages and burdens the header keeps. The
+// repair's record pass and the check after an unclean close count alike.
+struct TRecordCounts {
+    int32_t Items = 0, Pending = 0, Memorized = 0, ItemMemorized = 0, Dismissed = 0, Deleted = 0;
+    // Index: day number (days below 1 are not counted).
+    std::vector<int32_t> ItemDays, TopicDays;
+    int32_t OnDay(const std::vector<int32_t> &days, int day) const
+    {
+        return day >= 0 && size_t(day) < days.size() ? days[size_t(day)] : 0;
+    }
+    // The daily burden (the sum of 1 / interval), and the sums of the
+    // repetitions, intervals, last repetition days, lapses, A-Factors and
+    // forgetting indexes.
+    double ItemBurden = 0, ItemRepetitions = 0, ItemIntervals = 0, ItemLastRepetitions = 0, ItemLapses = 0,
+           ItemAFactors = 0, ItemFIs = 0;
+    double TopicBurden = 0, TopicRepetitions = 0, TopicIntervals = 0, TopicLastRepetitions = 0, TopicAFactors = 0;
+    // The memorized elements by class of the header's distributions.
+    std::array<int32_t, 20> AFactorClasses{}, TopicAFactorClasses{}, RepetitionsClasses{}, TopicRepetitionsClasses{};
+    std::array<int32_t, 13> IntervalClasses{}, TopicIntervalClasses{};
+    std::array<int32_t, 15> LapsesClasses{};
+    // Memorized records with a value that falls in no class (an A-Factor
+    // below 1, no repetitions) or without an interval.
+    int32_t Damaged = 0;
+    // The counts, burdens, averages and distributions of the header for a
+    // collection of that many element records.
+    void ApplyTo(TDataRecord &header, int64_t records) const;
+    // Adds the counts of other records.
+    void Add(const TRecordCounts &other);
+};
+
+// The class of a memorized record's value in the header's distributions
+// (from 1); 0 for a value that has none: an A-Factor below 1 (other than the
+// 0.001 of an unset one), no repetitions, negative lapses.
+int AFactorClass(double AFactor, TElementType EType);
+int RepetitionsClass(int Repetitions);
+int LapsesClass(int Lapses);
 
 // The retention totals of one calendar month, for the workload window.
 struct TRetTotals {
@@ -926,6 +976,9 @@ public:
                         bool Abortable);
     // The size of the pending queue (0 while there is none).
     int PendingCount() const;
+    // The day today's outstanding queues were last collected (settings); 0
+    // when not known.
+    int OutstandingQueuesDay() const;
     // Outstanding.Size, with Increment plus the pending changes of the
     // repetition on screen.
     int OutstandingCount(bool Increment);
@@ -980,7 +1033,7 @@ public:
     // One line per day from Today + Back to Today + Ahead.
     QString BurdenStr(int Back, int Ahead);
     // The change of the daily burden when an interval changes.
-    double GetBurdenChange(int OldInterval, int NewInterval);
+    double GetBurdenChange(int OldInterval, int NewInterval) const;
     // Days to learn the pending queue at the rate achieved so far.
     double GetCompletionPeriod();
     int GetNextRepetitionDayNo(int ElementNo);
@@ -1008,6 +1061,14 @@ public:
     // header's counts, burdens, averages and distributions and its workload
     // day; only memorized records count.
     void UpdateParameters(const TItemInfo &ItemInfo, int dir);
+    // Counting the header again from the element records: ClearRecountedFields
+    // zeroes the memorized counts, the burdens, the averages and the
+    // distributions; RecountRecord adds a record to the counts and, when it is
+    // memorized, to its day, its sums and its classes (and changes nothing
+    // else); TRecordCounts::ApplyTo at the end gives the header's counts,
+    // burdens, averages (each the exact mean) and distributions.
+    void ClearRecountedFields();
+    void RecountRecord(const TItemInfo &ItemInfo, TRecordCounts &Counts) const;
     void ChangeItemAverage(TReal48 &Average, int dir, double Value);
     void ChangeTopicAverage(TReal48 &Average, int dir, double Value);
     void UpdateDistributions(const TItemInfo &ItemInfo, int dir);
@@ -1016,7 +1077,7 @@ public:
     void UpdateRepetitionsDistribution(int rep, int dir, TElementType EType);
     void UpdateLapsesDistribution(int lapses, int dir);
     // The effective forgetting index: FI, or the default when FI is 0.
-    uint8_t GetFI(uint8_t FI);
+    uint8_t GetFI(uint8_t FI) const;
 
     // ---- Subset (branch) learning (BranchLearning.cpp; the state is in
     // BranchLearning.h) ----
@@ -1141,6 +1202,30 @@ private:
     void WriteNode(int ElementNo, const THElement &node);
 
     bool OpenSequence(QString &FileName, bool CheckFolders);
+    // The open from the lock on (the steps after the questions about the
+    // file).
+    bool OpenFromLock(QString &FileName, bool CheckFolders);
+    // Lets go of everything a failed or abandoned open made, unwritten, and
+    // of the lock.
+    void ReleaseOpenState();
+    // ---- After an unclean close (UncleanClose.cpp) ----
+    // Whether the marker of an open collection is there (before the header
+    // is read), and writing this open's.
+    void LookForOpenMarker(const QString &FileName);
+    void NoteOpenMarker();
+    // Removes the marker this open wrote (at a clean close, or after a failed
+    // open that found none).
+    void RemoveOpenMarker();
+    void WriteOpenMarker();
+    // Checks the collection that was not closed cleanly and puts right what
+    // disagrees; true when it handed the collection to the repair's steps and
+    // the open must start again from the lock.
+    bool RecoverAfterUncleanClose(const QString &FileName);
+    // The repair's steps over the collection (closed by this object): false
+    // with the reason when they could not put it right.
+    bool RunRecoverySteps(const QString &FileName, TDataRecord &after, QString &failure);
+    // Writes the header in memory as it is (nothing copied into it).
+    void WriteHeaderAsIs();
     void OpenTypedFile(TTypedFile &file, bool &flag, const QString &relativePath, bool &opened,
                        const QString &failure);
     void CloseTypedFile(TTypedFile &file, bool &flag, bool opened);
@@ -1216,6 +1301,28 @@ private:
     int FMidnightShift = 0;
     // The older settings file read at open, deleted once collection.ini is written.
     QString FOldSettingsFile;
+    // The questions about the file (a backup copy, synchronisation conflicts,
+    // old statistics) are asked at open; the repair's steps after an unclean
+    // close open without them.
+    bool FQuestionsAtOpen = true;
+    // The marker of an open collection was there when this open took the lock
+    // (the collection was not closed cleanly), and this open wrote its own.
+    bool FUncleanClose = false;
+    bool FMarkerWritten = false;
+    QString FMarkerFile;
+    // The recovery after an unclean close ran during this open; what it says
+    // once the collection is open.
+    bool FRecoveryRun = false;
+    QString FRecoveryNotice;
+    // A header that counts nothing memorized starts the calendar afresh at
+    // open; after an unclean close that waits until the counters have been
+    // counted again.
+    bool FFirstDayDeferred = false;
+    // The open runs the recovery after an unclean close.
+    bool RecoveryAtOpen() const;
+    // The recovery could not put the collection right: its marker stays
+    // through this session's close, so that the next open tries again.
+    bool FKeepMarker = false;
 };
 
 // The process-wide collection object; nullptr until the main window creates it.

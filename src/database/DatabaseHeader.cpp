@@ -78,6 +78,10 @@ bool TDatabase::ReadDataRecord(const QString &FileName)
             return false;
         if (DataRecord.MemorizedCount != 0)
             Services().MainWindow().CompareDates();
+        else if (RecoveryAtOpen())
+            // Counters left behind by an unclean close may miss what was
+            // memorized: they are counted again first.
+            FFirstDayDeferred = true;
         else
             SetFirstDay();
         ReadOptimizationRecord();

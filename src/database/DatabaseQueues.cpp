@@ -68,6 +68,11 @@ void TDatabase::SaveOutstanding()
     }
 }
 
+int TDatabase::OutstandingQueuesDay() const
+{
+    return INIFile ? INIFile->ReadInteger(LearningSection, OutstandingDayKey, 0) : 0;
+}
+
 int TDatabase::PendingCount() const
 {
     return Pending ? Pending->Size : 0;
@@ -81,9 +86,7 @@ void TDatabase::CollectOutstandingElements(bool Force)
     try {
         LowestMissedItemPriority = 0;
         LowestMissedTopicPriority = 0;
-        int day = 0;
-        if (!Force && INIFile)
-            day = INIFile->ReadInteger(LearningSection, OutstandingDayKey, 0);
+        int day = Force ? 0 : OutstandingQueuesDay();
         if (!Outstanding || !FileExistsFast(Outstanding->Filename))
             day = 0;
         if (day == Today()) {

@@ -16,47 +16,94 @@ enum : qsizetype {
 
 } // namespace
 
+namespace {
+
+// The fields of a whole record, in their order.
+class TFieldCursor {
+public:
+    explicit TFieldCursor(const char *record) : FRecord(record) {}
+    template <typename T>
+    T Next()
+    {
+        T value;
+        if constexpr (sizeof(T) == 1)
+            value = static_cast<T>(FRecord[FPos]);
+        else
+            value = GetLE<T>(FRecord + FPos);
+        FPos += sizeof(T);
+        return value;
+    }
+    double NextDouble()
+    {
+        const double value = GetLEDouble(FRecord + FPos);
+        FPos += 8;
+        return value;
+    }
+    TReal48 NextReal48()
+    {
+        const TReal48 value = TReal48::FromBytes(FRecord + FPos);
+        FPos += 6;
+        return value;
+    }
+    qsizetype Pos() const { return FPos; }
+
+private:
+    const char *FRecord;
+    qsizetype FPos = 0;
+};
+
+} // namespace
+
 void TItemInfo::Read(const QByteArray &bytes)
 {
+    if (bytes.size() == ItemInfoRecordSize) {
+        Read(bytes.constData());
+        return;
+    }
     QByteArray data = bytes.left(ItemInfoRecordSize);
     data.resize(ItemInfoRecordSize, '\0');
-    TRecordReader r(data);
-    EType = static_cast<TElementType>(r.U8());
-    EStatus = static_cast<TElementStatus>(r.U8());
-    TitlePtr = r.I32();
-    ComponentPtr = r.I32();
-    MaxComponentSize = r.U16();
-    Repetitions = r.U16();
-    Lapses = r.U16();
-    Interval = r.U16();
-    LastRepetition = r.I16();
+    Read(data.constData());
+}
+
+void TItemInfo::Read(const char *record)
+{
+    TFieldCursor r(record);
+    EType = static_cast<TElementType>(r.Next<uint8_t>());
+    EStatus = static_cast<TElementStatus>(r.Next<uint8_t>());
+    TitlePtr = r.Next<int32_t>();
+    ComponentPtr = r.Next<int32_t>();
+    MaxComponentSize = r.Next<uint16_t>();
+    Repetitions = r.Next<uint16_t>();
+    Lapses = r.Next<uint16_t>();
+    Interval = r.Next<uint16_t>();
+    LastRepetition = r.Next<int16_t>();
     Q_ASSERT(r.Pos() == ofsLastRepDate);
-    LastRepDate = r.F64();
-    AF = ReadReal48(r);
-    UF = ReadReal48(r);
-    RepHistPtr = r.I32();
-    ReferenceNo = r.I32();
+    LastRepDate = r.NextDouble();
+    AF = r.NextReal48();
+    UF = r.NextReal48();
+    RepHistPtr = r.Next<int32_t>();
+    ReferenceNo = r.Next<int32_t>();
     Q_ASSERT(r.Pos() == ofsFI);
-    FI = r.U8();
-    TotalPostpones = r.I32();
-    RecentPostpones = r.I32();
-    Comment = r.I32();
-    Template = r.I32();
-    ConceptGroup = r.I32();
-    ConceptNo = r.I32();
-    LinkNo = r.I32();
+    FI = r.Next<uint8_t>();
+    TotalPostpones = r.Next<int32_t>();
+    RecentPostpones = r.Next<int32_t>();
+    Comment = r.Next<int32_t>();
+    Template = r.Next<int32_t>();
+    ConceptGroup = r.Next<int32_t>();
+    ConceptNo = r.Next<int32_t>();
+    LinkNo = r.Next<int32_t>();
     Q_ASSERT(r.Pos() == ofsLastVisited);
-    LastVisited = r.F64();
-    TasklistNo = r.I32();
-    TaskNo = r.I32();
-    RootArticle = r.I32();
+    LastVisited = r.NextDouble();
+    TasklistNo = r.Next<int32_t>();
+    TaskNo = r.Next<int32_t>();
+    RootArticle = r.Next<int32_t>();
     Q_ASSERT(r.Pos() == ofsElementDifficulty);
-    _ElementDifficulty = ReadReal48(r);
-    Ordinal = ReadReal48(r);
+    _ElementDifficulty = r.NextReal48();
+    Ordinal = r.NextReal48();
     Q_ASSERT(r.Pos() == ofsFirstGrade);
-    _FirstGrade = r.I8();
-    TheElementNo = r.I32();
-    FirstRepetitionDay = r.I32();
+    _FirstGrade = r.Next<int8_t>();
+    TheElementNo = r.Next<int32_t>();
+    FirstRepetitionDay = r.Next<int32_t>();
     Q_ASSERT(r.Pos() == ItemInfoRecordSize);
 }
 

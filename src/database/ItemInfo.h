@@ -51,6 +51,8 @@ struct TItemInfo {
     // Takes the fields from the bytes of a record; fewer than 118 bytes read
     // as if padded with zeros.
     void Read(const QByteArray &bytes);
+    // Takes the fields from a whole record of 118 bytes.
+    void Read(const char *record);
     // The 118 bytes of the record.
     QByteArray Write() const;
 

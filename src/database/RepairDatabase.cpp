@@ -139,8 +139,7 @@ void TRDatabase::PreparePass()
 {
     DBSize = CheckCollectionSize();
     InitialFilespaceSize = Filespace ? Filespace->AllocatedSlots : 0;
-    OItems = std::make_unique<TQueue>(QString(), InMemory);
-    OTopics = std::make_unique<TQueue>(QString(), InMemory);
+    Counts = TRecordCounts();
     Quit = false;
     Empties = 0;
     Errors = 0;
@@ -157,8 +156,7 @@ void TRDatabase::PreparePass()
 
 void TRDatabase::FinishPass()
 {
-    OItems.reset();
-    OTopics.reset();
+    Counts = TRecordCounts();
     Flags.clear();
     Flags.shrink_to_fit();
     ClearRepairTables();

@@ -101,17 +101,14 @@ public:
     int32_t InitialFilespaceSize = 0;
     // The "Recovered" branch made for orphans; 0 when none.
     int32_t RecoverNode = 0;
-    // Counts of the element-record pass.
-    int32_t ItemCount = 0, PendingCount = 0, MemorizedCount = 0, ItemMemorizedCount = 0, DismissedCount = 0,
-            DeletedCount = 0;
+    // Counts of the element-record pass, with the memorized items and other
+    // elements found scheduled on each day.
+    TRecordCounts Counts;
     int32_t Empties = 0;
     // The pass has stopped: every later step is skipped.
     bool Quit = false;
     // One set of flag bits per element (index element number - 1).
     std::vector<uint32_t> Flags;
-    // Per day number: the memorized items and other elements found scheduled
-    // on that day (in memory).
-    std::unique_ptr<TQueue> OItems, OTopics;
     // The header's distributions as they were before the pass.
     TRepDistribution OldAFactorDistribution{}, OldTopicAFactorDistribution{}, OldRepetitionsDistribution{},
         OldTopicRepetitionsDistribution{};
@@ -208,6 +205,17 @@ public:
     void RecoverSchedule();
     void VerifyWorkload();
     void VerifyPendingQueue();
+    // Today's outstanding queues hold what the element records make due
+    // today: an element that is not memorized or not due (repeated since the
+    // queues were saved) leaves them, each element stands once in its type's
+    // queue and in the whole queue. Due elements missing from them are added
+    // by the element-record pass.
+    void VerifyOutstandingQueues();
+    // Days past the end of the workload file that memorized elements are
+    // scheduled on (the workload check leaves them out): the file grows to
+    // hold them. The recovery after an unclean close runs it after the
+    // basic checkup, while the pass's per-day counts are there.
+    void AddMissingWorkloadDays();
     void VerifyDistributions();
     void CorrectOldestLastDay();
 
@@ -286,13 +294,10 @@ private:
     QList<TNewComponentPointer> FNewTemplatePointers;
     bool FRecoveryRegistriesInUse = false;
 
-    // The header fields the element-record pass rebuilds, as saved before it.
-    struct TSavedCounts {
-        int32_t MemorizedCount = 0, ItemMemorized = 0;
-        TReal48 ItemBurden, TopicBurden, AIR, ATR, AL, AII, ATI, AILR, ATLR, AIAF, ATAF, AFI;
-    };
-    void SaveCounts(TSavedCounts &saved);
-    void RestoreCounts(const TSavedCounts &saved);
+    // The header as it was before the record pass, and putting back the
+    // fields the pass rebuilds (the distributions have their own).
+    void SaveCounts(TDataRecord &saved);
+    void RestoreCounts(const TDataRecord &saved);
     // Raw node and record access while the files are open (throw on failure).
     THElement Node(int ElementNo);
     void PutNode(int ElementNo, const THElement &node);
@@ -322,6 +327,10 @@ private:
     // The last child of each branch that orphans were attached to.
     std::unordered_map<int, int> FLastChildren;
 };
+
+// A recounted burden or average differs from the old one as the repair's
+// reports show them (five decimals).
+bool FigureChanged(double OldValue, double NewValue);
 
 // The process-wide collection object while it is a repair object; null
 // otherwise.

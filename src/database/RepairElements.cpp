@@ -62,50 +62,41 @@ struct TRecordPassQueues {
 };
 static TRecordPassQueues *gPassQueues = nullptr;
 
-void TRDatabase::SaveCounts(TSavedCounts &saved)
+void TRDatabase::SaveCounts(TDataRecord &saved)
 {
-    TDataRecord &h = DataRecord;
-    saved = {h.MemorizedCount, h.ItemMemorized, h.ItemBurden, h.TopicBurden, h.AIR, h.ATR, h.AL,
-             h.AII,            h.ATI,           h.AILR,       h.ATLR,        h.AIAF, h.ATAF, h.AFI};
+    saved = DataRecord;
 }
 
-void TRDatabase::RestoreCounts(const TSavedCounts &saved)
+void TRDatabase::RestoreCounts(const TDataRecord &saved)
 {
     TDataRecord &h = DataRecord;
     h.MemorizedCount = saved.MemorizedCount;
     h.ItemMemorized = saved.ItemMemorized;
-    h.ItemBurden = saved.ItemBurden;
-    h.TopicBurden = saved.TopicBurden;
-    h.AIR = saved.AIR;
-    h.ATR = saved.ATR;
-    h.AL = saved.AL;
-    h.AII = saved.AII;
-    h.ATI = saved.ATI;
-    h.AILR = saved.AILR;
-    h.ATLR = saved.ATLR;
-    h.AIAF = saved.AIAF;
-    h.ATAF = saved.ATAF;
-    h.AFI = saved.AFI;
+    for (const TRecountedFigure &figure : RecountedFigures)
+        h.*figure.Field = saved.*figure.Field;
+}
+
+bool FigureChanged(double OldValue, double NewValue)
+{
+    return OldValue != NewValue && real(OldValue) != real(NewValue);
 }
 
 void TRDatabase::ReportCorrection(const QString &label, double OldValue, double NewValue)
 {
-    if (OldValue == NewValue)
-        return;
-    const QString before = real(OldValue), after = real(NewValue);
-    if (before != after)
-        Report(label + QStringLiteral(" has been corrected from ") + before + QStringLiteral(" to ") + after);
+    if (FigureChanged(OldValue, NewValue))
+        Report(label + QStringLiteral(" has been corrected from ") + real(OldValue) + QStringLiteral(" to ")
+               + real(NewValue));
 }
 
 void TRDatabase::VerifyElementRecords()
 {
-    TSavedCounts saved;
+    TDataRecord saved;
     try {
         Note(QStringLiteral("Checking ") + FormatThousands(double(DBSize))
              + QStringLiteral(" element records (ElementInfo.dat)"));
-        ItemCount = PendingCount = MemorizedCount = ItemMemorizedCount = DismissedCount = DeletedCount = 0;
+        Counts = TRecordCounts();
         SaveCounts(saved);
-        RestoreCounts(TSavedCounts());
+        ClearRecountedFields();
         {
             TElementFilesScope files(*this);
             if (VerifyTasklists)
@@ -152,18 +143,9 @@ void TRDatabase::VerifyElementRecords()
         const TDataRecord &h = DataRecord;
         ReportCorrection(QStringLiteral("Memorized"), saved.MemorizedCount, h.MemorizedCount);
         ReportCorrection(QStringLiteral("Memorized items"), saved.ItemMemorized, h.ItemMemorized);
-        ReportCorrection(QStringLiteral("Item Burden"), saved.ItemBurden.ToDouble(), h.ItemBurden.ToDouble());
-        ReportCorrection(QStringLiteral("Topic Burden"), saved.TopicBurden.ToDouble(), h.TopicBurden.ToDouble());
-        ReportCorrection(QStringLiteral("Avg Item Reps"), saved.AIR.ToDouble(), h.AIR.ToDouble());
-        ReportCorrection(QStringLiteral("Avg Topic Reps"), saved.ATR.ToDouble(), h.ATR.ToDouble());
-        ReportCorrection(QStringLiteral("Avg Laps"), saved.AL.ToDouble(), h.AL.ToDouble());
-        ReportCorrection(QStringLiteral("Avg Item Interval"), saved.AII.ToDouble(), h.AII.ToDouble());
-        ReportCorrection(QStringLiteral("Avg Topic Interval"), saved.ATI.ToDouble(), h.ATI.ToDouble());
-        ReportCorrection(QStringLiteral("Avg Last Item Rep"), saved.AILR.ToDouble(), h.AILR.ToDouble());
-        ReportCorrection(QStringLiteral("Avg Last Topic Rep"), saved.ATLR.ToDouble(), h.ATLR.ToDouble());
-        ReportCorrection(QStringLiteral("Avg Item A-Factor"), saved.AIAF.ToDouble(), h.AIAF.ToDouble());
-        ReportCorrection(QStringLiteral("Avg Topic A-Factor"), saved.ATAF.ToDouble(), h.ATAF.ToDouble());
-        ReportCorrection(QStringLiteral("Avg FI"), saved.AFI.ToDouble(), h.AFI.ToDouble());
+        for (const TRecountedFigure &figure : RecountedFigures)
+            ReportCorrection(QLatin1String(figure.Label), (saved.*figure.Field).ToDouble(),
+                             (h.*figure.Field).ToDouble());
     } catch (const std::exception &e) {
         gPassQueues = nullptr;
         ErrorMsgExc(QStringLiteral("Cannot proceed with ElementInfo.dat recovery"), &e);
@@ -198,10 +180,6 @@ void TRDatabase::VerifyElementRecord(int n)
         case etTopic:
             break;
         case etItem:
-            if (r.EStatus != esDeleted)
-                ++ItemCount;
-            if (r.EStatus == esMemorized)
-                ++ItemMemorizedCount;
             break;
         case etTask:
             VerifyTaskReference(n, r);
@@ -285,7 +263,7 @@ void TRDatabase::VerifyElementRecord(int n)
             r.Interval = 10;
         }
         const bool memorized = r.EStatus == esMemorized;
-        int next = int(r.LastRepetition) + int(r.Interval);
+        const int next = int(r.LastRepetition) + int(r.Interval);
         if (RepDates) {
             const int found = RepDates->GetItem(n);
             if (found != next && (memorized || found != 0)) {
@@ -296,12 +274,10 @@ void TRDatabase::VerifyElementRecord(int n)
             }
         }
 
-        // The schedule of a memorized element.
+        // The schedule of a memorized element (the element is counted on its
+        // day with the record as it is written).
         if (memorized) {
             const bool item = r.EType == etItem;
-            TQueue *perDay = item ? OItems.get() : OTopics.get();
-            if (perDay && next >= 1)
-                perDay->SetItem(next, perDay->GetItem(next) + 1);
             if (next <= today && gPassQueues) {
                 if (!gPassQueues->Outstanding.Has(n) && Outstanding) {
                     Report(QStringLiteral("Element #") + num(n) + QStringLiteral(" missing from the outstanding queue"));
@@ -328,11 +304,6 @@ void TRDatabase::VerifyElementRecord(int n)
                 r.LastRepDate = ClockNow();
                 if (RepDates && RepDates->GetItem(n) != 0)
                     RepDates->SetItem(n, 0);
-                if (perDay && next >= 1)
-                    perDay->SetItem(next, perDay->GetItem(next) - 1);
-                if (item)
-                    --ItemMemorizedCount;
-                next = 0;
             }
         }
 
@@ -404,11 +375,10 @@ void TRDatabase::VerifyElementRecord(int n)
             r.ConceptGroup = 0;
         }
 
-        // Counts and flags by status.
+        // Flags by status.
         switch (r.EStatus) {
         case esPending:
             SetFlag(n, rfPending);
-            ++PendingCount;
             if (gPassQueues && !gPassQueues->Pending.Has(n) && Pending) {
                 Report(QStringLiteral("Element missing from the pending queue: #") + ElementDescription(n));
                 Pending->Add(n, NotUnique);
@@ -417,15 +387,12 @@ void TRDatabase::VerifyElementRecord(int n)
             break;
         case esMemorized:
             SetFlag(n, rfMemorized);
-            ++MemorizedCount;
             break;
         case esDismissed:
             SetFlag(n, rfDismissed);
-            ++DismissedCount;
             break;
         case esDeleted:
             SetFlag(n, rfDeleted);
-            ++DeletedCount;
             break;
         default:
             break;
@@ -433,10 +400,11 @@ void TRDatabase::VerifyElementRecord(int n)
 
         if (r.Write() != original)
             PutRecord(n, r);
-        if (r.EStatus == esMemorized) {
-            UpdateParameters(r, -1);
-            UpdateParameters(r, +1);
-        }
+        RecountRecord(r, Counts);
+        // The header's memorized counts as rebuilt so far (the check of the
+        // last repetition date above starts with the first one).
+        DataRecord.MemorizedCount = Counts.Memorized;
+        DataRecord.ItemMemorized = Counts.ItemMemorized;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error recovering element data at #") + num(n), &e);
     }
@@ -488,38 +456,32 @@ void TRDatabase::VerifyCounts()
 {
     try {
         TDataRecord &h = DataRecord;
+        const TRecordCounts &c = Counts;
         const QString expected = QStringLiteral("\r\n   Expected: ");
         const QString found = QStringLiteral("\r\n   Found:    ");
         const int pendingSize = Pending ? Pending->Size : 0;
-        if (PendingCount != pendingSize)
+        if (c.Pending != pendingSize)
             Report(QStringLiteral("Wrong pending element count") + expected + num(pendingSize) + found
-                   + num(PendingCount));
-        if (MemorizedCount != h.MemorizedCount) {
+                   + num(c.Pending));
+        if (c.Memorized != h.MemorizedCount)
             Report(QStringLiteral("Wrong memorized element count") + expected + num(h.MemorizedCount) + found
-                   + num(MemorizedCount));
-            h.MemorizedCount = MemorizedCount;
-        }
-        if (ItemMemorizedCount != h.ItemMemorized) {
+                   + num(c.Memorized));
+        if (c.ItemMemorized != h.ItemMemorized)
             Report(QStringLiteral("Wrong memorized items count") + expected + num(h.ItemMemorized) + found
-                   + num(ItemMemorizedCount));
-            h.ItemMemorized = ItemMemorizedCount;
-        }
-        if (ItemCount != h.ItemTotal) {
-            Report(QStringLiteral("Wrong item count") + expected + num(h.ItemTotal) + found + num(ItemCount));
-            h.ItemTotal = ItemCount;
-        }
-        if (DeletedCount != DBSize - h.Total) {
+                   + num(c.ItemMemorized));
+        if (c.Items != h.ItemTotal)
+            Report(QStringLiteral("Wrong item count") + expected + num(h.ItemTotal) + found + num(c.Items));
+        if (c.Deleted != DBSize - h.Total)
             Report(QStringLiteral("Wrong deleted element count") + expected + num(DBSize - h.Total) + found
-                   + num(DeletedCount) + QStringLiteral("\r\n   Last no:  ") + num(DBSize)
+                   + num(c.Deleted) + QStringLiteral("\r\n   Last no:  ") + num(DBSize)
                    + QStringLiteral("\r\n   Total:    ") + num(h.Total));
-            h.Total = int32_t(DBSize - DeletedCount);
-        }
-        const int64_t sum = int64_t(PendingCount) + MemorizedCount + DismissedCount;
+        c.ApplyTo(h, DBSize);
+        const int64_t sum = int64_t(c.Pending) + c.Memorized + c.Dismissed;
         if (sum != h.Total)
             Report(QStringLiteral("Wrong element count") + expected + num(h.Total) + found + num(sum));
         const int priority = PQueue ? PQueue->Size : 0;
-        if (priority != DBSize - DeletedCount)
-            Report(QStringLiteral("Wrong priority queue size") + expected + num(DBSize - DeletedCount)
+        if (priority != DBSize - c.Deleted)
+            Report(QStringLiteral("Wrong priority queue size") + expected + num(DBSize - c.Deleted)
                    + QStringLiteral("\r\n   Found: ") + num(priority));
     } catch (...) {
         ErrorMsg(QStringLiteral("Error verifying item count"));

@@ -245,6 +245,8 @@ void TRDatabase::RebuildRegistry(TRegistry *old, TRegistry *rebuilt)
         if (!absent) {
             slot = old->SlotFromPosition(p);
             slotData = old->GetSlotData(p);
+            if (::CheckFilespace)
+                old->VerifySlot(p, slot);
             int at = p;
             format = old->GetFormat(at);
         }

@@ -8,6 +8,8 @@
 #include "database/FileScopes.h"
 #include "platform/ByteOrder.h"
 
+#include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -185,7 +187,7 @@ void TRDatabase::VerifyWorkload()
             h.OldestLastDay = uint16_t(std::max(today, 1));
         }
         auto expected = [this](int d) {
-            return TDayCounts{uint16_t(OItems ? OItems->GetItem(d) : 0), uint16_t(OTopics ? OTopics->GetItem(d) : 0)};
+            return TDayCounts{uint16_t(Counts.OnDay(Counts.ItemDays, d)), uint16_t(Counts.OnDay(Counts.TopicDays, d))};
         };
         // A day before the oldest day that holds repetitions, in the file or
         // by the element records, moves the oldest day back to it.
@@ -247,7 +249,7 @@ void TRDatabase::VerifyPendingQueue()
                 if (r.EStatus == esDismissed) {
                     r.EStatus = esPending;
                     PutRecord(e, r);
-                    --DismissedCount;
+                    --Counts.Dismissed;
                     Flags[size_t(e) - 1] = (Flags[size_t(e) - 1] & ~uint32_t(rfDismissed)) | rfPending;
                 } else if (r.EStatus == esMemorized || r.EStatus == esDeleted) {
                     wrong.push_back(e);
@@ -285,5 +287,94 @@ void TRDatabase::CorrectOldestLastDay()
         }
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot correct the last day of the repetition schedule"), &e);
+    }
+}
+
+// ---- Days past the end of the workload file ----
+
+void TRDatabase::AddMissingWorkloadDays()
+{
+    try {
+        TBurdenScope burden(*this);
+        const int lastDay = int(std::max(Counts.ItemDays.size(), Counts.TopicDays.size())) - 1;
+        for (int d = int(BurdenFile.RecordCount()) + 1; d <= lastDay; ++d) {
+            const int items = Counts.OnDay(Counts.ItemDays, d), topics = Counts.OnDay(Counts.TopicDays, d);
+            if (items + topics == 0)
+                continue;
+            Report(QStringLiteral("Missing workload of ") + ShortDate(d) + QStringLiteral(" (Day #") + num(d)
+                   + QStringLiteral(")") + Indent + QStringLiteral("Items: ") + num(items) + Indent
+                   + QStringLiteral("Topics: ") + num(topics));
+            for (int64_t n = BurdenFile.RecordCount(); n < d - 1; ++n)
+                BurdenFile.WriteRecord(n, QByteArray(BurdenRecordSize, '\0'));
+            QByteArray record(BurdenRecordSize, '\0');
+            PutLE<uint16_t>(record.data(), uint16_t(items));
+            PutLE<uint16_t>(record.data() + 2, uint16_t(topics));
+            BurdenFile.WriteRecord(d - 1, record);
+        }
+        BurdenSize = int32_t(BurdenFile.RecordCount());
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error adding missing workload days"), &e);
+    }
+}
+
+// ---- Today's outstanding queues ----
+
+void TRDatabase::VerifyOutstandingQueues()
+{
+    try {
+        if (!Outstanding || !OutstandingItems || !OutstandingTopics)
+            return;
+        Note(QStringLiteral("Verifying today's outstanding queues"));
+        TRecordsScope records(*this);
+        const int today = Today();
+        // 1: a memorized item due today, 2: another memorized element due
+        // today, 0: anything else.
+        auto dueKind = [&](int e) {
+            if (e < 1 || e > DBSize || e > ItemInfoFile.RecordCount())
+                return 0;
+            const TItemInfo r = Record(e);
+            if (r.EStatus != esMemorized || int(r.LastRepetition) + int(r.Interval) > today)
+                return 0;
+            return r.EType == etItem ? 1 : 2;
+        };
+        bool changed = false;
+        std::unordered_set<int> kept;
+        // Keeps the queue's elements that pass, each once, in their order.
+        auto filter = [&](TQueue &queue, auto passes) {
+            std::vector<int32_t> order;
+            std::unordered_set<int> seen;
+            for (int p = 1; p <= queue.Size; ++p) {
+                const int e = queue.GetItem(p);
+                if (!seen.insert(e).second)
+                    continue;
+                if (passes(e))
+                    order.push_back(e);
+                else
+                    Report(QStringLiteral("Element #") + num(e)
+                           + QStringLiteral(" is not due today: removed from the outstanding queue"));
+            }
+            if (int(order.size()) == queue.Size)
+                return;
+            queue.Clear(false);
+            for (size_t i = 0; i < order.size(); ++i)
+                queue.SetItem(int(i) + 1, order[i]);
+            changed = true;
+        };
+        filter(*OutstandingItems, [&](int e) { return dueKind(e) == 1 && kept.insert(e).second; });
+        filter(*OutstandingTopics, [&](int e) { return dueKind(e) == 2 && kept.insert(e).second; });
+        filter(*Outstanding, [&](int e) { return kept.count(e) != 0; });
+        // Every element of the two typed queues stands in the whole one.
+        for (TQueue *typed : {OutstandingItems.get(), OutstandingTopics.get()})
+            for (int p = 1; p <= typed->Size; ++p)
+                if (!Outstanding->InQueue(typed->GetItem(p))) {
+                    Report(QStringLiteral("Element #") + num(typed->GetItem(p))
+                           + QStringLiteral(" missing from the outstanding queue"));
+                    Outstanding->Add(typed->GetItem(p), Unique);
+                    changed = true;
+                }
+        if (changed)
+            SaveOutstanding();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error verifying the outstanding queues"), &e);
     }
 }

@@ -388,6 +388,15 @@ void TRDatabase::VerifyChildList(int n, bool SkipPlaced)
                     PutNode(x, xn);
                 }
             }
+            // Each child names the one before it in the list (a node that a
+            // move left in two lists keeps the link of the list it leaves).
+            if (xn.PrevSibling != previous) {
+                Report(QStringLiteral("Wrong previous sibling at ") + ElementDescription(x) + Indent
+                       + QStringLiteral("Found=") + num(xn.PrevSibling) + Indent + QStringLiteral("Expected=")
+                       + num(previous));
+                xn.PrevSibling = previous;
+                PutNode(x, xn);
+            }
             previous = x;
             x = xn.NextSibling;
             if (x == 0 && h.LastChild != previous) {
@@ -446,16 +455,19 @@ void TRDatabase::SetDescendantCount(int n, int Count)
         THElement h = Node(n);
         h.Total = Count;
         PutNode(n, h);
-        int64_t sum = 0;
+        // Every ancestor up to the root is counted again; only a parent chain
+        // that goes round (longer than the collection) stops the climb. (The
+        // nested totals of a sound deep branch add up to more than the
+        // collection holds, so their sum cannot tell a circle.)
+        int64_t steps = 0;
         for (int a = h.Parent; a >= 1 && a <= DBSize;) {
-            THElement an = Node(a);
-            an.Total = CountDescendants(a);
-            PutNode(a, an);
-            sum += an.Total;
-            if (sum > DataRecord.Total) {
+            if (++steps > DBSize) {
                 Report(QStringLiteral("Wrong element count in the branch #") + num(n));
                 break;
             }
+            THElement an = Node(a);
+            an.Total = CountDescendants(a);
+            PutNode(a, an);
             a = an.Parent;
         }
     } catch (...) {

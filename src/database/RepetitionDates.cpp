@@ -375,7 +375,7 @@ QString TDatabase::BurdenStr(int Back, int Ahead)
     }
 }
 
-double TDatabase::GetBurdenChange(int OldInterval, int NewInterval)
+double TDatabase::GetBurdenChange(int OldInterval, int NewInterval) const
 {
     double change = 0;
     if (OldInterval != 0)

@@ -44,3 +44,8 @@ void RemoveFromLexicon(TRegistry &lexicon, const QString &text, int position)
     });
     lexicon.CloseRegistryFiles(shut);
 }
+
+QString GetWordTranscription(const QString &word)
+{
+    return QStringLiteral("?");
+}

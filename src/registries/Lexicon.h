@@ -14,3 +14,7 @@ void AddToLexicon(TRegistry &lexicon, const QString &text, int position);
 // Takes position off the users of every word of text that the lexicon holds,
 // once per word; words that are no members are skipped.
 void RemoveFromLexicon(TRegistry &lexicon, const QString &text, int position);
+
+// The transcription of one word from the phonetic registries: "?" while the
+// collection keeps no transcriptions.
+QString GetWordTranscription(const QString &word);

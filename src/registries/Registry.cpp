@@ -307,18 +307,25 @@ int64_t TRegistry::RtxSize() const
 
 QString TRegistry::ExtractText(int textPtr, int textLen)
 {
-    if (textPtr == 0 || textLen == 0 || textLen == 6)
+    if (!FTextFile) {
+        RegistryError(QStringLiteral("Error reading from a text file"));
         return QString();
-    if (textLen < 7) {
-        ErrorMsg(QStringLiteral("TextLen<7 in ExtractTextFromFile: ") + QString::number(textLen));
+    }
+    return ExtractTextFromFile(*FTextFile, textPtr, textLen);
+}
+
+QString TRegistry::ExtractTextFromFile(TFileStream &File, int Pos, int Len)
+{
+    if (Pos == 0 || Len == 0 || Len == 6)
+        return QString();
+    if (Len < 7) {
+        ErrorMsg(QStringLiteral("TextLen<7 in ExtractTextFromFile: ") + QString::number(Len));
         return QString();
     }
     try {
-        if (!FTextFile)
-            throw EReadError(QStringLiteral("Name file not open"));
-        FTextFile->SetPosition(int64_t(textPtr) - 1);
-        QByteArray bytes(textLen - 6, '\0');
-        FTextFile->ReadBuffer(bytes.data(), bytes.size());
+        File.SetPosition(int64_t(Pos) - 1);
+        QByteArray bytes(Len - 6, '\0');
+        File.ReadBuffer(bytes.data(), bytes.size());
         return QString::fromUtf8(bytes);
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Error reading from a text file"), &e);
@@ -562,13 +569,6 @@ void TRegistry::SetSlotData(int position, int32_t value)
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Cannot set registry filespace slot data at ") + QString::number(position), &e);
     }
-}
-
-int64_t TRegistry::GetSecondaryStorageSize()
-{
-    // Members keep no files of their own until the file space holds them, so
-    // none lie in secondary storage.
-    return 0;
 }
 
 // ---- The phonetic pair ----

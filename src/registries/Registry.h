@@ -27,8 +27,11 @@
 // operations nest freely. Member records, names and user records are written
 // at once, in place; index arrays are held in memory and written (each as a
 // whole file, only when changed) when the outermost bracket closes and at
-// destruction. Member files in the file space come with the file space.
+// destruction. The member files of the registries with files lie in the
+// collection's file space (registries/Filespace.h), found by each member's
+// slot and format.
 #include "core/ServiceTypes.h"
+#include "registries/Filespace.h"
 
 #include <QList>
 #include <QString>
@@ -42,6 +45,7 @@
 class TDatabase;
 class TFileStream;
 class THugeArray;
+class TProgressBox;
 class TQueue;
 class TTypedFile;
 
@@ -96,6 +100,48 @@ struct TUserLine {
 extern bool RepairRegistries;
 // Normally set; while clear, a registry does not write its index arrays.
 extern bool SaveRegistrySubsets;
+
+// ---- Member files ----
+// The registries whose members own a file: text (only formats 2 HTML and 4
+// e-mail), image, sound, video, script, style, binary and OLE.
+bool RegistryHasFiles(int type);
+// The extension (lower case, no dot) of a member file by registry and format:
+// text 1 "rtf", 2 "htm", 3 "txt", 4 "eml"; image 1 "gif", 2 "jpg", 3 "ico", 4
+// "wmf", 5 "png", 6 "tif", else "bmp"; sound, video and binary "*" (the file
+// keeps its own extension); script "scr"; style "css"; none otherwise.
+QString RegistryFileExtension(int type, uint8_t format);
+// The format of a new file by its extension, of which the first four
+// characters count (any case): TXT 3, RTF 1, HTM(L) 2, EML 4, BMP 0, GIF 1,
+// JPG/JPEG 2, ICO 3, WMF 4, PNG 5, TIF(F) 6, anything else 0.
+uint8_t FormatFromFileName(const QString &fileName);
+
+// The storage statistics of a registry. Formats 0 to 9 are counted (sound
+// and video members count as format 0; binary members as 1 when their format
+// byte is 44, else 0); a member of a higher format enters the totals only.
+struct TRegistrySizeStats {
+    // Members per format.
+    std::array<int32_t, 10> FormatCount{};
+    // Characters of the names: element 0 all, element f + 1 format f.
+    std::array<int64_t, 11> TextSize{};
+    // Member files found, by format: in primary storage (in the text registry
+    // element 1 starts at 1, for its RTF store), in a separate secondary
+    // storage, and link targets.
+    std::array<int64_t, 11> PrimaryFileCount{};
+    std::array<int64_t, 11> SecondaryFileCount{};
+    std::array<int64_t, 11> LinkedFileCount{};
+    // Bytes: element 0 all, element f + 1 format f.
+    std::array<int64_t, 12> PrimaryFileSize{};
+    std::array<int64_t, 12> SecondaryFileSize{};
+    std::array<int64_t, 12> LinkedFileSize{};
+    // Bytes of the "_files" folders of HTML texts (linked ones count as
+    // primary).
+    int64_t PrimaryHTMDirSize = 0;
+    int64_t SecondaryHTMDirSize = 0;
+};
+
+// What a text export writes of words and their transcriptions: only
+// emUntranslated differs (untranslated words only, "?" as transcription).
+enum TExportMode : uint8_t { emTranslated, emUntranslated, emUntranslatedContext, emAll };
 
 // A name that may become a file name inside a registry folder: not empty, no
 // "/" or "\", no "..", no wildcards, no control characters and none of the
@@ -349,8 +395,112 @@ public:
     // references are kept, leave the name as it is.
     virtual QString UpgradeImageName(int position, const QString &OldName) { return OldName; }
 
-    // Bytes of member files kept in secondary storage; negative on failure.
+    // ---- Member files and slots ----
+    // The slot of the member at index of the current subset.
+    int32_t SlotFromIndex(int index);
+    // The format that the file's extension gives (not in the binary
+    // registry).
+    void SetFormatFromFile(int position, const QString &FileName);
+    // The extension of the member's file by its format.
+    QString ExtensionFromPosition(int position);
+    // The member's own file in its slot, without following redirection or
+    // link files: fsNone (empty path) for position 0, a registry without
+    // files and a text without file; fsMissing for a member without slot, a
+    // missing file (the path where it belongs) and a file hidden by a stray
+    // HTML page; fsExists with the file, or with the slot's link file. A "*"
+    // extension takes the file of any extension (never a deletion marker). The
+    // create modes make the slot's folders for a missing file.
+    QString DirectFileFromPosition(int &Posit, TFileAccessMode AccessMode, TFileStatus &FileStatus,
+                                   bool ModifyPosit = false);
+    // DirectFileFromPosition of the end of the member's redirection chain.
+    QString StoredFileFromPosition(int &Posit, TFileAccessMode AccessMode, TFileStatus &FileStatus,
+                                   bool ModifyPosit = false);
+    // The file that an element sees: the stored file, a link file replaced
+    // by its target (fsMissing when the target is gone). Position 0 gives an
+    // empty path with fsMissing. With ModifyPosit the position becomes the
+    // end of its redirection chain.
+    QString FileFromPosition(int &Posit, TFileAccessMode AccessMode, TFileStatus &FileStatus,
+                             bool ModifyPosit = false);
+    // FileFromPosition with faFirst, the status dropped.
+    QString FilenameFromPosition(int position);
+    // The member's file is a link to a file outside the collection (texts,
+    // images, sounds, videos and binaries only).
+    bool IsLinked(int position);
+    // Replaces the member's file by a copy of FileName (a slot is taken for a
+    // member without one) and sets the format from its extension; with
+    // Confirm the user is asked first. The old file goes only once the copy
+    // is in place. True when the file was replaced.
+    bool OverwriteRegistryFile(int position, const QString &FileName, bool Confirm);
+    // Writes the member's link file (one line, UTF-8) naming Filename.
+    void CreateLinkFile(int position, const QString &Filename);
+    // Takes a file in as a member that links to it where it is; the new
+    // position or 0.
+    int LinkFile(const QString &FileName, bool ask);
+    // The member of that name (added when missing) with that slot and slot
+    // data; 0 for an empty name.
+    int AddMemberSlotData(const QString &AWord, int32_t Slot, int32_t SlotData);
+    // AddMemberSlotData with a newly allocated slot.
+    int AddMemberSlot(const QString &Name);
+    // Lets the user bring a file into the registry: picked from disk, or
+    // downloaded from an http or https address typed in (into the collection's
+    // temp folder); as a link with ExternalFile. The new position or 0.
+    int FetchFile(bool ExternalFile, bool Internet);
+    // The repair's check of a member's slot: reports a slot beyond the file
+    // space, files of other members, wrong file sizes, missing files and
+    // links; moves the member's file out of a crowded slot into a new one
+    // (slot then names it; the old file is deleted only after the copy is
+    // verified) and clears the slot of a member that has no file.
+    void VerifySlot(int position, int32_t &slot);
+    // The folder the last file of this kind was imported from.
+    QString GetImportPath();
+    void SetImportPath(const QString &FileName);
+    // Bytes of member files kept in a separate secondary storage; negative
+    // when they could not be counted.
     int64_t GetSecondaryStorageSize();
+    // Creates the deletion marker path + ".del".
+    void CreateDELFile(const QString &path);
+
+    // ---- Taking files in ----
+    // The checks before a file is taken in: a registry with files, an
+    // existing file that is not empty; the file's folder becomes the import
+    // folder.
+    bool CanImportFile(const QString &FileName);
+    // A file taken in as a member (named DefaultName, else by the file's
+    // path, made unique) in a slot of its own: copied there with copy, else
+    // the slot left empty; the element becomes a user. The position or 0.
+    virtual int AddFile(const QString &FileName, const QString &DefaultName, int ElementNo, bool copy);
+    // CanImportFile, then AddFile.
+    int ImportFileExt(const QString &FileName, const QString &DefaultName, int TheElement, bool copy, bool ask);
+
+    // ---- Selections, text export and size ----
+    // Each walks the current subset in name order under a progress box that
+    // can break it off, and saves the members found (in that order, each
+    // once) as subset NextSubset; an empty result deletes the subset file.
+    // Members with a user in the element subset of SubsetFile.
+    void MatchToSubset(const QString &SubsetFile, TSubsetNo NextSubset);
+    // Members of that format.
+    void SelectFormat(TSubsetNo NextSubset, uint8_t Format);
+    // Members whose file has Min to Max bytes; a member without a file
+    // counts the characters of its name.
+    void SelectSizeRange(uint32_t Min, uint32_t Max, TSubsetNo NextSubset);
+    // Texts without a translation (none, empty or "?"); the subset file is
+    // also copied to <base>.UNT.
+    void SelectUntranslated(TSubsetNo NextSubset);
+    // Writes the members of the current subset to a text file in the ANSI
+    // code page, a block per member: "***** #<n> Text (Pos=<position>)", the
+    // name, 21 asterisks and an empty line; with WithTwins (lexicon and
+    // phonetic word registry only) the transcription block too. A subset
+    // other than 0 is announced by a warning line first.
+    void SaveTextToFile(const QString &FileName, bool WithTwins, TExportMode Mode);
+    // The name entry of Len bytes at the 1-based Pos of a name file: the
+    // name without its 6-byte trailer, empty for Pos 0, Len 0 or Len 6.
+    QString ExtractTextFromFile(TFileStream &File, int Pos, int Len);
+    // A member named by the entry at Pos of another registry's name file; its
+    // position or 0.
+    int ImportTextFromFile(const QString &TextFile, int Pos, int Len, int MaxLen);
+    // The storage statistics (progress every 50 positions); false when the
+    // user broke the walk off.
+    bool ComputeRegistrySize(TRegistrySizeStats &Stats);
 
 protected:
     // The collection that owns the registry (none for a program-folder
@@ -359,9 +509,31 @@ protected:
     // The lexicon that follows this registry's names: the text registry's
     // while it keeps one; none here.
     virtual TRegistry *TextLexicon() const { return nullptr; }
-    // Deletes the member's storage files (the file space's part); false when
-    // the user keeps them, which keeps the member. Nothing to delete here.
-    virtual bool DeleteMemberFiles(int position, TRegistryMemberRecord &record) { return true; }
+    // Deletes the member's storage files (the file of a text's HTML or
+    // e-mail form, of any member of the other registries with files; a
+    // text's RTF offset is dropped): false when the user keeps a read-only
+    // file or an HTML page's parts folder, which keeps the member. The
+    // record's Slot becomes 0 when the slot was freed.
+    virtual bool DeleteMemberFiles(int position, TRegistryMemberRecord &record);
+    // The file space of the owning collection; null when there is none.
+    TFilespace *FileSpace() const;
+    // True (after a report in the image, sound, video, script and binary
+    // registries) for slot 0.
+    bool HasNoSlot(int position, int32_t slot);
+    // In a registry other than the text registry, a file with the extension
+    // HTM is a stray page that hides the member's file: during a repair the
+    // slot's files are moved aside, otherwise it is reported. True then.
+    bool IsObscuredFile(const QString &ext, const QString &path);
+    // Reports a member file of 0 to 3 bytes.
+    void CheckSlotFileSize(int position, const QString &path);
+    // The member's files in secondary, then primary storage.
+    void DeleteObjectFiles(int32_t &slot, int userCount);
+    // The files of the slot in one storage; in primary storage the slot is
+    // then freed (slot 0) or, with users left, marked deleted.
+    void DeleteSlotFiles(int32_t &slot, int userCount, TFileAccessMode how);
+    // A progress point of ComputeRegistrySize: shows the statistics so far;
+    // false when the user breaks the walk off.
+    virtual bool SizeProgress(TProgressBox &box, int position, const TRegistrySizeStats &stats);
     // Overwrites a dead name entry (length bytes from the 1-based textPtr)
     // with bytes of value 2.
     void BlankMemberText(int textPtr, int textLen);
@@ -396,6 +568,20 @@ private:
     void DeleteTranslation(int position);
     // True when .mem holds a member that is not deleted.
     bool HasLiveMember();
+    // The walk of the selections: every member of the current subset that
+    // passes test goes to subset NextSubset (step: positions between progress
+    // updates; countName: the caption of the count of members found, shown
+    // at each progress update or, with countEachHit, after each hit).
+    void SelectMembers(const QString &activity, int step, const QString &countName, bool countEachHit,
+                       TSubsetNo NextSubset, const std::function<bool(int)> &test, const QString &failure);
+    // A text counts as translated when it is empty or its translation is not
+    // missing, empty or "?".
+    bool IsTranslated(int position);
+    // The translation of the text at position; "???" for none.
+    QString TranslationText(int position);
+    // The export blocks of one member (nothing for an empty word).
+    void WriteTextBlock(QByteArray &out, int position, int &count);
+    void WriteTwinTextBlock(QByteArray &out, int position, int &count, TExportMode Mode);
 
     TDatabase *FOwner = nullptr;
     std::unique_ptr<TTypedFile> FMemFile;

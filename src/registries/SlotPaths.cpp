@@ -2,6 +2,9 @@
 
 #include "core/Messages.h"
 #include "platform/Exceptions.h"
+#include "platform/Rounding.h"
+
+#include <cmath>
 
 namespace {
 
@@ -48,4 +51,29 @@ QString SlotToRelativePath(int FromSlot, int ToSlot)
 {
     std::array<int, MaxSlotLevels> folders{};
     return QStringLiteral("../").repeated(SlotLevels(FromSlot, folders)) + SlotToPath(ToSlot);
+}
+
+int SlotFolderLevels(int Count, int PerFolder)
+{
+    int levels = 1;
+    while (levels < 31 && Round(std::pow(double(PerFolder), levels)) < Count)
+        ++levels;
+    return levels;
+}
+
+int SlotFoldersPerFolder(int Count, int Levels, int PerFolder)
+{
+    if (Levels <= 1)
+        return 0;
+    int i = 0;
+    try {
+        if (PerFolder < 1)
+            throw ERangeError(QStringLiteral("No children per folder"));
+        i = int(Round(std::pow(double(Count) / PerFolder, 1.0 / (Levels - 1))));
+        while (double(PerFolder) * std::pow(double(i), Levels - 1) < Count)
+            ++i;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error computing the number of folders per folder"), &e);
+    }
+    return i;
 }

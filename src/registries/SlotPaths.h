@@ -19,3 +19,14 @@ QString SlotToPath(int N);
 // The path from the folder of FromSlot to the file of ToSlot: one "../" per
 // folder level of FromSlot, then SlotToPath(ToSlot).
 QString SlotToRelativePath(int FromSlot, int ToSlot);
+
+// For arranging a large branch in folder topics: the smallest number of
+// folder levels L >= 1 with Round(PerFolder^L) >= Count, when each folder
+// takes PerFolder children (at most 31 levels).
+int SlotFolderLevels(int Count, int PerFolder);
+// The folders per folder for Count elements in Levels levels: 0 for one
+// level; otherwise the first i from Round((Count / PerFolder)^(1 / (Levels -
+// 1))) up with PerFolder * i^(Levels - 1) >= Count. A failure is reported
+// ("Error computing the number of folders per folder") and gives the value
+// reached.
+int SlotFoldersPerFolder(int Count, int Levels, int PerFolder);

@@ -284,25 +284,25 @@ int TTextRegistry::ImportFromRTFFile(QString RTFName, const QString &RTFFile, in
 
 void TTextRegistry::MakeSimpleText(int Posit)
 {
+    if (Posit == 0 || CheckPosition(Posit))
+        return;
     try {
-        if (Posit <= 0 || CheckPosition(Posit))
-            return;
         bool shut = false;
         OpenRegistryFiles(shut);
         TRegistryMemberRecord record = ReadMemberRecord(Posit);
-        // A member with one user counts as unused here, so that its slot is
-        // freed rather than marked deleted.
-        TRegistryMemberRecord files = record;
-        if (files.UserCount == 1)
-            files.UserCount = 0;
-        DeleteMemberFiles(Posit, files);
-        record.Format = 3;
-        record.Slot = 0;
-        record.SlotData = 0;
-        WriteMemberRecord(Posit, record);
+        TRegistryMemberRecord forDeletion = record;
+        if (forDeletion.UserCount == 1)
+            forDeletion.UserCount = 0;
+        if (DeleteMemberFiles(Posit, forDeletion)) {
+            record = ReadMemberRecord(Posit);
+            record.Format = 3;
+            record.Slot = 0;
+            record.SlotData = 0;
+            WriteMemberRecord(Posit, record);
+        }
         CloseRegistryFiles(shut);
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error converting texts to plain format"), &e);
+        RegistryError(QStringLiteral("Error converting texts to plain format"), &e);
     }
 }
 

@@ -78,8 +78,10 @@ public:
     QByteArray RTFFromPosition(int Posit);
 
     // ---- Plain texts, titles, translations ----
-    // Turns a text member into plain text (format 3, no slot): an HTML or
-    // e-mail file goes, RTF bytes stay unused in the store. Its users stay.
+    // Turns the text at position into plain text (format 3, no slot, no slot
+    // data): an HTML or e-mail file is deleted (a text with one user counts
+    // as unused, so its slot is freed), an RTF text only loses its offset.
+    // Nothing changes when the user keeps the file.
     void MakeSimpleText(int Posit);
     // Stores an element's title: the member of that text (added when
     // missing); when it differs from TitlePtr, the element stops using the

@@ -92,11 +92,12 @@ TEST_F(CollectionFolders, NewCollectionLayout)
     ASSERT_TRUE(CreateCollection());
     // The folder of the day subsets of the repetition history, the memory
     // model's folder and the empty retention records are made with the
-    // collection.
+    // collection; while it is open the collection holds the marker of an
+    // open collection.
     QStringList expected = {"test/", "test.kno", "test/History/", "test/alg17/", "test/info/",
                             "test/info/BackRet.dat", "test/info/ElementInfo.dat", "test/info/Ret.dat",
-                            "test/info/compon.dat",
-                            "test/info/contents.dat", "test/info/priority.sub", "test/info/qv8opt.dat",
+                            "test/info/compon.dat", "test/info/contents.dat", "test/info/emptyslots.dat",
+                            "test/info/open.mark", "test/info/priority.sub", "test/info/qv8opt.dat",
                             "test/info/workload.dat", "test/registry/"};
     for (const QString &name : RegistryNames)
         for (const char *ext : {".lst", ".mem", ".ptr", ".rtx"})
@@ -115,6 +116,8 @@ TEST_F(CollectionFolders, NewCollectionLayout)
     expected.sort();
     EXPECT_EQ(tree(CollectionsFolder()), expected);
     EXPECT_EQ(readFile(CollectionFolder() + "/info/compon.dat").toHex(), "31d40000");
+    // The free list is never saved empty: it holds a first reserved slot.
+    EXPECT_EQ(readFile(CollectionFolder() + "/info/emptyslots.dat").toHex(), "01000000");
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join("\n").toStdString();
     CheckInvariants();
 
@@ -124,10 +127,9 @@ TEST_F(CollectionFolders, NewCollectionLayout)
     Db->CloseDatabase();
     expected = QStringList{"test/", "test.kno", "test/History/", "test/alg17/", "test/collection.ini", "test/info/",
                            "test/info/BackRet.dat", "test/info/ElementInfo.dat", "test/info/Ret.dat",
-                           "test/info/compon.dat", "test/info/contents.dat", "test/info/priority.sub",
-                           "test/info/qv8opt.dat", "test/info/workload.dat", "test/registry/", "test/registry/Text.lst",
-                           "test/registry/Text.mem", "test/registry/Text.ptr", "test/registry/Text.rtf",
-                           "test/registry/Text.rtx"};
+                           "test/info/compon.dat", "test/info/contents.dat", "test/info/emptyslots.dat",
+                           "test/info/priority.sub", "test/info/qv8opt.dat", "test/info/workload.dat", "test/registry/", "test/registry/Text.lst",
+                           "test/registry/Text.mem", "test/registry/Text.ptr", "test/registry/Text.rtf", "test/registry/Text.rtx"};
     expected << statistics;
     for (const QString &name : MemoryFileNames())
         expected << "test/alg17/" + name;

@@ -280,7 +280,8 @@ TEST_F(CollectionRepair, TheWorkIsEstimatedByOption)
     WriteRecords(records);
     TRDatabase &r = OpenRepair(false);
     ASSERT_EQ(r.DBSize, 10);
-    ASSERT_EQ(r.Filespace->AllocatedSlots, 0);
+    // A new collection reserves its first slot in the free list.
+    ASSERT_EQ(r.Filespace->AllocatedSlots, 1);
     struct Case {
         TOptions options;
         int64_t total;
@@ -289,10 +290,10 @@ TEST_F(CollectionRepair, TheWorkIsEstimatedByOption)
         {{true, false, false, false, false, false, false, false, false}, 185},
         // S = 3 texts + 2 references, no concepts or links, R = 2.
         {{false, true, false, false, false, false, false, false, false}, 5 * 180 + 9000 + 500 + 4 + 10},
-        {{false, false, false, false, false, false, true, false, false}, 30},
+        {{false, false, false, false, false, false, true, false, false}, 3 * 10 + 1 * 10},
         {{false, false, true, false, false, false, false, false, false}, 21000},
         {{false, false, false, false, false, true, false, false, false}, 2700},
-        {{true, true, true, false, false, true, true, false, false}, 185 + 10414 + 30 + 21000 + 2700},
+        {{true, true, true, false, false, true, true, false, false}, 185 + 10414 + 40 + 21000 + 2700},
     };
     for (const Case &c : cases) {
         setOptions(c.options);

@@ -160,6 +160,7 @@ TEST_F(CollectionHeader, NewCollectionHeaderLayout)
     QByteArray expected(950, '\0');
     const uint16_t firstDay = QDate(1980, 1, 1).daysTo(QDate(2021, 3, 1));
     PutLE<int32_t>(expected.data() + 0, 1);             // Total
+    PutLE<int32_t>(expected.data() + 8, 1);             // AllocatedFileSpaceSlots: the free list's first slot
     expected[12] = 22;                                  // Version
     PutLE<uint16_t>(expected.data() + 19, firstDay);    // FirstDay
     PutLE<uint16_t>(expected.data() + 21, 1);           // OldestLastDay

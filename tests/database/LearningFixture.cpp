@@ -72,9 +72,10 @@ void TRecordingMemory::RegisterRepetition(int element, int repetitions, int laps
                                           TRepHistRecType kind, double, int &historyPointer)
 {
     TItemInfo record;
-    FDb.GetItemInfo(element, record);
+    TDatabase &db = Collection();
+    db.GetItemInfo(element, record);
     Registrations.append({element, repetitions, lapses, usedInterval, dayNo, grade, difficulty, postpones, kind,
-                          historyPointer, record.Interval, FDb.RepDates->GetItem(element)});
+                          historyPointer, record.Interval, db.RepDates->GetItem(element)});
     Calls << QStringLiteral("register");
     historyPointer = ++LastPointer;
 }
@@ -103,8 +104,9 @@ void TRecordingMemory::CommitOptimizationRecord(TItemOptimizationData &data)
 {
     Calls << QStringLiteral("commit");
     TItemInfo record;
-    FDb.GetItemInfo(data.ElementNo, record);
-    ScheduledAtCommit = FDb.RepDates->GetItem(data.ElementNo);
+    TDatabase &db = Collection();
+    db.GetItemInfo(data.ElementNo, record);
+    ScheduledAtCommit = db.RepDates->GetItem(data.ElementNo);
     IntervalAtCommit = record.Interval;
     TMemoryServices::CommitOptimizationRecord(data);
 }

@@ -55,6 +55,9 @@ public:
     }
 
 private:
+    // The collection the program works on: the repair's own collection object
+    // while a repair runs, the fixture's otherwise.
+    TDatabase &Collection() const { return Database() ? *Database() : FDb; }
     TDatabase &FDb;
 };
 

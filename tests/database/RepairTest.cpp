@@ -137,7 +137,7 @@ TEST_F(RepairTest, SoundCollectionIsLeftAsItIsWithoutFindings)
     const TRepairRun run = Repair();
 
     EXPECT_EQ(run.Errors, 0) << run.Report.toStdString();
-    EXPECT_FALSE(run.Report.contains(QStringLiteral("ERROR #")));
+    EXPECT_FALSE(run.Report.contains(QStringLiteral("ERROR #"))) << run.Report.toStdString();
     EXPECT_TRUE(run.Report.contains(QStringLiteral("Verifying knowledge tree")));
     EXPECT_EQ(Db->DataRecord, header);
     // The one change: a deleted element keeps nothing but its status.
@@ -517,6 +517,53 @@ TEST_F(RepairTest, OrphanWithoutAUsableParentGoesToOneRecoveredBranch)
     EXPECT_EQ(Db->ElementTitle(recovered), QStringLiteral("Recovered"));
     EXPECT_TRUE(Db->IsDismissed(recovered));
     EXPECT_EQ(Db->GetChildrenCount(recovered), 2);
+    CheckRepaired();
+}
+
+// The counts of a deep branch that holds most of the collection add up to
+// more than the collection along the way up: they are recounted up to the
+// root all the same.
+TEST_F(RepairTest, AnOrphanDeepInALargeBranchIsCountedUpToTheRoot)
+{
+    int branch = 1;
+    for (int level = 0; level < 4; ++level)
+        branch = Db->AddNewElement(-1, branch, dmOnNode, etTopic);
+    QList<int> leaves;
+    for (int i = 0; i < 16; ++i)
+        leaves << Db->AddNewElement(-1, branch, dmOnNode, etTopic);
+    for (int e : leaves)
+        Db->Pending->Add(e, Unique);
+    // The leaf keeps its parent but falls out of its chain.
+    BreakIntoOrphan(*Db, leaves[5]);
+
+    const TRepairRun run = Repair();
+
+    EXPECT_TRUE(run.Has(QStringLiteral("Element %1 is missing from Contents").arg(leaves[5])))
+        << run.Report.toStdString();
+    EXPECT_FALSE(run.Has(QStringLiteral("Wrong element count in the branch")));
+    EXPECT_EQ(Db->GetParent(leaves[5]), branch);
+    CheckRepaired();
+}
+
+// A move that was stopped after it had written the destination leaves the
+// node in two child lists: it ends in one, each of its links right.
+TEST_F(RepairTest, ANodeThatAStoppedMoveLeftInTwoListsEndsInOne)
+{
+    // DueTopic, the next sibling of the childless Due, was being moved to
+    // become Due's child: Due already names it, its own node does not yet.
+    ASSERT_EQ(ReadNode(*Db, Sound.Due).NextSibling, Sound.DueTopic);
+    THElement due = ReadNode(*Db, Sound.Due);
+    due.FirstChild = due.LastChild = Sound.DueTopic;
+    due.Children = 1;
+    due.Total = 1;
+    WriteNode(*Db, Sound.Due, due);
+    THElement root = ReadNode(*Db, 1);
+    ++root.Total;
+    WriteNode(*Db, 1, root);
+
+    const TRepairRun run = Repair();
+
+    EXPECT_EQ(ReadNode(*Db, Sound.DueTopic).PrevSibling, 0) << run.Report.toStdString();
     CheckRepaired();
 }
 

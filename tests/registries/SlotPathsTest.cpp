@@ -44,3 +44,22 @@ TEST(SlotPaths, SlotBeyondTheFileSpaceHasNoFolders)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SlotPaths, FolderLevelsAndFoldersPerFolderForFolderTopics)
+{
+    EXPECT_EQ(SlotFolderLevels(1, 30), 1);
+    EXPECT_EQ(SlotFolderLevels(30, 30), 1);
+    EXPECT_EQ(SlotFolderLevels(31, 30), 2);
+    EXPECT_EQ(SlotFolderLevels(900, 30), 2);
+    EXPECT_EQ(SlotFolderLevels(901, 30), 3);
+    EXPECT_EQ(SlotFoldersPerFolder(500, 1, 30), 0);
+    // (1000 / 10)^(1/2) = 10, and 10 x 10 folders of 10 hold 1000.
+    EXPECT_EQ(SlotFoldersPerFolder(1000, 3, 10), 10);
+    // (1001 / 10)^(1/2) rounds to 10, which is one short.
+    EXPECT_EQ(SlotFoldersPerFolder(1001, 3, 10), 11);
+    EXPECT_EQ(SlotFoldersPerFolder(50, 2, 30), 2);
+}
+
+} // namespace
