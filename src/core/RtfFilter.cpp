@@ -71,15 +71,6 @@ void greyWhiteFont(QString &s)
     ReplaceAllText(s, QStringLiteral("\\red255\\green255\\blue255"), QStringLiteral("\\red210\\green210\\blue210"));
 }
 
-// The wait cursor while the filter runs.
-class TWaitCursor {
-public:
-    TWaitCursor() { SetWaitCursor(); }
-    ~TWaitCursor() { RestoreCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
-
 } // namespace
 
 void ReadRTFFilterOptions(const TCustomIniFile &Ini)

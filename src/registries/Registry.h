@@ -311,9 +311,6 @@ public:
     int GetNewPosition();
     // MakeUnique, then AddMember; name receives the name used.
     int AddUniqueMember(QString &name);
-    // AddMember (a member of that name is reused), then the member's slot and
-    // slot data; 0 for an empty name or a failure.
-    int AddMemberSlotData(const QString &name, int32_t slot, int32_t slotData);
     // Appends an empty, deleted record; the new last position.
     int AddDeletedMember();
     // Appends empty records until LastPosition reaches upTo.

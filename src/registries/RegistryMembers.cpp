@@ -130,27 +130,6 @@ int TRegistry::AddUniqueMember(QString &name)
     }
 }
 
-int TRegistry::AddMemberSlotData(const QString &name, int32_t slot, int32_t slotData)
-{
-    if (name.isEmpty())
-        return 0;
-    try {
-        bool shut = false;
-        OpenRegistryFiles(shut);
-        const int position = AddMember(name);
-        if (position != 0)
-            ChangeRecordAt(position, [slot, slotData](TRegistryMemberRecord &record) {
-                record.Slot = slot;
-                record.SlotData = slotData;
-            });
-        CloseRegistryFiles(shut);
-        return position;
-    } catch (const std::exception &e) {
-        RegistryError(QStringLiteral("Cannot add new item object"), &e);
-        return 0;
-    }
-}
-
 int TRegistry::AddDeletedMember()
 {
     try {

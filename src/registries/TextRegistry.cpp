@@ -35,12 +35,6 @@ const QString &checkedName(const QString &filename)
     return filename;
 }
 
-// The wait cursor for the life of the scope.
-struct TWaitCursor {
-    TWaitCursor() { SetWaitCursor(); }
-    ~TWaitCursor() { RestoreCursor(); }
-};
-
 } // namespace
 
 TTextRegistry::TTextRegistry(TRegistryType RType, const QString &filename, TDatabase *owner)
@@ -197,7 +191,7 @@ QByteArray TTextRegistry::RTFFromPosition(int Posit)
     if (Posit <= 0 || Posit > LastPosition)
         return QByteArray();
     const TRegistryMemberRecord record = ReadRecordAt(Posit);
-    if (record.Slot == 0 || record.TextPtr == 0)
+    if (record.Format != 1 || record.Slot == 0 || record.TextPtr == 0)
         return QByteArray();
     return ReadRTFBytes(RTFStoreName(), record.Slot, record.SlotData);
 }

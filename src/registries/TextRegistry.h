@@ -74,7 +74,8 @@ public:
     // name's characters 2 become line breaks, and a name of 2,100 characters
     // or more is replaced by the RTF's plain text. Its position, or 0.
     int ImportFromRTFFile(QString RTFName, const QString &RTFFile, int Pos, int Len);
-    // The stored RTF of member Posit (empty for a member without one).
+    // The stored RTF of member Posit (empty for a member that is not an RTF
+    // text).
     QByteArray RTFFromPosition(int Posit);
 
     // ---- Plain texts, titles, translations ----

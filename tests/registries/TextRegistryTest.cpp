@@ -3,10 +3,12 @@
 #include "registries/TextRegistry.h"
 
 #include "core/HtmlReplace.h"
+#include "core/Queue.h"
 #include "core/RichEdit.h"
 #include "core/RtfCodec.h"
 #include "database/CollectionFixture.h"
 #include "platform/IniFile.h"
+#include "registries/Filespace.h"
 #include "support/ServiceDoubles.h"
 
 #include <QDir>
@@ -321,4 +323,85 @@ TEST_F(TextRegistry, PlainSourcesAndImagesImportedBefore)
     images->DeleteMember(picture, false);
     EXPECT_FALSE(Texts->ImageAlreadyImported(QStringLiteral("http://x.org/a.jpg"), QString(), QString(), found));
     EXPECT_EQ(found, picture);
+}
+
+TEST_F(TextRegistry, HTMLTextsKeepTheirPagesInTheFileSpace)
+{
+    const QString page = QStringLiteral("<p>Moon <b>light</b></p>");
+    const int html = Texts->SaveHTML(page);
+    ASSERT_NE(html, 0);
+    int at = html;
+    EXPECT_EQ(Texts->GetName(at), QStringLiteral("Moon light"));
+    const TRegistryMemberRecord saved = Record(html);
+    EXPECT_EQ(saved.Format, 2);
+    ASSERT_NE(saved.Slot, 0);
+    const QString file = Texts->FilenameFromPosition(html);
+    EXPECT_TRUE(file.endsWith(QStringLiteral(".htm"))) << file.toStdString();
+    EXPECT_TRUE(Texts->HTMLFromPosition(html).contains(QStringLiteral("<b>light</b>")));
+
+    // Saved again: the same member and slot, the page rewritten.
+    int slot = 0;
+    Texts->SaveHTMLToBestPosition(QStringLiteral("<p>Moon <i>light</i></p>"), QStringLiteral("Moon light"), at, slot);
+    EXPECT_EQ(at, html);
+    EXPECT_EQ(slot, saved.Slot);
+    EXPECT_EQ(Record(html).Slot, saved.Slot);
+    EXPECT_TRUE(Texts->HTMLFromPosition(html).contains(QStringLiteral("<i>light</i>")));
+
+    // Replacing in the name replaces in the page too.
+    Texts->SaveHTMToPosition(page, at, slot);
+    EXPECT_EQ(Texts->ReplaceMemberStrings(html, QStringLiteral("Moon light"), QStringLiteral("light"),
+                                          QStringLiteral("shadow"), 0),
+              1);
+    EXPECT_TRUE(Texts->HTMLFromPosition(html).contains(QStringLiteral("<b>shadow</b>")));
+
+    // The new page's filter takes advertising, scripts and frames, whatever
+    // the web import's own letters.
+    Doubles.Exchange.HTMLOptions = QStringLiteral("GSBIT");
+    Doubles.Exchange.HTMLFilterAppends = QStringLiteral("<!--filtered-->");
+    Texts->FilterNewHTMLFile(html);
+    EXPECT_EQ(Doubles.Exchange.HTMLFilterCalls.last(), QStringLiteral("GSI"));
+    EXPECT_TRUE(Texts->HTMLFromPosition(html).endsWith(QStringLiteral("<!--filtered-->")));
+
+    // An RTF text saved as a page gives up its store offset for a slot.
+    const int formatted = Add(QStringLiteral("Formatted"));
+    Texts->IntegrateRTFFile(formatted, WriteTemp("f.rtf", rtf("Formatted", 120)), false);
+    const int32_t offset = Record(formatted).Slot;
+    at = formatted;
+    slot = 0;
+    Texts->SaveHTMToPosition(QStringLiteral("<p>Formatted</p>"), at, slot);
+    EXPECT_EQ(Record(formatted).Format, 2);
+    EXPECT_NE(Record(formatted).Slot, offset);
+    EXPECT_EQ(slot, Record(formatted).Slot);
+    EXPECT_TRUE(Texts->RTFFromPosition(formatted).isEmpty());
+    CheckInvariants();
+}
+
+TEST_F(TextRegistry, ARefusedPageLeavesAPlainTextWithoutSlot)
+{
+    const int html = Texts->SaveHTML(QStringLiteral("<p>Old page</p>"));
+    ASSERT_NE(html, 0);
+    const int32_t oldSlot = Record(html).Slot;
+    const QString file = Texts->FilenameFromPosition(html);
+    ASSERT_TRUE(QFile::exists(file));
+
+    int at = html, slot = oldSlot;
+    Texts->SaveHTMToPosition(QStringLiteral("No markup at all"), at, slot);
+    EXPECT_EQ(at, html);
+    EXPECT_EQ(slot, 0);
+    const TRegistryMemberRecord plain = Record(html);
+    EXPECT_EQ(plain.Format, 3);
+    EXPECT_EQ(plain.Slot, 0);
+    EXPECT_EQ(Texts->GetName(at), QStringLiteral("No markup at all"));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(Db->Filespace->EmptySlots->InQueue(oldSlot));
+    EXPECT_TRUE(Texts->HTMLFromPosition(html).isEmpty());
+
+    // An empty source leaves no position.
+    const int other = Texts->SaveHTML(QStringLiteral("<p>Other</p>"));
+    at = other;
+    Texts->SaveHTMToPosition(QString(), at, slot);
+    EXPECT_EQ(at, 0);
+    EXPECT_EQ(Record(other).Format, 3);
+    EXPECT_EQ(Record(other).Slot, 0);
+    CheckInvariants();
 }
