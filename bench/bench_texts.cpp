@@ -31,31 +31,39 @@ void fillArticle(QTextEdit &edit, int n)
     }
 }
 
+// A new collection whose text registry holds the article of n paragraphs as
+// an RTF text, saved from the rich edit Edit.
+class TArticle {
+public:
+    explicit TArticle(int n)
+        : Collection("bench_texts")
+        , Texts(*Collection.Db->TextRegistryExt())
+    {
+        fillArticle(Edit, n);
+        Position = Texts.AddMember(QStringLiteral("Article"));
+        Texts.SaveRTFToPosition(&Edit, Position);
+    }
+    TBenchCollection Collection;
+    TTextRegistry &Texts;
+    QTextEdit Edit;
+    int Position = 0;
+};
+
 void BM_SaveRichText(benchmark::State &state)
 {
-    TBenchCollection collection("bench_texts");
-    TTextRegistry &texts = *collection.Db->TextRegistryExt();
-    QTextEdit edit;
-    fillArticle(edit, int(state.range(0)));
-    const int position = texts.AddMember(QStringLiteral("Article"));
-    texts.SaveRTFToPosition(&edit, position);
+    TArticle article(int(state.range(0)));
     for (auto _ : state)
-        texts.SaveRTFToPosition(&edit, position);
-    state.counters["RTF bytes"] = double(texts.GetSlotData(position));
+        article.Texts.SaveRTFToPosition(&article.Edit, article.Position);
+    state.counters["RTF bytes"] = double(article.Texts.GetSlotData(article.Position));
 }
 BENCHMARK(BM_SaveRichText)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadRichText(benchmark::State &state)
 {
-    TBenchCollection collection("bench_texts");
-    TTextRegistry &texts = *collection.Db->TextRegistryExt();
-    QTextEdit edit;
-    fillArticle(edit, int(state.range(0)));
-    const int position = texts.AddMember(QStringLiteral("Article"));
-    texts.SaveRTFToPosition(&edit, position);
+    TArticle article(int(state.range(0)));
     QTextEdit shown;
     for (auto _ : state)
-        texts.LoadRichEditFromPosition(&shown, position);
+        article.Texts.LoadRichEditFromPosition(&shown, article.Position);
     state.counters["characters"] = double(shown.document()->characterCount());
 }
 BENCHMARK(BM_LoadRichText)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
