@@ -112,6 +112,17 @@ protected:
         Db->GetItemInfo(element, r);
         return r;
     }
+    // Pending topics, element n titled by the n-th text position (0: none).
+    void WriteTitledTopics(std::initializer_list<int> titles)
+    {
+        QList<TItemInfo> records;
+        for (int title : titles) {
+            TItemInfo r = Element(etTopic, esPending);
+            r.TitlePtr = title;
+            records << r;
+        }
+        WriteRecords(records);
+    }
     bool RecoverRegistriesSaved = false, CheckFilespaceSaved = false, TranslationSaved = false;
 };
 
@@ -133,13 +144,7 @@ TEST_F(RepairRegistries, PositionsAreKeptAndUsersComeFromTheElementRecords)
     EXPECT_EQ(add(text, "Gamma", 5), 7);
     int gamma = 7;
     text.AddPositionUser(gamma, 5);
-    QList<TItemInfo> records;
-    for (int title : {1, 2, 5, 6, 0, 7}) {
-        TItemInfo r = Element(etTopic, esPending);
-        r.TitlePtr = title;
-        records << r;
-    }
-    WriteRecords(records);
+    WriteTitledTopics({1, 2, 5, 6, 0, 7});
 
     OpenRepair().RecoverRegistries();
     EXPECT_FALSE(Repair->Quit);
@@ -191,13 +196,7 @@ TEST_F(RepairRegistries, RTFTextsMoveIntoAStoreOfTheTextsInUse)
     const QByteArray alpha = rtf("Alpha, longer");
     integrate(a, alpha);
     ASSERT_EQ(QFileInfo(text.RTFStoreName()).size(), rtf("Alpha").size() + rtf("Beta").size() + alpha.size());
-    QList<TItemInfo> records;
-    for (int title : {1, a, b}) {
-        TItemInfo r = Element(etTopic, esPending);
-        r.TitlePtr = title;
-        records << r;
-    }
-    WriteRecords(records);
+    WriteTitledTopics({1, a, b});
 
     OpenRepair().RecoverRegistries();
     EXPECT_FALSE(Repair->Quit);
