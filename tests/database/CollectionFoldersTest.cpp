@@ -105,6 +105,8 @@ TEST_F(CollectionFolders, NewCollectionLayout)
     // The records of the first concept and tasklist; the folder of the
     // tasklist's files.
     expected << "test/registry/concept.dat" << "test/registry/tasklist.dat" << "test/tasks/";
+    // The text registries' RTF stores start empty.
+    expected << "test/registry/Text.rtf" << "test/registry/Comment.rtf";
     // The daily use statistics of day 1: the series that store a value even
     // when it is 0, the element total and the lowest missed priorities (100
     // with nothing overdue).
@@ -130,7 +132,7 @@ TEST_F(CollectionFolders, NewCollectionLayout)
                            "test/info/BackRet.dat", "test/info/ElementInfo.dat", "test/info/Ret.dat",
                            "test/info/compon.dat", "test/info/contents.dat", "test/info/emptyslots.dat",
                            "test/info/priority.sub", "test/info/qv8opt.dat", "test/info/workload.dat", "test/registry/", "test/registry/Text.lst",
-                           "test/registry/Text.mem", "test/registry/Text.ptr", "test/registry/Text.rtx"};
+                           "test/registry/Text.mem", "test/registry/Text.ptr", "test/registry/Text.rtf", "test/registry/Text.rtx"};
     for (const char *name : {"Concept", "Tasklist"})
         for (const char *ext : {".lst", ".mem", ".ptr", ".rtx"})
             expected << QStringLiteral("test/registry/") + QLatin1String(name) + QLatin1String(ext);
