@@ -1,7 +1,7 @@
 // The older algorithm's optimisation record, its categories and the outcome
 // of a repetition on the working copy.
-#include "memory/OlderAlgorithm.h"
-#include "memory/OptimizationRecord.h"
+#include "memory/older/OlderAlgorithm.h"
+#include "memory/older/OptimizationRecord.h"
 
 #include "core/Real48.h"
 #include "platform/ByteOrder.h"

@@ -1,4 +1,4 @@
-#include "memory/OlderAlgorithm.h"
+#include "memory/older/OlderAlgorithm.h"
 
 #include "core/Messages.h"
 #include "core/NumberDateFormat.h"

@@ -1,4 +1,4 @@
-#include "memory/OptimizationRecord.h"
+#include "memory/older/OptimizationRecord.h"
 
 #include "core/Messages.h"
 #include "memory/MemoryServices.h"
