@@ -11,14 +11,13 @@
 #include "memory/simulation/LearningSimulation.h"
 
 #include <benchmark/benchmark.h>
-#include <map>
 
 namespace {
 
 constexpr int Scheduled = 100000;
 constexpr int TodayNo = 2000;
 
-class TBenchSchedule : public TScheduleSource {
+class TBenchSchedule : public TDaySchedule {
 public:
     TBenchSchedule()
     {
@@ -26,7 +25,7 @@ public:
         for (int e = 1; e <= Scheduled; ++e) {
             // A tenth overdue by up to 30 days, the rest over the next 200.
             const int day = e % 10 == 0 ? TodayNo - e % 30 : TodayNo + e % 200;
-            FDays[day].push_back({e + 1, 1.5 + (e % 30) / 10.0, 0, 2 + e % 8, 5 + e % 300});
+            Days[day].push_back({e + 1, 1.5 + (e % 30) / 10.0, 0, 2 + e % 8, 5 + e % 300});
         }
     }
     int Today() override { return TodayNo; }
@@ -35,21 +34,9 @@ public:
     int ElementCount() override { return Scheduled + 1; }
     int OldestLastDay() override { return TodayNo - 30; }
     double AverageRepetitionTime() override { return 8; }
-    int DayBurden(int day) override
-    {
-        const auto d = FDays.find(day);
-        return d == FDays.end() ? 0 : int(d->second.size());
-    }
-    void ScheduledElements(int firstDay, int lastDay, std::vector<TScheduledElement> &elements) override
-    {
-        elements.clear();
-        for (auto d = FDays.lower_bound(firstDay); d != FDays.end() && d->first <= lastDay; ++d)
-            elements.insert(elements.end(), d->second.begin(), d->second.end());
-    }
     QByteArray OptimizationRecord() override { return FRecord; }
 
 private:
-    std::map<int, std::vector<TScheduledElement>> FDays;
     QByteArray FRecord;
 };
 

@@ -19,20 +19,19 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <cmath>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
-#include <map>
 
 namespace {
 
 // A schedule of elements by day; day 1000 is 20 December 2021.
-class TFakeSchedule : public TScheduleSource {
+class TFakeSchedule : public TDaySchedule {
 public:
     TFakeSchedule() { CreateOptimizationRecord(Record); }
     int TodayNo = 1000;
     TDateTime FirstDate = EncodeDate(2021, 12, 20) - 999;
     int Memorized = 40, Elements = 120, Oldest = 990;
     double SecondsPerRepetition = 30;
-    std::map<int, std::vector<TScheduledElement>> Days;
     QByteArray Record;
 
     // count elements due on day, numbered from first.
@@ -48,17 +47,6 @@ public:
     int ElementCount() override { return Elements; }
     int OldestLastDay() override { return Oldest; }
     double AverageRepetitionTime() override { return SecondsPerRepetition; }
-    int DayBurden(int day) override
-    {
-        const auto d = Days.find(day);
-        return d == Days.end() ? 0 : int(d->second.size());
-    }
-    void ScheduledElements(int firstDay, int lastDay, std::vector<TScheduledElement> &elements) override
-    {
-        elements.clear();
-        for (auto d = Days.lower_bound(firstDay); d != Days.end() && d->first <= lastDay; ++d)
-            elements.insert(elements.end(), d->second.begin(), d->second.end());
-    }
     QByteArray OptimizationRecord() override { return Record; }
 };
 
@@ -322,8 +310,12 @@ TEST_F(SimulationDialog, RunsOneDayPerMessageAndStopsAndResumes)
     EXPECT_EQ(Dlg->AvgRepetitions->text(), "1.00");
     EXPECT_EQ(Dlg->AvgTime->text(), "0.3 min") << "at most 20 s a repetition";
 
-    // Stop: the posted day does nothing; the calendar stays.
+    // Stop: the posted day does nothing; the calendar stays, and the wait
+    // cursor of the running days goes.
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     Dlg->Stop->click();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     RunDays(2);
     EXPECT_EQ(Dlg->Run().DayNo, 5);
     const int held = Dlg->Run().Calendar.AllocatedDays();
@@ -333,6 +325,15 @@ TEST_F(SimulationDialog, RunsOneDayPerMessageAndStopsAndResumes)
     EXPECT_EQ(Dlg->Run().PointNo, 1);
     RunDays(1);
     EXPECT_EQ(Dlg->Run().DayNo, 7);
+    // Stopped and resumed before the posted day came: still one day per
+    // message.
+    Dlg->Stop->click();
+    Dlg->Resume->click();
+    EXPECT_EQ(Dlg->Run().DayNo, 8);
+    RunDays(1);
+    EXPECT_EQ(Dlg->Run().DayNo, 9);
+    RunDays(1);
+    EXPECT_EQ(Dlg->Run().DayNo, 10);
 
     // Start begins again at day 1.
     Dlg->LearnNew->click();

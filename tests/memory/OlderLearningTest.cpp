@@ -7,12 +7,11 @@
 #include "memory/older/OlderInterval.h"
 #include "memory/older/OptimizationRecord.h"
 
-#include "core/RandomNumbers.h"
+#include "support/ScriptedRandom.h"
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"
 
 #include <cmath>
-#include <deque>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,24 +19,16 @@ namespace {
 using TOM = TOptimizationMatrix;
 
 // A fresh collection record held as the open collection holds it; the
-// program's generator answers from Draws (0.5 once they run out).
+// program's generator answers from a script of draws.
 class OlderLearning : public ::testing::Test {
 protected:
     OlderLearning()
     {
         CreateOptimizationRecord(Record);
         AllocateOptimizationRecord(Record);
-        SetRandomForTesting([this] {
-            if (Draws.empty())
-                return 0.5;
-            const double u = Draws.front();
-            Draws.pop_front();
-            return u;
-        });
     }
     ~OlderLearning() override
     {
-        SetRandomForTesting({});
         if (OptimizationRecordAllocated())
             FreeOptimizationRecord();
     }
@@ -62,7 +53,7 @@ protected:
     TServiceDoubles Doubles;
     TMessageRecorder Messages;
     QByteArray Record;
-    std::deque<double> Draws;
+    TScriptedRandom Draws;
 };
 
 TEST_F(OlderLearning, FitsOfTheFreshRecord)
@@ -90,7 +81,7 @@ TEST_F(OlderLearning, FitsOfTheFreshRecord)
 
 TEST_F(OlderLearning, OneFullStep)
 {
-    Draws = {0, 0.7}; // no dispersal
+    Draws.Script({0, 0.7}); // no dispersal
     TItemOptimizationData d = FirstReview(4);
     ComputeRepetitionParameters(d);
     const TOptimizationRecord w = Working();
@@ -122,7 +113,7 @@ TEST_F(OlderLearning, OneFullStep)
     EXPECT_DOUBLE_EQ(d.NewUFactor, 7.0 / 3);
     EXPECT_EQ(d.NewRepetitions, 2);
     EXPECT_EQ(d.LastRepetition, 103);
-    EXPECT_TRUE(Draws.empty());
+    EXPECT_EQ(Draws.Left(), 0u);
     EXPECT_EQ(Messages.Shown(), 0);
 
     // Only the working copy learned; the commit makes it the record.
@@ -159,7 +150,7 @@ TEST_F(OlderLearning, FailureBeyondTheLastCategory)
     const double d = -std::log(0.9) / 2.484;
     const double p = std::exp(-d * 20) - std::exp(-d * 30);
     for (const double draw : {p - 0.001, p + 0.001}) {
-        Draws = {draw};
+        Draws.Script({draw});
         TItemOptimizationData data = FirstReview(1);
         data.UFactor = 30;
         ComputeRepetitionParameters(data);
@@ -168,11 +159,11 @@ TEST_F(OlderLearning, FailureBeyondTheLastCategory)
         EXPECT_EQ(data.NewLapses, 1);
     }
     // A failure within the categories draws nothing.
-    Draws = {0.0, 0.0, 0.0};
+    Draws.Script({0.0, 0.0, 0.0});
     TItemOptimizationData data = FirstReview(1);
     ComputeRepetitionParameters(data);
     EXPECT_EQ(Working().Ret(1, 1, 3), 0);
-    EXPECT_EQ(Draws.size(), 1u) << "only the dispersal drew";
+    EXPECT_EQ(Draws.Left(), 1u) << "only the dispersal drew";
     EXPECT_EQ(Messages.Shown(), 0);
 }
 
@@ -387,7 +378,7 @@ TEST_F(OlderLearning, Dispersal)
         {3, 10, 0.999999, 0.9, 1, 1},                     // at least 1
     };
     for (const auto &c : cases) {
-        Draws = {c.u1, c.u2};
+        Draws.Script({c.u1, c.u2});
         const double x = DisperseInterval(c.interval, c.spread);
         EXPECT_GE(x, std::min(c.low, c.high)) << c.interval << " " << c.spread;
         EXPECT_LE(x, std::max(c.low, c.high)) << c.interval << " " << c.spread;
@@ -404,7 +395,7 @@ TEST_F(OlderLearning, NewIntervalLimits)
     d.RepetitionsCategory = 2;
     d.OldInterval = 100;
     d.UsedInterval = 100;
-    Draws = {0.999999, 0.9};
+    Draws.Script({0.999999, 0.9});
     const int survived = NewIntervalFromOFMatrix(d);
     EXPECT_GE(survived, 110);
     EXPECT_LE(survived, 111); // 1.1 x 100, half a day added, rounded
@@ -420,7 +411,7 @@ TEST_F(OlderLearning, NewIntervalLimits)
     d.NewRepetitions = 1;
     d.NewLapses = 1;
     d.RequestedFI = 5;
-    Draws = {0, 0};
+    Draws.Script({0, 0});
     EXPECT_EQ(NewIntervalFromOFMatrix(d), 10); // 9.74 + 0.5 rounded
     EXPECT_EQ(d.OI16, 10);
     EXPECT_EQ(d.VirtualUsedInterval, d.UsedInterval);

@@ -3,15 +3,14 @@
 // topics and extracts, and the statistics formulas.
 #include "memory/older/OlderServices.h"
 
-#include "core/RandomNumbers.h"
 #include "memory/MemoryServices.h"
 #include "memory/older/OlderAlgorithm.h"
 #include "memory/older/OptimizationRecord.h"
 #include "support/MessageRecorder.h"
+#include "support/ScriptedRandom.h"
 #include "support/ServiceDoubles.h"
 
 #include <cmath>
-#include <deque>
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,11 +22,7 @@ protected:
         CreateOptimizationRecord(Record);
         AllocateOptimizationRecord(Record);
     }
-    ~OlderServices() override
-    {
-        SetRandomForTesting({});
-        FreeOptimizationRecord();
-    }
+    ~OlderServices() override { FreeOptimizationRecord(); }
     // An item repeated 3 times with one lapse, last 20 days ago.
     static TItemOptimizationData Overdue()
     {
@@ -40,21 +35,11 @@ protected:
         d.Lapses = 1;
         return d;
     }
-    void Draw(std::deque<double> draws)
-    {
-        FDraws = std::move(draws);
-        SetRandomForTesting([this] {
-            const double u = FDraws.empty() ? 0.5 : FDraws.front();
-            if (!FDraws.empty())
-                FDraws.pop_front();
-            return u;
-        });
-    }
 
     TServiceDoubles Doubles;
     TMessageRecorder Messages;
     QByteArray Record;
-    std::deque<double> FDraws;
+    TScriptedRandom Draws;
 };
 
 TEST_F(OlderServices, MercyOrdinals)
@@ -116,7 +101,7 @@ TEST_F(OlderServices, FirstIntervalsAndTopicFactors)
     EXPECT_EQ(DispersedFirstInterval(0), 2) << "2.484 days rounded";
     // A first interval of 3 days with spread 0.7 moves by up to 4 days.
     TOptimizationRecord(WorkingOptimizationRecord()).SetCell(TOptimizationMatrix::OFM, 1, 1, 3000);
-    Draw({0.999999, 0.9, 0.999999, 0.1, 0, 0});
+    Draws.Script({0.999999, 0.9, 0.999999, 0.1, 0, 0});
     EXPECT_EQ(DispersedFirstInterval(0.7), 1);
     EXPECT_EQ(DispersedFirstInterval(0.7), 7);
     EXPECT_EQ(DispersedFirstInterval(0.7), 3);
@@ -147,9 +132,9 @@ TEST_F(OlderServices, StatisticsFormulas)
     EXPECT_EQ(FIToIntervalRatio(100), 0);
     // The collection reaches them through its memory services.
     EXPECT_EQ(MemoryServices().FIToIntervalRatio(10), FIToIntervalRatio(10));
-    Draw({0, 0});
+    Draws.Script({0, 0});
     EXPECT_EQ(MemoryServices().DisperseInterval(40, 20), 40);
-    Draw({0.999999, 0.1});
+    Draws.Script({0.999999, 0.1});
     EXPECT_EQ(MemoryServices().DisperseInterval(40, 20), 60);
 }
 

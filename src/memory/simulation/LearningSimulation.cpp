@@ -152,6 +152,19 @@ private:
 
 } // namespace
 
+int TDaySchedule::DayBurden(int day)
+{
+    const auto d = Days.find(day);
+    return d == Days.end() ? 0 : int(d->second.size());
+}
+
+void TDaySchedule::ScheduledElements(int firstDay, int lastDay, std::vector<TScheduledElement> &elements)
+{
+    elements.clear();
+    for (auto d = Days.lower_bound(firstDay); d != Days.end() && d->first <= lastDay; ++d)
+        elements.insert(elements.end(), d->second.begin(), d->second.end());
+}
+
 std::unique_ptr<TScheduleSource> CollectionSchedule()
 {
     TDatabase *db = Database();

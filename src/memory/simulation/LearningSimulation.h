@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,15 @@ public:
     virtual void ScheduledElements(int firstDay, int lastDay, std::vector<TScheduledElement> &elements) = 0;
     // The collection's committed optimisation record.
     virtual QByteArray OptimizationRecord() = 0;
+};
+
+// A schedule given as the elements due on each day number, for runs over a
+// schedule that is not a collection's; the rest is the deriving class's.
+class TDaySchedule : public TScheduleSource {
+public:
+    std::map<int, std::vector<TScheduledElement>> Days;
+    int DayBurden(int day) override;
+    void ScheduledElements(int firstDay, int lastDay, std::vector<TScheduledElement> &elements) override;
 };
 
 // The collection open in the program (throws EFOpenError when none is).
