@@ -127,6 +127,8 @@ TWebPage::TWebPage(QObject *parent) : QWebEnginePage(SharedWebProfile(), parent)
     connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (FLoadsFinished < FLoadsStarted)
             ++FLoadsFinished;
+        FLastLoadRefused = !ok && FRefusing;
+        FRefusing = false;
         emit LoadEnded(ok);
     });
     connect(this, &QWebEnginePage::renderProcessTerminated, this, [this] {
@@ -231,13 +233,17 @@ bool TWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, boo
     case NavigationTypeTyped:
     case NavigationTypeBackForward:
     case NavigationTypeReload:
+        if (isMainFrame)
+            FRefusing = false;
         return true; // asked for by the program
     default:
         break;
     }
     if (!isMainFrame)
         return true;
-    return NavigationFilter && NavigationFilter(url, type);
+    const bool accepted = NavigationFilter && NavigationFilter(url, type);
+    FRefusing = !accepted;
+    return accepted;
 }
 
 void TWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &)

@@ -75,6 +75,10 @@ public:
     // program asks for (setHtml, load) always go ahead.
     std::function<bool(const QUrl &url, NavigationType type)> NavigationFilter;
 
+    // The load that ended last was a navigation that was refused: the
+    // document shown stays as it was.
+    bool LastLoadRefused() const { return FLastLoadRefused; }
+
 signals:
     void DocumentEvent(const QString &name, const QVariantMap &data);
     // A load has finished (after the engine's loadFinished).
@@ -91,6 +95,7 @@ private:
     void flushEvents();
     QVariant callOnce(const QString &script, bool &missingLibrary);
 
+    bool FRefusing = false, FLastLoadRefused = false;
     QWebChannel *FChannel = nullptr;
     QObject *FHost = nullptr;
     struct Library {

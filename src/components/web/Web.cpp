@@ -124,7 +124,9 @@ TWeb::TWeb(QWidget *Owner) : QWebEngineView(Owner)
     connect(FPage, &TWebPage::DocumentEvent, this, &TWeb::DocumentEvent);
     connect(FPage, &TWebPage::LoadEnded, this, [this](bool) {
         WakeLoadPump();
-        if (FWriting == 0)
+        // A refused navigation leaves the document, and its events, as they
+        // were.
+        if (FWriting == 0 && !FPage->LastLoadRefused())
             NavigateComplete2();
     });
     // The browser's events: navigations the document starts, the state of

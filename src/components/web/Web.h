@@ -223,7 +223,7 @@ public:
     // The document's events, as the page describes them (key: the key code,
     // char, ctrl, shift, alt, button: 0 for the left one, x and y in the
     // view, href: the address of the clicked link, sel: the length of the
-    // selected text).
+    // selected text, body: whether the document has a body).
     void DocumentMouseDown(const QVariantMap &Event);
     void DocumentKeyPress();
     void DocumentKeyDown(const QVariantMap &Event);

@@ -223,7 +223,10 @@ void TWeb::DocumentMouseDown(const QVariantMap &Event)
         }
         return;
     }
-    if (!FDoc || ExternalSite || ReadOnly || !HasBody())
+    // The page tells whether the document has a body: asking it back from
+    // here can wait for an engine that is busy with the click (a right one
+    // above all).
+    if (!FDoc || ExternalSite || ReadOnly || !flag(Event, "body"))
         return;
     const bool elementWindow = ElementOfWindow() >= 0;
     if (Editable) {

@@ -375,7 +375,7 @@ function describe(e) {
   return {
     key: e.keyCode || 0, char: e.key || '', ctrl: !!e.ctrlKey, shift: !!e.shiftKey, alt: !!e.altKey,
     button: e.button || 0, x: e.clientX || 0, y: e.clientY || 0, offsetX: e.offsetX || 0, offsetY: e.offsetY || 0,
-    href: linkOf(e.target), sel: selectedLength()
+    href: linkOf(e.target), sel: selectedLength(), body: !!document.body
   };
 }
 

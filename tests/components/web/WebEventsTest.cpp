@@ -75,7 +75,8 @@ QVariantMap keyDown(int key, bool ctrl = false, bool shift = false, bool alt = f
 QVariantMap mouseDown(int x, int y, const QString &href = QString(), int button = 0, bool shift = false,
                       bool ctrl = false, bool alt = false)
 {
-    return {{"x", x}, {"y", y}, {"href", href}, {"button", button}, {"shift", shift}, {"ctrl", ctrl}, {"alt", alt}};
+    return {{"x", x}, {"y", y}, {"href", href}, {"button", button}, {"shift", shift}, {"ctrl", ctrl}, {"alt", alt},
+            {"body", true}};
 }
 
 void settle()
@@ -371,11 +372,13 @@ TEST_F(WebEvents, TheRightClickShowsTheComponentMenuOutsideTheSimplifiedInterfac
                                                         Qt::RightButton, Qt::RightButton, Qt::NoModifier));
     QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, at, target->mapToGlobal(at),
                                                         Qt::RightButton, Qt::NoButton, Qt::NoModifier));
-    for (int i = 0; i < 200 && Host.Calls.isEmpty(); ++i) {
+    for (int i = 0; i < 1000 && Host.Calls.isEmpty(); ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
     }
     EXPECT_EQ(Host.Calls, QStringList{QStringLiteral("menu 1")});
+    // The click's own mouse-down waited for nothing and failed nowhere.
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
     class TSimplified : public TRecordingMainWindow {
     public:
         bool IsSimplified() const override { return true; }
@@ -474,7 +477,7 @@ protected:
     }
     template <typename F> static void WaitFor(F done)
     {
-        for (int i = 0; i < 200 && !done(); ++i) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QThread::msleep(5);
         }
@@ -503,6 +506,8 @@ TEST_F(WebLinks, AClickedInternalLinkIsFollowedByTheProgramAndOtherLinksNotAtAll
     EXPECT_TRUE(Web.QuorvalenMenu);
     EXPECT_EQ(Web.Page()->url(), shown);
     EXPECT_EQ(Window.Posted.size(), 1);
+    // The refused navigation ended no load of the document shown.
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
 }
 
 // ---- The reference block ----

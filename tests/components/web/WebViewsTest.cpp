@@ -124,8 +124,9 @@ TEST_F(WebViews, PlainMembersVideoCodesAndPositionZero)
 TEST_F(WebViews, AnRTFMemberPostsItsConversionAndBecomesHTMLWhenSaved)
 {
     TMessageKeeper window;
+    const int element = Db->AddNewElement(-1, 1, dmOnNode, etTopic);
     Doubles.ElementWindow.Owner = &window;
-    Doubles.ElementWindow.Element = 17;
+    Doubles.ElementWindow.Element = element;
     Web.TheParentForm = &window;
     Web.Tag = 3;
     int member = Texts->AddMemberWithUser(QStringLiteral("Plain bold"), 1);
@@ -145,7 +146,7 @@ TEST_F(WebViews, AnRTFMemberPostsItsConversionAndBecomesHTMLWhenSaved)
     ASSERT_EQ(window.Kept.size(), 1);
     EXPECT_EQ(window.Kept[0].Number, WM_QV_LOADRTFINTOHTML);
     EXPECT_EQ(window.Kept[0].WParam, 3);
-    EXPECT_EQ(window.Kept[0].LParam, 17);
+    EXPECT_EQ(window.Kept[0].LParam, element);
 
     // The element window's handler converts it.
     Web.HadReferences = true;
