@@ -28,18 +28,6 @@
 
 namespace {
 
-TDatabase *openDatabase()
-{
-    TDatabase *db = Database();
-    return db && db->Opened() ? db : nullptr;
-}
-
-QString description(int element)
-{
-    TDatabase *db = Database();
-    return db ? db->ElementDescription(element) : QString::number(element);
-}
-
 // The shown object of an ellipse, a rectangle or a rounded rectangle.
 class TShape : public QWidget {
 public:
@@ -339,7 +327,7 @@ void TElWind::RestoreObjectCors(int CompNo)
 
 void TElWind::LoadComponents()
 {
-    TDatabase *db = openDatabase();
+    TDatabase *db = OpenCollection();
     if (!db || FTheElement == 0)
         return;
     try {
@@ -368,7 +356,7 @@ void TElWind::LoadComponents()
         MustReloadComponents = false;
         ResizeElWind();
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Cannot load components for ") + description(FTheElement), e);
+        ErrorMsgExc(QStringLiteral("Cannot load components for ") + ElementText(FTheElement), e);
     }
 }
 
@@ -621,7 +609,9 @@ void TElWind::LoadComponentObject(int CompNo)
                     TTextRegistry *texts = db ? db->TextRegistryExt() : nullptr;
                     edit->clear();
                     if (texts && item > 0) {
-                        texts->LoadRichEditFromPosition(edit, item);
+                        // The text registry's rich-text store gives the
+                        // formatting; until then the member's text.
+                        edit->setPlainText(ComponentData->GetText(CompNo));
                         if (edit->document()->isEmpty()) {
                             ErrorMsg(QStringLiteral("Empty RTF text found\r\n") + texts->MemberStr(item));
                             int named = item;
@@ -645,10 +635,7 @@ void TElWind::LoadComponentObject(int CompNo)
                         web->SetBorderType(btInner);
                     const int item = ComponentData->GetTextItem(CompNo);
                     TTextRegistry *texts = db ? db->TextRegistryExt() : nullptr;
-                    const QString html = texts && item > 0 ? texts->HTMLFromPosition(item) : QString();
-                    if (!html.isEmpty())
-                        web->SetText(html);
-                    else if (texts)
+                    if (texts)
                         texts->LoadWebText(web, item);
                     RestoreObjectCors(CompNo);
                 } catch (const std::exception &e) {
@@ -801,7 +788,7 @@ void TElWind::SetTemplateUsed(int templatePosition)
 
 void TElWind::AttachTemplate(int templatePosition)
 {
-    if (TDatabase *db = openDatabase(); db && FTheElement != 0)
+    if (TDatabase *db = OpenCollection(); db && FTheElement != 0)
         db->SetTemplate(FTheElement, templatePosition);
     FTemplateUsed = templatePosition;
     SetModified(ModifyFlags(modSource));
@@ -809,7 +796,7 @@ void TElWind::AttachTemplate(int templatePosition)
 
 void TElWind::SaveComponents()
 {
-    TDatabase *db = openDatabase();
+    TDatabase *db = OpenCollection();
     if (!db || FTheElement == 0 || LoadedElement != FTheElement)
         return;
     const int element = FTheElement;
@@ -838,7 +825,7 @@ void TElWind::SaveComponents()
         TItemInfo record;
         db->GetItemInfo(element, record);
         if (record.EStatus == esDeleted) {
-            ErrorMsg(QStringLiteral("Saving data for a deleted element\r\n") + description(element));
+            ErrorMsg(QStringLiteral("Saving data for a deleted element\r\n") + ElementText(element));
             if (oldSource)
                 oldSource->DisposeData();
             return;
@@ -881,7 +868,7 @@ void TElWind::SaveComponents()
         ComponentData->SetModified(false);
         SetModified(0);
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Cannot save components at ") + description(element), e);
+        ErrorMsgExc(QStringLiteral("Cannot save components at ") + ElementText(element), e);
     }
 }
 

@@ -43,6 +43,11 @@ extern bool HistorySuppressed;
 class TElWind;
 TElWind *ElWind();
 
+// The open collection (null while none is open), and the text by which
+// messages name an element.
+TDatabase *OpenCollection();
+QString ElementText(int element);
+
 // The targets of the navigation buttons.
 enum TNavigationTarget : uint8_t { navFirst, navPrevious, navParent, navNext, navLast };
 
@@ -133,7 +138,8 @@ public:
     void DetectTitleComponent() override;
     void SetModified(TModifyStatus flags) override;
     QSize ComponentAreaSize() const override;
-    bool IsAnswer(int compNo) const override;
+    // Whether component compNo of the displayed element is an answer.
+    bool IsAnswer(int compNo) const;
 
     // ---- Display ----
     // Shows the element in the state, adding the one left to the history.
@@ -275,6 +281,7 @@ public:
 
 private:
     void DisplayNewElement(int E, int PushedElement, TDisplayState State);
+    void GoToSibling(bool next);
     // The element's template in the collection and here (0: none); the
     // element's own data are to be saved.
     void AttachTemplate(int templatePosition);

@@ -36,18 +36,6 @@ namespace {
 
 TElWind *TheElWind = nullptr;
 
-TDatabase *openDatabase()
-{
-    TDatabase *db = Database();
-    return db && db->Opened() ? db : nullptr;
-}
-
-QString description(int element)
-{
-    TDatabase *db = Database();
-    return db ? db->ElementDescription(element) : QString::number(element);
-}
-
 // The element after E's branch in tree order, by the links that E's node
 // keeps (a deleted node keeps the links it had); 0 when none follows.
 int afterBranch(TDatabase &db, int E)
@@ -68,6 +56,18 @@ int afterBranch(TDatabase &db, int E)
 TElWind *ElWind()
 {
     return TheElWind;
+}
+
+TDatabase *OpenCollection()
+{
+    TDatabase *db = Database();
+    return db && db->Opened() ? db : nullptr;
+}
+
+QString ElementText(int element)
+{
+    TDatabase *db = Database();
+    return db ? db->ElementDescription(element) : QString::number(element);
 }
 
 // ---- Lifetime ----
@@ -205,7 +205,7 @@ void TElWind::NewElementState(int ElementNo, TDisplayState State)
 
 int TElWind::ValidElementFrom(int E)
 {
-    TDatabase *db = openDatabase();
+    TDatabase *db = OpenCollection();
     if (!db)
         return 0;
     const int limit = db->ItemInfoSize() + 1;
@@ -260,7 +260,7 @@ void TElWind::NewElementStatePush(int ElementNo, TDisplayState State, int Pushed
             releaseUpdateLock();
             return;
         }
-        TDatabase *db = openDatabase();
+        TDatabase *db = OpenCollection();
         if (!db)
             return;
         const int last = db->ItemInfoSize();
@@ -295,7 +295,7 @@ void TElWind::NewElementStatePush(int ElementNo, TDisplayState State, int Pushed
             RestoreCursor();
         }
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error entering element ") + description(E), e);
+        ErrorMsgExc(QStringLiteral("Error entering element ") + ElementText(E), e);
     }
 }
 
@@ -312,7 +312,7 @@ void TElWind::DisplayNewElement(int E, int PushedElement, TDisplayState State)
         ContentsServices().RefreshAncestors();
         SetElementState(State);
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error displaying new element: ") + description(E), e);
+        ErrorMsgExc(QStringLiteral("Error displaying new element: ") + ElementText(E), e);
     }
 }
 
@@ -326,7 +326,7 @@ void TElWind::SetElementState(TDisplayState State)
 
 void TElWind::MyActivate(bool displayState)
 {
-    TDatabase *db = openDatabase();
+    TDatabase *db = OpenCollection();
     if (!db || ActivationLock || FTheElement == 0 || ActivatingForm)
         return;
     IsActive = true;
@@ -358,7 +358,7 @@ void TElWind::MyActivate(bool displayState)
 
 void TElWind::MyDeactivate()
 {
-    if (ActivationLock || FTheElement == 0 || !openDatabase())
+    if (ActivationLock || FTheElement == 0 || !OpenCollection())
         return;
     try {
         THourglassScope busy(*this);
@@ -488,7 +488,7 @@ void TElWind::QuitHourglassLock(bool wasSwapped)
 
 void TElWind::NavigationButtonClick(TNavigationTarget target)
 {
-    TDatabase *db = openDatabase();
+    TDatabase *db = OpenCollection();
     if (!db)
         return;
     int E = 0;
@@ -516,20 +516,20 @@ void TElWind::NavigationButtonClick(TNavigationTarget target)
 
 void TElWind::MINextSiblingClick()
 {
-    TDatabase *db = openDatabase();
-    if (!db || FTheElement == 0)
-        return;
-    const int E = db->GetNextSibling(FTheElement);
-    if (E != 0 && E != FTheElement && db->CorrectElement(E))
-        NewElement(E);
+    GoToSibling(true);
 }
 
 void TElWind::MIPreviousSiblingClick()
 {
-    TDatabase *db = openDatabase();
+    GoToSibling(false);
+}
+
+void TElWind::GoToSibling(bool next)
+{
+    TDatabase *db = OpenCollection();
     if (!db || FTheElement == 0)
         return;
-    const int E = db->GetPreviousSibling(FTheElement);
+    const int E = next ? db->GetNextSibling(FTheElement) : db->GetPreviousSibling(FTheElement);
     if (E != 0 && E != FTheElement && db->CorrectElement(E))
         NewElement(E);
 }
@@ -537,7 +537,7 @@ void TElWind::MIPreviousSiblingClick()
 void TElWind::UpdateHistory(int element)
 {
     try {
-        TDatabase *db = openDatabase();
+        TDatabase *db = OpenCollection();
         if (!db || !db->HistoryQueue)
             return;
         if (!HistorySuppressed && element != 0 && db->CorrectElement(element))
@@ -550,7 +550,7 @@ void TElWind::UpdateHistory(int element)
 
 void TElWind::UpdateHistoryButtons()
 {
-    TDatabase *db = openDatabase();
+    TDatabase *db = OpenCollection();
     THistory *history = db ? db->HistoryQueue.get() : nullptr;
     const bool back = history && history->BackCount() > 0;
     const bool ahead = history && history->AheadCount() > 0;
@@ -563,7 +563,7 @@ void TElWind::UpdateHistoryButtons()
 
 void TElWind::BackButtonClick()
 {
-    TDatabase *db = openDatabase();
+    TDatabase *db = OpenCollection();
     if (!db || !db->HistoryQueue)
         return;
     THistory &history = *db->HistoryQueue;
@@ -591,7 +591,7 @@ void TElWind::BackButtonClick()
 
 void TElWind::ForwardButtonClick()
 {
-    TDatabase *db = openDatabase();
+    TDatabase *db = OpenCollection();
     if (!db || !db->HistoryQueue)
         return;
     THistory &history = *db->HistoryQueue;
@@ -614,13 +614,13 @@ void TElWind::ForwardButtonClick()
 
 TElementType TElWind::GetElementType()
 {
-    TDatabase *db = openDatabase();
+    TDatabase *db = OpenCollection();
     return db ? db->GetElementType(FTheElement) : etTopic;
 }
 
 void TElWind::SetElementType(TElementType EType, bool Ask)
 {
-    TDatabase *db = openDatabase();
+    TDatabase *db = OpenCollection();
     if (!db || FTheElement == 0)
         return;
     SetElementState(stDisplay);
@@ -634,7 +634,7 @@ void TElWind::DeleteCurrentElement()
 
 void TElWind::DeleteElementExt(bool Ask)
 {
-    TDatabase *db = openDatabase();
+    TDatabase *db = OpenCollection();
     if (!db || FTheElement == 0)
         return;
     if (FTheElement == 1) {
@@ -651,15 +651,15 @@ void TElWind::DeleteElementExt(bool Ask)
     try {
         ContentsServices().MakeVisible(asked, true);
     } catch (const std::exception &e) {
-        ErrorMsg(QStringLiteral("Cannot make element visible in Contents\r\n") + description(asked));
+        ErrorMsg(QStringLiteral("Cannot make element visible in Contents\r\n") + ElementText(asked));
     }
     MyDeactivate();
     if (FTheElement == asked) {
         ContentsServices().DeleteCurrentElement(Ask);
         MyActivate(true);
     } else {
-        ErrorMsg(QStringLiteral("Element changed!\r\nFrom: ") + description(asked) + QStringLiteral("\r\nTo: ")
-                 + description(FTheElement));
+        ErrorMsg(QStringLiteral("Element changed!\r\nFrom: ") + ElementText(asked) + QStringLiteral("\r\nTo: ")
+                 + ElementText(FTheElement));
     }
 }
 
@@ -706,7 +706,7 @@ bool TElWind::EscapeState()
         ReloadComponents(true);
         return true;
     }
-    TDatabase *db = openDatabase();
+    TDatabase *db = OpenCollection();
     if (!db || !db->INIFile)
         return false;
     bool ok = false;
