@@ -609,9 +609,7 @@ void TElWind::LoadComponentObject(int CompNo)
                     TTextRegistry *texts = db ? db->TextRegistryExt() : nullptr;
                     edit->clear();
                     if (texts && item > 0) {
-                        // The text registry's rich-text store gives the
-                        // formatting; until then the member's text.
-                        edit->setPlainText(ComponentData->GetText(CompNo));
+                        texts->LoadRichEditFromPosition(edit, item);
                         if (edit->document()->isEmpty()) {
                             ErrorMsg(QStringLiteral("Empty RTF text found\r\n") + texts->MemberStr(item));
                             int named = item;
@@ -635,7 +633,10 @@ void TElWind::LoadComponentObject(int CompNo)
                         web->SetBorderType(btInner);
                     const int item = ComponentData->GetTextItem(CompNo);
                     TTextRegistry *texts = db ? db->TextRegistryExt() : nullptr;
-                    if (texts)
+                    const QString html = texts && item > 0 ? texts->HTMLFromPosition(item) : QString();
+                    if (!html.isEmpty())
+                        web->SetText(html);
+                    else if (texts)
                         texts->LoadWebText(web, item);
                     RestoreObjectCors(CompNo);
                 } catch (const std::exception &e) {

@@ -138,8 +138,7 @@ public:
     void DetectTitleComponent() override;
     void SetModified(TModifyStatus flags) override;
     QSize ComponentAreaSize() const override;
-    // Whether component compNo of the displayed element is an answer.
-    bool IsAnswer(int compNo) const;
+    bool IsAnswer(int compNo) const override;
 
     // ---- Display ----
     // Shows the element in the state, adding the one left to the history.
@@ -282,6 +281,8 @@ public:
 private:
     void DisplayNewElement(int E, int PushedElement, TDisplayState State);
     void GoToSibling(bool next);
+    // Shows an element found in the history (0: none) without adding to it.
+    void ShowFromHistory(int E);
     // The element's template in the collection and here (0: none); the
     // element's own data are to be saved.
     void AttachTemplate(int templatePosition);

@@ -582,6 +582,11 @@ void TElWind::BackButtonClick()
     }
     if (E == FTheElement)
         E = 0;
+    ShowFromHistory(E);
+}
+
+void TElWind::ShowFromHistory(int E)
+{
     UpdateHistoryButtons();
     if (E != 0) {
         NoReadPoint = false;
@@ -603,11 +608,7 @@ void TElWind::ForwardButtonClick()
     }
     if (E != 0 && (E == FTheElement || !db->CorrectElement(E)))
         E = 0;
-    UpdateHistoryButtons();
-    if (E != 0) {
-        NoReadPoint = false;
-        NewElementStatePush(E, stDisplay, 0);
-    }
+    ShowFromHistory(E);
 }
 
 // ---- Element commands ----

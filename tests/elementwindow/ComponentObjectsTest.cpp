@@ -7,6 +7,7 @@
 #include "platform/PaintBox.h"
 
 #include <QLabel>
+#include <QTextEdit>
 
 class ComponentObjects : public ElWindFixture {
 protected:
@@ -238,4 +239,23 @@ TEST_F(ComponentObjects, AnElementWithoutComponentsHasNoCurrentComponent)
     W().SetModified(ModifyFlags(modSource));
     W().DestroyQVComponents();
     EXPECT_EQ(W().LoadedElement, 0);
+}
+
+TEST_F(ComponentObjects, EachTypeGetsItsShownObject)
+{
+    Shown({{ctRTF, QStringLiteral("Rich text")}, {ctRect}, {ctScript}, {ctOLE}});
+    auto *rich = qobject_cast<QTextEdit *>(W().Object(1));
+    ASSERT_NE(rich, nullptr);
+    EXPECT_EQ(rich->toPlainText(), QStringLiteral("Rich text"));
+    EXPECT_TRUE(rich->isReadOnly());
+    for (int i = 1; i <= 4; ++i) {
+        ASSERT_NE(W().Object(i), nullptr);
+        EXPECT_EQ(W().Object(i)->property("Tag").toInt(), i);
+        EXPECT_EQ(W().Object(i)->parentWidget(), Form->ComponentArea);
+        EXPECT_TRUE(W().ComponentData->IsObjectLoaded(i));
+    }
+    EXPECT_EQ(qobject_cast<QLabel *>(W().Object(4))->text(), QStringLiteral("Quorvalen OLE"));
+    W().DestroyQVComponents();
+    EXPECT_EQ(W().Object(1), nullptr);
+    EXPECT_EQ(W().ComponentNo(), 0);
 }
