@@ -30,8 +30,10 @@ void TDatabase::CreateQueues()
         Pending = std::make_unique<TQueue>(CollectionFile(QStringLiteral("info/intact.dat")), OnDisk);
         Drill = std::make_unique<TQueue>(CollectionFile(QStringLiteral("info/drill.dat")), OnDisk);
         PQueue = std::make_unique<TQueue>(ResolvePathCase(GetPriorityPath()), OnDisk);
-        // Every repetition looks up and moves an element in it.
+        // Every repetition looks up and moves an element in it, and every
+        // new element goes in at its priority.
         PQueue->UsePositionIndex(true);
+        PQueue->UseOrderBlocks(true);
         RepDates = std::make_unique<TQueue>(CollectionFile(QStringLiteral("info/repetitions.dat")), OnDisk);
         Outstanding = std::make_unique<TQueue>(CollectionFile(QStringLiteral("info/Outstanding.sub")), InMemory);
         OutstandingItems =
