@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -49,6 +50,14 @@ public:
         data.NewInterval = int(std::max<int64_t>(1, Round(std::max(data.OldInterval, 1) * data.AFactor)));
     }
 };
+
+// The process's processor time in seconds.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -223,9 +232,10 @@ void BM_OpenAgainstSequentialRead(benchmark::State &state)
     const QString folder = db.DatabasePath();
     db.CloseDatabase();
     std::vector<char> buffer(size_t(1) << 20);
-    double readTime = 0, openTime = 0;
+    double readTime = 0, openTime = 0, readCpu = 0, openCpu = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
+        double cpu = cpuSeconds();
         int64_t bytes = 0;
         for (const char *name : {"ElementInfo.dat", "contents.dat", "priority.sub", "repetitions.dat"}) {
             QFile file(folder + QStringLiteral("/info/") + QLatin1String(name));
@@ -236,11 +246,14 @@ void BM_OpenAgainstSequentialRead(benchmark::State &state)
         }
         benchmark::DoNotOptimize(bytes);
         const double read = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        readCpu += cpuSeconds() - cpu;
         // Today's outstanding queues are collected afresh, not loaded.
         QFile::remove(folder + QStringLiteral("/info/Outstanding.sub"));
         start = std::chrono::steady_clock::now();
+        cpu = cpuSeconds();
         const bool opened = db.OpenDatabase(path, false);
         const double open = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        openCpu += cpuSeconds() - cpu;
         if (!opened || db.Outstanding->Size != due) {
             state.SkipWithError("the collection did not open with its outstanding elements");
             break;
@@ -255,6 +268,7 @@ void BM_OpenAgainstSequentialRead(benchmark::State &state)
     state.counters["read_ms"] = readTime / n * 1000;
     state.counters["open_ms"] = openTime / n * 1000;
     state.counters["ratio"] = openTime / std::max(readTime, 1e-9);
+    state.counters["cpu_ratio"] = openCpu / std::max(readCpu, 1e-9);
     db.OpenDatabase(path, false);
 }
 BENCHMARK(BM_OpenAgainstSequentialRead)->Args({1000000, 100000})->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -203,8 +203,9 @@ private:
     void Materialize();
     // Items differs from the queue from From on.
     void MarkStale(int From);
-    // Puts ItemNo (not in the queue) at Posit, or removes the item at Posit,
-    // in the blocks; false when the queue keeps none.
+    // Puts ItemNo at Posit, or removes the item at Posit, in the blocks;
+    // false when the queue keeps none (a number already in the queue ends
+    // them: the blocks hold each number once).
     bool BlocksInsert(int32_t ItemNo, int Posit);
     bool BlocksRemoveAt(int Posit);
     // The numbers at positions 1..Size.
