@@ -6,14 +6,17 @@
 #include "database/RepairFixture.h"
 
 #include "components/ComponentData.h"
+#include "support/ComponentBytes.h"
 #include "core/Queue.h"
 #include "database/ComponentStore.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 #include "registries/ConceptRegistry.h"
 #include "registries/Registry.h"
+#include "registries/TextRegistry.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -30,21 +33,23 @@ QString nameAt(TRegistry &registry, int position)
 }
 
 // A component record payload of the element with that many text components
-// that show no member yet.
+// that show no member yet, every second one an answer, on an element colour
+// of its own.
 QByteArray payload(int element, int components)
 {
+    TElementParameters parameters;
+    parameters.SetElementColor(0x070707);
     TRecordWriter w;
     w.I32(element);
     w.U8(uint8_t(components));
     w.U16(43);
-    w.Bytes(QByteArray(43, '\x07'), 43);
+    w.Bytes(QByteArray(reinterpret_cast<const char *>(parameters.Bytes.data()), 43), 43);
     for (int c = 0; c < components; ++c) {
+        QByteArray record(34, '\0');
+        record[8] = char(c % 2 ? 0xDF : 0xFF);
         w.U8(ctText);
-        w.U16(10);
-        w.I32(0);
-        w.I32(0);
-        w.U8(mctNone);
-        w.U8(c % 2);
+        w.U16(34);
+        w.Bytes(record, 34);
     }
     return w.Data();
 }
@@ -107,6 +112,17 @@ protected:
         Db->GetItemInfo(element, r);
         return r;
     }
+    // Pending topics, element n titled by the n-th text position (0: none).
+    void WriteTitledTopics(std::initializer_list<int> titles)
+    {
+        QList<TItemInfo> records;
+        for (int title : titles) {
+            TItemInfo r = Element(etTopic, esPending);
+            r.TitlePtr = title;
+            records << r;
+        }
+        WriteRecords(records);
+    }
     bool RecoverRegistriesSaved = false, CheckFilespaceSaved = false, TranslationSaved = false;
 };
 
@@ -128,13 +144,7 @@ TEST_F(RepairRegistries, PositionsAreKeptAndUsersComeFromTheElementRecords)
     EXPECT_EQ(add(text, "Gamma", 5), 7);
     int gamma = 7;
     text.AddPositionUser(gamma, 5);
-    QList<TItemInfo> records;
-    for (int title : {1, 2, 5, 6, 0, 7}) {
-        TItemInfo r = Element(etTopic, esPending);
-        r.TitlePtr = title;
-        records << r;
-    }
-    WriteRecords(records);
+    WriteTitledTopics({1, 2, 5, 6, 0, 7});
 
     OpenRepair().RecoverRegistries();
     EXPECT_FALSE(Repair->Quit);
@@ -161,6 +171,41 @@ TEST_F(RepairRegistries, PositionsAreKeptAndUsersComeFromTheElementRecords)
     const QList<QList<int32_t>> expected = {{1}, {2}, {}, {}, {3}, {4}, {6}};
     for (int p = 1; p <= 7; ++p)
         EXPECT_EQ(MemberUsers(rebuilt, p), expected[p - 1]) << p;
+    EXPECT_TRUE(RecoveryFiles().isEmpty()) << qPrintable(RecoveryFiles().join(", "));
+    CheckInvariants();
+}
+
+TEST_F(RepairRegistries, RTFTextsMoveIntoAStoreOfTheTextsInUse)
+{
+    TTextRegistry &text = *Db->TextRegistryExt();
+    const auto rtf = [](const QByteArray &words) {
+        return "{\\rtf1\\ansi " + words + " " + QByteArray(120, 'x') + "\\par}";
+    };
+    const auto integrate = [&](int position, const QByteArray &bytes) {
+        const QString file = Db->GetTempPath() + "/in.rtf";
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        text.IntegrateRTFFile(position, file, false);
+    };
+    const int a = add(text, "Alpha"), b = add(text, "Beta");
+    integrate(a, rtf("Alpha"));
+    integrate(b, rtf("Beta"));
+    // A longer text for Alpha leaves its first bytes unused in the store.
+    const QByteArray alpha = rtf("Alpha, longer");
+    integrate(a, alpha);
+    ASSERT_EQ(QFileInfo(text.RTFStoreName()).size(), rtf("Alpha").size() + rtf("Beta").size() + alpha.size());
+    WriteTitledTopics({1, a, b});
+
+    OpenRepair().RecoverRegistries();
+    EXPECT_FALSE(Repair->Quit);
+    ASSERT_TRUE(Reopen());
+    TTextRegistry &rebuilt = *Db->TextRegistryExt();
+    EXPECT_EQ(rebuilt.RTFFromPosition(a), alpha);
+    EXPECT_EQ(rebuilt.RTFFromPosition(b), rtf("Beta"));
+    EXPECT_EQ(rebuilt.ReadRecordAt(a).Format, 1);
+    EXPECT_EQ(QFileInfo(rebuilt.RTFStoreName()).size(), alpha.size() + rtf("Beta").size());
     EXPECT_TRUE(RecoveryFiles().isEmpty()) << qPrintable(RecoveryFiles().join(", "));
     CheckInvariants();
 }
@@ -432,27 +477,28 @@ protected:
         WriteRecords({root, item});
         ElementImage = add(*Db->ImageRegistry, "landscape");
         TemplateImage = add(*Db->ImageRegistry, "frame");
+        // The records are built whole, so that no use is registered.
+        const auto record = [](TComponentType type, int32_t member) {
+            QByteArray bytes(ComponentRecordSize(type), '\0');
+            PutLE<int32_t>(bytes.data() + 17, member);
+            return bytes;
+        };
+        ElementText = add(*Db->TextRegistry, "<p>Question</p>");
+        TemplateText = add(*Db->TextRegistry, "<p>Caption</p>");
         TComponentData own(Db.get());
         own.SetParentElement(2);
-        ASSERT_TRUE(own.AddComponentExt(ctImage, 0.5, ctAsIs));
-        ASSERT_TRUE(own.SetComponentItem(1, ElementImage, rtImage));
-        ASSERT_TRUE(own.AddComponentExt(ctHTM, 0.5, ctAsIs));
-        own.SetText(2, "<p>Question</p>");
+        ASSERT_EQ(own.AddComponent(ctImage, record(ctImage, ElementImage)), 1);
+        ASSERT_EQ(own.AddComponent(ctHTM, record(ctHTM, ElementText)), 2);
         own.Save(2);
-        ElementText = own.GetTextItem(2);
-        ASSERT_GT(ElementText, 0);
-        OwnComponents = Components(own);
+        OwnComponents = StoredComponents(own);
 
         TComponentData templ(Db.get());
-        ASSERT_TRUE(templ.AddComponentExt(ctImage, 0.5, ctAsIs));
-        ASSERT_TRUE(templ.SetComponentItem(1, TemplateImage, rtImage));
-        ASSERT_TRUE(templ.AddComponentExt(ctHTM, 0.5, ctAsIs));
-        templ.SetText(2, "<p>Caption</p>");
-        TemplateText = templ.GetTextItem(2);
+        ASSERT_EQ(templ.AddComponent(ctImage, record(ctImage, TemplateImage)), 1);
+        ASSERT_EQ(templ.AddComponent(ctHTM, record(ctHTM, TemplateText)), 2);
         uint16_t size = 0;
         int32_t at = -1;
-        ASSERT_TRUE(templ.SaveComponentData(0, QString(), size, at));
-        TemplateComponents = Components(templ);
+        ASSERT_TRUE(templ.SaveComponentData(0, QString(), at, size));
+        TemplateComponents = StoredComponents(templ);
         Template = add(*Db->TemplateRegistry, "Picture");
         Db->TemplateRegistry->SetSlot(Template, at);
         Db->TemplateRegistry->SetSlotData(Template, size);
@@ -467,15 +513,8 @@ protected:
         ClearRepairTables();
         RepairRegistries::TearDown();
     }
-    static QList<TComponentData::TComponent> Components(const TComponentData &data)
-    {
-        QList<TComponentData::TComponent> list;
-        for (int n = 1; n <= data.DComponentNo(); ++n)
-            list << data.Component(n);
-        return list;
-    }
     int ElementImage = 0, TemplateImage = 0, ElementText = 0, TemplateText = 0, Template = 0;
-    QList<TComponentData::TComponent> OwnComponents, TemplateComponents;
+    QList<TStoredComponent> OwnComponents, TemplateComponents;
     bool HiddenFormattingSaved = false;
 };
 
@@ -497,7 +536,7 @@ TEST_F(RepairComponentUses, AnElementBecomesAUserOfWhatItsComponentsShowAgain)
     // The components themselves come back unchanged from the new store.
     TComponentData data(Db.get());
     ASSERT_TRUE(data.Load(2));
-    EXPECT_EQ(Components(data), OwnComponents);
+    EXPECT_EQ(StoredComponents(data), OwnComponents);
     CheckInvariants();
 }
 
@@ -515,7 +554,7 @@ TEST_F(RepairComponentUses, ATemplateCountsAsAUseOfWhatItsComponentsShowAgain)
     TComponentData data(Db.get());
     int32_t at = Db->TemplateRegistry->SlotFromPosition(Template);
     ASSERT_TRUE(data.LoadComponentData(0, QString(), at));
-    EXPECT_EQ(Components(data), TemplateComponents);
+    EXPECT_EQ(StoredComponents(data), TemplateComponents);
 }
 
 TEST_F(RepairComponentUses, ACancelLeavesRecordsStoreAndRegistriesAsTheyWere)
@@ -580,7 +619,7 @@ TEST_F(RepairComponentUses, AnElementLeftOutOfTheNewStoreKeepsTheOldOneInPlace)
     EXPECT_EQ(CollectionBytes({}), before);
     TComponentData data(Db.get());
     ASSERT_TRUE(data.Load(2));
-    EXPECT_EQ(Components(data), OwnComponents);
+    EXPECT_EQ(StoredComponents(data), OwnComponents);
 }
 
 TEST_F(RepairComponentUses, ATemplateWhoseRecordCannotBeReadKeepsNoPointer)
