@@ -3,7 +3,6 @@
 #include "core/DateText.h"
 #include "core/FileCopy.h"
 #include "core/Files.h"
-#include "core/Folders.h"
 #include "core/Messages.h"
 #include "core/NumberDateFormat.h"
 #include "platform/ByteOrder.h"
@@ -13,6 +12,7 @@
 #include "platform/SafeWrite.h"
 #include "sleep/SleepUnit.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -38,7 +38,7 @@ QString BackupName(const QString &fileName)
 
 QString FullDayText(int day)
 {
-    return QStringLiteral("A day holds at most %1 timeline blocks: the block of %2 was not added")
+    return QStringLiteral("A day holds at most %1 timeline blocks: a block on %2 was not added")
         .arg(MaxBlocksPerDay)
         .arg(SleepDayText(day));
 }
@@ -341,7 +341,8 @@ void TSleepClass::SaveSleepFile(const QString &fileName)
                 record += RecordSize;
             }
         }
-        ForceFolderPath(QFileInfo(path).path());
+        // The folder of a first save is made; a failure shows in the write.
+        QDir().mkpath(QFileInfo(path).path());
         RewriteFile(path, bytes);
         Modified = false;
     } catch (const std::exception &e) {

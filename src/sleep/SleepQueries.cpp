@@ -10,12 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// Times compared with the clock's millisecond resolution in mind.
-constexpr double MinuteTolerance = 1.0 / 60000;
-
-} // namespace
+#include "platform/Rounding.h"
 
 // ---- Blocks and day copies ----
 
@@ -282,8 +277,10 @@ double TSleepClass::GetUseTime(int day) const
     double sum = 0;
     try {
         for (const TMemSleepBlock &block : Data[day - 1]) {
-            double minutes = (block.SleepEnd - block.SleepStart) * 1440;
-            if (minutes > 4 + MinuteTolerance)
+            // Lengths in whole milliseconds, the clock's resolution, so that
+            // a window of 4 minutes counts 4 however its ends were rounded.
+            double minutes = static_cast<double>(Round((block.SleepEnd - block.SleepStart) * 86400000)) / 60000;
+            if (minutes > 4)
                 minutes -= 2.5;
             sum += minutes;
         }
