@@ -1,44 +1,87 @@
+// The component directory, the creation values and the field accessors.
 #include "components/ComponentData.h"
 
-#include "core/HtmlText.h"
+#include "components/ComponentRecords.h"
 #include "core/Messages.h"
-#include "database/ComponentStore.h"
-#include "database/Database.h"
-#include "platform/ByteOrder.h"
-#include "registries/Registry.h"
+#include "database/CollectionSettings.h"
+#include "platform/AnsiCodec.h"
+#include "platform/Exceptions.h"
+
+#include <cstring>
+
+using F = TComponentField;
 
 namespace {
 
-constexpr uint16_t ComponentRecordSize = 10;
+QString number(int n) { return QString::number(n); }
 
 } // namespace
+
+// ---- Types and tables ----
 
 bool IsTextComponent(TComponentType type)
 {
     return type == ctText || type == ctRTF || type == ctHTM;
 }
 
-TRegistryType RegistryTypeOfComponent(TComponentType type)
+QString ComponentTypeName(int type)
 {
     switch (type) {
-    case ctImage: return rtImage;
-    case ctSound: return rtSound;
-    case ctVideo: return rtVideo;
-    case ctScript: return rtScript;
-    case ctBinary: return rtBinary;
-    case ctOLE: return rtOLE;
-    case ctText:
-    case ctSpell:
-    case ctRTF:
-    case ctHTM: return rtText;
-    default: return rtNone;
+    case ctText: return QStringLiteral("Text");
+    case ctSpell: return QStringLiteral("Spell");
+    case ctImage: return QStringLiteral("Image");
+    case ctSound: return QStringLiteral("Sound");
+    case ctVideo: return QStringLiteral("Video");
+    case ctEllipse:
+    case ctRect:
+    case ctRRect: return QStringLiteral("Shape");
+    case ctScript: return QStringLiteral("Script");
+    case ctBinary: return QStringLiteral("Binary");
+    case ctRTF: return QStringLiteral("RTF");
+    case ctHTM: return QStringLiteral("HTML");
+    case ctOLE: return QStringLiteral("OLE");
+    default: return QString();
     }
 }
 
-TComponentData::TComponentData(TDatabase *db) : FDb(db)
+TAlignment ConvertAlignment(int code)
 {
-    SetDefaultElementParameters();
+    return code == 1 ? taCenter : code == 2 ? taRightJustify : taLeftJustify;
 }
+
+uint8_t ConvertAlignmentBack(TAlignment alignment)
+{
+    return alignment == taCenter ? 1 : alignment == taRightJustify ? 2 : 0;
+}
+
+// ---- Element parameters ----
+
+void TElementParameters::SetDefaults()
+{
+    Bytes.fill(0);
+    SetElementColor(-1);
+    SetAutoPlay(true);
+    SetScaleable(true);
+}
+
+void TElementParameters::SetReadPointLength(uint16_t length)
+{
+    PutLE<uint16_t>(reinterpret_cast<char *>(Bytes.data()) + 28, length);
+}
+
+int32_t TElementParameters::i32(int at) const
+{
+    return GetLE<int32_t>(reinterpret_cast<const char *>(Bytes.data()) + at);
+}
+
+void TElementParameters::setI32(int at, int32_t value)
+{
+    PutLE<int32_t>(reinterpret_cast<char *>(Bytes.data()) + at, value);
+}
+
+// ---- Construction and directory ----
+
+TComponentData::TComponentData(TDatabase *db) : FDb(db) {}
 
 void TComponentData::SetParentElement(int element)
 {
@@ -47,473 +90,545 @@ void TComponentData::SetParentElement(int element)
     FParentElement = element;
 }
 
-TRegistry *TComponentData::RegistryOf(TComponentType type) const
+const TComponentDataRecord &TComponentData::Directory(int n) const
 {
-    const TRegistryType rtype = RegistryTypeOfComponent(type);
-    return FDb && rtype != rtNone ? FDb->RegistryFromRType(rtype) : nullptr;
+    if (n < 1 || n > MaxComponents)
+        throw ERangeError(QStringLiteral("Component number out of range: ") + number(n));
+    return FDirectory[size_t(n - 1)];
 }
 
-TRegistry *TComponentData::TextRegistry() const
+TComponentDataRecord &TComponentData::slot(int n)
 {
-    return FDb ? FDb->TextRegistry : nullptr;
+    return const_cast<TComponentDataRecord &>(Directory(n));
 }
 
-void TComponentData::Use(const TComponent &c, bool add) const
-{
-    // A template (owner 0) counts as a use without a listed user.
-    if (FParentElement < 0)
-        return;
-    const auto use = [&](TRegistry *registry, int position) {
-        if (!registry || position <= 0 || registry->IsDeleted(position))
-            return;
-        if (add)
-            registry->AddPositionUser(position, FParentElement);
-        else
-            registry->RemovePositionUser(position, FParentElement);
-    };
-    use(RegistryOf(c.Type), c.Item);
-    if (!IsTextComponent(c.Type))
-        use(TextRegistry(), c.TextItem);
-}
-
-// ---- Loading and saving ----
-
-bool TComponentData::Load(int element)
-{
-    DisposeData();
-    if (!FDb || element < 1 || element > FDb->ItemInfoSize())
-        return false;
-    TItemInfo record;
-    FDb->GetItemInfo(element, record);
-    SetParentElement(element);
-    int32_t offset = record.ComponentPtr;
-    if (offset < 0 || record.EStatus == esDeleted)
-        return false;
-    if (LoadComponentData(element, QString(), offset))
-        return true;
-    // What the pointer reaches is not this element's data: the element's
-    // next save goes to a place of its own rather than over it.
-    record.ComponentPtr = -1;
-    record.MaxComponentSize = 0;
-    FDb->SetItemInfo(element, record);
-    SetParentElement(element);
-    return false;
-}
-
-void TComponentData::Save(int element)
-{
-    if (!FModified || !FDb)
-        return;
-    TItemInfo record;
-    FDb->GetItemInfo(element, record);
-    uint16_t slot = record.MaxComponentSize;
-    int32_t offset = record.ComponentPtr;
-    if (!SaveComponentData(element, QString(), slot, offset))
-        return;
-    record.ComponentPtr = offset;
-    record.MaxComponentSize = slot;
-    FDb->SetItemInfo(element, record);
-    FModified = false;
-}
-
-bool TComponentData::LoadComponentData(int element, const QString &FileName, int32_t &Offset)
-{
-    DisposeData();
-    TComponentBuffer buffer(ComponentBufferCapacity, element);
-    const uint16_t length = buffer.LoadBufferFromFile(FileName.isEmpty() ? ComponentFileName() : FileName, Offset);
-    if (Offset == -1) {
-        ErrorMsg(QStringLiteral("Wrong component data pointer at element #") + QString::number(element));
-        FModified = true;
-        return false;
-    }
-    if (length == 0)
-        return false;
-    const auto fail = [&](const QString &what) {
-        ErrorMsg(QStringLiteral("Wrong component data at element #") + QString::number(element) + QStringLiteral("\r\n")
-                 + what);
-        FComponents.clear();
-        return false;
-    };
-    const QByteArray header = buffer.ReadFromBuffer(7);
-    const int32_t owner = GetLE<int32_t>(header.constData());
-    const int count = uint8_t(header[4]);
-    const uint16_t paramSize = GetLE<uint16_t>(header.constData() + 5);
-    if (element != 0 && owner != element)
-        return fail(QStringLiteral("Data of element #") + QString::number(owner));
-    if (count > MaxComponents)
-        return fail(QStringLiteral("Components: ") + QString::number(count));
-    if (paramSize > ElementParametersSize)
-        return fail(QStringLiteral("Parameter size: ") + QString::number(paramSize));
-    int used = 7 + paramSize;
-    ElementParameters = buffer.ReadFromBuffer(paramSize);
-    ElementParameters.resize(ElementParametersSize, '\0');
-    for (int i = 0; i < count; ++i) {
-        if (used + 3 > length)
-            return fail(QStringLiteral("Component #") + QString::number(i + 1));
-        const QByteArray head = buffer.ReadFromBuffer(3);
-        const uint8_t type = uint8_t(head[0]);
-        const uint16_t size = GetLE<uint16_t>(head.constData() + 1);
-        used += 3 + size;
-        if (type >= ctNone || size < ComponentRecordSize || used > length)
-            return fail(QStringLiteral("Component #") + QString::number(i + 1));
-        const QByteArray bytes = buffer.ReadFromBuffer(size);
-        TComponent c;
-        c.Type = TComponentType(type);
-        c.Item = GetLE<int32_t>(bytes.constData());
-        c.TextItem = GetLE<int32_t>(bytes.constData() + 4);
-        c.MCT = TMCT(std::min<uint8_t>(uint8_t(bytes[8]), mctCorrect));
-        c.Answer = bytes[9] != 0;
-        FComponents.append(c);
-    }
-    FParentElement = element != 0 ? element : owner;
-    // An element's own stored data is registered for it; a template's is not.
-    FRegistered = element != 0 && FileName.isEmpty();
-    FModified = false;
-    return true;
-}
-
-bool TComponentData::SaveComponentData(int element, const QString &FileName, uint16_t &SlotSize, int32_t &Offset)
+uint16_t TComponentData::AllocateComponent(int n, TComponentType type)
 {
     try {
-        TComponentBuffer buffer(ComponentBufferCapacity, element);
-        QByteArray header(7, '\0');
-        PutLE<int32_t>(header.data(), element);
-        header[4] = char(uint8_t(FComponents.size()));
-        PutLE<uint16_t>(header.data() + 5, ElementParametersSize);
-        buffer.WriteToBuffer(header);
-        QByteArray params = ElementParameters;
-        params.resize(ElementParametersSize, '\0');
-        buffer.WriteToBuffer(params);
-        for (const TComponent &c : FComponents) {
-            QByteArray bytes(3 + ComponentRecordSize, '\0');
-            bytes[0] = char(c.Type);
-            PutLE<uint16_t>(bytes.data() + 1, ComponentRecordSize);
-            PutLE<int32_t>(bytes.data() + 3, c.Item);
-            PutLE<int32_t>(bytes.data() + 7, c.TextItem);
-            bytes[11] = char(c.MCT);
-            bytes[12] = char(c.Answer ? 1 : 0);
-            buffer.WriteToBuffer(bytes);
-        }
-        const int32_t at = buffer.Size() > SlotSize ? -1 : Offset;
-        const int32_t stored = buffer.SaveBufferAs(FileName, at, SlotSize);
-        if (stored < 0)
-            throw std::runtime_error("no offset");
-        Offset = stored;
+        TComponentDataRecord &s = slot(n);
+        if (!s.Record.isEmpty())
+            throw ERangeError(QStringLiteral("Slot in use: ") + number(n));
+        const uint16_t size = ComponentRecordSize(type);
+        if (size == 0)
+            return 0;
+        s = TComponentDataRecord();
+        s.TheType = type;
+        s.Record = QByteArray(size, '\0');
+        s.Size = size;
+        s.SourceCompNo = uint8_t(n);
+        ++FCount;
+        FModified = true;
+        return size;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error allocating component"), &e);
+        return 0;
+    }
+}
+
+bool TComponentData::CreateNewComponent(int n, TComponentType type)
+{
+    if (FCount >= MaxComponents)
+        return false;
+    try {
+        if (AllocateComponent(n, type) == 0)
+            return false;
+        SetDefaults(n);
         return true;
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Cannot save data to component buffer"), &e);
+        ErrorMsgExc(QStringLiteral("Error allocating new component"), &e);
         return false;
     }
+}
+
+int TComponentData::AddComponent(TComponentType type, const QByteArray &Data)
+{
+    const int n = FCount + 1;
+    const uint16_t size = AllocateComponent(n, type);
+    if (size == 0)
+        return 0;
+    std::memcpy(slot(n).Record.data(), Data.constData(), std::min<qsizetype>(size, Data.size()));
+    return n;
+}
+
+void TComponentData::SetDefaults(int n)
+{
+    const TComponentType type = Directory(n).TheType;
+    putField(n, F::DisplayAt, ShownAlways);
+    const int alignment = SettingsInForce.TextAlign;
+    switch (type) {
+    case ctText:
+        putField(n, F::Color, -1);
+        putField(n, F::Transparent, 0);
+        putField(n, F::Alignment, alignment);
+        break;
+    case ctSpell:
+    case ctRTF:
+        putField(n, F::Color, -1);
+        break;
+    case ctImage:
+        putField(n, F::Stretch, stProportional);
+        break;
+    case ctSound:
+        putField(n, F::PlayAt, 1 << stDisplay | 1 << stGrading | 1 << stNextRepetition);
+        putField(n, F::Color, -1);
+        putField(n, F::PlayerPanel, plSlider);
+        putField(n, F::Alignment, alignment);
+        putField(n, F::Continuous, 0);
+        putField(n, F::CreationMark, 1);
+        break;
+    case ctVideo:
+        putField(n, F::PlayerPanel, plSlider);
+        putField(n, F::FullScreen, 1);
+        putField(n, F::Continuous, 0);
+        putField(n, F::CreationMark, 1);
+        break;
+    case ctEllipse:
+    case ctRect:
+    case ctRRect:
+        putField(n, F::Color, clBtnShadow);
+        putField(n, F::BrushStyle, bsSolid);
+        break;
+    case ctScript:
+        setButtonText(n, F::PlayButtonText, QStringLiteral("Play"));
+        setButtonText(n, F::StopButtonText, QStringLiteral("Stop"));
+        break;
+    case ctBinary:
+        setButtonText(n, F::PlayButtonText, QStringLiteral("Run"));
+        break;
+    case ctHTM:
+        putField(n, F::ReadOnly, 0);
+        putField(n, F::FullHTML, 1);
+        putField(n, F::FontItem, 0);
+        putField(n, F::StyleItem, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void TComponentData::clearSlot(int n)
+{
+    slot(n) = TComponentDataRecord();
+}
+
+void TComponentData::DisposeComponent(int n)
+{
+    try {
+        TComponentDataRecord &s = slot(n);
+        if (s.Record.isEmpty()) {
+            FatalError(QStringLiteral("Error disposing of component #") + number(n) + QStringLiteral(" buffer memory"));
+            return;
+        }
+        --FCount;
+        clearSlot(n);
+        FModified = true;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot dispose component #") + number(n) + QStringLiteral(" of element #")
+                        + number(FParentElement),
+                    &e);
+    }
+}
+
+void TComponentData::disposeComponents()
+{
+    try {
+        for (int n = FCount; n >= 1; --n)
+            DisposeComponent(n);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error disposing component data memory"), &e);
+    }
+    for (int n = 1; n <= MaxComponents; ++n)
+        clearSlot(n);
+    FCount = 0;
 }
 
 void TComponentData::DisposeData()
 {
-    FComponents.clear();
-    SetDefaultElementParameters();
+    disposeComponents();
+    ElementParameters.SetDefaults();
     FRegistered = false;
     FModified = false;
-}
-
-void TComponentData::SetDefaultElementParameters()
-{
-    ElementParameters = QByteArray(ElementParametersSize, '\0');
-}
-
-// ---- Components ----
-
-TComponentType TComponentData::GetType(int n) const
-{
-    return n >= 1 && n <= DComponentNo() ? FComponents[n - 1].Type : ctNone;
-}
-
-int TComponentData::GetComponentItem(int n) const
-{
-    return n >= 1 && n <= DComponentNo() ? FComponents[n - 1].Item : 0;
-}
-
-int TComponentData::GetTextItem(int n) const
-{
-    if (n < 1 || n > DComponentNo())
-        return 0;
-    const TComponent &c = FComponents[n - 1];
-    return IsTextComponent(c.Type) ? c.Item : c.TextItem;
-}
-
-QString TComponentData::GetText(int n) const
-{
-    int position = GetTextItem(n);
-    TRegistry *texts = TextRegistry();
-    return texts && position > 0 ? texts->GetName(position) : QString();
-}
-
-int64_t TComponentData::GetFileSizes(TComponentTypeSet types) const
-{
-    int64_t total = 0;
-    for (int n = 1; n <= DComponentNo(); ++n)
-        if (types.Contains(GetType(n)) && IsTextComponent(GetType(n)))
-            total += GetText(n).toUtf8().size();
-    return total;
 }
 
 int TComponentData::CountTypeComponents(TComponentType type) const
 {
     int count = 0;
-    for (const TComponent &c : FComponents)
-        count += c.Type == type ? 1 : 0;
+    for (int n = 1; n <= FCount; ++n)
+        count += Directory(n).TheType == type;
     return count;
 }
 
 int TComponentData::FindFirstTypedCompNo(int start, TComponentType type) const
 {
-    for (int n = std::max(start, 1); n <= DComponentNo(); ++n)
-        if (FComponents[n - 1].Type == type)
+    for (int n = std::max(start, 1); n <= FCount; ++n)
+        if (Directory(n).TheType == type)
+            return n;
+    for (int n = 1; n < start && n <= FCount; ++n)
+        if (Directory(n).TheType == type)
             return n;
     return 0;
 }
 
-int TComponentData::FindFirstQTextComponent() const
+QString TComponentData::ComponentStr(int n) const
 {
-    for (int n = 1; n <= DComponentNo(); ++n)
-        if (IsTextComponent(FComponents[n - 1].Type) && !FComponents[n - 1].Answer)
-            return n;
-    return 0;
+    if (n >= 1 && n <= FCount)
+        return ComponentTypeName(Directory(n).TheType) + QStringLiteral(" component #") + number(n);
+    return QStringLiteral("Component #") + number(n);
 }
 
-bool TComponentData::AddComponentExt(TComponentType type, double fraction, TCreateType create)
+// ---- Element parameters ----
+
+void TComponentData::SetElementColor(TColor color)
 {
-    if (DComponentNo() >= MaxComponents || type >= ctNone)
-        return false;
-    TComponent c;
-    c.Type = type;
-    FComponents.append(c);
+    ElementParameters.SetElementColor(color);
     FModified = true;
-    return true;
 }
 
-bool TComponentData::SetComponentItem(int n, int position, int RType)
+void TComponentData::SetAutoPlay(bool AutoPlay)
 {
-    if (n < 1 || n > DComponentNo())
-        return false;
-    TComponent &c = FComponents[n - 1];
-    if (RType != RegistryTypeOfComponent(c.Type))
-        return false;
-    if (FRegistered)
-        Use(TComponent{c.Type, c.Item, 0, mctNone, false}, false);
-    c.Item = position;
-    if (FRegistered)
-        Use(TComponent{c.Type, c.Item, 0, mctNone, false}, true);
+    ElementParameters.SetAutoPlay(AutoPlay);
     FModified = true;
-    return true;
+}
+
+void TComponentData::ClearReadPoint()
+{
+    ElementParameters.SetReadPointComponent(0);
+    ElementParameters.SetReadPointStart(0);
+    ElementParameters.SetReadPointLength(0);
+    FModified = true;
+}
+
+void TComponentData::SetDefaultElementParameters()
+{
+    ElementParameters.SetDefaults();
+}
+
+// ---- Display state and masks ----
+
+void TComponentData::SetState(int n, TDisplayState state)
+{
+    slot(n).TheState = state;
+}
+
+void TComponentData::SetObjectLoaded(int n, bool loaded)
+{
+    slot(n).ObjectLoaded = loaded;
+}
+
+void TComponentData::SetExtrinsic(int n, bool extrinsic)
+{
+    slot(n).Extrinsic = extrinsic;
+}
+
+TShowTime TComponentData::GetShowTime(int n) const
+{
+    return TShowTime(field(n, F::DisplayAt, 0));
+}
+
+void TComponentData::SetShowTime(int n, TShowTime ShowTime) { setField(n, F::DisplayAt, ShowTime); }
+
+TShowTime TComponentData::GetPlayTime(int n) const
+{
+    return TShowTime(field(n, F::PlayAt, 0));
+}
+
+void TComponentData::SetPlayTime(int n, TShowTime PlayTime) { setField(n, F::PlayAt, PlayTime); }
+
+void TComponentData::MakeQuestion(int n)
+{
+    SetShowTime(n, GetShowTime(n) | 0xE0);
 }
 
 void TComponentData::MakeAnswer(int n)
 {
-    if (n >= 1 && n <= DComponentNo()) {
-        FComponents[n - 1].Answer = true;
-        FModified = true;
+    SetShowTime(n, (GetShowTime(n) & 0x1F) | 0xC0);
+}
+
+bool TComponentData::IsQuestion(int n) const
+{
+    return GetShowTime(n) >> stQuestion & 1;
+}
+
+bool TComponentData::IsAnswer(int n) const
+{
+    const TShowTime mask = GetShowTime(n);
+    return (mask >> stGrading & 1) && !(mask >> stQuestion & 1);
+}
+
+bool TComponentData::ShouldShow(int n) const
+{
+    try {
+        const int state = Directory(n).TheState;
+        return state <= stNextRepetition && (GetShowTime(n) >> state & 1);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot determine component #") + number(n) + QStringLiteral(" visibility status"),
+                    &e);
+        return false;
     }
 }
 
-void TComponentData::SetText(int n, const QString &text)
+// ---- Fields ----
+
+int32_t TComponentData::field(int n, TComponentField f, int32_t neutral) const
 {
-    TRegistry *texts = TextRegistry();
-    if (n < 1 || n > DComponentNo() || !texts)
+    const TComponentDataRecord &s = Directory(n);
+    const int at = ComponentFieldOffset(s.TheType, f);
+    if (at < 0 || at + FieldWidth(f) > s.Record.size())
+        return neutral;
+    return ReadFieldValue(s.Record.constData() + at, f);
+}
+
+bool TComponentData::putField(int n, TComponentField f, int32_t value)
+{
+    TComponentDataRecord &s = slot(n);
+    const int at = ComponentFieldOffset(s.TheType, f);
+    if (at < 0 || at + FieldWidth(f) > s.Record.size())
+        return false;
+    WriteFieldValue(s.Record.data() + at, f, value);
+    return true;
+}
+
+void TComponentData::setField(int n, TComponentField f, int32_t value)
+{
+    putField(n, f, value);
+    FModified = true;
+}
+
+bool TComponentData::changeField(int n, TComponentField f, int32_t value)
+{
+    const TComponentDataRecord &s = Directory(n);
+    const int at = ComponentFieldOffset(s.TheType, f);
+    if (at < 0 || at + FieldWidth(f) > s.Record.size())
+        return false;
+    // Compare the stored form: a value wider than its field counts as what
+    // the field would hold.
+    char stored[4] = {};
+    WriteFieldValue(stored, f, value);
+    if (ReadFieldValue(stored, f) == ReadFieldValue(s.Record.constData() + at, f))
+        return false;
+    putField(n, f, value);
+    FModified = true;
+    return true;
+}
+
+QString TComponentData::buttonText(int n, TComponentField f) const
+{
+    const TComponentDataRecord &s = Directory(n);
+    const int at = ComponentFieldOffset(s.TheType, f);
+    if (at < 0 || at + ButtonTextBytes > s.Record.size())
+        return QString();
+    const int length = std::min<int>(uint8_t(s.Record[at]), MaxButtonText);
+    return AnsiToString(s.Record.mid(at + 1, length));
+}
+
+void TComponentData::setButtonText(int n, TComponentField f, const QString &text)
+{
+    TComponentDataRecord &s = slot(n);
+    const int at = ComponentFieldOffset(s.TheType, f);
+    if (at < 0 || at + ButtonTextBytes > s.Record.size())
         return;
-    TComponent &c = FComponents[n - 1];
-    int32_t &slot = IsTextComponent(c.Type) ? c.Item : c.TextItem;
-    int old = slot;
-    int found = 0;
-    if (!text.isEmpty() && !texts->FindPosition(text, found)) {
-        int index = 0;
-        texts->FindIndexExt(text, index);
-        found = texts->AddNewMember(index, text, 0);
+    const QByteArray bytes = StringToAnsi(text.left(MaxButtonText)).left(MaxButtonText);
+    std::memset(s.Record.data() + at, 0, ButtonTextBytes);
+    s.Record[at] = char(uint8_t(bytes.size()));
+    std::memcpy(s.Record.data() + at + 1, bytes.constData(), size_t(bytes.size()));
+}
+
+TComponentType TComponentData::GetType(int n) const
+{
+    try {
+        return Directory(n).TheType;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error testing component type"), &e);
+        return ctText;
     }
-    if (FRegistered && FParentElement > 0) {
-        if (old > 0 && !texts->IsDeleted(old))
-            texts->RemovePositionUser(old, FParentElement);
-        if (found > 0)
-            texts->AddPositionUser(found, FParentElement);
+}
+
+const char *TComponentData::GetPointer(int n) const
+{
+    const TComponentDataRecord &s = Directory(n);
+    return s.Record.isEmpty() ? nullptr : s.Record.constData();
+}
+
+TColor TComponentData::GetColor(int n) const { return field(n, F::Color, -1); }
+
+void TComponentData::SetColor(int n, TColor color) { setField(n, F::Color, color); }
+
+bool TComponentData::GetTransparent(int n) const { return field(n, F::Transparent, 1) != 0; }
+
+void TComponentData::SetTransparent(int n, bool transparent) { setField(n, F::Transparent, transparent); }
+
+TAlignment TComponentData::GetAlignment(int n) const
+{
+    return ConvertAlignment(field(n, F::Alignment, 0));
+}
+
+void TComponentData::SetAlignment(int n, TAlignment alignment)
+{
+    setField(n, F::Alignment, ConvertAlignmentBack(alignment));
+}
+
+int TComponentData::GetFontItem(int n) const { return field(n, F::FontItem, 0); }
+
+int TComponentData::GetComponentFontItem(int n) const
+{
+    try {
+        return GetFontItem(n);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot get component font item"), &e);
+        return 0;
     }
-    slot = found;
+}
+
+bool TComponentData::SetFontItem(int n, int Posit) { return changeField(n, F::FontItem, Posit); }
+
+int TComponentData::GetHyperlink(int n) const { return field(n, F::Hyperlink, 0); }
+
+void TComponentData::SetHyperlink(int n, int ElementNo) { changeField(n, F::Hyperlink, ElementNo); }
+
+bool TComponentData::GetClickPlay(int n) const { return field(n, F::ClickPlay, 0) != 0; }
+
+void TComponentData::SetClickPlay(int n, bool value) { setField(n, F::ClickPlay, value); }
+
+TMCT TComponentData::GetMCT(int n) const { return TMCT(field(n, F::MCT, mctNone)); }
+
+void TComponentData::SetMCT(int n, TMCT MCT) { setField(n, F::MCT, MCT); }
+
+TStretch TComponentData::GetStretch(int n) const { return TStretch(field(n, F::Stretch, stNormal)); }
+
+void TComponentData::SetStretch(int n, TStretch stretch) { changeField(n, F::Stretch, stretch); }
+
+void TComponentData::GetTrim(int n, int &X0, int &Y0, int &W0, int &H0) const
+{
+    X0 = field(n, F::TrimX0, 0);
+    Y0 = field(n, F::TrimY0, 0);
+    W0 = field(n, F::TrimW0, 0);
+    H0 = field(n, F::TrimH0, 0);
+}
+
+void TComponentData::SetTrim(int n, int X0, int Y0, int W0, int H0)
+{
+    putField(n, F::TrimX0, X0);
+    putField(n, F::TrimY0, Y0);
+    putField(n, F::TrimW0, W0);
+    putField(n, F::TrimH0, H0);
     FModified = true;
 }
 
-void TComponentData::SetMCT(int n, TMCT role)
+bool TComponentData::GetCaseSensitive(int n) const { return field(n, F::CaseSensitive, 0) != 0; }
+
+void TComponentData::SetCaseSensitive(int n, bool caseSensitive)
 {
-    if (n >= 1 && n <= DComponentNo()) {
-        FComponents[n - 1].MCT = role;
+    changeField(n, F::CaseSensitive, caseSensitive);
+}
+
+void TComponentData::GetPlayerPositions(int n, int &StartPos, int &EndPos) const
+{
+    if (ComponentFieldOffset(Directory(n).TheType, F::StartPos) < 0)
+        return;
+    StartPos = field(n, F::StartPos, StartPos);
+    EndPos = field(n, F::EndPos, EndPos);
+}
+
+void TComponentData::SetPlayerPositions(int n, int StartPos, int EndPos)
+{
+    putField(n, F::StartPos, StartPos);
+    putField(n, F::EndPos, EndPos);
+    FModified = true;
+}
+
+bool TComponentData::GetContinuous(int n) const { return field(n, F::Continuous, 0) != 0; }
+
+void TComponentData::SetContinuous(int n, bool continuous) { changeField(n, F::Continuous, continuous); }
+
+TPlayerPanel TComponentData::GetPlayerPanel(int n) const
+{
+    return TPlayerPanel(field(n, F::PlayerPanel, plUndefined));
+}
+
+void TComponentData::SetPlayerPanel(int n, TPlayerPanel panel) { changeField(n, F::PlayerPanel, panel); }
+
+bool TComponentData::GetFullScreen(int n) const { return field(n, F::FullScreen, 0) != 0; }
+
+void TComponentData::SetFullScreen(int n, bool fullScreen) { setField(n, F::FullScreen, fullScreen); }
+
+bool TComponentData::GetReadOnly(int n) const { return field(n, F::ReadOnly, 0) != 0; }
+
+void TComponentData::SetReadOnly(int n, bool readOnly) { setField(n, F::ReadOnly, readOnly); }
+
+bool TComponentData::GetFullHTML(int n) const { return field(n, F::FullHTML, 1) != 0; }
+
+void TComponentData::SetFullHTML(int n, bool fullHTML)
+{
+    try {
+        putField(n, F::FullHTML, fullHTML);
         FModified = true;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error setting full HTML attribute for component #") + number(n), &e);
     }
 }
 
-// ---- Registry uses ----
+int TComponentData::GetStyleItem(int n) const { return field(n, F::StyleItem, 0); }
 
-void TComponentData::RegisterObjects()
+bool TComponentData::SetStyleItem(int n, int Posit) { return changeField(n, F::StyleItem, Posit); }
+
+void TComponentData::SetBrush(int n, TBrushStyle style) { setField(n, F::BrushStyle, style); }
+
+QString TComponentData::GetPlayButtonText(int n) const { return buttonText(n, F::PlayButtonText); }
+
+QString TComponentData::GetStopButtonText(int n) const { return buttonText(n, F::StopButtonText); }
+
+void TComponentData::SetPlayButtonText(int n, const QString &text)
 {
-    for (const TComponent &c : FComponents)
-        Use(c, true);
-    FRegistered = true;
-}
-
-void TComponentData::UnRegisterObjects()
-{
-    for (const TComponent &c : FComponents)
-        Use(c, false);
-    FRegistered = false;
-}
-
-// ---- Question and answer ----
-
-void TComponentData::ComponentsToQA(QString &Q, QString &A, bool AllowHTML) const
-{
-    Q.clear();
-    A.clear();
-    int q = 0, a = 0;
-    for (int n = 1; n <= DComponentNo(); ++n) {
-        if (!IsTextComponent(GetType(n)))
-            continue;
-        if (FComponents[n - 1].Answer) {
-            if (a == 0)
-                a = n;
-        } else if (q == 0) {
-            q = n;
-        }
-    }
-    Q = q ? GetText(q) : QString();
-    A = a ? GetText(a) : QString();
-    if (!AllowHTML) {
-        Q = HTMLToPlainText(Q);
-        A = HTMLToPlainText(A);
-    }
-}
-
-void TComponentData::SetQA(const QString &Q, const QString &A)
-{
-    int q = 0, a = 0;
-    if (!IsQATemplate(q, a)) {
-        q = FindFirstQTextComponent();
-        a = 0;
-    }
-    if (q)
-        SetText(q, Q);
-    if (a)
-        SetText(a, A);
-}
-
-// ---- Layouts ----
-
-bool TComponentData::IsQATemplate(int &QComponent, int &AComponent) const
-{
-    QComponent = 0;
-    AComponent = 0;
-    for (int n = 1; n <= DComponentNo(); ++n) {
-        if (!IsTextComponent(GetType(n)))
-            continue;
-        if (FComponents[n - 1].Answer) {
-            if (!AComponent)
-                AComponent = n;
-        } else if (!QComponent) {
-            QComponent = n;
-        }
-    }
-    return QComponent && AComponent;
-}
-
-void TComponentData::ReplaceComponents(const QList<TComponent> &layout)
-{
-    if (FRegistered)
-        for (const TComponent &c : FComponents)
-            Use(c, false);
-    FComponents = layout;
+    setButtonText(n, F::PlayButtonText, text);
     FModified = true;
 }
 
-void TComponentData::SetWebItemTemplate()
+void TComponentData::SetStopButtonText(int n, const QString &text)
 {
-    ReplaceComponents({TComponent{ctHTM, 0, 0, mctNone, false}, TComponent{ctHTM, 0, 0, mctNone, true}});
-}
-
-void TComponentData::SetWebItemSoundTemplate(int sounds)
-{
-    QList<TComponent> layout{TComponent{ctHTM, 0, 0, mctNone, false}, TComponent{ctHTM, 0, 0, mctNone, true}};
-    for (int i = 0; i < sounds; ++i)
-        layout.append(TComponent{ctSound, 0, 0, mctNone, false});
-    ReplaceComponents(layout);
-}
-
-void TComponentData::SetMCTTemplate(int answers)
-{
-    QList<TComponent> layout{TComponent{ctHTM, 0, 0, mctNone, false}};
-    for (int i = 0; i < answers; ++i)
-        layout.append(TComponent{ctHTM, 0, 0, mctWrong, false});
-    ReplaceComponents(layout);
-}
-
-bool TComponentData::IsMCTTemplate(int &QComponent, int &Answers) const
-{
-    QComponent = 0;
-    Answers = 0;
-    for (int n = 1; n <= DComponentNo(); ++n) {
-        if (FComponents[n - 1].MCT != mctNone)
-            ++Answers;
-        else if (!QComponent && IsTextComponent(GetType(n)))
-            QComponent = n;
-    }
-    return Answers > 0;
-}
-
-void TComponentData::SetTopicTemplate()
-{
-    ReplaceComponents({TComponent{ctHTM, 0, 0, mctNone, false}});
-}
-
-// ---- Copies ----
-
-void TComponentData::CopyData(const TComponentData &other, bool WithConceptAndTask)
-{
-    FComponents = other.FComponents;
-    ElementParameters = other.ElementParameters;
-    FParentElement = other.FParentElement;
-    FRegistered = false;
+    setButtonText(n, F::StopButtonText, text);
     FModified = true;
 }
 
-void TComponentData::ImportContent(const TComponentData &other, TMergeMode mode)
+int TComponentData::GetImageItem(int n) const { return field(n, F::ImageItem, 0); }
+int TComponentData::GetSoundItem(int n) const { return field(n, F::SoundItem, 0); }
+int TComponentData::GetVideoItem(int n) const { return field(n, F::VideoItem, 0); }
+int TComponentData::GetOLEItem(int n) const { return field(n, F::OLEItem, 0); }
+
+int TComponentData::GetScriptItem(int n) const { return field(n, F::ScriptItem, 0); }
+int TComponentData::GetProgramItem(int n) const { return field(n, F::ScriptItem, 0); }
+
+int TComponentData::GetSoundTextItem(int n) const
 {
-    QList<bool> taken(other.DComponentNo(), false);
-    for (TComponent &mine : FComponents) {
-        for (int k = 0; k < other.DComponentNo(); ++k) {
-            const TComponent &theirs = other.FComponents[k];
-            if (!taken[k] && theirs.Type == mine.Type && theirs.Answer == mine.Answer) {
-                taken[k] = true;
-                if (theirs.Item)
-                    mine.Item = theirs.Item;
-                if (theirs.TextItem)
-                    mine.TextItem = theirs.TextItem;
-                if (theirs.MCT != mctNone)
-                    mine.MCT = theirs.MCT;
-                break;
-            }
-        }
+    try {
+        return Directory(n).TheType == ctSound ? field(n, F::TextItem, 0) : 0;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot get sound component text item"), &e);
+        return 0;
     }
-    for (int k = 0; k < other.DComponentNo() && DComponentNo() < MaxComponents; ++k)
-        if (!taken[k])
-            FComponents.append(other.FComponents[k]);
-    ElementParameters = other.ElementParameters;
-    FModified = true;
 }
 
-void TComponentData::AddComponents(const TComponentData &other)
+int TComponentData::GetTextItem(int n) const
 {
-    for (const TComponent &c : other.FComponents) {
-        if (DComponentNo() >= MaxComponents)
-            break;
-        FComponents.append(c);
-        if (FRegistered)
-            Use(c, true);
+    try {
+        return field(n, F::TextItem, 0);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot get text item for ") + ComponentStr(n), &e);
+        return 0;
     }
-    FModified = true;
 }
+
+int TComponentData::GetComponentItem(int n) const
+{
+    try {
+        const TComponentField main = MainMemberField(Directory(n).TheType);
+        return main == F::Count ? 0 : field(n, main, 0);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot get component member's registry position"), &e);
+        return 0;
+    }
+}
+
+// ---- The maker of component sets ----
 
 bool TemplateOperationRunning = false;
 

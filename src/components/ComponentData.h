@@ -1,40 +1,91 @@
 #pragma once
-// The components of one element (or template) in memory: up to 100
-// components, each of a component type, with the registry member it shows,
-// the text member of its caption, its role in a multiple-choice test and
-// whether it belongs to the answer; and the element's parameters.
+// The components of one element (or template) in memory: a directory of 100
+// slots, one fixed-size record per component, and the element-wide
+// parameters. The records hold the layout, the display flags and the registry
+// positions of the members that carry the content; the content itself lives
+// in the registries.
 //
-// This is the least the collection needs of the component subsystem: the
-// component editors, layouts and media players build on the same interface.
-// The stored payload in info/compon.dat is
-//   element i32, component count u8, parameter size u16 (= 43),
+// Every record begins with the same 9-byte head, little-endian and packed:
+//   0 X, 2 Y, 4 W, 6 H (signed 16-bit; 1/10000 of the element window's
+//   component area when the element is Scaleable, else pixels), 8 DisplayAt
+// and goes on by type (sizes: text 34, spell 34, image 25, sound 48, video 31,
+// shapes 27, script and binary 63, RTF 29, HTML 28, OLE 29; the unused codes
+// 8, 9 and 15 have none). The fields of each type are read and written at
+// their offsets through one table (ComponentRecords.cpp); bytes that no field
+// names are reserved and kept as stored.
+//
+// The payload of an element's frame in info/compon.dat:
+//   element i32, component count u8, parameter size u16 (43 when written),
 //   the 43 parameter bytes, then per component: type u8, record size u16 and
-//   the record: member i32, text member i32, role u8, answer u8.
+//   the record.
+// It is rewritten in place while it fits the element's MaxComponentSize and
+// appended at the end of the store otherwise.
 //
-// Usership: data loaded from an element's own record counts as registered for
-// that element; RegisterObjects and UnRegisterObjects move the uses of every
-// member at once, and while the data is registered, changing a component's
-// member or text moves the use with it and a layout that replaces the
-// components drops the uses of the old ones.
+// Usership: an element is a user of every member its components show and of
+// its background picture while its components are stored. RegisterObjects and
+// UnRegisterObjects move those uses; loading and saving never do. Replacing a
+// component's member (SetTextItem, SetImageItem ...) moves the use of the
+// owner from the old member to the new one.
+#include "core/Fonts.h"
 #include "core/ServiceTypes.h"
+#include "registries/RegistryTypes.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 
 class TDatabase;
+class TElWindServices;
 class TRegistry;
 
 inline constexpr int MaxComponents = 100;
 inline constexpr int ElementParametersSize = 43;
+inline constexpr int ComponentHeadSize = 9;
+// The stored rectangle values stay within this range either side of 0.
+inline constexpr int MaxComponentCoordinate = 30000;
 
+// The display states of the element window; bit n of a display-at mask (and
+// of a sound's play-at mask) stands for state n.
+enum TDisplayState : uint8_t {
+    stEdit,
+    stDrag,
+    stDisplay,
+    stUnused1,
+    stUnused2,
+    stQuestion,
+    stGrading,
+    stNextRepetition
+};
+using TShowTime = uint8_t;
+inline constexpr TShowTime ShownAlways = 0xFF;
+
+enum TStretch : uint8_t { stNormal, stFill, stProportional };
+enum TMergeMode : uint8_t { mmMergeTemplate, mmApplyTemplate, mmCopyToSource, mmUpdateTemplate, mmImposeTemplate };
+enum TExtrasFlag : uint8_t { exDeleteTemplateExtras, exSkipSourceExtras, exCheckSourceExtras, exCheckTemplateExtras };
+using TExtrasSet = uint8_t;
 enum TCreateType : uint8_t { ctCascade, ctSqueezeR, ctSqueezeB, ctTile, ctAsIs, ctAsk };
 enum TMCT : uint8_t { mctNone, mctWrong, mctCorrect };
-enum TMergeMode : uint8_t { mmMergeTemplate, mmApplyTemplate, mmCopyToSource, mmUpdateTemplate, mmImposeTemplate };
+enum TBackgroundStyle : uint8_t { bsTile, bsCenter, bsTopLeft, bsStretch };
+enum TPlayerPanel : uint8_t { plUndefined, plNone, plExtract, plRecorder, plSlider };
+enum TClipboardFormat : uint8_t { fNone, fText, fImage, fSound, fElement, fYouTube };
+// The platform's text alignment (the records store 0 left, 1 centred, 2 right).
+enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+// The platform's brush styles of shape fills.
+enum TBrushStyle : uint8_t {
+    bsSolid,
+    bsClear,
+    bsHorizontal,
+    bsVertical,
+    bsFDiagonal,
+    bsBDiagonal,
+    bsCross,
+    bsDiagCross
+};
 
 // The built-in templates.
 enum TTemplate : uint8_t {
@@ -64,116 +115,415 @@ QString PredefinedTemplateName(int Template);
 // Raised while a template operation builds new components.
 extern bool TemplateOperationRunning;
 
-// A set of component types.
+// A set of component types (bit n = type n).
 class TComponentTypeSet {
 public:
     constexpr TComponentTypeSet() = default;
     constexpr TComponentTypeSet(std::initializer_list<TComponentType> types)
     {
         for (TComponentType t : types)
-            FBits |= uint32_t(1) << t;
+            FBits |= uint16_t(1u << t);
     }
-    constexpr bool Contains(TComponentType t) const { return t < 32 && (FBits >> t) & 1; }
+    constexpr bool Contains(int t) const { return t >= 0 && t < 16 && (FBits >> t) & 1; }
 
 private:
-    uint32_t FBits = 0;
+    uint16_t FBits = 0;
 };
 
-// Plain text, RTF and HTML: the kinds whose member is a text.
+// The named fields of component records; which types have which field, and
+// where, is the one table of ComponentRecords.cpp.
+enum class TComponentField : uint8_t {
+    X,
+    Y,
+    W,
+    H,
+    DisplayAt,
+    Hyperlink,
+    TextItem,
+    Alignment,
+    Color,
+    FontItem,
+    ClickPlay,
+    MCT,
+    Transparent,
+    CaseSensitive,
+    TrimX0,
+    TrimY0,
+    TrimW0,
+    TrimH0,
+    ImageItem,
+    Stretch,
+    SoundItem,
+    StartPos,
+    EndPos,
+    Continuous,
+    PlayAt,
+    PlayerPanel,
+    FullScreen,
+    VideoItem,
+    BrushStyle,
+    ScriptItem,
+    PlayButtonText,
+    StopButtonText,
+    ReadOnly,
+    FullHTML,
+    StyleItem,
+    OLEItem,
+    // The byte that a new sound (30) or video (21) record gets as 1.
+    CreationMark,
+    Count
+};
+
+// The record size of a component type; 0 for the unused codes and beyond.
+uint16_t ComponentRecordSize(int type);
+// The offset of a field in the records of a type; -1 when the type has none.
+int ComponentFieldOffset(int type, TComponentField field);
+// "Text", "Spell", "Image", "Sound", "Video", "Shape" (5 to 7), "Script",
+// "Binary", "RTF", "HTML", "OLE"; empty for other codes.
+QString ComponentTypeName(int type);
+// Plain text, RTF and HTML: the kinds whose member is shown as a text.
 bool IsTextComponent(TComponentType type);
-// The registry that holds the members of a component type.
-TRegistryType RegistryTypeOfComponent(TComponentType type);
+// Stored alignment codes to the platform's alignment and back: 1 and 2 swap
+// places, every other value is left-justified (0).
+TAlignment ConvertAlignment(int code);
+uint8_t ConvertAlignmentBack(TAlignment alignment);
+
+// The element-wide parameters: 43 bytes, stored byte for byte.
+//   0 ElementColor (TColor; -1 default), 4 AutoPlay, 5 Extras, 6 Background
+//   (image member; 0 none), 10 BackgroundStyle, 11-22 reserved, 23 Scaleable,
+//   24 ReadPointStart (i32), 28 ReadPointLength (u16), 30 ReadPointComponent,
+//   31-34 reserved, 35 ReadPointScrollTop (i32), 39-42 reserved
+class TElementParameters {
+public:
+    TElementParameters() { SetDefaults(); }
+    // All zero, then ElementColor -1, AutoPlay and Scaleable set.
+    void SetDefaults();
+
+    TColor ElementColor() const { return i32(0); }
+    void SetElementColor(TColor c) { setI32(0, c); }
+    bool AutoPlay() const { return Bytes[4] != 0; }
+    void SetAutoPlay(bool on) { Bytes[4] = on; }
+    TExtrasSet Extras() const { return Bytes[5]; }
+    void SetExtras(TExtrasSet extras) { Bytes[5] = extras; }
+    int32_t Background() const { return i32(6); }
+    void SetBackground(int32_t position) { setI32(6, position); }
+    TBackgroundStyle BackgroundStyle() const { return TBackgroundStyle(Bytes[10]); }
+    void SetBackgroundStyle(TBackgroundStyle style) { Bytes[10] = style; }
+    bool Scaleable() const { return Bytes[23] != 0; }
+    void SetScaleable(bool on) { Bytes[23] = on; }
+    int32_t ReadPointStart() const { return i32(24); }
+    void SetReadPointStart(int32_t start) { setI32(24, start); }
+    uint16_t ReadPointLength() const { return uint16_t(Bytes[28] | Bytes[29] << 8); }
+    void SetReadPointLength(uint16_t length);
+    uint8_t ReadPointComponent() const { return Bytes[30]; }
+    void SetReadPointComponent(uint8_t n) { Bytes[30] = n; }
+    int32_t ReadPointScrollTop() const { return i32(35); }
+    void SetReadPointScrollTop(int32_t top) { setI32(35, top); }
+
+    std::array<uint8_t, ElementParametersSize> Bytes{};
+    bool operator==(const TElementParameters &) const = default;
+
+private:
+    int32_t i32(int at) const;
+    void setI32(int at, int32_t value);
+};
+
+// One slot of the directory.
+struct TComponentDataRecord {
+    TComponentType TheType = ctNone;
+    // The component's record, exactly Size bytes; empty for a free slot.
+    QByteArray Record;
+    uint16_t Size = 0;
+    // The display state the element window last gave the component.
+    TDisplayState TheState = stDisplay;
+    // The element window has loaded the content into its shown object.
+    bool ObjectLoaded = false;
+    // The element window shows the component in a font other than its
+    // font member.
+    bool Extrinsic = false;
+    // The component's number in the data it came from.
+    uint8_t SourceCompNo = 0;
+    // A template's component that received no content in the last merge, and
+    // one appended from the source.
+    bool TemplateExtra = false;
+    bool SourceExtra = false;
+};
 
 class TComponentData {
 public:
-    // An empty component set of the collection object db.
+    // Empty data (no components, default parameters, not modified) of the
+    // collection object db. The owner calls DisposeData before freeing it.
     explicit TComponentData(TDatabase *db);
     virtual ~TComponentData() = default;
     TComponentData(const TComponentData &) = delete;
     TComponentData &operator=(const TComponentData &) = delete;
 
-    struct TComponent {
-        TComponentType Type = ctHTM;
-        int32_t Item = 0;     // the member the component shows
-        int32_t TextItem = 0; // the text member of a caption (sounds)
-        TMCT MCT = mctNone;
-        bool Answer = false;
-        bool operator==(const TComponent &) const = default;
-    };
-
     // ---- Fields ----
     int ParentElement() const { return FParentElement; }
     // A new owner: uses registered for the old one stay the old one's.
     void SetParentElement(int element);
-    void *ParentElWind = nullptr;
-    int DComponentNo() const { return int(FComponents.size()); }
-    QByteArray ElementParameters;
-    const TComponent &Component(int n) const { return FComponents.at(n - 1); }
+    TDatabase *ParentDatabase() const { return FDb; }
+    // The element window that shows the data, or none (then the program's
+    // element window gives the component area).
+    TElWindServices *ParentElWind = nullptr;
+    int DComponentNo() const { return FCount; }
     bool Modified() const { return FModified; }
-    void SetModified(bool modified) { FModified = modified; }
-    // The data's members count the owner among their users.
+    void SetModified(bool ModifyStatus) { FModified = ModifyStatus; }
+    // The data's members count the owner among their users: after the load of
+    // the element's own record or RegisterObjects, until UnRegisterObjects,
+    // DisposeData or a new owner.
     bool Registered() const { return FRegistered; }
+    TElementParameters ElementParameters;
 
-    // ---- Loading and saving ----
-    // The element's components from its record; false when it has none.
-    // A record pointing at data that is not the element's is reported and
-    // made to point at none.
-    virtual bool Load(int element);
-    // Saves the components as the element's when modified and updates the
-    // record's ComponentPtr and MaxComponentSize.
-    virtual void Save(int element);
-    // Loads and checks the payload at Offset of FileName (empty: the
-    // collection's component store); element 0 for a template. An offset
-    // that comes back -1 is reported as a wrong pointer and the data marked
-    // modified. False when nothing was loaded.
-    virtual bool LoadComponentData(int element, const QString &FileName, int32_t &Offset);
-    // Stores the payload at Offset (appending it when it outgrew SlotSize);
-    // Offset and SlotSize come back as stored. False after a report.
-    bool SaveComponentData(int element, const QString &FileName, uint16_t &SlotSize, int32_t &Offset);
+    // ---- Directory ----
+    // Slot n (1 to 100); a range error outside.
+    const TComponentDataRecord &Directory(int n) const;
+    // A zero-filled record of the type's size in slot n; the data count one
+    // component more. The size (0, and nothing allocated, for the unused
+    // codes). "Error allocating component" for a slot in use.
+    uint16_t AllocateComponent(int n, TComponentType type);
+    // AllocateComponent and the creation values; false at 100 components.
+    bool CreateNewComponent(int n, TComponentType type);
+    // A copy of the type's record size of bytes of Data as component
+    // DComponentNo + 1; the new number. The caller keeps the count below 100.
+    int AddComponent(TComponentType type, const QByteArray &Data);
+    // The creation values of the component's type.
+    void SetDefaults(int n);
+    // Frees the record of slot n and counts one component less; the other
+    // slots stay where they are.
+    void DisposeComponent(int n);
+    // Disposes of the last component until none is left; the default
+    // parameters.
     virtual void DisposeData();
-
-    // ---- Components ----
-    TComponentType GetType(int n) const;
-    int GetComponentItem(int n) const;
-    // The text member of a text component (or of a caption); 0 for none.
-    int GetTextItem(int n) const;
-    // The text of component n (empty for none).
-    QString GetText(int n) const;
-    // Bytes of the members of components of these types (texts: their UTF-8
-    // length).
-    int64_t GetFileSizes(TComponentTypeSet types) const;
     int CountTypeComponents(TComponentType type) const;
-    // The first component of the type from component start on; 0 for none.
+    // The first component of the type from start up to the last, then from 1
+    // up to start - 1; 0 for none.
     int FindFirstTypedCompNo(int start, TComponentType type) const;
-    // The first text component of the question side; 0 for none.
-    int FindFirstQTextComponent() const;
-    bool AddComponentExt(TComponentType type, double fraction, TCreateType create);
-    bool SetComponentItem(int n, int position, int RType);
-    void MakeAnswer(int n);
-    void SetText(int n, const QString &text);
-    void SetMCT(int n, TMCT role);
-    void ClearReadPoint() {}
+    // "<Type> component #n" for a component, else "Component #n".
+    QString ComponentStr(int n) const;
+
+    // ---- Element parameters (the setters mark the data modified; the
+    // defaults, which loading starts from, do not) ----
+    void SetElementColor(TColor color);
+    bool GetAutoPlay() const { return ElementParameters.AutoPlay(); }
+    void SetAutoPlay(bool AutoPlay);
+    // Clears the read point's component, start and length (the scroll
+    // position stays).
+    void ClearReadPoint();
     void SetDefaultElementParameters();
 
-    // ---- Registry uses ----
+    // ---- Display state and masks ----
+    TDisplayState GetState(int n) const { return Directory(n).TheState; }
+    void SetState(int n, TDisplayState state);
+    bool IsObjectLoaded(int n) const { return Directory(n).ObjectLoaded; }
+    void SetObjectLoaded(int n, bool loaded);
+    bool IsExtrinsic(int n) const { return Directory(n).Extrinsic; }
+    void SetExtrinsic(int n, bool extrinsic);
+    bool TemplateExtra(int n) const { return Directory(n).TemplateExtra; }
+    bool SourceExtra(int n) const { return Directory(n).SourceExtra; }
+    int SourceCompNo(int n) const { return Directory(n).SourceCompNo; }
+    TShowTime GetShowTime(int n) const;
+    void SetShowTime(int n, TShowTime ShowTime);
+    TShowTime GetPlayTime(int n) const;
+    void SetPlayTime(int n, TShowTime PlayTime);
+    // Shown at stQuestion, stGrading and stNextRepetition.
+    void MakeQuestion(int n);
+    // Hidden at stQuestion, shown at stGrading and stNextRepetition.
+    void MakeAnswer(int n);
+    bool IsQuestion(int n) const;
+    bool IsAnswer(int n) const;
+    // Whether the mask shows the component in its current state.
+    bool ShouldShow(int n) const;
+
+    // ---- Field accessors ----
+    // A type without the field gives the neutral value, and its setter
+    // changes no byte. Setters mark the data modified; those marked "changed
+    // only" write and mark only a value that differs.
+    TComponentType GetType(int n) const;
+    // The record (nullptr for a free slot).
+    const char *GetPointer(int n) const;
+    TColor GetColor(int n) const;
+    void SetColor(int n, TColor color);
+    bool GetTransparent(int n) const;
+    void SetTransparent(int n, bool transparent);
+    TAlignment GetAlignment(int n) const;
+    void SetAlignment(int n, TAlignment alignment);
+    int GetFontItem(int n) const;
+    int GetComponentFontItem(int n) const;
+    // Changed only; true when it changed. No usership moves.
+    bool SetFontItem(int n, int Posit);
+    // Changed only.
+    int GetHyperlink(int n) const;
+    void SetHyperlink(int n, int ElementNo);
+    bool GetClickPlay(int n) const;
+    void SetClickPlay(int n, bool value);
+    TMCT GetMCT(int n) const;
+    void SetMCT(int n, TMCT MCT);
+    // Changed only.
+    TStretch GetStretch(int n) const;
+    void SetStretch(int n, TStretch stretch);
+    void GetTrim(int n, int &X0, int &Y0, int &W0, int &H0) const;
+    void SetTrim(int n, int X0, int Y0, int W0, int H0);
+    // Changed only.
+    bool GetCaseSensitive(int n) const;
+    void SetCaseSensitive(int n, bool caseSensitive);
+    // A type without the fields leaves the variables as they are.
+    void GetPlayerPositions(int n, int &StartPos, int &EndPos) const;
+    void SetPlayerPositions(int n, int StartPos, int EndPos);
+    // Changed only.
+    bool GetContinuous(int n) const;
+    void SetContinuous(int n, bool continuous);
+    // Changed only.
+    TPlayerPanel GetPlayerPanel(int n) const;
+    void SetPlayerPanel(int n, TPlayerPanel panel);
+    bool GetFullScreen(int n) const;
+    void SetFullScreen(int n, bool fullScreen);
+    bool GetReadOnly(int n) const;
+    void SetReadOnly(int n, bool readOnly);
+    bool GetFullHTML(int n) const;
+    void SetFullHTML(int n, bool fullHTML);
+    // Changed only; true when it changed. No usership moves.
+    int GetStyleItem(int n) const;
+    bool SetStyleItem(int n, int Posit);
+    void SetBrush(int n, TBrushStyle style);
+    // At most 20 characters, stored in the ANSI code page.
+    QString GetPlayButtonText(int n) const;
+    QString GetStopButtonText(int n) const;
+    void SetPlayButtonText(int n, const QString &text);
+    void SetStopButtonText(int n, const QString &text);
+    int GetImageItem(int n) const;
+    int GetSoundItem(int n) const;
+    int GetVideoItem(int n) const;
+    int GetOLEItem(int n) const;
+    int GetScriptItem(int n) const;
+    int GetProgramItem(int n) const;
+    // The caption's text member of a sound component.
+    int GetSoundTextItem(int n) const;
+    // The text member of a text, spell, RTF or HTML component, or a sound's
+    // caption; 0 for the others.
+    int GetTextItem(int n) const;
+    // The main member: the text of the text kinds, the image, sound, video,
+    // OLE object, script or program of those; 0 for shapes.
+    int GetComponentItem(int n) const;
+
+    // ---- Storing ----
+    // Writes the components as element ElementNo's when they are modified.
+    virtual void Save(int ElementNo);
+    // Reads element ElementNo's components; false when it has none or its
+    // record could not be found. A record that points at data that are not
+    // the element's is made to point at none.
+    virtual bool Load(int ElementNo);
+    // One frame of these data written to Filename (empty: the collection's
+    // component store) at At, or appended when it outgrew MaxPrevSize; At and
+    // MaxPrevSize come back as stored. False after a report.
+    bool SaveComponentData(int ElementNo, const QString &Filename, int32_t &At, uint16_t &MaxPrevSize);
+    // Reads the frame at At (element 0 for a template); At is -1 afterwards
+    // when no frame of this element was found there. False when nothing was
+    // loaded.
+    virtual bool LoadComponentData(int ElementNo, const QString &Filename, int32_t &At);
+    // Writes the data (when modified) as the record of template member Posit.
+    void SaveAsTemplate(int Posit);
+
+    // ---- Registry links ----
+    // The owner becomes a user of the background picture and of the members
+    // of every component, in order; UnRegisterObjects undoes it.
     virtual void RegisterObjects();
     virtual void UnRegisterObjects();
+    // The same for component n (a range error outside 1 to 100). A position
+    // that a registry corrects (a redirection, a deleted member) is written
+    // back into the record.
+    void RegisterComponentObjects(int n);
+    void UnRegisterComponentObjects(int n);
+    // Replace the member of a component, moving the owner's use; false when
+    // Posit is the current member or the type has no such member.
+    bool SetTextItem(int n, int Posit);
+    bool SetImageItem(int n, int Posit);
+    bool SetSoundItem(int n, int Posit);
+    bool SetVideoItem(int n, int Posit);
+    bool SetScriptItem(int n, int Posit);
+    bool SetProgramItem(int n, int Posit);
+    bool SetOLEItem(int n, int Posit);
+    // The setter of the registry type RType (rtFont: SetFontItem).
+    bool SetComponentItem(int n, int Posit, int RType);
+    // The registry of the component's main member; none for shapes.
+    TRegistry *GetPrimaryRegistry(int n) const;
+    TRegistryType RTypeFromCompNo(int n) const;
+    // The one-line name of the main member; unless original, cut to 180
+    // characters with runs of spaces collapsed.
+    QString GetRegisteredName(int n, bool original = false) const;
+    // The format byte of the main member; 0 without one.
+    int GetFormat(int n) const;
+    // The components whose main member is Posit, and the title once more for
+    // a text that is the element's title.
+    int ObjectUseCount(int RType, int Posit) const;
+    // Whether the owner is a user of every member of its components (and the
+    // lexicon holds their texts); stops at the first component that fails.
+    bool VerifyRegistration();
+    // Exchange the text members (or fonts) of two components; no usership
+    // moves.
+    void SwapTextItems(int C1, int C2);
+    void SwapFontItems(int C1, int C2);
+    // Every main member becomes 0 (fonts, styles, layout and flags stay); the
+    // caller unregisters first.
+    void RemoveContent();
+    // Unregisters, disposes of component n and moves the later ones down.
+    void DeleteComponent(int n);
+    // Deletes the components of the type that show no member.
+    void DeleteEmptyTypeComponents(TComponentType type);
 
-    // ---- Question and answer ----
+    // ---- Coordinates and placement ----
+    // The rectangle in pixels of the component area.
+    void GetCors(int n, int &X, int &Y, int &W, int &H) const;
+    // Stores a rectangle given in pixels; true when Y, W or H changed.
+    bool SetCors(int n, int X, int Y, int W, int H);
+    // One value of GetCors through ParentElWind only; 0 without it.
+    int GetX(int n) const;
+    int GetY(int n) const;
+    int GetW(int n) const;
+    int GetH(int n) const;
+    // A new component of the type as number DComponentNo + 1, placed as
+    // CreateType says; false at 100 components.
+    bool AddComponentExt(TComponentType type, double Fraction, TCreateType CreateType);
+    // CompCount times 25 pixels right and 15 down.
+    void CascadeComponent(int n, int CompCount);
+    // Every component shrunk toward the left (Right) or top edge by Fraction.
+    void SqueezeFraction(double Fraction, bool Right);
+    // SqueezeFraction, then the last component in the freed strip.
+    void SqueezeInNewComponent(double Fraction, int ScrollBoxW, int ScrollBoxH, bool Right);
+    // The pixel rectangle bounding the marked components (entry n - 1 marks
+    // component n); all 0 when it is empty.
+    void GetComponentArea(const QList<bool> &Components, int &X0, int &Y0, int &W0, int &H0) const;
+    // The number of components of the types, and their bounding rectangle.
+    int GetComponentTypeArea(TComponentTypeSet types, int &X0, int &Y0, int &W0, int &H0) const;
+    // The marked components in a grid over their bounding rectangle, filled
+    // row by row; the number arranged (0 when the user cancels).
+    int TileComponents(const QList<bool> &Components, bool Assistance);
+    int TileTypeComponents(TComponentType type, bool Assistance);
+
+    // ---- Texts, questions and answers ----
+    // The text of component n's text member (empty for none).
+    QString GetText(int n) const;
+    // Gives component n the text member of that text (added when missing).
+    void SetText(int n, const QString &text);
+    // Characters of the text members of components of these types (their
+    // UTF-8 length).
+    int64_t GetFileSizes(TComponentTypeSet types) const;
+    // The first text component of the question side; 0 for none.
+    int FindFirstQTextComponent() const;
     // The texts of the first question and the first answer text component
     // (as plain text unless AllowHTML).
     void ComponentsToQA(QString &Q, QString &A, bool AllowHTML) const;
     void SetQA(const QString &Q, const QString &A);
 
-    // ---- Layouts ----
+    // ---- Layouts and copies ----
     bool IsQATemplate(int &QComponent, int &AComponent) const;
+    bool IsMCTTemplate(int &QComponent, int &Answers) const;
+    // These replace the components by a layout, dropping the uses of the old
+    // ones while the data are registered.
     void SetWebItemTemplate();
     void SetWebItemSoundTemplate(int sounds);
     void SetMCTTemplate(int answers);
-    bool IsMCTTemplate(int &QComponent, int &Answers) const;
     void SetTopicTemplate();
-
-    // ---- Copies ----
     virtual void CopyData(const TComponentData &other, bool WithConceptAndTask);
     // Fills this data's components (a template's layout) with the contents
     // of other, component by component of the same type and side; the rest
@@ -185,16 +535,53 @@ public:
     virtual void ClearTemplateExtras(bool onlyOnZeroComponents) {}
 
 private:
-    TRegistry *RegistryOf(TComponentType type) const;
-    TRegistry *TextRegistry() const;
-    // Replaces the components by a layout, dropping the uses of the old
-    // ones while registered.
-    void ReplaceComponents(const QList<TComponent> &layout);
-    void Use(const TComponent &c, bool add) const;
+    TComponentDataRecord &slot(int n);
+    // The value of a field of component n; neutral for a type without it.
+    int32_t field(int n, TComponentField f, int32_t neutral) const;
+    // Writes a field; false for a type without it.
+    bool putField(int n, TComponentField f, int32_t value);
+    // Writes a field (when the type has it) and marks the data modified.
+    void setField(int n, TComponentField f, int32_t value);
+    // Writes a field that differs and marks the data modified; true then.
+    bool changeField(int n, TComponentField f, int32_t value);
+    // Exchanges a field of two components that both have it; true when the
+    // values differed.
+    bool swapField(int C1, int C2, TComponentField f);
+    QString buttonText(int n, TComponentField f) const;
+    void setButtonText(int n, TComponentField f, const QString &text);
+    // Moves the owner's use from the member in field f to Posit in the
+    // registry of rtype; false when Posit is the current member.
+    bool replaceMember(int n, TComponentField f, TRegistryType rtype, int Posit);
+    // Adds or removes the owner's uses of component n's members, or of the
+    // background and every component's members.
+    void moveComponentUses(int n, bool add);
+    void moveAllUses(bool add);
+    TRegistry *registry(TRegistryType rtype) const;
+    // The component area that GetCors and SetCors work in.
+    void areaSize(const TElWindServices *window, int &width, int &height) const;
+    void pixelsToStored(int &X, int &Y, int &W, int &H) const;
+    void storedToPixels(const TElWindServices *window, int &X, int &Y, int &W, int &H) const;
+    void getCorsThrough(const TElWindServices *window, int n, int &X, int &Y, int &W, int &H) const;
+    // X, Y, W and H through ParentElWind; zeros without it.
+    std::array<int, 4> ownWindowCors(int n) const;
+    void clearSlot(int n);
+    // Disposes of every component, last first; every slot is free after.
+    void disposeComponents();
+    void copySlot(const TComponentDataRecord &from, int n);
+    // The components of a layout (type, answer side, multiple-choice mark and
+    // rectangle in percent) in place of the present ones.
+    struct TLayoutComponent {
+        TComponentType Type;
+        bool Answer;
+        TMCT MCT;
+        int X, Y, W, H;
+    };
+    void replaceComponents(const QList<TLayoutComponent> &layout);
 
     TDatabase *FDb;
     int FParentElement = 0;
-    QList<TComponent> FComponents;
+    int FCount = 0;
+    std::array<TComponentDataRecord, MaxComponents> FDirectory;
     bool FModified = false;
     bool FRegistered = false;
 };

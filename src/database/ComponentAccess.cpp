@@ -9,6 +9,7 @@
 #include "database/ImportPatterns.h"
 #include "database/ImportSettings.h"
 #include "database/InternalLinks.h"
+#include "elementwindow/ElementWindowServices.h"
 
 #include "core/HtmlText.h"
 #include "core/Messages.h"
@@ -96,7 +97,8 @@ bool TDatabase::HasComponents(int ElementNo)
 void TDatabase::DisposeElementComponents(int ElementNo)
 {
     TComponentData &data = localData(*this);
-    if (data.Load(ElementNo) && data.DComponentNo() > 0)
+    // The element stops using its background picture too, components or not.
+    if (data.Load(ElementNo))
         data.UnRegisterObjects();
     data.DisposeData();
 }
@@ -131,7 +133,7 @@ void TDatabase::CopyComponentData(int source, int dest, TItemInfo &DestRecord)
     data.RegisterObjects();
     uint16_t slot = DestRecord.ComponentPtr < 0 ? 0 : DestRecord.MaxComponentSize;
     int32_t at = DestRecord.ComponentPtr;
-    if (!data.SaveComponentData(dest, QString(), slot, at)) {
+    if (!data.SaveComponentData(dest, QString(), at, slot)) {
         data.UnRegisterObjects();
         throw EWriteError(QStringLiteral("Cannot save the components of #") + QString::number(dest));
     }
@@ -293,7 +295,7 @@ void TDatabase::ImportElementData(int ElementNo, const TImportData &ImportData, 
         const int answers = r.AnswerNo;
         TComponentData d(this);
         d.SetParentElement(n);
-        d.ParentElWind = &Services().ElementWindow();
+        d.ParentElWind = &ElWindServices();
         const auto loadPattern = [&](int32_t position) {
             int32_t offset = position;
             if (offset < 0 || !d.LoadComponentData(0, QString(), offset))
@@ -457,7 +459,7 @@ void TDatabase::UpdateElementMedia(int ElementNo, const TImportData &ImportData,
         if (!sounds && !images)
             return;
         TComponentData d(this);
-        d.ParentElWind = &Services().ElementWindow();
+        d.ParentElWind = &ElWindServices();
         d.Load(ElementNo);
         if (!d.Registered()) {
             d.SetParentElement(ElementNo);

@@ -149,6 +149,7 @@ int32_t TComponentBuffer::SaveBufferAs(const QString &Filename, int32_t At, uint
 {
     const QString name = Filename.isEmpty() ? ComponentFileName() : Filename;
     int32_t result = At;
+    FSaved = false;
     try {
         const uint16_t length = Size();
         const QString path = ResolvePathCase(name);
@@ -188,6 +189,7 @@ int32_t TComponentBuffer::SaveBufferAs(const QString &Filename, int32_t At, uint
         file->SetPosition(offset);
         file->WriteBuffer(record.constData(), record.size());
         file.reset();
+        FSaved = true;
         if (MaxSize < length)
             MaxSize = length;
     } catch (const std::exception &e) {

@@ -55,6 +55,9 @@ public:
     // MaxSize is the slot size, kept for a rewrite in place and grown to the
     // length written.
     int32_t SaveBufferAs(const QString &Filename, int32_t At, uint16_t &MaxSize);
+    // Whether the last SaveBufferAs wrote its record (its failures are
+    // reported, not raised).
+    bool Saved() const { return FSaved; }
 
     uint16_t BufferSize() const { return FBufferSize; }
     int32_t BufferParent() const { return FBufferParent; }
@@ -65,6 +68,7 @@ private:
     qsizetype FPos = 0;
     uint16_t FBufferSize = 0;
     int32_t FBufferParent = 0;
+    bool FSaved = false;
 };
 
 // The component file of the open collection: <collection folder>/info/compon.dat.

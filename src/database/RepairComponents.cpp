@@ -40,7 +40,7 @@ void appendComponents(TComponentData &data, int element, const QString &store, i
 {
     pointer = -1;
     size = 0;
-    if (!data.SaveComponentData(element, store, size, pointer))
+    if (!data.SaveComponentData(element, store, pointer, size))
         throw EWriteError(QStringLiteral("Cannot write ") + store);
 }
 

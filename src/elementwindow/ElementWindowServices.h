@@ -9,6 +9,7 @@
 // both places).
 #include "core/Services.h"
 
+#include <QSize>
 #include <cstdint>
 
 // Where a change of the displayed element's components must be written when
@@ -30,6 +31,10 @@ public:
     // Adds the flags to the displayed element's modification state, so that
     // its components are saved again.
     virtual void SetModified(TModifyStatus flags) {}
+    // The component area (the scroll box that holds the components): its
+    // size in pixels is what scaled component rectangles are fractions of.
+    // Empty while there is no window.
+    virtual QSize ComponentAreaSize() const { return {}; }
 };
 
 // The one access point. An installed implementation must live while it is

@@ -1,7 +1,9 @@
 #include "registries/Lexicon.h"
 
 #include "core/Letters.h"
+#include "database/CollectionSettings.h"
 #include "registries/Registry.h"
+#include "registries/TextRegistry.h"
 
 #include <functional>
 
@@ -43,6 +45,32 @@ void RemoveFromLexicon(TRegistry &lexicon, const QString &text, int position)
             lexicon.RemovePositionUser(member, position);
     });
     lexicon.CloseRegistryFiles(shut);
+}
+
+bool IsTextRegistered(TRegistry *lexicon, TRegistry &texts, int position)
+{
+    auto *textRegistry = dynamic_cast<TTextRegistry *>(&texts);
+    const bool compiled = SettingsInForce.CompileLexicon && textRegistry && textRegistry->LexiconRegistry;
+    if (!compiled || !lexicon || position == 0)
+        return true;
+    int at = position;
+    const QString text = texts.GetName(at);
+    bool shut = false;
+    lexicon->OpenRegistryFiles(shut);
+    bool registered = true;
+    forEachWord(text, [&](const QString &word) {
+        if (!registered)
+            return;
+        int member = 0;
+        if (!lexicon->FindPosition(word, member)) {
+            lexicon->RegistrationWarning(0, word, position);
+            registered = false;
+        } else if (!lexicon->IsRegistered(member, position, true)) {
+            registered = false;
+        }
+    });
+    lexicon->CloseRegistryFiles(shut);
+    return registered;
 }
 
 QString GetWordTranscription(const QString &word)

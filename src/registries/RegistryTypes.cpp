@@ -63,3 +63,26 @@ TRegistryType RegistryTypeOfComponent(int componentType)
         return rtNone;
     }
 }
+
+TComponentType ComponentTypeOfRegistry(int RType)
+{
+    switch (RType) {
+    case rtText:
+    case rtStyle:
+        return ctHTM;
+    case rtImage:
+        return ctImage;
+    case rtSound:
+        return ctSound;
+    case rtVideo:
+        return ctVideo;
+    case rtScript:
+        return ctScript;
+    case rtBinary:
+        return ctBinary;
+    case rtOLE:
+        return ctOLE;
+    default:
+        return ctNone;
+    }
+}

@@ -18,3 +18,7 @@ TRegistryType RegistryTypeFromName(const QString &name);
 // videos, scripts, binaries and OLE objects their own, the text kinds the text
 // registry, shapes and unknown codes none.
 TRegistryType RegistryTypeOfComponent(int componentType);
+// The component type that shows the members of a registry type: texts and
+// styles an HTML component, images, sounds, videos, scripts, binaries and OLE
+// objects their own; ctNone for the others.
+TComponentType ComponentTypeOfRegistry(int RType);

@@ -11,6 +11,7 @@
 #include "registries/Concept.h"
 #include "registries/Registry.h"
 #include "registries/SlotPaths.h"
+#include "support/ComponentBytes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,7 +48,7 @@ protected:
         layout.AddComponentExt(ctImage, 0.5, ctTile);
         uint16_t slot = 0;
         int32_t offset = -1;
-        return layout.SaveComponentData(0, QString(), slot, offset) ? offset : -1;
+        return layout.SaveComponentData(0, QString(), offset, slot) ? offset : -1;
     }
     void Cleanup()
     {
@@ -140,10 +141,8 @@ TEST_F(ComponentAccess, WithoutTemplateTheMergedDataIsTheElementsOwn)
         Db->SetItemInfo(e, record);
         TComponentData s(Db.get()), t(Db.get()), m(Db.get());
         Db->MergeComponentData(e, s, t, m);
-        ASSERT_EQ(m.DComponentNo(), s.DComponentNo());
         ASSERT_EQ(s.DComponentNo(), 2);
-        for (int c = 1; c <= s.DComponentNo(); ++c)
-            EXPECT_EQ(m.Component(c), s.Component(c));
+        EXPECT_EQ(StoredComponents(m), StoredComponents(s));
         EXPECT_EQ(m.ParentElement(), e);
         EXPECT_FALSE(m.Modified());
         EXPECT_EQ(t.DComponentNo(), 0);
@@ -223,11 +222,11 @@ TEST_F(ComponentAccess, AnImportedMultipleChoiceItemHasOneCorrectAnswer)
         for (int c = 2; c <= 4; ++c) {
             EXPECT_TRUE(IsTextComponent(d.GetType(c)));
             answers << d.GetText(c);
-            if (d.Component(c).MCT == mctCorrect) {
+            if (d.GetMCT(c) == mctCorrect) {
                 ++correct;
                 EXPECT_EQ(d.GetText(c), QStringLiteral("Jupiter"));
             } else {
-                EXPECT_EQ(d.Component(c).MCT, mctWrong);
+                EXPECT_EQ(d.GetMCT(c), mctWrong);
             }
         }
         EXPECT_EQ(correct, 1);
@@ -279,7 +278,7 @@ TEST_F(ComponentAccess, MediaAreAddedOnceToAnElement)
     EXPECT_EQ(d.CountTypeComponents(ctImage), 1);
     EXPECT_EQ(d.CountTypeComponents(ctSound), 1);
     const int sound = d.FindFirstTypedCompNo(1, ctSound);
-    EXPECT_TRUE(d.Component(sound).Answer);
+    EXPECT_TRUE(d.IsAnswer(sound));
     EXPECT_EQ(d.GetText(sound), QStringLiteral("A cat says meow"));
     int cat = 0;
     ASSERT_TRUE(Db->ImageRegistry->FindPosition(QStringLiteral("Cat"), cat));

@@ -6,6 +6,7 @@
 #include "database/RepairFixture.h"
 
 #include "components/ComponentData.h"
+#include "support/ComponentBytes.h"
 #include "core/Queue.h"
 #include "database/ComponentStore.h"
 #include "platform/ByteOrder.h"
@@ -30,21 +31,23 @@ QString nameAt(TRegistry &registry, int position)
 }
 
 // A component record payload of the element with that many text components
-// that show no member yet.
+// that show no member yet, every second one an answer, on an element colour
+// of its own.
 QByteArray payload(int element, int components)
 {
+    TElementParameters parameters;
+    parameters.SetElementColor(0x070707);
     TRecordWriter w;
     w.I32(element);
     w.U8(uint8_t(components));
     w.U16(43);
-    w.Bytes(QByteArray(43, '\x07'), 43);
+    w.Bytes(QByteArray(reinterpret_cast<const char *>(parameters.Bytes.data()), 43), 43);
     for (int c = 0; c < components; ++c) {
+        QByteArray record(34, '\0');
+        record[8] = char(c % 2 ? 0xDF : 0xFF);
         w.U8(ctText);
-        w.U16(10);
-        w.I32(0);
-        w.I32(0);
-        w.U8(mctNone);
-        w.U8(c % 2);
+        w.U16(34);
+        w.Bytes(record, 34);
     }
     return w.Data();
 }
@@ -432,27 +435,28 @@ protected:
         WriteRecords({root, item});
         ElementImage = add(*Db->ImageRegistry, "landscape");
         TemplateImage = add(*Db->ImageRegistry, "frame");
+        // The records are built whole, so that no use is registered.
+        const auto record = [](TComponentType type, int32_t member) {
+            QByteArray bytes(ComponentRecordSize(type), '\0');
+            PutLE<int32_t>(bytes.data() + 17, member);
+            return bytes;
+        };
+        ElementText = add(*Db->TextRegistry, "<p>Question</p>");
+        TemplateText = add(*Db->TextRegistry, "<p>Caption</p>");
         TComponentData own(Db.get());
         own.SetParentElement(2);
-        ASSERT_TRUE(own.AddComponentExt(ctImage, 0.5, ctAsIs));
-        ASSERT_TRUE(own.SetComponentItem(1, ElementImage, rtImage));
-        ASSERT_TRUE(own.AddComponentExt(ctHTM, 0.5, ctAsIs));
-        own.SetText(2, "<p>Question</p>");
+        ASSERT_EQ(own.AddComponent(ctImage, record(ctImage, ElementImage)), 1);
+        ASSERT_EQ(own.AddComponent(ctHTM, record(ctHTM, ElementText)), 2);
         own.Save(2);
-        ElementText = own.GetTextItem(2);
-        ASSERT_GT(ElementText, 0);
-        OwnComponents = Components(own);
+        OwnComponents = StoredComponents(own);
 
         TComponentData templ(Db.get());
-        ASSERT_TRUE(templ.AddComponentExt(ctImage, 0.5, ctAsIs));
-        ASSERT_TRUE(templ.SetComponentItem(1, TemplateImage, rtImage));
-        ASSERT_TRUE(templ.AddComponentExt(ctHTM, 0.5, ctAsIs));
-        templ.SetText(2, "<p>Caption</p>");
-        TemplateText = templ.GetTextItem(2);
+        ASSERT_EQ(templ.AddComponent(ctImage, record(ctImage, TemplateImage)), 1);
+        ASSERT_EQ(templ.AddComponent(ctHTM, record(ctHTM, TemplateText)), 2);
         uint16_t size = 0;
         int32_t at = -1;
-        ASSERT_TRUE(templ.SaveComponentData(0, QString(), size, at));
-        TemplateComponents = Components(templ);
+        ASSERT_TRUE(templ.SaveComponentData(0, QString(), at, size));
+        TemplateComponents = StoredComponents(templ);
         Template = add(*Db->TemplateRegistry, "Picture");
         Db->TemplateRegistry->SetSlot(Template, at);
         Db->TemplateRegistry->SetSlotData(Template, size);
@@ -467,15 +471,8 @@ protected:
         ClearRepairTables();
         RepairRegistries::TearDown();
     }
-    static QList<TComponentData::TComponent> Components(const TComponentData &data)
-    {
-        QList<TComponentData::TComponent> list;
-        for (int n = 1; n <= data.DComponentNo(); ++n)
-            list << data.Component(n);
-        return list;
-    }
     int ElementImage = 0, TemplateImage = 0, ElementText = 0, TemplateText = 0, Template = 0;
-    QList<TComponentData::TComponent> OwnComponents, TemplateComponents;
+    QList<TStoredComponent> OwnComponents, TemplateComponents;
     bool HiddenFormattingSaved = false;
 };
 
@@ -497,7 +494,7 @@ TEST_F(RepairComponentUses, AnElementBecomesAUserOfWhatItsComponentsShowAgain)
     // The components themselves come back unchanged from the new store.
     TComponentData data(Db.get());
     ASSERT_TRUE(data.Load(2));
-    EXPECT_EQ(Components(data), OwnComponents);
+    EXPECT_EQ(StoredComponents(data), OwnComponents);
     CheckInvariants();
 }
 
@@ -515,7 +512,7 @@ TEST_F(RepairComponentUses, ATemplateCountsAsAUseOfWhatItsComponentsShowAgain)
     TComponentData data(Db.get());
     int32_t at = Db->TemplateRegistry->SlotFromPosition(Template);
     ASSERT_TRUE(data.LoadComponentData(0, QString(), at));
-    EXPECT_EQ(Components(data), TemplateComponents);
+    EXPECT_EQ(StoredComponents(data), TemplateComponents);
 }
 
 TEST_F(RepairComponentUses, ACancelLeavesRecordsStoreAndRegistriesAsTheyWere)
@@ -580,7 +577,7 @@ TEST_F(RepairComponentUses, AnElementLeftOutOfTheNewStoreKeepsTheOldOneInPlace)
     EXPECT_EQ(CollectionBytes({}), before);
     TComponentData data(Db.get());
     ASSERT_TRUE(data.Load(2));
-    EXPECT_EQ(Components(data), OwnComponents);
+    EXPECT_EQ(StoredComponents(data), OwnComponents);
 }
 
 TEST_F(RepairComponentUses, ATemplateWhoseRecordCannotBeReadKeepsNoPointer)

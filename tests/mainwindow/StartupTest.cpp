@@ -226,7 +226,10 @@ TEST_F(Startup, AReadOnlyCollectionEndsTheProgram)
     // Opened read-only, it ends the program before it is open.
     Halts = 0;
     Start(CollectionPath("Locked.kno"));
-    EXPECT_TRUE(Messages.Last().contains("read only"));
+    // The test's halt returns, so the start goes on after it; the message
+    // that ends the program comes first.
+    EXPECT_TRUE(Messages.Texts.contains("Cannot use collection in read only mode"))
+        << Messages.Texts.join("\n---\n").toStdString();
     EXPECT_GE(Halts, 1);
 }
 
