@@ -1,11 +1,14 @@
 #include "core/Fonts.h"
 
 #include "core/Messages.h"
+#include "core/Services.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
+#include "platform/ModalPresenter.h"
 #include "platform/Rounding.h"
 
 #include <QColor>
+#include <QFontDialog>
 #include <QGuiApplication>
 #include <QPalette>
 #include <cmath>
@@ -176,6 +179,19 @@ TFont FontFromQFont(const QFont &qfont, const TFont &base)
     if (qfont.strikeOut())
         f.Style.Include(fsStrikeOut);
     return f;
+}
+
+TFont FontDialogFont;
+
+bool ChooseFont(TFont &font)
+{
+    QFontDialog dialog(FontToQFont(font), Services().ElementWindow().DialogOwner());
+    dialog.setObjectName(QStringLiteral("FontDialog1"));
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    if (ShowModal(&dialog) != QDialog::Accepted)
+        return false;
+    font = FontFromQFont(dialog.currentFont(), font);
+    return true;
 }
 
 void ReadFontFromIni(const TCustomIniFile &ini, TFont &font, const QString &section, const TFont &def,

@@ -150,6 +150,14 @@ struct TFont {
 // of a Qt font: FontFromQFont takes them from base).
 QFont FontToQFont(const TFont &font);
 TFont FontFromQFont(const QFont &qfont, const TFont &base = TFont());
+// The font dialog ("FontDialog1", shown through the modal presenter) starting
+// from font; after OK the font takes the chosen face, size and style (its
+// colour and character set stay). False when cancelled.
+bool ChooseFont(TFont &font);
+// The font of the program's one font dialog, kept between its uses: the font
+// registry loads a member into it to edit it, and the HTML component takes
+// it as the default font of a text with a font member.
+extern TFont FontDialogFont;
 
 // Five keys "<prefix> Name", " Size", " Color", " Style", " Charset"; each missing
 // key takes def's value. Failures are reported and leave the font as far as set.

@@ -61,6 +61,14 @@ QWidget *MainForm();
 void SetWaitCursor();
 // The wait cursor while HourglassLock is on, else the normal cursor.
 void RestoreCursor();
+// The wait cursor for the life of the scope.
+class TWaitCursor {
+public:
+    TWaitCursor() { SetWaitCursor(); }
+    ~TWaitCursor() { RestoreCursor(); }
+    TWaitCursor(const TWaitCursor &) = delete;
+    TWaitCursor &operator=(const TWaitCursor &) = delete;
+};
 
 // Keeps the clipboard's text and image (dropping earlier kept copies), and puts
 // them back (and drops them). RestoreClipboard without kept copies does nothing.

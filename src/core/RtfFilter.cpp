@@ -71,15 +71,6 @@ void greyWhiteFont(QString &s)
     ReplaceAllText(s, QStringLiteral("\\red255\\green255\\blue255"), QStringLiteral("\\red210\\green210\\blue210"));
 }
 
-// The wait cursor while the filter runs.
-class TWaitCursor {
-public:
-    TWaitCursor() { SetWaitCursor(); }
-    ~TWaitCursor() { RestoreCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
-
 } // namespace
 
 void ReadRTFFilterOptions(const TCustomIniFile &Ini)
@@ -150,7 +141,7 @@ QString FilterRTFWith(const QString &Text, const QString &Options)
     return s;
 }
 
-void FilterTextFile(const QString &FileName, int Mode)
+void FilterTextFile(const QString &FileName, int Mode, const QString &HTMLOptions)
 {
     if (Mode != 1 && Mode != 2)
         return;
@@ -162,7 +153,8 @@ void FilterTextFile(const QString &FileName, int Mode)
     if (Mode == 1)
         filtered = FilterRTF(text);
     else
-        Services().Exchange().FilterHTML(text, Services().Exchange().HTMLFilterOptions(), filtered);
+        Services().Exchange().FilterHTML(
+            text, HTMLOptions.isEmpty() ? Services().Exchange().HTMLFilterOptions() : HTMLOptions, filtered);
     if (filtered != text)
         WriteStringToTextFile(FileName, StringToAnsi(filtered));
 }

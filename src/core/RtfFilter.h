@@ -31,7 +31,7 @@ QString FilterRTF(const QString &Text);
 QString FilterRTFWith(const QString &Text, const QString &Options);
 
 // Filters a file in place: Mode 1 with FilterRTF, Mode 2 with the HTML filter
-// (its current option letters); other modes change nothing. The file's bytes
-// are read as ANSI text; an empty file is left alone, and the file is written
-// back only when the text changed.
-void FilterTextFile(const QString &FileName, int Mode);
+// (the option letters HTMLOptions, else its current ones); other modes change
+// nothing. The file's bytes are read as ANSI text; an empty file is left
+// alone, and the file is written back only when the text changed.
+void FilterTextFile(const QString &FileName, int Mode, const QString &HTMLOptions = QString());

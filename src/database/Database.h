@@ -27,6 +27,7 @@
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
 #include "registries/ConceptRegistry.h"
+#include "registries/FontRegistry.h"
 #include "registries/ReferenceRegistry.h"
 #include "registries/TextRegistry.h"
 
@@ -302,6 +303,7 @@ public:
     // The registries above with the operations of their kind (null while
     // there is none of that kind).
     TTextRegistry *TextRegistryExt() const { return dynamic_cast<TTextRegistry *>(TextRegistry); }
+    TFontRegistry *FontRegistryExt() const { return dynamic_cast<TFontRegistry *>(FontRegistry); }
     TReferenceRegistry *ReferenceRegistryExt() const { return dynamic_cast<TReferenceRegistry *>(ReferenceRegistry); }
     TTemplateRegistry *TemplateRegistryExt() const { return dynamic_cast<TTemplateRegistry *>(TemplateRegistry); }
     TConceptRegistry *ConceptRegistryExt() const { return dynamic_cast<TConceptRegistry *>(ConceptRegistry); }

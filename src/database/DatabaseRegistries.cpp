@@ -9,6 +9,7 @@
 #include "planning/PlanningServices.h"
 #include "platform/ProgramFolder.h"
 #include "registries/ConceptRegistry.h"
+#include "registries/FontRegistry.h"
 #include "registries/ReferenceRegistry.h"
 #include "registries/Registry.h"
 #include "registries/RegistryTypes.h"
@@ -42,7 +43,7 @@ void TDatabase::CreateRegistries()
         LexiconRegistry = new TRegistry(rtLexicon, QStringLiteral("lexicon"), this);
         TextRegistry = new TTextRegistry(rtText, QStringLiteral("text"), this);
         CommentRegistry = new TTextRegistry(rtComment, QStringLiteral("comment"), this);
-        FontRegistry = new TRegistry(rtFont, QStringLiteral("font"), this);
+        FontRegistry = new TFontRegistry(this);
         ReferenceRegistry = new TReferenceRegistry(this);
         OLERegistry = new TRegistry(rtOLE, QStringLiteral("ole"), this);
         ImageRegistry = new TRegistry(rtImage, QStringLiteral("image"), this);

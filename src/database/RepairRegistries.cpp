@@ -17,6 +17,7 @@
 #include "platform/Exceptions.h"
 #include "platform/SafeWrite.h"
 #include "registries/ConceptRegistry.h"
+#include "registries/FontRegistry.h"
 #include "registries/ReferenceRegistry.h"
 #include "registries/Lexicon.h"
 #include "registries/Registry.h"
@@ -115,6 +116,8 @@ TRegistry *MakeRegistry(TRegistryType type, const QString &name, TDatabase *owne
         return new TConceptRegistry(name, owner);
     case rtReference:
         return new TReferenceRegistry(name, owner);
+    case rtFont:
+        return new TFontRegistry(owner, name);
     case rtTemplate:
         return new TTemplateRegistry(owner, name);
     case rtText:
@@ -292,15 +295,30 @@ void TRDatabase::RebuildRegistry(TRegistry *old, TRegistry *rebuilt)
 
 void TRDatabase::ConvertTextFormat(int p, TRegistry *old, int32_t slotData, int32_t slot, TRegistry *rebuilt)
 {
-    if (old->TheType != rtText || !RemoveHiddenFormatting || p < 1 || size_t(p) > FormattingMarks.size())
+    if (old->TheType != rtText || p < 1)
         return;
-    // Texts in the older shared RTF file are kept where they are: this
-    // registry stores every text itself. Formatted texts are marked for the
-    // removal of hidden formatting.
+    const bool mark = RemoveHiddenFormatting && size_t(p) <= FormattingMarks.size();
     int at = p;
     const uint8_t format = rebuilt->GetFormat(at);
-    if (format == 1 || format == 2 || format == 4)
+    if (format == 1) {
+        // The text moves from the old store into the rebuilt one, which
+        // holds only the texts in use.
+        auto *oldTexts = dynamic_cast<TTextRegistry *>(old);
+        auto *texts = dynamic_cast<TTextRegistry *>(rebuilt);
+        if (!oldTexts || !texts)
+            return;
+        const QString temp = GetTempPath() + QStringLiteral("/temp.rtf");
+        rebuilt->SetSlot(p, 0);
+        rebuilt->SetSlotData(p, 0);
+        if (oldTexts->ExtractTempRTFFile(oldTexts->RTFStoreName(), slot, slotData, temp))
+            texts->IntegrateRTFFile(p, temp, false);
+        else
+            rebuilt->SetFormat(p, 3); // the text that could not be read stays plain
+        if (mark)
+            FormattingMarks[p - 1] = true;
+    } else if ((format == 2 || format == 4) && mark) {
         FormattingMarks[p - 1] = true;
+    }
 }
 
 // ---- Comparing ----

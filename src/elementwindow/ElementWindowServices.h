@@ -31,6 +31,8 @@ public:
     // Adds the flags to the displayed element's modification state, so that
     // its components are saved again.
     virtual void SetModified(TModifyStatus flags) {}
+    // Whether component compNo of the displayed element is an answer.
+    virtual bool IsAnswer(int compNo) const { return false; }
     // The component area (the scroll box that holds the components): its
     // size in pixels is what scaled component rectangles are fractions of.
     // Empty while there is no window.

@@ -156,6 +156,9 @@ TEST_F(RtfFilterTest, FilterTextFileModeTwoUsesTheHtmlFilterWithItsCurrentLetter
     FilterTextFile(page, 2);
     EXPECT_EQ(S.Exchange.HTMLFilterCalls, QStringList({"GSI"}));
     EXPECT_EQ(readFile(page), QByteArray("<p>hi</p><!--filtered-->"));
+    // Letters of its own for one file.
+    FilterTextFile(page, 2, "GS");
+    EXPECT_EQ(S.Exchange.HTMLFilterCalls, QStringList({"GSI", "GS"}));
 }
 
 } // namespace

@@ -102,6 +102,8 @@ TEST_F(CollectionFolders, NewCollectionLayout)
     for (const QString &name : RegistryNames)
         for (const char *ext : {".lst", ".mem", ".ptr", ".rtx"})
             expected << "test/registry/" + name + ext;
+    // The text registries' RTF stores start empty.
+    expected << "test/registry/Text.rtf" << "test/registry/Comment.rtf";
     // The daily use statistics of day 1: the series that store a value even
     // when it is 0, the element total, the lowest missed priorities (100
     // with nothing overdue) and the use-time series rebuilt from the activity
@@ -129,7 +131,7 @@ TEST_F(CollectionFolders, NewCollectionLayout)
                            "test/info/BackRet.dat", "test/info/ElementInfo.dat", "test/info/Ret.dat",
                            "test/info/compon.dat", "test/info/contents.dat", "test/info/emptyslots.dat",
                            "test/info/priority.sub", "test/info/qv8opt.dat", "test/info/workload.dat", "test/registry/", "test/registry/Text.lst",
-                           "test/registry/Text.mem", "test/registry/Text.ptr", "test/registry/Text.rtx"};
+                           "test/registry/Text.mem", "test/registry/Text.ptr", "test/registry/Text.rtf", "test/registry/Text.rtx"};
     expected << statistics;
     for (const QString &name : MemoryFileNames())
         expected << "test/alg17/" + name;

@@ -13,8 +13,10 @@
 #include "platform/Exceptions.h"
 #include "registries/ConceptRegistry.h"
 #include "registries/Registry.h"
+#include "registries/TextRegistry.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -110,6 +112,17 @@ protected:
         Db->GetItemInfo(element, r);
         return r;
     }
+    // Pending topics, element n titled by the n-th text position (0: none).
+    void WriteTitledTopics(std::initializer_list<int> titles)
+    {
+        QList<TItemInfo> records;
+        for (int title : titles) {
+            TItemInfo r = Element(etTopic, esPending);
+            r.TitlePtr = title;
+            records << r;
+        }
+        WriteRecords(records);
+    }
     bool RecoverRegistriesSaved = false, CheckFilespaceSaved = false, TranslationSaved = false;
 };
 
@@ -131,13 +144,7 @@ TEST_F(RepairRegistries, PositionsAreKeptAndUsersComeFromTheElementRecords)
     EXPECT_EQ(add(text, "Gamma", 5), 7);
     int gamma = 7;
     text.AddPositionUser(gamma, 5);
-    QList<TItemInfo> records;
-    for (int title : {1, 2, 5, 6, 0, 7}) {
-        TItemInfo r = Element(etTopic, esPending);
-        r.TitlePtr = title;
-        records << r;
-    }
-    WriteRecords(records);
+    WriteTitledTopics({1, 2, 5, 6, 0, 7});
 
     OpenRepair().RecoverRegistries();
     EXPECT_FALSE(Repair->Quit);
@@ -164,6 +171,41 @@ TEST_F(RepairRegistries, PositionsAreKeptAndUsersComeFromTheElementRecords)
     const QList<QList<int32_t>> expected = {{1}, {2}, {}, {}, {3}, {4}, {6}};
     for (int p = 1; p <= 7; ++p)
         EXPECT_EQ(MemberUsers(rebuilt, p), expected[p - 1]) << p;
+    EXPECT_TRUE(RecoveryFiles().isEmpty()) << qPrintable(RecoveryFiles().join(", "));
+    CheckInvariants();
+}
+
+TEST_F(RepairRegistries, RTFTextsMoveIntoAStoreOfTheTextsInUse)
+{
+    TTextRegistry &text = *Db->TextRegistryExt();
+    const auto rtf = [](const QByteArray &words) {
+        return "{\\rtf1\\ansi " + words + " " + QByteArray(120, 'x') + "\\par}";
+    };
+    const auto integrate = [&](int position, const QByteArray &bytes) {
+        const QString file = Db->GetTempPath() + "/in.rtf";
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        text.IntegrateRTFFile(position, file, false);
+    };
+    const int a = add(text, "Alpha"), b = add(text, "Beta");
+    integrate(a, rtf("Alpha"));
+    integrate(b, rtf("Beta"));
+    // A longer text for Alpha leaves its first bytes unused in the store.
+    const QByteArray alpha = rtf("Alpha, longer");
+    integrate(a, alpha);
+    ASSERT_EQ(QFileInfo(text.RTFStoreName()).size(), rtf("Alpha").size() + rtf("Beta").size() + alpha.size());
+    WriteTitledTopics({1, a, b});
+
+    OpenRepair().RecoverRegistries();
+    EXPECT_FALSE(Repair->Quit);
+    ASSERT_TRUE(Reopen());
+    TTextRegistry &rebuilt = *Db->TextRegistryExt();
+    EXPECT_EQ(rebuilt.RTFFromPosition(a), alpha);
+    EXPECT_EQ(rebuilt.RTFFromPosition(b), rtf("Beta"));
+    EXPECT_EQ(rebuilt.ReadRecordAt(a).Format, 1);
+    EXPECT_EQ(QFileInfo(rebuilt.RTFStoreName()).size(), alpha.size() + rtf("Beta").size());
     EXPECT_TRUE(RecoveryFiles().isEmpty()) << qPrintable(RecoveryFiles().join(", "));
     CheckInvariants();
 }

@@ -119,6 +119,9 @@ public:
     int Reloads = 0;
     void SetModified(TModifyStatus flags) override { Modified << flags; }
     void SetElementReload(bool) override { ++Reloads; }
+    // The component numbers that are answers.
+    QList<int> Answers;
+    bool IsAnswer(int compNo) const override { return Answers.contains(compNo); }
     // The component area: 1000 x 500 pixels unless a test sets another.
     QSize AreaSize{1000, 500};
     QSize ComponentAreaSize() const override { return AreaSize; }

@@ -550,12 +550,16 @@ void TWeb::ApplyStyleSheet()
 
 void TWeb::SetDefaultFont(int &FontItem)
 {
+    TDatabase *db = Database();
     if (FontItem != 0) {
-        // Fonts of the font registry come with its records; until then the
-        // default font stays as it is.
+        TFontRegistry *fonts = db ? db->FontRegistryExt() : nullptr;
+        if (!fonts)
+            return;
+        DefaultFont = &FontDialogFont;
+        FontDialogFont = db->QuestionFont;
+        FontRecordToFont(FontDialogFont, fonts->GetFontRecord(FontItem));
         return;
     }
-    TDatabase *db = Database();
     if (SettingsInForce.UseHTMLFont && db)
         DefaultFont = Answer ? &db->AnswerFont : &db->QuestionFont;
 }

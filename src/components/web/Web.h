@@ -29,6 +29,7 @@
 #include "core/Fonts.h"
 #include "core/ServiceTypes.h"
 #include "core/WindowMessages.h"
+#include "registries/FontRecord.h"
 
 #include <QPointer>
 #include <QString>
@@ -41,8 +42,6 @@ class TWebPage;
 
 // The frame drawn on the body of a component that is not being edited.
 enum TBorderType : uint8_t { btNone, btFull, btInner, btPlainText, btEdit, btEML, btRTF };
-// The parts of a font that SetFontFields applies.
-enum TSetFontMode : uint8_t { sfAll, sfSize, sfStyle, sfColor, sfName, sfCharset };
 
 // Commands of the editing command group (the numbers the callers pass).
 inline constexpr int IDM_FONT = 90;

@@ -21,13 +21,11 @@
 #include "exchange/TitleMarkers.h"
 #include "platform/AnsiCodec.h"
 #include "platform/EventHold.h"
-#include "platform/ModalPresenter.h"
 #include "platform/WebBridge.h"
 #include "registries/ReferenceFormat.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDialog>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <cmath>
@@ -360,14 +358,9 @@ int TWeb::SpecialCommand(int Cmd, bool PromptUser)
         return 0;
     TFont font;
     GetFont(font);
-    QFontDialog dialog(FontToQFont(font), this);
-    dialog.setObjectName(QStringLiteral("FontDialog"));
-    dialog.setOption(QFontDialog::DontUseNativeDialog);
-    if (ShowModal(&dialog) == QDialog::Accepted) {
-        const TFont chosen = FontFromQFont(dialog.selectedFont(), font);
+    if (ChooseFont(font))
         for (TSetFontMode mode : {sfName, sfSize, sfStyle})
-            SetFontFields(chosen, mode);
-    }
+            SetFontFields(font, mode);
     return 0;
 }
 

@@ -335,6 +335,26 @@ TEST_F(WebCollectionFixture, TheDefaultFontIsTheQuestionOrAnswerFontWhenTheOptio
     Web.Answer = true;
     Web.SetDefaultFont(item);
     EXPECT_EQ(Web.DefaultFont, &Db->AnswerFont);
+
+    // A font member gives its own font; one that is gone becomes 0.
+    TFont member = Db->QuestionFont;
+    member.Name = QStringLiteral("Member Face");
+    member.Size = 20;
+    item = Db->FontRegistryExt()->AddFontRecord(
+        [&member] {
+            TFontRecord r;
+            FontToFontRecord(member, r);
+            return r;
+        }(),
+        QStringLiteral("Member"), false);
+    ASSERT_NE(item, 0);
+    Web.SetDefaultFont(item);
+    ASSERT_NE(Web.DefaultFont, nullptr);
+    EXPECT_EQ(Web.DefaultFont->Name, QStringLiteral("Member Face"));
+    EXPECT_EQ(Web.DefaultFont->Size, 20);
+    item = Db->FontRegistry->LastPosition + 1;
+    Web.SetDefaultFont(item);
+    EXPECT_EQ(item, 0);
 }
 
 TEST_F(WebFixture, ElementsAreFoundByTheirIdIgnoringCase)

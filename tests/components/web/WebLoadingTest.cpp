@@ -239,7 +239,10 @@ TEST_F(WebCollectionFixture, MarkupWithoutTextIsNamedByItsSource)
     int p = position;
     EXPECT_EQ(Db->TextRegistry->GetName(p), QStringLiteral("HTML: <img src=\"x.png\">"));
     EXPECT_FALSE(Web.Modified);
-    EXPECT_EQ(Web.TheBorderType, btPlainText); // no page file slot yet
+    // The page went to a slot of its own, which the frame follows.
+    EXPECT_EQ(Web.TheBorderType, btInner);
+    EXPECT_NE(Web.TheTextSlot, 0);
+    EXPECT_TRUE(Db->TextRegistryExt()->HTMLFromPosition(position).contains(QStringLiteral("x.png")));
 }
 
 TEST_F(WebCollectionFixture, TheFrameAfterSavingFollowsTheSlotAndTheDocumentKind)
