@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -655,4 +656,24 @@ QByteArray DocumentToRTF(const QTextDocument &Doc)
     }
     rtf += "\\viewkind4\\uc1\r\n" + body + "}\r\n";
     return rtf;
+}
+
+QString RTFToHTMLBody(const QByteArray &RTF)
+{
+    QTextDocument doc;
+    RTFToDocument(RTF, doc);
+    if (doc.toPlainText().trimmed().isEmpty())
+        return QString();
+    // The document's page: only what stands in its body is the text's.
+    const QString page = doc.toHtml();
+    const qsizetype open = page.indexOf(QLatin1String("<body"), 0, Qt::CaseInsensitive);
+    const qsizetype start = open < 0 ? -1 : page.indexOf(u'>', open);
+    const qsizetype end = page.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive);
+    if (start < 0 || end < start)
+        return QString();
+    QString body = page.mid(start + 1, end - start - 1).trimmed();
+    // The editor's own style properties mean nothing to a browser.
+    static const QRegularExpression own(QStringLiteral(" ?-qt-[a-z-]+:[^;\"]*;"));
+    body.remove(own);
+    return body;
 }

@@ -29,6 +29,11 @@ QString RTFToPlainText(const QByteArray &RTF);
 // styles and colours; a line break is U+2028, as a rich edit keeps it.
 void RTFToDocument(const QByteArray &RTF, QTextDocument &Doc);
 
+// The RTF document as the inner HTML of a page's body: paragraphs with their
+// alignment, runs of text in spans with their face, size, styles and colours,
+// line breaks as "<br />". Empty when the RTF holds no text.
+QString RTFToHTMLBody(const QByteArray &RTF);
+
 // The document as RTF in the Windows-1252 code page: a font and a colour
 // table, each paragraph with its alignment, each run of text as a group with
 // its face, size, styles and colours ("\cf" for the text colour, "\highlight"

@@ -12,7 +12,7 @@
 #include "core/StrUtils.h"
 #include "memory/MemoryModel.h"
 #include "memory/MemoryServices.h"
-#include "memory/OlderAlgorithm.h"
+#include "memory/older/OlderAlgorithm.h"
 #include "planning/PlanningServices.h"
 #include "platform/FileStream.h"
 #include "platform/IniFile.h"

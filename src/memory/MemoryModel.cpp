@@ -38,7 +38,7 @@ int IntervalCategory(double interval)
         return 1;
     }
     int k = 1;
-    while (k < 13 && interval - 0.1 > double(k - 1) * (k - 1))
+    while (k < 13 && interval - 0.1 > std::ldexp(1.0, k - 1))
         ++k;
     return k;
 }

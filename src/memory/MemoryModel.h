@@ -64,7 +64,8 @@ void InitOptimizationData(int element, TItemOptimizationData &data);
 // after a report for a value that is not a number.
 int AFactorCategory(int kind, double aFactor);
 
-// The interval class 1..13: the smallest k >= 1 with interval - 0.1 <= (k - 1)^2.
+// The interval class 1..13: the smallest k >= 1 with interval - 0.1 <=
+// 2^(k - 1) (1 up to 1.1 days, 2 up to 2.1, 3 up to 4.1, ... 13 above 2048.1).
 int IntervalCategory(double interval);
 
 // Moves a topic's A-Factor after its interval changed: intervals of 0 count as

@@ -96,8 +96,10 @@ public:
     virtual void ComputeDSRHistory(const TRepHistory &records, TDSRArray &states);
     // The memory model's expected recall (MemoryMatrices.h).
     virtual double PredictedRetrievability(double expR, double stability, double difficulty);
-    virtual int DisperseInterval(int interval, double spread) { return interval; }
-    virtual double FIToIntervalRatio(double forgettingIndex) { return 0; }
+    // The older algorithm's dispersal of an interval, rounded, and the
+    // retention a forgetting index gives (OlderInterval.h, OlderServices.h).
+    virtual int DisperseInterval(int interval, double spread);
+    virtual double FIToIntervalRatio(double forgettingIndex);
     // The collection's optimisation record: taken when the collection has
     // opened, released at close; CreateOptimizationRecord fills a record with
     // the defaults (OptimizationRecord.h).

@@ -133,10 +133,22 @@ public:
     bool ImageAlreadyImported(const QString &ImageURL, const QString &ThumbURL, const QString &PageURL,
                               int &ImagePosit);
 
+    // ---- Texts shown in HTML components ----
+    // Shows text member Posit (following its redirection, which Posit then
+    // names) in the component, by its format: an HTML member as its page, an
+    // e-mail member as its message, a plain one as its text; an RTF member
+    // shows its plain text at once and asks the element window
+    // (WM_QV_LOADRTFINTOHTML with the component and the displayed element)
+    // to convert it with LoadRTFToAWeb. The component's position becomes
+    // Posit; position 0 empties it.
+    void LoadHTMFromPosition(TWeb *AWeb, int &Posit);
     // Shows the member's text (its name; none for position 0) in the HTML
-    // component as plain text. A video code shows as its text until the
-    // video player page is built.
+    // component as plain text; a video code goes to the video view.
     void LoadWebText(TWeb *AWeb, int Posit);
+    // Converts RTF member Posit into the component's body as HTML (the
+    // member's plain text when the RTF holds none), scrolled to the top and
+    // marked modified, so that it is saved as an HTML text.
+    void LoadRTFToAWeb(TWeb *AWeb, int &Posit);
 
 protected:
     TRegistry *TextLexicon() const override { return TheType == rtText ? LexiconRegistry : nullptr; }
@@ -149,6 +161,11 @@ private:
     QByteArray ReadRTFBytes(const QString &store, int Pos, int Len);
     void LoadRTFFromStore(QTextEdit *RichEdit, int Posit);
     void ReplaceInRTF(int Posit, const QString &OldStr, const QString &NewStr, unsigned Options);
+    // The views of LoadHTMFromPosition: an HTML member's page; an e-mail
+    // member's message; a video code.
+    void LoadHTMLFileView(TWeb *AWeb, int Posit);
+    void LoadEMLView(TWeb *AWeb, int Posit);
+    void LoadYouTubeView(TWeb *AWeb, const QString &Text);
 };
 
 class TTemplateRegistry : public TRegistry {

@@ -201,3 +201,20 @@ TEST(RtfCodec, EmptyDocument)
 }
 
 } // namespace
+
+TEST(RtfCodec, HTMLBodyKeepsFormatsAndNothingOfThePage)
+{
+    const QString html = RTFToHTMLBody(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs28 Caf\\'e9 {\\b bold}\\line next\\par\\qc centred\\par}");
+    EXPECT_FALSE(html.contains(QLatin1String("<body"), Qt::CaseInsensitive)) << html.toStdString();
+    EXPECT_FALSE(html.contains(QLatin1String("<style"), Qt::CaseInsensitive));
+    EXPECT_FALSE(html.contains(QLatin1String("-qt-"))) << html.toStdString();
+    EXPECT_TRUE(html.startsWith(QLatin1String("<p"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("Caf\u00e9")));
+    EXPECT_TRUE(html.contains(QLatin1String("font-weight:700"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QLatin1String("Arial")));
+    EXPECT_TRUE(html.contains(QLatin1String("14pt")));
+    EXPECT_TRUE(html.contains(QLatin1String("<br />next")));
+    EXPECT_TRUE(html.contains(QLatin1String("align=\"center\"")));
+    EXPECT_EQ(RTFToHTMLBody("{\\rtf1\\ansi \\par}"), QString());
+}

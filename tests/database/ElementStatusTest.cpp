@@ -97,7 +97,7 @@ TEST_F(ElementStatus, MemorizingAPendingItemRepeatsItTodayAndDrillsIt)
     EXPECT_NEAR(h.ItemBurden.ToDouble(), 1.0, 1e-9);
     EXPECT_NEAR(Average(h.AII), 1, 1e-9);
     EXPECT_NEAR(Average(h.AIR), 1, 1e-9);
-    EXPECT_EQ(h.IntervalDistribution[1], 1); // interval 1: category 2
+    EXPECT_EQ(h.IntervalDistribution[0], 1); // interval 1: category 1
     EXPECT_EQ(DayFigures.MaxOutstanding, 1);
     EXPECT_EQ(SubsetOperationRecord.NOActs, 1);
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();

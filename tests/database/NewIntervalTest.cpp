@@ -336,7 +336,7 @@ TEST_F(NewInterval, GradingTwiceAndTheCommit)
     int oi16 = 0;
     double oi17 = 0;
     GetOutcomeIntervals(item, 4, oi16, oi17);
-    EXPECT_EQ(oi16, -1) << "the older algorithm's interval is not computed";
+    EXPECT_EQ(oi16, 7) << "reviewed again the same day, the optimum stays the scheduled interval";
     EXPECT_GT(oi17, 7);
     CheckInvariants();
 }

@@ -110,11 +110,14 @@ TEST(MemoryArithmetic, AFactorCategories)
 
 TEST(MemoryArithmetic, IntervalCategories)
 {
+    // Doubling classes: 1 up to 1.1 days, 2 up to 2.1, 3 up to 4.1, ... 13
+    // above 2048.1.
     const struct {
         double interval;
         int category;
-    } cases[] = {{0, 1}, {1, 2}, {1.1, 2}, {2, 3}, {4, 3}, {4.1, 3}, {4.2, 4}, {9, 4}, {10, 5},
-                 {144, 13}, {145, 13}, {1000, 13}, {-5, 1}};
+    } cases[] = {{0, 1},   {1, 1},     {1.1, 1},    {1.2, 2},    {2.1, 2},     {2.2, 3},  {4.1, 3},
+                 {4.2, 4}, {100, 8},   {128.1, 8},  {128.2, 9},  {2048.1, 12}, {2048.2, 13}, {5000, 13},
+                 {-5, 1}};
     for (const auto &c : cases)
         EXPECT_EQ(IntervalCategory(c.interval), c.category) << c.interval;
 }

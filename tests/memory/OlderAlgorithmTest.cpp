@@ -1,8 +1,9 @@
 // The older algorithm's optimisation record, its categories and the outcome
 // of a repetition on the working copy.
-#include "memory/OlderAlgorithm.h"
-#include "memory/OptimizationRecord.h"
+#include "memory/older/OlderAlgorithm.h"
+#include "memory/older/OptimizationRecord.h"
 
+#include "core/RandomNumbers.h"
 #include "core/Real48.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
@@ -149,6 +150,7 @@ protected:
         d.Repetitions = 4;
         d.AFactor = 2.5;
         d.UFactor = 2;
+        d.RequestedFI = 10;
         d.NewInterval = -1;
         return d;
     }
@@ -182,8 +184,9 @@ TEST_F(OlderAlgorithm, OutcomeCounters)
         EXPECT_EQ(d.Repetitions, c.clampedRepetitions) << c.name;
         EXPECT_EQ(d.Lapses, c.clampedLapses) << c.name;
         EXPECT_EQ(d.LastRepetition, 112) << c.name;
-        EXPECT_EQ(d.NewAFactor, 2.5) << c.name;
-        EXPECT_EQ(d.RepetitionsCategory, 1) << c.name;
+        EXPECT_EQ(d.RepetitionsCategory == 1, c.repetitions == 0) << c.name;
+        EXPECT_GE(d.NewInterval, 1) << c.name;
+        EXPECT_EQ(d.NI16, d.NewInterval) << c.name;
     }
     EXPECT_EQ(Messages.Shown(), 0);
 }
@@ -196,16 +199,15 @@ TEST_F(OlderAlgorithm, OutcomeIntervalsAndFactors)
     EXPECT_EQ(d.UsedInterval, 12);
     EXPECT_DOUBLE_EQ(d.UFactor, 12.0 / 10 * 2);
     EXPECT_EQ(d.TheFirstGrade, 4);
-    EXPECT_EQ(d.NewInterval, -1) << "the older interval is not computed";
 
     // The first repetition after memorising keeps its grade as the first
     // grade; an interval of 0 counts as 1 for the U-Factor.
-    d = Outcome(3);
+    d = Outcome(2);
     d.Repetitions = 1;
     d.OldInterval = 0;
     d.UsedInterval = 0;
     ComputeRepetitionParameters(d);
-    EXPECT_EQ(d.TheFirstGrade, 3);
+    EXPECT_EQ(d.TheFirstGrade, 2);
     EXPECT_EQ(d.OldInterval, 1);
     EXPECT_EQ(d.UsedInterval, 0) << "not measured without a scheduled interval";
     EXPECT_EQ(d.UFactor, 0);
@@ -218,8 +220,11 @@ TEST_F(OlderAlgorithm, OutcomeIntervalsAndFactors)
     ComputeRepetitionParameters(d);
     EXPECT_EQ(d.OldInterval, 0);
     EXPECT_EQ(d.UFactor, 0);
+    EXPECT_EQ(d.NewRepetitions, 1);
+    EXPECT_EQ(d.NewLapses, 0);
+    EXPECT_DOUBLE_EQ(d.NewUFactor, d.NewInterval);
     EXPECT_EQ(Messages.Shown(), 0);
-    EXPECT_EQ(TemporaryOptimizationRecord(), Record) << "the matrices are not taught yet";
+    EXPECT_EQ(TemporaryOptimizationRecord(), Record) << "memorising teaches the matrices nothing";
 }
 
 // Grading twice before the commit: each outcome starts from the committed
@@ -227,23 +232,31 @@ TEST_F(OlderAlgorithm, OutcomeIntervalsAndFactors)
 // matrices), so that the commit never writes an older copy back.
 TEST_F(OlderAlgorithm, EveryOutcomeStartsFromTheCommittedRecord)
 {
+    SetRandomForTesting([] { return 0.25; });
+    TItemOptimizationData alone = Outcome(4);
+    ComputeRepetitionParameters(alone);
+    const QByteArray learned = TemporaryOptimizationRecord();
+    EXPECT_NE(learned, Record);
+
     TItemOptimizationData first = Outcome(2);
     ComputeRepetitionParameters(first);
     EXPECT_TRUE(TemporaryRecordChanged());
     TItemOptimizationData second = Outcome(4);
     ComputeRepetitionParameters(second);
-    EXPECT_EQ(TemporaryOptimizationRecord(), Record);
+    EXPECT_EQ(TemporaryOptimizationRecord(), learned);
     EXPECT_EQ(second.NewRepetitions, 5);
     EXPECT_EQ(second.NewLapses, 0);
+    EXPECT_EQ(second.NewInterval, alone.NewInterval);
+    EXPECT_EQ(second.NewAFactor, alone.NewAFactor);
 
     CommitOptimizationRecord(second);
     EXPECT_FALSE(TemporaryRecordChanged());
-    Record.fill('\x11'); // the collection resets its record
+    EXPECT_EQ(Record, learned);
+    CreateOptimizationRecord(Record); // the collection resets its record
     TItemOptimizationData next = Outcome(4);
     ComputeRepetitionParameters(next);
-    EXPECT_EQ(TemporaryOptimizationRecord(), Record);
-    CommitOptimizationRecord(next);
-    EXPECT_EQ(Record, QByteArray(OptimizationRecordSize, '\x11'));
+    EXPECT_EQ(TemporaryOptimizationRecord(), learned) << "learned once from the reset record";
+    SetRandomForTesting({});
     EXPECT_EQ(Messages.Shown(), 0);
 }
 

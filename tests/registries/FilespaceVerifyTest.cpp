@@ -64,6 +64,33 @@ TEST_F(FilespaceVerification, MembersSharingASlotGetSlotsOfTheirOwn)
     EXPECT_EQ(Done, 10.0 * (r.TextRegistry->GetLastPosition() + 4 + r.Filespace->AllocatedSlots));
 }
 
+TEST_F(FilespaceVerification, AMemberWhoseCopyFailsKeepsTheSharedSlot)
+{
+    Allocate(20);
+    TRegistry &images = *Db->ImageRegistry;
+    const int first = Member(images, "first", 14, 5);
+    const int second = Member(images, "second", 14, 5);
+    Write(SlotFile(14, "png"), "png picture");
+    {
+        // Copies of more than four bytes fail.
+        TRDatabase &r = OpenRepair();
+        TCancelledCopies cancelled;
+        EXPECT_FALSE(Verify(r));
+    }
+    TRDatabase &r = *Repair;
+    EXPECT_EQ(r.ImageRegistry->SlotFromPosition(first), 14);
+    EXPECT_EQ(r.ImageRegistry->SlotFromPosition(second), 14);
+    EXPECT_EQ(Read(SlotFile(14, "png")), "png picture");
+    const QString report = ReportText();
+    EXPECT_TRUE(report.contains("Cannot copy the file of a shared filespace slot #14\r\n   "
+                                + r.ImageRegistry->MemberStr(second) + "\r\n   The member keeps the shared slot"))
+        << qPrintable(report);
+    // The slot taken for the copy is free again, and holds nothing.
+    for (int slot = 1; slot <= r.Filespace->AllocatedSlots; ++slot)
+        if (slot != 14)
+            EXPECT_TRUE(Listed(r).contains(slot)) << slot;
+}
+
 TEST_F(FilespaceVerification, MembersSharingASlotAboveTheFileSpaceAreToldApart)
 {
     TRegistry &images = *Db->ImageRegistry;

@@ -28,6 +28,10 @@ bool OptimizationRecordAllocated();
 // outcome that was not committed.
 const QByteArray &TemporaryOptimizationRecord();
 bool TemporaryRecordChanged();
+// The working copy that the steps of an outcome change, and the collection's
+// committed record that the fits read. Both throw when no record is held.
+QByteArray &WorkingOptimizationRecord();
+const QByteArray &CommittedOptimizationRecord();
 // The collection's record into the working copy, and back.
 void SetTemporaryOptimizationRecord();
 void UpdateOptimizationRecord();
@@ -35,11 +39,12 @@ void UpdateOptimizationRecord();
 // The outcome of one graded repetition on the working copy: the used
 // interval, the new repetition and lapse counts (a failing grade restarts the
 // repetitions and counts a lapse unless the item was never repeated), the
-// first grade, the U-Factor including the interval just used, and the
-// repetition day. The older algorithm's matrix steps, its new A-Factor and
-// its interval are not computed yet: the working copy stays as committed,
-// the A-Factor is kept and the older intervals stay as preset. A failure is
-// reported and ends the steps.
+// first grade, the U-Factor including the interval just used; for an item
+// repeated before, its repetition category, the R-Factor of its cell, the
+// recomputed O-Factor matrix, the normalised grade and the grade curve;
+// then the new A-Factor, the first-grade curve, the dispersed new interval
+// (NI16 and NewInterval), the new U-Factor and the repetition day. A failure
+// is reported and ends the steps.
 void ComputeRepetitionParameters(TItemOptimizationData &data);
 // Makes an outcome permanent: the working copy becomes the collection's
 // record and the new counts, interval and factors become the current ones.

@@ -30,11 +30,13 @@
 // The three 20 x 20 matrices of the record.
 enum class TOptimizationMatrix { OFM, RFM, Cases };
 
-// Field access at the record's offsets over the bytes of one record.
+// Field access at the record's offsets over the bytes of one record. A record
+// made over const bytes only reads: its setters throw.
 class TOptimizationRecord {
 public:
     // Throws ERangeError when bytes is not OptimizationRecordSize long.
     explicit TOptimizationRecord(QByteArray &bytes);
+    explicit TOptimizationRecord(const QByteArray &bytes);
 
     uint16_t Cell(TOptimizationMatrix matrix, int row, int column) const;
     void SetCell(TOptimizationMatrix matrix, int row, int column, uint16_t value);
@@ -62,8 +64,13 @@ public:
 private:
     char *at(int offset, int size);
     const char *at(int offset, int size) const;
-    QByteArray &FBytes;
+    QByteArray *FBytes;
+    const QByteArray &FConstBytes;
 };
+
+// Round(value) as the record stores a word (a real x 1000 or x 10,000);
+// ERangeError for a value outside 0..65535 or not a number.
+uint16_t StoredWord(double value);
 
 // ---- Categories ----
 

@@ -1,4 +1,4 @@
-#include "memory/OptimizationRecord.h"
+#include "memory/older/OptimizationRecord.h"
 
 #include "core/Messages.h"
 #include "memory/MemoryServices.h"
@@ -50,15 +50,6 @@ int retentionByte(int row, int column, int u)
     return cellNumber(row, column) * CategoryCount + (u - 1);
 }
 
-// A value x 1000 or x 10,000 as the record keeps it.
-uint16_t storedWord(double value)
-{
-    const int64_t n = Round(value);
-    if (!std::isfinite(value) || n < 0 || n > UINT16_MAX)
-        throw ERangeError(QStringLiteral("Value out of range: %1").arg(value));
-    return uint16_t(n);
-}
-
 // The offset of value index of an array; ERangeError outside its range.
 int offsetOf(const TRecordArray &array, int index)
 {
@@ -68,24 +59,42 @@ int offsetOf(const TRecordArray &array, int index)
 
 } // namespace
 
+uint16_t StoredWord(double value)
+{
+    if (!std::isfinite(value) || value < -0.5 || value > UINT16_MAX + 0.5)
+        throw ERangeError(QStringLiteral("Value out of range: %1").arg(value));
+    const int64_t n = Round(value);
+    if (n < 0 || n > UINT16_MAX)
+        throw ERangeError(QStringLiteral("Value out of range: %1").arg(value));
+    return uint16_t(n);
+}
+
 // ---- TOptimizationRecord ----
 
-TOptimizationRecord::TOptimizationRecord(QByteArray &bytes) : FBytes(bytes)
+TOptimizationRecord::TOptimizationRecord(QByteArray &bytes) : FBytes(&bytes), FConstBytes(bytes)
 {
-    if (FBytes.size() != OptimizationRecordSize)
-        throw ERangeError(QStringLiteral("Wrong size of the optimization record: %1").arg(FBytes.size()));
+    if (FConstBytes.size() != OptimizationRecordSize)
+        throw ERangeError(QStringLiteral("Wrong size of the optimization record: %1").arg(FConstBytes.size()));
+}
+
+TOptimizationRecord::TOptimizationRecord(const QByteArray &bytes) : FBytes(nullptr), FConstBytes(bytes)
+{
+    if (FConstBytes.size() != OptimizationRecordSize)
+        throw ERangeError(QStringLiteral("Wrong size of the optimization record: %1").arg(FConstBytes.size()));
 }
 
 char *TOptimizationRecord::at(int offset, int size)
 {
     Q_ASSERT(offset >= 0 && offset + size <= OptimizationRecordSize);
-    return FBytes.data() + offset;
+    if (!FBytes)
+        throw Exception(QStringLiteral("The optimization record is read-only"));
+    return FBytes->data() + offset;
 }
 
 const char *TOptimizationRecord::at(int offset, int size) const
 {
     Q_ASSERT(offset >= 0 && offset + size <= OptimizationRecordSize);
-    return FBytes.constData() + offset;
+    return FConstBytes.constData() + offset;
 }
 
 uint16_t TOptimizationRecord::Cell(TOptimizationMatrix matrix, int row, int column) const
@@ -314,7 +323,7 @@ void CreateOptimizationRecord(QByteArray &record)
         TOptimizationRecord r(record);
         for (int row = 1; row <= CategoryCount; ++row)
             for (int column = 1; column <= CategoryCount; ++column) {
-                const uint16_t factor = storedWord(1000 * TheoreticalOFactor(row, column));
+                const uint16_t factor = StoredWord(1000 * TheoreticalOFactor(row, column));
                 r.SetCell(TOptimizationMatrix::Cases, row, column, 0);
                 r.SetCell(TOptimizationMatrix::RFM, row, column, factor);
                 r.SetCell(TOptimizationMatrix::OFM, row, column, factor);

@@ -1,9 +1,12 @@
-#include "memory/OlderAlgorithm.h"
+#include "memory/older/OlderAlgorithm.h"
 
 #include "core/Messages.h"
 #include "core/NumberDateFormat.h"
 #include "memory/MemoryFormulas.h"
 #include "memory/MemoryServices.h"
+#include "memory/older/GradeCurves.h"
+#include "memory/older/OFactorMatrix.h"
+#include "memory/older/OlderInterval.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -60,6 +63,16 @@ void ReleaseOptimizationRecord(const QByteArray &record)
 {
     if (working().Record == &record)
         working() = TWorkingCopy();
+}
+
+QByteArray &WorkingOptimizationRecord()
+{
+    return allocated().Copy;
+}
+
+const QByteArray &CommittedOptimizationRecord()
+{
+    return *allocated().Record;
 }
 
 bool OptimizationRecordAllocated()
@@ -128,8 +141,18 @@ void ComputeRepetitionParameters(TItemOptimizationData &data)
             if (data.OldInterval < 1)
                 data.OldInterval = 1;
             data.UFactor = double(data.UsedInterval) / data.OldInterval * data.UFactor;
+            data.RepetitionsCategory = EstimateRepetitionsCategory(data);
+            RecordOFactorChange(data, false);
+            UpdateRFactorMatrix(data);
+            RecomputeOFMatrix(allocated().Copy);
+            RecordOFactorChange(data, true);
+            NormalizeGrade(data);
+            UpdateGradeVsFIData(data.TheGrade, data.ExpectedFI);
         }
-        data.NewAFactor = data.AFactor;
+        data.NewAFactor = ComputeNewAFactor(data);
+        UpdateGradeVsAFactorData(data);
+        data.NI16 = data.NewInterval = NewIntervalFromOFMatrix(data);
+        data.NewUFactor = GetNewUFactor(data);
         data.LastRepetition = data.Today;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error computing repetition parameters\r\nChoose Esc or Cancel and quit Quorvalen"),

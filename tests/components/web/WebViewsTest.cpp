@@ -1,0 +1,208 @@
+// Members of the text registry shown in an HTML component, by their format.
+#include "components/web/WebFixture.h"
+
+#include "database/Database.h"
+#include "registries/Filespace.h"
+#include "registries/TextRegistry.h"
+
+#include <QFile>
+
+namespace {
+
+// Keeps the program's messages that reach it, with their parameters.
+class TMessageKeeper : public QWidget {
+public:
+    struct TKept {
+        int Number;
+        qintptr WParam, LParam;
+    };
+    QList<TKept> Kept;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (auto *m = dynamic_cast<TWindowMessage *>(e)) {
+            Kept.append({m->Number(), m->WParam, m->LParam});
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+QByteArray boldRTF(const QByteArray &plain, const QByteArray &bold)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 " + plain + " {\\b " + bold + "}\\par}";
+    while (rtf.size() < 120) // a text this short would be stored with a warning
+        rtf += ' ';
+    return rtf;
+}
+
+} // namespace
+
+class WebViews : public WebCollectionFixture {
+protected:
+    void SetUp() override
+    {
+        WebCollectionFixture::SetUp();
+        Texts = Db->TextRegistryExt();
+        ASSERT_NE(Texts, nullptr);
+    }
+    // A member of format 4 whose message file holds bytes (none: no file).
+    int MailMember(const QString &name, const QByteArray &bytes)
+    {
+        const int position = Texts->AddMemberWithUser(name, 1);
+        Texts->ChangeRecordAt(position, [this](TRegistryMemberRecord &r) {
+            r.Format = 4;
+            r.Slot = Db->Filespace->AllocateFileSpaceSlot(true, true);
+        });
+        int p = position;
+        TFileStatus status = fsNone;
+        const QString file = Texts->FileFromPosition(p, faPrimaryCreate, status);
+        if (!bytes.isEmpty()) {
+            QFile f(file);
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+        }
+        return position;
+    }
+    TTextRegistry *Texts = nullptr;
+};
+
+TEST_F(WebViews, AnHTMLMemberShowsItsPageOrItsTextWhenThePageIsLost)
+{
+    int position = Texts->SaveHTML(QStringLiteral("<p>A <b>page</b> of text</p>"));
+    ASSERT_NE(position, 0);
+    Web.TheTextSlot = 99;
+    Texts->LoadHTMFromPosition(&Web, position);
+    EXPECT_EQ(Web.Text(), QStringLiteral("A page of text"));
+    EXPECT_TRUE(Web.SourceText(false).contains(QStringLiteral("<b>page</b>")));
+    EXPECT_EQ(Web.TheTextPosit, position);
+    EXPECT_EQ(Web.TheTextSlot, Texts->SlotFromPosition(position));
+    EXPECT_FALSE(Web.Modified);
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+
+    int p = position;
+    TFileStatus status = fsNone;
+    const QString page = Texts->FileFromPosition(p, faFirst, status);
+    ASSERT_TRUE(QFile::remove(page));
+    Texts->LoadHTMFromPosition(&Web, position);
+    EXPECT_TRUE(Messages.Last().startsWith(QStringLiteral("HTML file not found!\r\nLoading plain text instead\r\n")
+                                           + Texts->MemberStr(position) + QStringLiteral("\r\nLost file: ") + page))
+        << Messages.Last().toStdString();
+    EXPECT_EQ(Web.Text(), QStringLiteral("A page of text"));
+    EXPECT_EQ(Web.TheTextSlot, 0);
+    EXPECT_EQ(Web.TheBorderType, btPlainText);
+}
+
+TEST_F(WebViews, PlainMembersVideoCodesAndPositionZero)
+{
+    int plain = Texts->AddMemberWithUser(QStringLiteral("Just <text>"), 1);
+    Texts->LoadHTMFromPosition(&Web, plain);
+    EXPECT_EQ(Web.Text(), QStringLiteral("Just <text>"));
+    EXPECT_EQ(Web.TheTextPosit, plain);
+    EXPECT_FALSE(Web.IsYouTube);
+
+    // A video code keeps its member: the component neither edits nor saves it.
+    const QString code = QStringLiteral("A talk {QuorvalenYouTube:abc123,0:05,1:00,0:00,0}");
+    int video = Texts->AddMemberWithUser(code, 1);
+    Texts->LoadHTMFromPosition(&Web, video);
+    EXPECT_TRUE(Web.IsYouTube);
+    EXPECT_EQ(Web.Text(), code);
+    EXPECT_EQ(Web.TheTextSlot, 0);
+    Web.SetState(true);
+    EXPECT_FALSE(Web.Editable);
+    EXPECT_EQ(Web.SaveHTML(), video);
+    EXPECT_EQ(Texts->GetFormat(video), 3);
+
+    int none = 0;
+    Texts->LoadHTMFromPosition(&Web, none);
+    EXPECT_EQ(Web.Text(), QString());
+    EXPECT_EQ(Web.TheTextPosit, 0);
+    EXPECT_FALSE(Web.IsYouTube);
+}
+
+TEST_F(WebViews, AnRTFMemberPostsItsConversionAndBecomesHTMLWhenSaved)
+{
+    TMessageKeeper window;
+    Doubles.ElementWindow.Owner = &window;
+    Doubles.ElementWindow.Element = 17;
+    Web.TheParentForm = &window;
+    Web.Tag = 3;
+    int member = Texts->AddMemberWithUser(QStringLiteral("Plain bold"), 1);
+    Texts->IntegrateRTFFile(member, [this] {
+        const QString file = Db->GetTempPath() + QStringLiteral("/b.rtf");
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(boldRTF("Plain", "bold"));
+        return file;
+    }(), false);
+    ASSERT_EQ(Texts->GetFormat(member), 1);
+
+    Texts->LoadHTMFromPosition(&Web, member);
+    EXPECT_EQ(Web.Text(), QStringLiteral("Plain bold")); // the plain text meanwhile
+    EXPECT_EQ(Web.TheTextPosit, member);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.Kept.size(), 1);
+    EXPECT_EQ(window.Kept[0].Number, WM_QV_LOADRTFINTOHTML);
+    EXPECT_EQ(window.Kept[0].WParam, 3);
+    EXPECT_EQ(window.Kept[0].LParam, 17);
+
+    // The element window's handler converts it.
+    Web.HadReferences = true;
+    Texts->LoadRTFToAWeb(&Web, member);
+    EXPECT_EQ(Web.Text(), QStringLiteral("Plain bold"));
+    EXPECT_TRUE(Web.SourceText(false).contains(QStringLiteral("font-weight")));
+    EXPECT_TRUE(Web.Modified);
+    EXPECT_FALSE(Web.HadReferences);
+    EXPECT_EQ(Web.GetScrollTop(), 0);
+    EXPECT_EQ(Web.SaveHTML(), member);
+    EXPECT_EQ(Texts->GetFormat(member), 2);
+    EXPECT_TRUE(Texts->HTMLFromPosition(member).contains(QStringLiteral("bold")));
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+}
+
+TEST_F(WebViews, AnRTFMemberWithoutRTFConvertsToItsName)
+{
+    int member = Texts->AddMemberWithUser(QStringLiteral("Only & the name"), 1);
+    Texts->LoadRTFToAWeb(&Web, member);
+    EXPECT_EQ(Web.Text(), QStringLiteral("Only & the name"));
+    EXPECT_TRUE(Web.Modified);
+}
+
+TEST_F(WebViews, AMailMemberShowsInTheMailFrameAndOnlyReadsElsewhere)
+{
+    SettingsInForce.MarkStatusBorders = true;
+    int mail = MailMember(QStringLiteral("Hello from the list"),
+                          "From: a@example.org\r\nSubject: Hello\r\n\r\nHello from the list\r\n");
+    Texts->LoadHTMFromPosition(&Web, mail);
+    EXPECT_EQ(Web.Text(), QStringLiteral("Hello from the list"));
+    EXPECT_EQ(Web.TheTextSlot, Texts->SlotFromPosition(mail));
+    EXPECT_EQ(Web.TheBorderType, btEML);
+    EXPECT_FALSE(Web.ReadOnly);
+
+    QWidget other;
+    Web.TheParentForm = &other;
+    Texts->LoadHTMFromPosition(&Web, mail);
+    EXPECT_TRUE(Web.ReadOnly);
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+}
+
+TEST_F(WebViews, ALostMailFileShowsTheTextAndAnUpgradingCollectionNothing)
+{
+    int mail = MailMember(QStringLiteral("Lost message"), QByteArray());
+    int p = mail;
+    TFileStatus status = fsNone;
+    const QString file = Texts->FileFromPosition(p, faFirst, status);
+    Texts->LoadHTMFromPosition(&Web, mail);
+    EXPECT_TRUE(Messages.Last().startsWith(QStringLiteral("EML file not found!\r\nLoading plain text instead\r\n")
+                                           + Texts->MemberStr(mail) + QStringLiteral("\r\nLost file: ") + file))
+        << Messages.Last().toStdString();
+    EXPECT_EQ(Web.Text(), QStringLiteral("Lost message"));
+
+    Scene.Show(QStringLiteral("before"));
+    UpgradePending = true;
+    Texts->LoadHTMFromPosition(&Web, mail);
+    UpgradePending = false;
+    EXPECT_EQ(Web.Text(), QStringLiteral("before"));
+    EXPECT_EQ(Messages.Shown(), 1);
+}
