@@ -23,8 +23,19 @@ public:
     const QString &BackListFile() const { return FBackListFile; }
     // Moves the forward list back onto the back list.
     virtual void Order() {}
-    // The element visited before current (0 when there is none).
+    // Adds the element left to the back list (after Order).
+    virtual void AddElement(int element) {}
+    // The element visited before current (0 when there is none); current and
+    // the element returned go onto the forward list.
     virtual int Back(int current) { return 0; }
+    // The next element of the forward list, moved onto the back list (0 when
+    // there is none).
+    virtual int Ahead() { return 0; }
+    // Drops the forward list's first element (one found to be deleted).
+    virtual void DropAhead() {}
+    // The lengths of the two lists.
+    virtual int BackCount() const { return 0; }
+    virtual int AheadCount() const { return 0; }
 
 private:
     QString FBackListFile;
@@ -57,6 +68,9 @@ public:
     virtual void UnRestore(int element) {}
     virtual void ExpandNode(int element) {}
     virtual void MakeVisible(int element, bool clearSelection) {}
+    // Deletes the tree's current element with its branch (with ask: after the
+    // question) and moves the selection on; true when it deleted.
+    virtual bool DeleteCurrentElement(bool ask) { return false; }
     // Redraws the element's icon after a change of its type or status.
     virtual void UpdateIcon(int element) {}
     // Shows the element's new title in both knowledge-tree windows.

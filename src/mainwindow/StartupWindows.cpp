@@ -1,14 +1,11 @@
 #include "mainwindow/StartupWindows.h"
 
-#include "database/Database.h"
+#include "elementwindow/ElWindForm.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/QVMain.h"
 #include "mainwindow/StatusBar.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QLabel>
-#include <QVBoxLayout>
 
 TStartupWindows &StartupWindows()
 {
@@ -40,7 +37,7 @@ void CreateStartupWindows(TAboutBox *aboutBox)
     w.Back = placeholder("Back", QStringLiteral("Background"));
     w.Ancestors = placeholder("Ancestors", QStringLiteral("Ancestors"));
     w.StatBar = new TStatBar;
-    w.ElWind = new TElementWindowPlaceholder;
+    w.ElWind = new TElWindForm;
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         QApplication::setWindowIcon(w.QVMain->windowIcon());
     w.ElDataWind = placeholder("ElDataWind", QStringLiteral("Element data"));
@@ -65,95 +62,4 @@ void FreeStartupWindows()
     }
     delete w.QVMain.data();
     w.QVMain = nullptr;
-}
-
-// ---- The element window's placeholder ----
-
-TElementWindowPlaceholder::TElementWindowPlaceholder(QWidget *parent) : QMainWindow(parent)
-{
-    setObjectName(QStringLiteral("ElWind"));
-    setWindowTitle(QStringLiteral("Element Window"));
-    auto *central = new QWidget(this);
-    auto *layout = new QVBoxLayout(central);
-    CaptionPanel = new QLabel(QStringLiteral("QV18"), central);
-    CaptionPanel->setObjectName(QStringLiteral("CaptionPanel"));
-    CaptionPanel->setToolTip(QStringLiteral("Current collection name, collection folder and version of Quorvalen"));
-    ElementView = new QLabel(central);
-    ElementView->setObjectName(QStringLiteral("ElementView"));
-    ElementView->setAlignment(Qt::AlignCenter);
-    ElementView->setWordWrap(true);
-    QFont big = ElementView->font();
-    big.setPointSize(big.pointSize() + 6);
-    ElementView->setFont(big);
-    layout->addWidget(CaptionPanel);
-    layout->addWidget(ElementView, 1);
-    setCentralWidget(central);
-    FPrevious = Services().SetElementWindow(this);
-    FPreviousContract = SetElWindServices(this);
-}
-
-TElementWindowPlaceholder::~TElementWindowPlaceholder()
-{
-    if (Services().SetElementWindow(FPrevious) != this)
-        Services().SetElementWindow(nullptr);
-    if (SetElWindServices(FPreviousContract) != this)
-        SetElWindServices(nullptr);
-}
-
-void TElementWindowPlaceholder::SetCaptionText(const QString &text)
-{
-    CaptionPanel->setText(text);
-    setWindowTitle(text);
-}
-
-void TElementWindowPlaceholder::NewElement(int element)
-{
-    if (element == 0)
-        return;
-    FTheElement = element;
-    RefreshElement();
-}
-
-void TElementWindowPlaceholder::RefreshElement()
-{
-    TDatabase *db = Database();
-    if (FTheElement == 0 || !db || !db->Opened()) {
-        ElementView->clear();
-        return;
-    }
-    ElementView->setText(db->GetTitle(FTheElement) + QStringLiteral("\n\nElement #") + QString::number(FTheElement));
-}
-
-void TElementWindowPlaceholder::DestroyQVComponents()
-{
-    ElementView->clear();
-}
-
-void TElementWindowPlaceholder::DestroyTopic()
-{
-    FTheElement = 0;
-    ElementView->clear();
-}
-
-void TElementWindowPlaceholder::BringToFront()
-{
-    if (isMinimized())
-        showNormal();
-    raise();
-    activateWindow();
-}
-
-void TElementWindowPlaceholder::SetDefaultFocus()
-{
-    if (isVisible())
-        setFocus();
-}
-
-void TElementWindowPlaceholder::closeEvent(QCloseEvent *event)
-{
-    // The main window's close frees this window.
-    event->ignore();
-    StoreLastUsedLayout();
-    if (QWidget *main = StartupWindows().QVMain)
-        QMetaObject::invokeMethod(main, &QWidget::close, Qt::QueuedConnection);
 }

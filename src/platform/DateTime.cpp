@@ -4,7 +4,13 @@
 
 namespace {
 constexpr QDate kEpoch = QDate::fromJulianDay(2415019); // 30 December 1899, usable during static start-up
-QDateTime gFixedNow;
+// A function's own static, so that the values other files' static
+// initialisers take from Now() find it made.
+QDateTime &fixedNow()
+{
+    static QDateTime fixed;
+    return fixed;
+}
 } // namespace
 
 TDateTime QDateTimeToDateTime(const QDateTime &dt)
@@ -43,7 +49,7 @@ TDateTime EncodeTime(int hour, int minute, int second, int msec)
 
 TDateTime Now()
 {
-    return QDateTimeToDateTime(gFixedNow.isValid() ? gFixedNow : QDateTime::currentDateTime());
+    return QDateTimeToDateTime(fixedNow().isValid() ? fixedNow() : QDateTime::currentDateTime());
 }
 
 TDateTime Date()
@@ -53,5 +59,5 @@ TDateTime Date()
 
 void SetNowForTesting(const QDateTime &fixed)
 {
-    gFixedNow = fixed;
+    fixedNow() = fixed;
 }

@@ -1,6 +1,7 @@
 #include "platform/PaintBox.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 
 TPaintBox::TPaintBox(QWidget *parent) : QWidget(parent)
 {
@@ -21,28 +22,26 @@ void TPaintBox::Invalidate()
     update();
 }
 
-void TPaintBox::paintEvent(QPaintEvent *)
+void TPaintBox::paintEvent(QPaintEvent *event)
 {
     fitCanvas();
     QPainter painter(this);
-    painter.drawImage(0, 0, FCanvas);
+    painter.drawImage(event->rect(), FCanvas, event->rect());
 }
 
-void TPaintBox::resizeEvent(QResizeEvent *)
+void TPaintBox::resizeEvent(QResizeEvent *event)
 {
-    if (FCanvas.size() != size()) {
-        fitCanvas();
-        if (OnPaint)
-            OnPaint(FCanvas);
-    }
+    QWidget::resizeEvent(event);
+    if (FCanvas.size() != event->size().expandedTo(QSize(1, 1)))
+        Invalidate();
 }
 
 void TPaintBox::fitCanvas()
 {
-    const QSize wanted = size().expandedTo(QSize(1, 1));
-    if (FCanvas.size() == wanted)
+    const QSize size = this->size().expandedTo(QSize(1, 1));
+    if (FCanvas.size() == size)
         return;
-    QImage canvas(wanted, QImage::Format_RGB32);
+    QImage canvas(size, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     if (!FCanvas.isNull()) {
         QPainter painter(&canvas);

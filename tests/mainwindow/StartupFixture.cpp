@@ -69,6 +69,8 @@ StartupFixture::~StartupFixture()
 
 TQVMain *StartupFixture::Start(const QString &argument)
 {
+    // A new run starts without the activation lock that the last close left.
+    ActivationLock = false;
     CreateStartupWindows();
     Main()->OnEntry(argument);
     QCoreApplication::processEvents();

@@ -1,0 +1,955 @@
+// The element window's side of the components: the shown object and the
+// editing frame of each component, their display states and the display-at
+// rule, the rectangles in the component area, and the load, reload, save and
+// destroy cycle of the shown element's components.
+#include "elementwindow/ElWind.h"
+
+#include "components/ComponentEditor.h"
+#include "components/TranslationEditor.h"
+#include "components/web/Web.h"
+#include "core/Fonts.h"
+#include "core/Messages.h"
+#include "core/StrUtils.h"
+#include "database/Database.h"
+#include "database/ItemInfo.h"
+#include "elementwindow/ElWindForm.h"
+#include "platform/PaintBox.h"
+#include "platform/Rounding.h"
+#include "registries/Filespace.h"
+#include "registries/Registry.h"
+#include "registries/TextRegistry.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+
+// The shown object of an ellipse, a rectangle or a rounded rectangle.
+class TShape : public QWidget {
+public:
+    TShape(QWidget *parent, TComponentType type) : QWidget(parent), FType(type) {}
+    QColor Brush = Qt::white;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Brush);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (FType == ctEllipse)
+            p.drawEllipse(r);
+        else if (FType == ctRRect)
+            p.drawRoundedRect(r, 8, 8);
+        else
+            p.drawRect(r);
+    }
+
+private:
+    TComponentType FType;
+};
+
+void tagAll(QWidget *object, int CompNo)
+{
+    object->setProperty("Tag", CompNo);
+    for (QWidget *child : object->findChildren<QWidget *>())
+        child->setProperty("Tag", CompNo);
+}
+
+} // namespace
+
+// ---- Access ----
+
+QWidget *TElWind::Object(int CompNo) const
+{
+    return CompNo >= 1 && CompNo <= MaxComponents ? Objects[CompNo - 1].data() : nullptr;
+}
+
+TComponentEditor *TElWind::Editor(int CompNo) const
+{
+    return CompNo >= 1 && CompNo <= MaxComponents ? Editors[CompNo - 1].data() : nullptr;
+}
+
+bool TElWind::IsEditorActive(int CompNo) const
+{
+    const TComponentEditor *editor = Editor(CompNo);
+    return editor && !editor->isHidden();
+}
+
+int TElWind::ComponentNo() const
+{
+    return ComponentData ? ComponentData->DComponentNo() : 0;
+}
+
+bool TElWind::InvalidComponentNo(int CompNo, const QString &Operation)
+{
+    if (!ComponentData)
+        return true;
+    if (CompNo == 0) {
+        ErrorMsg(QStringLiteral("Wrong component index: 0"));
+        return true;
+    }
+    if (CompNo < 0 || CompNo > ComponentNo()) {
+        ErrorMsg(QStringLiteral("The component does not exist\r\nOperation: ") + Operation
+                 + QStringLiteral("\r\nComponent #") + QString::number(CompNo) + QStringLiteral("\r\nComponent number: ")
+                 + QString::number(ComponentNo()));
+        return true;
+    }
+    return false;
+}
+
+bool TElWind::ValidCurrentComponent()
+{
+    if (TheCurrentComponent >= 1 && TheCurrentComponent <= ComponentNo())
+        return true;
+    TheCurrentComponent = 0;
+    return false;
+}
+
+TComponentType TElWind::GetType(int CompNo)
+{
+    if (CompNo == 0)
+        return ctNone;
+    if (InvalidComponentNo(CompNo, QStringLiteral("Retrieving component type")))
+        return ctNone;
+    return ComponentData->GetType(CompNo);
+}
+
+void TElWind::ComponentStr(int CompNo, QString &Text)
+{
+    try {
+        QString s = QStringLiteral("Component #") + QString::number(CompNo) + QStringLiteral(" (")
+                    + ComponentTypeName(ComponentData->GetType(CompNo)) + QStringLiteral("): \"")
+                    + ComponentData->GetRegisteredName(CompNo);
+        OneLineSpaces(s);
+        Text = s + QStringLiteral("\" ");
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot get component data"), e);
+    }
+}
+
+int TElWind::GetFirstComponentExt(int StartCompNo, TComponentTypeSet TypeSet, int &ItemNo)
+{
+    ItemNo = -1;
+    try {
+        const int count = ComponentNo();
+        if (StartCompNo < 1 || StartCompNo > count)
+            StartCompNo = 1;
+        for (int k = 0; k < count; ++k) {
+            const int i = (StartCompNo - 1 + k) % count + 1;
+            if (TypeSet.Contains(ComponentData->GetType(i))) {
+                ItemNo = ComponentData->GetComponentItem(i);
+                return i;
+            }
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error fetching the first component"), e);
+    }
+    return 0;
+}
+
+int TElWind::GetFirstComponent(int StartCompNo, TComponentTypeSet TypeSet)
+{
+    int item = 0;
+    return GetFirstComponentExt(StartCompNo, TypeSet, item);
+}
+
+int TElWind::GetFirstEmptyComponent(int StartCompNo, TComponentTypeSet TypeSet)
+{
+    try {
+        const int count = ComponentNo();
+        if (count == 0)
+            return 0;
+        if (StartCompNo < 1 || StartCompNo > count)
+            StartCompNo = 1;
+        for (int k = 0; k < count; ++k) {
+            const int start = (StartCompNo - 1 + k) % count + 1;
+            int item = 0;
+            const int found = GetFirstComponentExt(start, TypeSet, item);
+            if (found == start && item == 0)
+                return found;
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error searching for empty components"), e);
+    }
+    return 0;
+}
+
+int TElWind::GetFirstImageComponent()
+{
+    return GetFirstComponent(TheCurrentComponent, {ctImage});
+}
+
+int TElWind::GetComponentFromName(const QString &Name)
+{
+    for (int i = 1; i <= ComponentNo(); ++i)
+        if (ComponentData->GetRegisteredName(i, true) == Name)
+            return i;
+    return 0;
+}
+
+int TElWind::CountComponentType(TComponentTypeSet TypeSet, bool CanBeEmpty)
+{
+    int n = 0;
+    for (int i = 1; i <= ComponentNo(); ++i)
+        if (TypeSet.Contains(ComponentData->GetType(i)) && (CanBeEmpty || ComponentData->GetComponentItem(i) != 0))
+            ++n;
+    return n;
+}
+
+void TElWind::GetFirstHTMLText(QString &Text)
+{
+    Text.clear();
+    try {
+        if (ComponentNo() < 1)
+            return;
+        switch (ComponentData->GetType(1)) {
+        case ctHTM:
+            if (auto *web = qobject_cast<TWeb *>(Object(1)))
+                Text = web->SourceText(false);
+            else
+                Text = ComponentData->GetText(1);
+            break;
+        case ctText:
+        case ctRTF:
+            Text = ComponentData->GetText(1);
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot retrieve article text"), e);
+    }
+}
+
+bool TElWind::FirstTextComponent(QString &text, QString &htmlSource) const
+{
+    text.clear();
+    htmlSource.clear();
+    for (int i = 1; i <= ComponentNo(); ++i)
+        if (IsTextComponent(ComponentData->GetType(i))) {
+            text = ComponentData->GetText(i);
+            if (i == 1 && ComponentData->GetType(1) == ctHTM)
+                if (auto *web = qobject_cast<TWeb *>(Object(1)))
+                    htmlSource = web->SourceText(false);
+            return true;
+        }
+    return false;
+}
+
+void TElWind::DetectTitleComponent()
+{
+    TitleComponent = uint8_t(ComponentData ? ComponentData->FindFirstQTextComponent() : 0);
+}
+
+bool TElWind::ObjectPresent(int Posit, TComponentType CType)
+{
+    for (int i = 1; i <= ComponentNo(); ++i)
+        if (ComponentData->GetType(i) == CType && ComponentData->GetComponentItem(i) == Posit)
+            return true;
+    return false;
+}
+
+void TElWind::HideComponent(int CompNo)
+{
+    if (InvalidComponentNo(CompNo, QStringLiteral("Hide component")))
+        return;
+    if (TComponentEditor *editor = Editor(CompNo))
+        editor->hide();
+    if (QWidget *o = Object(CompNo))
+        o->hide();
+}
+
+void TElWind::ShowImageInPlace(QWidget *Image)
+{
+    if (!ValidCurrentComponent() || !Image)
+        return;
+    if (QWidget *o = Object(TheCurrentComponent))
+        o->hide();
+    int X, Y, W, H;
+    GetCors(TheCurrentComponent, X, Y, W, H);
+    Image->setParent(FForm->ComponentArea);
+    Image->setGeometry(X, Y, W, H);
+    Image->show();
+}
+
+void TElWind::MakeCurrent(int CompNo)
+{
+    if (CompNo >= 1 && CompNo <= ComponentNo())
+        TheCurrentComponent = uint8_t(CompNo);
+}
+
+// ---- Rectangles ----
+
+bool TElWind::IsAnswer(int compNo) const
+{
+    return compNo >= 1 && compNo <= ComponentNo() && ComponentData->IsAnswer(compNo);
+}
+
+bool TElWind::IsScaleable() const
+{
+    return ComponentData && ComponentData->ElementParameters.Scaleable();
+}
+
+void TElWind::GetCors(int CompNo, int &X, int &Y, int &W, int &H) const
+{
+    ComponentData->GetCors(CompNo, X, Y, W, H);
+}
+
+void TElWind::SetCors(int CompNo, int X, int Y, int W, int H)
+{
+    ComponentData->SetCors(CompNo, X, Y, W, H);
+    RestoreObjectCors(CompNo);
+}
+
+void TElWind::RestoreObjectCors(int CompNo)
+{
+    if (CompNo < 1 || CompNo > ComponentNo())
+        return;
+    int X, Y, W, H;
+    GetCors(CompNo, X, Y, W, H);
+    // The component area scrolls as a whole: its children sit at their own
+    // coordinates.
+    if (QWidget *o = Object(CompNo); o && o->parentWidget() == FForm->ComponentArea)
+        o->setGeometry(X, Y, std::max(W, 0), std::max(H, 0));
+    if (TComponentEditor *editor = Editor(CompNo)) {
+        const int dx = TComponentEditor::FrameDX(), dy = TComponentEditor::FrameDY();
+        editor->setGeometry(X - dx, Y - dy, std::max(W, 0) + 2 * dx, std::max(H, 0) + 2 * dy);
+    }
+}
+
+// ---- Load, create, show ----
+
+void TElWind::LoadComponents()
+{
+    TDatabase *db = OpenCollection();
+    if (!db || FTheElement == 0)
+        return;
+    try {
+        if (LoadedElement == FTheElement) {
+            ReloadComponents(false);
+            return;
+        }
+        SetWindowCaption(db->GetTitleExt(FTheElement, true, false));
+        DestroyQVComponents();
+        LoadedElement = FTheElement;
+        FTemplateUsed = db->GetTemplate(FTheElement);
+        if (ViewSource) {
+            ComponentData->Load(FTheElement);
+        } else {
+            auto source = NewComponentData(db);
+            auto templ = NewComponentData(db);
+            db->MergeComponentData(FTheElement, *source, *templ, *ComponentData);
+            source->DisposeData();
+            templ->DisposeData();
+        }
+        ComponentData->ParentElWind = this;
+        UseElementParameters();
+        SetModified(0);
+        CreateComponents();
+        DetectTitleComponent();
+        MustReloadComponents = false;
+        ResizeElWind();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot load components for ") + ElementText(FTheElement), e);
+    }
+}
+
+void TElWind::CreateComponents()
+{
+    try {
+        TheCurrentComponent = 0;
+        for (int i = 1; i <= ComponentNo(); ++i)
+            SetState(i, ElementState);
+        TheCurrentComponent = ComponentNo() > 0 ? 1 : 0;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot create components"), e);
+    }
+}
+
+void TElWind::SetComponentDisplayState()
+{
+    try {
+        for (int i = 1; i <= ComponentNo(); ++i)
+            SetState(i, stDisplay);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Failing to set component display state"), e);
+    }
+}
+
+void TElWind::SetState(int CompNo, TDisplayState TheState)
+{
+    if (InvalidComponentNo(CompNo, QStringLiteral("Setting state")))
+        return;
+    try {
+        THourglassScope busy(*this);
+        TUpdateLockScope lock(*this);
+        const bool frameAllocated = IsEditorAllocated(CompNo);
+        const bool objectLoaded = ComponentData->IsObjectLoaded(CompNo);
+        const bool frameActive = IsEditorActive(CompNo);
+        ComponentData->SetState(CompNo, TheState);
+        if (!Object(CompNo))
+            CreateComponentObject(CompNo);
+        if (!objectLoaded || !Object(CompNo))
+            LoadComponentObject(CompNo);
+        switch (TheState) {
+        case stEdit:
+        case stDrag:
+            if (!frameAllocated)
+                CreateComponentEditor(CompNo);
+            if (!frameActive)
+                SetObjectEditing(CompNo, true);
+            if (TComponentEditor *editor = Editor(CompNo))
+                editor->show();
+            if (TheState == stEdit)
+                ShowObject(CompNo, true);
+            break;
+        default:
+            if (frameActive) {
+                Editor(CompNo)->hide();
+                SetObjectEditing(CompNo, false);
+            }
+            ShowObject(CompNo, true);
+            break;
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error setting the state of component #") + QString::number(CompNo), e);
+    }
+}
+
+void TElWind::ShowObject(int CompNo, bool Showing)
+{
+    if (!ComponentData || InvalidComponentNo(CompNo, QStringLiteral("Showing object")))
+        return;
+    try {
+        QWidget *o = Object(CompNo);
+        if (!o)
+            return;
+        const bool visible = Showing && ComponentData->ShouldShow(CompNo);
+        if (visible && o->isHidden())
+            MakeCurrent(CompNo);
+        o->setVisible(visible);
+        const TDisplayState state = ComponentData->GetState(CompNo);
+        const bool editing = state == stEdit || state == stDrag;
+        switch (ComponentData->GetType(CompNo)) {
+        case ctText:
+            if (editing)
+                o->hide();
+            break;
+        case ctSpell:
+            if (editing)
+                o->hide();
+            else if (auto *memo = qobject_cast<QPlainTextEdit *>(o);
+                     memo && state == stNextRepetition && memo->toPlainText().isEmpty())
+                memo->setPlainText(ComponentData->GetText(CompNo));
+            break;
+        case ctSound:
+            if (ComponentData->GetPlayTime(CompNo) >> state & 1)
+                PlayComponent(CompNo);
+            break;
+        case ctRTF:
+            if (auto *edit = qobject_cast<QTextEdit *>(o)) {
+                QTextCursor cursor = edit->textCursor();
+                cursor.clearSelection();
+                edit->setTextCursor(cursor);
+                if (edit->hasFocus())
+                    SetLearnFocus();
+            }
+            break;
+        case ctHTM:
+            if (auto *web = qobject_cast<TWeb *>(o)) {
+                if (state == stEdit) {
+                    web->SetState(true);
+                    web->setFocus();
+                } else {
+                    if (state == stDisplay)
+                        RestoreObjectCors(CompNo);
+                    web->SetState(false);
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error showing component ") + QString::number(CompNo) + QStringLiteral(" object"), e);
+    }
+}
+
+void TElWind::CreateComponentObject(int CompNo)
+{
+    try {
+        QWidget *area = FForm->ComponentArea;
+        QWidget *o = nullptr;
+        const TComponentType type = ComponentData->GetType(CompNo);
+        switch (type) {
+        case ctText: {
+            auto *label = new QLabel(area);
+            label->setWordWrap(true);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            o = label;
+            break;
+        }
+        case ctSpell: {
+            auto *memo = new QPlainTextEdit(area);
+            memo->setFont(area->font());
+            o = memo;
+            break;
+        }
+        case ctImage: {
+            auto *image = new QLabel(area);
+            image->setScaledContents(true);
+            o = image;
+            break;
+        }
+        case ctEllipse:
+        case ctRect:
+        case ctRRect:
+            o = new TShape(area, type);
+            break;
+        case ctScript:
+        case ctBinary: {
+            auto *b = new QToolButton(area);
+            b->setFocusPolicy(Qt::NoFocus);
+            o = b;
+            break;
+        }
+        case ctRTF: {
+            auto *edit = new QTextEdit(area);
+            edit->setReadOnly(true);
+            edit->setLineWrapMode(QTextEdit::WidgetWidth);
+            edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            edit->setFrameShape(QFrame::NoFrame);
+            o = edit;
+            break;
+        }
+        case ctHTM: {
+            auto *web = new TWeb(area);
+            web->Tag = CompNo;
+            web->TheParentForm = FForm;
+            o = web;
+            break;
+        }
+        case ctSound:
+        case ctVideo:
+        case ctOLE:
+        default: {
+            // The players and OLE containers come with their own code.
+            auto *box = new QLabel(area);
+            box->setAlignment(Qt::AlignCenter);
+            box->setFrameShape(QFrame::Box);
+            box->setText(type == ctOLE ? QStringLiteral("Quorvalen OLE") : ComponentTypeName(type));
+            o = box;
+            break;
+        }
+        }
+        o->hide();
+        o->setObjectName(QStringLiteral("Component%1").arg(CompNo));
+        tagAll(o, CompNo);
+        Objects[CompNo - 1] = o;
+        RestoreObjectCors(CompNo);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error creating object associated with component #") + QString::number(CompNo), e);
+    }
+}
+
+void TElWind::LoadComponentObject(int CompNo)
+{
+    try {
+        MarkedComponents[CompNo - 1] = 0;
+        QWidget *o = Object(CompNo);
+        TDatabase *db = Database();
+        if (!o)
+            return;
+        const TComponentType type = ComponentData->GetType(CompNo);
+        const TColor color = ComponentData->GetColor(CompNo);
+        switch (type) {
+        case ctText:
+            if (auto *label = qobject_cast<QLabel *>(o)) {
+                label->setText(ComponentData->GetText(CompNo));
+                label->setAlignment(ComponentData->GetAlignment(CompNo) == taCenter
+                                        ? Qt::AlignHCenter | Qt::AlignTop
+                                        : ComponentData->GetAlignment(CompNo) == taRightJustify
+                                              ? Qt::AlignRight | Qt::AlignTop
+                                              : Qt::AlignLeft | Qt::AlignTop);
+            }
+            break;
+        case ctImage:
+            if (auto *label = qobject_cast<QLabel *>(o); label && db && db->ImageRegistry) {
+                int position = ComponentData->GetImageItem(CompNo);
+                TFileStatus status = fsNone;
+                const QString file = position ? db->ImageRegistry->FileFromPosition(position, faFirst, status) : QString();
+                QPixmap picture;
+                if (!file.isEmpty() && status == fsExists && !picture.load(file))
+                    ErrorMsg(QStringLiteral("Error loading an image file"));
+                label->setPixmap(picture);
+            }
+            break;
+        case ctScript:
+        case ctBinary:
+            if (auto *b = qobject_cast<QToolButton *>(o))
+                b->setText(ComponentData->GetPlayButtonText(CompNo));
+            break;
+        case ctEllipse:
+        case ctRect:
+        case ctRRect:
+            if (color != -1)
+                static_cast<TShape *>(o)->Brush = ColorToQColor(color);
+            break;
+        case ctRTF:
+            if (auto *edit = qobject_cast<QTextEdit *>(o)) {
+                try {
+                    const int item = ComponentData->GetTextItem(CompNo);
+                    TTextRegistry *texts = db ? db->TextRegistryExt() : nullptr;
+                    edit->clear();
+                    if (texts && item > 0) {
+                        texts->LoadRichEditFromPosition(edit, item);
+                        if (edit->document()->isEmpty()) {
+                            ErrorMsg(QStringLiteral("Empty RTF text found\r\n") + texts->MemberStr(item));
+                            int named = item;
+                            edit->setPlainText(texts->GetName(named));
+                        }
+                    }
+                } catch (const std::exception &e) {
+                    ErrorMsgExc(QStringLiteral("Error updating RTF object"), e);
+                }
+            }
+            break;
+        case ctHTM:
+            if (auto *web = qobject_cast<TWeb *>(o)) {
+                try {
+                    web->ReadOnly = ComponentData->GetReadOnly(CompNo);
+                    if (web->ReadOnly)
+                        web->QuorvalenMenu = false;
+                    web->Answer = ComponentData->IsAnswer(CompNo);
+                    web->FullHTML = ComponentData->GetFullHTML(CompNo);
+                    if (!web->FullHTML)
+                        web->SetBorderType(btInner);
+                    const int item = ComponentData->GetTextItem(CompNo);
+                    TTextRegistry *texts = db ? db->TextRegistryExt() : nullptr;
+                    const QString html = texts && item > 0 ? texts->HTMLFromPosition(item) : QString();
+                    if (!html.isEmpty())
+                        web->SetText(html);
+                    else if (texts)
+                        texts->LoadWebText(web, item);
+                    RestoreObjectCors(CompNo);
+                } catch (const std::exception &e) {
+                    ErrorMsgExc(QStringLiteral("Error updating HTML object"), e);
+                }
+            }
+            break;
+        default:
+            break;
+        }
+        ComponentData->SetObjectLoaded(CompNo, true);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error loading object associated with component #") + QString::number(CompNo), e);
+    }
+}
+
+void TElWind::CreateComponentEditor(int CompNo)
+{
+    try {
+        auto *editor = new TComponentEditor(FForm->ComponentArea, this, CompNo);
+        editor->SetType(ComponentData->GetType(CompNo));
+        Editors[CompNo - 1] = editor;
+        RestoreObjectCors(CompNo);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot create component #") + QString::number(CompNo) + QStringLiteral(" editor"),
+                    e);
+    }
+}
+
+void TElWind::SetObjectEditing(int CompNo, bool Editing)
+{
+    TComponentEditor *editor = Editor(CompNo);
+    QWidget *o = Object(CompNo);
+    if (!editor || !o)
+        return;
+    // An HTML component is edited in place; its frame only sizes it.
+    if (ComponentData->GetType(CompNo) == ctHTM)
+        return;
+    if (Editing) {
+        editor->Hold(o);
+    } else {
+        editor->Hold(nullptr);
+        o->setParent(FForm->ComponentArea);
+        RestoreObjectCors(CompNo);
+    }
+}
+
+// ---- Reloading ----
+
+void TElWind::ReloadComponents(bool Force)
+{
+    if (!MustReloadComponents && !Force)
+        return;
+    try {
+        for (int i = 1; i <= ComponentNo(); ++i)
+            ReloadComponent(i);
+        MustReloadComponents = false;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot reload components"), e);
+    }
+}
+
+void TElWind::ReloadComponent(int CompNo)
+{
+    if (CompNo == 0) {
+        ReloadComponents(true);
+        return;
+    }
+    try {
+        switch (GetType(CompNo)) {
+        case ctEllipse:
+        case ctRect:
+        case ctRRect:
+        case ctScript:
+        case ctBinary:
+        case ctNone:
+            break;
+        default:
+            ReloadComponentObject(CompNo);
+            break;
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error reloading a component"), e);
+    }
+}
+
+void TElWind::ReloadComponentObject(int CompNo)
+{
+    try {
+        if (!Object(CompNo))
+            CreateComponentObject(CompNo);
+        LoadComponentObject(CompNo);
+        ShowObject(CompNo, true);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot reload a new member at position #")
+                        + QString::number(ComponentData->GetComponentItem(CompNo)),
+                    e);
+    }
+}
+
+void TElWind::ReloadDisplayedComponents(int CompNo, bool Force)
+{
+    if (CompNo == 0) {
+        for (int i = 1; i <= ComponentNo(); ++i)
+            ReloadDisplayedComponents(i, Force);
+        return;
+    }
+    if (CompNo < 1 || CompNo > ComponentNo())
+        return;
+    if (ComponentData->GetState(CompNo) == stEdit && !Force)
+        return;
+    if (auto *web = qobject_cast<TWeb *>(Object(CompNo)); web && web->IsYouTube)
+        return;
+    ReloadComponent(CompNo);
+}
+
+// ---- Saving ----
+
+void TElWind::SetModified(TModifyStatus Status)
+{
+    try {
+        if (Status == 0) {
+            ComponentData->SetModified(false);
+            ModifyStatus = 0;
+            return;
+        }
+        if ((ModifyStatus | Status) == ModifyStatus)
+            return;
+        ComponentData->SetModified(true);
+        ModifyStatus |= Status;
+        if (FTemplateUsed == 0)
+            ModifyStatus |= ModifyFlags(modSource);
+        if (Status & ModifyFlags(modImposeOnSource)) {
+            ModifyStatus |= ModifyFlags(modSource);
+            ComponentData->ElementParameters.SetExtras(TExtrasSet(1u << exDeleteTemplateExtras));
+        }
+        if (Status & ModifyFlags(modImposeOnTemplate)) {
+            ModifyStatus |= ModifyFlags(modTemplate);
+            ComponentData->ElementParameters.SetExtras(TExtrasSet(1u << exSkipSourceExtras));
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error setting modified status of the element"), e);
+    }
+}
+
+void TElWind::SetTemplateUsed(int templatePosition)
+{
+    FTemplateUsed = templatePosition;
+}
+
+void TElWind::AttachTemplate(int templatePosition)
+{
+    if (TDatabase *db = OpenCollection(); db && FTheElement != 0)
+        db->SetTemplate(FTheElement, templatePosition);
+    FTemplateUsed = templatePosition;
+    SetModified(ModifyFlags(modSource));
+}
+
+void TElWind::SaveComponents()
+{
+    TDatabase *db = OpenCollection();
+    if (!db || FTheElement == 0 || LoadedElement != FTheElement)
+        return;
+    const int element = FTheElement;
+    try {
+        SaveEditors();
+        if (!ComponentData->Modified()) {
+            if (ModifyStatus != 0) {
+                InfoMsg(QStringLiteral("ModifyStatus indicates change while ComponentData is unchanged!"));
+                ModifyStatus = 0;
+            }
+            return;
+        }
+        if (ModifyStatus == 0)
+            ModifyStatus = ModifyFlags(modSource);
+        if (ModifyStatus & ModifyFlags(modDetach))
+            AttachTemplate(0);
+        const int T = FTemplateUsed;
+        const bool impose = ModifyStatus & ModifyFlags(modImposeOnSource);
+        std::unique_ptr<TComponentData> oldSource;
+        if (impose) {
+            oldSource = NewComponentData(db);
+            if (!oldSource->Load(element))
+                oldSource->DisposeData();
+            AttachTemplate(0);
+        }
+        TItemInfo record;
+        db->GetItemInfo(element, record);
+        if (record.EStatus == esDeleted) {
+            ErrorMsg(QStringLiteral("Saving data for a deleted element\r\n") + ElementText(element));
+            if (oldSource)
+                oldSource->DisposeData();
+            return;
+        }
+        bool HasTemplate = record.Template > 0;
+        if (ViewSource) {
+            HasTemplate = false;
+            ModifyStatus &= TModifyStatus(~ModifyFlags(modTemplate));
+        }
+        if (FTemplateUsed != record.Template)
+            ErrorMsg(QStringLiteral("Wrong template data\r\nTemplate used=") + QString::number(FTemplateUsed)
+                     + QStringLiteral("\r\nElement data template=") + QString::number(record.Template));
+        auto source = NewComponentData(db);
+        auto merged = NewComponentData(db);
+        auto templ = NewComponentData(db);
+        db->MergeComponentData(element, *source, *templ, *merged);
+        if (ModifyStatus & ModifyFlags(modSource)) {
+            if (HasTemplate)
+                source->ImportContent(*ComponentData, mmCopyToSource);
+            else
+                source->CopyData(*ComponentData, true);
+            source->SetModified(true);
+            source->Save(element);
+        }
+        if ((ModifyStatus & ModifyFlags(modTemplate)) && HasTemplate) {
+            templ->CopyData(*ComponentData, false);
+            templ->SetModified(true);
+            templ->SaveAsTemplate(record.Template);
+        }
+        if (impose) {
+            ComponentData->SetParentElement(element);
+            ComponentData->RegisterObjects();
+            oldSource->UnRegisterObjects();
+            oldSource->DisposeData();
+            AttachTemplate(T);
+        }
+        source->DisposeData();
+        merged->DisposeData();
+        templ->DisposeData();
+        ComponentData->SetModified(false);
+        SetModified(0);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot save components at ") + ElementText(element), e);
+    }
+}
+
+// ---- Destroying ----
+
+void TElWind::FreeComponentObject(int CompNo)
+{
+    try {
+        if (QWidget *o = Object(CompNo)) {
+            Objects[CompNo - 1] = nullptr;
+            o->hide();
+            delete o;
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error freeing component #") + QString::number(CompNo), e);
+        FForm->AutoplayTimer->stop();
+    }
+}
+
+void TElWind::FreeEditor(int CompNo)
+{
+    if (TComponentEditor *editor = Editor(CompNo)) {
+        Editors[CompNo - 1] = nullptr;
+        delete editor;
+    }
+}
+
+void TElWind::DestroyQVComponents()
+{
+    try {
+        LoadedElement = 0;
+        HideTranslationEditor();
+        SetDefaultFocus();
+        for (int i = 1; i <= MaxComponents; ++i) {
+            FreeComponentObject(i);
+            FreeEditor(i);
+        }
+        if (ComponentData)
+            ComponentData->DisposeData();
+        TheCurrentComponent = 0;
+        MarkedComponents.fill(0);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error destroying components"), e);
+    }
+}
+
+// ---- New components ----
+
+int TElWind::CreateNewComponent(TComponentType CType, int X, int Y, int W, int H)
+{
+    const int n = ComponentNo() + 1;
+    if (n > MaxComponents || !ComponentData->CreateNewComponent(n, CType))
+        return 0;
+    ComponentData->SetCors(n, X, Y, W, H);
+    SetState(n, ElementState);
+    return n;
+}
+
+void TElWind::AddAnswerComponent(int QuestionCompNo, TComponentType CType)
+{
+    if (InvalidComponentNo(QuestionCompNo, QStringLiteral("Adding answer component")))
+        return;
+    int X, Y, W, H;
+    GetCors(QuestionCompNo, X, Y, W, H);
+    const TColor color = ComponentData->GetColor(QuestionCompNo);
+    const int paintHeight = FForm->PaintBox1->height();
+    const int paintWidth = FForm->PaintBox1->width();
+    const int A = int(Round(0.8 * paintHeight));
+    const int n = CreateNewComponent(CType, X, A, int(Round(0.5 * paintWidth)), int(Round(0.15 * paintHeight)));
+    if (n == 0)
+        return;
+    if (CType != ctHTM)
+        ComponentData->SetColor(n, color);
+    ComponentData->MakeAnswer(n);
+    ShowObject(n, true);
+    if (Y + H + 10 > A) {
+        Y = std::max(A - H - 10, 5);
+        if (Y + H + 10 > A)
+            H = std::max(A - 10, 30);
+        SetCors(QuestionCompNo, X, Y, W, H);
+    }
+    SetModified(ModifyFlags(modSource));
+}

@@ -1,0 +1,343 @@
+#pragma once
+// The element window: the learning screen that shows one element at a time.
+//
+// TElWind is the window's logic, the one instance of the element-window
+// contract (TElWindServices, installed while it lives); TElWindForm
+// (ElWindForm.h) is the thin widget around it that holds the controls and
+// hands its events and posted messages to it.
+//
+// Every element is shown through NewElementStatePush; every change of the
+// window's state goes through SetElementState. The window turns the shown
+// element's TComponentData into up to 100 shown objects (Objects) and their
+// editing frames (Editors), children of the form's component area
+// (ScrollBox1); SaveComponents writes them back as the modify flags say.
+//
+// The operations catch their own failures, report them with the message
+// layer and keep the element they had.
+#include "components/ComponentData.h"
+#include "database/ElementEnums.h"
+#include "elementwindow/ElementWindowServices.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QKeyEvent;
+class QTimer;
+class QWidget;
+class TComponentEditor;
+class TDatabase;
+class TElWindForm;
+class TWindowMessage;
+
+// ---- Process-wide state of the window ----
+
+// While set (by browsers stepping through elements), showing an element does
+// not add the one left to the history (false).
+extern bool HistorySuppressed;
+
+// The one element window (null while there is none).
+class TElWind;
+TElWind *ElWind();
+
+// The open collection (null while none is open), and the text by which
+// messages name an element.
+TDatabase *OpenCollection();
+QString ElementText(int element);
+
+// The targets of the navigation buttons.
+enum TNavigationTarget : uint8_t { navFirst, navPrevious, navParent, navNext, navLast };
+
+// The steps of Escape, in the order they are tried.
+enum TEscapeStep : uint8_t {
+    escBalloonOrHistory,
+    escTranslationOrWebBack,
+    escEndEditing,
+    escDialogs,
+    escStopMedia,
+    escLearning,
+    escLeaveState,
+    escNone,
+};
+
+class TElWind : public QObject, public TElWindServices {
+public:
+    // The logic of form; a template viewer is the template designer's second
+    // window of the same kind, which is never the program's element window.
+    explicit TElWind(TElWindForm *form, bool templateViewer = false);
+    ~TElWind() override;
+    TElWind(const TElWind &) = delete;
+    TElWind &operator=(const TElWind &) = delete;
+
+    TElWindForm *Form() const { return FForm; }
+
+    // ---- Fields of the shell ----
+    int FTheElement = 0;
+    TDisplayState ElementState = stDisplay;
+    TLearningMode LearningMode = lmNone;
+    // The components of LoadedElement (owned for the whole run).
+    std::unique_ptr<TComponentData> ComponentData;
+    // The element whose components are loaded; 0 forces a full reload.
+    int LoadedElement = 0;
+    bool IsActive = false;
+    bool ActivatingForm = false;
+    bool ForceReloading = false;
+    bool MustReloadComponents = false;
+    bool UpdateLocked = false;
+    bool NoReadPoint = false;
+    bool ViewSource = false;
+    bool LockReadPointOnSearch = false;
+    TNextElementMode FNextElementMode = ntElement;
+    uint8_t TitleComponent = 0;
+    uint8_t TheCurrentComponent = 0;
+    QString LastTextSearchString;
+    int FTemplateUsed = 0;
+    TModifyStatus ModifyStatus = 0;
+    // The grade given in the element window (11: none yet).
+    uint8_t RecentGrade = 11;
+
+    // ---- Component objects ----
+    std::array<QPointer<QWidget>, MaxComponents> Objects{};
+    std::array<QPointer<TComponentEditor>, MaxComponents> Editors{};
+    std::array<uint8_t, MaxComponents> MarkedComponents{};
+    QWidget *Object(int CompNo) const;
+    TComponentEditor *Editor(int CompNo) const;
+
+    // ---- The contract (TElWindServices) ----
+    bool Exists() const override { return !FTemplateViewer; }
+    int TheElement() const override { return FTheElement; }
+    TNextElementMode NextElementMode() const override { return FNextElementMode; }
+    void SetNextElementMode(TNextElementMode mode) override { FNextElementMode = mode; }
+    int TemplateUsed() const override { return FTemplateUsed; }
+    void SetTemplateUsed(int templatePosition) override;
+    void SetCaptionText(const QString &text) override;
+    void HideBalloonHint() override {}
+    void FreeBalloonHint() override {}
+    void NewElement(int element) override;
+    void RefreshElement() override;
+    void SetElementReload(bool recreateComponents) override;
+    void MyDeactivate() override;
+    void MyActivate(bool displayState) override;
+    void CancelTheLearningMode(bool freeSubset) override;
+    void SetLearningMode(uint8_t mode) override { LearningMode = TLearningMode(mode); }
+    void ExecuteUncommittedRepetition() override {}
+    void DestroyQVComponents() override;
+    void SetDefaultFocus() override;
+    void BringToFront() override;
+    void UpdateHistory(int element) override;
+    void DestroyTopic() override;
+    void SetAccessMode() override;
+    void EnterHourglassLock(bool lock, bool &wasSwapped) override;
+    void QuitHourglassLock(bool wasSwapped) override;
+    QWidget *DialogOwner() const override;
+    bool FirstTextComponent(QString &text, QString &htmlSource) const override;
+    void SetWindowCaption(const QString &caption) override;
+    void DetectTitleComponent() override;
+    void SetModified(TModifyStatus flags) override;
+    QSize ComponentAreaSize() const override;
+    bool IsAnswer(int compNo) const override;
+
+    // ---- Display ----
+    // Shows the element in the state, adding the one left to the history.
+    void NewElementState(int ElementNo, TDisplayState State);
+    // The one routine that shows elements: a valid element at or after
+    // ElementNo in tree order, PushedElement added to the history.
+    void NewElementStatePush(int ElementNo, TDisplayState State, int PushedElement);
+    // Puts the element into a display state, and every component whose
+    // state differs with it.
+    void SetElementState(TDisplayState State);
+    bool IsElementWindow() const { return !FTemplateViewer; }
+    bool IsTemplateViewer() const { return FTemplateViewer; }
+    void SetLearnFocus();
+    void NewTitle(const QString &Title);
+
+    // ---- Locks: toggles that say whether the call changed them ----
+    void EnterUpdateLock(bool Lock, bool &WasSwapped);
+    void QuitUpdateLock(bool WasSwapped);
+
+    // ---- Navigation and history ----
+    void NavigationButtonClick(TNavigationTarget target);
+    void MINextSiblingClick();
+    void MIPreviousSiblingClick();
+    void BackButtonClick();
+    void ForwardButtonClick();
+    // The Back, Forward and History buttons by the history's lists.
+    void UpdateHistoryButtons();
+
+    // ---- Element commands ----
+    virtual TElementType GetElementType();
+    virtual void SetElementType(TElementType EType, bool Ask);
+    void DeleteCurrentElement();
+    void DeleteElementExt(bool Ask);
+
+    // ---- Escape and keys ----
+    // Takes the first of Escape's steps that applies; which one it was.
+    TEscapeStep Escape();
+    // The keys of the element area; true when the key was handled.
+    bool FormKeyDown(const QKeyEvent &key);
+    // The element menu opens by itself (on a right click) at this user level.
+    bool ElementMenuPopsUp() const;
+
+    // ---- Posted messages ----
+    // The handler of a message posted to the window; false for a message of
+    // another window.
+    bool WindowMessage(const TWindowMessage &message);
+
+    // ---- Layout ----
+    void ResizeElWind();
+
+    // ---- Lifetime ----
+    void FormClose();
+    void OpenContents(bool SelectElement);
+
+    // ---- Component objects ----
+    int ComponentNo() const;
+    void LoadComponents();
+    void CreateComponents();
+    void SetState(int CompNo, TDisplayState TheState);
+    void ShowObject(int CompNo, bool Showing);
+    void SetComponentDisplayState();
+    void ReloadComponents(bool Force);
+    void ReloadComponent(int CompNo);
+    void ReloadComponentObject(int CompNo);
+    void ReloadDisplayedComponents(int CompNo, bool Force);
+    // Writes the shown element's components as the modify flags say.
+    virtual void SaveComponents();
+    virtual void SetTemplateMenu() {}
+    bool IsObjectAllocated(int CompNo) const { return Object(CompNo) != nullptr; }
+    bool IsEditorAllocated(int CompNo) const { return Editor(CompNo) != nullptr; }
+    bool IsEditorActive(int CompNo) const;
+    // True (after a report, except for component 0) when CompNo names no
+    // component of the shown element.
+    bool InvalidComponentNo(int CompNo, const QString &Operation);
+    bool ValidCurrentComponent();
+    TComponentType GetType(int CompNo);
+    // "Component #n (Type): "member name" ".
+    void ComponentStr(int CompNo, QString &Text);
+    int GetFirstComponentExt(int StartCompNo, TComponentTypeSet TypeSet, int &ItemNo);
+    int GetFirstComponent(int StartCompNo, TComponentTypeSet TypeSet);
+    int GetFirstEmptyComponent(int StartCompNo, TComponentTypeSet TypeSet);
+    int GetFirstImageComponent();
+    int GetComponentFromName(const QString &Name);
+    int CountComponentType(TComponentTypeSet TypeSet, bool CanBeEmpty);
+    int CountTexts(TComponentTypeSet TypeSet) { return CountComponentType(TypeSet, true); }
+    bool HasPictures(bool CanBeEmpty) { return CountComponentType({ctImage}, CanBeEmpty) > 0; }
+    void GetFirstHTMLText(QString &Text);
+    bool ObjectPresent(int Posit, TComponentType CType);
+    void HideComponent(int CompNo);
+    // The current component's object hidden and image shown in its place.
+    void ShowImageInPlace(QWidget *Image);
+    // A new answer component of CType below question component QuestionCompNo.
+    void AddAnswerComponent(int QuestionCompNo, TComponentType CType);
+    // A new last component of the type at the pixel rectangle, in the
+    // element's state; its number, 0 at 100 components.
+    int CreateNewComponent(TComponentType CType, int X, int Y, int W, int H);
+    // The shown object at the stored rectangle, less the scroll positions.
+    void RestoreObjectCors(int CompNo);
+    // The component's rectangle in pixels of the component area.
+    void GetCors(int CompNo, int &X, int &Y, int &W, int &H) const;
+    void SetCors(int CompNo, int X, int Y, int W, int H);
+    bool IsScaleable() const;
+    void MakeCurrent(int CompNo);
+    // Every text editor's pending edits into the component data.
+    void SaveEditors() {}
+
+    // ---- Where the learning cycle and the other commands take over ----
+    // Each does the least here; their own code replaces it.
+    virtual void InitElementVariables();
+    // The element parameters applied to the window (background, colour).
+    virtual void UseElementParameters() {}
+    virtual bool EscapeLearning() { return false; }
+    // Escape in the display state: scripts and players stop, selections and
+    // image zoom end; true when any of them was under way.
+    virtual bool StopMediaAndSelections() { return false; }
+    // A grade key (1 to 5) while the answer waits for a grade.
+    virtual void GradeKey(int grade) {}
+    virtual void UpdateLearnButtons() {}
+    virtual void BeginLearning(TLearningMode) {}
+    virtual void LearnNextElement() {}
+    virtual void ExecuteRepetition() {}
+    virtual void StopScripts() {}
+    virtual void StopPlayers() {}
+    virtual void SelectReadPoint() {}
+    virtual void AutoplayTimerTimer() {}
+    virtual void PlayComponent(int CompNo) {}
+    // Shows the file of a component in the desktop's viewer.
+    virtual void ViewComponentFile(int CompNo) {}
+    // "Open in new window": the hyperlink last pointed at in an HTML
+    // component (an internal one followed in the collection).
+    void MIOpenInNewWindowClick();
+    virtual void MarkMailFragment(int CompNo) {}
+    // A posted message whose work belongs to those commands.
+    virtual void OtherMessage(const TWindowMessage &message) {}
+
+    // A test's way to see what the window posted: called for every message
+    // it posts to itself (none by default).
+    std::function<void(int number, qintptr wParam, qintptr lParam)> OnPost;
+
+private:
+    void DisplayNewElement(int E, int PushedElement, TDisplayState State);
+    void GoToSibling(bool next);
+    // Shows an element found in the history (0: none) without adding to it.
+    void ShowFromHistory(int E);
+    // The element's template in the collection and here (0: none); the
+    // element's own data are to be saved.
+    void AttachTemplate(int templatePosition);
+    // The element at or after E in tree order that is valid; 0 when none.
+    int ValidElementFrom(int E);
+    void CloseDialogs();
+    void post(int number, qintptr wParam = 0, qintptr lParam = 0);
+    bool displayed(const TWindowMessage &message) const;
+    void ChildRemoved(int element);
+    void ContinueRepetitions();
+    void OpenRegistryLink(int RType, int Posit);
+    void OpenSlotFile(int slot);
+    void ApplyLevelToControls();
+    // Escape's steps; each says whether it applied.
+    bool EscapeEditing();
+    bool EscapeState();
+    // Component objects.
+    void CreateComponentObject(int CompNo);
+    void LoadComponentObject(int CompNo);
+    void CreateComponentEditor(int CompNo);
+    void SetObjectEditing(int CompNo, bool Editing);
+    void FreeComponentObject(int CompNo);
+    void FreeEditor(int CompNo);
+    void ShowObjectRect(int CompNo);
+
+    TElWindForm *FForm;
+    bool FTemplateViewer;
+    TElementWindowServices *FPreviousServices = nullptr;
+    TElWindServices *FPreviousContract = nullptr;
+    bool FWaitCursorOn = false;
+};
+
+// Takes the update lock of the window for its lifetime (only when it was not
+// held), and gives it back on every way out.
+class TUpdateLockScope {
+public:
+    explicit TUpdateLockScope(TElWind &window) : FWindow(window) { FWindow.EnterUpdateLock(true, FWasSwapped); }
+    ~TUpdateLockScope() { FWindow.QuitUpdateLock(FWasSwapped); }
+    TUpdateLockScope(const TUpdateLockScope &) = delete;
+    TUpdateLockScope &operator=(const TUpdateLockScope &) = delete;
+
+private:
+    TElWind &FWindow;
+    bool FWasSwapped = false;
+};
+
+// The same for the hourglass lock.
+class THourglassScope {
+public:
+    explicit THourglassScope(TElWindServices &window) : FWindow(window) { FWindow.EnterHourglassLock(true, FWasSwapped); }
+    ~THourglassScope() { FWindow.QuitHourglassLock(FWasSwapped); }
+    THourglassScope(const THourglassScope &) = delete;
+    THourglassScope &operator=(const THourglassScope &) = delete;
+
+private:
+    TElWindServices &FWindow;
+    bool FWasSwapped = false;
+};

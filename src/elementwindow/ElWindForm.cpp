@@ -1,0 +1,433 @@
+#include "elementwindow/ElWindForm.h"
+
+#include "elementwindow/ElWind.h"
+#include "platform/EventHold.h"
+#include "platform/KeyDispatcher.h"
+#include "platform/PaintBox.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton *toolButton(QWidget *parent, QLayout *layout, const char *name, const QString &caption,
+                        const QString &hint)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption.isEmpty() ? QLatin1String(name) : caption);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(b);
+    return b;
+}
+
+QLabel *label(QWidget *parent, QLayout *layout, const char *name, const QString &hint)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setToolTip(hint);
+    layout->addWidget(l);
+    return l;
+}
+
+QPushButton *button(QWidget *parent, QLayout *layout, const char *name, const QString &caption, const QString &hint)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    layout->addWidget(b);
+    return b;
+}
+
+QAction *menuItem(QMenu *menu, const char *name, const QString &caption, const QString &keys = QString())
+{
+    auto *a = menu->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    if (!keys.isEmpty())
+        a->setShortcut(QKeySequence(keys));
+    return a;
+}
+
+} // namespace
+
+TElWindForm::TElWindForm(QWidget *parent, bool templateViewer) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("ElWind"));
+    setWindowTitle(QStringLiteral("Element Window"));
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setCentralWidget(central);
+
+    buildNavBar();
+    column->addWidget(NavBar);
+
+    ScrollBox1 = new QScrollArea(central);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setWidgetResizable(false);
+    ComponentArea = new QWidget;
+    ComponentArea->setObjectName(QStringLiteral("ComponentArea"));
+    PaintBox1 = new TPaintBox(ComponentArea);
+    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+    ScrollBox1->setWidget(ComponentArea);
+    column->addWidget(ScrollBox1, 1);
+
+    buildBottom();
+    auto *bottom = new QWidget(central);
+    bottom->setObjectName(QStringLiteral("BottomPanel"));
+    auto *row = new QHBoxLayout(bottom);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(Learn);
+    row->addWidget(AddNew);
+    row->addWidget(CancelShowAnswer);
+    row->addWidget(GradePanel);
+    row->addWidget(LearnPanel, 1);
+    Learn->setParent(bottom);
+    AddNew->setParent(bottom);
+    CancelShowAnswer->setParent(bottom);
+    GradePanel->setParent(bottom);
+    LearnPanel->setParent(bottom);
+    column->addWidget(bottom);
+    GradePanel->hide();
+    CancelShowAnswer->hide();
+
+    AutoplayTimer = new QTimer(this);
+    AutoplayTimer->setObjectName(QStringLiteral("AutoplayTimer"));
+    AutoplayTimer->setSingleShot(true);
+    AutoplayTimer->setInterval(1);
+    UntranslateTimer = new QTimer(this);
+    UntranslateTimer->setObjectName(QStringLiteral("UntranslateTimer"));
+    UntranslateTimer->setSingleShot(true);
+    UntranslateTimer->setInterval(50);
+    ScriptTimer = new QTimer(this);
+    ScriptTimer->setObjectName(QStringLiteral("ScriptTimer"));
+    ScriptTimer->setSingleShot(true);
+    ScriptTimer->setInterval(1);
+
+    buildMenus();
+    FKeys = new TKeyDispatcher(this);
+    FKeys->AddMenu(ElementMenu);
+    FKeys->AddKey(QKeySequence(QStringLiteral("Alt+Left")), [this] { FLogic->BackButtonClick(); });
+    FKeys->AddKey(QKeySequence(QStringLiteral("Alt+Right")), [this] { FLogic->ForwardButtonClick(); });
+    FKeys->AddKey(QKeySequence(Qt::Key_Escape), [this] { FLogic->Escape(); });
+
+    FLogic = std::make_unique<TElWind>(this, templateViewer);
+
+    TElWind *logic = FLogic.get();
+    connect(AutoplayTimer, &QTimer::timeout, this, [logic] { logic->AutoplayTimerTimer(); });
+    connect(HomeB, &QToolButton::clicked, this, [logic] { logic->NavigationButtonClick(navFirst); });
+    connect(PElementB, &QToolButton::clicked, this, [logic] { logic->NavigationButtonClick(navPrevious); });
+    connect(ParentB, &QToolButton::clicked, this, [logic] { logic->NavigationButtonClick(navParent); });
+    connect(NElementB, &QToolButton::clicked, this, [logic] { logic->NavigationButtonClick(navNext); });
+    connect(EndB, &QToolButton::clicked, this, [logic] { logic->NavigationButtonClick(navLast); });
+    connect(BackBtn, &QToolButton::clicked, this, [logic] { logic->BackButtonClick(); });
+    connect(ForwardBtn, &QToolButton::clicked, this, [logic] { logic->ForwardButtonClick(); });
+    connect(HistoryBtn, &QToolButton::clicked, this, [logic] { logic->UpdateHistory(logic->TheElement()); });
+    connect(ContentsBtn, &QToolButton::clicked, this, [logic] { logic->OpenContents(true); });
+    connect(Stop, &QToolButton::clicked, this, [logic] { logic->Escape(); });
+    connect(FirstElement1, &QAction::triggered, this, [logic] { logic->NavigationButtonClick(navFirst); });
+    connect(LastElement1, &QAction::triggered, this, [logic] { logic->NavigationButtonClick(navLast); });
+    connect(MIParentElement, &QAction::triggered, this, [logic] { logic->NavigationButtonClick(navParent); });
+    connect(MINextElement, &QAction::triggered, this, [logic] { logic->NavigationButtonClick(navNext); });
+    connect(MIPreviousElement, &QAction::triggered, this, [logic] { logic->NavigationButtonClick(navPrevious); });
+    connect(MINextSibling, &QAction::triggered, this, [logic] { logic->MINextSiblingClick(); });
+    connect(MIPreviousSibling, &QAction::triggered, this, [logic] { logic->MIPreviousSiblingClick(); });
+    connect(Back1, &QAction::triggered, this, [logic] { logic->BackButtonClick(); });
+    connect(Forward1, &QAction::triggered, this, [logic] { logic->ForwardButtonClick(); });
+    connect(MIDeleteElement, &QAction::triggered, this, [logic] { logic->DeleteCurrentElement(); });
+    connect(MIItem, &QAction::triggered, this, [logic] { logic->SetElementType(etItem, true); });
+    connect(MITopic, &QAction::triggered, this, [logic] { logic->SetElementType(etTopic, true); });
+    connect(MIConcept, &QAction::triggered, this, [logic] { logic->SetElementType(etConcept, true); });
+    connect(MITask, &QAction::triggered, this, [logic] { logic->SetElementType(etTask, true); });
+    connect(MIOpenInNewWindow, &QAction::triggered, this, [logic] { logic->MIOpenInNewWindowClick(); });
+    connect(ElementMenu, &QMenu::aboutToShow, this, [this] { ElementMenuPopup(); });
+    connect(TypeMenu, &QMenu::aboutToShow, this, [this, logic] {
+        const TElementType type = logic->TheElement() ? logic->GetElementType() : etTopic;
+        MIItem->setChecked(type == etItem);
+        MITopic->setChecked(type == etTopic);
+        MITask->setChecked(type == etTask);
+    });
+}
+
+TElWindForm::~TElWindForm()
+{
+    // The logic frees the component objects while the component area lives.
+    FLogic.reset();
+}
+
+void TElWindForm::buildNavBar()
+{
+    NavBar = new QWidget(this);
+    NavBar->setObjectName(QStringLiteral("NavBar"));
+    auto *row = new QHBoxLayout(NavBar);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(1);
+    PickCollection = toolButton(NavBar, row, "PickCollection", QStringLiteral("\u2630"),
+                                QStringLiteral("Pick a collection from the list of favorites"));
+    ContentsBtn = toolButton(NavBar, row, "ContentsBtn", QStringLiteral("Contents"),
+                             QStringLiteral("View or modify the knowledge tree (Alt+C)"));
+    SearchBtn = toolButton(NavBar, row, "SearchBtn", QStringLiteral("Search"),
+                           QStringLiteral("Search for texts in the current collection (Ctrl+F)"));
+    BackBtn = toolButton(NavBar, row, "BackBtn", QStringLiteral("<"),
+                         QStringLiteral("Go to the previously visited element (Alt+Left)"));
+    ForwardBtn = toolButton(NavBar, row, "ForwardBtn", QStringLiteral(">"),
+                            QStringLiteral("Backtrack the steps of revisited elements (Alt+Right)"));
+    HistoryBtn = toolButton(NavBar, row, "HistoryBtn", QStringLiteral("History"),
+                            QStringLiteral("Show the list of most recently visited elements"));
+    HomeB = toolButton(NavBar, row, "HomeB", QStringLiteral("|<"), QStringLiteral("Go to the first element (Alt+Home)"));
+    PElementB = toolButton(NavBar, row, "PElementB", QStringLiteral("\u25C0"),
+                           QStringLiteral("Go to the previous element (Alt+PgUp)"));
+    ParentB = toolButton(NavBar, row, "ParentB", QStringLiteral("\u25B2"), QStringLiteral("Go to the parent (Ctrl+Up)"));
+    NElementB = toolButton(NavBar, row, "NElementB", QStringLiteral("\u25B6"),
+                           QStringLiteral("Go to the next element (Alt+PgDn)"));
+    EndB = toolButton(NavBar, row, "EndB", QStringLiteral(">|"), QStringLiteral("Go to the last element (Alt+End)"));
+    FindBtn = toolButton(NavBar, row, "FindBtn", QStringLiteral("Find"),
+                         QStringLiteral("Find a text in the displayed article (F3 to repeat the same search)"));
+    ReplaceBtn = toolButton(
+        NavBar, row, "ReplaceBtn", QStringLiteral("Replace"),
+        QStringLiteral("Search and replace a given text with another text in the entire collection (Ctrl+R)"));
+    ReferenceBtn = toolButton(NavBar, row, "ReferenceBtn", QStringLiteral("Reference"),
+                              QStringLiteral("Go to the parent article or the original article on the web"));
+    ToolsBtn = toolButton(NavBar, row, "ToolsBtn", QStringLiteral("Tools"), QStringLiteral("Search the web"));
+    MailBtn = toolButton(NavBar, row, "MailBtn", QStringLiteral("Mail"),
+                         QStringLiteral("Send current element via e-mail (Ctrl+Shift+E)"));
+    CommanderBtn = toolButton(NavBar, row, "CommanderBtn", QStringLiteral("Commander"),
+                              QStringLiteral("Open the commander, a list of quick commands (Ctrl+Enter)"));
+    LayoutsBtn = toolButton(NavBar, row, "LayoutsBtn", QStringLiteral("Layouts"),
+                            QStringLiteral("Open a dialog with the list of layouts used in Quorvalen"));
+    HelpBtn = toolButton(NavBar, row, "HelpBtn", QStringLiteral("?"), QStringLiteral("Open help files"));
+    LinkConceptBtn =
+        toolButton(NavBar, row, "LinkConceptBtn", QStringLiteral("Link"),
+                   QStringLiteral("Link the current element with any concept from the concept registry"));
+    DefaultConceptBtn = toolButton(NavBar, row, "DefaultConceptBtn", QStringLiteral("Concept"),
+                                   QStringLiteral("Choose default concept group for adding new elements"));
+    ConceptEdit = new QLineEdit(NavBar);
+    ConceptEdit->setObjectName(QStringLiteral("ConceptEdit"));
+    ConceptEdit->setPlaceholderText(QStringLiteral("Concept"));
+    ConceptEdit->setToolTip(QStringLiteral("Default concept group for adding new elements"));
+    ConceptEdit->setReadOnly(true);
+    ConceptEdit->setMaximumWidth(140);
+    row->addWidget(ConceptEdit);
+    CaptionPanel = new QLabel(QStringLiteral("QV18"), NavBar);
+    CaptionPanel->setObjectName(QStringLiteral("CaptionPanel"));
+    CaptionPanel->setToolTip(QStringLiteral("Current collection name, collection folder and version of Quorvalen"));
+    CaptionPanel->setAlignment(Qt::AlignCenter);
+    row->addWidget(CaptionPanel, 1);
+    BackBtn->setEnabled(false);
+    ForwardBtn->setEnabled(false);
+    HistoryBtn->setEnabled(false);
+}
+
+void TElWindForm::buildBottom()
+{
+    Learn = new QPushButton(QStringLiteral("Learn"), this);
+    Learn->setObjectName(QStringLiteral("Learn"));
+    Learn->setToolTip(QStringLiteral("Start learning"));
+    Learn->setDefault(true);
+    AddNew = new QPushButton(QStringLiteral("Add new"), this);
+    AddNew->setObjectName(QStringLiteral("AddNew"));
+    AddNew->setToolTip(QStringLiteral("Add a new question-answer pair (Alt+A)"));
+    CancelShowAnswer = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelShowAnswer->setObjectName(QStringLiteral("CancelShowAnswer"));
+    CancelShowAnswer->setToolTip(QStringLiteral("Cancel show answer (Alt+G)"));
+
+    GradePanel = new QWidget(this);
+    GradePanel->setObjectName(QStringLiteral("GradePanel"));
+    auto *grades = new QHBoxLayout(GradePanel);
+    grades->setContentsMargins(0, 0, 0, 0);
+    grades->setSpacing(0);
+    Great = button(GradePanel, grades, "Great", QStringLiteral("Great"),
+                   QStringLiteral("Excellent response given without hesitation (keyboard shortcut 5)"));
+    Good = button(GradePanel, grades, "Good", QStringLiteral("Good"), QStringLiteral("Correct response (shortcut 4)"));
+    Pass = button(GradePanel, grades, "Pass", QStringLiteral("Pass"),
+                  QStringLiteral("Rather correct response recalled with substantial effort (shortcut 3)"));
+    Fail = button(GradePanel, grades, "Fail", QStringLiteral("Fail"),
+                  QStringLiteral("Wrong response with some hazy recall (shortcut 2)"));
+    Bad = button(GradePanel, grades, "Bad", QStringLiteral("Bad"), QStringLiteral("Little or no recall (shortcut 1)"));
+    CancelGrade = button(GradePanel, grades, "CancelGrade", QStringLiteral("Cancel"),
+                         QStringLiteral("Cancel grade (Alt+G)"));
+
+    LearnPanel = new QWidget(this);
+    LearnPanel->setObjectName(QStringLiteral("LearnPanel"));
+    auto *panel = new QVBoxLayout(LearnPanel);
+    panel->setContentsMargins(4, 0, 0, 0);
+    panel->setSpacing(0);
+    LearnbarTabs = new QTabBar(LearnPanel);
+    LearnbarTabs->setObjectName(QStringLiteral("LearnbarTabs"));
+    for (const char *tab : {"Learn", "Format", "Read", "Compose", "Tools", "Alarm"})
+        LearnbarTabs->addTab(QLatin1String(tab));
+    panel->addWidget(LearnbarTabs);
+    LearnBar = new QWidget(LearnPanel);
+    LearnBar->setObjectName(QStringLiteral("LearnBar"));
+    auto *bar = new QHBoxLayout(LearnBar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(1);
+    panel->addWidget(LearnBar);
+    Stop = toolButton(LearnBar, bar, "Stop", QStringLiteral("Stop"), QStringLiteral("Stop learning (Esc)"));
+    AddNoteBtn = toolButton(LearnBar, bar, "AddNoteBtn", QStringLiteral("Note"),
+                            QStringLiteral("Add a note (e.g. to type in a text of a new HTML topic)(Alt+N)"));
+    PasteArticleBtn = toolButton(LearnBar, bar, "PasteArticleBtn", QStringLiteral("Paste"),
+                                 QStringLiteral("Paste an article to Quorvalen (Ctrl+N)"));
+    ExtractButton = toolButton(LearnBar, bar, "ExtractButton", QStringLiteral("Extract"),
+                               QStringLiteral("Extract the selected text as a new topic in learning (Alt+X)"));
+    ClozeButton = toolButton(LearnBar, bar, "ClozeButton", QStringLiteral("Cloze"),
+                             QStringLiteral("Convert the selected keyword into a deletion and produce a new cloze item"));
+    PriorityPercent = label(LearnBar, bar, "PriorityPercent",
+                            QStringLiteral("Element's priority (expressed as a percentile from the top)"));
+    PriorityPosition = label(LearnBar, bar, "PriorityPosition",
+                             QStringLiteral("Element's priority (expressed as a position in the queue)"));
+    PriorityBtn = toolButton(LearnBar, bar, "PriorityBtn", QStringLiteral("Priority"),
+                             QStringLiteral("Change element's priority (Alt+P)"));
+    IntervalLabel = label(LearnBar, bar, "IntervalLabel",
+                          QStringLiteral("Current interval (i.e. the period between reviews)"));
+    RepsLabel = label(LearnBar, bar, "RepsLabel",
+                      QStringLiteral("Number of repetitions and the number of memory lapses (if non-zero)"));
+    ForceRepetitionBtn = toolButton(
+        LearnBar, bar, "ForceRepetitionBtn", QStringLiteral("Reschedule"),
+        QStringLiteral(
+            "Change the interval and the date of the next review by executing a repetition now (Ctrl+Shift+R)"));
+    NextRepLabel = label(LearnBar, bar, "NextRepLabel", QStringLiteral("Date of the next expected review"));
+    NextRepDate = toolButton(LearnBar, bar, "NextRepDate", QStringLiteral("Calendar"),
+                             QStringLiteral("View the calendar of repetitions (Ctrl+W)"));
+    RLabel = label(LearnBar, bar, "RLabel", QString());
+    SLabel = label(LearnBar, bar, "SLabel", QString());
+    Done = toolButton(LearnBar, bar, "Done", QStringLiteral("Done"),
+                      QStringLiteral("Delete processed texts, or all texts, or the entire element (depending on the "
+                                     "context)(Ctrl+Shift+Enter)"));
+    ApplyTemplateBtn = toolButton(LearnBar, bar, "ApplyTemplateBtn", QStringLiteral("Template"),
+                                  QStringLiteral("Apply template to change the looks of the element"));
+    FontBtn = toolButton(LearnBar, bar, "FontBtn", QStringLiteral("Font"),
+                         QStringLiteral("Choose a font for the selected text or the entire component"));
+    PlainTextBtn = toolButton(LearnBar, bar, "PlainTextBtn", QStringLiteral("Plain"),
+                              QStringLiteral("Remove formatting from the selected text or from the entire component"));
+    EditBtn = toolButton(LearnBar, bar, "EditBtn", QStringLiteral("Edit"),
+                         QStringLiteral("Switch to edit mode (or to drag-and-size mode)"));
+    DuplicateBtn = toolButton(LearnBar, bar, "DuplicateBtn", QStringLiteral("Duplicate"),
+                              QStringLiteral("Duplicate the current element (Alt+D)"));
+    CopyBtn = toolButton(LearnBar, bar, "CopyBtn", QStringLiteral("Copy"),
+                         QStringLiteral("Copy the object to the clipboard (Ctrl+C)"));
+    PasteBtn = toolButton(LearnBar, bar, "PasteBtn", QStringLiteral("Paste"),
+                          QStringLiteral("Paste content from the clipboard (Ctrl+V)"));
+    ImportBtn = toolButton(LearnBar, bar, "ImportBtn", QStringLiteral("Import"),
+                           QStringLiteral("Import from the web (documents, pictures, Wikipedia articles, YouTube "
+                                          "videos, etc.)(Ctrl+Shift+A)"));
+    EditFileBtn = toolButton(LearnBar, bar, "EditFileBtn", QStringLiteral("Edit file"),
+                             QStringLiteral("Edit the file associated with the current component (using the default "
+                                            "editor of the desktop)"));
+    LearnBarHelp = toolButton(LearnBar, bar, "LearnBarHelp", QStringLiteral("?"),
+                              QStringLiteral("Read help file about the learnbar"));
+    bar->addStretch(1);
+}
+
+void TElWindForm::buildMenus()
+{
+    ElementMenu = new QMenu(this);
+    ElementMenu->setObjectName(QStringLiteral("ElementMenu"));
+    MILearning = menuItem(ElementMenu, "MILearning", QStringLiteral("&Learning"));
+    MIEmail = menuItem(ElementMenu, "MIEmail", QStringLiteral("&E-mail"));
+    MIEdit = menuItem(ElementMenu, "MIEdit", QStringLiteral("&Edit"));
+    GoToMenu = ElementMenu->addMenu(QStringLiteral("&Go to"));
+    GoToMenu->setObjectName(QStringLiteral("MIGoTo"));
+    FirstElement1 = menuItem(GoToMenu, "FirstElement1", QStringLiteral("&First element"), QStringLiteral("Alt+Home"));
+    MIPreviousElement =
+        menuItem(GoToMenu, "MIPreviousElement", QStringLiteral("&Previous element"), QStringLiteral("Alt+PgUp"));
+    MIParentElement = menuItem(GoToMenu, "MIParentElement", QStringLiteral("P&arent"), QStringLiteral("Ctrl+Up"));
+    MINextElement = menuItem(GoToMenu, "MINextElement", QStringLiteral("&Next element"), QStringLiteral("Alt+PgDown"));
+    LastElement1 = menuItem(GoToMenu, "LastElement1", QStringLiteral("&Last element"), QStringLiteral("Alt+End"));
+    MINextSibling = menuItem(GoToMenu, "MINextSibling", QStringLiteral("Next &sibling"));
+    MIPreviousSibling = menuItem(GoToMenu, "MIPreviousSibling", QStringLiteral("Previous s&ibling"));
+    Back1 = menuItem(GoToMenu, "Back1", QStringLiteral("&Back"));
+    Forward1 = menuItem(GoToMenu, "Forward1", QStringLiteral("F&orward"));
+    MIGoToElement = menuItem(GoToMenu, "MIGoToElement", QStringLiteral("Element &number"));
+    MIBackground = menuItem(ElementMenu, "MIBackground", QStringLiteral("&Background"));
+    MIScaled = menuItem(ElementMenu, "MIScaled", QStringLiteral("&Scaled"));
+    MIScaled->setCheckable(true);
+    MIAutoPlay = menuItem(ElementMenu, "MIAutoPlay", QStringLiteral("&AutoPlay"));
+    MIAutoPlay->setCheckable(true);
+    MIComponents = menuItem(ElementMenu, "MIComponents", QStringLiteral("&Components"));
+    MIReference = menuItem(ElementMenu, "MIReference", QStringLiteral("&Reference"));
+    TypeMenu = ElementMenu->addMenu(QStringLiteral("&Type"));
+    TypeMenu->setObjectName(QStringLiteral("MIElementType"));
+    MIItem = menuItem(TypeMenu, "MIItem", QStringLiteral("&Item"));
+    MITopic = menuItem(TypeMenu, "MITopic", QStringLiteral("&Topic"));
+    MIConcept = menuItem(TypeMenu, "MIConcept", QStringLiteral("&Concept"));
+    MITask = menuItem(TypeMenu, "MITask", QStringLiteral("T&ask"));
+    for (QAction *a : {MIItem, MITopic, MITask})
+        a->setCheckable(true);
+    MIOpenInNewWindow = menuItem(ElementMenu, "MIOpenInNewWindow", QStringLiteral("Open in &new window"));
+    ElementMenu->addSeparator();
+    MIDeleteComponents = menuItem(ElementMenu, "MIDeleteComponents", QStringLiteral("Delete c&omponents"));
+    MIDeleteElement = menuItem(ElementMenu, "MIDeleteElement", QStringLiteral("&Delete element"));
+}
+
+void TElWindForm::ElementMenuPopup()
+{
+    TElWind &w = *FLogic;
+    const bool shown = w.TheElement() != 0;
+    MIDeleteComponents->setEnabled(w.ComponentNo() > 0);
+    const bool scaled = shown && w.IsScaleable();
+    MIScaled->setChecked(scaled);
+    MIAutoPlay->setChecked(shown && w.ComponentData->GetAutoPlay());
+    for (QAction *a : {MILearning, MIEmail, MIEdit, GoToMenu->menuAction(), MIBackground, MIScaled, MIComponents,
+                       MIReference})
+        a->setEnabled(shown);
+    MIDeleteElement->setEnabled(w.TheElement() > 1);
+}
+
+bool TElWindForm::event(QEvent *event)
+{
+    if (auto *message = dynamic_cast<TWindowMessage *>(event); message && FLogic)
+        if (FLogic->WindowMessage(*message))
+            return true;
+    if (FLogic) {
+        if (event->type() == QEvent::WindowActivate)
+            FLogic->MyActivate(false);
+        else if (event->type() == QEvent::WindowDeactivate)
+            FLogic->MyDeactivate();
+    }
+    return QMainWindow::event(event);
+}
+
+void TElWindForm::closeEvent(QCloseEvent *event)
+{
+    // The main window's close frees this window.
+    event->ignore();
+    FLogic->FormClose();
+}
+
+void TElWindForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (FLogic)
+        FLogic->ResizeElWind();
+}
+
+void TElWindForm::keyPressEvent(QKeyEvent *event)
+{
+    if (FLogic && FLogic->FormKeyDown(*event))
+        return;
+    QMainWindow::keyPressEvent(event);
+}
+
+void TElWindForm::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (FLogic && FLogic->TheElement() != 0 && FLogic->ElementMenuPopsUp())
+        ElementMenu->popup(event->globalPos());
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The widget of the element window: the navigation bar, the component area
+// with its paint box, the Learn, Add new and Cancel buttons, the grade panel
+// and the learn panel, the element menu and the window's timers. Every
+// control carries its name as its object name; every click, key and posted
+// message goes to the window's logic (TElWind).
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QTabBar;
+class QTimer;
+class QToolButton;
+class TElWind;
+class TKeyDispatcher;
+class TPaintBox;
+
+class TElWindForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TElWindForm(QWidget *parent = nullptr, bool templateViewer = false);
+    ~TElWindForm() override;
+
+    TElWind &Logic() const { return *FLogic; }
+    TKeyDispatcher *Keys() const { return FKeys; }
+
+    // ---- Navigation bar ----
+    QWidget *NavBar;
+    QToolButton *PickCollection, *ContentsBtn, *SearchBtn, *BackBtn, *ForwardBtn, *HistoryBtn, *HomeB, *PElementB,
+        *ParentB, *NElementB, *EndB, *FindBtn, *ReplaceBtn, *ReferenceBtn, *ToolsBtn, *MailBtn, *CommanderBtn,
+        *LayoutsBtn, *HelpBtn, *LinkConceptBtn, *DefaultConceptBtn;
+    QLineEdit *ConceptEdit;
+    QLabel *CaptionPanel;
+
+    // ---- Component area ----
+    // The scroll box; its widget holds the paint box and every component.
+    QScrollArea *ScrollBox1;
+    QWidget *ComponentArea;
+    TPaintBox *PaintBox1;
+
+    // ---- Bottom ----
+    QPushButton *Learn, *AddNew, *CancelShowAnswer;
+    QWidget *GradePanel;
+    QPushButton *Great, *Good, *Pass, *Fail, *Bad, *CancelGrade;
+    QWidget *LearnPanel;
+    QWidget *LearnBar;
+    QTabBar *LearnbarTabs;
+    QToolButton *Stop, *AddNoteBtn, *PasteArticleBtn, *ExtractButton, *ClozeButton, *PriorityBtn,
+        *ForceRepetitionBtn, *NextRepDate, *Done, *ApplyTemplateBtn, *FontBtn, *PlainTextBtn, *EditBtn, *DuplicateBtn,
+        *CopyBtn, *PasteBtn, *ImportBtn, *EditFileBtn, *LearnBarHelp;
+    QLabel *PriorityPercent, *PriorityPosition, *IntervalLabel, *RepsLabel, *NextRepLabel, *RLabel, *SLabel;
+
+    // ---- Menus ----
+    QMenu *ElementMenu;
+    QMenu *GoToMenu;
+    QMenu *TypeMenu;
+    QAction *FirstElement1, *LastElement1, *MIParentElement, *MINextElement, *MIPreviousElement, *MINextSibling,
+        *MIPreviousSibling, *Back1, *Forward1, *MIGoToElement, *MIDeleteElement, *MIDeleteComponents, *MIScaled,
+        *MIAutoPlay, *MIItem, *MITopic, *MIConcept, *MITask, *MILearning, *MIEdit, *MIBackground, *MIComponents,
+        *MIReference, *MIEmail, *MIOpenInNewWindow;
+
+    // ---- Timers ----
+    QTimer *AutoplayTimer, *UntranslateTimer, *ScriptTimer;
+
+    // Fills the element menu's checks and enabled items (ElementMenuPopup).
+    void ElementMenuPopup();
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void buildNavBar();
+    void buildBottom();
+    void buildMenus();
+    std::unique_ptr<TElWind> FLogic;
+    TKeyDispatcher *FKeys;
+};

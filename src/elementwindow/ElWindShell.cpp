@@ -1,0 +1,851 @@
+// The frame of the element window around the element: lifetime, the one
+// display routine, activation, navigation and history, element commands,
+// locks, Escape, keys and the user level.
+#include "elementwindow/ElWind.h"
+
+#include "components/TranslationEditor.h"
+#include "contents/ContentsServices.h"
+#include "core/ChoiceDialogs.h"
+#include "platform/IniFile.h"
+#include "core/InterfaceState.h"
+#include "core/Messages.h"
+#include "core/ProcessValues.h"
+#include "components/web/Web.h"
+#include "database/Database.h"
+#include "database/KnowledgeTree.h"
+#include "elementwindow/ElWindForm.h"
+#include "mainwindow/Layouts.h"
+#include "mainwindow/ProgramSettings.h"
+#include "mainwindow/QVMain.h"
+#include "mainwindow/StartupWindows.h"
+#include "platform/EventHold.h"
+#include "platform/PaintBox.h"
+#include "registries/Concept.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QToolButton>
+
+bool HistorySuppressed = false;
+
+namespace {
+
+TElWind *TheElWind = nullptr;
+
+// The element after E's branch in tree order, by the links that E's node
+// keeps (a deleted node keeps the links it had); 0 when none follows.
+int afterBranch(TDatabase &db, int E)
+{
+    const int limit = db.GetHierarchySize();
+    int n = E;
+    for (int steps = 0; n > 1 && n <= limit && steps <= limit; ++steps) {
+        const THElement node = db.ReadHElement(n);
+        if (node.NextSibling != 0)
+            return node.NextSibling;
+        n = node.Parent;
+    }
+    return 0;
+}
+
+} // namespace
+
+TElWind *ElWind()
+{
+    return TheElWind;
+}
+
+TDatabase *OpenCollection()
+{
+    TDatabase *db = Database();
+    return db && db->Opened() ? db : nullptr;
+}
+
+QString ElementText(int element)
+{
+    TDatabase *db = Database();
+    return db ? db->ElementDescription(element) : QString::number(element);
+}
+
+// ---- Lifetime ----
+
+TElWind::TElWind(TElWindForm *form, bool templateViewer) : FForm(form), FTemplateViewer(templateViewer)
+{
+    ComponentData = NewComponentData(Database());
+    ComponentData->ParentElWind = this;
+    CancelTheLearningMode(true);
+    FNextElementMode = ntElement;
+    if (!FTemplateViewer) {
+        FPreviousServices = Services().SetElementWindow(this);
+        FPreviousContract = SetElWindServices(this);
+        TheElWind = this;
+    }
+    SetAccessMode();
+}
+
+TElWind::~TElWind()
+{
+    try {
+        if (FTheElement != 0)
+            DestroyTopic();
+        ComponentData->DisposeData();
+    } catch (const std::exception &) {
+    }
+    if (UpdateLocked) {
+        bool swapped = false;
+        EnterUpdateLock(false, swapped);
+    }
+    if (!FTemplateViewer) {
+        if (Services().SetElementWindow(FPreviousServices) != this)
+            Services().SetElementWindow(nullptr);
+        if (SetElWindServices(FPreviousContract) != this)
+            SetElWindServices(nullptr);
+        if (TheElWind == this)
+            TheElWind = nullptr;
+    }
+}
+
+QWidget *TElWind::DialogOwner() const
+{
+    return FForm;
+}
+
+void TElWind::FormClose()
+{
+    StoreLastUsedLayout();
+    Services().MainWindow().CloseBrowsers();
+    if (QWidget *main = StartupWindows().QVMain.data())
+        QMetaObject::invokeMethod(main, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TElWind::OpenContents(bool SelectElement)
+{
+    try {
+        StoreLastUsedLayout();
+        ExecuteUncommittedRepetition();
+        QWidget *contents = StartupWindows().Contents;
+        if (contents && !contents->isVisible())
+            PushLayoutName(QStringLiteral("Contents"));
+        if (SelectElement && FTheElement != 0)
+            ContentsServices().MakeVisible(FTheElement, true);
+        QCoreApplication::processEvents();
+        if (contents) {
+            contents->show();
+            contents->raise();
+            contents->activateWindow();
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error executing ContentsClick"), e);
+    }
+}
+
+void TElWind::SetCaptionText(const QString &text)
+{
+    FForm->CaptionPanel->setText(text);
+}
+
+void TElWind::SetWindowCaption(const QString &caption)
+{
+    FForm->setWindowTitle(caption);
+}
+
+void TElWind::DestroyTopic()
+{
+    try {
+        DestroyQVComponents();
+        FTheElement = 0;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot destroy topic"), e);
+    }
+}
+
+void TElWind::SetElementReload(bool recreateComponents)
+{
+    MustReloadComponents = true;
+    if (recreateComponents)
+        LoadedElement = 0;
+}
+
+void TElWind::CancelTheLearningMode(bool)
+{
+    LearningMode = lmNone;
+}
+
+void TElWind::InitElementVariables()
+{
+    try {
+        RecentGrade = 11;
+        MustReloadComponents = false;
+        ForceReloading = false;
+        FForm->Learn->setDefault(true);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error initializing element variables"), e);
+    }
+}
+
+void TElWind::NewTitle(const QString &Title)
+{
+    Services().MainWindow().NewTitle(FTheElement, Title);
+}
+
+// ---- Display ----
+
+void TElWind::NewElement(int element)
+{
+    NewElementStatePush(element, stDisplay, FTheElement);
+}
+
+void TElWind::NewElementState(int ElementNo, TDisplayState State)
+{
+    NewElementStatePush(ElementNo, State, FTheElement);
+}
+
+int TElWind::ValidElementFrom(int E)
+{
+    TDatabase *db = OpenCollection();
+    if (!db)
+        return 0;
+    const int limit = db->ItemInfoSize() + 1;
+    for (int steps = 0; E != 0 && !db->CorrectElement(E); ++steps) {
+        if (steps > limit)
+            return 0;
+        E = afterBranch(*db, E);
+    }
+    return E;
+}
+
+void TElWind::CloseDialogs()
+{
+    try {
+        HideTranslationEditor();
+        for (QDialog *dialog : {static_cast<QDialog *>(ChoicesDlg), static_cast<QDialog *>(ChecksDlg)}) {
+            if (!dialog || !dialog->isVisible())
+                continue;
+            QString message;
+            if (auto *l = dialog->findChild<QLabel *>(QStringLiteral("MessageLabel")))
+                message = l->text();
+            ErrorMsg(QStringLiteral("Unclosed choices/checks dialog\r\nMessage: \"") + message + u'"');
+            try {
+                dialog->raise();
+                dialog->activateWindow();
+            } catch (const std::exception &e) {
+                ErrorMsgExc(QStringLiteral("Cannot remedy unclosed choices dialog"), e);
+            }
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error closing dialogs"), e);
+    }
+}
+
+void TElWind::NewElementStatePush(int ElementNo, TDisplayState State, int PushedElement)
+{
+    NavigationCallbacks = 0;
+    SetFPUChecks(true);
+    if (ElementNo == 0)
+        return;
+    int E = ElementNo;
+    try {
+        HideBalloonHint();
+        auto releaseUpdateLock = [this] {
+            if (UpdateLocked) {
+                bool swapped = false;
+                EnterUpdateLock(false, swapped);
+            }
+        };
+        if (LoadingHTML) {
+            QApplication::beep();
+            releaseUpdateLock();
+            return;
+        }
+        TDatabase *db = OpenCollection();
+        if (!db)
+            return;
+        const int last = db->ItemInfoSize();
+        if (ElementNo > last) {
+            ErrorMsgHelp(QStringLiteral("Element beyond the end of the collection\r\nElement: ") + QString::number(ElementNo)
+                             + QStringLiteral("\r\nLast element: ") + QString::number(last),
+                         QStringLiteral("Element beyond the end of the collection"));
+            return;
+        }
+        if (ActivationLock) {
+            ErrorMsg(QStringLiteral("Deactivation locked at NewElement call\r\nYou may need to restart Quorvalen"));
+            ActivationLock = false;
+            releaseUpdateLock();
+            return;
+        }
+        CloseDialogs();
+        E = ValidElementFrom(E);
+        if (E == 0)
+            return;
+        ExecuteUncommittedRepetition();
+        InitElementVariables();
+        if (FForm->isMinimized())
+            FForm->showNormal();
+        ElementState = State;
+        if (E == FTheElement) {
+            if (State != stDisplay)
+                SetElementState(State);
+            SetDefaultFocus();
+            post(WM_QV_STARTAUTOPLAY, 0, E);
+        } else {
+            DisplayNewElement(E, PushedElement, State);
+            RestoreCursor();
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error entering element ") + ElementText(E), e);
+    }
+}
+
+void TElWind::DisplayNewElement(int E, int PushedElement, TDisplayState State)
+{
+    try {
+        TUpdateLockScope lock(*this);
+        UpdateHistory(PushedElement);
+        MyDeactivate();
+        ViewSource = false;
+        FTheElement = E;
+        ElementState = State;
+        MyActivate(false);
+        ContentsServices().RefreshAncestors();
+        SetElementState(State);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error displaying new element: ") + ElementText(E), e);
+    }
+}
+
+void TElWind::SetElementState(TDisplayState State)
+{
+    ElementState = State;
+    for (int i = 1; i <= ComponentNo(); ++i)
+        if (ComponentData->GetState(i) != State || !IsObjectAllocated(i))
+            SetState(i, State);
+}
+
+void TElWind::MyActivate(bool displayState)
+{
+    TDatabase *db = OpenCollection();
+    if (!db || ActivationLock || FTheElement == 0 || ActivatingForm)
+        return;
+    IsActive = true;
+    if (db->IsDeleted(FTheElement))
+        return;
+    try {
+        ActivatingForm = true;
+        THourglassScope busy(*this);
+        const int loadedBefore = LoadedElement;
+        if (displayState)
+            ElementState = stDisplay;
+        LoadComponents();
+        if (displayState)
+            SetElementState(stDisplay);
+        ActivatingForm = false;
+        if (!BulkOperationRunning) {
+            UpdateElementData(FTheElement);
+            if (LoadedElement != loadedBefore)
+                post(WM_QV_STARTAUTOPLAY, 0, FTheElement);
+            if (!NoReadPoint)
+                post(WM_QV_SELECTREADPOINT, 0, FTheElement);
+            post(WM_QV_RESTOREFOCUS, 0, FTheElement);
+        }
+    } catch (const std::exception &e) {
+        ActivatingForm = false;
+        ErrorMsgExc(QStringLiteral("Error activating element"), e);
+    }
+}
+
+void TElWind::MyDeactivate()
+{
+    if (ActivationLock || FTheElement == 0 || !OpenCollection())
+        return;
+    try {
+        THourglassScope busy(*this);
+        StopScripts();
+        IsActive = false;
+        SaveComponents();
+    } catch (const std::exception &) {
+    }
+}
+
+void TElWind::RefreshElement()
+{
+    if (FTheElement == 0)
+        return;
+    try {
+        SaveComponents();
+        SetElementReload(true);
+        const int element = !FTemplateViewer || !ElWind() ? FTheElement : ElWind()->TheElement();
+        const TLearningMode mode = LearningMode;
+        const TDisplayState state = ElementState;
+        const uint8_t grade = RecentGrade;
+        FTheElement = 0;
+        NewElement(element);
+        LearningMode = mode;
+        RecentGrade = grade;
+        SetElementState(state);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot refresh the element"), e);
+    }
+}
+
+void TElWind::BringToFront()
+{
+    if (Services().MainWindow().BringToolWindowToFront())
+        return;
+    bool changed = false;
+    SuppressHints(true, changed);
+    if (FForm->isMinimized())
+        FForm->showNormal();
+    FForm->raise();
+    FForm->activateWindow();
+    RestoreHints(changed);
+}
+
+void TElWind::SetDefaultFocus()
+{
+    if (!FForm->isVisible() || FTemplateViewer)
+        return;
+    try {
+        QWidget *active = QApplication::activeWindow();
+        if (active && active != FForm && active != StartupWindows().CommanderDlg)
+            return;
+        if (ValidCurrentComponent()) {
+            if (QWidget *o = Object(TheCurrentComponent); o && o->isVisible() && o->focusPolicy() != Qt::NoFocus) {
+                o->setFocus();
+                return;
+            }
+        }
+        for (int i = 1; i <= ComponentNo(); ++i)
+            if (QWidget *o = Object(i); o && o->isVisible() && o->focusPolicy() != Qt::NoFocus) {
+                o->setFocus();
+                return;
+            }
+        SetLearnFocus();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot set default focus"), e);
+    }
+}
+
+void TElWind::SetLearnFocus()
+{
+    if (FForm->Learn->isVisible())
+        FForm->Learn->setFocus();
+}
+
+// ---- Locks ----
+
+void TElWind::EnterUpdateLock(bool Lock, bool &WasSwapped)
+{
+    WasSwapped = false;
+    if (BulkOperationRunning || BulkMode || FTemplateViewer)
+        return;
+    WasSwapped = Lock != UpdateLocked;
+    if (!WasSwapped)
+        return;
+    UpdateLocked = Lock;
+    FForm->setUpdatesEnabled(!Lock);
+    if (Lock)
+        SetWaitCursor();
+    else
+        RestoreCursor();
+}
+
+void TElWind::QuitUpdateLock(bool WasSwapped)
+{
+    if (!WasSwapped)
+        return;
+    UpdateLocked = !UpdateLocked;
+    FForm->setUpdatesEnabled(!UpdateLocked);
+    if (UpdateLocked)
+        SetWaitCursor();
+    else
+        RestoreCursor();
+}
+
+void TElWind::EnterHourglassLock(bool lock, bool &wasSwapped)
+{
+    wasSwapped = lock != HourglassLock;
+    if (!wasSwapped)
+        return;
+    if (lock)
+        SetWaitCursor();
+    else
+        RestoreCursor();
+    HourglassLock = lock;
+}
+
+void TElWind::QuitHourglassLock(bool wasSwapped)
+{
+    if (!wasSwapped)
+        return;
+    HourglassLock = !HourglassLock;
+    RestoreCursor();
+}
+
+// ---- Navigation and history ----
+
+void TElWind::NavigationButtonClick(TNavigationTarget target)
+{
+    TDatabase *db = OpenCollection();
+    if (!db)
+        return;
+    int E = 0;
+    switch (target) {
+    case navFirst:
+        E = 1;
+        break;
+    case navLast:
+        E = db->GetLastBranchElement(1);
+        break;
+    case navPrevious:
+        E = FTheElement ? db->GetPreviousElement(FTheElement) : 0;
+        break;
+    case navParent:
+        E = FTheElement > 1 ? db->GetParent(FTheElement) : 0;
+        break;
+    case navNext:
+        E = FTheElement ? db->GetNextElement(FTheElement) : 0;
+        break;
+    }
+    if (E != 0 && E != FTheElement)
+        NewElement(E);
+    RestoreCursor();
+}
+
+void TElWind::MINextSiblingClick()
+{
+    GoToSibling(true);
+}
+
+void TElWind::MIPreviousSiblingClick()
+{
+    GoToSibling(false);
+}
+
+void TElWind::GoToSibling(bool next)
+{
+    TDatabase *db = OpenCollection();
+    if (!db || FTheElement == 0)
+        return;
+    const int E = next ? db->GetNextSibling(FTheElement) : db->GetPreviousSibling(FTheElement);
+    if (E != 0 && E != FTheElement && db->CorrectElement(E))
+        NewElement(E);
+}
+
+void TElWind::UpdateHistory(int element)
+{
+    try {
+        TDatabase *db = OpenCollection();
+        if (!db || !db->HistoryQueue)
+            return;
+        if (!HistorySuppressed && element != 0 && db->CorrectElement(element))
+            db->HistoryQueue->AddElement(element);
+        UpdateHistoryButtons();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error updating history"), e);
+    }
+}
+
+void TElWind::UpdateHistoryButtons()
+{
+    TDatabase *db = OpenCollection();
+    THistory *history = db ? db->HistoryQueue.get() : nullptr;
+    const bool back = history && history->BackCount() > 0;
+    const bool ahead = history && history->AheadCount() > 0;
+    FForm->BackBtn->setEnabled(back);
+    FForm->Back1->setEnabled(back);
+    FForm->ForwardBtn->setEnabled(ahead);
+    FForm->Forward1->setEnabled(ahead);
+    FForm->HistoryBtn->setEnabled(back || ahead);
+}
+
+void TElWind::BackButtonClick()
+{
+    TDatabase *db = OpenCollection();
+    if (!db || !db->HistoryQueue)
+        return;
+    THistory &history = *db->HistoryQueue;
+    int E = 0;
+    // Every turn takes one element off the back list, so the walk ends.
+    for (int turns = 0; turns <= 2000; ++turns) {
+        E = history.Back(FTheElement);
+        if (E == 0)
+            break;
+        if (!db->CorrectElement(E)) {
+            history.DropAhead();
+            continue;
+        }
+        if (E != FTheElement)
+            break;
+    }
+    if (E == FTheElement)
+        E = 0;
+    ShowFromHistory(E);
+}
+
+void TElWind::ShowFromHistory(int E)
+{
+    UpdateHistoryButtons();
+    if (E != 0) {
+        NoReadPoint = false;
+        NewElementStatePush(E, stDisplay, 0);
+    }
+}
+
+void TElWind::ForwardButtonClick()
+{
+    TDatabase *db = OpenCollection();
+    if (!db || !db->HistoryQueue)
+        return;
+    THistory &history = *db->HistoryQueue;
+    int E = 0;
+    for (int turns = 0; turns <= 2000; ++turns) {
+        E = history.Ahead();
+        if (E == 0 || (E != FTheElement && db->CorrectElement(E)))
+            break;
+    }
+    if (E != 0 && (E == FTheElement || !db->CorrectElement(E)))
+        E = 0;
+    ShowFromHistory(E);
+}
+
+// ---- Element commands ----
+
+TElementType TElWind::GetElementType()
+{
+    TDatabase *db = OpenCollection();
+    return db ? db->GetElementType(FTheElement) : etTopic;
+}
+
+void TElWind::SetElementType(TElementType EType, bool Ask)
+{
+    TDatabase *db = OpenCollection();
+    if (!db || FTheElement == 0)
+        return;
+    SetElementState(stDisplay);
+    db->SetEType(FTheElement, EType, Ask, true);
+}
+
+void TElWind::DeleteCurrentElement()
+{
+    DeleteElementExt(true);
+}
+
+void TElWind::DeleteElementExt(bool Ask)
+{
+    TDatabase *db = OpenCollection();
+    if (!db || FTheElement == 0)
+        return;
+    if (FTheElement == 1) {
+        InfoMsg(QStringLiteral("Cannot delete the root element"));
+        return;
+    }
+    if (CurrentConcept.TheElement == FTheElement) {
+        InfoMsg(QStringLiteral("Cannot delete current concept"));
+        return;
+    }
+    if (db->IsDeleted(FTheElement))
+        return;
+    const int asked = FTheElement;
+    try {
+        ContentsServices().MakeVisible(asked, true);
+    } catch (const std::exception &e) {
+        ErrorMsg(QStringLiteral("Cannot make element visible in Contents\r\n") + ElementText(asked));
+    }
+    MyDeactivate();
+    if (FTheElement == asked) {
+        ContentsServices().DeleteCurrentElement(Ask);
+        MyActivate(true);
+    } else {
+        ErrorMsg(QStringLiteral("Element changed!\r\nFrom: ") + ElementText(asked) + QStringLiteral("\r\nTo: ")
+                 + ElementText(FTheElement));
+    }
+}
+
+// ---- Escape ----
+
+bool TElWind::EscapeEditing()
+{
+    SaveEditors();
+    if (ValidCurrentComponent()) {
+        const TDisplayState s = ComponentData->GetState(TheCurrentComponent);
+        if (s == stEdit || s == stDrag) {
+            SetState(TheCurrentComponent, stDisplay);
+            return true;
+        }
+    }
+    bool ended = false;
+    for (int i = 1; i <= ComponentNo(); ++i) {
+        const TDisplayState s = ComponentData->GetState(i);
+        if (s == stEdit || s == stDrag) {
+            SetState(i, stDisplay);
+            ended = true;
+        }
+    }
+    return ended;
+}
+
+bool TElWind::EscapeState()
+{
+    if (ViewSource) {
+        ViewSource = false;
+        SetElementReload(true);
+        MyActivate(false);
+        return true;
+    }
+    if (ElementState == stEdit || ElementState == stDrag) {
+        SetElementState(stDisplay);
+        return true;
+    }
+    if (LearningMode != lmNone) {
+        CancelTheLearningMode(false);
+        return true;
+    }
+    if (MustReloadComponents) {
+        ReloadComponents(true);
+        return true;
+    }
+    TDatabase *db = OpenCollection();
+    if (!db || !db->INIFile)
+        return false;
+    bool ok = false;
+    const int element = db->INIFile->ReadString(QStringLiteral("Access"), QStringLiteral("Default Element"),
+                                                QStringLiteral("0"))
+                            .trimmed()
+                            .toInt(&ok);
+    if (ok && element > 0 && element != FTheElement && element <= db->ItemInfoSize() && db->CorrectElement(element)) {
+        NewElement(element);
+        return true;
+    }
+    return false;
+}
+
+TEscapeStep TElWind::Escape()
+{
+    if (FTheElement == 0)
+        return escNone;
+    try {
+        if (EscapeEditing()) {
+            if (ElementState == stEdit || ElementState == stDrag)
+                SetElementState(stDisplay);
+            return escEndEditing;
+        }
+        if (ElementState == stDisplay && StopMediaAndSelections())
+            return escStopMedia;
+        if (EscapeLearning())
+            return escLearning;
+        if (EscapeState())
+            return escLeaveState;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error executing Esc procedure"), e);
+    }
+    return escNone;
+}
+
+// ---- Keys ----
+
+bool TElWind::FormKeyDown(const QKeyEvent &key)
+{
+    const Qt::KeyboardModifiers mods = key.modifiers();
+    if (mods & Qt::AltModifier)
+        return false;
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool shift = mods & Qt::ShiftModifier;
+    switch (key.key()) {
+    case Qt::Key_PageUp:
+        NavigationButtonClick(navPrevious);
+        return true;
+    case Qt::Key_PageDown:
+        NavigationButtonClick(navNext);
+        return true;
+    case Qt::Key_End:
+        NavigationButtonClick(navLast);
+        return true;
+    case Qt::Key_Home:
+        NavigationButtonClick(navFirst);
+        return true;
+    case Qt::Key_Delete:
+        if (ValidCurrentComponent()) {
+            const TDisplayState s = ComponentData->GetState(TheCurrentComponent);
+            if (s == stEdit || s == stDrag)
+                return true; // removing a component is the component commands' work
+        }
+        DeleteCurrentElement();
+        return true;
+    case Qt::Key_Escape:
+        Escape();
+        return true;
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_3:
+    case Qt::Key_4:
+    case Qt::Key_5:
+        if (ElementState == stGrading && !ctrl && !shift) {
+            GradeKey(key.key() - Qt::Key_0);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+// ---- User level ----
+
+void TElWind::SetAccessMode()
+{
+    try {
+        const int level = QuorvalenLevel();
+        UpdateLearnButtons();
+        TElWindForm &f = *FForm;
+        for (QWidget *w : std::initializer_list<QWidget *>{f.ApplyTemplateBtn, f.EditFileBtn, f.PlainTextBtn,
+                                                           f.ForceRepetitionBtn, f.DuplicateBtn, f.LearnbarTabs})
+            w->setHidden(level <= 1);
+        UpdateHistoryButtons();
+        for (QWidget *w : std::initializer_list<QWidget *>{f.HomeB, f.EndB, f.FindBtn})
+            w->setHidden(level <= 0);
+        for (QWidget *w : std::initializer_list<QWidget *>{f.ReferenceBtn, f.MailBtn, f.ReplaceBtn, f.CommanderBtn,
+                                                           f.LayoutsBtn, f.LinkConceptBtn, f.DefaultConceptBtn,
+                                                           f.ConceptEdit})
+            w->setHidden(level <= 1);
+        f.LearnPanel->setHidden(level <= 0);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error setting access mode of the element window"), e);
+    }
+}
+
+bool TElWind::ElementMenuPopsUp() const
+{
+    return QuorvalenLevel() > 1;
+}
+
+// ---- Layout ----
+
+void TElWind::ResizeElWind()
+{
+    TElWindForm &f = *FForm;
+    f.LearnPanel->setHidden(QuorvalenLevel() <= 0);
+    if (ElementState != stDisplay)
+        UpdateLearnButtons();
+    const QSize area = ComponentAreaSize();
+    int right = area.width(), bottom = area.height();
+    for (int i = 1; i <= ComponentNo(); ++i)
+        if (QWidget *o = Object(i)) {
+            right = std::max(right, o->geometry().right() + 1);
+            bottom = std::max(bottom, o->geometry().bottom() + 1);
+        }
+    f.ComponentArea->resize(right, bottom);
+    f.PaintBox1->setGeometry(0, 0, right, bottom);
+    f.PaintBox1->lower();
+    if (FTheElement != 0 && IsScaleable())
+        for (int i = 1; i <= ComponentNo(); ++i)
+            if (ComponentData->GetType(i) != ctOLE)
+                RestoreObjectCors(i);
+}
+
+QSize TElWind::ComponentAreaSize() const
+{
+    return FForm->ScrollBox1->viewport()->size();
+}

@@ -1,0 +1,261 @@
+// The element window's component objects: display-at, rectangles, saving
+// and the answer component.
+#include "elementwindow/ElWindFixture.h"
+
+#include "components/ComponentEditor.h"
+#include "database/ItemInfo.h"
+#include "platform/PaintBox.h"
+
+#include <QLabel>
+#include <QTextEdit>
+
+class ComponentObjects : public ElWindFixture {
+protected:
+    // A shown element with the components.
+    int Shown(const QList<TComp> &comps)
+    {
+        const int e = AddTopic();
+        GiveComponents(e, comps);
+        W().NewElement(e);
+        return e;
+    }
+};
+
+TEST_F(ComponentObjects, DisplayAtDecidesVisibilityInEachState)
+{
+    // Question (5, 6, 7), answer (6, 7), browsing only (2), everything.
+    Shown({{ctText, QStringLiteral("q"), 0xE0},
+           {ctText, QStringLiteral("a"), 0xC0},
+           {ctText, QStringLiteral("b"), 0x04},
+           {ctText, QStringLiteral("all"), ShownAlways}});
+    struct Case {
+        TDisplayState State;
+        bool Visible[4];
+    };
+    const Case cases[] = {
+        {stDisplay, {false, false, true, true}},   {stUnused1, {false, false, false, true}},
+        {stQuestion, {true, false, false, true}},  {stGrading, {true, true, false, true}},
+        {stNextRepetition, {true, true, false, true}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.State));
+        W().SetElementState(c.State);
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_EQ(!W().Object(i)->isHidden(), c.Visible[i - 1]) << "component " << i;
+    }
+    // A state beyond the last one never shows a component.
+    W().ComponentData->SetState(4, TDisplayState(8));
+    W().ShowObject(4, true);
+    EXPECT_TRUE(W().Object(4)->isHidden());
+
+    // Texts are shown by the editing frame while edited and dragged.
+    W().SetState(4, stEdit);
+    ASSERT_NE(W().Editor(4), nullptr);
+    EXPECT_FALSE(W().Editor(4)->isHidden());
+    W().SetState(4, stDisplay);
+    EXPECT_TRUE(W().Editor(4)->isHidden());
+    EXPECT_EQ(W().Object(4)->parentWidget(), Form->ComponentArea);
+    EXPECT_FALSE(W().Object(4)->isHidden());
+}
+
+TEST_F(ComponentObjects, ScaledRectanglesAreTenThousandthsOfTheArea)
+{
+    Form->show();
+    Form->ScrollBox1->setFixedSize(800, 400);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(W().ComponentAreaSize(), QSize(800, 400));
+    Shown({{ctText, QStringLiteral("scaled")}});
+    W().ComponentData->ElementParameters.SetScaleable(true);
+    W().ComponentData->SetCors(1, 200, 100, 400, 40);
+    const char *rec = W().ComponentData->GetPointer(1);
+    auto stored = [&](TComponentField f) {
+        const int at = ComponentFieldOffset(ctText, f);
+        return int(int16_t(uint8_t(rec[at]) | uint8_t(rec[at + 1]) << 8));
+    };
+    rec = W().ComponentData->GetPointer(1);
+    EXPECT_EQ(stored(TComponentField::X), 2500);
+    EXPECT_EQ(stored(TComponentField::W), 5000);
+    int X, Y, Wd, H;
+    W().GetCors(1, X, Y, Wd, H);
+    EXPECT_EQ(X, 200);
+    EXPECT_EQ(Wd, 400);
+
+    // 201 / 800 x 10000 = 2512.5 goes to the even neighbour.
+    W().SetCors(1, 201, 100, 400, 40);
+    rec = W().ComponentData->GetPointer(1);
+    EXPECT_EQ(stored(TComponentField::X), 2512);
+    EXPECT_EQ(W().Object(1)->geometry(), QRect(201, 100, 400, 40));
+
+    // Far outside the window the stored value stops at the limit.
+    W().SetCors(1, 2401, 100, 400, 40);
+    rec = W().ComponentData->GetPointer(1);
+    EXPECT_EQ(stored(TComponentField::X), 30000);
+}
+
+TEST_F(ComponentObjects, SaveComponentsWritesByTheModifyFlags)
+{
+    const int e = Shown({{ctText, QStringLiteral("first")}});
+
+    // Flags without a change of the data: a note, nothing written.
+    W().ModifyStatus = ModifyFlags(modSource);
+    W().SaveComponents();
+    EXPECT_EQ(Messages.Last(), QStringLiteral("ModifyStatus indicates change while ComponentData is unchanged!"));
+    EXPECT_EQ(W().ModifyStatus, 0);
+
+    // Changed data without flags are the element's own.
+    W().ComponentData->SetText(1, QStringLiteral("second"));
+    ASSERT_TRUE(W().ComponentData->Modified());
+    const int shown = Messages.Shown();
+    W().SaveComponents();
+    EXPECT_EQ(Messages.Shown(), shown);
+    EXPECT_FALSE(W().ComponentData->Modified());
+    auto stored = NewComponentData(Db.get());
+    ASSERT_TRUE(stored->Load(e));
+    EXPECT_EQ(stored->GetText(1), QStringLiteral("second"));
+    stored->DisposeData();
+
+    // A template that differs from the element's record is reported; the
+    // save goes on.
+    W().ComponentData->SetText(1, QStringLiteral("third"));
+    W().FTemplateUsed = 7;
+    W().SaveComponents();
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Wrong template data\r\nTemplate used=7\r\nElement data template=0"));
+    W().FTemplateUsed = 0;
+    ASSERT_TRUE(stored->Load(e));
+    EXPECT_EQ(stored->GetText(1), QStringLiteral("third"));
+    stored->DisposeData();
+    CheckInvariants();
+}
+
+TEST_F(ComponentObjects, SavingForADeletedElementWritesNothing)
+{
+    const int e = Shown({{ctText, QStringLiteral("kept")}});
+    const TColor kept = W().ComponentData->GetColor(1);
+    W().ComponentData->SetColor(1, RGBColor(1, 2, 3));
+    TItemInfo record;
+    Db->GetItemInfo(e, record);
+    record.EStatus = esDeleted;
+    Db->SetItemInfo(e, record);
+    W().SaveComponents();
+    EXPECT_TRUE(Messages.Last().startsWith(QStringLiteral("Saving data for a deleted element\r\n")));
+    record.EStatus = esPending;
+    Db->SetItemInfo(e, record);
+    auto stored = NewComponentData(Db.get());
+    ASSERT_TRUE(stored->Load(e));
+    EXPECT_EQ(stored->GetColor(1), kept);
+    stored->DisposeData();
+}
+
+TEST_F(ComponentObjects, SetModifiedAddsTheFlagsEachOneImplies)
+{
+    Shown({{ctText, QStringLiteral("x")}});
+    W().SetModified(ModifyFlags(modTemplate));
+    // Without a template every change is the element's own as well.
+    EXPECT_EQ(W().ModifyStatus, modTemplate | modSource);
+    EXPECT_TRUE(W().ComponentData->Modified());
+    W().SetModified(0);
+    W().FTemplateUsed = 3;
+    W().SetModified(ModifyFlags(modImposeOnSource));
+    EXPECT_EQ(W().ModifyStatus, modImposeOnSource | modSource);
+    EXPECT_EQ(W().ComponentData->ElementParameters.Extras(), 1u << exDeleteTemplateExtras);
+    W().SetModified(ModifyFlags(modImposeOnTemplate));
+    EXPECT_EQ(W().ComponentData->ElementParameters.Extras(), 1u << exSkipSourceExtras);
+    EXPECT_TRUE(W().ModifyStatus & ModifyFlags(modTemplate));
+    W().FTemplateUsed = 0;
+    W().SetModified(0);
+}
+
+TEST_F(ComponentObjects, ImposingOnTheSourceKeepsTheTemplateAndCopiesTheLook)
+{
+    const int e = Shown({{ctText, QStringLiteral("own")}});
+    W().ComponentData->SetText(1, QStringLiteral("imposed"));
+    W().SetModified(ModifyFlags(modImposeOnSource));
+    W().SaveComponents();
+    EXPECT_EQ(W().ModifyStatus, 0);
+    EXPECT_EQ(Db->GetTemplate(e), 0);
+    auto stored = NewComponentData(Db.get());
+    ASSERT_TRUE(stored->Load(e));
+    EXPECT_EQ(stored->GetText(1), QStringLiteral("imposed"));
+    stored->DisposeData();
+    CheckInvariants();
+}
+
+TEST_F(ComponentObjects, AnAnswerGoesBelowItsQuestion)
+{
+    Form->show();
+    Form->ScrollBox1->setFixedSize(800, 500);
+    QCoreApplication::processEvents();
+    Shown({{ctText, QStringLiteral("question")}});
+    W().ResizeElWind();
+    ASSERT_EQ(Form->PaintBox1->size(), QSize(800, 500));
+    // The question reaches down to 450: it moves up to end 10 above the answer.
+    W().SetCors(1, 10, 300, 300, 150);
+    W().AddAnswerComponent(1, ctText);
+    ASSERT_EQ(W().ComponentNo(), 2);
+    int X, Y, Wd, H;
+    W().GetCors(2, X, Y, Wd, H);
+    EXPECT_EQ(QRect(X, Y, Wd, H), QRect(10, 400, 400, 75));
+    EXPECT_TRUE(W().ComponentData->IsAnswer(2));
+    W().GetCors(1, X, Y, Wd, H);
+    EXPECT_EQ(QRect(X, Y, Wd, H), QRect(10, 240, 300, 150));
+    EXPECT_TRUE(W().ModifyStatus & ModifyFlags(modSource));
+
+    // A question taller than the room above the answer keeps at least 5 at
+    // the top.
+    W().SetCors(1, 10, 0, 300, 450);
+    W().AddAnswerComponent(1, ctText);
+    W().GetCors(1, X, Y, Wd, H);
+    EXPECT_EQ(Y, 5);
+    EXPECT_EQ(H, 390);
+}
+
+TEST_F(ComponentObjects, ComponentNumbersAreChecked)
+{
+    Shown({{ctText, QStringLiteral("a")}, {ctImage}, {ctText, QStringLiteral("b")}});
+    EXPECT_EQ(W().GetType(0), ctNone);
+    EXPECT_EQ(Messages.Shown(), 0);
+    EXPECT_EQ(W().GetType(4), ctNone);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("The component does not exist\r\nOperation: Retrieving component type\r\n"
+                                              "Component #4\r\nComponent number: 3"));
+    EXPECT_TRUE(W().InvalidComponentNo(0, QStringLiteral("x")));
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Wrong component index: 0"));
+
+    EXPECT_EQ(W().GetFirstComponent(2, {ctText}), 3);
+    EXPECT_EQ(W().GetFirstComponent(0, {ctText}), 1);
+    EXPECT_EQ(W().GetFirstEmptyComponent(1, {ctImage}), 2);
+    EXPECT_EQ(W().CountComponentType({ctText, ctImage}, false), 2);
+    EXPECT_EQ(W().CountTexts({ctText}), 2);
+    EXPECT_EQ(W().GetComponentFromName(QStringLiteral("b")), 3);
+    QString text;
+    W().ComponentStr(3, text);
+    EXPECT_EQ(text, QStringLiteral("Component #3 (Text): \"b\" "));
+}
+
+TEST_F(ComponentObjects, AnElementWithoutComponentsHasNoCurrentComponent)
+{
+    Shown({});
+    EXPECT_EQ(W().TheCurrentComponent, 0);
+    EXPECT_FALSE(W().ValidCurrentComponent());
+    W().SetModified(ModifyFlags(modSource));
+    W().DestroyQVComponents();
+    EXPECT_EQ(W().LoadedElement, 0);
+}
+
+TEST_F(ComponentObjects, EachTypeGetsItsShownObject)
+{
+    Shown({{ctRTF, QStringLiteral("Rich text")}, {ctRect}, {ctScript}, {ctOLE}});
+    auto *rich = qobject_cast<QTextEdit *>(W().Object(1));
+    ASSERT_NE(rich, nullptr);
+    EXPECT_EQ(rich->toPlainText(), QStringLiteral("Rich text"));
+    EXPECT_TRUE(rich->isReadOnly());
+    for (int i = 1; i <= 4; ++i) {
+        ASSERT_NE(W().Object(i), nullptr);
+        EXPECT_EQ(W().Object(i)->property("Tag").toInt(), i);
+        EXPECT_EQ(W().Object(i)->parentWidget(), Form->ComponentArea);
+        EXPECT_TRUE(W().ComponentData->IsObjectLoaded(i));
+    }
+    EXPECT_EQ(qobject_cast<QLabel *>(W().Object(4))->text(), QStringLiteral("Quorvalen OLE"));
+    W().DestroyQVComponents();
+    EXPECT_EQ(W().Object(1), nullptr);
+    EXPECT_EQ(W().ComponentNo(), 0);
+}
