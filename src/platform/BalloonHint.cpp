@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
 
 TBalloonHint::TBalloonHint(int showDelayMs, QWidget *parent)
     : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), FLabel(new QLabel(this)),
@@ -14,13 +15,11 @@ TBalloonHint::TBalloonHint(int showDelayMs, QWidget *parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAutoFillBackground(true);
-    setPalette(QPalette(QPalette::ToolTipBase));
+    setPalette(QToolTip::palette());
     setBackgroundRole(QPalette::ToolTipBase);
     setForegroundRole(QPalette::ToolTipText);
     FLabel->setObjectName(QStringLiteral("BalloonText"));
     FLabel->setTextFormat(Qt::PlainText);
-    FLabel->setWordWrap(true);
-    FLabel->setMaximumWidth(400);
     FLabel->setForegroundRole(QPalette::ToolTipText);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 4);
