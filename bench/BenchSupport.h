@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <utility>
+#include <vector>
 
 // Reports go to standard error instead of message boxes.
 class TStderrSink : public TMessageSink {
@@ -72,15 +73,23 @@ public:
     // Adds count elements of the type as children of the root, the files held
     // open and the queue saves left to the end as a bulk pass does; with
     // Added, appends them there, and with Pending also to the pending queue.
-    void AddElements(int count, TElementType type, TQueue *Added = nullptr, bool Pending = false)
+    // With FanOut, the elements spread over a tree instead: the first FanOut
+    // under the root, then FanOut under each element added before, in turn.
+    void AddElements(int count, TElementType type, TQueue *Added = nullptr, bool Pending = false, int FanOut = 0)
     {
+        std::vector<int> added;
+        if (FanOut > 0)
+            added.reserve(size_t(count));
         bool records = false, tree = false;
         Db->OpenItemInfoFile(records);
         Db->OpenContentsFile(tree);
         const bool suspended = std::exchange(SuspendQueueSaving, true);
         const bool bulk = std::exchange(BulkOperationRunning, true);
         for (int i = 0; i < count; ++i) {
-            const int e = Db->AddNewElement(-1, 1, dmOnNode, type);
+            const int parent = FanOut > 0 && i >= FanOut ? added[size_t(i / FanOut - 1)] : 1;
+            const int e = Db->AddNewElement(-1, parent, dmOnNode, type);
+            if (FanOut > 0)
+                added.push_back(e);
             if (Added)
                 Added->Add(e, NotUnique);
             if (Pending)

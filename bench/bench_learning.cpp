@@ -21,9 +21,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -48,6 +51,14 @@ public:
     }
 };
 
+// The process's processor time in seconds.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -69,6 +80,7 @@ public:
         Db = std::make_unique<TDatabase>();
         Db->DuringEntry = true;
         QString path = FDir.filePath(QStringLiteral("bench.kno"));
+        Path = path;
         Db->OpenDatabase(path, true);
         const QString folder = Db->DatabasePath();
         TItemInfo root;
@@ -87,6 +99,8 @@ public:
     }
 
     std::unique_ptr<TDatabase> Db;
+    // The collection's .kno file.
+    QString Path;
 
 private:
     void Write(const QString &folder, const QString &kno, const TItemInfo &root, int count, int due)
@@ -203,6 +217,61 @@ void BM_CollectOutstanding(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * int64_t(count));
 }
 BENCHMARK(BM_CollectOutstanding)->Args({1000000, 100000})->Unit(benchmark::kMillisecond);
+
+// What a learner waits for at start against what the disk gives: opening the
+// collection (the whole open sequence, today's outstanding elements collected
+// afresh from the schedule) and, in the same run, reading its element
+// records, tree, priority queue and schedule files from start to end.
+// Arguments: elements, due.
+void BM_OpenAgainstSequentialRead(benchmark::State &state)
+{
+    const int count = int(state.range(0)), due = int(state.range(1));
+    TLearningCollection collection(count, due);
+    TDatabase &db = *collection.Db;
+    QString path = collection.Path;
+    const QString folder = db.DatabasePath();
+    db.CloseDatabase();
+    std::vector<char> buffer(size_t(1) << 20);
+    double readTime = 0, openTime = 0, readCpu = 0, openCpu = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        double cpu = cpuSeconds();
+        int64_t bytes = 0;
+        for (const char *name : {"ElementInfo.dat", "contents.dat", "priority.sub", "repetitions.dat"}) {
+            QFile file(folder + QStringLiteral("/info/") + QLatin1String(name));
+            if (!file.open(QIODevice::ReadOnly))
+                state.SkipWithError("a collection file is missing");
+            for (qint64 n; (n = file.read(buffer.data(), qint64(buffer.size()))) > 0;)
+                bytes += n;
+        }
+        benchmark::DoNotOptimize(bytes);
+        const double read = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        readCpu += cpuSeconds() - cpu;
+        // Today's outstanding queues are collected afresh, not loaded.
+        QFile::remove(folder + QStringLiteral("/info/Outstanding.sub"));
+        start = std::chrono::steady_clock::now();
+        cpu = cpuSeconds();
+        const bool opened = db.OpenDatabase(path, false);
+        const double open = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        openCpu += cpuSeconds() - cpu;
+        if (!opened || db.Outstanding->Size != due) {
+            state.SkipWithError("the collection did not open with its outstanding elements");
+            break;
+        }
+        state.PauseTiming();
+        db.CloseDatabase();
+        state.ResumeTiming();
+        readTime += read;
+        openTime += open;
+    }
+    const double n = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["read_ms"] = readTime / n * 1000;
+    state.counters["open_ms"] = openTime / n * 1000;
+    state.counters["ratio"] = openTime / std::max(readTime, 1e-9);
+    state.counters["cpu_ratio"] = openCpu / std::max(readCpu, 1e-9);
+    db.OpenDatabase(path, false);
+}
+BENCHMARK(BM_OpenAgainstSequentialRead)->Args({1000000, 100000})->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // One graded repetition of a due item, then the next due item.
 void BM_CommitRepetition(benchmark::State &state)

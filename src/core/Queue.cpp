@@ -7,6 +7,7 @@
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
+#include "core/QueueBlocks.h"
 #include "core/RandomNumbers.h"
 #include "core/Services.h"
 #include "platform/ByteOrder.h"
@@ -23,6 +24,10 @@ bool SuspendQueueSaving = false;
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
+
+// A move within Items that agrees with the blocks is made there too while it
+// spans at most this many positions; a longer one waits for the save.
+constexpr int RotateLimit = 4096;
 
 // A position drawn uniformly from 1..size (size > 0).
 int randomPosition(int size)
@@ -83,6 +88,7 @@ void TQueue::Load()
 
 void TQueue::LoadFromFile(const QString &TheFile)
 {
+    LeaveBlocks();
     DropIndex();
     const uint64_t before = Items.Changes;
     Items.LoadArray(TheFile);
@@ -115,6 +121,7 @@ void TQueue::SaveExt(bool Force)
         return;
     if (Filename.isEmpty() || SuspendQueueSaving)
         return;
+    Flush();
     // The file of an empty queue goes, whatever the storage's mark says.
     if (Size == 0)
         Items.modified = true;
@@ -139,6 +146,7 @@ void TQueue::SaveToFile(const QString &NewName)
         ErrorMsg(QStringLiteral("Empty filename in TQueue.SaveToFile"));
         return;
     }
+    Flush();
     // Writing a copy elsewhere must not make the bound file look up to date.
     const bool boundFileBehind = Items.modified;
     Items.modified = true;
@@ -155,7 +163,11 @@ void TQueue::SaveToFile(const QString &NewName)
 
 int32_t TQueue::GetItem(int Posit) const
 {
-    return Posit > Size ? 0 : Items.GetItem(Posit);
+    if (Posit > Size)
+        return 0;
+    if (Blocks && StaleFrom != 0 && Posit >= StaleFrom && Posit <= Blocks->Count())
+        return Blocks->At(Posit);
+    return Items.GetItem(Posit);
 }
 
 int32_t TQueue::First() const
@@ -170,6 +182,10 @@ int32_t TQueue::Last() const
 
 int TQueue::Locate(int32_t ItemNo) const
 {
+    if (Blocks) {
+        const int p = Blocks->Find(ItemNo);
+        return p <= Size ? p : 0;
+    }
     if (!IndexOn)
         return Items.Locate(ItemNo, Size);
     if (!IndexCurrent()) {
@@ -230,9 +246,26 @@ int32_t TQueue::TakeRandom(bool Remove)
 
 void TQueue::Add(int32_t ItemNo, TUniqueness Uniqueness)
 {
+    if (SyncBlocks() && Blocks->Contains(ItemNo)) {
+        if (Uniqueness == Unique)
+            return;
+        LeaveBlocks(); // the blocks hold each number once
+    }
     if (Uniqueness == Unique && Locate(ItemNo) != 0)
         return;
     CheckOutsideChanges();
+    if (Blocks) {
+        Blocks->Insert(Size + 1, ItemNo);
+        ++Size;
+        if (StaleFrom == 0 && Size <= Items.ArraySize())
+            Items.ArrayData[size_t(Size) - 1] = ItemNo;
+        else
+            MarkStale(Size);
+        Items.modified = true;
+        NoteChanged(Size, Size);
+        Save();
+        return;
+    }
     const bool keepIndex = IndexCurrent();
     if (Items.ArraySize() > Size)
         ++Size;
@@ -256,13 +289,15 @@ void TQueue::Push(int32_t ItemNo)
 
 void TQueue::PushExt(int32_t ItemNo, bool AllowDuplicates)
 {
+    SyncBlocks();
     CheckOutsideChanges();
     if (const int from = AllowDuplicates ? 0 : Locate(ItemNo); from != 0) {
         MoveItem(from, 1);
         Save();
         return;
     }
-    if (!InsertAt(ItemNo, 1))
+    const bool inBlocks = (Blocks || Size > 0) && BlocksInsert(ItemNo, 1);
+    if (!inBlocks && !InsertAt(ItemNo, 1))
         return;
     NoteChanged(1, Size); // everything shifted back by one
     Save();
@@ -272,10 +307,12 @@ int32_t TQueue::Pop()
 {
     if (Size == 0)
         return 0;
+    SyncBlocks();
     CheckOutsideChanges();
     const int before = Size;
     const int32_t item = GetItem(1);
-    Items.Delete(1, Size);
+    if (!BlocksRemoveAt(1))
+        Items.Delete(1, Size);
     NoteChanged(1, before);
     Save();
     return item;
@@ -283,6 +320,7 @@ int32_t TQueue::Pop()
 
 void TQueue::Insert(int32_t ItemNo, int Posit)
 {
+    SyncBlocks();
     CheckOutsideChanges();
     Posit = std::max(Posit, 1);
     if (const int from = Locate(ItemNo); from != 0) {
@@ -295,7 +333,7 @@ void TQueue::Insert(int32_t ItemNo, int Posit)
         Add(ItemNo, NotUnique);
         return;
     }
-    if (!InsertAt(ItemNo, Posit))
+    if (!BlocksInsert(ItemNo, Posit) && !InsertAt(ItemNo, Posit))
         return;
     NoteChanged(Posit, Size);
     Save();
@@ -304,6 +342,7 @@ void TQueue::Insert(int32_t ItemNo, int Posit)
 bool TQueue::Remove(int32_t ItemNo)
 {
     try {
+        SyncBlocks();
         CheckOutsideChanges();
         const int before = Size;
         const int from = RemoveFirst(ItemNo);
@@ -329,9 +368,11 @@ void TQueue::RemoveAt(int Posit)
     try {
         if (Posit < 0)
             throw std::out_of_range("negative position");
+        SyncBlocks();
         CheckOutsideChanges();
         const int before = Size;
-        Items.Delete(Posit, Size);
+        if ((Posit == Size && !Blocks) || !BlocksRemoveAt(Posit))
+            Items.Delete(Posit, Size);
         NoteChanged(Posit, before);
         Save();
     } catch (const std::exception &) {
@@ -343,8 +384,8 @@ void TQueue::RemoveAt(int Posit)
 // removal, without rewriting it for each.
 void TQueue::SubtractQueue(const TQueue &Subtrahend)
 {
-    const std::vector<int32_t> removed(Subtrahend.Items.ArrayData.begin(),
-                                       Subtrahend.Items.ArrayData.begin() + Subtrahend.Size);
+    const std::vector<int32_t> removed = Subtrahend.CopyItems();
+    SyncBlocks();
     CheckOutsideChanges();
     bool changed = false;
     for (const int32_t item : removed) {
@@ -365,6 +406,8 @@ int TQueue::RemoveFirst(int32_t ItemNo)
     if (p == 0)
         return 0;
     const int before = Size;
+    if ((Blocks || p < Size) && BlocksRemoveAt(p))
+        return p;
     Items.Delete(p, Size);
     return Size < before ? p : 0;
 }
@@ -373,6 +416,21 @@ int TQueue::RemoveFirst(int32_t ItemNo)
 // move costs the distance, not the length of the queue.
 void TQueue::MoveItem(int From, int To)
 {
+    if (Blocks) {
+        Blocks->Move(From, To);
+        const int low = std::min(From, To);
+        const int high = std::max(From, To);
+        const auto begin = Items.ArrayData.begin();
+        if (StaleFrom != 0 || high - low > RotateLimit)
+            MarkStale(low);
+        else if (To < From)
+            std::rotate(begin + (To - 1), begin + (From - 1), begin + From);
+        else
+            std::rotate(begin + (From - 1), begin + From, begin + To);
+        Items.modified = true;
+        NoteChanged(low, high);
+        return;
+    }
     const bool keepIndex = IndexCurrent();
     const auto begin = Items.ArrayData.begin();
     if (To < From)
@@ -415,6 +473,7 @@ bool TQueue::InsertAt(int32_t ItemNo, int Posit)
 
 void TQueue::SetItem(int Posit, int32_t Value)
 {
+    LeaveBlocks();
     if (Posit > Size)
         Resize(Posit);
     CheckOutsideChanges();
@@ -424,6 +483,7 @@ void TQueue::SetItem(int Posit, int32_t Value)
 
 void TQueue::Resize(int NewSize)
 {
+    LeaveBlocks();
     CheckOutsideChanges();
     NewSize = std::max(NewSize, 0);
     while (Items.ArraySize() < NewSize) {
@@ -440,6 +500,7 @@ void TQueue::Resize(int NewSize)
 
 void TQueue::Clear(bool Reset)
 {
+    LeaveBlocks();
     Size = 0;
     if (Reset)
         Items.ResetArray();
@@ -448,6 +509,7 @@ void TQueue::Clear(bool Reset)
 
 void TQueue::Reset()
 {
+    LeaveBlocks();
     Items.ResetArray();
     NoteUnknown();
 }
@@ -456,7 +518,19 @@ int32_t TQueue::PopBottom()
 {
     if (Size == 0)
         return 0;
+    SyncBlocks();
     CheckOutsideChanges();
+    if (Blocks) {
+        const int before = Size;
+        const int32_t item = Blocks->EraseAt(Size);
+        --Size;
+        // Past the queue a slot holds 0 once it agrees again.
+        if (StaleFrom == 0)
+            Items.ArrayData[size_t(before) - 1] = 0;
+        Items.modified = true;
+        NoteChanged(before, before);
+        return item;
+    }
     const bool keepIndex = IndexCurrent();
     const int before = Size;
     const int32_t item = GetItem(Size);
@@ -474,7 +548,8 @@ int32_t TQueue::PopBottom()
 
 void TQueue::AddQueue(const TQueue &Queue, TUniqueness Uniqueness)
 {
-    std::vector<int32_t> incoming(Queue.Items.ArrayData.begin(), Queue.Items.ArrayData.begin() + Queue.Size);
+    std::vector<int32_t> incoming = Queue.CopyItems();
+    LeaveBlocks();
     if (Uniqueness == Unique) {
         std::unordered_set<int32_t> present(Items.ArrayData.begin(), Items.ArrayData.begin() + Size);
         std::erase_if(incoming, [&present](int32_t item) { return !present.insert(item).second; });
@@ -498,6 +573,7 @@ void TQueue::Swap(int a, int b)
 
 void TQueue::Reverse()
 {
+    LeaveBlocks();
     for (int p = 1; p <= Size / 2; ++p)
         Swap(p, Size + 1 - p);
 }
@@ -506,6 +582,7 @@ void TQueue::Randomize()
 {
     if (Size < 2)
         return;
+    LeaveBlocks();
     SetWaitCursor();
     for (int p = 1; p <= Size; ++p) {
         const int r = randomPosition(Size);
@@ -517,6 +594,8 @@ void TQueue::Randomize()
 
 void TQueue::SortQueue(TQueue &Ordinals)
 {
+    LeaveBlocks();
+    Ordinals.LeaveBlocks();
     if (Ordinals.Size != Size) {
         ErrorMsg(QStringLiteral("Size mismatch at TQueue.SortQueue") + CRLF + QStringLiteral("Queue size: ")
                  + QString::number(Size) + CRLF + QStringLiteral("Ordinal queue size: ")
@@ -558,6 +637,7 @@ void TQueue::PrioritySort()
 
 void TQueue::CleanZeros()
 {
+    LeaveBlocks();
     try {
         const auto begin = Items.ArrayData.begin();
         const auto end = begin + Size;
@@ -579,6 +659,7 @@ void TQueue::CleanZeros()
 
 void TQueue::Truncate()
 {
+    LeaveBlocks();
     try {
         CheckOutsideChanges();
         const int before = Size;
@@ -595,6 +676,7 @@ void TQueue::Truncate()
 
 void TQueue::RemoveDuplicates()
 {
+    LeaveBlocks();
     try {
         if (Items.ArraySize() > 30000)
             ShowPleaseWait(QStringLiteral("Removing array duplicates"));
@@ -685,6 +767,135 @@ bool TQueue::SaveInPlace()
     } catch (const std::exception &) {
         return false;
     }
+}
+
+// ---- The order in blocks ----
+
+void TQueue::UseOrderBlocks(bool On)
+{
+    if (!On)
+        LeaveBlocks();
+    BlocksOn = On;
+}
+
+void TQueue::Flush()
+{
+    if (SyncBlocks())
+        Materialize();
+}
+
+bool TQueue::SyncBlocks()
+{
+    if (!Blocks)
+        return false;
+    if (Items.Changes == BlocksChanges && Size == Blocks->Count())
+        return true;
+    // Written from outside: what Items holds is brought up to date (a write
+    // into a stale stretch is lost) and, with Size, holds the queue.
+    Materialize();
+    Blocks.reset();
+    DropIndex();
+    return false;
+}
+
+bool TQueue::EnterBlocks()
+{
+    if (Blocks)
+        return true;
+    if (!BlocksOn || Size < BlocksFrom || Size > Items.ArraySize())
+        return false;
+    auto blocks = std::make_unique<TQueueBlocks>();
+    // A queue with a number twice keeps the plain order.
+    if (!blocks->Assign(Items.ArrayData.data(), Size))
+        return false;
+    Blocks = std::move(blocks);
+    StaleFrom = 0;
+    StaleHigh = Size;
+    BlocksChanges = Items.Changes;
+    // The blocks answer the searches.
+    DropIndex();
+    Index.Free();
+    return true;
+}
+
+void TQueue::LeaveBlocks()
+{
+    if (!SyncBlocks())
+        return;
+    Materialize();
+    Blocks.reset();
+    DropIndex();
+}
+
+void TQueue::Materialize()
+{
+    if (!Blocks || StaleFrom == 0)
+        return;
+    const bool seen = ChangesSeen == Items.Changes;
+    const int count = Blocks->Count();
+    // The storage grows by blocks, as insertions would have grown it.
+    while (Items.ArraySize() < count) {
+        const int before = Items.ArraySize();
+        Items.Resize(THugeArray::GrowthBlock, true);
+        if (Items.ArraySize() == before)
+            return; // reported by the storage
+    }
+    Blocks->CopyTo(StaleFrom, Items.ArrayData.data());
+    // Slots left behind by removals hold 0, as a removal leaves them.
+    const int high = std::min(StaleHigh, Items.ArraySize());
+    if (high > count)
+        std::fill(Items.ArrayData.begin() + count, Items.ArrayData.begin() + high, 0);
+    Items.modified = true;
+    StaleFrom = 0;
+    StaleHigh = count;
+    if (seen)
+        ChangesSeen = Items.Changes;
+    BlocksChanges = Items.Changes;
+}
+
+void TQueue::MarkStale(int From)
+{
+    StaleFrom = StaleFrom == 0 ? From : std::min(StaleFrom, From);
+    StaleHigh = std::max(StaleHigh, Size);
+}
+
+bool TQueue::BlocksInsert(int32_t ItemNo, int Posit)
+{
+    if (!EnterBlocks())
+        return false;
+    if (Blocks->Contains(ItemNo)) {
+        LeaveBlocks(); // the blocks hold each number once
+        return false;
+    }
+    Blocks->Insert(Posit, ItemNo);
+    ++Size;
+    MarkStale(Posit);
+    Items.modified = true;
+    return true;
+}
+
+bool TQueue::BlocksRemoveAt(int Posit)
+{
+    if (!EnterBlocks())
+        return false;
+    Blocks->EraseAt(Posit);
+    // The slot of the last item is left behind.
+    StaleHigh = std::max(StaleHigh, Size);
+    --Size;
+    MarkStale(Posit);
+    Items.modified = true;
+    return true;
+}
+
+std::vector<int32_t> TQueue::CopyItems() const
+{
+    if (Blocks) {
+        std::vector<int32_t> items(size_t(Blocks->Count()));
+        Blocks->CopyTo(1, items.data());
+        return items;
+    }
+    const int count = std::clamp(Size, 0, Items.ArraySize());
+    return std::vector<int32_t>(Items.ArrayData.begin(), Items.ArrayData.begin() + count);
 }
 
 // ---- The position index ----

@@ -36,14 +36,30 @@
 // Writes to Items.ArrayData other than the queue's own go unnoticed: make them
 // through THugeArray's members, or drop the index by switching it off and on.
 //
+// A long queue of distinct numbers that changes inside - the collection's
+// priority queue, into which every new element goes at its priority - can
+// keep its order in blocks (UseOrderBlocks, see TQueueBlocks): once it holds
+// BlocksFrom numbers or more, an insertion or removal inside moves it there,
+// and from then on Add, Insert, Push, Pop, Remove, RemoveAt, PopBottom,
+// SubtractQueue and the lookups cost the same at any length, while Items is
+// brought up to date only from the first changed position on, when the queue
+// saves (or on Flush). Read the numbers through GetItem, Locate and the like,
+// or call Flush before reading Items; writes to Items or Size from outside
+// end the blocks (a write into positions not yet brought up to date is
+// lost). Every other change, and a number added a second time, brings Items
+// up to date and ends them, until the next insertion or removal inside.
+//
 // 0 marks a hole that some passes clean up. No operation throws: failures are
 // reported through the message layer and leave the queue usable.
 #include "core/HugeArray.h"
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
+
+class TQueueBlocks;
 
 enum TQueueType : uint8_t { InMemory = 0, OnDisk = 1 };
 enum TUniqueness : uint8_t { Unique = 0, NotUnique = 1 };
@@ -93,6 +109,14 @@ public:
     // switching it off frees it.
     void UsePositionIndex(bool On);
     bool HasPositionIndex() const { return IndexOn; }
+    // Keeps the order of a long queue in blocks (off by default; see above);
+    // switching it off brings Items up to date.
+    void UseOrderBlocks(bool On);
+    bool HasOrderBlocks() const { return Blocks != nullptr; }
+    // The length from which a queue keeps its order in blocks.
+    static constexpr int BlocksFrom = 1024;
+    // Brings Items up to date with the queue.
+    void Flush();
     // A uniformly drawn item (0 for an empty queue); RandomPickRemove also
     // removes it.
     int32_t RandomPick();
@@ -156,6 +180,36 @@ private:
     void Swap(int a, int b);
     // Moves the item at From to To (both 1..Size).
     void MoveItem(int From, int To);
+
+    // ---- The order in blocks ----
+    bool BlocksOn = false;
+    // While set, the blocks hold the queue; Items agrees with them before
+    // StaleFrom (0: everywhere), and its slots up to StaleHigh (the highest
+    // size since it last agreed) are made to agree when it is brought up to
+    // date. BlocksChanges is Items.Changes when the queue last looked.
+    std::unique_ptr<TQueueBlocks> Blocks;
+    int StaleFrom = 0;
+    int StaleHigh = 0;
+    uint64_t BlocksChanges = 0;
+    // Whether the blocks hold the queue, after ending them when Items or Size
+    // was written from outside.
+    bool SyncBlocks();
+    // Moves the queue into blocks when it keeps them and is long enough;
+    // whether the blocks hold it. Call SyncBlocks first.
+    bool EnterBlocks();
+    // Brings Items up to date and ends the blocks.
+    void LeaveBlocks();
+    // Brings Items up to date from StaleFrom on.
+    void Materialize();
+    // Items differs from the queue from From on.
+    void MarkStale(int From);
+    // Puts ItemNo at Posit, or removes the item at Posit, in the blocks;
+    // false when the queue keeps none (a number already in the queue ends
+    // them: the blocks hold each number once).
+    bool BlocksInsert(int32_t ItemNo, int Posit);
+    bool BlocksRemoveAt(int Posit);
+    // The numbers at positions 1..Size.
+    std::vector<int32_t> CopyItems() const;
 
     // ---- The position index ----
     // The first position of every number in 1..Size; 0 for an absent one.

@@ -30,8 +30,10 @@ void TDatabase::CreateQueues()
         Pending = std::make_unique<TQueue>(CollectionFile(QStringLiteral("info/intact.dat")), OnDisk);
         Drill = std::make_unique<TQueue>(CollectionFile(QStringLiteral("info/drill.dat")), OnDisk);
         PQueue = std::make_unique<TQueue>(ResolvePathCase(GetPriorityPath()), OnDisk);
-        // Every repetition looks up and moves an element in it.
+        // Every repetition looks up and moves an element in it, and every
+        // new element goes in at its priority.
         PQueue->UsePositionIndex(true);
+        PQueue->UseOrderBlocks(true);
         RepDates = std::make_unique<TQueue>(CollectionFile(QStringLiteral("info/repetitions.dat")), OnDisk);
         Outstanding = std::make_unique<TQueue>(CollectionFile(QStringLiteral("info/Outstanding.sub")), InMemory);
         OutstandingItems =
@@ -130,13 +132,37 @@ bool TDatabase::GetOutstanding(TQueue *Outstanding, TQueue &Items, TQueue &Topic
         LowestMissedItemPriority = 100;
         LowestMissedTopicPriority = 100;
         const int today = Today();
+        // The records of due elements are read a stretch at a time: on a
+        // large collection with many due, about as fast as reading the file.
+        constexpr int Stretch = 256;
+        const int recordCount = ItemInfoSize();
+        QByteArray stretch;
+        int stretchFrom = 0, stretchCount = 0;
         for (int n = 1; RepDates && n <= RepDates->Size; ++n) {
             const int d = RepDates->GetItem(n);
             // 0 marks an element that is not scheduled.
             if (d == 0 || d < FirstDay || d > LastDay)
                 continue;
             TItemInfo record;
-            GetItemInfo(n, record);
+            if (n > recordCount) {
+                GetItemInfo(n, record); // reported there
+            } else {
+                if (n < stretchFrom || n >= stretchFrom + stretchCount) {
+                    stretch = ItemInfoFile.ReadRecords(int64_t(n) - 1, std::min(Stretch, recordCount - n + 1));
+                    stretchFrom = n;
+                    stretchCount = int(stretch.size() / ItemInfoRecordSize);
+                }
+                if (n >= stretchFrom + stretchCount) {
+                    GetItemInfo(n, record);
+                } else {
+                    record.Read(QByteArray::fromRawData(
+                        stretch.constData() + qsizetype(n - stretchFrom) * ItemInfoRecordSize, ItemInfoRecordSize));
+                    // As GetItemInfo reads it: before anything is memorized
+                    // no element has a last repetition.
+                    if (DataRecord.MemorizedCount == 0 && record.EStatus != esMemorized)
+                        record.LastRepetition = 0;
+                }
+            }
             const int expected = record.LastRepetition + record.Interval;
             if (expected != d) {
                 ErrorMsgDataLoss(QStringLiteral("Repetition date mismatch at ") + ElementDescription(n)

@@ -667,7 +667,15 @@ void TDatabase::AdjustHierarchyCount(int ElementNo, int Delta)
                 ReportCircularBranch(a);
                 return;
             }
-            THElement up = ReadNode(a);
+            // Every ancestor is read and written at its place straight away:
+            // the size of the file is known, and the walk is as long as the
+            // branch is deep.
+            if (a > limit)
+                throw ERangeError(QStringLiteral("Knowledge tree element #%1 beyond the file of %2 elements")
+                                      .arg(a)
+                                      .arg(limit));
+            THElement up;
+            up.Read(HFile.ReadRecord(int64_t(a) - 1));
             if (up.Total - std::abs(Delta) > DataRecord.Total) {
                 ErrorMsg(QStringLiteral("Element count at #") + number(a)
                          + QStringLiteral(" greater than element total\r\n   Descendants total: ")
@@ -676,7 +684,7 @@ void TDatabase::AdjustHierarchyCount(int ElementNo, int Delta)
                 return;
             }
             up.Total += Delta;
-            WriteNode(a, up);
+            HFile.WriteRecord(int64_t(a) - 1, up.Write());
             a = up.Parent;
         }
     } catch (...) {

@@ -38,6 +38,18 @@ QByteArray TTypedFile::ReadRecord(int64_t n)
     return bytes;
 }
 
+QByteArray TTypedFile::ReadRecords(int64_t n, int64_t count)
+{
+    if (!FStream)
+        throw EReadError(QStringLiteral("File not open: %1").arg(FFileName));
+    if (n < 0 || count < 0)
+        throw EReadError(QStringLiteral("Record %1 of %2 does not exist").arg(n).arg(FFileName));
+    FStream->SetPosition(n * FRecordSize);
+    QByteArray bytes = FStream->ReadBytes(count * FRecordSize);
+    bytes.truncate(bytes.size() - bytes.size() % FRecordSize);
+    return bytes;
+}
+
 void TTypedFile::WriteRecord(int64_t n, const QByteArray &bytes)
 {
     if (!FStream)

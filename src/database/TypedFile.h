@@ -29,6 +29,9 @@ public:
     int64_t RecordCount() const;
     // Reads record n; throws EReadError beyond the end.
     QByteArray ReadRecord(int64_t n);
+    // Reads up to count records from record n on in one pass (fewer at the
+    // end of the file; only whole records).
+    QByteArray ReadRecords(int64_t n, int64_t count);
     // Writes record n (the bytes cut or padded with zeros to the record size);
     // a record past the end extends the file. Throws EWriteError.
     void WriteRecord(int64_t n, const QByteArray &bytes);

@@ -254,9 +254,8 @@ int64_t queueDisagreements(const TQueue *queue, const TElementBits &belongs, int
 {
     TElementBits seen(records);
     int64_t wrong = 0;
-    const int32_t *items = queue ? queue->Items.ArrayData.data() : nullptr;
-    for (int p = 0; queue && p < queue->Size; ++p) {
-        const int e = items[p];
+    for (int p = 1; queue && p <= queue->Size; ++p) {
+        const int e = queue->GetItem(p);
         if (e < 1 || e > records || !belongs.Has(e) || (once && seen.Has(e))) {
             ++wrong;
             continue;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <random>
 #include <sys/stat.h>
 
 namespace {
@@ -682,6 +683,93 @@ TEST_F(QueueTest, PrioritySortPutsTheLastOfThePriorityQueueFirst)
     q.PrioritySort();
     EXPECT_EQ(contents(q), Items({20, 10, 30, 40}));
     S.Collection.Priority = nullptr;
+}
+
+
+// A long queue that keeps its order in blocks behaves, step by step, as the
+// same queue without them: contents, searches, the whole storage once brought
+// up to date (spare slots included) and the file after every save.
+TEST_F(QueueTest, OrderBlocksChangeNothingThatCanBeSeen)
+{
+    TQueue blocked(path("blocked.dat"), OnDisk);
+    TQueue plain(path("plain.dat"), OnDisk);
+    blocked.UseOrderBlocks(true);
+    blocked.UsePositionIndex(true);
+    plain.UsePositionIndex(true);
+    SuspendQueueSaving = true;
+    int32_t next = 1;
+    for (; next <= TQueue::BlocksFrom + 500; ++next) {
+        blocked.Add(next, NotUnique);
+        plain.Add(next, NotUnique);
+    }
+    std::mt19937 random(11);
+    const auto pick = [&random](int size) { return size == 0 ? 1 : int(random() % uint32_t(size)) + 1; };
+    // Each step draws its numbers once and applies them to both queues.
+    using Step = std::function<void(TQueue &)>;
+    const std::vector<std::function<Step()>> draws = {
+        [&] { const int32_t n = next++; const int at = pick(plain.Size); return Step([=](TQueue &q) { q.Insert(n, at); }); },
+        [&] { const int32_t n = plain.GetItem(pick(plain.Size)); const int at = pick(plain.Size);
+              return Step([=](TQueue &q) { q.Insert(n, at); }); },
+        [&] { const int32_t n = plain.GetItem(pick(plain.Size)); const int at = pick(8) + plain.Size - 6;
+              return Step([=](TQueue &q) { q.Insert(n, at); }); },
+        [&] { const int32_t n = next++; return Step([=](TQueue &q) { q.Push(n); }); },
+        [&] { const int32_t n = plain.GetItem(pick(plain.Size)); return Step([=](TQueue &q) { q.Push(n); }); },
+        [&] { return Step([](TQueue &q) { q.Pop(); }); },
+        [&] { const int32_t n = plain.GetItem(pick(plain.Size)); return Step([=](TQueue &q) { q.Remove(n); }); },
+        [&] { const int at = pick(plain.Size); return Step([=](TQueue &q) { q.RemoveAt(at); }); },
+        [&] { return Step([](TQueue &q) { q.PopBottom(); }); },
+        [&] { const int32_t n = next++; return Step([=](TQueue &q) { q.Add(n, Unique); }); },
+        [&] { const int32_t n = plain.GetItem(pick(plain.Size)); return Step([=](TQueue &q) { q.Add(n, Unique); }); },
+        [&] { const int32_t n = -(next++); return Step([=](TQueue &q) { q.Insert(n, 1); }); },
+    };
+    // Rarer steps that end the blocks or change the queue from outside.
+    const std::vector<std::function<Step()>> rare = {
+        [&] { const int32_t n = plain.GetItem(pick(plain.Size)); return Step([=](TQueue &q) { q.Add(n, NotUnique); }); },
+        [&] { const int32_t n = plain.GetItem(pick(plain.Size)); return Step([=](TQueue &q) { q.PushExt(n, true); }); },
+        [&] { const int at = pick(plain.Size); return Step([=](TQueue &q) { q.SetItem(at, 0), q.CleanZeros(); }); },
+        [&] { return Step([](TQueue &q) { q.RemoveDuplicates(); }); },
+        [&] { return Step([](TQueue &q) { q.Size -= 3; }); },
+        [&] { const int at = pick(plain.Size); return Step([=](TQueue &q) { q.Flush(), q.Items.SetItem(at, 99999); }); },
+        [&] {
+            std::vector<int32_t> gone;
+            for (int i = 0; i < 5; ++i)
+                gone.push_back(plain.GetItem(pick(plain.Size)));
+            return Step([=](TQueue &q) {
+                TQueue less(QString(), InMemory);
+                fill(less, gone);
+                q.SubtractQueue(less);
+            });
+        },
+    };
+    bool usedBlocks = false;
+    for (int round = 0; round < 40; ++round) {
+        SuspendQueueSaving = round % 4 != 3; // every fourth round saves at every step
+        for (int i = 0; i < 25; ++i) {
+            const bool isRare = round % 5 == 4 && i == 0;
+            const Step step = isRare ? rare[size_t(round / 5) % rare.size()]() : draws[random() % draws.size()]();
+            step(plain);
+            step(blocked);
+            usedBlocks = usedBlocks || blocked.HasOrderBlocks();
+            ASSERT_EQ(blocked.Size, plain.Size) << "round " << round << ", step " << i;
+            if (i % 8 == 0) {
+                ASSERT_EQ(contents(blocked), contents(plain)) << "round " << round << ", step " << i;
+                for (int probe = 0; probe < 20; ++probe) {
+                    const int32_t n = int32_t(random() % uint32_t(next + 2)) - 1;
+                    ASSERT_EQ(blocked.Locate(n), plain.Locate(n)) << "round " << round << ", number " << n;
+                }
+            }
+        }
+        SuspendQueueSaving = false;
+        if (round % 2 == 0) {
+            blocked.Flush();
+            ASSERT_EQ(blocked.Items.ArrayData, plain.Items.ArrayData) << "round " << round;
+        }
+        blocked.Save();
+        plain.Save();
+        ASSERT_EQ(fileItems(path("blocked.dat")), fileItems(path("plain.dat"))) << "round " << round;
+    }
+    EXPECT_TRUE(usedBlocks);
+    EXPECT_EQ(boxes.Shown(), 0);
 }
 
 } // namespace

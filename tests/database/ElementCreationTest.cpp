@@ -4,11 +4,18 @@
 #include "core/ProgressBox.h"
 #include "core/Queue.h"
 #include "core/RandomNumbers.h"
+#include "database/FileScopes.h"
 #include "memory/MemoryModel.h"
+#include "memory/Priority.h"
+#include "platform/ByteOrder.h"
+#include "registries/Concept.h"
 #include "registries/Registry.h"
 #include "statistics/StatisticsServices.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -45,6 +52,81 @@ TEST_F(ElementCreation, WithoutDeletedRecordsANewElementTakesTheNextNumber)
     }
     EXPECT_EQ(Db->ItemInfoSize(), 12);
     EXPECT_EQ(Db->GetHierarchySize(), 12);
+}
+
+// Thousands of elements added in a bulk pass under a few parents, at changing
+// default priorities, some given another priority and some deleted again: the
+// priority queue (in memory and, once saved, on disk) holds the order that
+// putting each element at its place in a plain list gives, and every parent's
+// children are the ones added to it, in order.
+TEST_F(ElementCreation, ManyNewElementsKeepThePriorityOrderAndTheTree)
+{
+    std::vector<int> order;
+    for (int p = 1; p <= Db->PQueue->Size; ++p)
+        order.push_back(Db->PQueue->GetItem(p));
+    const auto place = [&order](int element, double percent) {
+        std::erase(order, element);
+        const int at = PriorityInsertPosition(percent, int(order.size()));
+        order.insert(order.begin() + std::min<size_t>(size_t(at - 1), order.size()), element);
+    };
+    const TConcept savedConcept = CurrentConcept;
+    const std::vector<int> parents = {1, Add(1), Add(1), Add(1)};
+    for (const int parent : parents)
+        if (parent != 1)
+            place(parent, 0);
+    std::map<int, std::vector<int>> children;
+    children[1] = {parents[1], parents[2], parents[3]};
+    RandSeed(3);
+    {
+        TElementFilesScope files(*Db);
+        const bool suspended = std::exchange(SuspendQueueSaving, true);
+        const bool bulk = std::exchange(BulkOperationRunning, true);
+        for (int i = 0; i < 3000; ++i) {
+            const int parent = parents[size_t(i % 4)];
+            CurrentConcept.DefaultPriority = (i / 200) % 3 == 0 ? 0 : (i * 37 % 1001) / 10.0;
+            const int n = Add(parent, i % 3 == 0 ? etItem : etTopic);
+            ASSERT_GT(n, 0);
+            place(n, CurrentConcept.DefaultPriority);
+            children[parent].push_back(n);
+            if (i % 7 == 0) {
+                const int moved = children[parent][size_t(i) % children[parent].size()];
+                const double percent = (i * 13 % 997) / 9.97;
+                SetElementPriority(moved, percent);
+                place(moved, percent);
+            }
+            if (i % 50 == 49) {
+                std::vector<int> &list = children[parents[size_t(i / 50) % 4]];
+                const int gone = list[list.size() / 2];
+                ASSERT_TRUE(Db->DeleteNode(gone));
+                std::erase(list, gone);
+                std::erase(order, gone);
+            }
+        }
+        BulkOperationRunning = bulk;
+        SuspendQueueSaving = suspended;
+    }
+    CurrentConcept = savedConcept;
+    Db->PQueue->Save();
+    std::vector<int> queued;
+    for (int p = 1; p <= Db->PQueue->Size; ++p)
+        queued.push_back(Db->PQueue->GetItem(p));
+    EXPECT_EQ(queued, order);
+    QFile file(Db->PQueue->Filename);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    std::vector<int> stored;
+    for (qsizetype i = 0; i + 4 <= bytes.size(); i += 4)
+        stored.push_back(GetLE<int32_t>(bytes.constData() + i));
+    EXPECT_EQ(stored, order);
+    for (const auto &[parent, expected] : children) {
+        std::vector<int> chain;
+        for (int c = Db->GetFirstChild(parent); c != 0; c = Db->GetNextSibling(c))
+            chain.push_back(c);
+        EXPECT_EQ(chain, expected) << "children of #" << parent;
+    }
+    EXPECT_EQ(Db->DataRecord.Total, int(order.size()));
+    ExpectSoundTree(*Db);
+    CheckAll();
 }
 
 TEST_F(ElementCreation, ANewElementReusesADeletedNumber)
