@@ -231,6 +231,9 @@ public:
     void ReloadComponent(int CompNo);
     void ReloadComponentObject(int CompNo);
     void ReloadDisplayedComponents(int CompNo, bool Force);
+    // Pastes the formatted text of the RTF member of HTML component CompNo
+    // in place of the plain text it shows meanwhile.
+    void LoadRTFIntoHTML(int CompNo);
     // Writes the shown element's components as the modify flags say.
     virtual void SaveComponents();
     virtual void SetTemplateMenu() {}
