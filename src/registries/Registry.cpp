@@ -17,7 +17,6 @@
 #include "platform/FileStream.h"
 #include "platform/ModalPresenter.h"
 #include "platform/ProgramFolder.h"
-#include "platform/SafeWrite.h"
 #include "registries/RegistryTypes.h"
 
 #include <QFile>
@@ -191,8 +190,11 @@ void TRegistry::CreateRegistryFiles()
     const QString base = GetRegistryFileName();
     try {
         ForceFolderPath(SplitDirectoryPath(base));
+        // An empty file has nothing to lose: it is created (or truncated) in
+        // place, without the synced temporary file of a whole-file rewrite.
+        // Every registry without members comes this way at each open.
         for (const char *ext : {".ptr", ".mem", ".rtx", ".lst"})
-            RewriteFile(base + QLatin1String(ext), QByteArray());
+            TFileStream(ResolvePathCase(base + QLatin1String(ext)), fmCreate);
     } catch (const std::exception &e) {
         FatalError(QStringLiteral("Cannot create registry\r\n") + base, &e);
     }
