@@ -20,6 +20,7 @@
 #include "registries/RegistryTypes.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 
 bool RepairRegistries = false;
@@ -193,8 +194,14 @@ void TRegistry::CreateRegistryFiles()
         // An empty file has nothing to lose: it is created (or truncated) in
         // place, without the synced temporary file of a whole-file rewrite.
         // Every registry without members comes this way at each open.
-        for (const char *ext : {".ptr", ".mem", ".rtx", ".lst"})
-            TFileStream(ResolvePathCase(base + QLatin1String(ext)), fmCreate);
+        // A read-only file is refused, as a direct write would refuse it.
+        for (const char *ext : {".ptr", ".mem", ".rtx", ".lst"}) {
+            const QString path = base + QLatin1String(ext);
+            const QFileInfo info(path);
+            if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
+                throw EFCreateError(QStringLiteral("Cannot create file \"%1\". Access is denied").arg(path));
+            TFileStream(path, fmCreate);
+        }
     } catch (const std::exception &e) {
         FatalError(QStringLiteral("Cannot create registry\r\n") + base, &e);
     }
