@@ -168,6 +168,11 @@ public:
     virtual TCustomIniFile *INIFile() { return nullptr; }
     // True when the main settings file cannot be written.
     virtual bool INIFileReadOnly() const { return false; }
+    // The main window's tool bar that tab 1 (format), 2 (reading), 3 (compose),
+    // 4 (tools) or 5 (alarm) of the element window's learn panel shows in the
+    // learn bar's place; the element window re-parents it into its learn panel
+    // (the main window gives it up first). Null while there is no such bar.
+    virtual QWidget *LearnPanelToolbar(int tab) { return nullptr; }
     // Stops the main window's time-update timer.
     virtual void DisableTimeUpdate() {}
     // The main window's font; false while there is no main window.

@@ -631,13 +631,18 @@ void TElWind::LoadComponentObject(int CompNo)
                     web->FullHTML = ComponentData->GetFullHTML(CompNo);
                     if (!web->FullHTML)
                         web->SetBorderType(btInner);
-                    const int item = ComponentData->GetTextItem(CompNo);
-                    TTextRegistry *texts = db ? db->TextRegistryExt() : nullptr;
-                    const QString html = texts && item > 0 ? texts->HTMLFromPosition(item) : QString();
-                    if (!html.isEmpty())
-                        web->SetText(html);
-                    else if (texts)
-                        texts->LoadWebText(web, item);
+                    // The member's format chooses the view: its page, its
+                    // message, its text, or (RTF) its text until the
+                    // formatted text is pasted in.
+                    int item = ComponentData->GetTextItem(CompNo);
+                    if (TTextRegistry *texts = db ? db->TextRegistryExt() : nullptr; texts && item > 0) {
+                        const int stored = item;
+                        texts->LoadHTMFromPosition(web, item);
+                        if (item != stored)
+                            ComponentData->SetTextItem(CompNo, item);
+                    } else if (texts) {
+                        texts->LoadWebText(web, 0);
+                    }
                     RestoreObjectCors(CompNo);
                 } catch (const std::exception &e) {
                     ErrorMsgExc(QStringLiteral("Error updating HTML object"), e);
@@ -751,6 +756,26 @@ void TElWind::ReloadDisplayedComponents(int CompNo, bool Force)
     if (auto *web = qobject_cast<TWeb *>(Object(CompNo)); web && web->IsYouTube)
         return;
     ReloadComponent(CompNo);
+}
+
+void TElWind::LoadRTFIntoHTML(int CompNo)
+{
+    if (!ComponentData || CompNo < 1 || CompNo > ComponentNo() || ComponentData->GetType(CompNo) != ctHTM)
+        return;
+    auto *web = qobject_cast<TWeb *>(Object(CompNo));
+    TDatabase *db = Database();
+    TTextRegistry *texts = db ? db->TextRegistryExt() : nullptr;
+    if (!web || !texts)
+        return;
+    int item = ComponentData->GetTextItem(CompNo);
+    if (item <= 0)
+        return;
+    texts->LoadRTFToAWeb(web, item);
+    // The conversion leaves the component editable; it goes back to the
+    // component's own state, framed as a converted text.
+    web->SetBorderType(btRTF);
+    web->SetState(ComponentData->GetState(CompNo) == stEdit);
+    SetDefaultFocus();
 }
 
 // ---- Saving ----

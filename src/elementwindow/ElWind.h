@@ -17,6 +17,7 @@
 #include "components/ComponentData.h"
 #include "database/ElementEnums.h"
 #include "elementwindow/ElementWindowServices.h"
+#include "platform/BalloonHint.h"
 
 #include <QObject>
 #include <QPointer>
@@ -63,6 +64,12 @@ enum TEscapeStep : uint8_t {
     escNone,
 };
 
+// The tabs of the learn panel: the tool bar each one shows.
+enum TLearnbarTab : uint8_t { ltLearn, ltFormat, ltReading, ltCompose, ltTools, ltAlarm };
+constexpr int LearnbarTabCount = 6;
+// The picture of the tab in the program's image list (-1 for no tab).
+int LearnbarTabsGetImageIndex(int tab);
+
 class TElWind : public QObject, public TElWindServices {
 public:
     // The logic of form; a template viewer is the template designer's second
@@ -96,6 +103,7 @@ public:
     QString LastTextSearchString;
     int FTemplateUsed = 0;
     TModifyStatus ModifyStatus = 0;
+    QPointer<TBalloonHint> BalloonHint;
     // The grade given in the element window (11: none yet).
     uint8_t RecentGrade = 11;
 
@@ -114,8 +122,11 @@ public:
     int TemplateUsed() const override { return FTemplateUsed; }
     void SetTemplateUsed(int templatePosition) override;
     void SetCaptionText(const QString &text) override;
-    void HideBalloonHint() override {}
-    void FreeBalloonHint() override {}
+    // The balloon hint (none until CreateBalloonHint; a child of the form).
+    bool HasBalloonHint() const override { return BalloonHint != nullptr; }
+    void CreateBalloonHint(int showDelayMs) override;
+    void HideBalloonHint() override;
+    void FreeBalloonHint() override;
     void NewElement(int element) override;
     void RefreshElement() override;
     void SetElementReload(bool recreateComponents) override;
@@ -173,6 +184,10 @@ public:
     void DeleteCurrentElement();
     void DeleteElementExt(bool Ask);
 
+    // Shows the text in the balloon hint at the point (screen coordinates);
+    // nothing without a balloon hint.
+    void ShowBalloonHint(const QString &Text, const QPoint &GlobalPos);
+
     // ---- Escape and keys ----
     // Takes the first of Escape's steps that applies; which one it was.
     TEscapeStep Escape();
@@ -189,6 +204,18 @@ public:
     // ---- Layout ----
     void ResizeElWind();
 
+    // The caption panel stretched to the bar's end, its font fitted to its
+    // caption and the caption centred unless the fitted font is 8 points or
+    // smaller (then it reads from the left).
+    void NavBarResize();
+
+    // ---- Learn-bar tabs ----
+    // Shows the tool bar of the current tab in the learn panel, the others
+    // hidden (the learn bar stays while the main window has no bar for it).
+    void LearnbarTabsChange();
+    // The tool bar in the learn bar's place, at the learn bar's height.
+    void ReplaceToolbar(QWidget *Toolbar);
+
     // ---- Lifetime ----
     void FormClose();
     void OpenContents(bool SelectElement);
@@ -204,6 +231,9 @@ public:
     void ReloadComponent(int CompNo);
     void ReloadComponentObject(int CompNo);
     void ReloadDisplayedComponents(int CompNo, bool Force);
+    // Pastes the formatted text of the RTF member of HTML component CompNo
+    // in place of the plain text it shows meanwhile.
+    void LoadRTFIntoHTML(int CompNo);
     // Writes the shown element's components as the modify flags say.
     virtual void SaveComponents();
     virtual void SetTemplateMenu() {}
@@ -280,6 +310,9 @@ public:
 
 private:
     void DisplayNewElement(int E, int PushedElement, TDisplayState State);
+    // The temporary component files and downloaded pictures of the element
+    // being left.
+    void DeleteTemporaryFiles();
     void GoToSibling(bool next);
     // Shows an element found in the history (0: none) without adding to it.
     void ShowFromHistory(int E);

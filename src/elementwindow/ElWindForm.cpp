@@ -158,6 +158,7 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer) : QMainWindow(par
     connect(MITask, &QAction::triggered, this, [logic] { logic->SetElementType(etTask, true); });
     connect(MIOpenInNewWindow, &QAction::triggered, this, [logic] { logic->MIOpenInNewWindowClick(); });
     connect(ElementMenu, &QMenu::aboutToShow, this, [this] { ElementMenuPopup(); });
+    connect(LearnbarTabs, &QTabBar::currentChanged, this, [logic] { logic->LearnbarTabsChange(); });
     connect(TypeMenu, &QMenu::aboutToShow, this, [this, logic] {
         const TElementType type = logic->TheElement() ? logic->GetElementType() : etTopic;
         MIItem->setChecked(type == etItem);
@@ -229,6 +230,10 @@ void TElWindForm::buildNavBar()
     CaptionPanel->setObjectName(QStringLiteral("CaptionPanel"));
     CaptionPanel->setToolTip(QStringLiteral("Current collection name, collection folder and version of Quorvalen"));
     CaptionPanel->setAlignment(Qt::AlignCenter);
+    // Stretched to the bar's end whatever its text; the font follows the width.
+    CaptionPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    CaptionPanel->setMinimumWidth(0);
+    CaptionPanel->installEventFilter(this);
     row->addWidget(CaptionPanel, 1);
     BackBtn->setEnabled(false);
     ForwardBtn->setEnabled(false);
@@ -410,6 +415,13 @@ void TElWindForm::closeEvent(QCloseEvent *event)
     // The main window's close frees this window.
     event->ignore();
     FLogic->FormClose();
+}
+
+bool TElWindForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == CaptionPanel && event->type() == QEvent::Resize && FLogic)
+        FLogic->NavBarResize();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TElWindForm::resizeEvent(QResizeEvent *event)

@@ -125,6 +125,10 @@ bool TElWind::WindowMessage(const TWindowMessage &message)
         if (displayed(message))
             ReloadDisplayedComponents(int(w), false);
         return true;
+    case WM_QV_LOADRTFINTOHTML:
+        if (displayed(message))
+            LoadRTFIntoHTML(int(w));
+        return true;
     // The work of these belongs to the learning cycle, media, scripts, texts
     // and templates; the window takes them so that none reaches another.
     case WM_QV_REPETITIONFEEDBACK:
@@ -139,7 +143,6 @@ bool TElWind::WindowMessage(const TWindowMessage &message)
     case WM_QV_VIEWSOURCE:
     case WM_QV_FILTERHTML:
     case WM_QV_DONE:
-    case WM_QV_LOADRTFINTOHTML:
     case WM_QV_OPENCOMPONENTFILE:
     case WM_QV_NEXTCOMPONENT:
     case WM_QV_LATERTODAY:

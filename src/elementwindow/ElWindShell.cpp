@@ -12,12 +12,15 @@
 #include "core/ProcessValues.h"
 #include "components/web/Web.h"
 #include "database/Database.h"
+#include "database/ImportSettings.h"
 #include "database/KnowledgeTree.h"
 #include "elementwindow/ElWindForm.h"
+#include "exchange/ImageDownloadFiles.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/ProgramSettings.h"
 #include "mainwindow/QVMain.h"
 #include "mainwindow/StartupWindows.h"
+#include "platform/BalloonHint.h"
 #include "platform/EventHold.h"
 #include "platform/PaintBox.h"
 #include "registries/Concept.h"
@@ -145,6 +148,7 @@ void TElWind::OpenContents(bool SelectElement)
 void TElWind::SetCaptionText(const QString &text)
 {
     FForm->CaptionPanel->setText(text);
+    NavBarResize();
 }
 
 void TElWind::SetWindowCaption(const QString &caption)
@@ -305,6 +309,7 @@ void TElWind::DisplayNewElement(int E, int PushedElement, TDisplayState State)
         TUpdateLockScope lock(*this);
         UpdateHistory(PushedElement);
         MyDeactivate();
+        DeleteTemporaryFiles();
         ViewSource = false;
         FTheElement = E;
         ElementState = State;
@@ -313,6 +318,19 @@ void TElWind::DisplayNewElement(int E, int PushedElement, TDisplayState State)
         SetElementState(State);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error displaying new element: ") + ElementText(E), e);
+    }
+}
+
+void TElWind::DeleteTemporaryFiles()
+{
+    if (FTheElement == 0 || FTemplateViewer)
+        return;
+    try {
+        DeleteElementTempFiles();
+        if (!ClearImageDownloadFiles(FTheElement))
+            ErrorMsg(QStringLiteral("Error deleting temporary files"));
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error deleting temporary files"), e);
     }
 }
 
@@ -664,6 +682,32 @@ void TElWind::DeleteElementExt(bool Ask)
     }
 }
 
+// ---- Balloon hint ----
+
+void TElWind::CreateBalloonHint(int showDelayMs)
+{
+    FreeBalloonHint();
+    BalloonHint = new TBalloonHint(showDelayMs, FForm);
+}
+
+void TElWind::HideBalloonHint()
+{
+    if (BalloonHint)
+        BalloonHint->HideHint();
+}
+
+void TElWind::FreeBalloonHint()
+{
+    delete BalloonHint.data();
+    BalloonHint = nullptr;
+}
+
+void TElWind::ShowBalloonHint(const QString &Text, const QPoint &GlobalPos)
+{
+    if (BalloonHint)
+        BalloonHint->ShowHint(Text, GlobalPos);
+}
+
 // ---- Escape ----
 
 bool TElWind::EscapeEditing()
@@ -727,6 +771,10 @@ TEscapeStep TElWind::Escape()
     if (FTheElement == 0)
         return escNone;
     try {
+        if (BalloonHint && BalloonHint->Shown()) {
+            HideBalloonHint();
+            return escBalloonOrHistory;
+        }
         if (EscapeEditing()) {
             if (ElementState == stEdit || ElementState == stDrag)
                 SetElementState(stDisplay);
@@ -843,6 +891,58 @@ void TElWind::ResizeElWind()
         for (int i = 1; i <= ComponentNo(); ++i)
             if (ComponentData->GetType(i) != ctOLE)
                 RestoreObjectCors(i);
+}
+
+void TElWind::NavBarResize()
+{
+    QLabel *panel = FForm->CaptionPanel;
+    FitPanelFont(panel);
+    panel->setAlignment(Qt::AlignVCenter
+                        | (panel->font().pointSize() > 8 ? Qt::AlignHCenter : Qt::AlignLeft));
+}
+
+// ---- Learn-bar tabs ----
+
+int LearnbarTabsGetImageIndex(int tab)
+{
+    static constexpr int images[LearnbarTabCount] = {34, 147, 37, 145, 156, 174};
+    return tab >= 0 && tab < LearnbarTabCount ? images[tab] : -1;
+}
+
+void TElWind::LearnbarTabsChange()
+{
+    TElWindForm &f = *FForm;
+    const int tab = f.LearnbarTabs->currentIndex();
+    TMainWindowServices &main = Services().MainWindow();
+    QWidget *shown = tab == ltLearn ? f.LearnBar : main.LearnPanelToolbar(tab);
+    if (!shown)
+        shown = f.LearnBar;
+    for (int t = ltFormat; t < LearnbarTabCount; ++t)
+        if (QWidget *bar = main.LearnPanelToolbar(t); bar && bar != shown)
+            bar->hide();
+    if (shown == f.LearnBar)
+        f.LearnBar->show();
+    else
+        ReplaceToolbar(shown);
+}
+
+void TElWind::ReplaceToolbar(QWidget *Toolbar)
+{
+    try {
+        TElWindForm &f = *FForm;
+        if (!Toolbar)
+            throw std::runtime_error("no tool bar");
+        const int height = f.LearnBar->height() > 0 ? f.LearnBar->height() : f.LearnBar->sizeHint().height();
+        f.LearnBar->hide();
+        if (Toolbar->parentWidget() != f.LearnPanel) {
+            Toolbar->setParent(f.LearnPanel);
+            f.LearnPanel->layout()->addWidget(Toolbar);
+        }
+        Toolbar->setFixedHeight(height);
+        Toolbar->show();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot show a toolbar"), e);
+    }
 }
 
 QSize TElWind::ComponentAreaSize() const

@@ -23,6 +23,7 @@
 
 int64_t CollectedRepetitionRecords = 0;
 int64_t SavedRepetitionRecords = 0;
+bool ImportingRepetitionHistory = false;
 
 namespace {
 

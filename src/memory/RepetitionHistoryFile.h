@@ -40,6 +40,9 @@ private:
 // started (the history import reports them).
 extern int64_t CollectedRepetitionRecords;
 extern int64_t SavedRepetitionRecords;
+// True only while a repetition-history text file is being imported or
+// verified (the import sets it and clears it on every path).
+extern bool ImportingRepetitionHistory;
 
 // Appends one record (its Next already set to the element's old head): head
 // gets its number. A record without element number is refused. A record with

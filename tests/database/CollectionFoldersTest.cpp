@@ -105,13 +105,15 @@ TEST_F(CollectionFolders, NewCollectionLayout)
     // The text registries' RTF stores start empty.
     expected << "test/registry/Text.rtf" << "test/registry/Comment.rtf";
     // The daily use statistics of day 1: the series that store a value even
-    // when it is 0, the element total and the lowest missed priorities (100
-    // with nothing overdue).
+    // when it is 0, the element total, the lowest missed priorities (100
+    // with nothing overdue) and the use-time series rebuilt from the activity
+    // timeline.
     const QStringList statistics = {"test/stats/",           "test/stats/Metric QV16.dat", "test/stats/Metric QV17.dat",
                                     "test/stats/R QV16.dat", "test/stats/R QV17.dat",      "test/stats/Recall.dat",
                                     "test/stats/burden.dat", "test/stats/fi.dat",          "test/stats/itemburden.dat",
                                     "test/stats/retention.dat", "test/stats/topicburden.dat", "test/stats/total.dat",
-                                    "test/stats/itemprioritymissed.dat", "test/stats/topicprioritymissed.dat"};
+                                    "test/stats/itemprioritymissed.dat", "test/stats/topicprioritymissed.dat",
+                                    "test/stats/time.dat"};
     expected << statistics;
     expected.sort();
     EXPECT_EQ(tree(CollectionsFolder()), expected);

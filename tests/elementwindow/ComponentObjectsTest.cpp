@@ -3,9 +3,15 @@
 #include "elementwindow/ElWindFixture.h"
 
 #include "components/ComponentEditor.h"
+#include "components/web/Web.h"
+#include "core/SystemInfo.h"
+#include "database/CollectionSettings.h"
 #include "database/ItemInfo.h"
+#include "platform/EventHold.h"
 #include "platform/PaintBox.h"
+#include "registries/TextRegistry.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QTextEdit>
 
@@ -258,4 +264,111 @@ TEST_F(ComponentObjects, EachTypeGetsItsShownObject)
     W().DestroyQVComponents();
     EXPECT_EQ(W().Object(1), nullptr);
     EXPECT_EQ(W().ComponentNo(), 0);
+}
+
+// HTML components on an element: a page member and an RTF member, with the
+// browser's version and the status frames in force for the test.
+class HTMLComponents : public ComponentObjects {
+protected:
+    void SetUp() override
+    {
+        ComponentObjects::SetUp();
+        OldSettings = SettingsInForce;
+        OldIE = IEVersion;
+        IEVersion = 102;
+        SettingsInForce.MarkStatusBorders = true;
+        Texts = Db->TextRegistryExt();
+        ASSERT_NE(Texts, nullptr);
+        Page = Texts->SaveHTML(QStringLiteral("<p>A <b>page</b> of text</p>"));
+        Rich = Texts->AddMemberWithUser(QStringLiteral("Plain bold"), 1);
+        const QString file = Db->GetTempPath() + QStringLiteral("/b.rtf");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Long enough to be stored without a warning.
+        f.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\*\\generator Quorvalen element window tests;}"
+                "\\f0\\fs24 Plain {\\b bold}\\par}");
+        f.close();
+        Texts->IntegrateRTFFile(Rich, file, false);
+        ASSERT_EQ(Texts->GetFormat(Rich), 1);
+        ASSERT_EQ(Texts->GetFormat(Page), 2);
+    }
+    void TearDown() override
+    {
+        ComponentObjects::TearDown();
+        SettingsInForce = OldSettings;
+        IEVersion = OldIE;
+    }
+    // An element whose HTML components show the members, and a text
+    // component after them; not yet shown.
+    int Element(const QList<int> &members)
+    {
+        const int e = AddTopic();
+        auto d = NewComponentData(Db.get());
+        d->SetParentElement(e);
+        d->SetDefaultElementParameters();
+        d->ElementParameters.SetScaleable(false);
+        int n = 0;
+        for (int member : members) {
+            d->CreateNewComponent(++n, ctHTM);
+            d->SetCors(n, 10, 10 + 160 * (n - 1), 400, 150);
+            d->SetTextItem(n, member);
+        }
+        d->CreateNewComponent(++n, ctText);
+        d->SetText(n, QStringLiteral("caption"));
+        d->SetModified(true);
+        d->Save(e);
+        d->DisposeData();
+        return e;
+    }
+    TWeb *Web(int n) { return qobject_cast<TWeb *>(W().Object(n)); }
+    bool Formatted(int n) { return Web(n)->SourceText(false).contains(QStringLiteral("font-weight")); }
+
+    TTextRegistry *Texts = nullptr;
+    int Page = 0, Rich = 0;
+    TSettingsInForce OldSettings;
+    double OldIE = 0;
+};
+
+TEST_F(HTMLComponents, EachMemberIsShownByItsFormat)
+{
+    const int e = Element({Page, Rich});
+    W().NewElement(e);
+    ASSERT_NE(Web(1), nullptr);
+    ASSERT_NE(Web(2), nullptr);
+    EXPECT_TRUE(Web(1)->SourceText(false).contains(QStringLiteral("<b>page</b>")));
+    EXPECT_EQ(Web(1)->TheTextPosit, Page);
+    EXPECT_EQ(Web(1)->TheTextSlot, Texts->SlotFromPosition(Page));
+    // The RTF member shows its plain text until the window pastes the
+    // formatted text in, framed as converted and back in the display state.
+    EXPECT_EQ(Web(2)->Text(), QStringLiteral("Plain bold"));
+    EXPECT_FALSE(Formatted(2));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Formatted(2));
+    EXPECT_EQ(Web(2)->Text(), QStringLiteral("Plain bold"));
+    EXPECT_EQ(Web(2)->TheBorderType, btRTF);
+    EXPECT_FALSE(Web(2)->Editable);
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+}
+
+TEST_F(HTMLComponents, TheRTFIsPastedOnlyIntoAnHTMLComponentOfTheShownElement)
+{
+    const int e = Element({Rich});
+    W().NewElement(e);
+    // The conversion the loading asked for is dropped: the tests below send
+    // their own messages.
+    QCoreApplication::removePostedEvents(Form.get());
+    ASSERT_FALSE(Formatted(1));
+    W().WindowMessage(TWindowMessage(WM_QV_LOADRTFINTOHTML, 1, e + 1));
+    EXPECT_FALSE(Formatted(1));
+    W().WindowMessage(TWindowMessage(WM_QV_LOADRTFINTOHTML, 2, e)); // a text component
+    W().WindowMessage(TWindowMessage(WM_QV_LOADRTFINTOHTML, 3, e)); // none
+    EXPECT_EQ(W().ComponentData->GetText(2), QStringLiteral("caption"));
+
+    // A component being edited stays editable.
+    W().SetState(1, stEdit);
+    W().WindowMessage(TWindowMessage(WM_QV_LOADRTFINTOHTML, 1, e));
+    EXPECT_TRUE(Formatted(1));
+    EXPECT_TRUE(Web(1)->Editable);
+    EXPECT_TRUE(Web(1)->Modified);
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
 }

@@ -4,11 +4,14 @@
 
 #include "core/InterfaceState.h"
 #include "core/ProcessValues.h"
+#include "database/ImportSettings.h"
 #include "database/ItemInfo.h"
+#include "exchange/ImageDownloadFiles.h"
 #include "mainwindow/ProgramSettings.h"
 #include "platform/EventHold.h"
 #include "registries/Concept.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
@@ -83,6 +86,41 @@ TEST_F(ElWindShell, ADeletedTargetShowsTheNextValidElementInTreeOrder)
     W().NewElement(a);
     EXPECT_EQ(W().TheElement(), c);
     CheckInvariants();
+}
+
+TEST_F(ElWindShell, LeavingAnElementDeletesItsTemporaryFiles)
+{
+    const int a = AddTopic();
+    const int b = AddTopic();
+    auto touch = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+    };
+    const QString component = ElementTempFileName(a, 1) + QStringLiteral(".htm");
+    const QString thumb = ImageDownloadFileName(a, 2, true, 1, QStringLiteral("png"));
+    const QString full = ImageDownloadFileName(a, 2, false, 3, QStringLiteral("jpg"));
+    const QString otherElement = ImageDownloadFileName(a * 10 + 1, 1, false, 1, QStringLiteral("jpg"));
+    const QString kept = ImageDownloadFileName(b, 1, false, 1, QStringLiteral("jpg"));
+    EXPECT_TRUE(full.endsWith(QStringLiteral("/ImageDownload-El%1-Comp2-Full-3.jpg").arg(a)));
+    W().NewElement(a);
+    for (const QString &file : {component, thumb, full, otherElement, kept})
+        ASSERT_TRUE(touch(file)) << file.toStdString();
+
+    W().NewElement(b);
+    EXPECT_FALSE(QFile::exists(component));
+    EXPECT_FALSE(QFile::exists(thumb));
+    EXPECT_FALSE(QFile::exists(full));
+    EXPECT_TRUE(QFile::exists(otherElement));
+    EXPECT_TRUE(QFile::exists(kept));
+    const int reports = Messages.Texts.size();
+
+    // A picture that cannot go is reported; the next element is still shown.
+    ASSERT_TRUE(QFile::setPermissions(kept, QFileDevice::ReadOwner));
+    W().NewElement(a);
+    EXPECT_EQ(W().TheElement(), a);
+    ASSERT_EQ(Messages.Texts.size(), reports + 1);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Error deleting temporary files"));
+    EXPECT_TRUE(QFile::exists(kept));
 }
 
 TEST_F(ElWindShell, NavigationFollowsTheTree)
@@ -258,6 +296,96 @@ TEST_F(ElWindShell, EscapeTakesTheFirstStepThatApplies)
         EXPECT_EQ(W().ElementState, stDisplay);
         EXPECT_EQ(W().LearningMode, lmNone);
     }
+}
+
+TEST_F(ElWindShell, TheBalloonHintGoesWhenAnElementIsShownOrOnEscape)
+{
+    const int a = AddTopic();
+    const int b = AddTopic();
+    W().NewElement(a);
+    W().ShowBalloonHint(QStringLiteral("nothing yet"), QPoint(10, 10)); // no hint made: nothing
+    EXPECT_FALSE(W().HasBalloonHint());
+
+    W().CreateBalloonHint(0);
+    ASSERT_TRUE(W().HasBalloonHint());
+    QPointer<TBalloonHint> hint = W().BalloonHint;
+    W().ShowBalloonHint(QStringLiteral("Concept: Biology"), QPoint(20, 30));
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->Text(), QStringLiteral("Concept: Biology"));
+    EXPECT_FALSE(hint->isActiveWindow());
+    W().NewElement(b);
+    EXPECT_FALSE(hint->Shown());
+
+    // Escape hides a shown hint before anything else, and only that.
+    W().SetElementState(stEdit);
+    W().ShowBalloonHint(QStringLiteral("again"), QPoint(20, 30));
+    EXPECT_EQ(W().Escape(), escBalloonOrHistory);
+    EXPECT_FALSE(hint->Shown());
+    EXPECT_EQ(W().ElementState, stEdit);
+
+    // A delayed hint waits, and hiding drops it before it shows.
+    W().CreateBalloonHint(200);
+    EXPECT_TRUE(hint.isNull()); // the old one is freed
+    W().ShowBalloonHint(QStringLiteral("later"), QPoint(20, 30));
+    EXPECT_TRUE(W().BalloonHint->Shown());
+    EXPECT_FALSE(W().BalloonHint->isVisible());
+    W().HideBalloonHint();
+    EXPECT_FALSE(W().BalloonHint->Shown());
+    W().FreeBalloonHint();
+    EXPECT_FALSE(W().HasBalloonHint());
+}
+
+TEST_F(ElWindShell, LearnBarTabsShowTheirToolbarsInTheLearnPanel)
+{
+    EXPECT_EQ(QList<int>({LearnbarTabsGetImageIndex(0), LearnbarTabsGetImageIndex(1), LearnbarTabsGetImageIndex(2),
+                          LearnbarTabsGetImageIndex(3), LearnbarTabsGetImageIndex(4), LearnbarTabsGetImageIndex(5)}),
+              QList<int>({34, 147, 37, 145, 156, 174}));
+    Form->show();
+    QCoreApplication::processEvents();
+    const int learnBarHeight = Form->LearnBar->height();
+    ASSERT_GT(learnBarHeight, 0);
+    QWidget format, alarm;
+    Main.Toolbars[ltFormat] = &format;
+    Main.Toolbars[ltAlarm] = &alarm;
+
+    Form->LearnbarTabs->setCurrentIndex(ltFormat);
+    EXPECT_TRUE(Form->LearnBar->isHidden());
+    EXPECT_EQ(format.parentWidget(), Form->LearnPanel);
+    EXPECT_FALSE(format.isHidden());
+    EXPECT_EQ(format.height(), learnBarHeight);
+
+    Form->LearnbarTabs->setCurrentIndex(ltAlarm);
+    EXPECT_TRUE(format.isHidden());
+    EXPECT_FALSE(alarm.isHidden());
+    EXPECT_TRUE(Form->LearnBar->isHidden());
+
+    // A tab whose bar the main window does not have keeps the learn bar.
+    Form->LearnbarTabs->setCurrentIndex(ltReading);
+    EXPECT_FALSE(Form->LearnBar->isHidden());
+    EXPECT_TRUE(alarm.isHidden());
+
+    Form->LearnbarTabs->setCurrentIndex(ltLearn);
+    EXPECT_FALSE(Form->LearnBar->isHidden());
+    EXPECT_TRUE(format.isHidden() && alarm.isHidden());
+    // The bars belong to the main window: handed back before they go.
+    format.setParent(nullptr);
+    alarm.setParent(nullptr);
+    Main.Toolbars[ltFormat] = Main.Toolbars[ltAlarm] = nullptr;
+}
+
+TEST_F(ElWindShell, TheCaptionPanelFitsItsFont)
+{
+    Form->show();
+    QCoreApplication::processEvents();
+    QLabel *panel = Form->CaptionPanel;
+    W().SetCaptionText(QStringLiteral("QV"));
+    EXPECT_GT(panel->font().pointSize(), 8);
+    EXPECT_TRUE(panel->alignment() & Qt::AlignHCenter);
+
+    W().SetCaptionText(QString(300, QLatin1Char('W')));
+    EXPECT_LE(panel->font().pointSize(), 8);
+    EXPECT_TRUE(panel->alignment() & Qt::AlignLeft);
+    EXPECT_FALSE(panel->alignment() & Qt::AlignHCenter);
 }
 
 TEST_F(ElWindShell, PostedMessagesCheckTheElementTheyCarry)

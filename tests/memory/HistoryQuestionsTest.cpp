@@ -140,6 +140,7 @@ TEST_F(HistoryQuestions, SavedRepetitionsWithAKnownHourMarkTheTimeline)
     EXPECT_FALSE(MemoryServices().RegisterRepetitionWithTimeline(unknownHour));
     EXPECT_TRUE(MemoryServices().RegisterRepetitionWithTimeline(history.first()));
     SetSleepServices(old);
-    // Without a timeline nothing is registered.
+    // The open collection's own activity timeline takes the moment once.
+    EXPECT_TRUE(MemoryServices().RegisterRepetitionWithTimeline(history.first()));
     EXPECT_FALSE(MemoryServices().RegisterRepetitionWithTimeline(history.first()));
 }

@@ -19,6 +19,9 @@
 
 class TRecordingMainWindow : public TMainWindowServices {
 public:
+    // The tool bars the learn panel's tabs show (none by default).
+    QWidget *Toolbars[6] = {};
+    QWidget *LearnPanelToolbar(int tab) override { return tab >= 0 && tab < 6 ? Toolbars[tab] : nullptr; }
     QString Build = QStringLiteral("Quorvalen 18 (Build 18.05, Oct 29, 2020)");
     QString Number = QStringLiteral("18.05");
     QString Date = QStringLiteral("Oct 29, 2020");
