@@ -20,6 +20,15 @@ QString num(int64_t n)
     return QString::number(n);
 }
 
+bool fileHolds(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.size() != bytes.size() || !(file.permissions() & QFileDevice::WriteOwner)
+        || !file.open(QIODevice::ReadOnly))
+        return false;
+    return file.readAll() == bytes;
+}
+
 void require(bool condition, const char *what)
 {
     if (!condition)
@@ -172,7 +181,11 @@ void THugeArray::SaveArray(const QString &filename, int size)
         QByteArray bytes(int64_t(size) * 4, '\0');
         for (int i = 0; i < size; ++i)
             PutLE<int32_t>(bytes.data() + 4 * int64_t(i), ArrayData[i]);
-        RewriteFile(path, bytes);
+        // A file that holds these very slots already is left alone: the
+        // rewrite and its flush to disk would change nothing (a queue
+        // collected afresh each day is mostly what was saved before).
+        if (!fileHolds(path, bytes))
+            RewriteFile(path, bytes);
         modified = false;
     } catch (const std::exception &e) {
         const QString text = QStringLiteral("Cannot swap memory data to disk") + kCrLf + QStringLiteral("Array size=")

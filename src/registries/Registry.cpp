@@ -17,10 +17,10 @@
 #include "platform/FileStream.h"
 #include "platform/ModalPresenter.h"
 #include "platform/ProgramFolder.h"
-#include "platform/SafeWrite.h"
 #include "registries/RegistryTypes.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 
 bool RepairRegistries = false;
@@ -191,8 +191,17 @@ void TRegistry::CreateRegistryFiles()
     const QString base = GetRegistryFileName();
     try {
         ForceFolderPath(SplitDirectoryPath(base));
-        for (const char *ext : {".ptr", ".mem", ".rtx", ".lst"})
-            RewriteFile(base + QLatin1String(ext), QByteArray());
+        // An empty file has nothing to lose: it is created (or truncated) in
+        // place, without the synced temporary file of a whole-file rewrite.
+        // Every registry without members comes this way at each open.
+        // A read-only file is refused, as a direct write would refuse it.
+        for (const char *ext : {".ptr", ".mem", ".rtx", ".lst"}) {
+            const QString path = base + QLatin1String(ext);
+            const QFileInfo info(path);
+            if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
+                throw EFCreateError(QStringLiteral("Cannot create file \"%1\". Access is denied").arg(path));
+            TFileStream(path, fmCreate);
+        }
     } catch (const std::exception &e) {
         FatalError(QStringLiteral("Cannot create registry\r\n") + base, &e);
     }

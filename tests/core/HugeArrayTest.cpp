@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -343,6 +344,36 @@ TEST_F(HugeArrayTest, SaveDoesNothingWhenUnmodified)
     a.SaveArray(file, 2);
     a.SaveArray(file, 0);
     EXPECT_EQ(readFile(file), raw({1}));
+}
+
+TEST_F(HugeArrayTest, SaveLeavesAFileThatHoldsTheSameSlotsInPlace)
+{
+    const auto inode = [](const QString &file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const QString file = path("same.dat");
+    writeFile(file, raw({1, 2}));
+    const ino_t before = inode(file);
+    THugeArray a;
+    a.Resize(2, true);
+    a.SetItem(1, 1);
+    a.SetItem(2, 2);
+    a.SaveArray(file, 2);
+    EXPECT_FALSE(a.modified);
+    EXPECT_EQ(inode(file), before);
+    // One slot changed, same length: the file is rewritten.
+    a.SetItem(2, 3);
+    a.modified = true;
+    a.SaveArray(file, 2);
+    EXPECT_FALSE(a.modified);
+    EXPECT_EQ(readFile(file), raw({1, 3}));
+    // A longer file is no match for its first slots.
+    writeFile(file, raw({1, 3, 4}));
+    a.modified = true;
+    a.SaveArray(file, 2);
+    EXPECT_EQ(readFile(file), raw({1, 3}));
+    EXPECT_EQ(boxes.Shown(), 0);
 }
 
 TEST_F(HugeArrayTest, SaveOfNothingDeletesTheFileAndStaysModified)

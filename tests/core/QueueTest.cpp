@@ -349,7 +349,8 @@ TEST_F(QueueTest, SavedFileIsTheWholeRewriteInPlaceOrNot)
         {"reversed", [](TQueue &q) { q.Reverse(), q.Save(); }, false},
         {"written behind the queue first", [](TQueue &q) { q.Items.SetItem(4, 77), q.SetItem(6, 5), q.Save(); }, false},
         {"written behind the queue last", [](TQueue &q) { q.SetItem(6, 5), q.Items.SetItem(4, 77), q.Save(); }, false},
-        {"marked changed behind the queue", [](TQueue &q) { q.Items.modified = true, q.Save(); }, false},
+        // Nothing to write: the file holds these very items already.
+        {"marked changed behind the queue", [](TQueue &q) { q.Items.modified = true, q.Save(); }, true},
         {"cleared and filled", [](TQueue &q) { q.Clear(false), fill(q, {1, 2}); }, false},
     };
     for (const Case &c : cases) {
