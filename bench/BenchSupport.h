@@ -3,7 +3,7 @@
 // and a message sink that writes to standard error instead of showing boxes;
 // and for the collection benchmarks a new collection to work on.
 #include "core/Messages.h"
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 #include "database/Database.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WebBridge.h"

@@ -4,7 +4,7 @@
 #include "BenchSupport.h"
 
 #include "components/ComponentData.h"
-#include "database/ComponentStore.h"
+#include "database/elements/ComponentStore.h"
 #include "platform/ByteOrder.h"
 
 #include <QFile>

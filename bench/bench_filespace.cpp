@@ -6,12 +6,12 @@
 // and slot is touched once, so the time grows linearly).
 #include "BenchSupport.h"
 
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 #include "platform/ByteOrder.h"
 #include "platform/SafeWrite.h"
-#include "registries/Filespace.h"
+#include "registries/filespace/Filespace.h"
 #include "registries/Registry.h"
-#include "registries/SlotPaths.h"
+#include "registries/filespace/SlotPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "BenchSupport.h"
 #include "HistoryBench.h"
 
-#include "core/Files.h"
+#include "core/files/Files.h"
 #include "database/FileScopes.h"
 #include "memory/RepetitionHistoryFile.h"
 #include "memory/Retention.h"

@@ -9,7 +9,7 @@
 // one would take far longer than the measurements.
 #include "BenchSupport.h"
 #include "core/Messages.h"
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "memory/MemoryServices.h"

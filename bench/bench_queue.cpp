@@ -1,7 +1,7 @@
 // Element queues: appending 1,000,000 numbers to an in-memory queue and saving
 // it; one saving change (a push) on an on-disk queue of 100,000 elements,
 // which rewrites its whole file.
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

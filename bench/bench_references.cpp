@@ -3,7 +3,7 @@
 // members named alike, a new member and its record) and one that is there
 // already. The cost should not grow with the registry.
 #include "BenchSupport.h"
-#include "registries/ReferenceRegistry.h"
+#include "registries/references/ReferenceRegistry.h"
 
 #include <benchmark/benchmark.h>
 #include <map>

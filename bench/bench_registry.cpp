@@ -5,7 +5,7 @@
 // file).
 #include "BenchSupport.h"
 
-#include "core/RandomNumbers.h"
+#include "core/numeric/RandomNumbers.h"
 #include "platform/ByteOrder.h"
 #include "registries/Registry.h"
 

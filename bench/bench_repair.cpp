@@ -4,9 +4,9 @@
 // concept check). Opening and closing the collection are not timed.
 #include "BenchSupport.h"
 #include "core/Messages.h"
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 #include "database/Database.h"
-#include "database/RepairDatabase.h"
+#include "database/repair/RepairDatabase.h"
 #include "platform/ProgramFolder.h"
 #include "registries/ConceptRegistry.h"
 

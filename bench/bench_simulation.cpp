@@ -6,7 +6,7 @@
 // are scheduled at that moment.
 #include "BenchSupport.h"
 
-#include "core/RandomNumbers.h"
+#include "core/numeric/RandomNumbers.h"
 #include "memory/older/OptimizationRecord.h"
 #include "memory/simulation/LearningSimulation.h"
 

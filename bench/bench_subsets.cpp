@@ -1,6 +1,6 @@
 // Subset files: intersecting and joining two subset files of 1,000,000
 // elements each that share half of their elements.
-#include "database/SubsetFiles.h"
+#include "database/learning/SubsetFiles.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

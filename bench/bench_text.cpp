@@ -1,6 +1,6 @@
 // The text helpers that run over whole documents and long lines.
-#include "core/NumberDateFormat.h"
-#include "core/StrUtils.h"
+#include "core/text/NumberDateFormat.h"
+#include "core/text/StrUtils.h"
 
 #include <benchmark/benchmark.h>
 

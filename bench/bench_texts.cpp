@@ -4,7 +4,7 @@
 // a rich edit again. Both grow with the text, not with the store.
 #include "BenchSupport.h"
 
-#include "registries/TextRegistry.h"
+#include "registries/text/TextRegistry.h"
 
 #include <QTextCharFormat>
 #include <QTextCursor>

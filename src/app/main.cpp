@@ -3,8 +3,8 @@
 // loop until the main window closes.
 #include "components/MediaServices.h"
 #include "components/web/Web.h"
-#include "core/ChoiceDialogs.h"
-#include "core/Drives.h"
+#include "core/dialogs/ChoiceDialogs.h"
+#include "core/files/Drives.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"

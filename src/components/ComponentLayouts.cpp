@@ -3,7 +3,7 @@
 #include "components/ComponentData.h"
 
 #include "components/ComponentRecords.h"
-#include "core/HtmlText.h"
+#include "core/text/HtmlText.h"
 #include "database/Database.h"
 #include "registries/Registry.h"
 

@@ -5,10 +5,10 @@
 
 #include "components/ComponentRecords.h"
 #include "core/Messages.h"
-#include "core/StrUtils.h"
+#include "core/text/StrUtils.h"
 #include "database/Database.h"
 #include "database/FileScopes.h"
-#include "registries/Lexicon.h"
+#include "registries/text/Lexicon.h"
 #include "registries/Registry.h"
 
 using F = TComponentField;

@@ -3,7 +3,7 @@
 #include "components/ComponentData.h"
 
 #include "core/Messages.h"
-#include "database/ComponentStore.h"
+#include "database/elements/ComponentStore.h"
 #include "database/Database.h"
 #include "database/FileScopes.h"
 #include "platform/ByteOrder.h"

@@ -6,7 +6,7 @@
 #include "components/ComponentRecords.h"
 #include "components/Tiling.h"
 #include "core/Messages.h"
-#include "core/Numeric.h"
+#include "core/numeric/Numeric.h"
 #include "elementwindow/ElementWindowServices.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"

@@ -1,6 +1,6 @@
 #include "components/Tiling.h"
 
-#include "core/Numeric.h"
+#include "core/numeric/Numeric.h"
 
 bool AskTileArrangement(int Count, uint16_t &Cols, uint16_t &Rows)
 {

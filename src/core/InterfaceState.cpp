@@ -1,10 +1,10 @@
 #include "core/InterfaceState.h"
 
-#include "core/InputDialogs.h"
+#include "core/dialogs/InputDialogs.h"
 
-#include "core/DateText.h"
+#include "core/text/DateText.h"
 #include "core/Messages.h"
-#include "core/NumberDateFormat.h"
+#include "core/text/NumberDateFormat.h"
 #include "core/ProcessValues.h"
 #include "core/Services.h"
 #include "platform/Locale.h"

@@ -2,10 +2,10 @@
 // the error log, the termination mark, and the guarded message processing.
 #include "core/Messages.h"
 
-#include "core/DateText.h"
-#include "core/MsgDlg.h"
+#include "core/text/DateText.h"
+#include "core/dialogs/MsgDlg.h"
 #include "core/Services.h"
-#include "core/StrUtils.h"
+#include "core/text/StrUtils.h"
 #include "platform/AnsiCodec.h"
 #include "platform/DateTime.h"
 #include "platform/EventHold.h"

@@ -1,6 +1,6 @@
 #include "core/ProcessValues.h"
 
-#include "core/Letters.h"
+#include "core/text/Letters.h"
 #include "core/Messages.h"
 #include "platform/SafeWrite.h"
 #include "platform/Rounding.h"

@@ -1,10 +1,10 @@
 #include "core/Shell.h"
 
-#include "core/FileKinds.h"
-#include "core/Files.h"
+#include "core/files/FileKinds.h"
+#include "core/files/Files.h"
 #include "core/Messages.h"
 #include "core/Services.h"
-#include "core/StrUtils.h"
+#include "core/text/StrUtils.h"
 #include "platform/SafeWrite.h"
 
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
 #include "core/WindowPlacement.h"
 
-#include "core/ChoiceDialogs.h"
-#include "core/InputDialogs.h"
+#include "core/dialogs/ChoiceDialogs.h"
+#include "core/dialogs/InputDialogs.h"
 #include "core/InterfaceState.h"
-#include "core/IntervalDialog.h"
-#include "core/ListText.h"
+#include "core/dialogs/IntervalDialog.h"
+#include "core/text/ListText.h"
 #include "core/Messages.h"
-#include "core/MsgDlg.h"
+#include "core/dialogs/MsgDlg.h"
 #include "core/Services.h"
 #include "platform/IniFile.h"
 

@@ -8,7 +8,7 @@
 
 #include "contents/ContentsServices.h"
 #include "core/Messages.h"
-#include "core/ProgressBox.h"
+#include "core/dialogs/ProgressBox.h"
 #include "memory/MemoryServices.h"
 #include "statistics/StatisticsServices.h"
 

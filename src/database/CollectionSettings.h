@@ -9,7 +9,7 @@
 // settings marked "in force": those keep the value the process holds (the
 // previous collection's, or the start value below).
 #include "core/Fonts.h"
-#include "database/ElementEnums.h"
+#include "database/elements/ElementEnums.h"
 #include "platform/DateTime.h"
 
 #include <QByteArray>

@@ -15,22 +15,22 @@
 // the opening and closing call (settings, folders, registries, optimisation
 // record, queues, statistics).
 #include "core/Fonts.h"
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 #include "core/Services.h"
 #include "components/ComponentData.h"
-#include "database/DataRecord.h"
-#include "database/ElementEnums.h"
-#include "database/ItemInfo.h"
-#include "database/KnowledgeTree.h"
+#include "database/elements/DataRecord.h"
+#include "database/elements/ElementEnums.h"
+#include "database/elements/ItemInfo.h"
+#include "database/elements/KnowledgeTree.h"
 #include "database/TypedFile.h"
 #include "memory/MemoryModel.h"
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
 #include "registries/ConceptRegistry.h"
 #include "registries/FontRegistry.h"
-#include "registries/ReferenceRegistry.h"
+#include "registries/references/ReferenceRegistry.h"
 #include "registries/TasklistRegistry.h"
-#include "registries/TextRegistry.h"
+#include "registries/text/TextRegistry.h"
 
 #include <QByteArray>
 #include <QString>

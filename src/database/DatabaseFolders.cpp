@@ -3,17 +3,17 @@
 // files made when missing, and the storage tests of the opening.
 #include "database/Database.h"
 
-#include "core/DateText.h"
-#include "core/Drives.h"
-#include "core/Folders.h"
-#include "core/Files.h"
+#include "core/text/DateText.h"
+#include "core/files/Drives.h"
+#include "core/files/Folders.h"
+#include "core/files/Files.h"
 #include "core/Messages.h"
-#include "core/ProgressBox.h"
-#include "core/StrUtils.h"
+#include "core/dialogs/ProgressBox.h"
+#include "core/text/StrUtils.h"
 #include "memory/MemoryServices.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeWrite.h"
-#include "registries/Filespace.h"
+#include "registries/filespace/Filespace.h"
 #include "registries/Registry.h"
 
 #include <QFileInfo>

@@ -4,16 +4,16 @@
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 
-#include "core/DateText.h"
-#include "core/Drives.h"
-#include "core/Folders.h"
-#include "core/Files.h"
+#include "core/text/DateText.h"
+#include "core/files/Drives.h"
+#include "core/files/Folders.h"
+#include "core/files/Files.h"
 #include "core/Messages.h"
-#include "core/NumberDateFormat.h"
+#include "core/text/NumberDateFormat.h"
 #include "memory/MemoryServices.h"
 #include "platform/AnsiCodec.h"
 #include "platform/FileStream.h"
-#include "registries/Filespace.h"
+#include "registries/filespace/Filespace.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

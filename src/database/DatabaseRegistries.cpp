@@ -2,19 +2,19 @@
 // type code, freed when it closes; and the default fonts.
 #include "database/Database.h"
 
-#include "core/FileCopy.h"
-#include "core/Files.h"
+#include "core/files/FileCopy.h"
+#include "core/files/Files.h"
 #include "core/Messages.h"
-#include "core/StrUtils.h"
+#include "core/text/StrUtils.h"
 #include "planning/PlanningServices.h"
 #include "platform/ProgramFolder.h"
 #include "registries/ConceptRegistry.h"
 #include "registries/FontRegistry.h"
-#include "registries/ReferenceRegistry.h"
+#include "registries/references/ReferenceRegistry.h"
 #include "registries/Registry.h"
 #include "registries/RegistryTypes.h"
 #include "registries/TasklistRegistry.h"
-#include "registries/TextRegistry.h"
+#include "registries/text/TextRegistry.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "database/Database.h"
 
 #include "contents/ContentsServices.h"
-#include "core/Files.h"
+#include "core/files/Files.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/WindowPlacement.h"
@@ -14,7 +14,7 @@
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/Rounding.h"
-#include "registries/Filespace.h"
+#include "registries/filespace/Filespace.h"
 
 #include <QFont>
 #include <algorithm>

@@ -5,11 +5,11 @@
 
 #include "registries/ConceptRegistry.h"
 
-#include "core/Files.h"
+#include "core/files/Files.h"
 #include "core/Messages.h"
-#include "core/ProgressBox.h"
-#include "core/Folders.h"
-#include "database/ComponentStore.h"
+#include "core/dialogs/ProgressBox.h"
+#include "core/files/Folders.h"
+#include "database/elements/ComponentStore.h"
 #include "database/FileScopes.h"
 #include "registries/Concept.h"
 #include "registries/Registry.h"

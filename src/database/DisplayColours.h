@@ -5,7 +5,7 @@
 // outstanding count.
 #include "core/Fonts.h"
 #include "core/ServiceTypes.h"
-#include "database/ElementEnums.h"
+#include "database/elements/ElementEnums.h"
 
 #include <QString>
 

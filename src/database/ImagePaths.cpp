@@ -1,13 +1,13 @@
 #include "database/ImagePaths.h"
 
-#include "core/Drives.h"
-#include "core/HtmlText.h"
+#include "core/files/Drives.h"
+#include "core/text/HtmlText.h"
 #include "core/Messages.h"
 #include "core/Services.h"
-#include "core/StrUtils.h"
-#include "core/TextFiles.h"
+#include "core/text/StrUtils.h"
+#include "core/text/TextFiles.h"
 #include "platform/AnsiCodec.h"
-#include "registries/SlotPaths.h"
+#include "registries/filespace/SlotPaths.h"
 
 bool HTMLChangedByPasteOrDelete = false;
 

@@ -1,6 +1,6 @@
 #include "database/ImportSettings.h"
 
-#include "core/Files.h"
+#include "core/files/Files.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "database/Database.h"

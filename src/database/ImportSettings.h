@@ -4,7 +4,7 @@
 // group whose hook is the target), the data of one item parsed from a text
 // import, the temporary files into which components are written for viewing
 // or mailing, and a few process-wide switches.
-#include "database/ElementEnums.h"
+#include "database/elements/ElementEnums.h"
 #include "registries/Concept.h"
 
 #include <QString>

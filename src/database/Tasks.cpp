@@ -7,7 +7,7 @@
 
 #include "contents/ContentsServices.h"
 #include "core/Messages.h"
-#include "core/ProgressBox.h"
+#include "core/dialogs/ProgressBox.h"
 #include "platform/Exceptions.h"
 #include "planning/PlanningServices.h"
 #include "registries/Concept.h"

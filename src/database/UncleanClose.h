@@ -16,7 +16,7 @@
 // result, and opens the collection again. One message says what was corrected
 // and the error log gets the same line. A recovery that fails puts back the
 // files it had changed and says so; the repair command stays the way out.
-#include "database/DataRecord.h"
+#include "database/elements/DataRecord.h"
 
 #include <QString>
 #include <QStringList>

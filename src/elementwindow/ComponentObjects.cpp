@@ -9,15 +9,15 @@
 #include "components/web/Web.h"
 #include "core/Fonts.h"
 #include "core/Messages.h"
-#include "core/StrUtils.h"
+#include "core/text/StrUtils.h"
 #include "database/Database.h"
-#include "database/ItemInfo.h"
+#include "database/elements/ItemInfo.h"
 #include "elementwindow/ElWindForm.h"
 #include "platform/PaintBox.h"
 #include "platform/Rounding.h"
-#include "registries/Filespace.h"
+#include "registries/filespace/Filespace.h"
 #include "registries/Registry.h"
-#include "registries/TextRegistry.h"
+#include "registries/text/TextRegistry.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -15,7 +15,7 @@
 // The operations catch their own failures, report them with the message
 // layer and keep the element they had.
 #include "components/ComponentData.h"
-#include "database/ElementEnums.h"
+#include "database/elements/ElementEnums.h"
 #include "elementwindow/ElementWindowServices.h"
 #include "platform/BalloonHint.h"
 

@@ -6,15 +6,15 @@
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/Shell.h"
-#include "core/StrUtils.h"
+#include "core/text/StrUtils.h"
 #include "components/web/Web.h"
-#include "database/InternalLinks.h"
+#include "database/elements/InternalLinks.h"
 #include "core/WindowMessages.h"
 #include "database/Database.h"
 #include "elementwindow/ElWindForm.h"
 #include "mainwindow/Layouts.h"
 #include "platform/EventHold.h"
-#include "registries/Filespace.h"
+#include "registries/filespace/Filespace.h"
 #include "registries/Registry.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 
 #include "components/TranslationEditor.h"
 #include "contents/ContentsServices.h"
-#include "core/ChoiceDialogs.h"
+#include "core/dialogs/ChoiceDialogs.h"
 #include "platform/IniFile.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
@@ -13,7 +13,7 @@
 #include "components/web/Web.h"
 #include "database/Database.h"
 #include "database/ImportSettings.h"
-#include "database/KnowledgeTree.h"
+#include "database/elements/KnowledgeTree.h"
 #include "elementwindow/ElWindForm.h"
 #include "exchange/ImageDownloadFiles.h"
 #include "mainwindow/Layouts.h"

@@ -3,7 +3,7 @@
 #include "exchange/TitleMarkers.h"
 
 #include "core/Messages.h"
-#include "core/StrUtils.h"
+#include "core/text/StrUtils.h"
 
 #include <QDesktopServices>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "exchange/ImageDownloadFiles.h"
 
-#include "core/Files.h"
+#include "core/files/Files.h"
 #include "database/Database.h"
 
 #include <QStringList>

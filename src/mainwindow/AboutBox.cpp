@@ -1,10 +1,10 @@
 #include "mainwindow/AboutBox.h"
 
-#include "core/FileTypes.h"
+#include "core/files/FileTypes.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
-#include "core/StrUtils.h"
-#include "core/TextFiles.h"
+#include "core/text/StrUtils.h"
+#include "core/text/TextFiles.h"
 #include "mainwindow/MainServices.h"
 #include "platform/ModalPresenter.h"
 #include "platform/ProgramFolder.h"

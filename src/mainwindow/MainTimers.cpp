@@ -3,10 +3,10 @@
 // controls here are the ones it drives.
 #include "mainwindow/QVMain.h"
 
-#include "core/InputDialogs.h"
+#include "core/dialogs/InputDialogs.h"
 #include "core/Messages.h"
-#include "core/NumberDateFormat.h"
-#include "core/Stopwatch.h"
+#include "core/text/NumberDateFormat.h"
+#include "core/numeric/Stopwatch.h"
 #include "database/CollectionSettings.h"
 #include "mainwindow/StartupWindows.h"
 #include "planning/PlanningServices.h"

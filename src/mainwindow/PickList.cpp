@@ -1,7 +1,7 @@
 #include "mainwindow/PickList.h"
 
-#include "core/Files.h"
-#include "core/StrUtils.h"
+#include "core/files/Files.h"
+#include "core/text/StrUtils.h"
 #include "platform/AsciiCase.h"
 #include "platform/IniFile.h"
 

@@ -17,7 +17,7 @@
 // repetition stopwatch, the alarm toolbar), MainHints.cpp (hints and the
 // status line), SharedDialogs.cpp (the shared file choices, the media player,
 // passwords, help and the question of the day).
-#include "core/Stopwatch.h"
+#include "core/numeric/Stopwatch.h"
 #include "mainwindow/AboutBox.h"
 #include "mainwindow/MainServices.h"
 

@@ -4,10 +4,10 @@
 // day.
 #include "mainwindow/QVMain.h"
 
-#include "core/Drives.h"
-#include "core/FileKinds.h"
-#include "core/Files.h"
-#include "core/Folders.h"
+#include "core/files/Drives.h"
+#include "core/files/FileKinds.h"
+#include "core/files/Files.h"
+#include "core/files/Folders.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
 #include "core/Services.h"

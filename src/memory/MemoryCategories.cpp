@@ -1,7 +1,7 @@
 #include "memory/MemoryCategories.h"
 
 #include "core/Messages.h"
-#include "core/NumberDateFormat.h"
+#include "core/text/NumberDateFormat.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
 

@@ -1,7 +1,7 @@
 #include "memory/MemoryFiles.h"
 
-#include "core/Files.h"
-#include "core/Folders.h"
+#include "core/files/Files.h"
+#include "core/files/Folders.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "memory/MemoryMatrices.h"

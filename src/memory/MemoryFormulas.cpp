@@ -1,6 +1,6 @@
 #include "memory/MemoryFormulas.h"
 
-#include "core/Numeric.h"
+#include "core/numeric/Numeric.h"
 #include "memory/MemoryCategories.h"
 #include "platform/Exceptions.h"
 

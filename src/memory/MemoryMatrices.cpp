@@ -1,8 +1,8 @@
 #include "memory/MemoryMatrices.h"
 
 #include "core/Messages.h"
-#include "core/Numeric.h"
-#include "core/Regression.h"
+#include "core/numeric/Numeric.h"
+#include "core/numeric/Regression.h"
 #include "memory/MemoryFormulas.h"
 #include "memory/MemoryServices.h"
 #include "platform/Exceptions.h"

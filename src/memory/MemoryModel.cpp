@@ -1,6 +1,6 @@
 #include "memory/MemoryModel.h"
 
-#include "core/DateText.h"
+#include "core/text/DateText.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "platform/Exceptions.h"

@@ -1,8 +1,8 @@
 #include "memory/MemoryReplay.h"
 
 #include "core/Messages.h"
-#include "core/NumberDateFormat.h"
-#include "core/Numeric.h"
+#include "core/text/NumberDateFormat.h"
+#include "core/numeric/Numeric.h"
 #include "core/Services.h"
 #include "database/Database.h"
 #include "database/FileScopes.h"

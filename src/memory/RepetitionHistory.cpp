@@ -1,7 +1,7 @@
 #include "memory/RepetitionHistory.h"
 
-#include "core/Real48.h"
-#include "core/Files.h"
+#include "core/numeric/Real48.h"
+#include "core/files/Files.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "memory/MemoryModel.h"

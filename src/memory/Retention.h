@@ -5,7 +5,7 @@
 // file (12 bytes, six unsigned 16-bit counters, little-endian) holds day n;
 // days without events are zero. Both files are written in place and only
 // grow; when either is missing at open, both are rebuilt from the history.
-#include "database/ElementEnums.h"
+#include "database/elements/ElementEnums.h"
 #include "memory/RepetitionHistory.h"
 
 #include <QByteArray>

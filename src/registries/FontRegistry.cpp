@@ -1,6 +1,6 @@
 #include "registries/FontRegistry.h"
 
-#include "core/Files.h"
+#include "core/files/Files.h"
 #include "core/Messages.h"
 #include "database/Database.h"
 #include "database/TypedFile.h"

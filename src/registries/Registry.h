@@ -31,7 +31,7 @@
 // collection's file space (registries/Filespace.h), found by each member's
 // slot and format.
 #include "core/ServiceTypes.h"
-#include "registries/Filespace.h"
+#include "registries/filespace/Filespace.h"
 
 #include <QList>
 #include <QString>

@@ -2,17 +2,17 @@
 // empty records, and deleting members.
 #include "registries/Registry.h"
 
-#include "core/HugeArray.h"
+#include "core/numeric/HugeArray.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
-#include "core/ProgressBox.h"
-#include "core/RandomNumbers.h"
-#include "core/StrUtils.h"
+#include "core/dialogs/ProgressBox.h"
+#include "core/numeric/RandomNumbers.h"
+#include "core/text/StrUtils.h"
 #include "database/Database.h"
-#include "database/ElementEnums.h"
+#include "database/elements/ElementEnums.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
-#include "registries/Lexicon.h"
+#include "registries/text/Lexicon.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "registries/RegistryRecordFile.h"
 
-#include "core/Files.h"
+#include "core/files/Files.h"
 #include "core/Messages.h"
 #include "database/TypedFile.h"
 #include "platform/Exceptions.h"

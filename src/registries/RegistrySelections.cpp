@@ -2,23 +2,23 @@
 // names taken from another registry's name file, and storage statistics.
 #include "registries/Registry.h"
 
-#include "core/DateText.h"
-#include "core/FileCopy.h"
-#include "core/Files.h"
-#include "core/Folders.h"
-#include "core/HugeArray.h"
+#include "core/text/DateText.h"
+#include "core/files/FileCopy.h"
+#include "core/files/Files.h"
+#include "core/files/Folders.h"
+#include "core/numeric/HugeArray.h"
 #include "core/Messages.h"
-#include "core/ProgressBox.h"
-#include "core/Queue.h"
+#include "core/dialogs/ProgressBox.h"
+#include "core/numeric/Queue.h"
 #include "core/Services.h"
-#include "core/TextFiles.h"
+#include "core/text/TextFiles.h"
 #include "database/Database.h"
 #include "platform/AnsiCodec.h"
 #include "platform/AsciiCase.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/SafeWrite.h"
-#include "registries/Lexicon.h"
+#include "registries/text/Lexicon.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "registries/RegistryServices.h"
 
 #include "database/Database.h"
-#include "registries/Filespace.h"
+#include "registries/filespace/Filespace.h"
 #include "registries/RegistryTypes.h"
 
 QString TCollectionRegistryServices::RegistryTypeName(TRegistryType type) const

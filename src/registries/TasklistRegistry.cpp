@@ -1,8 +1,8 @@
 #include "registries/TasklistRegistry.h"
 
-#include "core/FileCopy.h"
-#include "core/Files.h"
-#include "core/Letters.h"
+#include "core/files/FileCopy.h"
+#include "core/files/Files.h"
+#include "core/text/Letters.h"
 #include "core/Messages.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"

@@ -3,10 +3,10 @@
 // decimal (22.5) or with a colon (22:30); further fields are ignored.
 #include "sleep/SleepData.h"
 
-#include "core/DateText.h"
+#include "core/text/DateText.h"
 #include "core/Messages.h"
-#include "core/StrUtils.h"
-#include "core/TextFiles.h"
+#include "core/text/StrUtils.h"
+#include "core/text/TextFiles.h"
 #include "platform/Exceptions.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 // that form one episode. Lengths are in hours unless said otherwise.
 #include "sleep/SleepData.h"
 
-#include "core/DateText.h"
+#include "core/text/DateText.h"
 #include "core/Messages.h"
 #include "sleep/SleepUnit.h"
 

@@ -1,8 +1,8 @@
 #include "sleep/SleepUnit.h"
 
-#include "core/DateText.h"
+#include "core/text/DateText.h"
 #include "core/Messages.h"
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 #include "core/Services.h"
 #include "memory/RepetitionHistoryFile.h"
 #include "platform/ProgramFolder.h"

@@ -2,7 +2,7 @@
 // save puts them, and every check made while reading a stored record.
 #include "components/ComponentData.h"
 #include "database/CollectionFixture.h"
-#include "database/ComponentStore.h"
+#include "database/elements/ComponentStore.h"
 #include "platform/ByteOrder.h"
 #include "registries/Registry.h"
 #include "support/ComponentBytes.h"

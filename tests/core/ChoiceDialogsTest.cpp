@@ -1,7 +1,7 @@
-#include "core/ChoiceDialogs.h"
+#include "core/dialogs/ChoiceDialogs.h"
 
-#include "core/InputDialogs.h"
-#include "core/RtfFilter.h"
+#include "core/dialogs/InputDialogs.h"
+#include "core/rtf/RtfFilter.h"
 #include "core/WindowPlacement.h"
 #include "platform/IniFile.h"
 #include "support/ServiceDoubles.h"

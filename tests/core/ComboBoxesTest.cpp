@@ -1,4 +1,4 @@
-#include "core/ComboBoxes.h"
+#include "core/dialogs/ComboBoxes.h"
 
 #include "support/ServiceDoubles.h"
 #include "support/TestPrinters.h"

@@ -1,4 +1,4 @@
-#include "core/DateText.h"
+#include "core/text/DateText.h"
 
 #include "support/MessageRecorder.h"
 #include "support/TestPrinters.h"

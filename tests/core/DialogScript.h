@@ -2,7 +2,7 @@
 // Answers a test's modal windows two ways at once: the program's message boxes
 // go to a message recorder (which records their texts and answers them), every
 // other window to a scripted answerer.
-#include "core/MsgDlg.h"
+#include "core/dialogs/MsgDlg.h"
 #include "platform/ModalPresenter.h"
 #include "support/MessageRecorder.h"
 #include "support/ScriptedAnswerer.h"

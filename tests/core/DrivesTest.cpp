@@ -1,8 +1,8 @@
-#include "core/Drives.h"
-#include "core/DateText.h"
-#include "core/Files.h"
-#include "core/Folders.h"
-#include "core/MsgDlg.h"
+#include "core/files/Drives.h"
+#include "core/text/DateText.h"
+#include "core/files/Files.h"
+#include "core/files/Folders.h"
+#include "core/dialogs/MsgDlg.h"
 #include "core/ProcessValues.h"
 #include "platform/IniFile.h"
 

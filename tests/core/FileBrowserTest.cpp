@@ -1,7 +1,7 @@
-#include "core/FileBrowser.h"
+#include "core/files/FileBrowser.h"
 
-#include "core/DateText.h"
-#include "core/Files.h"
+#include "core/text/DateText.h"
+#include "core/files/Files.h"
 #include "core/Shell.h"
 #include "core/Messages.h"
 

@@ -1,7 +1,7 @@
-#include "core/FileCopy.h"
-#include "core/DateText.h"
-#include "core/Files.h"
-#include "core/MsgDlg.h"
+#include "core/files/FileCopy.h"
+#include "core/text/DateText.h"
+#include "core/files/Files.h"
+#include "core/dialogs/MsgDlg.h"
 
 #include "FileTreeFixture.h"
 #include "support/ScriptedAnswerer.h"

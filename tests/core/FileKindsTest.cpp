@@ -1,6 +1,6 @@
-#include "core/FileKinds.h"
+#include "core/files/FileKinds.h"
 
-#include "core/FileBrowser.h"
+#include "core/files/FileBrowser.h"
 #include "core/Messages.h"
 #include "core/Shell.h"
 

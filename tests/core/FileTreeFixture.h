@@ -2,7 +2,7 @@
 // A temporary folder for tests of the file functions, with helpers that make
 // files, folders and links in it and read them back, and a recorder that
 // answers every message box.
-#include "core/FileCopy.h"
+#include "core/files/FileCopy.h"
 #include "platform/ProgramFolder.h"
 
 #include "support/MessageRecorder.h"

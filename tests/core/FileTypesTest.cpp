@@ -1,9 +1,9 @@
-#include "core/FileTypes.h"
+#include "core/files/FileTypes.h"
 
 #include "DialogScript.h"
-#include "core/FileBrowser.h"
+#include "core/files/FileBrowser.h"
 
-#include "core/Files.h"
+#include "core/files/Files.h"
 #include "platform/ProgramFolder.h"
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"

@@ -1,4 +1,4 @@
-#include "core/Files.h"
+#include "core/files/Files.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/ProgramFolder.h"

@@ -1,5 +1,5 @@
-#include "core/Folders.h"
-#include "core/Files.h"
+#include "core/files/Folders.h"
+#include "core/files/Files.h"
 #include "platform/AnsiCodec.h"
 
 #include "FileTreeFixture.h"

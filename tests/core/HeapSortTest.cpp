@@ -1,4 +1,4 @@
-#include "core/HeapSort.h"
+#include "core/numeric/HeapSort.h"
 
 #include "core/ProcessValues.h"
 #include "platform/Exceptions.h"

@@ -1,4 +1,4 @@
-#include "core/HtmlReplace.h"
+#include "core/text/HtmlReplace.h"
 
 #include "platform/AnsiCodec.h"
 #include "support/MessageRecorder.h"

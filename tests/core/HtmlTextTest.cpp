@@ -1,4 +1,4 @@
-#include "core/HtmlText.h"
+#include "core/text/HtmlText.h"
 
 #include "support/MessageRecorder.h"
 #include "support/TestPrinters.h"

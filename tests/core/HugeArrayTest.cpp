@@ -1,5 +1,5 @@
-#include "core/Files.h"
-#include "core/HugeArray.h"
+#include "core/files/Files.h"
+#include "core/numeric/HugeArray.h"
 #include "platform/ByteOrder.h"
 #include "platform/ProgramFolder.h"
 

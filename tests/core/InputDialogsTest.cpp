@@ -1,4 +1,4 @@
-#include "core/InputDialogs.h"
+#include "core/dialogs/InputDialogs.h"
 
 #include "core/WindowPlacement.h"
 #include "platform/IniFile.h"

@@ -1,7 +1,7 @@
 #include "core/InterfaceState.h"
 
 #include "core/ProcessValues.h"
-#include "core/StrUtils.h"
+#include "core/text/StrUtils.h"
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"
 

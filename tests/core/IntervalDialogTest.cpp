@@ -1,4 +1,4 @@
-#include "core/IntervalDialog.h"
+#include "core/dialogs/IntervalDialog.h"
 
 #include "core/ProcessValues.h"
 #include "core/WindowPlacement.h"

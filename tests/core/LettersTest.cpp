@@ -1,4 +1,4 @@
-#include "core/Letters.h"
+#include "core/text/Letters.h"
 
 #include "support/MessageRecorder.h"
 #include "support/TestPrinters.h"

@@ -1,4 +1,4 @@
-#include "core/ListText.h"
+#include "core/text/ListText.h"
 
 #include "support/MessageRecorder.h"
 #include "support/TestPrinters.h"

@@ -1,6 +1,6 @@
 #include "core/Messages.h"
 
-#include "core/MsgDlg.h"
+#include "core/dialogs/MsgDlg.h"
 #include "core/ProcessValues.h"
 #include "platform/DateTime.h"
 #include "platform/EventHold.h"

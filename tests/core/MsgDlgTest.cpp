@@ -1,4 +1,4 @@
-#include "core/MsgDlg.h"
+#include "core/dialogs/MsgDlg.h"
 
 #include "support/ScriptedAnswerer.h"
 #include "support/ServiceDoubles.h"

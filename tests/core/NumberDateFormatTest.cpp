@@ -1,4 +1,4 @@
-#include "core/NumberDateFormat.h"
+#include "core/text/NumberDateFormat.h"
 
 #include "support/TestPrinters.h"
 #include "platform/Exceptions.h"

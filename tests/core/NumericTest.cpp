@@ -1,4 +1,4 @@
-#include "core/Numeric.h"
+#include "core/numeric/Numeric.h"
 
 #include "platform/Exceptions.h"
 #include "support/MessageRecorder.h"

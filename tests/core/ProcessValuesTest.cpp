@@ -2,7 +2,7 @@
 
 #include "support/MessageRecorder.h"
 #include "support/TestPrinters.h"
-#include "core/Letters.h"
+#include "core/text/Letters.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "core/ProgressBox.h"
+#include "core/dialogs/ProgressBox.h"
 
 #include "core/InterfaceState.h"
 #include "platform/AnsiCodec.h"

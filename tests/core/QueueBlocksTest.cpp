@@ -1,4 +1,4 @@
-#include "core/QueueBlocks.h"
+#include "core/numeric/QueueBlocks.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 
 #include "platform/ByteOrder.h"
 #include "support/MessageRecorder.h"

@@ -1,4 +1,4 @@
-#include "core/Real48.h"
+#include "core/numeric/Real48.h"
 
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"

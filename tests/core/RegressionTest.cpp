@@ -1,4 +1,4 @@
-#include "core/Regression.h"
+#include "core/numeric/Regression.h"
 
 #include "support/MessageRecorder.h"
 #include "support/TestPrinters.h"

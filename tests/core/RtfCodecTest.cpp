@@ -1,5 +1,5 @@
 // The RTF reader (plain text and formatted document) and the writer.
-#include "core/RtfCodec.h"
+#include "core/rtf/RtfCodec.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

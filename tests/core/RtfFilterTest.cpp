@@ -1,6 +1,6 @@
-#include "core/RtfFilter.h"
+#include "core/rtf/RtfFilter.h"
 
-#include "core/ProgressBox.h"
+#include "core/dialogs/ProgressBox.h"
 #include "platform/IniFile.h"
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"

@@ -1,4 +1,4 @@
-#include "core/Stopwatch.h"
+#include "core/numeric/Stopwatch.h"
 
 #include "support/MessageRecorder.h"
 

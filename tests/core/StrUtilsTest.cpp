@@ -1,4 +1,4 @@
-#include "core/StrUtils.h"
+#include "core/text/StrUtils.h"
 #include "core/ProcessValues.h"
 #include "core/Services.h"
 

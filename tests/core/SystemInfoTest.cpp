@@ -1,6 +1,6 @@
 #include "core/SystemInfo.h"
 
-#include "core/DateText.h"
+#include "core/text/DateText.h"
 #include "core/InterfaceState.h"
 #include "platform/Exceptions.h"
 #include "support/MessageRecorder.h"

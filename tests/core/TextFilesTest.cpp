@@ -1,9 +1,9 @@
-#include "core/TextFiles.h"
+#include "core/text/TextFiles.h"
 
-#include "core/HtmlReplace.h"
+#include "core/text/HtmlReplace.h"
 #include "core/InterfaceState.h"
-#include "core/ListText.h"
-#include "core/ProgressBox.h"
+#include "core/text/ListText.h"
+#include "core/dialogs/ProgressBox.h"
 #include "platform/AnsiCodec.h"
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"

@@ -1,6 +1,6 @@
-#include "core/WebAddress.h"
+#include "core/text/WebAddress.h"
 
-#include "core/Files.h"
+#include "core/files/Files.h"
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"
 #include "support/LocalHttpServer.h"

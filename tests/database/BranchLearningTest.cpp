@@ -1,8 +1,8 @@
-#include "database/BranchLearning.h"
+#include "database/learning/BranchLearning.h"
 
 #include "contents/ContentsServices.h"
 #include "database/ElementLayoutFixture.h"
-#include "database/SubsetFiles.h"
+#include "database/learning/SubsetFiles.h"
 #include "platform/IniFile.h"
 #include "registries/Registry.h"
 #include "statistics/StatisticsServices.h"

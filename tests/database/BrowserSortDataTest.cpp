@@ -1,9 +1,9 @@
 #include "database/CollectionFixture.h"
 #include "database/MemoryScope.h"
 
-#include "core/ProgressBox.h"
+#include "core/dialogs/ProgressBox.h"
 #include "database/DisplayColours.h"
-#include "database/TopicInterval.h"
+#include "database/learning/TopicInterval.h"
 #include "memory/MemoryServices.h"
 #include "registries/Registry.h"
 

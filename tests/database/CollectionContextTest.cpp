@@ -3,8 +3,8 @@
 // interval and date dialogs.
 #include "database/CollectionFixture.h"
 
-#include "core/FileKinds.h"
-#include "core/IntervalDialog.h"
+#include "core/files/FileKinds.h"
+#include "core/dialogs/IntervalDialog.h"
 #include "core/WindowPlacement.h"
 #include "platform/IniFile.h"
 

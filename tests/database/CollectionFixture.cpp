@@ -5,7 +5,7 @@
 
 #include "core/InterfaceState.h"
 #include "core/ProcessValues.h"
-#include "core/RandomNumbers.h"
+#include "core/numeric/RandomNumbers.h"
 
 #include <QFile>
 #include <QGuiApplication>

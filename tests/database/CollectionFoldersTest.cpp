@@ -3,11 +3,11 @@
 // when missing.
 #include "database/CollectionFixture.h"
 
-#include "core/Folders.h"
+#include "core/files/Folders.h"
 #include "memory/MemoryFiles.h"
 #include "platform/ByteOrder.h"
 #include "platform/IniFile.h"
-#include "registries/Filespace.h"
+#include "registries/filespace/Filespace.h"
 #include "registries/Registry.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "database/CollectionInvariants.h"
 
-#include "core/Files.h"
+#include "core/files/Files.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "database/TreeInvariants.h"

@@ -1,9 +1,9 @@
 #include "database/CollectionFixture.h"
 #include "database/CollectionPreview.h"
 
-#include "core/DateText.h"
-#include "core/Files.h"
-#include "core/NumberDateFormat.h"
+#include "core/text/DateText.h"
+#include "core/files/Files.h"
+#include "core/text/NumberDateFormat.h"
 #include "platform/FileStream.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "database/CollectionFixture.h"
 
 #include "platform/IniFile.h"
-#include "registries/Filespace.h"
+#include "registries/filespace/Filespace.h"
 #include "registries/Registry.h"
 
 #include <QDir>

@@ -1,15 +1,15 @@
 // The repair command: its options dialog, the driver's fixed order of steps
 // with its progress and report, a collection damaged in several ways repaired
 // to a consistent one, cancelled passes, and the reopening of the collection.
-#include "database/CollectionRepair.h"
+#include "database/repair/CollectionRepair.h"
 #include "database/RepairFixture.h"
 
 #include "database/DamageKit.h"
 #include "database/TreeInvariants.h"
 
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 #include "memory/RepetitionHistory.h"
-#include "registries/Filespace.h"
+#include "registries/filespace/Filespace.h"
 #include "registries/Registry.h"
 #include "support/ScriptedAnswerer.h"
 

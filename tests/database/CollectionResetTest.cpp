@@ -1,8 +1,8 @@
 #include "database/CollectionFixture.h"
 #include "database/LearningMemory.h"
 
-#include "core/Folders.h"
-#include "core/ProgressBox.h"
+#include "core/files/Folders.h"
+#include "core/dialogs/ProgressBox.h"
 
 #include <QCoreApplication>
 #include <QDir>

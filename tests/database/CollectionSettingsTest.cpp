@@ -6,7 +6,7 @@
 #include "memory/MemoryServices.h"
 #include "platform/IniFile.h"
 #include "platform/Rounding.h"
-#include "registries/Filespace.h"
+#include "registries/filespace/Filespace.h"
 
 #include <QDir>
 #include <QFile>

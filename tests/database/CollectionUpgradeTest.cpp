@@ -1,6 +1,6 @@
 #include "database/CollectionFixture.h"
 
-#include "core/Files.h"
+#include "core/files/Files.h"
 #include "platform/ByteOrder.h"
 #include "platform/Rounding.h"
 
@@ -296,7 +296,7 @@ TEST_F(CollectionUpgradeTest, OldRepetitionHistoryStaysUntilItCanBeStored)
 }
 
 #include "core/Shell.h"
-#include "database/ComponentStore.h"
+#include "database/elements/ComponentStore.h"
 #include "platform/AnsiCodec.h"
 #include "registries/Registry.h"
 

@@ -1,16 +1,16 @@
 #include "database/CollectionFixture.h"
 
 #include "components/ComponentData.h"
-#include "core/Queue.h"
-#include "core/RandomNumbers.h"
-#include "core/TextFiles.h"
+#include "core/numeric/Queue.h"
+#include "core/numeric/RandomNumbers.h"
+#include "core/text/TextFiles.h"
 #include "database/ImportPatterns.h"
 #include "database/ImportSettings.h"
-#include "database/InternalLinks.h"
+#include "database/elements/InternalLinks.h"
 #include "platform/AnsiCodec.h"
 #include "registries/Concept.h"
 #include "registries/Registry.h"
-#include "registries/SlotPaths.h"
+#include "registries/filespace/SlotPaths.h"
 #include "support/ComponentBytes.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The framing of the component store: records written and read back, in place
 // or appended, and the reports of wrong offsets.
-#include "database/ComponentStore.h"
+#include "database/elements/ComponentStore.h"
 
 #include "database/CollectionFixture.h"
 #include "platform/ByteOrder.h"

@@ -1,13 +1,13 @@
 #include "database/CollectionFixture.h"
-#include "database/Concepts.h"
+#include "database/elements/Concepts.h"
 #include "database/TreeInvariants.h"
 
 #include "components/ComponentData.h"
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 #include "database/CollectionSettings.h"
 #include "memory/Priority.h"
 #include "registries/ConceptRegistry.h"
-#include "registries/TextRegistry.h"
+#include "registries/text/TextRegistry.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>

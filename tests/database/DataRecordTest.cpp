@@ -1,4 +1,4 @@
-#include "database/DataRecord.h"
+#include "database/elements/DataRecord.h"
 
 #include "database/CollectionFixture.h"
 #include "platform/ByteOrder.h"

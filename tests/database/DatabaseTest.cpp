@@ -1,7 +1,7 @@
 #include "database/CollectionFixture.h"
 
 #include "contents/ContentsServices.h"
-#include "core/Files.h"
+#include "core/files/Files.h"
 #include "core/ProcessValues.h"
 #include "memory/MemoryServices.h"
 #include "platform/ByteOrder.h"

@@ -1,9 +1,9 @@
 #include "database/CollectionFixture.h"
 #include "database/TreeInvariants.h"
 
-#include "core/ProgressBox.h"
-#include "core/Queue.h"
-#include "core/RandomNumbers.h"
+#include "core/dialogs/ProgressBox.h"
+#include "core/numeric/Queue.h"
+#include "core/numeric/RandomNumbers.h"
 #include "database/FileScopes.h"
 #include "memory/MemoryModel.h"
 #include "memory/Priority.h"

@@ -1,9 +1,9 @@
 // The enumerations of element data with their values and names, the names of
 // values and back, element descriptions, days, versions and A-Factors.
-#include "database/ElementEnums.h"
+#include "database/elements/ElementEnums.h"
 
 #include "database/CollectionFixture.h"
-#include "core/StrUtils.h"
+#include "core/text/StrUtils.h"
 #include "registries/Registry.h"
 
 #include <gtest/gtest.h>

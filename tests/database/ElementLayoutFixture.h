@@ -3,7 +3,7 @@
 // a status and a schedule (the root stays as it is), with the header's
 // counts and burdens and the priority queue made to match.
 #include "database/CollectionFixture.h"
-#include "database/ItemInfo.h"
+#include "database/elements/ItemInfo.h"
 
 #include <QList>
 

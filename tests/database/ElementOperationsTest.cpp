@@ -1,11 +1,11 @@
 #include "database/CollectionFixture.h"
 #include "database/LearningMemory.h"
 
-#include "core/ChoiceDialogs.h"
-#include "core/ProgressBox.h"
+#include "core/dialogs/ChoiceDialogs.h"
+#include "core/dialogs/ProgressBox.h"
 #include "core/Shell.h"
 #include "memory/MemoryServices.h"
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 #include "statistics/StatisticsServices.h"
 #include "support/ScriptedAnswerer.h"
 

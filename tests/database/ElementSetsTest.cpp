@@ -1,9 +1,9 @@
-#include "database/ElementSets.h"
+#include "database/elements/ElementSets.h"
 
 #include "contents/ContentsServices.h"
-#include "core/RandomNumbers.h"
+#include "core/numeric/RandomNumbers.h"
 #include "database/ElementLayoutFixture.h"
-#include "database/SubsetFiles.h"
+#include "database/learning/SubsetFiles.h"
 #include "memory/MemoryServices.h"
 #include "platform/DateTime.h"
 

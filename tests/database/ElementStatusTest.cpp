@@ -1,7 +1,7 @@
 #include "database/CollectionFixture.h"
 #include "database/LearningMemory.h"
 
-#include "core/InputDialogs.h"
+#include "core/dialogs/InputDialogs.h"
 #include "memory/MemoryModel.h"
 #include "memory/Priority.h"
 #include "platform/Exceptions.h"

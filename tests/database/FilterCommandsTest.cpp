@@ -2,7 +2,7 @@
 
 #include "contents/ContentsServices.h"
 #include "core/Shell.h"
-#include "database/TextFilters.h"
+#include "database/elements/TextFilters.h"
 #include "platform/AnsiCodec.h"
 #include "registries/Registry.h"
 

@@ -1,6 +1,6 @@
 #include "database/ImagePaths.h"
 
-#include "core/HtmlText.h"
+#include "core/text/HtmlText.h"
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"
 

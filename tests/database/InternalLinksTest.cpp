@@ -1,9 +1,9 @@
 #include "database/CollectionFixture.h"
 
-#include "core/Queue.h"
-#include "database/InternalLinks.h"
+#include "core/numeric/Queue.h"
+#include "database/elements/InternalLinks.h"
 #include "platform/EventHold.h"
-#include "registries/Filespace.h"
+#include "registries/filespace/Filespace.h"
 #include "registries/Registry.h"
 
 #include <QCoreApplication>

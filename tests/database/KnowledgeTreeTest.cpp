@@ -1,7 +1,7 @@
 #include "database/CollectionFixture.h"
 #include "database/TreeInvariants.h"
 
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 #include "platform/ByteOrder.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "database/LearningFixture.h"
 
-#include "core/Files.h"
+#include "core/files/Files.h"
 #include "database/Database.h"
 #include "platform/ByteOrder.h"
 #include "platform/Rounding.h"

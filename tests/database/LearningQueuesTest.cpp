@@ -1,6 +1,6 @@
 #include "database/LearningFixture.h"
 
-#include "core/RandomNumbers.h"
+#include "core/numeric/RandomNumbers.h"
 #include "memory/Priority.h"
 
 #include <QFile>

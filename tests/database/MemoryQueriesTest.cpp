@@ -2,7 +2,7 @@
 #include "database/LearningMemory.h"
 
 #include "contents/ContentsServices.h"
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 #include "core/Shell.h"
 
 #include <QDir>

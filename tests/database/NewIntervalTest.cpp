@@ -4,8 +4,8 @@
 #include "database/MemoryScope.h"
 
 #include "core/InterfaceState.h"
-#include "core/MsgDlg.h"
-#include "core/RandomNumbers.h"
+#include "core/dialogs/MsgDlg.h"
+#include "core/numeric/RandomNumbers.h"
 #include "memory/MemoryFormulas.h"
 #include "memory/MemoryMatrices.h"
 #include "memory/NewInterval.h"

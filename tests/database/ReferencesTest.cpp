@@ -1,9 +1,9 @@
 #include "database/CollectionFixture.h"
 
-#include "core/DateText.h"
-#include "core/Queue.h"
-#include "registries/ReferenceFormat.h"
-#include "registries/ReferenceRegistry.h"
+#include "core/text/DateText.h"
+#include "core/numeric/Queue.h"
+#include "registries/references/ReferenceFormat.h"
+#include "registries/references/ReferenceRegistry.h"
 
 #include <gtest/gtest.h>
 

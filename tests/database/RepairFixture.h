@@ -2,11 +2,11 @@
 // A collection test fixture for the repair steps: the test collection is
 // closed out of the ordinary collection object and opened into a repair
 // object, with a progress box that writes the pass's report.
-#include "core/ProgressBox.h"
+#include "core/dialogs/ProgressBox.h"
 #include "database/CollectionFixture.h"
-#include "database/ItemInfo.h"
-#include "database/RepairDatabase.h"
-#include "core/Queue.h"
+#include "database/elements/ItemInfo.h"
+#include "database/repair/RepairDatabase.h"
+#include "core/numeric/Queue.h"
 #include "memory/RepetitionHistory.h"
 #include "registries/Registry.h"
 

@@ -2,18 +2,18 @@
 // redirections kept as disposable ones, users registered afresh from the
 // element records, the component store rewritten, image references checked,
 // a cancel that changes nothing, and the lexicon rebuilt from the texts.
-#include "database/CollectionRepair.h"
+#include "database/repair/CollectionRepair.h"
 #include "database/RepairFixture.h"
 
 #include "components/ComponentData.h"
 #include "support/ComponentBytes.h"
-#include "core/Queue.h"
-#include "database/ComponentStore.h"
+#include "core/numeric/Queue.h"
+#include "database/elements/ComponentStore.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 #include "registries/ConceptRegistry.h"
 #include "registries/Registry.h"
-#include "registries/TextRegistry.h"
+#include "registries/text/TextRegistry.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "database/RepairDatabase.h"
+#include "database/repair/RepairDatabase.h"
 
-#include "core/NumberDateFormat.h"
-#include "core/ProgressBox.h"
+#include "core/text/NumberDateFormat.h"
+#include "core/dialogs/ProgressBox.h"
 #include "core/Shell.h"
 #include "database/CollectionFixture.h"
 #include "database/DamageKit.h"

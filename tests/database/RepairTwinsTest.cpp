@@ -1,9 +1,9 @@
 // The repair of a phonetic pair: each word and its transcription list each
 // other among their users afterwards, and a cancel stops both directions.
-#include "database/CollectionRepair.h"
+#include "database/repair/CollectionRepair.h"
 #include "database/RepairFixture.h"
 
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 #include "registries/Registry.h"
 
 namespace {

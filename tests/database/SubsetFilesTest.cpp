@@ -1,4 +1,4 @@
-#include "database/SubsetFiles.h"
+#include "database/learning/SubsetFiles.h"
 
 #include "support/MessageRecorder.h"
 

@@ -3,10 +3,10 @@
 #include "registries/TasklistRegistry.h"
 #include "database/MemoryScope.h"
 
-#include "core/ChoiceDialogs.h"
-#include "core/DateText.h"
+#include "core/dialogs/ChoiceDialogs.h"
+#include "core/text/DateText.h"
 #include "core/InterfaceState.h"
-#include "database/SubsetStatistics.h"
+#include "database/learning/SubsetStatistics.h"
 #include "memory/MemoryServices.h"
 #include "support/ScriptedAnswerer.h"
 

@@ -3,7 +3,7 @@
 // the same path shares one store of tasks, as files would. A task's
 // description becomes a text-registry member with the task's element as its
 // user while the task exists.
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 #include "database/Database.h"
 #include "planning/PlanningServices.h"
 #include "registries/Registry.h"

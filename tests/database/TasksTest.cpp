@@ -1,7 +1,7 @@
 #include "database/CollectionFixture.h"
 #include "database/TasklistDouble.h"
 
-#include "core/ComboBoxes.h"
+#include "core/dialogs/ComboBoxes.h"
 #include "registries/Registry.h"
 #include "registries/TasklistRegistry.h"
 

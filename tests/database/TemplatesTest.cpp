@@ -1,9 +1,9 @@
 #include "database/CollectionFixture.h"
 
 #include "components/ComponentData.h"
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 #include "platform/Exceptions.h"
-#include "registries/TextRegistry.h"
+#include "registries/text/TextRegistry.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

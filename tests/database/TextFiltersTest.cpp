@@ -1,4 +1,4 @@
-#include "database/TextFilters.h"
+#include "database/elements/TextFilters.h"
 
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"

@@ -1,9 +1,9 @@
 #include "database/CollectionFixture.h"
 #include "database/TreeInvariants.h"
 
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 #include "registries/ConceptRegistry.h"
-#include "registries/TextRegistry.h"
+#include "registries/text/TextRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "database/MemoryScope.h"
 
 #include "core/Shell.h"
-#include "database/TopicInterval.h"
+#include "database/learning/TopicInterval.h"
 #include "memory/MemoryServices.h"
 #include "platform/AnsiCodec.h"
 #include "support/ScriptedAnswerer.h"

@@ -1,6 +1,6 @@
 #include "database/TreeInvariants.h"
 
-#include "core/Files.h"
+#include "core/files/Files.h"
 #include "database/Database.h"
 
 #include <QFile>

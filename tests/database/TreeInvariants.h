@@ -1,7 +1,7 @@
 #pragma once
 // The knowledge tree read straight from info/contents.dat, for the invariant
 // checker and the tree tests.
-#include "database/KnowledgeTree.h"
+#include "database/elements/KnowledgeTree.h"
 
 #include <QString>
 #include <QVector>

@@ -9,7 +9,7 @@
 #include "database/TreeInvariants.h"
 #include "database/UncleanClose.h"
 
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 #include "platform/FileStream.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "core/DateText.h"
-#include "core/NumberDateFormat.h"
+#include "core/text/DateText.h"
+#include "core/text/NumberDateFormat.h"
 #include "core/Shell.h"
 #include "database/CollectionFixture.h"
 #include "memory/MemoryServices.h"

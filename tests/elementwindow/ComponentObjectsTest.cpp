@@ -6,10 +6,10 @@
 #include "components/web/Web.h"
 #include "core/SystemInfo.h"
 #include "database/CollectionSettings.h"
-#include "database/ItemInfo.h"
+#include "database/elements/ItemInfo.h"
 #include "platform/EventHold.h"
 #include "platform/PaintBox.h"
-#include "registries/TextRegistry.h"
+#include "registries/text/TextRegistry.h"
 
 #include <QFile>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "core/InterfaceState.h"
 #include "core/ProcessValues.h"
 #include "database/ImportSettings.h"
-#include "database/ItemInfo.h"
+#include "database/elements/ItemInfo.h"
 #include "exchange/ImageDownloadFiles.h"
 #include "mainwindow/ProgramSettings.h"
 #include "platform/EventHold.h"

@@ -1,6 +1,6 @@
 #include "exchange/ExchangeServices.h"
 
-#include "core/MsgDlg.h"
+#include "core/dialogs/MsgDlg.h"
 #include "support/ScriptedAnswerer.h"
 #include "support/ServiceDoubles.h"
 

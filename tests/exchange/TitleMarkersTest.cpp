@@ -1,6 +1,6 @@
 #include "exchange/TitleMarkers.h"
 
-#include "core/StrUtils.h"
+#include "core/text/StrUtils.h"
 #include "core/Services.h"
 #include "exchange/ExchangeServices.h"
 #include "support/TestPrinters.h"

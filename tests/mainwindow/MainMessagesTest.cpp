@@ -7,7 +7,7 @@
 #include "core/InterfaceState.h"
 #include "core/WindowMessages.h"
 #include "mainwindow/MainMenu.h"
-#include "database/ElementEnums.h"
+#include "database/elements/ElementEnums.h"
 #include "platform/EventHold.h"
 #include "platform/ProgramFolder.h"
 #include "support/ScriptedAnswerer.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/MainServices.h"
 
-#include "core/MsgDlg.h"
+#include "core/dialogs/MsgDlg.h"
 #include "platform/IniFile.h"
 
 #include <QTemporaryDir>

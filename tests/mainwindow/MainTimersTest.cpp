@@ -4,7 +4,7 @@
 #include "MainWindowDoubles.h"
 #include "StartupFixture.h"
 
-#include "core/InputDialogs.h"
+#include "core/dialogs/InputDialogs.h"
 #include "database/CollectionSettings.h"
 #include "platform/MediaDevice.h"
 #include "support/FakeMediaDevice.h"

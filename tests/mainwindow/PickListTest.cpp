@@ -1,6 +1,6 @@
 #include "mainwindow/PickList.h"
 
-#include "core/StrUtils.h"
+#include "core/text/StrUtils.h"
 #include "platform/IniFile.h"
 #include "support/TestPrinters.h"
 

@@ -2,8 +2,8 @@
 #include "support/TestPrinters.h"
 #include "MainWindowDoubles.h"
 
-#include "core/Drives.h"
-#include "database/ElementEnums.h"
+#include "core/files/Drives.h"
+#include "database/elements/ElementEnums.h"
 #include "mainwindow/ProgramSettings.h"
 #include "mainwindow/help/QuestionOfDay.h"
 #include "support/MessageRecorder.h"

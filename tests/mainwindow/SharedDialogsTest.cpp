@@ -4,7 +4,7 @@
 #include "MainWindowDoubles.h"
 #include "StartupFixture.h"
 
-#include "core/FileBrowser.h"
+#include "core/files/FileBrowser.h"
 #include "platform/ProgramFolder.h"
 #include "support/FakeMediaDevice.h"
 #include "support/ScriptedAnswerer.h"

@@ -2,8 +2,8 @@
 // forced exit, run for real in a temporary program folder.
 #include "StartupFixture.h"
 
-#include "core/ChoiceDialogs.h"
-#include "core/Files.h"
+#include "core/dialogs/ChoiceDialogs.h"
+#include "core/files/Files.h"
 #include "core/InterfaceState.h"
 #include "core/Shell.h"
 #include "database/CollectionSettings.h"

@@ -5,7 +5,7 @@
 #include "StartupFixture.h"
 
 #include "core/InterfaceState.h"
-#include "core/WebAddress.h"
+#include "core/text/WebAddress.h"
 #include "core/WindowMessages.h"
 #include "mainwindow/MainHints.h"
 #include "mainwindow/ProgramSettings.h"

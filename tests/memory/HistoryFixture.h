@@ -2,9 +2,9 @@
 // An open collection for the tests of the repetition history and the
 // retention records: elements made with the fields the history reads, and
 // the history file written and read record by record.
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 #include "database/CollectionFixture.h"
-#include "database/ItemInfo.h"
+#include "database/elements/ItemInfo.h"
 #include "memory/RepetitionHistory.h"
 #include "memory/RepetitionHistoryFile.h"
 #include "memory/Retention.h"

@@ -3,7 +3,7 @@
 #include "memory/simulation/LearningSimulation.h"
 #include "memory/simulation/SimulationDialog.h"
 
-#include "core/RandomNumbers.h"
+#include "core/numeric/RandomNumbers.h"
 #include "core/WindowMessages.h"
 #include "database/Database.h"
 #include "database/LearningFixture.h"

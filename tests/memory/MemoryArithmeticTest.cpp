@@ -2,7 +2,7 @@
 #include "memory/Priority.h"
 #include "memory/RepetitionHistory.h"
 
-#include "core/Real48.h"
+#include "core/numeric/Real48.h"
 #include "platform/ByteOrder.h"
 #include "platform/DateTime.h"
 #include "support/MessageRecorder.h"

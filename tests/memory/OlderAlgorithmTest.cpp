@@ -3,8 +3,8 @@
 #include "memory/older/OlderAlgorithm.h"
 #include "memory/older/OptimizationRecord.h"
 
-#include "core/RandomNumbers.h"
-#include "core/Real48.h"
+#include "core/numeric/RandomNumbers.h"
+#include "core/numeric/Real48.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 #include "support/MessageRecorder.h"

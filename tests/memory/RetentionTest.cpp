@@ -3,7 +3,7 @@
 // in, their rebuild from the history and the figures read from them.
 #include "memory/HistoryFixture.h"
 
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 #include "memory/MemoryServices.h"
 
 #include <QFile>

@@ -5,12 +5,12 @@
 #include "database/CollectionFixture.h"
 #include "database/RepairFixture.h"
 
-#include "core/FileCopy.h"
-#include "core/Queue.h"
+#include "core/files/FileCopy.h"
+#include "core/numeric/Queue.h"
 #include "platform/ByteOrder.h"
-#include "registries/Filespace.h"
+#include "registries/filespace/Filespace.h"
 #include "registries/Registry.h"
-#include "registries/SlotPaths.h"
+#include "registries/filespace/SlotPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // texts made plain, a break, and the slot check of the registry rebuild.
 #include "registries/FilespaceFixture.h"
 
-#include "database/CollectionRepair.h"
+#include "database/repair/CollectionRepair.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // repair's check of one slot and fetching a new file.
 #include "registries/FilespaceFixture.h"
 
-#include "core/FileBrowser.h"
-#include "core/WebAddress.h"
-#include "registries/TextRegistry.h"
+#include "core/files/FileBrowser.h"
+#include "core/text/WebAddress.h"
+#include "registries/text/TextRegistry.h"
 #include "support/LocalHttpServer.h"
 #include "support/ScriptedAnswerer.h"
 

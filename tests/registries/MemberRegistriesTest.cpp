@@ -2,9 +2,9 @@
 // on: replacing, deleting and the layout of the concept records.
 #include "registries/ConceptRegistry.h"
 #include "registries/Registry.h"
-#include "registries/TextRegistry.h"
+#include "registries/text/TextRegistry.h"
 
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 #include "platform/ByteOrder.h"
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"

@@ -1,6 +1,6 @@
 // The reference block: parsing, finding and cutting, the four layouts, the
 // link line, merging and the citation, without an open collection.
-#include "registries/ReferenceFormat.h"
+#include "registries/references/ReferenceFormat.h"
 
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"

@@ -5,7 +5,7 @@
 
 #include "elementwindow/ElementWindowServices.h"
 #include "platform/ByteOrder.h"
-#include "registries/ReferenceRegistry.h"
+#include "registries/references/ReferenceRegistry.h"
 #include "support/ScriptedAnswerer.h"
 
 #include <QFile>

@@ -5,8 +5,8 @@
 // registry must keep true.
 #include "registries/Registry.h"
 
-#include "core/Queue.h"
-#include "core/RandomNumbers.h"
+#include "core/numeric/Queue.h"
+#include "core/numeric/RandomNumbers.h"
 #include "platform/ByteOrder.h"
 #include "support/MessageRecorder.h"
 #include "support/RegistryInvariants.h"

@@ -2,7 +2,7 @@
 // empty records, deleting members and the registration warning.
 #include "registries/RegistryFixture.h"
 
-#include "core/HugeArray.h"
+#include "core/numeric/HugeArray.h"
 
 namespace {
 

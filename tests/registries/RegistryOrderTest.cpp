@@ -3,7 +3,7 @@
 // unique names and the rebuilding of the order.
 #include "registries/RegistryFixture.h"
 
-#include "core/HugeArray.h"
+#include "core/numeric/HugeArray.h"
 #include "database/Database.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // member an element uses.
 #include "registries/RegistryFixture.h"
 
-#include "core/HtmlReplace.h"
-#include "core/ProgressBox.h"
+#include "core/text/HtmlReplace.h"
+#include "core/dialogs/ProgressBox.h"
 #include "support/ScriptedAnswerer.h"
 
 #include <QPlainTextEdit>

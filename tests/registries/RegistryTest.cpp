@@ -4,7 +4,7 @@
 // what destruction leaves behind.
 #include "registries/RegistryFixture.h"
 
-#include "core/HugeArray.h"
+#include "core/numeric/HugeArray.h"
 #include "platform/Exceptions.h"
 #include "registries/RegistryTypes.h"
 

@@ -1,4 +1,4 @@
-#include "registries/SlotPaths.h"
+#include "registries/filespace/SlotPaths.h"
 
 #include "support/MessageRecorder.h"
 

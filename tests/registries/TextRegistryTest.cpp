@@ -1,14 +1,14 @@
 // The text registry of an open collection: the RTF store, rich edits, RTF
 // import, plain texts, titles, translations and replacements.
-#include "registries/TextRegistry.h"
+#include "registries/text/TextRegistry.h"
 
-#include "core/HtmlReplace.h"
-#include "core/Queue.h"
-#include "core/RichEdit.h"
-#include "core/RtfCodec.h"
+#include "core/text/HtmlReplace.h"
+#include "core/numeric/Queue.h"
+#include "core/rtf/RichEdit.h"
+#include "core/rtf/RtfCodec.h"
 #include "database/CollectionFixture.h"
 #include "platform/IniFile.h"
-#include "registries/Filespace.h"
+#include "registries/filespace/Filespace.h"
 #include "support/ServiceDoubles.h"
 
 #include <QDir>

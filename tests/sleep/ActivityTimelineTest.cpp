@@ -3,7 +3,7 @@
 // rebuilt use-time series and the sleep window's flush.
 #include "SleepFixture.h"
 
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 #include "sleep/SleepServices.h"
 
 #include <QDir>

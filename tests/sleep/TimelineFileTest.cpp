@@ -2,8 +2,8 @@
 // checks, and the overlap of blocks.
 #include "SleepFixture.h"
 
-#include "core/Files.h"
-#include "core/MsgDlg.h"
+#include "core/files/Files.h"
+#include "core/dialogs/MsgDlg.h"
 #include "support/ScriptedAnswerer.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Sleep blocks imported from spreadsheet lines: "day, start hour, end hour".
 #include "SleepFixture.h"
 
-#include "core/MsgDlg.h"
+#include "core/dialogs/MsgDlg.h"
 #include "platform/Exceptions.h"
 #include "support/ScriptedAnswerer.h"
 

@@ -7,7 +7,7 @@
 // head is set exactly while its users are in its chain.
 #include "registries/Registry.h"
 
-#include "core/Queue.h"
+#include "core/numeric/Queue.h"
 
 #include <QFile>
 #include <QMap>

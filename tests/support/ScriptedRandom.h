@@ -1,7 +1,7 @@
 #pragma once
 // Test helper: while it lives, the program's random numbers come from a
 // script of draws, in order; once the script is used up every draw is 0.5.
-#include "core/RandomNumbers.h"
+#include "core/numeric/RandomNumbers.h"
 
 #include <deque>
 #include <utility>

@@ -5,16 +5,16 @@
 
 #include "components/web/WebHost.h"
 #include "components/web/WebText.h"
-#include "core/DateText.h"
-#include "core/HtmlReplace.h"
-#include "core/HtmlText.h"
+#include "core/text/DateText.h"
+#include "core/text/HtmlReplace.h"
+#include "core/text/HtmlText.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
 #include "core/Services.h"
-#include "core/StrUtils.h"
+#include "core/text/StrUtils.h"
 #include "core/SystemInfo.h"
-#include "core/TextFiles.h"
+#include "core/text/TextFiles.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "database/ImagePaths.h"
@@ -22,7 +22,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/EventHold.h"
 #include "platform/WebBridge.h"
-#include "registries/ReferenceFormat.h"
+#include "registries/references/ReferenceFormat.h"
 
 #include <QApplication>
 #include <QClipboard>

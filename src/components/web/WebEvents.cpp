@@ -4,18 +4,18 @@
 #include "components/web/Web.h"
 
 #include "components/web/WebHost.h"
-#include "core/HtmlText.h"
+#include "core/text/HtmlText.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/ProcessValues.h"
-#include "core/StrUtils.h"
+#include "core/text/StrUtils.h"
 #include "database/Database.h"
-#include "database/InternalLinks.h"
+#include "database/elements/InternalLinks.h"
 #include "platform/EventHold.h"
 #include "platform/WebBridge.h"
-#include "registries/ReferenceFormat.h"
-#include "registries/ReferenceRegistry.h"
+#include "registries/references/ReferenceFormat.h"
+#include "registries/references/ReferenceRegistry.h"
 
 #include <QApplication>
 #include <QClipboard>

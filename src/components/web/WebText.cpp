@@ -1,7 +1,7 @@
 #include "components/web/WebText.h"
 
-#include "core/HtmlText.h"
-#include "core/StrUtils.h"
+#include "core/text/HtmlText.h"
+#include "core/text/StrUtils.h"
 
 #include <QRegularExpression>
 #include <QSet>

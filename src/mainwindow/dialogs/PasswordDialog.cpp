@@ -1,7 +1,7 @@
 #include "mainwindow/dialogs/PasswordDialog.h"
 
 #include "core/Messages.h"
-#include "database/DataRecord.h"
+#include "database/elements/DataRecord.h"
 
 #include <QLabel>
 #include <QLineEdit>

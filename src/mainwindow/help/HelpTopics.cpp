@@ -1,7 +1,7 @@
 #include "mainwindow/help/HelpTopics.h"
 
 #include "core/Messages.h"
-#include "core/StrUtils.h"
+#include "core/text/StrUtils.h"
 #include "platform/IniFile.h"
 
 #include <QHash>

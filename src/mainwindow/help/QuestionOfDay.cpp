@@ -1,12 +1,12 @@
 #include "mainwindow/help/QuestionOfDay.h"
 
-#include "core/Drives.h"
-#include "core/Files.h"
+#include "core/files/Drives.h"
+#include "core/files/Files.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
 #include "core/Services.h"
-#include "core/TextFiles.h"
-#include "database/ElementEnums.h"
+#include "core/text/TextFiles.h"
+#include "database/elements/ElementEnums.h"
 #include "mainwindow/ProgramSettings.h"
 #include "platform/SafeWrite.h"
 

@@ -1,9 +1,9 @@
 #include "memory/older/GradeCurves.h"
 
 #include "core/Messages.h"
-#include "core/NumberDateFormat.h"
-#include "core/Numeric.h"
-#include "core/Regression.h"
+#include "core/text/NumberDateFormat.h"
+#include "core/numeric/Numeric.h"
+#include "core/numeric/Regression.h"
 #include "memory/older/FloatChecks.h"
 #include "memory/older/OlderAlgorithm.h"
 #include "memory/older/OlderInterval.h"

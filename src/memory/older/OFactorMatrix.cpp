@@ -1,9 +1,9 @@
 #include "memory/older/OFactorMatrix.h"
 
 #include "core/Messages.h"
-#include "core/Numeric.h"
-#include "core/RandomNumbers.h"
-#include "core/Regression.h"
+#include "core/numeric/Numeric.h"
+#include "core/numeric/RandomNumbers.h"
+#include "core/numeric/Regression.h"
 #include "memory/older/FloatChecks.h"
 #include "memory/older/OlderAlgorithm.h"
 #include "memory/older/OptimizationRecord.h"

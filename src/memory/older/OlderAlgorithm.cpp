@@ -1,7 +1,7 @@
 #include "memory/older/OlderAlgorithm.h"
 
 #include "core/Messages.h"
-#include "core/NumberDateFormat.h"
+#include "core/text/NumberDateFormat.h"
 #include "memory/MemoryFormulas.h"
 #include "memory/MemoryServices.h"
 #include "memory/older/GradeCurves.h"

@@ -1,7 +1,7 @@
 #include "memory/older/OlderInterval.h"
 
 #include "core/Messages.h"
-#include "core/RandomNumbers.h"
+#include "core/numeric/RandomNumbers.h"
 #include "memory/older/GradeCurves.h"
 #include "memory/older/FloatChecks.h"
 #include "memory/older/OlderAlgorithm.h"

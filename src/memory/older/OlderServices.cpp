@@ -1,7 +1,7 @@
 #include "memory/older/OlderServices.h"
 
 #include "core/Messages.h"
-#include "core/NumberDateFormat.h"
+#include "core/text/NumberDateFormat.h"
 #include "memory/MemoryServices.h"
 #include "memory/older/FloatChecks.h"
 #include "memory/older/OlderAlgorithm.h"

@@ -2,8 +2,8 @@
 
 #include "core/Messages.h"
 #include "memory/MemoryServices.h"
-#include "core/Numeric.h"
-#include "core/Real48.h"
+#include "core/numeric/Numeric.h"
+#include "core/numeric/Real48.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"

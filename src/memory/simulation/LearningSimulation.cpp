@@ -1,8 +1,8 @@
 #include "memory/simulation/LearningSimulation.h"
 
 #include "core/Messages.h"
-#include "core/Queue.h"
-#include "core/RandomNumbers.h"
+#include "core/numeric/Queue.h"
+#include "core/numeric/RandomNumbers.h"
 #include "database/Database.h"
 #include "memory/MemoryModel.h"
 #include "memory/older/FloatChecks.h"

@@ -1,9 +1,9 @@
 #include "memory/simulation/SimulationDialog.h"
 
 #include "core/Messages.h"
-#include "core/NumberDateFormat.h"
+#include "core/text/NumberDateFormat.h"
 #include "core/ProcessValues.h"
-#include "core/Regression.h"
+#include "core/numeric/Regression.h"
 #include "core/SystemInfo.h"
 #include "core/WindowMessages.h"
 #include "platform/EventHold.h"

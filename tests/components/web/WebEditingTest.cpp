@@ -2,7 +2,7 @@
 // formatting, highlights, deletions, frames and the edit state.
 #include "components/web/WebFixture.h"
 
-#include "core/HtmlText.h"
+#include "core/text/HtmlText.h"
 
 #include <QDir>
 #include <QFontDatabase>

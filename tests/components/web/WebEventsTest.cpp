@@ -5,8 +5,8 @@
 #include "components/web/WebFixture.h"
 #include "components/web/WebHost.h"
 
-#include "database/InternalLinks.h"
-#include "registries/ReferenceRegistry.h"
+#include "database/elements/InternalLinks.h"
+#include "registries/references/ReferenceRegistry.h"
 
 #include <QClipboard>
 #include <QMimeData>

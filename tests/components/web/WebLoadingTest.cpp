@@ -3,9 +3,9 @@
 #include "components/web/WebFixture.h"
 
 #include "components/MediaServices.h"
-#include "core/HtmlText.h"
+#include "core/text/HtmlText.h"
 #include "platform/EventHold.h"
-#include "registries/TextRegistry.h"
+#include "registries/text/TextRegistry.h"
 
 #include <QElapsedTimer>
 #include <QFile>

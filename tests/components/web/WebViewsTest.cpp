@@ -2,8 +2,8 @@
 #include "components/web/WebFixture.h"
 
 #include "database/Database.h"
-#include "registries/Filespace.h"
-#include "registries/TextRegistry.h"
+#include "registries/filespace/Filespace.h"
+#include "registries/text/TextRegistry.h"
 
 #include <QFile>
 

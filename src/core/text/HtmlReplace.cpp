@@ -1,0 +1,292 @@
+#include "core/text/HtmlReplace.h"
+
+#include "platform/AsciiCase.h"
+
+#include "core/files/Files.h"
+#include "core/text/HtmlText.h"
+#include "core/Messages.h"
+#include "core/text/StrUtils.h"
+#include "core/text/TextFiles.h"
+#include "platform/AnsiCodec.h"
+#include "platform/Exceptions.h"
+
+#include <algorithm>
+
+bool TableHeadersFromFirstRow = false;
+bool TableColumnBullets = false;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+
+// The next "<TABLE" ... "</TABLE>" block at or after from (to the end of the
+// text when unclosed).
+bool findTableBlock(const QString &html, qsizetype from, qsizetype &begin, qsizetype &end)
+{
+    static const QString open = QStringLiteral("<TABLE");
+    static const QString close = QStringLiteral("</TABLE>");
+    begin = IndexOfText(open, html, from);
+    if (begin < 0)
+        return false;
+    const qsizetype c = IndexOfText(close, html, begin + open.size());
+    end = c >= 0 ? c + close.size() : html.size();
+    return true;
+}
+
+// The tag of a link ("<a ...>" or "</a>") that starts at p, or 0 when none
+// does; its length otherwise.
+qsizetype linkTagLength(const QString &s, qsizetype p)
+{
+    if (s[p] != u'<')
+        return 0;
+    qsizetype q = p + 1;
+    if (q < s.size() && s[q] == u'/')
+        ++q;
+    if (q >= s.size() || (s[q] != u'a' && s[q] != u'A'))
+        return 0;
+    ++q;
+    if (q >= s.size() || !(s[q] == u'>' || s[q].isSpace()))
+        return 0;
+    const qsizetype gt = s.indexOf(u'>', q);
+    return gt < 0 ? 0 : gt + 1 - p;
+}
+
+// A cell's text without line breaks and tags, except its links, which are
+// kept exactly as they stand; the text around them is escaped again, so that
+// an entity of the page never turns into markup of its own.
+QString cellHTML(QString cell)
+{
+    TrimLineBreaks(cell, QString());
+    QStringList links;
+    QString marked;
+    marked.reserve(cell.size());
+    auto marker = [](qsizetype i) { return QChar(0xE000) + QString::number(i) + QChar(0xE001); };
+    for (qsizetype p = 0; p < cell.size();) {
+        const qsizetype n = linkTagLength(cell, p);
+        if (n > 0) {
+            marked += marker(links.size());
+            links << cell.mid(p, n);
+            p += n;
+        } else {
+            marked += cell[p++];
+        }
+    }
+    QString html = HTMLToPlainText(marked).toHtmlEscaped();
+    for (qsizetype i = 0; i < links.size(); ++i)
+        html.replace(marker(i), links[i]);
+    return html;
+}
+
+} // namespace
+
+void ReplaceTextsInHTML(const QString &Text, const QString &Find, const QString &Replace, QString &Result,
+                        TFindOptions Options)
+{
+    Result = Text;
+    try {
+        QString find = Find;
+        QString replace = Replace;
+        TextToHTML(find);
+        TextToHTML(replace);
+        if (find.isEmpty())
+            return;
+        const bool matchCase = (Options & frMatchCase) != 0;
+        auto same = [matchCase](QChar a, QChar b) { return matchCase ? a == b : UpCaseAscii(a) == UpCaseAscii(b); };
+        QString out;
+        out.reserve(Text.size());
+        QList<TMatchRecord> candidates; // ordered by StartPos, newest last
+        bool inTag = false;
+        for (QChar ch : Text) {
+            if (ch == u'<')
+                inTag = true;
+            out += ch;
+            if (inTag) {
+                for (TMatchRecord &c : candidates)
+                    c.ReplaceStr += ch;
+                if (ch == u'>')
+                    inTag = false;
+                continue;
+            }
+            if (same(find[0], ch))
+                candidates.append({out.size() - 1, 0, QString()});
+            for (qsizetype i = candidates.size() - 1; i >= 0; --i) {
+                TMatchRecord &c = candidates[i];
+                if (!same(find[c.MatchPos], ch)) {
+                    candidates.removeAt(i);
+                    continue;
+                }
+                if (c.MatchPos < replace.size())
+                    c.ReplaceStr += replace[c.MatchPos];
+                if (++c.MatchPos < find.size())
+                    continue;
+                out.truncate(std::min(c.StartPos, out.size()));
+                out += c.ReplaceStr;
+                if (replace.size() > find.size())
+                    out += QStringView(replace).mid(find.size());
+                // The candidates that began inside the replaced phrase went with it.
+                candidates.resize(i);
+            }
+        }
+        Result = out;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error replacing texts in an HTML string"), &e);
+    }
+}
+
+bool ReplaceTextsInHTMLFile(const QString &FileName, const QString &Find, const QString &Replace,
+                            TFindOptions Options)
+{
+    const QString failure = QStringLiteral("Error replacing texts in an HTML file") + CRLF + FileName;
+    try {
+        if (!FileExistsFast(FileName))
+            throw EFOpenError(QStringLiteral("The file does not exist"));
+        bool failed = true;
+        QByteArray bytes;
+        ReadFileBytes(FileName, failed, bytes);
+        if (failed)
+            return false; // reported by the reading; nothing is written
+        const QString text = AnsiToString(bytes);
+        // Bytes that the code page cannot give back would be lost by writing.
+        if (StringToAnsi(text) != bytes)
+            throw EConvertError(QStringLiteral("The file holds bytes that code page %1 cannot keep").arg(AnsiCodePage()));
+        QString result;
+        ReplaceTextsInHTML(text, Find, Replace, result, Options);
+        if (result == text)
+            return true;
+        return WriteStringToTextFile(FileName, StringToAnsi(result));
+    } catch (const std::exception &e) {
+        ErrorMsgExc(failure, &e);
+        return false;
+    }
+}
+
+void TablesToLists(QString &HTML)
+{
+    qsizetype from = 0, begin = 0, end = 0;
+    while (findTableBlock(HTML, from, begin, end)) {
+        const QString list = TableToList(ParseTable(HTML.mid(begin, end - begin)));
+        HTML.replace(begin, end - begin, list);
+        from = begin + list.size();
+    }
+}
+
+TTable ParseTable(const QString &TableText)
+{
+    static const QString tr = QStringLiteral("<TR");
+    TTable table;
+    qsizetype p = IndexOfText(tr, TableText);
+    while (p >= 0) {
+        // A row runs from its "<TR" to the next one, which also starts the next row.
+        const qsizetype next = IndexOfText(tr, TableText, p + tr.size());
+        QString row = next >= 0 ? TableText.mid(p, next + tr.size() - p) : TableText.mid(p);
+        p = next;
+        if (UpperCase(row) == tr)
+            continue;
+        TTableRow cells;
+        for (;;) {
+            QString cell;
+            bool cut = false;
+            if (IndexOfText(QStringLiteral("<TD"), row) >= 0)
+                cut = CutBetweenDelimiters(row, cell, QStringLiteral("<TD"), true, true, false, QString(),
+                                           QStringLiteral("</TD>"));
+            else if (IndexOfText(QStringLiteral("<TH"), row) >= 0)
+                cut = CutBetweenDelimiters(row, cell, QStringLiteral("<TH"), true, true, false, QString(),
+                                           QStringLiteral("</TH>"));
+            if (!cut)
+                break;
+            const QString html = cellHTML(cell);
+            if (!html.isEmpty())
+                cells << html;
+        }
+        table << cells;
+    }
+    return table;
+}
+
+QString TableToList(const TTable &Table)
+{
+    QString html = QStringLiteral("<ul>");
+    int row = 0, column = 0;
+    QString cellText;
+    try {
+        for (row = TableHeadersFromFirstRow ? 1 : 0; row < Table.size(); ++row) {
+            const TTableRow &cells = Table[row];
+            if (cells.isEmpty())
+                continue;
+            html += TableColumnBullets ? QStringLiteral("<li><ul>") : QStringLiteral("<li>");
+            for (column = 0; column < cells.size(); ++column) {
+                cellText = cells[column];
+                if (TableColumnBullets)
+                    html += QStringLiteral("<LI>");
+                QString label = QStringLiteral("|");
+                if (TableHeadersFromFirstRow && !Table.isEmpty() && column < Table[0].size()) {
+                    QString header = Table[0][column];
+                    TrimCharSet(header, TCharSet{u' '}, true, true);
+                    if (!header.isEmpty())
+                        label = u'[' + header + u']';
+                }
+                html += cellText + QStringLiteral(" <span class=tablelabel>") + label + QStringLiteral("</span> ");
+            }
+            if (TableColumnBullets)
+                html += QStringLiteral("</ul>");
+        }
+        html += QStringLiteral("</ul>");
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error filtering table") + CRLF + QStringLiteral("Text: ") + HTMLToPlainText(html) +
+                        CRLF + QStringLiteral("Row: ") + QString::number(row + 1) + CRLF + QStringLiteral("Column: ") +
+                        QString::number(column + 1) + CRLF + cellText,
+                    &e);
+    }
+    return html;
+}
+
+QByteArray DecodeBase64Bytes(const QString &Text)
+{
+    auto valueOf = [](QChar ch) -> int {
+        const char16_t c = ch.unicode();
+        if (c >= u'A' && c <= u'Z')
+            return c - u'A';
+        if (c >= u'a' && c <= u'z')
+            return c - u'a' + 26;
+        if (c >= u'0' && c <= u'9')
+            return c - u'0' + 52;
+        if (c == u'+')
+            return 62;
+        if (c == u'/')
+            return 63;
+        if (c == u'=')
+            return 64; // padding
+        return -1;
+    };
+    QByteArray bytes;
+    bytes.reserve(Text.size() * 3 / 4);
+    int group[4];
+    int n = 0;
+    for (QChar ch : Text) {
+        const int v = valueOf(ch);
+        if (v < 0)
+            continue;
+        group[n++] = v;
+        if (n < 4)
+            continue;
+        n = 0;
+        const bool pad3 = group[2] == 64;
+        const bool pad4 = group[3] == 64;
+        // A padding in the first two places counts as 0 bits.
+        const int v1 = group[0] & 63, v2 = group[1] & 63, v3 = pad3 ? 0 : group[2], v4 = pad4 ? 0 : group[3];
+        bytes += char((v1 << 2) | (v2 >> 4));
+        if (!pad3)
+            bytes += char(((v2 & 15) << 4) | (v3 >> 2));
+        if (!pad3 && !pad4)
+            bytes += char(((v3 & 3) << 6) | v4);
+        if (pad3 || pad4)
+            break;
+    }
+    return bytes;
+}
+
+QString DecodeBase64(const QString &Text)
+{
+    return AnsiToString(DecodeBase64Bytes(Text));
+}

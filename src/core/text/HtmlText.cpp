@@ -1,0 +1,504 @@
+#include "core/text/HtmlText.h"
+
+#include "core/Messages.h"
+#include "core/text/StrUtils.h"
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+bool isLineBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r';
+}
+
+const TCharSet LineBreaks{u'\n', u'\r'};
+const TCharSet LineBreaksAndBlanks{u'\n', u'\r', u' '};
+
+// Runs step until it removes nothing more; true when anything was removed. A
+// failure is reported and keeps what was removed so far.
+template <typename Step>
+bool trimUntilStable(QString &s, Step step)
+{
+    bool removed = false;
+    try {
+        for (;;) {
+            const qsizetype before = s.size();
+            step();
+            if (s.size() == before)
+                break;
+            removed = true;
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error trimming whitespace"), &e);
+    }
+    return removed;
+}
+
+bool needsNumericEntity(char16_t c)
+{
+    return c >= 128 || (c < 32 && c != u'\n' && c != u'\r');
+}
+
+// Reads the reference that follows "&#" at from: decimal digits, or "x"/"X" and
+// hex digits, then ";". On success the code and the index after the ";".
+bool readCharReference(const QString &s, qsizetype from, char32_t &code, qsizetype &end)
+{
+    qsizetype i = from;
+    int base = 10;
+    if (i < s.size() && (s[i] == u'x' || s[i] == u'X')) {
+        base = 16;
+        ++i;
+    }
+    const qsizetype digitsStart = i;
+    uint64_t value = 0;
+    while (i < s.size()) {
+        int digit;
+        const char16_t c = s[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        else
+            break;
+        value = value * base + digit;
+        if (value > 0x10FFFF)
+            return false;
+        ++i;
+    }
+    if (i == digitsStart || i >= s.size() || s[i] != u';')
+        return false;
+    code = static_cast<char32_t>(value);
+    end = i + 1;
+    return true;
+}
+
+void appendCode(QString &r, char32_t code)
+{
+    if (code > 0xFFFF) {
+        r += QChar(QChar::highSurrogate(code));
+        r += QChar(QChar::lowSurrogate(code));
+    } else {
+        r += QChar(char16_t(code));
+    }
+}
+
+// The 0-based index just past the Close that closes the level open at from,
+// each Nested before the next Close opening one more level; -1 when no such
+// Close follows.
+qsizetype balancedCloseEnd(const QString &s, qsizetype from, const QString &nested, const QString &close)
+{
+    int level = 0;
+    qsizetype pos = from;
+    for (;;) {
+        const qsizetype c = IndexOfText(close, s, pos);
+        if (c < 0)
+            return -1;
+        const qsizetype n = IndexOfText(nested, s, pos);
+        if (n >= 0 && n < c) {
+            pos = n + nested.size();
+            ++level;
+        } else if (level == 0) {
+            return c + close.size();
+        } else {
+            pos = c + close.size();
+            --level;
+        }
+    }
+}
+
+// The text after marker (found as markerCaseSensitive says) up to closing, or
+// up to the next blank when no closing follows; rest keeps what follows it.
+// False when the marker does not occur.
+bool takeAddressAfter(QString &rest, const QString &marker, bool caseSensitive, QChar closing, QString &address)
+{
+    const qsizetype p = caseSensitive ? rest.indexOf(marker) : IndexOfText(marker, rest);
+    if (p < 0)
+        return false;
+    rest.remove(0, p + marker.size());
+    qsizetype e = rest.indexOf(closing);
+    if (e < 0)
+        e = rest.indexOf(u' ');
+    if (e < 0)
+        e = rest.size();
+    address = rest.left(e);
+    rest.remove(0, e);
+    return true;
+}
+
+} // namespace
+
+// ---- Escaping and entities ----
+
+void TextToHTML(QString &S)
+{
+    ReplaceAllText(S, QStringLiteral("&amp;"), AmpPlaceholder);
+    ReplaceAllText(S, QStringLiteral("&lt;"), LtPlaceholder);
+    ReplaceAllText(S, QStringLiteral("&gt;"), GtPlaceholder);
+    ReplaceAllText(S, QStringLiteral("&"), QStringLiteral("&amp;"));
+    ReplaceAllText(S, QStringLiteral("<"), QStringLiteral("&lt;"));
+    ReplaceAllText(S, QStringLiteral(">"), QStringLiteral("&gt;"));
+    S.remove(u'\r');
+    ReplaceAllText(S, QStringLiteral("\n"), QStringLiteral("<br>"));
+    ReplaceAllText(S, AmpPlaceholder, QStringLiteral("&amp;"));
+    ReplaceAllText(S, LtPlaceholder, QStringLiteral("&lt;"));
+    ReplaceAllText(S, GtPlaceholder, QStringLiteral("&gt;"));
+    S = ToNumericEntities(S);
+}
+
+QString ToNumericEntities(const QString &S)
+{
+    QString r;
+    r.reserve(S.size());
+    for (qsizetype i = 0; i < S.size(); ++i) {
+        const char16_t c = S[i].unicode();
+        if (!needsNumericEntity(c)) {
+            r += QChar(c);
+            continue;
+        }
+        char32_t code = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < S.size() && QChar::isLowSurrogate(S[i + 1].unicode())) {
+            code = QChar::surrogateToUcs4(c, S[i + 1].unicode());
+            ++i;
+        }
+        r += QStringLiteral("&#") + QString::number(uint(code)) + u';';
+    }
+    return r;
+}
+
+void DecodeHTMLEntities(QString &S, bool StripUnknown)
+{
+    static const struct {
+        const char16_t *entity;
+        char16_t character;
+    } named[] = {
+        {u"&lt;", u'<'},      {u"&gt;", u'>'},       {u"&quot;", u'"'},     {u"&nbsp;", u' '},
+        {u"&apos;", u'\''}, {u"&copy;", u'\u00A9'}, {u"&euro;", u'\u20AC'},
+    };
+    ReplaceAllText(S, QStringLiteral("&amp;"), AmpPlaceholder);
+    for (const auto &n : named)
+        ReplaceAllText(S, QString::fromUtf16(n.entity), QString(QChar(n.character)));
+    S = DecodeNumericEntities(S);
+    if (StripUnknown)
+        RemoveTaggedText(S, QStringLiteral("&"), QStringLiteral(";"));
+    ReplaceAllText(S, AmpPlaceholder, QStringLiteral("&"));
+}
+
+QString DecodeNumericEntities(const QString &S)
+{
+    QString r;
+    r.reserve(S.size());
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype p = S.indexOf(QLatin1String("&#"), pos);
+        if (p < 0)
+            break;
+        r += QStringView(S).mid(pos, p - pos);
+        char32_t code = 0;
+        qsizetype end = 0;
+        if (readCharReference(S, p + 2, code, end)) {
+            appendCode(r, code);
+            pos = end;
+        } else {
+            r += QLatin1String("&#");
+            pos = p + 2;
+        }
+    }
+    r += QStringView(S).mid(pos);
+    return r;
+}
+
+QString HTMLToPlainText(const QString &S)
+{
+    QString r = S;
+    try {
+        ReplaceAllText(r, QStringLiteral("<br>"), CRLF);
+        ReplaceAllText(r, QStringLiteral("<p>"), CRLF);
+        RemoveTaggedText(r, QStringLiteral("<"), QStringLiteral(">"));
+        for (int pass = 0; pass < 2; ++pass)
+            ReplaceAllText(r, CRLF + CRLF + CRLF, CRLF);
+        for (int pass = 0; pass < 2; ++pass)
+            ReplaceAllText(r, QStringLiteral("\t\t\t"), QStringLiteral("\t"));
+        DecodeHTMLEntities(r, true);
+        TrimCharSet(r, LineBreaks, true, true);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot filter HTML codes") + CRLF + QStringLiteral("Text=") + ShortenString(S, 200),
+                    &e);
+        return S;
+    }
+    return r;
+}
+
+bool LooksLikeHTML(const QString &S)
+{
+    for (const char *mark : {"&#", "<", ">", "&lt;", "&gt;", "&amp;", "&nbsp;"})
+        if (S.contains(QLatin1String(mark)))
+            return true;
+    return false;
+}
+
+bool IsBlankHTML(const QString &S)
+{
+    const QString plain = HTMLToPlainText(S);
+    for (QChar c : plain)
+        if (c != u'\t' && !LineBreaksAndBlanks.Contains(c))
+            return false;
+    return true;
+}
+
+bool HTMLContainsText(const QString &A, const QString &B)
+{
+    QString a = HTMLToPlainText(DecodeNumericEntities(A));
+    QString b = HTMLToPlainText(DecodeNumericEntities(B));
+    TrimCharSet(a, LineBreaksAndBlanks, true, true);
+    TrimCharSet(b, LineBreaksAndBlanks, true, true);
+    return !a.isEmpty() && b.contains(a);
+}
+
+void NeutralizeControlChars(QString &S)
+{
+    for (QChar &c : S)
+        if (c == QChar(0) || c == QChar(1) || c == QChar(26))
+            c = QChar(3);
+    TrimCharSet(S, LineBreaksAndBlanks, false, true);
+}
+
+void TrimHTMLBlanks(QString &S)
+{
+    NeutralizeControlChars(S);
+    TrimCharSet(S, LineBreaksAndBlanks + TCharSet{u'\t'}, true, true);
+}
+
+// ---- Addresses ----
+
+QString PercentEncodeURL(const QString &S, bool Raw)
+{
+    auto inEncodingSet = [](char16_t c) {
+        return c <= 36 || (c >= 39 && c <= 42) || c == 44 || c == 46 || c == 47 || (c >= 58 && c <= 62) || c == 64 ||
+               (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
+    };
+    auto percent = [](QString &r, uint8_t byte) {
+        r += u'%';
+        r += QString::number(byte, 16).toUpper().rightJustified(2, u'0');
+    };
+    QString r;
+    r.reserve(S.size() * 3);
+    for (qsizetype i = 0; i < S.size(); ++i) {
+        const char16_t c = S[i].unicode();
+        const bool extra = !Raw && (c == u'"' || c == u'&' || c == u'?' || c == u'%' || c == u'+');
+        if (c < 127 && (extra || inEncodingSet(c))) {
+            percent(r, uint8_t(c));
+        } else if (c >= 127) {
+            qsizetype n = 1;
+            if (QChar::isHighSurrogate(c) && i + 1 < S.size() && QChar::isLowSurrogate(S[i + 1].unicode()))
+                n = 2;
+            for (char byte : S.mid(i, n).toUtf8())
+                percent(r, uint8_t(byte));
+            i += n - 1;
+        } else {
+            r += QChar(c);
+        }
+    }
+    return r;
+}
+
+void DecodeReservedURLChars(QString &S)
+{
+    for (QChar c : QStringLiteral("!#$&'()*+,/:;=?@[]"))
+        ReplaceAllText(S, u'%' + QString::number(c.unicode(), 16).toUpper(), QString(c));
+}
+
+// ---- Markup at the ends and in blocks ----
+
+void RemoveSearchHighlights(QString &S)
+{
+    int n = 1;
+    for (const QString &open : {SearchHighlightOpen, SearchHighlightOpen1}) {
+        for (;;) {
+            const QString marker = QStringLiteral("<!--HighlightMarker--><!--") + QString::number(n) + QStringLiteral("-->");
+            QString inner;
+            if (!CutBetweenDelimiters(S, inner, open, false, false, false, marker, SearchHighlightClose))
+                break;
+            ReplaceAllText(S, marker, inner);
+            ++n;
+        }
+    }
+    ReplaceAllText(S, SearchHighlightOpen, QString());
+    ReplaceAllText(S, SearchHighlightOpen1, QString());
+}
+
+QString TrimHTMLEnds(const QString &S)
+{
+    QString r = ToNumericEntities(S);
+    qsizetype b = 0;
+    while (b < r.size()) {
+        if (isLineBreak(r[b])) {
+            ++b;
+        } else if (r[b] == u'<') {
+            const qsizetype gt = r.indexOf(u'>', b);
+            if (gt < 0)
+                break;
+            b = gt + 1;
+        } else {
+            break;
+        }
+    }
+    r.remove(0, b);
+    qsizetype e = r.size();
+    while (e > 0) {
+        if (isLineBreak(r[e - 1])) {
+            --e;
+        } else if (r[e - 1] == u'>') {
+            const qsizetype lt = r.lastIndexOf(u'<', e - 1);
+            if (lt < 0)
+                break;
+            e = lt;
+        } else {
+            break;
+        }
+    }
+    r.truncate(e);
+    return r;
+}
+
+bool TrimWhitespaceEntities(QString &S, bool AtStart, bool AtEnd)
+{
+    static const TCharSet tab{u'\t'};
+    return trimUntilStable(S, [&] {
+        if (AtEnd)
+            TrimCharSet(S, LineBreaksAndBlanks, false, true);
+        TrimCharSet(S, tab, AtStart, AtEnd);
+        for (const char *entity : {"&nbsp;", "&#13;", "&#10;"})
+            StripAffix(S, QLatin1String(entity), AtStart, AtEnd);
+    });
+}
+
+bool TrimHTMLTail(QString &S)
+{
+    return trimUntilStable(S, [&S] {
+        TrimWhitespaceEntities(S, false, true);
+        for (const char *tag : {"<br>", "</br>", "<div>", "</div>", "</font>", "<font>", "<HR Quorvalen>"})
+            StripAffix(S, QLatin1String(tag), false, true);
+    });
+}
+
+void AppendBeforeBodyEnd(QString &S, const QString &Insert)
+{
+    for (const QString &end : {QStringLiteral("</BODY>"), QStringLiteral("</HTML>")}) {
+        if (IndexOfText(end, S) >= 0) {
+            ReplaceAllText(S, end, Insert + end);
+            return;
+        }
+    }
+    S += Insert;
+}
+
+QString FirstImgTag(const QString &S)
+{
+    QString s = S;
+    s.remove(u'\r');
+    s.remove(u'\n');
+    const qsizetype p = IndexOfText(QStringLiteral("<img"), s);
+    if (p < 0)
+        return QStringLiteral("<img >");
+    s.remove(0, p + 4);
+    const qsizetype gt = s.indexOf(u'>');
+    if (gt >= 0)
+        s.truncate(gt);
+    QString kept;
+    while (!s.isEmpty()) {
+        const QString part = NextToken(s, u' ');
+        if (part.isEmpty())
+            break;
+        kept = part;
+        if (UpperCase(part).startsWith(QLatin1String("SRC=")))
+            break;
+    }
+    return QStringLiteral("<img ") + kept + u'>';
+}
+
+QString ExtractMailAddress(const QString &S)
+{
+    QString rest = S;
+    QString address;
+    auto found = [&address] { return !address.isEmpty() && address.size() <= 80; };
+    if (takeAddressAfter(rest, QStringLiteral("[MAILTO:"), false, u']', address) && found())
+        return address;
+    address.clear();
+    if (takeAddressAfter(rest, QStringLiteral("href=\"mailto:"), true, u'"', address) && found())
+        return address;
+    address.clear();
+    if (takeAddressAfter(rest, QStringLiteral("Reply-To: <"), true, u'>', address) && found())
+        return address;
+    return QString();
+}
+
+void StripLeadingTags(QString &S, QString &Tags)
+{
+    auto trimLeadingBlanks = [&S] {
+        qsizetype b = 0;
+        while (b < S.size() && S[b] == u' ')
+            ++b;
+        S.remove(0, b);
+    };
+    trimLeadingBlanks();
+    while (S.startsWith(u'<')) {
+        const qsizetype gt = S.indexOf(u'>');
+        if (gt < 0)
+            break;
+        Tags += S.left(gt + 1);
+        S.remove(0, gt + 1);
+        trimLeadingBlanks();
+    }
+}
+
+void TakeCommonPrefix(QString &A, QString &B, QString &Prefix)
+{
+    Prefix.clear();
+    for (;;) {
+        QString discarded;
+        StripLeadingTags(A, discarded);
+        StripLeadingTags(B, discarded);
+        if (A.isEmpty() || B.isEmpty() || A[0].toUpper() != B[0].toUpper())
+            return;
+        Prefix += A[0];
+        A.remove(0, 1);
+        B.remove(0, 1);
+    }
+}
+
+void ReplaceAllInHTML(const QString &S, const QString &Open, const QString &Nested, QString &R, const QString &Close)
+{
+    R = S;
+    for (;;) {
+        const qsizetype p = IndexOfText(Open, R);
+        if (p < 0)
+            return;
+        // The scan starts inside Open, so an Open that begins with Nested is
+        // not counted as a level of its own.
+        const qsizetype end = balancedCloseEnd(R, p + 1, Nested, Close);
+        if (end < 0)
+            return;
+        R.remove(p, end - p);
+    }
+}
+
+void ReplaceBalancedBlock(QString &S, const QString &Open, const QString &Nested, const QString &Replacement,
+                          const QString &Close)
+{
+    if (S.isEmpty())
+        return;
+    const qsizetype p = IndexOfText(Open, S);
+    if (p < 0)
+        return;
+    const qsizetype from = p + Open.size();
+    const qsizetype end = balancedCloseEnd(S, from, Nested, Close);
+    S = S.left(p) + Replacement + S.mid(end < 0 ? from : end);
+}
+
+bool UpgradeLegacyFormatting(QString &S)
+{
+    return false;
+}

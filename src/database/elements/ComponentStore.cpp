@@ -1,0 +1,201 @@
+#include "database/elements/ComponentStore.h"
+
+#include "core/text/DateText.h"
+#include "core/files/Files.h"
+#include "core/Messages.h"
+#include "database/Database.h"
+#include "database/elements/ElementEnums.h"
+#include "platform/ByteOrder.h"
+#include "platform/Exceptions.h"
+#include "platform/FileStream.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The 16-bit word at the stream's position.
+uint16_t readWord(TFileStream &file)
+{
+    char bytes[2];
+    file.ReadBuffer(bytes, 2);
+    return GetLE<uint16_t>(bytes);
+}
+
+} // namespace
+
+QString ComponentFileName()
+{
+    TDatabase *db = Database();
+    const QString folder = db ? db->DatabasePath() : QString();
+    return ResolvePathCase(folder + QStringLiteral("/info/compon.dat"));
+}
+
+TComponentBuffer::TComponentBuffer(uint16_t size, int32_t ElementNo)
+    : FBuffer(size, '\0'), FBufferSize(size), FBufferParent(ElementNo)
+{
+}
+
+// ---- The payload ----
+
+void TComponentBuffer::WriteToBuffer(const void *Source, uint16_t Count)
+{
+    if (FPos + Count > FBufferSize || (Count > 0 && !Source)) {
+        ErrorMsg(QStringLiteral("Error writing to component buffer: ") + QString::number(Count)
+                 + QStringLiteral(" bytes"));
+        return;
+    }
+    if (Count > 0)
+        std::memcpy(FBuffer.data() + FPos, Source, Count);
+    FPos += Count;
+}
+
+void TComponentBuffer::WriteToBuffer(const QByteArray &bytes)
+{
+    if (bytes.size() > UINT16_MAX) {
+        ErrorMsg(QStringLiteral("Error writing to component buffer: ") + QString::number(bytes.size())
+                 + QStringLiteral(" bytes"));
+        return;
+    }
+    WriteToBuffer(bytes.constData(), uint16_t(bytes.size()));
+}
+
+void TComponentBuffer::ReadFromBuffer(void *Dest, uint16_t Count)
+{
+    const qsizetype available = std::clamp<qsizetype>(FBufferSize - FPos, 0, Count);
+    if (available > 0)
+        std::memcpy(Dest, FBuffer.constData() + FPos, available);
+    if (available < Count)
+        std::memset(static_cast<char *>(Dest) + available, 0, Count - available);
+    FPos += Count;
+}
+
+QByteArray TComponentBuffer::ReadFromBuffer(uint16_t Count)
+{
+    QByteArray bytes(Count, '\0');
+    ReadFromBuffer(bytes.data(), Count);
+    return bytes;
+}
+
+uint16_t TComponentBuffer::Size() const
+{
+    if (FPos < 0 || FPos > UINT16_MAX)
+        throw ERangeError(QStringLiteral("Component buffer size out of range: ") + QString::number(FPos));
+    return uint16_t(FPos);
+}
+
+void TComponentBuffer::SetSize(uint16_t size)
+{
+    FPos = size;
+}
+
+// ---- Reading a record ----
+
+uint16_t TComponentBuffer::LoadBuffer(int32_t &At)
+{
+    return LoadBufferFromFile(ComponentFileName(), At);
+}
+
+uint16_t TComponentBuffer::LoadBufferFromFile(const QString &Filename, int32_t &At)
+{
+    if (At == -1)
+        return 0;
+    FPos = 0;
+    const int32_t requested = At;
+    bool lengthRead = false;
+    uint16_t length = 0;
+    int64_t fileSize = 0;
+    try {
+        TFileStream file(ResolvePathCase(Filename), fmOpenRead | fmShareDenyNone);
+        fileSize = file.Size();
+        file.SetPosition(At);
+        if (readWord(file) != ComponentMarker) {
+            ErrorMsgHelp(QStringLiteral("Wrong component buffer marker\r\n   File=") + Filename
+                             + QStringLiteral("\r\n   Position=") + QString::number(requested)
+                             + QStringLiteral("\r\n   ") + ElementDescription(FBufferParent),
+                         QStringLiteral("Wrong component buffer marker"));
+            At = -1;
+            return 0;
+        }
+        length = readWord(file);
+        lengthRead = true;
+        if (length > FBufferSize) {
+            // The record would not fit the block: it is left as it stands.
+            ErrorMsg(QStringLiteral("Component record longer than its buffer\r\n   File=") + Filename
+                     + QStringLiteral("\r\n   Position=") + QString::number(requested)
+                     + QStringLiteral("\r\n   Length=") + QString::number(length) + QStringLiteral("\r\n   Buffer=")
+                     + QString::number(FBufferSize) + QStringLiteral("\r\n   Element=")
+                     + QString::number(FBufferParent));
+            return 0;
+        }
+        file.ReadBuffer(FBuffer.data(), length);
+        return length;
+    } catch (const std::exception &) {
+        QString position = QString::number(requested);
+        if (!(At >= 0 && int64_t(At) + (lengthRead ? length : 0) < fileSize)) {
+            At = -1;
+            position += QStringLiteral(" set to zero");
+        }
+        ErrorMsg(QStringLiteral("Cannot load the component buffer\r\n   File=") + Filename
+                 + QStringLiteral("\r\n   Position=") + position + QStringLiteral("\r\n   Element=")
+                 + QString::number(FBufferParent));
+        return lengthRead ? length : 0;
+    }
+}
+
+// ---- Writing a record ----
+
+int32_t TComponentBuffer::SaveBufferAs(const QString &Filename, int32_t At, uint16_t &MaxSize)
+{
+    const QString name = Filename.isEmpty() ? ComponentFileName() : Filename;
+    int32_t result = At;
+    FSaved = false;
+    try {
+        const uint16_t length = Size();
+        const QString path = ResolvePathCase(name);
+        std::unique_ptr<TFileStream> file;
+        if (FileExistsFast(path))
+            file = std::make_unique<TFileStream>(path, fmOpenReadWrite | fmShareDenyNone);
+        else
+            file = std::make_unique<TFileStream>(path, fmCreate);
+        const int64_t fileSize = file->Size();
+        int64_t offset = At;
+        const auto append = [&] {
+            offset = fileSize;
+            MaxSize = length;
+        };
+        if (At < 0) {
+            append();
+        } else if (At > fileSize) {
+            ErrorMsg(QStringLiteral("Trying to write beyond the end of the component file!\r\nFile size: ")
+                     + FormatByteSize(double(fileSize)) + QStringLiteral("\r\nWriting at: ")
+                     + FormatByteSize(double(At)));
+            append();
+        } else {
+            file->SetPosition(At);
+            if (readWord(*file) != ComponentMarker) {
+                ErrorMsg(QStringLiteral("Writing at illegal location to ") + name + QStringLiteral("\r\n   Element=")
+                         + QString::number(FBufferParent));
+                append();
+            }
+        }
+        if (offset > INT32_MAX)
+            throw ERangeError(QStringLiteral("The component file is full"));
+        result = int32_t(offset);
+        QByteArray record(4, '\0');
+        PutLE<uint16_t>(record.data(), ComponentMarker);
+        PutLE<uint16_t>(record.data() + 2, length);
+        record.append(FBuffer.constData(), length);
+        file->SetPosition(offset);
+        file->WriteBuffer(record.constData(), record.size());
+        file.reset();
+        FSaved = true;
+        if (MaxSize < length)
+            MaxSize = length;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot save the component buffer to ") + name + QStringLiteral("\r\n   Element=")
+                        + QString::number(FBufferParent),
+                    &e);
+    }
+    return result;
+}

@@ -1,0 +1,154 @@
+// The text registry's members shown in HTML components. Kept apart from the
+// registry itself, so that programs that never show a text do not load the
+// browser engine.
+#include "registries/text/TextRegistry.h"
+
+#include "components/VideoLinks.h"
+#include "components/web/Web.h"
+#include "core/text/HtmlText.h"
+#include "core/InterfaceState.h"
+#include "core/Messages.h"
+#include "core/rtf/RtfCodec.h"
+#include "core/Services.h"
+#include "core/WindowMessages.h"
+#include "database/Database.h"
+#include "platform/EventHold.h"
+
+namespace {
+
+// The component is shown by the element window.
+bool onElementWindow(const TWeb *AWeb)
+{
+    TElementWindowServices &window = Services().ElementWindow();
+    return window.Exists() && AWeb->TheParentForm && AWeb->TheParentForm.data() == window.DialogOwner();
+}
+
+} // namespace
+
+void TTextRegistry::LoadHTMFromPosition(TWeb *AWeb, int &Posit)
+{
+    AWeb->IsYouTube = false;
+    if (Posit == 0) {
+        AWeb->Clear();
+        return;
+    }
+    ShowPleaseWait(QStringLiteral("Loading HTML file"));
+    try {
+        bool shut = false;
+        OpenRegistryFiles(shut);
+        AWeb->TheTextSlot = 0;
+        AWeb->IsHighlighted = false;
+        // A redirected member shows the member it now stands for.
+        switch (GetFormat(Posit)) {
+        case 1: {
+            LoadWebText(AWeb, Posit);
+            TElementWindowServices &window = Services().ElementWindow();
+            if (window.Exists() && window.DialogOwner())
+                PostWindowMessage(window.DialogOwner(), WM_QV_LOADRTFINTOHTML, AWeb->CompNo(), window.TheElement());
+            break;
+        }
+        case 2:
+            LoadHTMLFileView(AWeb, Posit);
+            break;
+        case 4:
+            LoadEMLView(AWeb, Posit);
+            break;
+        case 0:
+        case 3:
+            LoadWebText(AWeb, Posit);
+            break;
+        default:
+            break;
+        }
+        AWeb->TheTextPosit = Posit;
+        CloseRegistryFiles(shut);
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Error loading HTML text to browser object"), &e);
+    }
+}
+
+void TTextRegistry::LoadHTMLFileView(TWeb *AWeb, int Posit)
+{
+    TFileStatus status = fsNone;
+    int at = Posit;
+    const QString page = FileFromPosition(at, faFirst, status);
+    if (status == fsExists) {
+        AWeb->LoadFile(page);
+        AWeb->TheTextSlot = SlotFromPosition(at);
+        return;
+    }
+    if (!page.isEmpty())
+        ErrorMsgHelp(QStringLiteral("HTML file not found!\r\nLoading plain text instead\r\n") + MemberStr(Posit)
+                         + QStringLiteral("\r\nLost file: ") + page,
+                     QStringLiteral("\"HTML file not found\""));
+    LoadWebText(AWeb, Posit);
+}
+
+void TTextRegistry::LoadEMLView(TWeb *AWeb, int Posit)
+{
+    // Members wait for the collection's upgrade to be read.
+    if (UpgradePending)
+        return;
+    TFileStatus status = fsNone;
+    int at = Posit;
+    const QString message = FileFromPosition(at, faFirst, status);
+    if (status != fsExists) {
+        if (!message.isEmpty())
+            ErrorMsgHelp(QStringLiteral("EML file not found!\r\nLoading plain text instead\r\n") + MemberStr(Posit)
+                             + QStringLiteral("\r\nLost file: ") + message,
+                         QStringLiteral("\"EML file not found\""));
+        LoadWebText(AWeb, Posit);
+        return;
+    }
+    // Outside the element window a message is only read.
+    if (!onElementWindow(AWeb))
+        AWeb->ReadOnly = true;
+    // The message shows as its plain text (the member's name) in the mail
+    // frame until messages are read with their parts and headers.
+    LoadWebText(AWeb, Posit);
+    AWeb->TheTextSlot = SlotFromPosition(at);
+    AWeb->SetBorderType(btEML);
+}
+
+void TTextRegistry::LoadWebText(TWeb *AWeb, int Posit)
+{
+    AWeb->Clear();
+    int position = Posit;
+    const QString text = position == 0 ? QString() : GetName(position);
+    if (IsYouTubeCode(text))
+        LoadYouTubeView(AWeb, text);
+    else
+        AWeb->LoadPlainText(text);
+}
+
+void TTextRegistry::LoadYouTubeView(TWeb *AWeb, const QString &Text)
+{
+    AWeb->TheTextSlot = 0;
+    // The code shows as its text until the video player page is built; the
+    // component keeps the member as it is (no editing, no saving).
+    AWeb->LoadPlainText(Text);
+    AWeb->IsYouTube = true;
+}
+
+void TTextRegistry::LoadRTFToAWeb(TWeb *AWeb, int &Posit)
+{
+    try {
+        bool shut = false;
+        OpenRegistryFiles(shut);
+        QString html;
+        if (GetFormat(Posit) == 1)
+            html = RTFToHTMLBody(RTFFromPosition(Posit));
+        if (html.isEmpty()) {
+            html = GetName(Posit);
+            TextToHTML(html);
+        }
+        AWeb->SetState(true);
+        AWeb->SetText(html);
+        AWeb->SetScrollTop(0);
+        AWeb->WaitLoad(true);
+        AWeb->HadReferences = false;
+        CloseRegistryFiles(shut);
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Error upgrading RTF to HTML"), &e);
+    }
+}
