@@ -8,6 +8,7 @@
 #include "core/text/NumberDateFormat.h"
 #include "core/text/TextFiles.h"
 #include "memory/MemoryMatrices.h"
+#include "memory/MemoryServices.h"
 #include "platform/AnsiCodec.h"
 #include "sleep/AlertnessModel.h"
 #include "sleep/SleepRecallMatrix.h"
@@ -311,6 +312,54 @@ TEST_F(SleepResearchTest, CircadianPhaseAndRemCategories)
     EXPECT_EQ(ResearchCounts[17], 3);
     EXPECT_EQ(SleepCoverage[0], 3);
     EXPECT_EQ(RecallAverages[17], 200.0 / 3);
+}
+
+// The memory model's replay as the retrievability form sees it: every record
+// at the same retrievability, counting the replays.
+class TFixedReplay : public TMemoryServices {
+public:
+    double R = 0.75;
+    int Replays = 0;
+    void ComputeDSRHistory(const TRepHistory &records, TDSRArray &states) override
+    {
+        ++Replays;
+        states.clear();
+        for (const TRepHistRecord &r : records) {
+            TDSRRecord state;
+            state.Date = r.RepDate;
+            state.R = R;
+            states << state;
+        }
+    }
+};
+
+TEST_F(SleepResearchTest, TheRetrievabilityFormScoresSuccessLessTheExpectedRecall)
+{
+    Nights(D - 1, D + 10);
+    const int item = NewElement(etItem, esMemorized);
+    const int topic = NewElement(etTopic, esMemorized);
+    const int single = NewElement(etItem, esMemorized);
+    AddHistory(item, {Rep(item, T(D + 2, 9), 4, 1, 0), Rep(item, T(D + 3, 10), 4, 2, 0),
+                      Rep(item, T(D + 5, 15), 1, 3, 0)});
+    AddHistory(topic, {Rep(topic, T(D + 2, 9), 4, 1, 0), Rep(topic, T(D + 3, 10), 4, 2, 0)});
+    AddHistory(single, {Rep(single, T(D + 3, 10), 4, 2, 0)});
+    TFixedReplay replay;
+    TMemoryServices *old = SetMemoryServices(&replay);
+    UseRetrievability = true;
+    ResearchExport = true;
+    ComputeSleepResearch(1);
+    ResearchExport = false;
+    SetMemoryServices(old);
+
+    // Only the item with a history from its memorisation is replayed, once.
+    EXPECT_EQ(replay.Replays, 1);
+    EXPECT_EQ(ResearchCases, 2);
+    EXPECT_EQ(ResearchSums[3], 25);
+    EXPECT_EQ(ResearchSums[8], -75);
+    const QStringList lines = FileLines(QStringLiteral("CircadianAlertness.csv"));
+    ASSERT_EQ(lines.size(), 1 + 2 + 25 + 4 + 24 + 6);
+    EXPECT_EQ(lines[1].section(QLatin1Char(','), 7, 7), QStringLiteral(" 2.50000000000000E+0001"));
+    EXPECT_EQ(lines[2].section(QLatin1Char(','), 7, 7), QStringLiteral("-7.50000000000000E+0001"));
 }
 
 TEST_F(SleepResearchTest, LongRealForm)
