@@ -14,11 +14,28 @@
 #include <QCoreApplication>
 #include <cmath>
 
+namespace {
+
+// The starting parameters of a kind.
+TApproximationParameters startingParameters(uint8_t kind)
+{
+    if (kind < 3)
+        return {0.08, 0.85, 0.1, 0.25};
+    if (kind <= 4)
+        return {1, 0, 0.5, -0.5};
+    if (kind <= 6)
+        return {0.08, 0.85, 3.3, -0.5};
+    return {1, 1, 1, 1};
+}
+
+} // namespace
+
 TApproximationState &Approximation()
 {
+    // As InitApproximationParameters leaves them for kind 0 at program start.
     static TApproximationState state = [] {
         TApproximationState s;
-        s.ApproximationParameters = {1, 1, 1, 1};
+        s.ApproximationParameters = startingParameters(s.ApproximationKind);
         return s;
     }();
     return state;
@@ -120,15 +137,7 @@ double ApproximationDeviation(double A, double B, double C, double D)
 void InitApproximationParameters()
 {
     TApproximationState &state = Approximation();
-    TApproximationParameters &p = state.ApproximationParameters;
-    p = {1, 1, 1, 1};
-    const uint8_t kind = state.ApproximationKind;
-    if (kind < 3)
-        p = {0.08, 0.85, 0.1, 0.25};
-    else if (kind <= 4)
-        p = {1, 0, 0.5, -0.5};
-    else if (kind <= 6)
-        p = {0.08, 0.85, 3.3, -0.5};
+    state.ApproximationParameters = startingParameters(state.ApproximationKind);
 }
 
 void RandomizeApproximationParameters()

@@ -3,6 +3,7 @@
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/dialogs/ProgressBox.h"
+#include "core/numeric/Numeric.h"
 #include "core/numeric/RandomNumbers.h"
 #include "core/text/NumberDateFormat.h"
 #include "database/Database.h"
@@ -51,7 +52,7 @@ bool PresentItemState(int element, TItemPresentState &state)
     if (states.isEmpty())
         return false;
     state.S = GetLastStability(states);
-    state.R = std::exp(-DecayConstant * state.t / state.S);
+    state.R = SafeExp(-DecayConstant * state.t / state.S);
     state.D = ItemDifficultyForS0(history);
     return true;
 }
