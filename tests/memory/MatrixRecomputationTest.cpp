@@ -303,5 +303,7 @@ TEST_F(AlgorithmComparison, NoPredictionNoScoreAndNoSwitchNoLog)
     ResetComparisonTotals();
     EXPECT_EQ(DayFigures.Cases, 0);
     EXPECT_EQ(DayFigures.QV16RSum, 0);
-    EXPECT_EQ(DayFigures.Recall, 0);
+    EXPECT_EQ(DayFigures.RecallSum, 0);
+    EXPECT_EQ(DayFigures.Recall, 0.9);
+    EXPECT_EQ(DayFigures.QV17Metric, 0);
 }

@@ -41,10 +41,18 @@ void UpdateComparisonTotals(double success, double R16, double R17, double err16
 
 void ResetComparisonTotals()
 {
+    // The count and the sums start from zero; until the day's first
+    // repetition the means read as the settings' own defaults (a recall of
+    // 0.9, no error), not as a day of total failure.
+    const TDayFigures fresh;
     TDayFigures &day = DayFigures;
     day.Cases = 0;
     day.QV16RSum = day.QV17RSum = day.QV16MetricSquares = day.QV17MetricSquares = day.RecallSum = 0;
-    day.QV16R = day.QV17R = day.QV16Metric = day.QV17Metric = day.Recall = 0;
+    day.QV16R = fresh.QV16R;
+    day.QV17R = fresh.QV17R;
+    day.QV16Metric = fresh.QV16Metric;
+    day.QV17Metric = fresh.QV17Metric;
+    day.Recall = fresh.Recall;
 }
 
 void TMemoryServices::ResetComparisonTotals()

@@ -19,5 +19,6 @@ void UpdateAlgorithmComparison(const TItemOptimizationData &data);
 // Adds one repetition to the day's totals and recomputes the means, the root
 // mean square errors and the success rate.
 void UpdateComparisonTotals(double success, double R16, double R17, double err16, double err17);
-// Zeroes the day's totals.
+// Zeroes the day's count and sums; the means go back to the settings'
+// defaults.
 void ResetComparisonTotals();
