@@ -94,17 +94,12 @@ void collectDifficulties()
 
 } // namespace
 
-BENCHMARK(BM_Pass<computeMatrices>)
-    ->Args({10000, 100000})
-    ->Args({100000, 1000000})
-    ->Args({100000, 10000000})
-    ->ArgNames({"items", "records"})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
-BENCHMARK(BM_Pass<collectDifficulties>)
-    ->Args({10000, 100000})
-    ->Args({100000, 1000000})
-    ->Args({100000, 10000000})
-    ->ArgNames({"items", "records"})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
+// Both passes over the same three collections.
+void passSizes(benchmark::internal::Benchmark *b)
+{
+    b->Args({10000, 100000})->Args({100000, 1000000})->Args({100000, 10000000});
+    b->ArgNames({"items", "records"})->Iterations(1)->Unit(benchmark::kSecond);
+}
+
+BENCHMARK(BM_Pass<computeMatrices>)->Apply(passSizes);
+BENCHMARK(BM_Pass<collectDifficulties>)->Apply(passSizes);
