@@ -36,6 +36,12 @@ private:
     bool FOpened = false;
 };
 
+// The whole records the open file holds (0 when it is not open).
+int64_t RepetitionRecordCount();
+// Record n (1-based) of the open file; false when it is not open or n lies
+// outside it.
+bool ReadRepetitionRecord(int64_t n, TRepHistRecord &record);
+
 // Records read into histories and records written by saves since the program
 // started (the history import reports them).
 extern int64_t CollectedRepetitionRecords;

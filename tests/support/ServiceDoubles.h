@@ -128,6 +128,9 @@ public:
     // The component area: 1000 x 500 pixels unless a test sets another.
     QSize AreaSize{1000, 500};
     QSize ComponentAreaSize() const override { return AreaSize; }
+    // The reschedules asked for: interval and priority correction.
+    QList<std::pair<int, bool>> Jumps;
+    void JumpIntervalExt(int interval, bool correctPriority) override { Jumps << std::pair{interval, correctPriority}; }
 };
 
 class TRecordingExchange : public TExchangeServices {
