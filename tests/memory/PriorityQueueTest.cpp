@@ -418,3 +418,20 @@ TEST_F(PriorityQueue, PendingPlacementInAQueueOf101)
     TSetPendingDlg one(1, 1);
     EXPECT_EQ(one.PlacementEdit->text(), QStringLiteral("100"));
 }
+
+TEST_F(PriorityQueue, ACollectionWithoutItsQueueGetsOneAtOpen)
+{
+    const int today = Db->Today();
+    const int low = NewElement(etItem, esMemorized, 1, 0, 10, today - 3);
+    const int high = NewElement(etItem, esMemorized, 9, 0, 10, today - 3);
+    const int gone = NewElement(etItem, esMemorized, 4, 0, 10, today - 3);
+    ASSERT_TRUE(Db->DeleteNode(gone));
+    Db->CloseDatabase();
+    ASSERT_TRUE(QFile::remove(CollectionFolder() + QStringLiteral("/info/priority.sub")));
+    ASSERT_TRUE(Open(CollectionFile()));
+    const QList<int> order = QueueOrder();
+    EXPECT_EQ(order.size(), Db->ItemInfoSize() - 1);
+    EXPECT_FALSE(order.contains(gone));
+    EXPECT_LT(order.indexOf(high), order.indexOf(low));
+    EXPECT_EQ(FileBytes(Db->GetPriorityPath()).size(), order.size() * 4);
+}
