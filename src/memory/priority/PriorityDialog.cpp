@@ -71,6 +71,7 @@ TPriorityDlg::TPriorityDlg(int element, double priority, QWidget *owner)
     UpDown1 = new QScrollBar(Qt::Vertical, this);
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->setInvertedControls(true);
+    UpDown1->setFixedHeight(PositionEdit->sizeHint().height());
     PercentEdit = edit(this, "PercentEdit");
     TrackBar1 = new QSlider(Qt::Horizontal, this);
     TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
