@@ -163,13 +163,13 @@ TQueue *priorityQueue()
     return db->PQueue.get();
 }
 
-QString description(int element)
+} // namespace
+
+QString PriorityElementDescription(int element)
 {
     TDatabase *db = Database();
     return db ? db->ElementDescription(element) : QStringLiteral("Element #%1").arg(element);
 }
-
-} // namespace
 
 double GetElementPriority(int element)
 {
@@ -179,7 +179,7 @@ double GetElementPriority(int element)
             return 0;
         const int position = queue->Locate(element);
         if (position == 0) {
-            ErrorMsg(QStringLiteral("Element missing from the priority queue\r\n") + description(element) +
+            ErrorMsg(QStringLiteral("Element missing from the priority queue\r\n") + PriorityElementDescription(element) +
                      QStringLiteral("\r\n\r\nSetting the maximum priority!"));
             if (!Database()->IsDeleted(element))
                 SetElementPriority(element, 0);
@@ -198,13 +198,13 @@ void SetElementPriority(int element, double percent)
         TDatabase *db = Database();
         TQueue *queue = priorityQueue();
         if (!db->CorrectElement(element)) {
-            ErrorMsg(QStringLiteral("Setting priority for a wrong element\r\n") + description(element));
+            ErrorMsg(QStringLiteral("Setting priority for a wrong element\r\n") + PriorityElementDescription(element));
             return;
         }
         const int sizeWithout = queue->InQueue(element) ? queue->Size - 1 : queue->Size;
         queue->Insert(element, PriorityInsertPosition(percent, sizeWithout));
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error setting priority of ") + description(element), &e);
+        ErrorMsgExc(QStringLiteral("Error setting priority of ") + PriorityElementDescription(element), &e);
     }
 }
 
@@ -225,7 +225,7 @@ double ModifyElementPriority(int element, int oldInterval, int newInterval, bool
             SetElementPriority(element, modified);
         return modified;
     } catch (const std::exception &e) {
-        ErrorMsg(QStringLiteral("Error modying priority at ") + description(element));
+        ErrorMsg(QStringLiteral("Error modying priority at ") + PriorityElementDescription(element));
         return 0;
     }
 }

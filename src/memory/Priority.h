@@ -56,6 +56,10 @@ bool DecodePriorityTextIn(const QString &text, bool asPosition, int size, int &p
 
 // ---- The priority queue of the open collection ----
 
+// The element's description in messages ("Element #n" without an open
+// collection).
+QString PriorityElementDescription(int element);
+
 
 // The element's priority from its place in the priority queue; 0 when the
 // queue holds fewer than 2 elements. An element missing from the queue is

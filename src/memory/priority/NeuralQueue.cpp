@@ -22,12 +22,6 @@ std::unique_ptr<TNeuralQueue> TheNeuralQueue;
 // Set while an expansion runs.
 bool Expanding = false;
 
-QString description(int element)
-{
-    TDatabase *db = Database();
-    return db ? db->ElementDescription(element) : QStringLiteral("Element #%1").arg(element);
-}
-
 TNeuralQueue &queue()
 {
     if (!TheNeuralQueue)
@@ -94,7 +88,7 @@ void TNeuralQueue::Add(int element, double a, double b)
         SetNeuroPriority(TheQueue.Size, own);
         LogActivation(element, 0, QStringLiteral("Adding new element"), own, b);
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error adding new element to neural queue\r\n") + description(element), &e);
+        ErrorMsgExc(QStringLiteral("Error adding new element to neural queue\r\n") + PriorityElementDescription(element), &e);
     }
 }
 
@@ -280,7 +274,7 @@ void SpreadActivation(int element, double p)
         return;
     }
     if (!db->CorrectElement(element)) {
-        ErrorMsg(QStringLiteral("Adding invalid element to neural queue\r\n") + description(element));
+        ErrorMsg(QStringLiteral("Adding invalid element to neural queue\r\n") + PriorityElementDescription(element));
         return;
     }
     try {
@@ -301,7 +295,7 @@ void SpreadActivation(int element, double p)
         if (queue().Size() < 20)
             ExpandNeuralQueue(20, p);
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error expanding neural queue for ") + description(element), &e);
+        ErrorMsgExc(QStringLiteral("Error expanding neural queue for ") + PriorityElementDescription(element), &e);
     }
 }
 
@@ -375,9 +369,9 @@ void LogActivation(int element, int source, const QString &kind, double link, do
     const QString gap = QStringLiteral("\r\n   ");
     const int size = TheNeuralQueue ? TheNeuralQueue->Size() : 0;
     QString line = QStringLiteral("Activation: ") + kind + gap + QStringLiteral("Size: ") + QString::number(size) +
-                   gap + description(element);
+                   gap + PriorityElementDescription(element);
     if (source != 0)
-        line += gap + QStringLiteral("Source of activation: ") + description(source);
+        line += gap + QStringLiteral("Source of activation: ") + PriorityElementDescription(source);
     line += gap + QStringLiteral("Link priority: ") + FormatFloat(QStringLiteral("0.###"), link) + gap +
             QStringLiteral("Layer priority: ") + FormatFloat(QStringLiteral("0.###"), layer) + gap +
             QStringLiteral("Element priority: ") + FormatFloat(QStringLiteral("0.###"), GetElementPriority(element));

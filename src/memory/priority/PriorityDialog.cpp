@@ -11,6 +11,7 @@
 #include "database/DisplayColours.h"
 #include "elementwindow/ElementWindowServices.h"
 #include "memory/Priority.h"
+#include "memory/priority/DialogControls.h"
 #include "platform/ModalPresenter.h"
 #include "platform/Numbers.h"
 #include "platform/PaintBox.h"
@@ -33,13 +34,6 @@
 
 namespace {
 
-QLineEdit *edit(QWidget *owner, const char *name)
-{
-    auto *e = new QLineEdit(owner);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
-
 QPushButton *button(QWidget *owner, const QString &caption, const char *name)
 {
     auto *b = new QPushButton(caption, owner);
@@ -47,17 +41,9 @@ QPushButton *button(QWidget *owner, const QString &caption, const char *name)
     return b;
 }
 
-void setBase(QWidget *w, TColor color)
-{
-    QPalette palette = w->palette();
-    palette.setColor(QPalette::Base, ColorToQColor(color));
-    w->setPalette(palette);
-}
-
 QString description(int element)
 {
-    TDatabase *db = Database();
-    return db && element > 0 ? db->ElementDescription(element) : QStringLiteral("-");
+    return element > 0 ? PriorityElementDescription(element) : QStringLiteral("-");
 }
 
 } // namespace
@@ -67,12 +53,12 @@ TPriorityDlg::TPriorityDlg(int element, double priority, QWidget *owner)
 {
     setObjectName(QStringLiteral("PriorityDlg"));
     setWindowTitle(QStringLiteral("Element Priority"));
-    PositionEdit = edit(this, "PositionEdit");
+    PositionEdit = NamedEdit(this, "PositionEdit");
     UpDown1 = new QScrollBar(Qt::Vertical, this);
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->setInvertedControls(true);
     UpDown1->setFixedHeight(PositionEdit->sizeHint().height());
-    PercentEdit = edit(this, "PercentEdit");
+    PercentEdit = NamedEdit(this, "PercentEdit");
     TrackBar1 = new QSlider(Qt::Horizontal, this);
     TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
     TrackBar1->setRange(0, 100);
@@ -90,11 +76,11 @@ TPriorityDlg::TPriorityDlg(int element, double priority, QWidget *owner)
     GoBefore = button(this, QStringLiteral("Before"), "GoBefore");
     GoThis = button(this, QStringLiteral("This"), "GoThis");
     GoAfter = button(this, QStringLiteral("After"), "GoAfter");
-    IntervalEdit = edit(this, "IntervalEdit");
+    IntervalEdit = NamedEdit(this, "IntervalEdit");
     IntervalBtn = button(this, QStringLiteral("..."), "IntervalBtn");
-    FI = edit(this, "FI");
-    AF = edit(this, "AF");
-    Ordinal = edit(this, "Ordinal");
+    FI = NamedEdit(this, "FI");
+    AF = NamedEdit(this, "AF");
+    Ordinal = NamedEdit(this, "Ordinal");
     OKBtn = button(this, QStringLiteral("OK"), "OKBtn");
     OKBtn->setDefault(true);
     CancelBtn = button(this, QStringLiteral("Cancel"), "CancelBtn");
@@ -238,8 +224,8 @@ void TPriorityDlg::ShowPosition(int p)
     Updating = true;
     ThePriority = PositionPriority(p, queueSize());
     const TColor color = PriorityColor(ThePriority);
-    setBase(PositionEdit, LightenColor(color, 60));
-    setBase(PercentEdit, LightenColor(color, 40));
+    SetEditColor(PositionEdit, LightenColor(color, 60));
+    SetEditColor(PercentEdit, LightenColor(color, 40));
     TrackBar1->setValue(int(std::clamp<int64_t>(Round(std::sqrt(ThePriority / 100) * 100), 0, 100)));
     UpDown1->setValue(p);
     if (!(PositionEdit->hasFocus() && !PositionEdit->text().contains(u'%'))) {

@@ -5,6 +5,7 @@
 #include "core/dialogs/ProgressBox.h"
 #include "core/text/NumberDateFormat.h"
 #include "memory/Priority.h"
+#include "memory/priority/DialogControls.h"
 #include "platform/ModalPresenter.h"
 #include "platform/Numbers.h"
 
@@ -164,25 +165,11 @@ bool ShowSpreadPrioritiesDialog(double &change, double &minimum, double &maximum
 
 namespace {
 
-QLineEdit *edit(QWidget *owner, const char *name)
-{
-    auto *e = new QLineEdit(owner);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
-
 double number(const QLineEdit *e, bool &ok)
 {
     double x = 0;
     ok = TryStrToFloat(e->text().trimmed(), x);
     return x;
-}
-
-void setColor(QWidget *w, TColor color)
-{
-    QPalette palette = w->palette();
-    palette.setColor(QPalette::Base, ColorToQColor(color));
-    w->setPalette(palette);
 }
 
 } // namespace
@@ -206,7 +193,7 @@ TSpreadPrioritiesDlg::TSpreadPrioritiesDlg(QWidget *owner) : QDialog(owner)
 
     ChangeLabel = new QLabel(QStringLiteral("&Change (%)"), this);
     ChangeLabel->setObjectName(QStringLiteral("ChangeLabel"));
-    ChangeEdit = edit(this, "ChangeEdit");
+    ChangeEdit = NamedEdit(this, "ChangeEdit");
     ChangeLabel->setBuddy(ChangeEdit);
     ChangeBar = new QSlider(Qt::Horizontal, this);
     ChangeBar->setObjectName(QStringLiteral("ChangeBar"));
@@ -217,12 +204,12 @@ TSpreadPrioritiesDlg::TSpreadPrioritiesDlg(QWidget *owner) : QDialog(owner)
     HighLabel->setObjectName(QStringLiteral("HighLabel"));
     StepLabel = new QLabel(QStringLiteral("&Step"), this);
     StepLabel->setObjectName(QStringLiteral("StepLabel"));
-    StepEdit = edit(this, "StepEdit");
+    StepEdit = NamedEdit(this, "StepEdit");
     StepLabel->setBuddy(StepEdit);
-    MinPercentEdit = edit(this, "MinPercentEdit");
-    MaxPercentEdit = edit(this, "MaxPercentEdit");
-    MinPositionEdit = edit(this, "MinPositionEdit");
-    MaxPositionEdit = edit(this, "MaxPositionEdit");
+    MinPercentEdit = NamedEdit(this, "MinPercentEdit");
+    MaxPercentEdit = NamedEdit(this, "MaxPercentEdit");
+    MinPositionEdit = NamedEdit(this, "MinPositionEdit");
+    MaxPositionEdit = NamedEdit(this, "MaxPositionEdit");
     LimitChanges = new QCheckBox(QStringLiteral("Limit changes"), this);
     LimitChanges->setObjectName(QStringLiteral("LimitChanges"));
     LimitChanges->setChecked(true);
@@ -419,15 +406,15 @@ void TSpreadPrioritiesDlg::showStep()
     UpdatingStep = true;
     if (step < 0) {
         StepEdit->setText(QStringLiteral("-"));
-        setColor(StepEdit, clWhite);
+        SetEditColor(StepEdit, clWhite);
         OKBtn->setEnabled(true);
     } else if (step == 0 || !ok1 || !ok2 || minimum >= maximum) {
         StepEdit->setText(QStringLiteral("0 !!!"));
-        setColor(StepEdit, clYellow);
+        SetEditColor(StepEdit, clYellow);
         OKBtn->setEnabled(false);
     } else {
         StepEdit->setText(QString::number(step));
-        setColor(StepEdit, clWhite);
+        SetEditColor(StepEdit, clWhite);
         OKBtn->setEnabled(true);
     }
     UpdatingStep = false;
