@@ -240,3 +240,29 @@ TEST_F(NeuralReview, TheCollectionsEntriesReachTheQueue)
     EXPECT_FALSE(memory.NeuralQueueBuilt());
     EXPECT_FALSE(memory.NeuralElements());
 }
+
+TEST_F(NeuralReview, DescendantsAndElementLinksWithTheirWeights)
+{
+    const int branch = Child(1), other = Child(1);
+    const int child = Child(branch);
+    const int linked = Child(other);
+    int link = Db->CreateLink(branch);
+    ASSERT_GT(link, 0);
+    Db->SetLinkNo(linked, link);
+    TLogBox box;
+    NeuralAnalysisBox = &box;
+    SpreadActivation(branch, 0.05);
+
+    const double descendants = CombinePriorities(0.05, 0.1);
+    ASSERT_TRUE(NeuralQueue()->Locate(child));
+    // The only descendant is picked twice (22 or the count, plus one): the
+    // second activation no longer counts the child's own priority.
+    EXPECT_NEAR(Neuro(child), descendants, 1e-6);
+    ASSERT_TRUE(NeuralQueue()->Locate(linked));
+    EXPECT_NEAR(Neuro(linked), CombinePriorities(CombinePriorities(0.05, 0.05), Own(linked)), 1e-6);
+    const int line = int(box.Kinds().indexOf(QStringLiteral("Activation: Descendant relationship")));
+    ASSERT_GE(line, 0);
+    EXPECT_TRUE(box.Lines[line].contains(QStringLiteral("Source of activation: ") + Db->ElementDescription(branch)));
+    EXPECT_TRUE(box.Lines[line].contains(QStringLiteral("Link priority: 0.145\r\n   Layer priority: 0.1")));
+    EXPECT_LT(box.Kinds().indexOf(QStringLiteral("Activation: Following inter-element links")), line);
+}
