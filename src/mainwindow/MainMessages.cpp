@@ -257,7 +257,7 @@ void TQVMain::SetLevel(int level)
         StoreLastUsedLayout();
         SetQuorvalenLevel(TQuorvalenLevel(level));
         // The element window is drawn once, when everything has changed.
-        QWidget *elementWindow = StartupWindows().ElWind;
+        const QPointer<QWidget> elementWindow = StartupWindows().ElWind;
         if (elementWindow)
             elementWindow->setUpdatesEnabled(false);
         const auto thaw = qScopeGuard([elementWindow, hints, this] {
