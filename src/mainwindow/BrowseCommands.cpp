@@ -65,6 +65,19 @@ struct TWaitCursor {
 
 // ---- Learning ----
 
+TQueueSizes TQVMain::queueSizes() const
+{
+    TQueueSizes sizes;
+    if (FDatabase->Opened()) {
+        sizes.Outstanding = FDatabase->OutstandingCount(false);
+        sizes.Pending = queueSize(FDatabase->Pending);
+        sizes.Drill = queueSize(FDatabase->Drill);
+        sizes.Memorized = FDatabase->DataRecord.MemorizedCount;
+        sizes.Total = FDatabase->DataRecord.Total;
+    }
+    return sizes;
+}
+
 void TQVMain::BeginLearning(TLearningMode mode)
 {
     if (TElWind *window = ElWindLogic())
@@ -74,13 +87,7 @@ void TQVMain::BeginLearning(TLearningMode mode)
 void TQVMain::MILearnClick()
 {
     try {
-        TQueueSizes sizes;
-        if (FDatabase->Opened()) {
-            sizes.Outstanding = FDatabase->OutstandingCount(false);
-            sizes.Pending = queueSize(FDatabase->Pending);
-            sizes.Drill = queueSize(FDatabase->Drill);
-        }
-        const TLearnMenuState state = LearnMenuState(sizes);
+        const TLearnMenuState state = LearnMenuState(queueSizes());
         TMainMenu *menu = FMainMenu.get();
         enableEntry(menu, "MILearnOutstanding", state.Outstanding);
         enableEntry(menu, "MILearnNew", state.New);
@@ -96,17 +103,8 @@ void TQVMain::MILearnClick()
 void TQVMain::MIViewClick()
 {
     try {
-        TQueueSizes sizes;
-        QString subsets;
-        if (FDatabase->Opened()) {
-            sizes.Outstanding = FDatabase->OutstandingCount(false);
-            sizes.Pending = queueSize(FDatabase->Pending);
-            sizes.Drill = queueSize(FDatabase->Drill);
-            sizes.Memorized = FDatabase->DataRecord.MemorizedCount;
-            sizes.Total = FDatabase->DataRecord.Total;
-            subsets = FDatabase->GetSubsetPath();
-        }
-        const TViewMenuState state = ViewMenuState(sizes);
+        const QString subsets = FDatabase->Opened() ? FDatabase->GetSubsetPath() : QString();
+        const TViewMenuState state = ViewMenuState(queueSizes());
         TMainMenu *menu = FMainMenu.get();
         enableEntry(menu, "MIBrowsePending", state.Pending);
         enableEntry(menu, "MIBrowseDrill", state.Drill);

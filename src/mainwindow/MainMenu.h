@@ -11,14 +11,13 @@
 #include "mainwindow/ProgramSettings.h"
 
 #include <QHash>
+#include <QMenuBar>
 #include <QPointer>
 #include <QString>
 #include <vector>
 
 class QAction;
 class QMenu;
-class QMenuBar;
-class QWidget;
 class TMenuKeyDispatcher;
 class TQVMain;
 

@@ -337,6 +337,8 @@ private:
     void listenForRestore();
     // The pick-list is written only when the settings file may be written.
     bool pickListWritable() const;
+    // The queue sizes that enable the Learn and View entries.
+    TQueueSizes queueSizes() const;
 
     std::unique_ptr<TDatabase> FDatabase;
     // One browser window per browser type (null while closed).

@@ -15,6 +15,17 @@ bool sameKey(const QKeySequence &shortcut, const QKeySequence &pressed)
 
 } // namespace
 
+bool ControlClaimsKey(QWidget *widget, const QKeyEvent &key, bool &probing)
+{
+    QKeyEvent probe(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.text(), key.isAutoRepeat(),
+                    ushort(key.count()));
+    probe.ignore();
+    probing = true;
+    QCoreApplication::sendEvent(widget, &probe);
+    probing = false;
+    return probe.isAccepted();
+}
+
 TKeyDispatcher::TKeyDispatcher(QWidget *window) : QObject(window), FWindow(window)
 {
     if (QCoreApplication *app = QCoreApplication::instance())
@@ -80,14 +91,7 @@ bool TKeyDispatcher::eventFilter(QObject *watched, QEvent *event)
     if (!widget || widget->window() != FWindow)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
-    // The focused control keeps a key it asks for (Qt's own rule for shortcuts).
-    QKeyEvent probe(QEvent::ShortcutOverride, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
-                    ushort(key->count()));
-    probe.ignore();
-    FProbing = true;
-    QCoreApplication::sendEvent(widget, &probe);
-    FProbing = false;
-    if (probe.isAccepted())
+    if (ControlClaimsKey(widget, *key, FProbing))
         return false;
     return Dispatch(*key);
 }
@@ -231,13 +235,7 @@ bool TMenuKeyDispatcher::eventFilter(QObject *watched, QEvent *event)
     // A key that no entry took goes on up to the parents, and comes here again
     // for each: it finds no entry there either.
     auto *key = static_cast<QKeyEvent *>(event);
-    QKeyEvent probe(QEvent::ShortcutOverride, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
-                    ushort(key->count()));
-    probe.ignore();
-    FProbing = true;
-    QCoreApplication::sendEvent(widget, &probe);
-    FProbing = false;
-    if (probe.isAccepted())
+    if (ControlClaimsKey(widget, *key, FProbing))
         return false;
     return Dispatch(key->keyCombination());
 }

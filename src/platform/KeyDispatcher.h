@@ -22,6 +22,11 @@ class QKeyEvent;
 class QMenu;
 class QWidget;
 
+// The focused control asks for the key itself (Qt's own rule for shortcuts:
+// it accepts the shortcut-override query, as an edit box does for Ctrl+C).
+// probing is set while the query runs, so that filters let it pass.
+bool ControlClaimsKey(QWidget *widget, const QKeyEvent &key, bool &probing);
+
 class TKeyDispatcher : public QObject {
 public:
     // Serves the keys pressed inside window (a child of it).
