@@ -44,6 +44,8 @@ public:
     // size in pixels is what scaled component rectangles are fractions of.
     // Empty while there is no window.
     virtual QSize ComponentAreaSize() const { return {}; }
+    // The reset-history command on the displayed element (it asks first).
+    virtual void MIResetRepHistClick() {}
 };
 
 // The one access point. An installed implementation must live while it is
