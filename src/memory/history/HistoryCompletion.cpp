@@ -201,16 +201,21 @@ bool SpreadDeducedIntervals(int oldLastDay, int newLastDay, int count, int &inte
         interval = 4 * days;
     if (count < 1)
         return true;
+    // The repetitions lie first, first x factor, ... days after the old last
+    // one, the last of them on the new last day; each at least a day after
+    // the one before.
     double factor = 1, first = 0;
     ComputeIntervalFactor(days, count, factor, first);
-    int64_t current = int64_t(first), sum = current;
+    int64_t previous = 0, at = int64_t(first);
+    double exact = first;
     for (int i = 2; i <= count; ++i) {
-        current = std::max(int64_t(double(current) * factor), current + 1);
-        sum += current;
+        exact *= factor;
+        previous = at;
+        at = std::max(int64_t(exact + 1e-9), at + 1);
     }
-    if (sum > days)
+    if (at > days)
         return false;
-    interval = int(current);
+    interval = int(at - previous);
     return true;
 }
 

@@ -18,12 +18,12 @@ void CompleteGapsInRepetitionHistory(TRepHistory &history, bool isNonItem);
 // span in count - 1 steps (at least 1).
 void ComputeIntervalFactor(double span, int count, double &factor, double &firstInterval);
 // The intervals of count repetitions added between an element's old and new
-// last repetition days: they grow by the factor of ComputeIntervalFactor (each
-// at least a day longer than the one before) and must fit between the days.
-// interval comes in as the interval known for the record being built (cut to
-// 4 x the days between) and goes out as the interval that ends at the new
-// last repetition. False when they do not fit (or the new day lies before the
-// old one, reported).
+// last repetition days: they lie first, first x factor, ... days after the old
+// day (ComputeIntervalFactor over the days between; each at least a day after
+// the one before) and must end by the new day. interval comes in as the
+// interval known for the record being built (cut to 4 x the days between) and
+// goes out as the interval that ends at the last of them. False when they do
+// not fit, or, reported, when the new day lies before the old one.
 bool SpreadDeducedIntervals(int oldLastDay, int newLastDay, int count, int &interval);
 
 // Asks whether to delete the element's last repetition record; on Yes removes
