@@ -202,8 +202,9 @@ TEST_F(HistoryCheck, InsertingByDateKeepsOrderAndRefusesTheSameMoment)
         TDateTime date;
         int position;
     } cases[] = {
-        {history[0].RepDate - 10 * second, 1}, {history[0].RepDate - 5 * second, 1}, {history[0].RepDate + 4 * second, 0},
-        {history[1].RepDate - 4 * second, 0},  {history[1].RepDate - 6 * second, 2}, {history[1].RepDate + 6 * second, 3},
+        {history[0].RepDate - 10 * second, 1}, {history[0].RepDate - 5 * second, 1},
+        {history[0].RepDate + 4 * second, 0},  {history[1].RepDate - 4 * second, 0},
+        {history[1].RepDate - 6 * second, 2},  {history[1].RepDate + 6 * second, 3},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FindRepetitionInsertPosition(history, c.date), c.position) << c.position;

@@ -41,7 +41,9 @@ TEST_F(HistoryCompletion, HolesGetGuessedRecordsBetweenTheRealOnes)
         TRepHistory history;
         QStringList counts;
     } cases[] = {
-        {"two repetitions missing", {At(e, 10, 1, 0, 8, 0), At(e, 60, 4, 0, 4, 20)}, {"1/0/8", "2/0/3*", "3/0/3*", "4/0/4"}},
+        {"two repetitions missing",
+         {At(e, 10, 1, 0, 8, 0), At(e, 60, 4, 0, 4, 20)},
+         {"1/0/8", "2/0/3*", "3/0/3*", "4/0/4"}},
         {"a lapse missing",
          {At(e, 10, 5, 0, 4, 20), At(e, 60, 1, 2, 1, 0)},
          {"1/0/8*", "2/0/3*", "3/0/3*", "4/0/3*", "5/0/4", "1/1/2*", "1/2/1"}},

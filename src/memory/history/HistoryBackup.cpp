@@ -41,21 +41,6 @@ QString description(int element)
     return HistoryElementDescription(element);
 }
 
-// A number with up to decimals decimals, no trailing zeros, "." as separator.
-QString decimals(double value, int places)
-{
-    QString s = QString::number(value, 'f', places);
-    if (s.contains(u'.')) {
-        while (s.endsWith(u'0'))
-            s.chop(1);
-        if (s.endsWith(u'.'))
-            s.chop(1);
-    }
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    return s;
-}
-
 QDate calendarDate(TDateTime value)
 {
     return DateBase.addDays(qint64(std::floor(value)));
@@ -74,7 +59,7 @@ int queueSize()
 
 bool failing(int grade)
 {
-    return grade >= 0 && grade <= 2;
+    return GradeProperties(grade) & gpFailed;
 }
 
 double readNumber(const QString &text, bool &ok)
@@ -135,15 +120,16 @@ QString RepetitionRecordToText(const TRepHistRecord &record)
         s += QStringLiteral(" Date=") + twoDigits(day.day()) + u'.' + twoDigits(day.month()) + u'.'
              + QString::number(day.year());
         if (known)
-            s += QStringLiteral(" Hour=") + decimals(record.TheHour, 3);
+            s += QStringLiteral(" Hour=") + FormatFloat(QStringLiteral("0.###"), record.TheHour);
         s += QStringLiteral(" Int=") + QString::number(record.LastInterval) + QStringLiteral(" Grade=")
              + QString::number(record.Grade);
         if (record.PriorityPos >= 0)
-            s += QStringLiteral(" Priority=") + decimals(PositionPriority(record.PriorityPos, queueSize()), 4);
+            s += QStringLiteral(" Priority=")
+                 + FormatFloat(QStringLiteral("0.####"), PositionPriority(record.PriorityPos, queueSize()));
         if (record.Postpones != 0)
             s += QStringLiteral(" Postpones=") + QString::number(record.Postpones);
         if (record.Difficulty >= 0)
-            s += QStringLiteral(" Difficulty=") + decimals(record.Difficulty / 10000.0, 3);
+            s += QStringLiteral(" Difficulty=") + FormatFloat(QStringLiteral("0.###"), record.Difficulty / 10000.0);
         if (record.ExpFI > 0)
             s += QStringLiteral(" expFI=") + QString::number(record.ExpFI);
         return s;
@@ -161,7 +147,7 @@ QString RepetitionRecordToCSV(const TRepHistRecord &record)
                     + QString::number(day.year()) + u'-' + twoDigits(day.month()) + u'-' + twoDigits(day.day())
                     + u'"' + u',';
         if (record.TheHour < 200)
-            s += decimals(record.TheHour, 2);
+            s += FormatFloat(QStringLiteral("0.##"), record.TheHour);
         s += u',';
         if (record.Grade >= 0 && record.Grade <= 5)
             s += QString::number(record.Grade);
@@ -578,7 +564,8 @@ bool ImportRepetitionHistoryFrom(const QString &fileName)
         readHeaderLine(file);
         box = std::make_unique<TProgressBox>();
         ProgressBox = box.get();
-        box->Show(writes ? QStringLiteral("Importing repetition history") : QStringLiteral("Verifying repetition history"),
+        box->Show(writes ? QStringLiteral("Importing repetition history")
+                         : QStringLiteral("Verifying repetition history"),
                   file.size());
         {
             // Both flags are cleared on every path out, an exception included.

@@ -36,7 +36,7 @@ int64_t recordDay(const TRepHistRecord &r)
 
 bool failing(int grade)
 {
-    return grade >= 0 && grade <= 2;
+    return GradeProperties(grade) & gpFailed;
 }
 
 bool firstRepetition(const TRepHistRecord &r)

@@ -27,7 +27,7 @@ constexpr double GuessGrowth = 2;
 
 bool failing(int grade)
 {
-    return grade >= 0 && grade <= 2;
+    return GradeProperties(grade) & gpFailed;
 }
 
 TRepHistRecord guess(int elNo, int repetitions, int lapses, int grade)
@@ -168,7 +168,8 @@ void CompleteGapsInRepetitionHistory(TRepHistory &history, bool isNonItem)
                 continue;
             const int interval = std::max(0, GetIntervalFromHistory(history, pos - 1, pos));
             if (interval != 0) {
-                ErrorMsg(QStringLiteral("Interval mismatch") + Indent + QStringLiteral("Reported: %1").arg(r.LastInterval)
+                ErrorMsg(QStringLiteral("Interval mismatch") + Indent
+                         + QStringLiteral("Reported: %1").arg(r.LastInterval)
                          + Indent + QStringLiteral("Computed: %1").arg(interval) + Indent
                          + HistoryElementDescription(r.ElNo));
                 r.LastInterval = RecordFieldValue<uint16_t>(interval, "Interval");

@@ -2,6 +2,7 @@
 
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
+#include "core/text/NumberDateFormat.h"
 #include "core/Services.h"
 #include "core/dialogs/InputDialogs.h"
 #include "database/Database.h"
@@ -45,22 +46,9 @@ constexpr TColumn Columns[] = {{"No", 55},        {"Rep", 60},         {"Date", 
                                {"S", 65},         {"R est. vs. R", 130}, {"Dev", 70}, {"Postp.", 60}};
 constexpr int ColumnCount = int(std::size(Columns));
 
-// A number with up to places decimals and no trailing zeros.
-QString decimals(double value, int places)
-{
-    QString s = QString::number(value, 'f', places);
-    if (s.contains(u'.')) {
-        while (s.endsWith(u'0'))
-            s.chop(1);
-        if (s.endsWith(u'.'))
-            s.chop(1);
-    }
-    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
-}
-
 QString percent(double fraction)
 {
-    return decimals(fraction * 100, 1) + u'%';
+    return FormatFloat(QStringLiteral("0.#"), fraction * 100) + u'%';
 }
 
 int queueSize(TDatabase &db)
@@ -106,7 +94,8 @@ TRepHistoryForm::TRepHistoryForm(QWidget *owner) : QWidget(owner, Qt::Window)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    const auto item = [this](const char *name, const QString &caption, const QString &hint, void (TRepHistoryForm::*handler)()) {
+    using THandler = void (TRepHistoryForm::*)();
+    const auto item = [this](const char *name, const QString &caption, const QString &hint, THandler handler) {
         QAction *a = PopupMenu1->addAction(caption);
         a->setObjectName(QLatin1String(name));
         a->setStatusTip(hint);
@@ -114,9 +103,10 @@ TRepHistoryForm::TRepHistoryForm(QWidget *owner) : QWidget(owner, Qt::Window)
         connect(a, &QAction::triggered, this, handler);
         return a;
     };
-    MIEditHistory = item("MIEditHistory", QStringLiteral("&Edit"),
-                         QStringLiteral("Edit repetition history (this may affect the algorithm and sleep optimization)"),
-                         &TRepHistoryForm::MIEditHistoryClick);
+    MIEditHistory = item(
+        "MIEditHistory", QStringLiteral("&Edit"),
+        QStringLiteral("Edit repetition history (this may affect the algorithm and sleep optimization)"),
+        &TRepHistoryForm::MIEditHistoryClick);
     MICopy = item("MICopy", QStringLiteral("&Copy"), QString(), &TRepHistoryForm::MICopyClick);
     MIDelete = item("MIDelete", QStringLiteral("&Delete"), QStringLiteral("Delete repetition history"),
                     &TRepHistoryForm::MIDeleteClick);
@@ -284,7 +274,8 @@ void TRepHistoryForm::UpdateRepetitionRow(int &Row, const TRepHistRecord &Record
     try {
         TDatabase &db = HistoryCollection();
         if (LastReps >= 0
-            && (LastLaps < Record.Lapses || IsRepetitionRestart(Record.Repetitions, Record.Lapses, LastReps, 0, LastLaps))) {
+            && (LastLaps < Record.Lapses
+                || IsRepetitionRestart(Record.Repetitions, Record.Lapses, LastReps, 0, LastLaps))) {
             ensureRow(Row);
             StringGrid1->SetCell(2, Row, QStringLiteral("Reset"));
             ++Row;
@@ -294,20 +285,23 @@ void TRepHistoryForm::UpdateRepetitionRow(int &Row, const TRepHistRecord &Record
         set(0, Record.RecType == repGuess ? QStringLiteral("*") : QString());
         set(1, QString::number(Record.Repetitions));
         set(2, Record.RepDate >= 1 ? db.RepDateStr(Record.TheHour, Record.RepDate) : QStringLiteral("-"));
-        set(3, future ? QStringLiteral("Future") : Record.TheHour < 200 ? decimals(Record.TheHour, 2) : QStringLiteral("-"));
+        set(3, future                    ? QStringLiteral("Future")
+               : Record.TheHour < 200 ? FormatFloat(QStringLiteral("0.##"), Record.TheHour)
+                                      : QStringLiteral("-"));
         set(4, GradeToText(Record.Grade));
         StringGrid1->SetObject(4, Row, Record.Grade);
         set(5, QString::number(Record.LastInterval));
         if (Record.PriorityPos >= 0) {
             const double priority = PositionPriority(Record.PriorityPos, queueSize(db));
-            set(6, decimals(priority, 2) + u'%');
+            set(6, FormatFloat(QStringLiteral("0.##"), priority) + u'%');
             StringGrid1->SetObject(6, Row, int32_t(std::lround(priority * 10000)));
         } else {
             set(6, QStringLiteral("-"));
         }
-        set(7, Record.Difficulty >= 0 ? decimals(Record.Difficulty / 10000.0, 3) : QStringLiteral("-"));
+        set(7, Record.Difficulty >= 0 ? FormatFloat(QStringLiteral("0.###"), Record.Difficulty / 10000.0)
+                                      : QStringLiteral("-"));
         if (hasState) {
-            set(8, State.S > 0 ? decimals(State.S, 1) : QString());
+            set(8, State.S > 0 ? FormatFloat(QStringLiteral("0.#"), State.S) : QString());
             QString r;
             if (State.R >= 0) {
                 const QString mark = Record.RecType == repGuess || future ? QStringLiteral("Est. ") : QString();
@@ -319,7 +313,7 @@ void TRepHistoryForm::UpdateRepetitionRow(int &Row, const TRepHistRecord &Record
                     r = mark + percent(State.R);
             }
             set(9, r);
-            set(10, State.RepMetric >= 0 ? decimals(State.RepMetric, 2) : QString());
+            set(10, State.RepMetric >= 0 ? FormatFloat(QStringLiteral("0.##"), State.RepMetric) : QString());
         }
         set(11, QString::number(Record.Postpones));
         LastReps = Record.Repetitions;
