@@ -19,6 +19,10 @@ public:
     // Shows the memory status of one element (its retrievability and
     // stability over time) and repaints its chart.
     virtual void ShowMemoryStatus(int element) {}
+    // Called by the long passes over the items with the running item number
+    // (from 1): repaints the memory matrices window, when it is open, on
+    // items 1, 11, 21 and so on.
+    virtual void RefreshMatrixView(int position) {}
 };
 
 // The one access point. An installed implementation must live while it is
