@@ -20,25 +20,14 @@ protected:
         HistoryFixture::SetUp();
         SetClock(2021, 6, 1, 10);
     }
-    // An item memorized with these records (day, hour 10, interval since the
-    // one before), appended to the history file by the program's own append.
+    // An item memorized with daily records on these days (grade 4 but the
+    // first).
     int Item(const QList<int> &days)
     {
-        const int e = NewElement(etItem, esMemorized, int(days.size()), 0, 10, days.last());
-        int head = 0;
-        TRepHistRecord last;
-        for (int i = 0; i < days.size(); ++i) {
-            last = Repetition(e, days[i], i + 1, 0, i == 0 ? 8 : 4);
-            last.LastInterval = uint16_t(i == 0 ? 0 : days[i] - days[i - 1]);
-            last.Next = head;
-            AppendRepetitionRecord(last, head);
-        }
-        TItemInfo info = Record(e);
-        info.RepHistPtr = head;
-        info.LastRepDate = last.RepDate;
-        Db->SetItemInfo(e, info);
-        Db->ScheduleRepetition(e, days.last() + 10);
-        return e;
+        QList<std::array<int, 4>> records;
+        for (int i = 0; i < days.size(); ++i)
+            records.append({days[i], i + 1, 0, i == 0 ? 8 : 4});
+        return WithHistory(etItem, esMemorized, records);
     }
     QString BackupPath() const { return CollectionFolder() + QStringLiteral("/backup.txt"); }
     QStringList BackupLines() const

@@ -10,13 +10,6 @@ namespace {
 
 class HistoryCheck : public HistoryFixture {
 protected:
-    // A record with a known interval (day, hour 10).
-    TRepHistRecord At(int element, int day, int repetitions, int lapses, int grade, int interval)
-    {
-        TRepHistRecord r = Repetition(element, day, repetitions, lapses, grade);
-        r.LastInterval = uint16_t(interval);
-        return r;
-    }
     QList<int> Days(const TRepHistory &history)
     {
         QList<int> days;

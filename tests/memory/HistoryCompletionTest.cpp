@@ -11,12 +11,6 @@ namespace {
 
 class HistoryCompletion : public HistoryFixture {
 protected:
-    TRepHistRecord At(int element, int day, int repetitions, int lapses, int grade, int interval)
-    {
-        TRepHistRecord r = Repetition(element, day, repetitions, lapses, grade);
-        r.LastInterval = uint16_t(interval);
-        return r;
-    }
     // Repetition/lapse/grade of each record, "*" for a guess.
     static QStringList Counts(const TRepHistory &history)
     {

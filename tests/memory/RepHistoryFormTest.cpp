@@ -27,30 +27,6 @@ protected:
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    // An element with these records (days, counts, grades), hour 10, the
-    // element record agreeing with the last.
-    int WithHistory(TElementType type, TElementStatus status, const QList<std::array<int, 4>> &records)
-    {
-        const auto &last = records.last();
-        const int e = NewElement(type, status, last[1], last[2], 10, last[0]);
-        int head = 0;
-        int previousDay = 0;
-        TRepHistRecord r;
-        for (const auto &[day, repetitions, lapses, grade] : records) {
-            r = Repetition(e, day, repetitions, lapses, grade);
-            r.LastInterval = uint16_t(previousDay == 0 ? 0 : day - previousDay);
-            previousDay = day;
-            r.Next = head;
-            AppendRepetitionRecord(r, head);
-        }
-        TItemInfo info = Record(e);
-        info.RepHistPtr = head;
-        info.LastRepDate = r.RepDate;
-        Db->SetItemInfo(e, info);
-        if (status == esMemorized)
-            Db->ScheduleRepetition(e, last[0] + 10);
-        return e;
-    }
     TRepHistoryForm &Show(int element)
     {
         Doubles.ElementWindow.Element = element;
