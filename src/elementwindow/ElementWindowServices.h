@@ -48,6 +48,8 @@ public:
     // for the interval); with correctPriority its priority follows the change
     // of interval.
     virtual void JumpIntervalExt(int interval, bool correctPriority) {}
+    // The reset-history command on the displayed element (it asks first).
+    virtual void MIResetRepHistClick() {}
 };
 
 // The one access point. An installed implementation must live while it is

@@ -179,7 +179,7 @@ void replayElement(int element, TRepHistory &history, TDSRArray &states, const i
         THistoryFileScope historyFile;
         TMemoryServices &services = MemoryServices();
         services.GetRepetitionHistory(element, history);
-        services.CompleteRepetitionHistory(history, false);
+        services.CompleteGapsInRepetitionHistory(history, record.EType != etItem);
         if (day)
             TrimRepetitionHistory(history, db.DayNoToDate(*day));
         if (record.EType == etItem && record.EStatus == esMemorized)

@@ -5,6 +5,8 @@
 #include "memory/HistoryQuestions.h"
 #include "memory/RepetitionHistoryFile.h"
 #include "memory/Retention.h"
+#include "memory/history/HistoryCheck.h"
+#include "memory/history/HistoryCompletion.h"
 
 namespace {
 constinit TServiceSlot<TMemoryServices> Slot;
@@ -49,11 +51,14 @@ bool TMemoryServices::GetRepetitionHistory(int element, TRepHistory &history)
     return ::GetRepetitionHistory(element, history);
 }
 
+void TMemoryServices::CompleteGapsInRepetitionHistory(TRepHistory &records, bool isNonItem)
+{
+    ::CompleteGapsInRepetitionHistory(records, isNonItem);
+}
+
 void TMemoryServices::RepairElementRepetitionHistory(int element, TRepHistory &records, int &pointer)
 {
-    records.clear();
-    if (TDatabase *db = Database(); db && db->Opened())
-        records = ReadRepetitionChain(db->GetInfoPath() + QStringLiteral("/RepetitionHistory.dat"), element, pointer);
+    ::RepairElementRepetitionHistory(element, records, pointer);
 }
 
 void TMemoryServices::DeleteElementRepetitionHistory(int element, int &pointer)

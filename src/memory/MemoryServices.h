@@ -47,11 +47,12 @@ public:
     // The element's records, oldest first, checked in memory; true when the
     // check changed them.
     virtual bool GetRepetitionHistory(int element, TRepHistory &history);
-    // Fills the gaps of a history (for now it passes the history through).
-    virtual void CompleteRepetitionHistory(TRepHistory &records, bool save) {}
-    // The element's chain read back from the pointer, oldest first; the least
-    // check: the walk stops at a record of another element, a record number
-    // outside the file or a loop (see ReadRepetitionChain).
+    // Fills the holes of a history with guessed records and its missing
+    // intervals from the dates (HistoryCompletion.h).
+    virtual void CompleteGapsInRepetitionHistory(TRepHistory &records, bool isNonItem);
+    // The collection repair's step for one element: its history collected
+    // and checked; during a repair a corrected history comes back for the
+    // repair to write (HistoryCheck.h).
     virtual void RepairElementRepetitionHistory(int element, TRepHistory &records, int &pointer);
     virtual void DeleteElementRepetitionHistory(int element, int &pointer);
     // The collection reset: copies the history into recover/ and erases it.

@@ -1,15 +1,12 @@
 #include "memory/RepetitionHistory.h"
 
 #include "core/numeric/Real48.h"
-#include "core/files/Files.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "memory/MemoryModel.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 
-#include <QFile>
-#include <QSet>
 #include <cmath>
 
 void TRepHistRecord::Read(const QByteArray &bytes)
@@ -236,28 +233,4 @@ void TrimRepetitionHistory(TRepHistory &history, TDateTime date)
 bool IsRepetitionRestart(int prevRepetitions, int prevLapses, int repetitions, int grade, int lapses)
 {
     return repetitions <= 1 && lapses == 0 && prevRepetitions > 0;
-}
-
-TRepHistory ReadRepetitionChain(const QString &file, int element, int pointer)
-{
-    TRepHistory chain;
-    QFile f(ResolvePathCase(file));
-    if (pointer <= 0 || !f.exists())
-        return chain;
-    if (!f.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open ") + file);
-    const int64_t count = f.size() / TRepHistRecord::Size;
-    QSet<int> visited;
-    for (int at = pointer; at >= 1 && at <= count && !visited.contains(at);) {
-        visited.insert(at);
-        if (!f.seek(int64_t(at - 1) * TRepHistRecord::Size))
-            break;
-        TRepHistRecord record;
-        record.Read(f.read(TRepHistRecord::Size));
-        if (record.ElNo != element)
-            break;
-        chain.prepend(record);
-        at = record.Next;
-    }
-    return chain;
 }

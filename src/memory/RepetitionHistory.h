@@ -49,13 +49,6 @@ T RecordFieldValue(int64_t value, const char *field)
     return T(value);
 }
 
-// The chain of element's records in the history file, read back from the
-// 1-based record number pointer through Next, oldest first. The walk stops at
-// 0, at a record number outside the file, at a record of another element and
-// at a record it has visited already. Throws EFOpenError when the file exists
-// but cannot be read; a missing file gives no records.
-TRepHistory ReadRepetitionChain(const QString &file, int element, int pointer);
-
 // The kinds of a grade code (GradeProperties), one bit each; the rest of the
 // memory model tests codes only through them.
 enum : unsigned {

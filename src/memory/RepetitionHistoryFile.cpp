@@ -504,15 +504,3 @@ bool RegisterRepetitionWithTimeline(const TRepHistRecord &record)
         return false;
     }
 }
-
-// ---- Checks ----
-
-bool CheckRepetitionHistory(TRepHistory &history, int elNo, TItemInfo &itemInfo)
-{
-    return false;
-}
-
-int CompareHistoryWithElementInfo(int elNo, TItemInfo &itemInfo, TRepHistory &history)
-{
-    return 0;
-}

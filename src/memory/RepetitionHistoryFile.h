@@ -9,6 +9,7 @@
 // caller's close closes it (TRepHistoryFileScope does both). Every operation
 // here reports its own failures and returns what it has.
 #include "memory/RepetitionHistory.h"
+#include "memory/history/HistoryCheck.h"
 
 #include <cstdint>
 
@@ -120,10 +121,3 @@ void InsertLastDeducedRecord(TRepHistory &history, int elNo, const TItemInfo &it
 // Marks the moment of a record with a known hour (not above 200) as learning
 // time in the activity timeline; true when it was newly registered.
 bool RegisterRepetitionWithTimeline(const TRepHistRecord &record);
-
-// The checks that run on every history read or saved. For now they pass the
-// history through: the check reports no change and the comparison with the
-// element record reports agreement (0; 1 is an error, 3 the element record's
-// data win, 4 the history's).
-bool CheckRepetitionHistory(TRepHistory &history, int elNo, TItemInfo &itemInfo);
-int CompareHistoryWithElementInfo(int elNo, TItemInfo &itemInfo, TRepHistory &history);

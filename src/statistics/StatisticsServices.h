@@ -16,6 +16,9 @@ public:
     virtual void SetCaption(const QString &caption) {}
     // True while the workload window exists.
     virtual bool WorkloadExists() const { return false; }
+    // Shows the memory status of one element (its retrievability and
+    // stability over time) and repaints its chart.
+    virtual void ShowMemoryStatus(int element) {}
 
     // ---- The matrix window (the 4-D graphs of the memory matrices) ----
     // Whether it exists; without it nothing below has an effect.

@@ -489,8 +489,12 @@ TEST_F(CollectionRepair, ACollectionDamagedInManyWaysIsRepairedToAConsistentOne)
     topic.TitlePtr = title;
     WriteRecord(*Db, sound.Topic, topic);
     // History: the due item's chain behind a record nobody reaches.
-    WriteHistory({HistoryRecord(77, EncodeDate(2021, 3, 2), 0), HistoryRecord(sound.Due, EncodeDate(2021, 3, 10), 0)});
+    // Its one record is its last repetition, as its element record tells it.
     TItemInfo due = ReadRecord(*Db, sound.Due);
+    TRepHistRecord last = HistoryRecord(sound.Due, Db->DayNoToDate(due.LastRepetition), 0);
+    last.Repetitions = due.Repetitions;
+    last.Lapses = due.Lapses;
+    WriteHistory({HistoryRecord(77, EncodeDate(2021, 3, 2), 0), last});
     due.RepHistPtr = 2;
     WriteRecord(*Db, sound.Due, due);
 

@@ -156,20 +156,25 @@ TEST_F(NewInterval, ElementsWithoutAReplay)
     EXPECT_EQ(d.NewInterval, 1);
     EXPECT_EQ(d._ItemDifficulty, -1);
 
-    // A pending item being memorized and an item whose history does not start
-    // at its first repetition: the first forgetting curve's 3 days, R unknown.
+    // A pending item being memorized: the first forgetting curve's 3 days, R
+    // unknown.
     const int pending = Db->AddNewElement(-1, 1, dmOnNode, etItem);
+    d = Outcome(pending, 8);
+    EXPECT_EQ(d.OI17, 3);
+    EXPECT_EQ(d.NewInterval, 3);
+    EXPECT_EQ(d.ExpR, 0);
+    EXPECT_EQ(d.UsualR, -1);
+    EXPECT_EQ(d._ItemDifficulty, -1);
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join("\n").toStdString();
+
+    // An item whose history does not start at its first repetition: guessed
+    // records complete it, and it is replayed.
     const int incomplete = Memorized(20, 6, 3);
     Memory.Histories[incomplete] = {Record(incomplete, 3, 0, 20, 6, 4)};
-    for (int element : {pending, incomplete}) {
-        d = Outcome(element, element == pending ? 8 : 4);
-        EXPECT_EQ(d.OI17, 3) << element;
-        EXPECT_EQ(d.NewInterval, 3) << element;
-        EXPECT_EQ(d.ExpR, 0) << element;
-        EXPECT_EQ(d.UsualR, -1) << element;
-        EXPECT_EQ(d._ItemDifficulty, -1) << element;
-    }
-    EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join("\n").toStdString();
+    d = Outcome(incomplete, 4);
+    EXPECT_GT(d.OI17, 3);
+    EXPECT_GT(d.ExpR, 0);
+    EXPECT_GE(d._ItemDifficulty, 0);
 }
 
 TEST_F(NewInterval, RandomizedIntervals)

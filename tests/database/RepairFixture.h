@@ -24,11 +24,14 @@ inline QList<int32_t> MemberUsers(TRegistry &registry, int position)
     return list;
 }
 
-// A history record of a grade-4 repetition at that date (hour unknown).
+// A history record of a grade-4 repetition at that date (hour unknown),
+// counted as a first repetition, so that a chain of them reads as a clean
+// history of restarts.
 inline TRepHistRecord HistoryRecord(int element, TDateTime date, int next)
 {
     TRepHistRecord r;
     r.ElNo = element;
+    r.Repetitions = 1;
     r.RepDate = date;
     r.TheHour = 255;
     r.Grade = 4;

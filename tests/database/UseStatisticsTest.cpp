@@ -39,9 +39,9 @@ public:
         history = Histories.value(element);
         return !history.isEmpty();
     }
-    void CompleteRepetitionHistory(TRepHistory &records, bool save) override
+    void CompleteGapsInRepetitionHistory(TRepHistory &records, bool isNonItem) override
     {
-        EXPECT_FALSE(save);
+        EXPECT_FALSE(isNonItem);
         ++Completions;
     }
     void ComputeDSRHistory(const TRepHistory &records, TDSRArray &states) override

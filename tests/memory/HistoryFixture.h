@@ -11,6 +11,7 @@
 #include "support/HistoryBytes.h"
 
 #include <QFile>
+#include <array>
 
 class HistoryFixture : public CollectionFixture {
 protected:
@@ -62,6 +63,37 @@ protected:
         r.Grade = int8_t(grade);
         r.Next = next;
         return r;
+    }
+    // The same with the interval that ended the repetition.
+    TRepHistRecord At(int element, int day, int repetitions, int lapses, int grade, int interval)
+    {
+        TRepHistRecord r = Repetition(element, day, repetitions, lapses, grade);
+        r.LastInterval = uint16_t(interval);
+        return r;
+    }
+    // An element with these records ({day, repetitions, lapses, grade}, hour
+    // 10, intervals from the days) appended by the program's own append, its
+    // element record agreeing with the last; memorized, it is scheduled.
+    int WithHistory(TElementType type, TElementStatus status, const QList<std::array<int, 4>> &records)
+    {
+        const auto &last = records.last();
+        const int e = NewElement(type, status, last[1], last[2], 10, last[0]);
+        int head = 0;
+        int previousDay = 0;
+        TRepHistRecord r;
+        for (const auto &[day, repetitions, lapses, grade] : records) {
+            r = At(e, day, repetitions, lapses, grade, previousDay == 0 ? 0 : day - previousDay);
+            previousDay = day;
+            r.Next = head;
+            AppendRepetitionRecord(r, head);
+        }
+        TItemInfo info = Record(e);
+        info.RepHistPtr = head;
+        info.LastRepDate = r.RepDate;
+        Db->SetItemInfo(e, info);
+        if (status == esMemorized)
+            Db->ScheduleRepetition(e, last[0] + 10);
+        return e;
     }
     // The history file made of these records.
     void WriteHistory(const QList<TRepHistRecord> &records)

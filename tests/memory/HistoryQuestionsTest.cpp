@@ -57,6 +57,7 @@ TEST_F(HistoryQuestions, FirstAndLastRepetition)
     const int e = NewElement(etTopic, esPending);
     TRepHistRecord last = Repetition(e, 9, 2, 0, 10, 1);
     last.TheHour = 255;
+    last.LastInterval = 5;
     WriteHistory({Repetition(e, 4, 1, 0, 10), last});
     TMemoryServices &memory = MemoryServices();
 

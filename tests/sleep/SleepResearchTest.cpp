@@ -378,7 +378,8 @@ TEST_F(SleepResearchTest, SleepRecallCellsAndASecondPassDoublingTheCounts)
     Sleep(D + 7, 2 + 50.0 / 60, D + 7, 3 + 10.0 / 60); // 20 minutes: the day's waking, no episode
     const int a = NewElement(etItem, esMemorized);
     const int b = NewElement(etItem, esMemorized);
-    AddHistory(a, {Rep(a, T(D + 2, 10), 4), Rep(a, T(D + 3, 10), 2), Rep(a, T(D + 4, 10), 4, 1, 0)});
+    // a: a repetition, a lapse, then learning from the start again.
+    AddHistory(a, {Rep(a, T(D + 2, 10), 4), Rep(a, T(D + 3, 10), 2, 1, 1), Rep(a, T(D + 4, 10), 4, 1, 0)});
     AddHistory(b, {Rep(b, T(D + 7, 13 + 10.0 / 60), 3), Rep(b, T(D + 4, 10), 4)});
     TMemoryModel &model = MemoryModel();
     ComputeSleepRecallMatrix();

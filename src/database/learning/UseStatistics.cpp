@@ -247,7 +247,7 @@ void TDatabase::ExportItemMemoryData(QIODevice &File, int ElementNo)
         memory.GetRepetitionHistory(ElementNo, history);
         if (history.isEmpty() || history.first().Repetitions != 1)
             return;
-        memory.CompleteRepetitionHistory(history, false);
+        memory.CompleteGapsInRepetitionHistory(history, false);
         TDSRArray states;
         memory.ComputeDSRHistory(history, states);
         QString description = ElementDescription(ElementNo);

@@ -1,0 +1,53 @@
+#pragma once
+// The string grid of the program's windows: a table of cells, each holding a
+// text, a kept 32-bit value and a background colour, with fixed rows at the
+// top and fixed columns at the left that show in the button colour and do not
+// scroll away. Columns and rows are counted from 0, the column first (as in
+// Cells[Col, Row]).
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QTableView>
+#include <QVector>
+#include <cstdint>
+
+class TStringGridModel;
+
+class TStringGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TStringGrid(QWidget *parent = nullptr);
+
+    int ColCount() const;
+    int RowCount() const;
+    // Cells added are empty; cells removed are lost.
+    void SetColCount(int count);
+    void SetRowCount(int count);
+    int FixedCols() const { return FFixedCols; }
+    int FixedRows() const { return FFixedRows; }
+    void SetFixedCols(int count);
+    void SetFixedRows(int count);
+
+    QString Cell(int col, int row) const;
+    void SetCell(int col, int row, const QString &text);
+    int32_t Object(int col, int row) const;
+    void SetObject(int col, int row, int32_t value);
+    // An invalid colour: the grid's own (the button colour in fixed cells).
+    QColor CellColor(int col, int row) const;
+    void SetCellColor(int col, int row, const QColor &color);
+    // Empties every cell.
+    void Clear();
+
+    int ColWidth(int col) const { return columnWidth(col); }
+    void SetColWidth(int col, int width) { setColumnWidth(col, width); }
+    // One height for every row.
+    void SetDefaultRowHeight(int height);
+    // The width and height of all columns and rows with their grid lines.
+    int FullWidth() const;
+    int FullHeight() const;
+    // The cells as text: each cell followed by sep, each row by rowEnd.
+    QString AllText(const QString &sep, const QString &rowEnd) const;
+
+private:
+    TStringGridModel *FModel;
+    int FFixedCols = 0, FFixedRows = 0;
+};
