@@ -90,7 +90,17 @@ int TRegistry::ImportSlot(const QString &FileName, bool copy)
     TFilespace *space = FileSpace();
     if (!space)
         throw EFOpenError(QStringLiteral("No file space"));
-    return copy ? space->CopyToNewFileSpaceSlot(FileName) : space->AllocateFileSpaceSlot(true, true);
+    if (!copy)
+        return space->AllocateFileSpaceSlot(true, true);
+    // A text file becomes a page only in the text registry; elsewhere a page
+    // in a slot would hide the member's file, so it keeps its extension.
+    if (TheType != rtText && UpperCase(ExtractExtNoDot(FileName)) == QLatin1String("TXT")) {
+        const int slot = space->AllocateFileSpaceSlot(true, true);
+        if (slot <= 0 || !CopyFileChecked(FileName, space->GetFileSpaceFile(slot, QStringLiteral("txt"), faPrimaryCreate)))
+            return 0;
+        return slot;
+    }
+    return space->CopyToNewFileSpaceSlot(FileName);
 }
 
 int TRegistry::AddFile(const QString &FileName, const QString &DefaultName, int ElementNo, bool copy)

@@ -232,7 +232,7 @@ TBinaryRegistry::TBinaryRegistry(TDatabase *owner) : TRegistry(rtBinary, QString
 void TBinaryRegistry::MarkSafe(int &Posit, bool Safe)
 {
     int at = Posit;
-    if (at <= 0 || !CheckPosition(at) || at == 0)
+    if (at <= 0 || CheckPosition(at))
         return;
     bool shut = false;
     OpenRegistryFiles(shut);
@@ -245,7 +245,7 @@ void TBinaryRegistry::MarkSafe(int &Posit, bool Safe)
 bool TBinaryRegistry::IsSafe(int &Posit)
 {
     int at = Posit;
-    if (at <= 0 || !CheckPosition(at) || at == 0)
+    if (at <= 0 || CheckPosition(at))
         return false;
     bool shut = false;
     OpenRegistryFiles(shut);
@@ -257,7 +257,7 @@ bool TBinaryRegistry::IsSafe(int &Posit)
 void TBinaryRegistry::ExecuteBinaryFile(int &Posit)
 {
     int at = Posit;
-    if (at <= 0 || !CheckPosition(at) || at == 0)
+    if (at <= 0 || CheckPosition(at))
         return;
     TFileStatus status = fsNone;
     int member = Posit;
@@ -304,7 +304,8 @@ bool TLinkRegistry::DeleteMember(int position, bool confirm)
                 db->SetLinkNo(element, 0);
             db->RemoveLinkLinks(position);
         }
-        return TRegistry::DeleteMember(position, confirm);
+        // The member may have gone with its last user already.
+        return TRegistry::DeleteMember(position, confirm) || IsDeleted(position);
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Cannot delete ") + MemberStr(position), &e);
         return false;
