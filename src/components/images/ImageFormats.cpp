@@ -117,13 +117,14 @@ bool ReadPictureFile(const QString &FileName, int Format, QImage &Picture, QStri
         return MagickReadPicture(FileName, Picture, error);
     if (Format != ifPNG)
         return readWithQt(FileName, Format, Picture, error);
-    if (readWithQt(FileName, Format, Picture, error))
-        return true;
-    // A PNG whose data blocks are damaged: what the tolerant decoder still
-    // gets out of it is kept as a bitmap under the file's name.
-    QString partialError;
     QImage partial;
-    if (!MagickReadPicture(FileName, partial, partialError) || partial.isNull()) {
+    if (readWithQt(FileName, Format, partial, error)) {
+        Picture = partial;
+        return true;
+    }
+    // A PNG whose data blocks are damaged: what the decoder got out of it
+    // before the damage is kept as a bitmap under the file's name.
+    if (partial.isNull()) {
         ErrorMsg(QStringLiteral("Cannot load PNG file") + CrLf + FileName + CrLf + error);
         return false;
     }
