@@ -151,7 +151,9 @@ TEST_F(MemberFiles, LinksNameFilesOutsideTheCollection)
     EXPECT_FALSE(Exists(SlotFile(slot, "lnk")));
     EXPECT_EQ(Read(film), "frames");
     EXPECT_TRUE(FreeList().contains(slot));
-    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+    // The only box was the one that offered to edit the member's name.
+    ASSERT_EQ(Messages.Shown(), 1) << Messages.Last().toStdString();
+    EXPECT_TRUE(Messages.Texts[0].contains(QStringLiteral("Unique name:")));
     CheckInvariants();
 }
 
