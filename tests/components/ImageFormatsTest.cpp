@@ -240,3 +240,31 @@ TEST(ImagePictureNames, ThumbnailSizesAndWebNames)
     EXPECT_TRUE(IsImageURL(QStringLiteral("http://example.org/a/picture.JPEG")));
     EXPECT_FALSE(IsImageURL(QStringLiteral("http://example.org/a/page.html")));
 }
+
+TEST_F(ImageFormats, AnImageMemberIsCompressedInPlace)
+{
+    TRegistry &images = *Db->ImageRegistry;
+    Db->Filespace->AllocatedSlots = std::max(Db->Filespace->AllocatedSlots, 6);
+    const int member = images.AddMemberSlotData(QStringLiteral("Noise"), 6, 0);
+    images.SetFormat(member, ifPNG);
+    int at = member;
+    TFileStatus status = fsNone;
+    const QString png = images.FileFromPosition(at, faPrimaryCreate, status);
+    QImage noise(QImage(Noise("noise.jpg", 300, 200)));
+    ASSERT_TRUE(noise.save(png, "PNG"));
+    TotalImageBytes = TotalCompressedBytes = 0;
+    TImage image;
+    CompressImageMember(&image, &images, member, 20, false);
+    at = member;
+    EXPECT_EQ(images.GetFormat(at), ifJPG);
+    at = member;
+    const QString jpg = images.FileFromPosition(at, faFirst, status);
+    EXPECT_TRUE(jpg.endsWith(QStringLiteral(".jpg")));
+    EXPECT_LE(Size(jpg), 20000);
+    EXPECT_FALSE(QFileInfo::exists(png));
+    EXPECT_GT(TotalImageBytes, TotalCompressedBytes);
+    EXPECT_EQ(TotalCompressedBytes, Size(jpg));
+    EXPECT_FALSE(QFileInfo::exists(Db->GetTempPath() + QStringLiteral("/Quorvalen-") + QString::number(member)
+                                   + QStringLiteral(".jpg")));
+    CheckInvariants();
+}

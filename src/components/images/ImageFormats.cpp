@@ -438,19 +438,19 @@ void CompressImageMember(TImage *Image, TRegistry *Images, int Posit, int MaxKB,
         const QString work = tempFolder() + QStringLiteral("/Quorvalen-") + QString::number(Posit)
                              + QStringLiteral(".jpg");
         for (;;) {
+            int at = Posit;
+            TFileStatus status = fsNone;
+            const int64_t oldSize = GetFileSize(Images->FileFromPosition(at, faFirst, status));
             if (MaxKB == 0) {
-                int at = Posit;
-                TFileStatus status = fsNone;
+                at = Posit;
                 MaxKB = AskMaximumImageSize(Images->FileFromPosition(at, faFirst, status));
                 if (MaxKB == 0)
                     return;
             }
             if (!ConvertImageMember(Image, Images, Posit, ifJPG, false))
                 return;
-            int at = Posit;
-            TFileStatus status = fsNone;
+            at = Posit;
             const QString file = Images->FileFromPosition(at, faFirst, status);
-            const int64_t oldSize = GetFileSize(file);
             int64_t maxBytes = int64_t(MaxKB) * 1000;
             int width = 0, height = 0;
             if (!CompressPicture(file, work, maxBytes, width, height))
