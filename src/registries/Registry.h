@@ -532,6 +532,11 @@ protected:
     int ImportPlainTextFile(const QString &FileName, bool copy);
     int ImportHTMFile(const QString &FileName, bool copy);
     int ImportEMLFile(const QString &FileName, const QString &DefaultName, bool copy);
+    // The page or message file as the member of that name (the file's path
+    // for an empty one) in that format: a member in the format already is
+    // returned as it is; another one of that name takes the file; else a new
+    // member. created: the file was taken in.
+    int ImportFormattedTextFile(const QString &FileName, QString name, uint8_t format, bool copy, bool &created);
     int ImportRTFFileMember(const QString &FileName);
     // Copies the "_files" folder of the page Source beside the member's page,
     // renaming the page's references to it.

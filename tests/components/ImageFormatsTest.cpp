@@ -43,6 +43,18 @@ protected:
         return Path(name);
     }
     static int64_t Size(const QString &file) { return QFileInfo(file).size(); }
+    // An image member on the slot, in the format; its file's path (not yet
+    // written).
+    QString MemberFile(int slot, uint8_t format, int &member)
+    {
+        TRegistry &images = *Db->ImageRegistry;
+        Db->Filespace->AllocatedSlots = std::max(Db->Filespace->AllocatedSlots, slot);
+        member = images.AddMemberSlotData(QStringLiteral("Member ") + QString::number(slot), slot, 0);
+        images.SetFormat(member, format);
+        int at = member;
+        TFileStatus status = fsNone;
+        return images.FileFromPosition(at, faPrimaryCreate, status);
+    }
     static QByteArray Bytes(const QString &file)
     {
         QFile f(file);
@@ -138,12 +150,8 @@ TEST_F(ImageFormats, ADamagedPNGIsRewrittenAsABitmap)
 TEST_F(ImageFormats, ImageMembersAreConvertedOnlyWhenAccepted)
 {
     TRegistry &images = *Db->ImageRegistry;
-    Db->Filespace->AllocatedSlots = std::max(Db->Filespace->AllocatedSlots, 5);
-    const int member = images.AddMemberSlotData(QStringLiteral("Member"), 5, 0);
-    images.SetFormat(member, ifJPG);
-    int where = member;
-    TFileStatus status = fsNone;
-    const QString stored = images.FileFromPosition(where, faPrimaryCreate, status);
+    int member = 0;
+    const QString stored = MemberFile(5, ifJPG, member);
     ASSERT_TRUE(QFile::copy(Save("member.jpg", "JPG"), stored)) << stored.toStdString();
     TImage image;
     LoadImageFile(&image, stored);
@@ -244,18 +252,15 @@ TEST(ImagePictureNames, ThumbnailSizesAndWebNames)
 TEST_F(ImageFormats, AnImageMemberIsCompressedInPlace)
 {
     TRegistry &images = *Db->ImageRegistry;
-    Db->Filespace->AllocatedSlots = std::max(Db->Filespace->AllocatedSlots, 6);
-    const int member = images.AddMemberSlotData(QStringLiteral("Noise"), 6, 0);
-    images.SetFormat(member, ifPNG);
-    int at = member;
-    TFileStatus status = fsNone;
-    const QString png = images.FileFromPosition(at, faPrimaryCreate, status);
+    int member = 0;
+    const QString png = MemberFile(6, ifPNG, member);
     QImage noise(QImage(Noise("noise.jpg", 300, 200)));
     ASSERT_TRUE(noise.save(png, "PNG"));
     TotalImageBytes = TotalCompressedBytes = 0;
     TImage image;
     CompressImageMember(&image, &images, member, 20, false);
-    at = member;
+    int at = member;
+    TFileStatus status = fsNone;
     EXPECT_EQ(images.GetFormat(at), ifJPG);
     at = member;
     const QString jpg = images.FileFromPosition(at, faFirst, status);

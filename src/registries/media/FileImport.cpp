@@ -169,27 +169,38 @@ int TRegistry::ImportPlainTextFile(const QString &FileName, bool copy)
     return AddMember(text);
 }
 
+int TRegistry::ImportFormattedTextFile(const QString &FileName, QString name, uint8_t format, bool copy,
+                                       bool &created)
+{
+    created = false;
+    CleanRegistryText(name);
+    if (name.isEmpty())
+        name = FileName;
+    int position = 0;
+    const bool exists = FindPosition(name, position);
+    if (exists && GetFormat(position) == format)
+        return position;
+    const int slot = ImportSlot(FileName, copy);
+    if (slot <= 0)
+        return 0;
+    if (exists)
+        SetSlot(position, slot);
+    else
+        position = AddMemberSlotData(name, slot, 0);
+    if (position != 0) {
+        SetFormat(position, format);
+        created = true;
+    }
+    return position;
+}
+
 int TRegistry::ImportHTMFile(const QString &FileName, bool copy)
 {
     try {
-        QString name = ReadHTMLFileAsText(FileName);
-        CleanRegistryText(name);
-        if (name.isEmpty())
-            name = FileName;
-        int position = 0;
-        const bool exists = FindPosition(name, position);
-        if (exists && GetFormat(position) == 2)
+        bool created = false;
+        const int position = ImportFormattedTextFile(FileName, ReadHTMLFileAsText(FileName), 2, copy, created);
+        if (!created)
             return position;
-        const int slot = ImportSlot(FileName, copy);
-        if (slot <= 0)
-            return 0;
-        if (exists)
-            SetSlot(position, slot);
-        else
-            position = AddMemberSlotData(name, slot, 0);
-        if (position == 0)
-            return 0;
-        SetFormat(position, 2);
         if (SettingsInForce.FilterHTML)
             if (auto *texts = dynamic_cast<TTextRegistry *>(this))
                 texts->FilterNewHTMLFile(position);
@@ -232,24 +243,8 @@ void TRegistry::IntegrateHTMLFolder(int Posit, const QString &Source)
 int TRegistry::ImportEMLFile(const QString &FileName, const QString &DefaultName, bool copy)
 {
     try {
-        QString name = DefaultName;
-        CleanRegistryText(name);
-        if (name.isEmpty())
-            name = FileName;
-        int position = 0;
-        const bool exists = FindPosition(name, position);
-        if (exists && GetFormat(position) == 4)
-            return position;
-        const int slot = ImportSlot(FileName, copy);
-        if (slot <= 0)
-            return 0;
-        if (exists)
-            SetSlot(position, slot);
-        else
-            position = AddMemberSlotData(name, slot, 0);
-        if (position != 0)
-            SetFormat(position, 4);
-        return position;
+        bool created = false;
+        return ImportFormattedTextFile(FileName, DefaultName, 4, copy, created);
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Cannot import EML file ") + CrLf + FileName, &e);
         return 0;

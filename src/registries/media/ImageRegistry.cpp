@@ -14,19 +14,6 @@
 
 namespace {
 
-// Sets a flag for the time of a scope.
-class TFlagScope {
-public:
-    TFlagScope(bool &flag, bool value) : FFlag(flag), FOld(flag) { flag = value; }
-    ~TFlagScope() { FFlag = FOld; }
-    TFlagScope(const TFlagScope &) = delete;
-    TFlagScope &operator=(const TFlagScope &) = delete;
-
-private:
-    bool &FFlag;
-    bool FOld;
-};
-
 // Cuts the first "<marker>...)" out of name; the text between, or empty with
 // found false.
 QString cutAddress(QString &name, const QString &marker, bool &found)
