@@ -12,6 +12,12 @@
 #include <cmath>
 #include <limits>
 
+QString &MatrixSubsetFile()
+{
+    static QString file;
+    return file;
+}
+
 namespace {
 
 void checkSlot(int value, int low, int high, const char *what)
