@@ -10,6 +10,8 @@
 #include "platform/ProgramFolder.h"
 #include "registries/ConceptRegistry.h"
 #include "registries/FontRegistry.h"
+#include "registries/media/ImageRegistry.h"
+#include "registries/media/MediaRegistries.h"
 #include "registries/references/ReferenceRegistry.h"
 #include "registries/Registry.h"
 #include "registries/RegistryTypes.h"
@@ -46,18 +48,18 @@ void TDatabase::CreateRegistries()
         CommentRegistry = new TTextRegistry(rtComment, QStringLiteral("comment"), this);
         FontRegistry = new TFontRegistry(this);
         ReferenceRegistry = new TReferenceRegistry(this);
-        OLERegistry = new TRegistry(rtOLE, QStringLiteral("ole"), this);
-        ImageRegistry = new TRegistry(rtImage, QStringLiteral("image"), this);
-        SoundRegistry = new TRegistry(rtSound, QStringLiteral("sound"), this);
-        VideoRegistry = new TRegistry(rtVideo, QStringLiteral("video"), this);
-        StyleRegistry = new TRegistry(rtStyle, QStringLiteral("style"), this);
-        ScriptRegistry = new TRegistry(rtScript, QStringLiteral("script"), this);
-        BinaryRegistry = new TRegistry(rtBinary, QStringLiteral("program"), this);
+        OLERegistry = new TOLERegistry(this);
+        ImageRegistry = new TImageRegistry(this);
+        SoundRegistry = new TSoundRegistry(this);
+        VideoRegistry = new TVideoRegistry(this);
+        StyleRegistry = new TStyleRegistry(this);
+        ScriptRegistry = new TScriptRegistry(this);
+        BinaryRegistry = new TBinaryRegistry(this);
         CreateTranslationRegistry();
         CreatePhoneticRegistries();
         TasklistRegistry = new TTasklistRegistry(this);
         ConceptRegistry = new TConceptRegistry(this);
-        LinkRegistry = new TRegistry(rtLink, QStringLiteral("link"), this);
+        LinkRegistry = new TLinkRegistry(rtLink, QStringLiteral("link"), this);
         TemplateRegistry = new TTemplateRegistry(this);
         Tasklist.reset();
     } catch (const std::exception &e) {

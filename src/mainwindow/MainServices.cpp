@@ -1,5 +1,6 @@
 #include "mainwindow/MainServices.h"
 
+#include "components/images/ImageFormats.h"
 #include "core/dialogs/MsgDlg.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -68,6 +69,8 @@ void ReadServiceSettings(TQVMainServices &services, const TCustomIniFile &ini)
     services.SetScrambleKey(
         ini.ReadInteger(QStringLiteral("Security"), QStringLiteral("Scramble key"), TQVMainServices::DefaultScrambleKey));
     SetSearchEngineAddress(ini.ReadString(QStringLiteral("Web"), QStringLiteral("Search engine"), QString()));
+    SetImageSearchHosts(ini.ReadString(QStringLiteral("Web"), QStringLiteral("Search engine host"), QString()),
+                        ini.ReadString(QStringLiteral("Web"), QStringLiteral("Search engine image host"), QString()));
 }
 
 void TQVMainServices::OpenSettingsFile()

@@ -323,9 +323,13 @@ public:
     virtual void DeleteSubsetMember(TSubsetNo subset, int position, bool confirm);
     // Reports an element that uses a member without being its user.
     void RegistrationWarning(int position, const QString &name, int element);
-    // Takes a file into the registry as a member of that name, reusing a
-    // member of the same name; the position (0 on failure). The file stays
-    // where it is.
+    // Takes a member file of an import into the registry as a member of that
+    // name (character 2 of the transfer form stands for a line break): a
+    // member of that name whose file has the same size is reused (a differing
+    // file date is reported), otherwise the file is imported (with keepSlot
+    // into the slot its bare name numbers). Only files inside the folders of
+    // the open import scope are taken (registries/media/ImportSources.h). The
+    // position (0 on failure). The file stays where it is.
     int IntegrateFile(QString &name, QString &file, bool keepSlot);
 
     // ---- Users ----
@@ -462,12 +466,35 @@ public:
     // existing file that is not empty; the file's folder becomes the import
     // folder.
     bool CanImportFile(const QString &FileName);
-    // A file taken in as a member (named DefaultName, else by the file's
-    // path, made unique) in a slot of its own: copied there with copy, else
-    // the slot left empty; the element becomes a user. The position or 0.
-    virtual int AddFile(const QString &FileName, const QString &DefaultName, int ElementNo, bool copy);
-    // CanImportFile, then AddFile.
+    // A file taken in as a member by the route of the registry and the file's
+    // kind: in the text registry plain text (an HTML-looking text goes the
+    // HTML way), RTF, an HTML page (with its "_files" folder) or an e-mail
+    // message; in the OLE registry ImportOLEFile; elsewhere ImportObjectFile.
+    // A text file above 300,000 bytes is taken only when the user agrees
+    // (asked unless confirmations are off). With copy the file is copied into
+    // a new slot, else the slot is left empty. The element (0: none) becomes
+    // a user. The position or 0.
+    int AddFile(const QString &FileName, const QString &DefaultName, int ElementNo, bool copy);
+    // CanImportFile; in the image registry a bitmap is first converted to a
+    // JPEG beside it (asked with ask; an existing JPEG is replaced only when
+    // the user agrees, never without ask), which is imported and deleted
+    // afterwards; then AddFile.
     int ImportFileExt(const QString &FileName, const QString &DefaultName, int TheElement, bool copy, bool ask);
+    // ImportFileExt without element, copying, asking nothing.
+    int ImportFile(const QString &FileName, const QString &DefaultName);
+    // The object route: a member named DefaultName (else by the file's path),
+    // made unique (the user may edit it first with ask), with the format that
+    // the file's extension gives. "Cannot import file" on failure: 0.
+    virtual int ImportObjectFile(const QString &Filename, QString DefaultName, bool copy, bool ask);
+    // The OLE route (the OLE registry's); 0 elsewhere.
+    virtual int ImportOLEFile(const QString &FileName) { return 0; }
+    // Brings a file back into the slot that its bare name numbers (1 to
+    // 8,379,310): a file of the same size and date already there is reused,
+    // a free slot is taken (the file space grows up to it, the new slots
+    // listed free), an occupied or unavailable slot makes an ordinary import.
+    // A name that is no slot number is imported ordinarily and reported
+    // ("File absent from storage:"). The position or 0.
+    int ImportStorageFile(const QString &FileName, QString DefaultName);
 
     // ---- Selections, text export and size ----
     // Each walks the current subset in name order under a progress box that
@@ -500,6 +527,23 @@ public:
     bool ComputeRegistrySize(TRegistrySizeStats &Stats);
 
 protected:
+    // The routes of file import (the files open).
+    bool AskCompressBitmap(QString &FileName, bool ask);
+    int ImportPlainTextFile(const QString &FileName, bool copy);
+    int ImportHTMFile(const QString &FileName, bool copy);
+    int ImportEMLFile(const QString &FileName, const QString &DefaultName, bool copy);
+    // The page or message file as the member of that name (the file's path
+    // for an empty one) in that format: a member in the format already is
+    // returned as it is; another one of that name takes the file; else a new
+    // member. created: the file was taken in.
+    int ImportFormattedTextFile(const QString &FileName, QString name, uint8_t format, bool copy, bool &created);
+    int ImportRTFFileMember(const QString &FileName);
+    // Copies the "_files" folder of the page Source beside the member's page,
+    // renaming the page's references to it.
+    void IntegrateHTMLFolder(int Posit, const QString &Source);
+    // A slot for an imported file: the file copied into a new slot with copy,
+    // else a new empty slot. 0 on failure.
+    int ImportSlot(const QString &FileName, bool copy);
     // The collection that owns the registry (none for a program-folder
     // registry while no collection object exists).
     TDatabase *Owner() const { return FOwner; }

@@ -295,7 +295,3 @@ void TRegistry::RegistrationWarning(int position, const QString &name, int eleme
     ErrorMsg(text + QStringLiteral("\r\n") + user);
 }
 
-int TRegistry::IntegrateFile(QString &name, QString &file, bool keepSlot)
-{
-    return AddMember(name);
-}

@@ -11,10 +11,12 @@
 #include "registries/Concept.h"
 #include "registries/Registry.h"
 #include "registries/filespace/SlotPaths.h"
+#include "registries/media/ImportSources.h"
 #include "support/ComponentBytes.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -262,10 +264,18 @@ TEST_F(ComponentAccess, MediaAreAddedOnceToAnElement)
 {
     const int e = Add();
     Db->_SetQA(e, QStringLiteral("Q"), QStringLiteral("A"));
+    // The files come from the folder of the imported text.
+    QTemporaryDir source;
+    for (const char *name : {"cat.jpg", "meow.wav"}) {
+        QFile file(source.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name);
+    }
+    TImportSources sources({source.path()});
     TImportData data;
-    data.I[0] = CollectionFolder() + QStringLiteral("/cat.jpg");
+    data.I[0] = source.filePath(QStringLiteral("cat.jpg"));
     data.IName[0] = QStringLiteral("Cat");
-    data.S[0] = CollectionFolder() + QStringLiteral("/meow.wav");
+    data.S[0] = source.filePath(QStringLiteral("meow.wav"));
     data.SName[0] = QStringLiteral("Meow");
     data.SText[0] = QStringLiteral("A cat says meow");
     data.SAns[0] = true;

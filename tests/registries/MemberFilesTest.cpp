@@ -151,7 +151,9 @@ TEST_F(MemberFiles, LinksNameFilesOutsideTheCollection)
     EXPECT_FALSE(Exists(SlotFile(slot, "lnk")));
     EXPECT_EQ(Read(film), "frames");
     EXPECT_TRUE(FreeList().contains(slot));
-    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+    // The only box was the one that offered to edit the member's name.
+    ASSERT_EQ(Messages.Shown(), 1) << Messages.Last().toStdString();
+    EXPECT_TRUE(Messages.Texts[0].contains(QStringLiteral("Unique name:")));
     CheckInvariants();
 }
 
@@ -415,6 +417,8 @@ TEST_F(FetchFromTheWeb, OnlyWebAddressesAreFetchedIntoTheTempFolder)
     {
         ScriptedAnswerer answers;
         answers.Then(Type(Server.Url("/sounds/bell.mp3")), "OK");
+        // The new member's name is offered for editing and kept.
+        answers.Click("OK");
         const int position = sounds.FetchFile(false, true);
         ASSERT_NE(position, 0);
         EXPECT_EQ(Read(temp + "/FileDownload.mp3"), "ring ring");
@@ -427,6 +431,7 @@ TEST_F(FetchFromTheWeb, OnlyWebAddressesAreFetchedIntoTheTempFolder)
         // An extension of more than eight letters and digits is dropped.
         ScriptedAnswerer answers;
         answers.Then(Type(Server.Url("/sounds/clip.abcdefghij")), "OK");
+        answers.Click("OK");
         EXPECT_NE(sounds.FetchFile(false, true), 0);
         EXPECT_EQ(Read(temp + "/FileDownload"), "odd");
     }

@@ -104,19 +104,6 @@ private:
     QList<TQueue *> FHeld;
 };
 
-// Sets a flag for its lifetime and puts back what it found.
-class TFlagScope {
-public:
-    TFlagScope(bool &flag, bool value) : FFlag(flag), FOld(flag) { FFlag = value; }
-    ~TFlagScope() { FFlag = FOld; }
-    TFlagScope(const TFlagScope &) = delete;
-    TFlagScope &operator=(const TFlagScope &) = delete;
-
-private:
-    bool &FFlag;
-    bool FOld;
-};
-
 // The workload file and the repetition history, open for a pass.
 class TPassFiles {
 public:

@@ -1,0 +1,189 @@
+// Taking files into registries: the routes by registry and kind, the bitmap
+// conversion, the member files of imports (reuse and confinement) and files
+// brought back into their own slots.
+#include "registries/FilespaceFixture.h"
+
+#include "core/files/Files.h"
+#include "registries/media/ImportSources.h"
+#include "registries/text/TextRegistry.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QImage>
+
+namespace {
+
+using FileImport = FilespaceFixture;
+
+QByteArray pictureBytes(const char *format, int width = 40, int height = 30)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(FileImport, TextFilesTakeTheRouteOfTheirKind)
+{
+    TRegistry &texts = *Db->TextRegistry;
+    const int plain = texts.ImportFile(Outside("plain.txt", "Just words"), QString());
+    const int tagged = texts.ImportFile(Outside("tagged.txt", "x < y and more"), QString());
+    ASSERT_NE(plain, 0);
+    ASSERT_NE(tagged, 0);
+    int at = plain;
+    EXPECT_EQ(texts.GetFormat(at), 3);
+    EXPECT_EQ(texts.GetName(at), QStringLiteral("Just words"));
+    at = tagged;
+    EXPECT_EQ(texts.GetFormat(at), 2);
+    // The page is named by its plain text and stored as a page.
+    EXPECT_TRUE(Exists(SlotFile(texts.SlotFromPosition(tagged), "htm")));
+
+    // A page with its parts folder: the folder is copied beside the member's
+    // page and the page's references follow it; the same page again gives the
+    // same member without a second file.
+    const QString page = Outside("page.htm", "<html><body><p>Tower</p><img src=\"page_files/pic.png\"></body></html>");
+    Outside("page_files/pic.png", pictureBytes("PNG"));
+    const int first = texts.ImportFile(page, QString());
+    ASSERT_NE(first, 0);
+    const int slot = texts.SlotFromPosition(first);
+    const QString member = SlotFile(slot, "htm");
+    EXPECT_TRUE(Exists(QFileInfo(member).path() + u'/' + QString::number(slot) + QStringLiteral("_files/pic.png")));
+    EXPECT_TRUE(Read(member).contains(QString::number(slot).toLatin1() + "_files/pic.png"));
+    const int32_t allocated = Space().AllocatedSlots;
+    const QList<int32_t> free = FreeList();
+    EXPECT_EQ(texts.ImportFile(page, QString()), first);
+    EXPECT_EQ(Space().AllocatedSlots, allocated);
+    EXPECT_EQ(FreeList(), free);
+
+    // An empty file is refused.
+    Messages.Texts.clear();
+    EXPECT_EQ(texts.ImportFile(Outside("empty.txt", ""), QString()), 0);
+    EXPECT_TRUE(Messages.Showed(QStringLiteral("File is empty: ")));
+    CheckInvariants();
+}
+
+TEST_F(FileImport, ABitmapIsImportedAsAJPEGBesideIt)
+{
+    TRegistry &images = *Db->ImageRegistry;
+    const QString bitmap = Outside("photo.bmp", pictureBytes("BMP"));
+    const int member = images.ImportFile(bitmap, QString());
+    ASSERT_NE(member, 0);
+    int at = member;
+    EXPECT_EQ(images.GetFormat(at), 2);
+    const QString stored = SlotFile(images.SlotFromPosition(member), "jpg");
+    ASSERT_TRUE(Exists(stored));
+    EXPECT_TRUE(Read(stored).startsWith("\xFF\xD8"));
+    // The JPEG made beside the bitmap is gone; the bitmap stays.
+    EXPECT_FALSE(Exists(OutsideFolder() + QStringLiteral("/photo.jpg")));
+    EXPECT_TRUE(Exists(bitmap));
+    // Without questions an existing JPEG of that name stops the conversion.
+    const QString kept = Outside("photo.jpg", pictureBytes("JPG"));
+    const int second = images.ImportFile(bitmap, QStringLiteral("second"));
+    at = second;
+    EXPECT_EQ(images.GetFormat(at), 0);
+    EXPECT_TRUE(Exists(kept));
+    CheckInvariants();
+}
+
+TEST_F(FileImport, ImportsReuseAMemberWithAnEqualFile)
+{
+    TImportSources sources({OutsideFolder()});
+    TRegistry &images = *Db->ImageRegistry;
+    QString name = QStringLiteral("Cat"), file = Outside("cat.png", pictureBytes("PNG"));
+    const int cat = images.IntegrateFile(name, file, false);
+    ASSERT_NE(cat, 0);
+    // The member's file has the date of its copy: reused with a warning.
+    {
+        QFile touched(file);
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        touched.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime);
+    }
+    Messages.Texts.clear();
+    EXPECT_EQ(images.IntegrateFile(name, file, false), cat);
+    EXPECT_TRUE(Messages.Showed(QStringLiteral("Warning! Reusing an existing registry member\r\n   Files seem the "
+                                               "same but their time stamps differ\r\n   Member=\"Cat\"")));
+    EXPECT_TRUE(Messages.Showed(QStringLiteral("Registry=image")));
+    // Another size is another picture: a second member named alike.
+    QString bigger = Outside("big.png", pictureBytes("PNG", 80, 60));
+    const int other = images.IntegrateFile(name, bigger, false);
+    ASSERT_NE(other, 0);
+    EXPECT_NE(other, cat);
+    int at = other;
+    EXPECT_TRUE(images.GetName(at).startsWith(QStringLiteral("Cat")));
+    // The transfer form's line break.
+    QString twoLines = QStringLiteral("Two") + QChar(2) + QStringLiteral("lines");
+    QString third = Outside("third.png", pictureBytes("PNG", 10, 10));
+    const int lines = images.IntegrateFile(twoLines, third, false);
+    at = lines;
+    EXPECT_EQ(images.GetName(at), QStringLiteral("Two\r\nlines"));
+    CheckInvariants();
+}
+
+TEST_F(FileImport, ImportsTakeFilesOnlyFromTheirSourceFolders)
+{
+    QTemporaryDir source, elsewhere;
+    const QString secret = Write(elsewhere.filePath("secret.png"), pictureBytes("PNG"));
+    ASSERT_TRUE(QFile::link(secret, source.filePath("link.png")));
+    Write(source.filePath("inside.png"), pictureBytes("PNG"));
+    TRegistry &images = *Db->ImageRegistry;
+    const struct {
+        QString file;
+        bool taken;
+    } cases[] = {
+        {source.filePath("inside.png"), true},
+        {secret, false},
+        {source.filePath("../") + QFileInfo(elsewhere.path()).fileName() + QStringLiteral("/secret.png"), false},
+        {source.filePath("link.png"), false},
+    };
+    TImportSources scope({source.path()});
+    for (const auto &c : cases) {
+        Messages.Texts.clear();
+        QString name = QFileInfo(c.file).fileName(), file = c.file;
+        const int member = images.IntegrateFile(name, file, false);
+        EXPECT_EQ(member != 0, c.taken) << c.file.toStdString();
+        EXPECT_EQ(Messages.Showed(QStringLiteral("File outside the source collection: ") + c.file), !c.taken);
+    }
+    CheckInvariants();
+}
+
+TEST_F(FileImport, AStorageFileGoesBackToTheSlotOfItsName)
+{
+    Allocate(50);
+    const QList<int32_t> before = FreeList();
+    TRegistry &images = *Db->ImageRegistry;
+    const QString file = Outside("77.gif", pictureBytes("PNG"));
+    ASSERT_GT(GetFileSize(file), 0);
+    const int member = images.ImportStorageFile(file, QStringLiteral("Seventy-seven"));
+    ASSERT_NE(member, 0);
+    EXPECT_EQ(images.SlotFromPosition(member), 77);
+    EXPECT_EQ(Space().AllocatedSlots, 77);
+    EXPECT_EQ(Read(SlotFile(77, "gif")), Read(file));
+    const QList<int32_t> after = FreeList();
+    EXPECT_EQ(after.size(), before.size() + 26);
+    for (int slot = 51; slot <= 76; ++slot)
+        EXPECT_TRUE(after.contains(slot)) << slot;
+    EXPECT_FALSE(after.contains(77));
+
+    // The same file again finds it in its slot; a name that is no slot number
+    // (or beyond the file space's reach) is imported as any file.
+    {
+        QFile stored(SlotFile(77, "gif"));
+        ASSERT_TRUE(stored.open(QIODevice::ReadWrite));
+        stored.setFileTime(QFileInfo(file).lastModified(), QFileDevice::FileModificationTime);
+    }
+    const int again = images.ImportStorageFile(file, QStringLiteral("Again"));
+    EXPECT_EQ(images.SlotFromPosition(again), 77);
+    for (const char *name : {"cover.gif", "8379311.gif"}) {
+        Messages.Texts.clear();
+        const int plain = images.ImportStorageFile(Outside(name, pictureBytes("PNG")), QString());
+        ASSERT_NE(plain, 0);
+        EXPECT_NE(images.SlotFromPosition(plain), 8379311);
+        EXPECT_TRUE(Messages.Showed(QStringLiteral("File absent from storage:\r\n"))) << name;
+    }
+    CheckInvariants();
+}
