@@ -16,6 +16,8 @@ public:
     virtual void SetCaption(const QString &caption) {}
     // True while the workload window exists.
     virtual bool WorkloadExists() const { return false; }
+    // Refills the workload calendar when it is open.
+    virtual void RefreshWorkloadWindow() {}
 };
 
 // The one access point. An installed implementation must live while it is

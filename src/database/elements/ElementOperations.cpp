@@ -271,7 +271,7 @@ void TDatabase::ElementOperations(TQueue &Queue, TSubsetOp operation)
         r.QueueSize = Queue.Size;
         window.MyDeactivate();
         if (operation == noMercy) {
-            MemoryServices().ShowMercyRescheduling(0, &Queue);
+            MemoryServices().ShowMercyRescheduling(1, &Queue); // the subset variant
             r.NOActs = MemoryServices().MercyRescheduled;
             window.MyActivate(true);
             return;
