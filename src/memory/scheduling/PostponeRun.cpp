@@ -79,9 +79,9 @@ struct TPass {
                 Box.raise();
                 if (Box.Break())
                     return false;
-                if (!data.Simulate && p % 200 == 0)
-                    StatisticsServices().Update();
             }
+            if (!data.Simulate && p % 200 == 0)
+                StatisticsServices().Update();
             const int element = Queue.GetItem(p);
             if (Db.IsDeleted(element) || (!data.DelayAll && !Db.IsOutstanding(element))
                 || Postponed.InQueue(element))
