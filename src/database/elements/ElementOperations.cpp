@@ -14,6 +14,7 @@
 #include "core/files/Files.h"
 #include "core/dialogs/InputDialogs.h"
 #include "core/Messages.h"
+#include "core/Scopes.h"
 #include "core/ProcessValues.h"
 #include "core/dialogs/ProgressBox.h"
 #include "core/numeric/RandomNumbers.h"
@@ -104,19 +105,6 @@ private:
     QList<TQueue *> FHeld;
 };
 
-// Sets a flag for its lifetime and puts back what it found.
-class TFlagScope {
-public:
-    TFlagScope(bool &flag, bool value) : FFlag(flag), FOld(flag) { FFlag = value; }
-    ~TFlagScope() { FFlag = FOld; }
-    TFlagScope(const TFlagScope &) = delete;
-    TFlagScope &operator=(const TFlagScope &) = delete;
-
-private:
-    bool &FFlag;
-    bool FOld;
-};
-
 // The workload file and the repetition history, open for a pass.
 class TPassFiles {
 public:
@@ -136,23 +124,6 @@ public:
 private:
     TDatabase &FDb;
     bool FBurden = false, FHistory = false;
-};
-
-// Puts back the message sink that was in place, when the one that replaced
-// it has gone.
-class TSinkRestore {
-public:
-    TSinkRestore() : FSaved(MessageSink()) {}
-    ~TSinkRestore()
-    {
-        if (!MessageSink())
-            SetMessageSink(FSaved);
-    }
-    TSinkRestore(const TSinkRestore &) = delete;
-    TSinkRestore &operator=(const TSinkRestore &) = delete;
-
-private:
-    TMessageSink *FSaved;
 };
 
 // The box of the running pass, with the wait cursor, while it lives.

@@ -12,7 +12,7 @@
 #include "database/FileScopes.h"
 #include "database/learning/SubsetFiles.h"
 #include "memory/Priority.h"
-#include "memory/scheduling/SchedulingScopes.h"
+#include "core/Scopes.h"
 #include "platform/Rounding.h"
 #include "statistics/StatisticsServices.h"
 
@@ -117,7 +117,7 @@ void AdvanceSubset(TETypeSet types, uint16_t range)
             {
                 TRecordsScope records(*db);
                 TBurdenScope workload(*db);
-                TBulkScope bulk;
+                TFlagScope bulk(BulkOperationRunning, true);
                 for (int p = 1; p <= list.Size; ++p) {
                     if (p % 10 == 0) {
                         if (box.Break())

@@ -13,7 +13,7 @@
 #include "memory/Priority.h"
 #include "memory/older/OlderServices.h"
 #include "memory/scheduling/RepetitionSort.h"
-#include "memory/scheduling/SchedulingScopes.h"
+#include "core/Scopes.h"
 #include "statistics/StatisticsServices.h"
 
 #include <algorithm>
@@ -194,7 +194,7 @@ int RunMercyRescheduling(TMercyPlan &plan, TQueue *subset)
     if (!db || !db->Opened() || plan.A <= 0)
         return 0;
     int rescheduled = 0;
-    TSinkKeeper sink;
+    TSinkRestore sink;
     try {
         TProgressBox box(Services().ElementWindow().DialogOwner());
         box.ShowWithReportExt(QStringLiteral("Mercy rescheduling"), QStringLiteral("Mercy rescheduling"),
@@ -246,7 +246,7 @@ int RunMercyRescheduling(TMercyPlan &plan, TQueue *subset)
         }
         // Schedule.
         {
-            TBulkScope bulk;
+            TFlagScope bulk(BulkOperationRunning, true);
             TBurdenScope workload(*db);
             const int perDay = ceilDiv(plan.A, plan.R);
             for (int j = 1; j <= plan.R; ++j) {

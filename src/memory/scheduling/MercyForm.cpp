@@ -9,6 +9,7 @@
 #include "memory/MemoryServices.h"
 #include "memory/scheduling/SortDialogs.h"
 #include "platform/ModalPresenter.h"
+#include "platform/NamedWidget.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -20,13 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <typename T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QString shortDate(int day)
 {

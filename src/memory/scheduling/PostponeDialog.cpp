@@ -10,6 +10,7 @@
 #include "memory/MemoryServices.h"
 #include "memory/scheduling/Postpone.h"
 #include "platform/ModalPresenter.h"
+#include "platform/NamedWidget.h"
 #include "platform/Numbers.h"
 #include "platform/Rounding.h"
 #include "statistics/StatisticsServices.h"
@@ -30,13 +31,6 @@
 #include <optional>
 
 namespace {
-
-template <typename T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 std::optional<double> number(const QString &text)
 {
@@ -236,14 +230,14 @@ TPostponeDlg::TPostponeDlg(QWidget *owner) : QDialog(owner)
     // Adjust.
     auto *adjust = new QWidget;
     form = new QFormLayout(adjust);
-    ItemSkipIntervalEdit = edit("Skip items with interval over", "ItemSkipIntervalEdit");
-    TopicSkipIntervalEdit = edit("Skip topics with interval over", "TopicSkipIntervalEdit");
+    ItemSkipIntervalEdit = edit("Skip items with interval of at least", "ItemSkipIntervalEdit");
+    TopicSkipIntervalEdit = edit("Skip topics with interval of at least", "TopicSkipIntervalEdit");
     ItemSkipFIEdit = edit("Skip items with forgetting index below", "ItemSkipFIEdit");
-    TopicSkipAFEdit = edit("Skip topics with A-Factor below", "TopicSkipAFEdit");
-    ItemSkipPostponeEdit = edit("Skip items postponed more than", "ItemSkipPostponeEdit");
-    TopicSkipPostponeEdit = edit("Skip topics postponed more than", "TopicSkipPostponeEdit");
-    ItemPriorityEdit = edit("Skip items with priority above (%)", "ItemPriorityEdit");
-    TopicPriorityEdit = edit("Skip topics with priority above (%)", "TopicPriorityEdit");
+    TopicSkipAFEdit = edit("Skip topics with A-Factor at most", "TopicSkipAFEdit");
+    ItemSkipPostponeEdit = edit("Skip items postponed at least (times)", "ItemSkipPostponeEdit");
+    TopicSkipPostponeEdit = edit("Skip topics postponed at least (times)", "TopicSkipPostponeEdit");
+    ItemPriorityEdit = edit("Skip items with priority below (%)", "ItemPriorityEdit");
+    TopicPriorityEdit = edit("Skip topics with priority below (%)", "TopicPriorityEdit");
     ItemModifyByFIBox = named(new QCheckBox(QStringLiteral("Modify item delay by forgetting index")),
                               "ItemModifyByFIBox");
     TopicModifyByAFBox = named(new QCheckBox(QStringLiteral("Modify topic delay by A-Factor")), "TopicModifyByAFBox");

@@ -14,7 +14,7 @@
 #include "database/learning/SubsetFiles.h"
 #include "memory/MemoryServices.h"
 #include "memory/Priority.h"
-#include "memory/scheduling/SchedulingScopes.h"
+#include "core/Scopes.h"
 #include "platform/Rounding.h"
 #include "statistics/StatisticsServices.h"
 
@@ -190,7 +190,7 @@ void RunPostponeOver(TQueue &queue, const TPostponeData &data)
     c = TPostponeCounters();
     c.ItemBurdenAtStart = db->DataRecord.ItemBurden.ToDouble();
     c.TopicBurdenAtStart = db->DataRecord.TopicBurden.ToDouble();
-    TSinkKeeper sink;
+    TSinkRestore sink;
     try {
         TProgressBox box(Services().ElementWindow().DialogOwner());
         const int64_t total = queue.Size + (data.TopPriority ? std::max(0, queue.Size - data.PriorityLimit) : 0);
@@ -209,7 +209,7 @@ void RunPostponeOver(TQueue &queue, const TPostponeData &data)
                 TRecordsScope records(*db);
                 TBurdenScope workload(*db);
                 const std::vector<TPostponeData> branches = LoadBranchPostponeSettings(data);
-                TBulkScope bulk;
+                TFlagScope bulk(BulkOperationRunning, true);
                 TPass pass{*db, queue, postponed, box, branches};
                 TPostponeData run = data;
                 run.ReRun = false;

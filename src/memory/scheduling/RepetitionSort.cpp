@@ -9,6 +9,7 @@
 #include "core/numeric/RandomNumbers.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
+#include "database/FileScopes.h"
 #include "database/learning/SubsetFiles.h"
 #include "memory/MemoryServices.h"
 #include "memory/Priority.h"
@@ -194,6 +195,7 @@ void SortRepetitionsWith(bool useCurrent, double itemRandomization, double topic
         if (!source || source->Size < 2)
             return;
         TWaitCursor wait;
+        TRecordsScope records(*db);
         QSet<int32_t> itemSet;
         if (itemList)
             for (int p = 1; p <= itemList->Size; ++p)

@@ -9,6 +9,7 @@
 #include "memory/MemoryServices.h"
 #include "memory/Priority.h"
 #include "platform/ModalPresenter.h"
+#include "platform/NamedWidget.h"
 #include "platform/PaintBox.h"
 #include "platform/Rounding.h"
 
@@ -26,13 +27,6 @@
 #include <cmath>
 
 namespace {
-
-template <typename T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QSlider *bar(const char *name, int low, int high)
 {
