@@ -26,8 +26,6 @@ QString PostponeSettingsFile();
 // The section of a named set and of a branch's list of names.
 QString PostponeSetSection(int root, const QString &name);
 QString PostponeNamesSection(int root);
-// The line of a branch in the Branches list: "0000012 (Title)".
-QString PostponeBranchLine(int root);
 // The leading number of a Branches line (the text before the first blank);
 // nothing when it is not a number.
 std::optional<int> PostponeBranchNumber(const QString &line);

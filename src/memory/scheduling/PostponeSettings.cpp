@@ -93,14 +93,6 @@ QString PostponeNamesSection(int root)
     return QString::number(root) + QStringLiteral(" Settings");
 }
 
-QString PostponeBranchLine(int root)
-{
-    TDatabase *db = Database();
-    const QString title = db ? db->GetTitle(root) : QString();
-    return QStringLiteral("%1").arg(root, 7, 10, QLatin1Char('0')) + QStringLiteral(" (") + title
-           + QStringLiteral(")");
-}
-
 std::optional<int> PostponeBranchNumber(const QString &line)
 {
     const int blank = line.indexOf(QLatin1Char(' '));
@@ -181,6 +173,7 @@ void SavePostponeSettings(TCustomIniFile &ini, const TPostponeData &d, const QSt
     lines.erase(std::remove_if(lines.begin(), lines.end(),
                                [&](const QString &line) { return PostponeBranchNumber(line) == d.Root; }),
                 lines.end());
+    // The branch's line: its number in seven digits and its title.
     lines << QStringLiteral("%1").arg(d.Root, 7, 10, QLatin1Char('0')) + QStringLiteral(" (") + title
                  + QStringLiteral(")");
     WriteIniList(ini, Branches, Def, true, sortedUnique(lines));
