@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <stdexcept>
 
 namespace {
 
@@ -133,6 +134,30 @@ TEST_F(RepetitionSort, TheOutstandingQueuesTakeThePriorityOrderAndTheSortDay)
 
     MemoryServices().SortRepetitions(true, 0.001, 0.001, 100);
     EXPECT_EQ(Items(*Db->Outstanding), (QList<int>{t2, t1, i2, i1}));
+}
+
+TEST_F(RepetitionSort, AFailureMidSortLeavesTheDaysQueueAsItWas)
+{
+    QList<int> due;
+    for (int i = 0; i < 6; ++i)
+        due << Due(i % 2 ? etItem : etTopic, 10.0 * i);
+    Db->CollectOutstandingElements(true);
+    const QList<int> before = Items(*Db->Outstanding);
+    ASSERT_EQ(before.size(), 6);
+    // The random source fails while the sequences are drawn.
+    int draws = 0;
+    SetRandomForTesting([&draws]() -> double {
+        if (++draws > 3)
+            throw std::runtime_error("no more numbers");
+        return 0.5;
+    });
+    Db->LastAutoSort = 0;
+    MemoryServices().SortRepetitions(true, 8, 12, 5);
+    SetRandomForTesting(nullptr);
+    EXPECT_TRUE(Messages.Showed(QStringLiteral("Error sorting repetitions")));
+    EXPECT_EQ(Items(*Db->Outstanding), before);
+    EXPECT_EQ(Db->OutstandingItems->Size + Db->OutstandingTopics->Size, 6);
+    EXPECT_EQ(Db->LastAutoSort, 0);
 }
 
 TEST_F(RepetitionSort, ASingleOutstandingElementIsLeftAsItIs)
