@@ -70,19 +70,6 @@ public:
     TWaitCursor &operator=(const TWaitCursor &) = delete;
 };
 
-// Sets a flag for its lifetime and puts back what it found.
-class TFlagScope {
-public:
-    TFlagScope(bool &flag, bool value) : FFlag(flag), FOld(flag) { FFlag = value; }
-    ~TFlagScope() { FFlag = FOld; }
-    TFlagScope(const TFlagScope &) = delete;
-    TFlagScope &operator=(const TFlagScope &) = delete;
-
-private:
-    bool &FFlag;
-    bool FOld;
-};
-
 // Keeps the clipboard's text and image (dropping earlier kept copies), and puts
 // them back (and drops them). RestoreClipboard without kept copies does nothing.
 void SaveClipboard();

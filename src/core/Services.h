@@ -249,6 +249,8 @@ public:
     // The form is being destroyed: the main window forgets it as the last
     // active form.
     virtual void FormDestroyed(QWidget *form) {}
+    // Opens the workload calendar (after a rescheduling of many elements).
+    virtual void OpenWorkload() {}
 };
 
 // The import and export code, as far as the core and the collection use it.

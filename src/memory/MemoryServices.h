@@ -10,6 +10,7 @@
 #include "memory/MemoryModel.h"
 #include "memory/MemoryReplay.h"
 #include "memory/RepetitionHistory.h"
+#include "memory/scheduling/PostponeData.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,12 +18,6 @@
 struct TItemInfo;
 class TQueue;
 class TNeuralQueue;
-
-// Postpone settings of a branch, as far as the collection reads them.
-struct TPostponeData {
-    bool DelayAll = false;
-    QString SubsetFile;
-};
 
 class TMemoryServices {
 public:
@@ -130,12 +125,19 @@ public:
     virtual void SpreadPriority(int element, int status);
 
     // ---- Scheduling tools ----
-    virtual void LoadPostponeSettings(TPostponeData &data, int root, const QString &name) { data = TPostponeData(); }
-    virtual void RunPostpone(TQueue &queue, const TPostponeData &data) {}
-    virtual void SortRepetitions(bool automatic, double itemSorting, double topicSorting, double topicProportion) {}
-    // Shows the mercy rescheduling over the queue; MercyRescheduled holds the
-    // number of elements it rescheduled.
-    virtual void ShowMercyRescheduling(int variant, TQueue *subset) { MercyRescheduled = 0; }
+    // The defaults, with the named set of the branch root read over them
+    // (data keeps its own scope, method, root, subset file and dilution).
+    virtual void LoadPostponeSettings(TPostponeData &data, int root, const QString &name);
+    // Postpones (or simulates) over the queue (see scheduling/Postpone.h).
+    virtual void RunPostpone(TQueue &queue, const TPostponeData &data);
+    // Orders the collection's outstanding queues (automatic) or the subset
+    // file review.sub by priority with the randomisation of items and topics
+    // and the share of topics; the automatic sort records its day.
+    virtual void SortRepetitions(bool automatic, double itemSorting, double topicSorting, double topicProportion);
+    // Shows the mercy rescheduling over the outstanding elements (variant 0
+    // with no queue) or the queue (variant 1, or any variant with a queue);
+    // MercyRescheduled holds the number of elements it rescheduled.
+    virtual void ShowMercyRescheduling(int variant, TQueue *subset);
     int MercyRescheduled = 0;
 
     // ---- Neural review ----

@@ -358,7 +358,10 @@ TEST_P(EveryOperation, RunsOverAMixedQueueAndReportsItsCount)
     const TSubsetOperationRecord &r = SubsetOperationRecord;
     const QString acts = QString::number(r.NOActs);
     if (op == noMercy) {
-        EXPECT_TRUE(Messages.Texts.isEmpty());
+        // The mercy window opens over the queue; closed without OK it
+        // reschedules nothing.
+        EXPECT_EQ(Messages.Shown(), 1);
+        EXPECT_EQ(r.NOActs, 0);
     } else {
         EXPECT_EQ(r.NODone, 4);
         QString summary;

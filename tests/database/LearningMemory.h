@@ -121,7 +121,12 @@ public:
     // ---- Scheduling tools ----
     QStringList PostponeLoads;
     QList<QList<int>> Postponed;
-    TPostponeData LoadedPostpone{true, QStringLiteral("stored.sub")};
+    TPostponeData LoadedPostpone = [] {
+        TPostponeData stored;
+        stored.DelayAll = true;
+        stored.SubsetFile = QStringLiteral("stored.sub");
+        return stored;
+    }();
     TPostponeData RunWith;
     void LoadPostponeSettings(TPostponeData &data, int root, const QString &name) override
     {

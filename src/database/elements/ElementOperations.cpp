@@ -14,6 +14,7 @@
 #include "core/files/Files.h"
 #include "core/dialogs/InputDialogs.h"
 #include "core/Messages.h"
+#include "core/Scopes.h"
 #include "core/ProcessValues.h"
 #include "core/dialogs/ProgressBox.h"
 #include "core/numeric/RandomNumbers.h"
@@ -123,23 +124,6 @@ public:
 private:
     TDatabase &FDb;
     bool FBurden = false, FHistory = false;
-};
-
-// Puts back the message sink that was in place, when the one that replaced
-// it has gone.
-class TSinkRestore {
-public:
-    TSinkRestore() : FSaved(MessageSink()) {}
-    ~TSinkRestore()
-    {
-        if (!MessageSink())
-            SetMessageSink(FSaved);
-    }
-    TSinkRestore(const TSinkRestore &) = delete;
-    TSinkRestore &operator=(const TSinkRestore &) = delete;
-
-private:
-    TMessageSink *FSaved;
 };
 
 // The box of the running pass, with the wait cursor, while it lives.
@@ -258,7 +242,7 @@ void TDatabase::ElementOperations(TQueue &Queue, TSubsetOp operation)
         r.QueueSize = Queue.Size;
         window.MyDeactivate();
         if (operation == noMercy) {
-            MemoryServices().ShowMercyRescheduling(0, &Queue);
+            MemoryServices().ShowMercyRescheduling(1, &Queue); // the subset variant
             r.NOActs = MemoryServices().MercyRescheduled;
             window.MyActivate(true);
             return;

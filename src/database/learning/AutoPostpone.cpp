@@ -73,7 +73,8 @@ void TDatabase::AutoPostpone(bool Force)
         TQueue overdue(QString(), InMemory), items(QString(), InMemory), topics(QString(), InMemory);
         GetOutstanding(&overdue, items, topics, DataRecord.OldestLastDay, today - 1, false);
         if (overdue.Size > AutoPostponeMinimum) {
-            TPostponeData data;
+            // The day's settings become the defaults that later runs restore.
+            TPostponeData &data = DefaultPostponeData();
             MemoryServices().LoadPostponeSettings(data, 1, QStringLiteral("Default"));
             data.DelayAll = false;
             data.SubsetFile.clear();

@@ -8,6 +8,7 @@
 #include "core/WindowMessages.h"
 #include "platform/EventHold.h"
 #include "platform/ModalPresenter.h"
+#include "platform/NamedWidget.h"
 #include "platform/PaintBox.h"
 #include "platform/Rounding.h"
 
@@ -31,13 +32,6 @@ constexpr int ChartWidth = 845;
 constexpr int ChartHeight = 218;
 constexpr int MinRepsPerDay = 5;
 constexpr int MaxRepsPerDay = 500;
-
-template <typename T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // Text whose top left corner is at (x, y).
 void textAt(QPainter &painter, int x, int y, const QString &text)

@@ -2,6 +2,7 @@
 
 #include "components/images/Image.h"
 #include "components/images/ImageFormats.h"
+#include "core/Scopes.h"
 #include "core/files/Files.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"

@@ -1,0 +1,33 @@
+#pragma once
+// Small scopes that passes over many elements share.
+#include "core/Messages.h"
+
+// Sets a flag for its lifetime and puts back what it found.
+class TFlagScope {
+public:
+    TFlagScope(bool &flag, bool value) : FFlag(flag), FOld(flag) { FFlag = value; }
+    ~TFlagScope() { FFlag = FOld; }
+    TFlagScope(const TFlagScope &) = delete;
+    TFlagScope &operator=(const TFlagScope &) = delete;
+
+private:
+    bool &FFlag;
+    bool FOld;
+};
+
+// Puts back the message sink that was in place, when the one that replaced
+// it has gone.
+class TSinkRestore {
+public:
+    TSinkRestore() : FSaved(MessageSink()) {}
+    ~TSinkRestore()
+    {
+        if (!MessageSink())
+            SetMessageSink(FSaved);
+    }
+    TSinkRestore(const TSinkRestore &) = delete;
+    TSinkRestore &operator=(const TSinkRestore &) = delete;
+
+private:
+    TMessageSink *FSaved;
+};
