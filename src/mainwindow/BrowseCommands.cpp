@@ -15,6 +15,7 @@
 #include "mainwindow/QVMain.h"
 #include "mainwindow/StartupWindows.h"
 #include "memory/MemoryServices.h"
+#include "memory/scheduling/PostponeDialog.h"
 #include "platform/KeyDispatcher.h"
 #include "statistics/StatisticsServices.h"
 
@@ -534,8 +535,12 @@ void TQVMain::PostponePreset(TPostponePreset preset)
         return;
     TPostponeData data;
     MemoryServices().LoadPostponeSettings(data, 1, QStringLiteral("Default"));
+    data.Scope = postAll;
+    data.TopPriority = false;
     data.DelayAll = false;
-    // The scope, the priority choice and the skipping of items or topics of
-    // the preset, and the postpone dialog, come with the postpone tools.
-    Q_UNUSED(preset);
+    if (preset == ppTopics)
+        data.SkipItems = true;
+    else if (preset == ppItems)
+        data.SkipTopics = true;
+    ShowPostponeDialog(data);
 }

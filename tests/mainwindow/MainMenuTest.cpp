@@ -11,9 +11,11 @@
 #include "mainwindow/ProgramSettings.h"
 #include "platform/IniFile.h"
 #include "platform/KeyDispatcher.h"
+#include "platform/ModalPresenter.h"
 #include "support/ScriptedAnswerer.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -422,6 +424,34 @@ TEST_F(MainMenu, QueueCommandsAskAndSay)
     Main()->MIAutoPostponeClick();
     EXPECT_EQ(Messages.Last(), "Automatic postponing of repetitions has been turned off");
     EXPECT_EQ(Db()->INIFile->ReadString("Learning", "Auto-postpone", ""), "0");
+}
+
+TEST_F(MainMenu, PostponePresetsOpenThePostponeDialogWithTheirSkips)
+{
+    Start(CollectionPath("Queues.kno"));
+    struct TCase {
+        const char *entry;
+        bool skipItems, skipTopics;
+    };
+    for (const TCase &c : {TCase{"MIPostponeTopics", true, false}, TCase{"MIPostponeItems", false, true},
+                           TCase{"MIPostponeAll", false, false}}) {
+        SCOPED_TRACE(c.entry);
+        int shown = 0;
+        bool skipItems = false, skipTopics = false;
+        const TModalHandler previous = SetModalHandler([&](QDialog *d) {
+            if (d->objectName() != QLatin1String("PostponeDlg"))
+                return int(QDialog::Rejected);
+            ++shown;
+            skipItems = d->findChild<QCheckBox *>("SkipItemsBox")->isChecked();
+            skipTopics = d->findChild<QCheckBox *>("SkipTopicsBox")->isChecked();
+            return int(QDialog::Rejected);
+        });
+        Item(c.entry)->trigger();
+        SetModalHandler(previous);
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(skipItems, c.skipItems);
+        EXPECT_EQ(skipTopics, c.skipTopics);
+    }
 }
 
 TEST_F(MainMenu, WebEntriesAskTheTextAndOpenTheAddress)
