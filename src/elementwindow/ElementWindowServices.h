@@ -44,6 +44,9 @@ public:
     // size in pixels is what scaled component rectangles are fractions of.
     // Empty while there is no window.
     virtual QSize ComponentAreaSize() const { return {}; }
+    // Inserts a hyperlink text (an internal link form) at the caret of
+    // component compNo of the displayed element.
+    virtual void InsertLink(int compNo, const QString &link) {}
 };
 
 // The one access point. An installed implementation must live while it is
