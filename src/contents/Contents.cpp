@@ -605,6 +605,7 @@ void TContents::NewTree()
     }
     setNodeData(root, 1, false, title);
     RestoreNode(root);
+    FModel->SetExpanded(root, true);
 }
 
 void TContents::InitTree()

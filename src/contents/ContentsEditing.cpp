@@ -392,6 +392,7 @@ bool TContents::DeleteCurrentElement(bool ask)
         if (TAncestors *ancestors = AncestorsWindow())
             ancestors->ShowAncestors(successor, false);
         if (deleted) {
+            UpdateTitleChain(parent);
             MakeVisible(successor, true);
             if (goToParent && !db->IsMemorized(parent))
                 post(StartupWindows().ElWind.data(), WM_QV_CHILDREMOVED, 0, parent);
