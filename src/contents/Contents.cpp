@@ -471,11 +471,21 @@ bool TContents::RestoreNode(TContentsNode *node)
     try {
         TTreeFiles files(*db);
         FModel->DeleteChildren(node);
+        // The children are walked along their sibling links and counted in
+        // 32 bits, so that every child gets its node (the collection's 16-bit
+        // children count stops at 65,535); a damaged chain stops the walk
+        // after as many steps as the tree has nodes.
         TQueue children(QString(), InMemory);
-        db->GetChildren(node->Data.ElementNo, children);
+        std::vector<THElement> nodes;
+        const int limit = db->GetHierarchySize();
+        for (int child = db->ReadHElement(node->Data.ElementNo).FirstChild; child > 0 && children.Size < limit;) {
+            const THElement h = db->ReadHElement(child);
+            children.Add(child, NotUnique);
+            nodes.push_back(h);
+            child = h.NextSibling;
+        }
         QStringList titles;
         db->GetTitles(children, titles);
-        // Children are counted in 32 bits: every child gets its node.
         const int height = NodeHeight(FTree->font());
         std::vector<TNodeData> data;
         std::vector<bool> hasChildren;
@@ -483,7 +493,7 @@ bool TContents::RestoreNode(TContentsNode *node)
         hasChildren.reserve(size_t(children.Size));
         for (int i = 1; i <= children.Size; ++i) {
             const int child = children.GetItem(i);
-            const THElement h = db->ReadHElement(child);
+            const THElement &h = nodes[size_t(i) - 1];
             TNodeData d;
             d.ElementNo = child;
             d.Caption = NodeCaption(i <= titles.size() ? titles[i - 1] : QString(), h.Total);
