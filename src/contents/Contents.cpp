@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -346,6 +347,49 @@ void TContents::createControls()
     });
     layout->addWidget(BottomBar);
     resize(360, 600);
+    createMenu();
+}
+
+void TContents::createMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [this](QMenu *menu, const char *name, const QString &text, const QKeySequence &keys, auto slot) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        if (!keys.isEmpty()) {
+            action->setShortcut(keys);
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            addAction(action);
+        }
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    QMenu *newMenu = PopupMenu1->addMenu(QStringLiteral("New"));
+    newMenu->setObjectName(QStringLiteral("MINew"));
+    item(newMenu, "MIAddChild", QStringLiteral("Add child"), {}, [this] { AddClick(); });
+    item(newMenu, "MINewItem", QStringLiteral("Item"), {}, [this] { NewTypedChildClick(etItem); });
+    item(newMenu, "MINewTopic", QStringLiteral("Topic"), {}, [this] { NewTypedChildClick(etTopic); });
+    item(newMenu, "MIInsertSibling", QStringLiteral("Insert sibling"), {}, [this] { InsertClick(); });
+    item(newMenu, "MINewFolder", QStringLiteral("Folder"), {}, [this] { NewFolderClick(); });
+    item(PopupMenu1, "MIRename", QStringLiteral("Rename"), QKeySequence(Qt::Key_F2),
+         [this] { FTree->edit(FSelection->currentIndex()); });
+    item(PopupMenu1, "MIMove", QStringLiteral("Move"), {}, [this] { MoveCommandClick(); });
+    item(PopupMenu1, "MIDelete", QStringLiteral("Delete"), {}, [this] { DeleteClick(); });
+    PopupMenu1->addSeparator();
+    item(PopupMenu1, "MIParent", QStringLiteral("Parent"), {}, [this] { ParentClick(); });
+    item(PopupMenu1, "MIFirstChild", QStringLiteral("First child"), {}, [this] { FirstChildClick(); });
+    item(PopupMenu1, "MICollapse", QStringLiteral("Collapse"), {}, [this] { CollapseClick(); });
+    item(PopupMenu1, "MIInfo", QStringLiteral("Info"), {}, [this] { InfoButtonClick(); });
+    item(PopupMenu1, "MISecondContents", QStringLiteral("Two trees"), {}, [this] { SplitWithContentsClick(); });
+    MIAutoScroll = item(PopupMenu1, "MIAutoScroll", QStringLiteral("Auto-scroll"), {}, [] {});
+    MIAutoScroll->setCheckable(true);
+    item(PopupMenu1, "MIClose", QStringLiteral("Close"), QKeySequence(Qt::CTRL | Qt::Key_F4), [this] { close(); });
+    FTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FTree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (!Services().MainWindow().IsSimplified())
+            PopupMenu1->popup(FTree->viewport()->mapToGlobal(pos));
+    });
 }
 
 void TContents::typeComboChange()
@@ -1026,7 +1070,7 @@ void TContents::SelectTheElementClick()
 
 void TContents::PointerMoved(int y)
 {
-    if (FAutoScroll && StartsAutoScroll(y, FTree->viewport()->height()) && !FScrollTimer->isActive())
+    if (AutoScrollOn() && StartsAutoScroll(y, FTree->viewport()->height()) && !FScrollTimer->isActive())
         FScrollTimer->start(AutoScrollFirstInterval);
 }
 
@@ -1048,6 +1092,16 @@ void TContents::ScrollTimerTimer()
         FScrollTimer->stop();
         break;
     }
+}
+
+bool TContents::AutoScrollOn() const
+{
+    return MIAutoScroll->isChecked();
+}
+
+void TContents::SetAutoScroll(bool on)
+{
+    MIAutoScroll->setChecked(on);
 }
 
 bool TContents::SynchOn() const

@@ -20,7 +20,9 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QComboBox;
+class QMenu;
 class QItemSelectionModel;
 class QTimer;
 class QToolBar;
@@ -159,8 +161,8 @@ public:
     void PointerMoved(int y);
     void ScrollTimerTimer();
     QTimer *ScrollTimer() const { return FScrollTimer; }
-    bool AutoScrollOn() const { return FAutoScroll; }
-    void SetAutoScroll(bool on) { FAutoScroll = on; }
+    bool AutoScrollOn() const;
+    void SetAutoScroll(bool on);
     bool SynchOn() const;
     void SetSynch(bool on);
     bool SortedOn() const { return FSorted; }
@@ -216,6 +218,8 @@ public:
                 *SelectTheElement = nullptr;
     QComboBox *TypeCombo = nullptr;
     QToolBar *TopBar = nullptr, *BottomBar = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *MIAutoScroll = nullptr;
 
 protected:
     bool event(QEvent *e) override;
@@ -237,6 +241,7 @@ private:
     void typeComboChange();
     void addCommandDone(int element);
     void createControls();
+    void createMenu();
 
     TContentsModel *FModel;
     QItemSelectionModel *FSelection;
@@ -248,7 +253,6 @@ private:
     bool FSecond;
     bool FQuiet = false;
     bool FInsertBefore = false;
-    bool FAutoScroll = false;
     bool FSorted = false;
     int FBuilds = 0;
     TContentsServices *FPreviousServices = nullptr;
