@@ -132,7 +132,10 @@ bool TContentsTree::edit(const QModelIndex &index, EditTrigger trigger, QEvent *
     TContentsNode *node = FOwner->Model()->NodeOf(index);
     if (!node || node->IsPlaceholder())
         return false;
-    if (trigger != NoEditTriggers && state() != EditingState && (editTriggers() & trigger || trigger == AllEditTriggers))
+    // A click on the focused node comes back after the double-click time as
+    // an edit of every trigger, unless a double click took it.
+    if (state() != EditingState && trigger != SelectedClicked
+        && (trigger == AllEditTriggers || (editTriggers() & trigger)))
         FOwner->EditingStarts(node);
     return QTreeView::edit(index, trigger, event);
 }
