@@ -8,6 +8,7 @@
 #include "core/numeric/Queue.h"
 #include "database/Database.h"
 #include "database/elements/ItemInfo.h"
+#include "elementwindow/ElWind.h"
 #include "elementwindow/ElementWindowServices.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/ProgramSettings.h"
@@ -35,17 +36,6 @@ namespace {
 
 QPointer<TContents> TheMainContents;
 
-TDatabase *openCollection()
-{
-    TDatabase *db = Database();
-    return db && db->Opened() ? db : nullptr;
-}
-
-QString describe(int element)
-{
-    TDatabase *db = Database();
-    return db ? db->ElementDescription(element) : QString::number(element);
-}
 
 // The contents and element-record files, open while it lives.
 class TTreeFiles {
@@ -499,7 +489,7 @@ void TContents::setNodeData(TContentsNode *node, int element, bool restored, con
     node->Data.Restored = restored;
     node->Data.Caption = caption;
     node->Height = NodeHeight(FTree->font());
-    if (TDatabase *db = openCollection(); db && element > 0)
+    if (TDatabase *db = OpenCollection(); db && element > 0)
         node->Data.Icon = iconOf(*db, element);
     FModel->NodeChanged(node);
 }
@@ -508,7 +498,7 @@ bool TContents::RestoreNode(TContentsNode *node)
 {
     if (!node || node->Data.Restored)
         return false;
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     if (!db)
         return false;
     THourglass hourglass;
@@ -589,7 +579,7 @@ void TContents::UnRestoreOnePanel(int element)
 void TContents::UnRestoreNode(int element, bool bothPanels)
 {
     try {
-        TDatabase *db = openCollection();
+        TDatabase *db = OpenCollection();
         if (!db)
             return;
         if (TContentsNode *node = FindElementNode(element)) {
@@ -603,7 +593,7 @@ void TContents::UnRestoreNode(int element, bool bothPanels)
         if (bothPanels && other && other->FindElementNode(element))
             other->UnRestoreNode(element, false);
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Cannot unrestore ") + describe(element), e);
+        ErrorMsgExc(QStringLiteral("Cannot unrestore ") + ElementText(element), e);
     }
 }
 
@@ -646,7 +636,7 @@ void TContents::CollapseNode(int element)
 
 void TContents::NewTree()
 {
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     if (!db)
         return;
     TTreeFiles files(*db);
@@ -665,7 +655,7 @@ void TContents::NewTree()
 void TContents::InitTree()
 {
     try {
-        TDatabase *db = openCollection();
+        TDatabase *db = OpenCollection();
         QString caption = Services().MainWindow().IsSimplified() ? QStringLiteral("Knowledge tree")
                                                                  : QStringLiteral("Contents");
         if (FSecond)
@@ -692,14 +682,14 @@ TContentsNode *TContents::expandToChild(TContentsNode *node, int child)
     for (const auto &c : node->Children)
         if (c->Data.ElementNo == child)
             return c.get();
-    ErrorMsg(QStringLiteral("Cannot find child element\r\nChild: ") + describe(child) + QStringLiteral("\r\nParent: ")
+    ErrorMsg(QStringLiteral("Cannot find child element\r\nChild: ") + ElementText(child) + QStringLiteral("\r\nParent: ")
              + node->Data.Caption);
     return nullptr;
 }
 
 TContentsNode *TContents::MakeVisible(int element, bool clearSelection)
 {
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     if (!db)
         return nullptr;
     if (clearSelection)
@@ -729,7 +719,7 @@ TContentsNode *TContents::MakeVisible(int element, bool clearSelection)
             node = next;
         }
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Contents display error at ") + describe(element), e);
+        ErrorMsgExc(QStringLiteral("Contents display error at ") + ElementText(element), e);
     }
     focusNode(node, clearSelection);
     if (node)
@@ -753,7 +743,7 @@ void TContents::UpdateIcon(int element, bool withTheOther)
 {
     if (withTheOther && FOther)
         FOther->UpdateIcon(element, false);
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     TContentsNode *node = db ? FindElementNode(element) : nullptr;
     if (!node)
         return;
@@ -777,7 +767,7 @@ void TContents::SetNodeTitle(int element, const QString &title)
         TContentsNode *node = FindElementNode(element);
         if (!node)
             return;
-        TDatabase *db = openCollection();
+        TDatabase *db = OpenCollection();
         node->Data.Caption = title.isEmpty() && db ? db->GetTitle(element) : title;
         FModel->NodeChanged(node);
     } catch (const std::exception &e) {
@@ -787,7 +777,7 @@ void TContents::SetNodeTitle(int element, const QString &title)
 
 void TContents::UpdateTitleChain(int element)
 {
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     if (!db)
         return;
     try {
@@ -887,7 +877,7 @@ void TContents::FindText(const QString &text)
 
 QString TContents::InfoText()
 {
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     const int element = CurrentElementNo();
     return db ? ElementInfoText(element, db->ReadHElement(element)) : QString();
 }
@@ -900,7 +890,7 @@ void TContents::InfoButtonClick()
 
 void TContents::ParentClick()
 {
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     const int current = CurrentElementNo();
     if (db && current != 1)
         MakeVisible(db->GetParent(current), true);
@@ -908,7 +898,7 @@ void TContents::ParentClick()
 
 void TContents::FirstChildClick()
 {
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     if (!db)
         return;
     const int current = CurrentElementNo();
@@ -920,7 +910,7 @@ void TContents::FirstChildClick()
 
 void TContents::CollapseClick()
 {
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     if (!db)
         return;
     const int current = CurrentElementNo();
@@ -1051,7 +1041,7 @@ void TContents::placeSecondWindow()
 
 void TContents::SynchronizeElement()
 {
-    if (FQuiet || PettyDeactivation || !openCollection())
+    if (FQuiet || PettyDeactivation || !OpenCollection())
         return;
     const int current = focusedNode() ? focusedNode()->Data.ElementNo : 0;
     if (current != 0 && isActiveWindow() && Synch->isChecked() && !AcceptBtn->isEnabled())

@@ -8,6 +8,7 @@
 #include "core/WindowMessages.h"
 #include "core/numeric/Queue.h"
 #include "database/Database.h"
+#include "elementwindow/ElWind.h"
 #include "elementwindow/ElementWindowServices.h"
 #include "registries/Concept.h"
 #include "registries/ConceptRegistry.h"
@@ -28,17 +29,6 @@ namespace {
 int DraggedElement = 0;
 QPointer<QObject> DropSourceTree;
 
-TDatabase *openCollection()
-{
-    TDatabase *db = Database();
-    return db && db->Opened() ? db : nullptr;
-}
-
-QString describe(int element)
-{
-    TDatabase *db = Database();
-    return db ? db->ElementDescription(element) : QString::number(element);
-}
 
 QHash<int, TContentsLinkHandler> &linkHandlers()
 {
@@ -95,7 +85,7 @@ void TContentsTree::dragMoveEvent(QDragMoveEvent *event)
 {
     QTreeView::dragMoveEvent(event);
     FOwner->PointerMoved(event->position().toPoint().y());
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     const TContentsNode *node = FOwner->Model()->NodeOf(indexAt(event->position().toPoint()));
     const int target = node ? node->Data.ElementNo : 0;
     if (db && qobject_cast<TContentsTree *>(event->source()) && AcceptsDrop(*db, DraggedElement, target, IndicatorMode()))
@@ -185,7 +175,7 @@ void TContentsTree::mouseDoubleClickEvent(QMouseEvent *event)
 
 int TContents::AddElement(int catNo, int atElementNo, int how, TElementType type)
 {
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     if (!db)
         return 0;
     try {
@@ -197,7 +187,7 @@ int TContents::AddElement(int catNo, int atElementNo, int how, TElementType type
         if (children > db->ChildrenLimit && !ChildrenWarningOff)
             InfoMsg(QStringLiteral("Too many children (see Options : Quorvalen)\r\nYour current children limit is: ")
                     + QString::number(db->ChildrenLimit) + QStringLiteral("\r\nChildren found: ")
-                    + QString::number(children) + QStringLiteral("\r\n") + describe(parent));
+                    + QString::number(children) + QStringLiteral("\r\n") + ElementText(parent));
         const int added = db->AddNewElement(catNo, atElementNo, how == 1 ? dmAbove : dmOnNode, type);
         if (added != 0) {
             if (catNo > 0)
@@ -226,7 +216,7 @@ int TContents::InsertAtSelection(TElementType type)
 
 void TContents::ShowNewNode(int atElementNo, int newElement, bool bothPanels, int how)
 {
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     if (!db)
         return;
     try {
@@ -259,7 +249,7 @@ void TContents::ShowNewNode(int atElementNo, int newElement, bool bothPanels, in
 
 void TContents::addCommandDone(int element)
 {
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     if (!db || element == 0)
         return;
     db->Memorize(element);
@@ -286,7 +276,7 @@ void TContents::NewTypedChildClick(TElementType type)
 
 void TContents::NewFolderClick()
 {
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     if (!db)
         return;
     try {
@@ -312,7 +302,7 @@ void TContents::NewFolderClick()
 
 void TContents::EditingStarts(TContentsNode *node)
 {
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     if (!db || !node)
         return;
     node->Data.Caption = db->GetTitle(node->Data.ElementNo);
@@ -328,7 +318,7 @@ void TContents::NodeCaptionEdited(TContentsNode *node)
 
 void TContents::EditingEnded(TContentsNode *node)
 {
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     if (!db || !node || node->IsPlaceholder())
         return;
     node->Data.Caption = NodeCaption(db->GetTitle(node->Data.ElementNo), db->GetDescendantCount(node->Data.ElementNo));
@@ -339,18 +329,18 @@ void TContents::EditingEnded(TContentsNode *node)
 
 bool TContents::verifyDelete(int element, bool ask)
 {
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     if (!db)
         return false;
     try {
         if (element == 1) {
-            ErrorMsg(QStringLiteral("Cannot delete the tree root\r\n") + describe(element));
+            ErrorMsg(QStringLiteral("Cannot delete the tree root\r\n") + ElementText(element));
             return false;
         }
         const int shown = Services().ElementWindow().TheElement();
         if (element != shown) {
-            ErrorMsg(QStringLiteral("Element changed!\r\nFrom: ") + describe(shown) + QStringLiteral("\r\nTo: ")
-                     + describe(element));
+            ErrorMsg(QStringLiteral("Element changed!\r\nFrom: ") + ElementText(shown) + QStringLiteral("\r\nTo: ")
+                     + ElementText(element));
             return false;
         }
         if (!ask)
@@ -360,12 +350,12 @@ bool TContents::verifyDelete(int element, bool ask)
             descendants == 1 ? QStringLiteral("a child") : QString::number(descendants) + QStringLiteral(" descendants");
         if (descendants > 0
             && AskYesNoCancel(QStringLiteral("Warning! This element has ") + what + QStringLiteral("!\r\n")
-                              + describe(element) + QStringLiteral("\r\nContinue?"))
+                              + ElementText(element) + QStringLiteral("\r\nContinue?"))
                    != mrYes)
             return false;
         const QString question = descendants > 0 ? QStringLiteral("Delete element and ") + what + QStringLiteral("?\r\n")
                                                  : QStringLiteral("Delete element?\r\n");
-        return AskYesNoCancel(question + describe(element)) == mrYes;
+        return AskYesNoCancel(question + ElementText(element)) == mrYes;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error at delete verification"), e);
         return false;
@@ -374,7 +364,7 @@ bool TContents::verifyDelete(int element, bool ask)
 
 bool TContents::DeleteCurrentElement(bool ask)
 {
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     if (!db)
         return false;
     const int element = CurrentElementNo();
@@ -421,7 +411,7 @@ bool TContents::DeleteCurrentElement(bool ask)
 
 void TContents::DeleteClick()
 {
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     if (!db)
         return;
     try {
@@ -448,7 +438,7 @@ void TContents::DeleteClick()
 
 void TContents::RefreshBranch(int element)
 {
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     if (!db)
         return;
     const bool visible = IsVisible(element);
@@ -508,7 +498,7 @@ void TContents::MoveSelection(int target, TDropMode mode)
 
 void TContents::MoveQueue(TContents &window, TQueue &queue, int target, TDropMode mode)
 {
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     if (!db || queue.Size == 0)
         return;
     try {
@@ -556,7 +546,7 @@ void TContents::MoveQueue(TContents &window, TQueue &queue, int target, TDropMod
 
 void TContents::MoveElement(int source, int target, TDropMode mode)
 {
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     if (!db)
         return;
     try {
@@ -618,7 +608,7 @@ void TContents::MoveElement(int source, int target, TDropMode mode)
 
 void TContents::MoveElementToConcept(int element, int conceptNo)
 {
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     if (!db)
         return;
     try {
@@ -710,8 +700,8 @@ void TContents::AcceptClick()
         case lsHTMLText: {
             const int shown = Services().ElementWindow().TheElement();
             if (shown != request.CallerElementNo) {
-                ErrorMsg(QStringLiteral("The element has changed:\r\nExpected: ") + describe(request.CallerElementNo)
-                         + QStringLiteral("\r\nFound:    ") + describe(shown));
+                ErrorMsg(QStringLiteral("The element has changed:\r\nExpected: ") + ElementText(request.CallerElementNo)
+                         + QStringLiteral("\r\nFound:    ") + ElementText(shown));
                 break;
             }
             try {
@@ -750,7 +740,7 @@ bool TContents::TreeKeyDown(int key, Qt::KeyboardModifiers modifiers)
     UpdateLinkCursor(modifiers);
     const bool ctrl = modifiers & Qt::ControlModifier, shift = modifiers & Qt::ShiftModifier,
                alt = modifiers & Qt::AltModifier;
-    TDatabase *db = openCollection();
+    TDatabase *db = OpenCollection();
     switch (key) {
     case Qt::Key_Delete:
         DeleteClick();
