@@ -4,6 +4,8 @@
 // does the least (nothing, false, an empty result) until the contents
 // subsystem gives it its work; tests install recording doubles through
 // SetContentsServices.
+#include "contents/History.h"
+
 #include <QFont>
 #include <QString>
 
@@ -14,33 +16,6 @@ class TBrowserWindow;
 // An element filter: ranges of element data that are switched on, and sets of
 // types and statuses. Empty until the filters are built.
 struct TFilter {
-};
-
-// The history of visited elements (TDatabase::HistoryQueue): its back list is
-// kept in info/history.sub.
-class THistory {
-public:
-    explicit THistory(const QString &backListFile) : FBackListFile(backListFile) {}
-    virtual ~THistory() = default;
-    const QString &BackListFile() const { return FBackListFile; }
-    // Moves the forward list back onto the back list.
-    virtual void Order() {}
-    // Adds the element left to the back list (after Order).
-    virtual void AddElement(int element) {}
-    // The element visited before current (0 when there is none); current and
-    // the element returned go onto the forward list.
-    virtual int Back(int current) { return 0; }
-    // The next element of the forward list, moved onto the back list (0 when
-    // there is none).
-    virtual int Ahead() { return 0; }
-    // Drops the forward list's first element (one found to be deleted).
-    virtual void DropAhead() {}
-    // The lengths of the two lists.
-    virtual int BackCount() const { return 0; }
-    virtual int AheadCount() const { return 0; }
-
-private:
-    QString FBackListFile;
 };
 
 class TContentsServices {
@@ -86,6 +61,10 @@ public:
     virtual void RefreshElementInBrowsers(int element) {}
     // Shows the displayed element's path again in the ancestors window.
     virtual void RefreshAncestors() {}
+    // The element window displays the element: the ancestors window shows
+    // (or, while hidden, records) its path, unless it is not following the
+    // element window.
+    virtual void ShowAncestors(int element, bool focus) {}
     // The focused element (1 when none).
     virtual int CurrentElementNo() const { return 1; }
     virtual void MoveElementToConcept(int element, int conceptNo) {}

@@ -319,7 +319,7 @@ void TElWind::DisplayNewElement(int E, int PushedElement, TDisplayState State)
         FTheElement = E;
         ElementState = State;
         MyActivate(false);
-        ContentsServices().RefreshAncestors();
+        ContentsServices().ShowAncestors(E, false);
         SetElementState(State);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error displaying new element: ") + ElementText(E), e);

@@ -50,6 +50,9 @@ public:
     virtual void JumpIntervalExt(int interval, bool correctPriority) {}
     // The reset-history command on the displayed element (it asks first).
     virtual void MIResetRepHistClick() {}
+    // Inserts a hyperlink text (an internal link form) at the caret of
+    // component compNo of the displayed element.
+    virtual void InsertLink(int compNo, const QString &link) {}
 };
 
 // The one access point. An installed implementation must live while it is

@@ -1,5 +1,7 @@
 #include "mainwindow/StartupWindows.h"
 
+#include "contents/Ancestors.h"
+#include "contents/Contents.h"
 #include "elementwindow/ElWindForm.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/QVMain.h"
@@ -32,10 +34,10 @@ void CreateStartupWindows(TAboutBox *aboutBox)
 {
     TStartupWindows &w = StartupWindows();
     w.QVMain = new TQVMain(aboutBox);
-    w.Contents = placeholder("Contents", QStringLiteral("Contents"));
+    w.Contents = new TContents;
     w.Stats = placeholder("Stats", QStringLiteral("Statistics"));
     w.Back = placeholder("Back", QStringLiteral("Background"));
-    w.Ancestors = placeholder("Ancestors", QStringLiteral("Ancestors"));
+    w.Ancestors = new TAncestors;
     w.StatBar = new TStatBar;
     w.ElWind = new TElWindForm;
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))

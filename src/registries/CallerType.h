@@ -1,0 +1,45 @@
+#pragma once
+// What a chosen registry member or knowledge-tree element is for: the kind of
+// a link request that a window puts to a registry window or to the
+// knowledge-tree window. Stored as a byte; the order is fixed.
+#include <cstdint>
+
+enum TCallerType : uint8_t {
+    lsTemplateApply,
+    lsTemplateMerge,
+    lsTemplateAdd,
+    lsInsertPictures,
+    lsInsertReference,
+    lsSetReferences,
+    lsMergeReferences,
+    lsSelection,
+    lsComponent,
+    lsConcept,
+    lsLink,
+    lsUnlinkConcept,
+    lsUnlinkElement,
+    lsContentsTemplate,
+    lsContentsMove,
+    lsContentsConceptMove,
+    lsBackgroundImage,
+    lsBrowserMove,
+    lsElementMove,
+    lsBrowserChild,
+    lsHTMLText,
+    lsHTMLImage,
+    lsHTMLScript,
+    lsDefaultCategory,
+    lsDefaultTasklist,
+    lsDefaultConcept,
+    lsSetConceptGroup,
+    lsTasklistTransfer,
+    lsTasklistCategory,
+    lsConceptItemTemplate,
+    lsConceptConceptTemplate,
+    lsConceptTopicTemplate,
+    lsConceptTaskTemplate,
+    lsConceptRoot,
+    lsConceptHook,
+    lsDefaultElement,
+    lsMCTImport,
+};

@@ -1,0 +1,236 @@
+#include "ContentsFixture.h"
+#include "core/Messages.h"
+#include "core/WindowMessages.h"
+#include "elementwindow/ElementWindowServices.h"
+
+TEST_F(ContentsFixture, AddingAboveTheChildrenLimitTellsButStillAdds)
+{
+    for (int existing : {100, 101}) {
+        const int parent = Add(1, QStringLiteral("Parent %1").arg(existing));
+        for (int i = 0; i < existing; ++i)
+            Db->AddNewElement(-1, parent, dmOnNode, etTopic);
+        Messages.Texts.clear();
+        const int added = Window->AddChild(-1, parent, etItem);
+        EXPECT_NE(added, 0);
+        EXPECT_EQ(Db->ReadHElement(parent).Children, existing + 1);
+        if (existing == 100)
+            EXPECT_EQ(Messages.Shown(), 0);
+        else
+            EXPECT_EQ(Messages.Last(), QStringLiteral("Too many children (see Options : Quorvalen)\r\n"
+                                                      "Your current children limit is: 100\r\nChildren found: 101\r\n")
+                                           + Db->ElementDescription(parent));
+    }
+}
+
+TEST_F(ContentsFixture, InsertAddsAtTheRootAsLastChildElseBeforeTheFocusedElement)
+{
+    const int a = Add(1, QStringLiteral("A"));
+    const int b = Add(1, QStringLiteral("B"));
+    Window->NewTree();
+    Window->MakeVisible(1, true);
+    const int last = Window->InsertAtSelection(etTopic);
+    EXPECT_EQ(Children(1), (QList<int>{a, b, last}));
+    Window->MakeVisible(b, true);
+    const int before = Window->InsertAtSelection(etTopic);
+    EXPECT_EQ(Children(1), (QList<int>{a, before, b, last}));
+    EXPECT_EQ(Window->CurrentElementNo(), before);
+    EXPECT_EQ(Node(1)->Children[1]->Data.ElementNo, before);
+}
+
+TEST_F(ContentsFixture, ANewChildOfAnUnbuiltNodeGetsNoNodeButTheCountGrows)
+{
+    const int a = Add(1, QStringLiteral("A"));
+    Add(a, QStringLiteral("A1"));
+    Window->NewTree();
+    const int added = Window->AddChild(-1, a, etTopic);
+    EXPECT_EQ(Node(added), nullptr);
+    EXPECT_EQ(Node(a)->Data.Caption, QStringLiteral("A (2)"));
+    Window->ExpandNode(a);
+    EXPECT_NE(Node(added), nullptr);
+}
+
+TEST_F(ContentsFixture, DeletingAsksAccordingToTheDescendants)
+{
+    struct Case {
+        int descendants;
+        QString warning, question;
+    };
+    for (const Case &c : {Case{0, QString(), QStringLiteral("Delete element?\r\n")},
+                          Case{1, QStringLiteral("a child"), QStringLiteral("Delete element and a child?\r\n")},
+                          Case{3, QStringLiteral("3 descendants"),
+                               QStringLiteral("Delete element and 3 descendants?\r\n")}}) {
+        const int keep = Add(1, QStringLiteral("Keep"));
+        const int doomed = Add(1, QStringLiteral("Doomed"));
+        for (int i = 0; i < c.descendants; ++i)
+            Add(doomed, QStringLiteral("D%1").arg(i));
+        Window->NewTree();
+        Window->MakeVisible(doomed, true);
+        Doubles.ElementWindow.Element = doomed;
+        const QString description = Db->ElementDescription(doomed);
+        Messages.Texts.clear();
+        if (c.descendants > 0)
+            Messages.Answer(QStringLiteral("Yes"));
+        Messages.Answer(QStringLiteral("Yes"));
+        EXPECT_TRUE(Window->DeleteCurrentElement(true));
+        QStringList expected;
+        if (c.descendants > 0)
+            expected << QStringLiteral("Warning! This element has ") + c.warning + QStringLiteral("!\r\n") + description
+                            + QStringLiteral("\r\nContinue?");
+        expected << c.question + description;
+        EXPECT_EQ(Messages.Texts, expected);
+        EXPECT_TRUE(Db->IsDeleted(doomed));
+        EXPECT_EQ(Doubles.ElementWindow.ShownElements.last(), keep);
+        EXPECT_EQ(Window->CurrentElementNo(), keep);
+        EXPECT_EQ(Node(doomed), nullptr);
+        Db->DeleteNode(keep);
+    }
+    CheckInvariants();
+}
+
+TEST_F(ContentsFixture, DeletingIsRefusedForTheRootAChangedElementOrANo)
+{
+    const int a = Add(1, QStringLiteral("A"));
+    const int b = Add(1, QStringLiteral("B"));
+    Window->NewTree();
+    Window->MakeVisible(1, true);
+    Doubles.ElementWindow.Element = 1;
+    EXPECT_FALSE(Window->DeleteCurrentElement(true));
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Cannot delete the tree root\r\n") + Db->ElementDescription(1));
+
+    Window->MakeVisible(a, true);
+    Doubles.ElementWindow.Element = b;
+    EXPECT_FALSE(Window->DeleteCurrentElement(false));
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Element changed!\r\nFrom: ") + Db->ElementDescription(b)
+                                   + QStringLiteral("\r\nTo: ") + Db->ElementDescription(a));
+
+    Doubles.ElementWindow.Element = a;
+    Messages.Answer(QStringLiteral("No"));
+    EXPECT_FALSE(Window->DeleteCurrentElement(true));
+    EXPECT_FALSE(Db->IsDeleted(a));
+}
+
+TEST_F(ContentsFixture, DeletingAnOnlyChildShowsTheParentAndWarnsWhenItIsNotMemorized)
+{
+    const int parent = Add(1, QStringLiteral("Parent"));
+    const int only = Add(parent, QStringLiteral("Only"));
+    Window->NewTree();
+    Window->MakeVisible(only, true);
+    Doubles.ElementWindow.Element = only;
+    ASSERT_FALSE(Db->IsMemorized(parent));
+    EXPECT_TRUE(Window->DeleteCurrentElement(false));
+    EXPECT_EQ(Window->CurrentElementNo(), parent);
+    ASSERT_FALSE(Posts.isEmpty());
+    EXPECT_EQ(Posts.last().number, WM_QV_CHILDREMOVED);
+    EXPECT_EQ(Posts.last().lParam, parent);
+    EXPECT_EQ(Node(parent)->Data.Caption, QStringLiteral("Parent"));
+}
+
+TEST_F(ContentsFixture, DropsAreRefusedOnTheDraggedBranchAndBesideTheRoot)
+{
+    const int x = Add(1, QStringLiteral("X"));
+    const int inside = Add(Add(x, QStringLiteral("X1")), QStringLiteral("X11"));
+    const int y = Add(1, QStringLiteral("Y"));
+    struct Case {
+        int dragged, target;
+        TDropMode mode;
+        bool accepted;
+    };
+    for (const Case &c : {Case{x, x, dmOnNode, false}, Case{x, inside, dmAbove, false}, Case{x, inside, dmOnNode, false},
+                          Case{x, 1, dmAbove, false}, Case{x, 1, dmBelow, false}, Case{x, 1, dmOnNode, true},
+                          Case{x, y, dmAbove, true}, Case{x, y, dmBelow, true}, Case{x, 0, dmOnNode, false},
+                          Case{inside, x, dmOnNode, true}})
+        EXPECT_EQ(AcceptsDrop(*Db, c.dragged, c.target, c.mode), c.accepted)
+            << c.dragged << " on " << c.target << " by " << int(c.mode);
+}
+
+TEST_F(ContentsFixture, ADropIsHandedToTheSourceWindowWhichMovesTheSelectionInOrder)
+{
+    const int a = Add(1, QStringLiteral("A"));
+    const int b = Add(1, QStringLiteral("B"));
+    const int c = Add(1, QStringLiteral("C"));
+    const int folder = Add(1, QStringLiteral("Folder"));
+    const int x = Add(folder, QStringLiteral("X"));
+    Window->NewTree();
+    Window->MakeVisible(x, true);
+    Select({a, b, c});
+
+    Window->DropArrived(Window.get(), x, dmAbove);
+    ASSERT_EQ(Posts.size(), 1);
+    EXPECT_EQ(Posts[0].number, WM_QV_MOVENODES);
+    EXPECT_EQ(Posts[0].wParam, dmAbove);
+    EXPECT_EQ(Posts[0].lParam, x);
+    QCoreApplication::sendPostedEvents(Window.get());
+    EXPECT_EQ(Children(folder), (QList<int>{a, b, c, x}));
+    EXPECT_EQ(Children(1), (QList<int>{folder}));
+    EXPECT_EQ(Captions(Node(folder)), (QStringList{"A", "B", "C", "X"}));
+    EXPECT_EQ(Node(1)->Data.Caption, Db->GetTitle(1) + QStringLiteral(" (5)"));
+
+    Window->MoveNodes(dmNowhere, x);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("No valid destination selected"));
+    Window->DropArrived(Window.get(), 0, dmOnNode);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Receiving node is nil at TreeViewDragDrop"));
+    CheckInvariants();
+}
+
+namespace {
+class TLinkRecordingWindow : public TRecordingElementWindow {
+public:
+    QList<QPair<int, QString>> Links;
+    void InsertLink(int compNo, const QString &link) override { Links.append({compNo, link}); }
+};
+} // namespace
+
+TEST_F(ContentsFixture, AcceptingHandsTheElementToTheRequest)
+{
+    const int a = Add(1, QStringLiteral("A"));
+    const int b = Add(1, QStringLiteral("B"));
+    const int moved = Add(1, QStringLiteral("Moved"));
+    Window->NewTree();
+    QObject caller;
+
+    TLinkRecordingWindow elWind;
+    elWind.Element = a;
+    TElementWindowServices *oldElement = Services().SetElementWindow(&elWind);
+    TElWindServices *oldElWind = SetElWindServices(&elWind);
+    Window->SetUpLink(lsHTMLText, &caller, b, 3, a);
+    EXPECT_EQ(Window->CurrentElementNo(), b);
+    EXPECT_TRUE(Window->AcceptBtn->isEnabled());
+    Window->AcceptClick();
+    EXPECT_EQ(elWind.Links, (QList<QPair<int, QString>>{{3, QStringLiteral("QuorvalenElementNo=(%1)").arg(b)}}));
+    EXPECT_FALSE(Window->AcceptBtn->isEnabled());
+
+    Window->SetUpLink(lsHTMLText, &caller, 0, 3, b);
+    Window->AcceptClick();
+    EXPECT_EQ(Messages.Last(), QStringLiteral("The element has changed:\r\nExpected: ") + Db->ElementDescription(b)
+                                   + QStringLiteral("\r\nFound:    ") + Db->ElementDescription(a));
+    EXPECT_EQ(elWind.Links.size(), 1);
+    Services().SetElementWindow(oldElement);
+    SetElWindServices(oldElWind);
+
+    // A move with Shift held goes before the focused element, else under it.
+    Window->SetUpLink(lsElementMove, &caller, a, 0, moved);
+    Window->UpdateLinkCursor(Qt::ShiftModifier);
+    Window->AcceptClick();
+    EXPECT_EQ(Children(1), (QList<int>{moved, a, b}));
+    Window->SetUpLink(lsElementMove, &caller, b, 0, moved);
+    Window->UpdateLinkCursor(Qt::NoModifier);
+    Window->AcceptClick();
+    EXPECT_EQ(Children(b), (QList<int>{moved}));
+
+    Window->AcceptClick();
+    EXPECT_EQ(Messages.Last(), QStringLiteral("LinkStatus=lsInactive at TContents.LinkClick"));
+    CheckInvariants();
+}
+
+TEST_F(ContentsFixture, RenamingInPlaceStoresTheTitleAndShowsTheCountAgain)
+{
+    const int a = Add(1, QStringLiteral("A"));
+    Add(a, QStringLiteral("A1"));
+    Window->NewTree();
+    Window->MakeVisible(a, true);
+    Window->EditingStarts(Node(a));
+    EXPECT_EQ(Node(a)->Data.Caption, QStringLiteral("A"));
+    Db->SetTitle(a, QStringLiteral("Renamed")); // what the main window's NewTitle stores
+    Window->EditingEnded(Node(a));
+    EXPECT_EQ(Node(a)->Data.Caption, QStringLiteral("Renamed (1)"));
+}
