@@ -79,6 +79,11 @@ public:
     virtual void RefreshElementInBrowsers(int element) {}
     // Shows the displayed element's path again in the ancestors window.
     virtual void RefreshAncestors() {}
+    // The leech manager for the element window's leech.
+    virtual void ShowLeechManager() {}
+    // The knowledge tree's learn-branch ("learn") or postpone-branch
+    // ("postpone") operation on the branch of root.
+    virtual void BranchOperation(int root, const QString &operation) {}
     // The focused element (1 when none).
     virtual int CurrentElementNo() const { return 1; }
     virtual void MoveElementToConcept(int element, int conceptNo) {}

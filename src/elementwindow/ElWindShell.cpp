@@ -173,15 +173,12 @@ void TElWind::SetElementReload(bool recreateComponents)
         LoadedElement = 0;
 }
 
-void TElWind::CancelTheLearningMode(bool)
-{
-    LearningMode = lmNone;
-}
-
 void TElWind::InitElementVariables()
 {
     try {
         RecentGrade = 11;
+        WaitGradeComp = false;
+        MarkedComponents.fill(0);
         MustReloadComponents = false;
         ForceReloading = false;
         FForm->Learn->setDefault(true);
@@ -334,14 +331,6 @@ void TElWind::DeleteTemporaryFiles()
     }
 }
 
-void TElWind::SetElementState(TDisplayState State)
-{
-    ElementState = State;
-    for (int i = 1; i <= ComponentNo(); ++i)
-        if (ComponentData->GetState(i) != State || !IsObjectAllocated(i))
-            SetState(i, State);
-}
-
 void TElWind::MyActivate(bool displayState)
 {
     TDatabase *db = OpenCollection();
@@ -444,12 +433,6 @@ void TElWind::SetDefaultFocus()
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot set default focus"), e);
     }
-}
-
-void TElWind::SetLearnFocus()
-{
-    if (FForm->Learn->isVisible())
-        FForm->Learn->setFocus();
 }
 
 // ---- Locks ----
@@ -825,6 +808,7 @@ bool TElWind::FormKeyDown(const QKeyEvent &key)
     case Qt::Key_Escape:
         Escape();
         return true;
+    case Qt::Key_0:
     case Qt::Key_1:
     case Qt::Key_2:
     case Qt::Key_3:

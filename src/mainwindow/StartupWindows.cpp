@@ -1,5 +1,6 @@
 #include "mainwindow/StartupWindows.h"
 
+#include "elementwindow/ElDataWind.h"
 #include "elementwindow/ElWindForm.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/QVMain.h"
@@ -40,7 +41,9 @@ void CreateStartupWindows(TAboutBox *aboutBox)
     w.ElWind = new TElWindForm;
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         QApplication::setWindowIcon(w.QVMain->windowIcon());
-    w.ElDataWind = placeholder("ElDataWind", QStringLiteral("Element data"));
+    auto *data = new TElDataWind;
+    data->setWindowState(Qt::WindowMinimized);
+    w.ElDataWind = data;
     w.CommanderDlg = placeholder("CommanderDlg", QStringLiteral("Commander"));
 }
 

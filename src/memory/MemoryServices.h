@@ -149,6 +149,15 @@ public:
     virtual void MarkNeuralQueueBuilt() {}
     virtual void SortNeuralQueue() {}
     virtual const TQueue *NeuralElements() { return nullptr; }
+    // The priority dialog of an element.
+    virtual void EditElementPriority(int element) {}
+    // Takes the element out of the neural queue (when there is one).
+    virtual void RemoveFromNeuralQueue(int element) {}
+
+    // ---- Pending-queue placement ----
+    // The dialog that edits the position (1..pending size + 1) at which a
+    // forgotten element enters the pending queue; false on cancel.
+    virtual bool AskPendingPosition(int element, int &position) { return true; }
 };
 
 // The one access point. An installed implementation must live while it is
