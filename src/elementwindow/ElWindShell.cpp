@@ -808,6 +808,21 @@ bool TElWind::FormKeyDown(const QKeyEvent &key)
     case Qt::Key_Escape:
         Escape();
         return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter presses the default button: Pass while the grade panel is
+        // up, Learn in the other learning states.
+        if (ctrl || shift)
+            return false;
+        if (ElementState == stGrading) {
+            FForm->Pass->click();
+            return true;
+        }
+        if (ElementState == stQuestion || ElementState == stNextRepetition) {
+            FForm->Learn->click();
+            return true;
+        }
+        return false;
     case Qt::Key_0:
     case Qt::Key_1:
     case Qt::Key_2:

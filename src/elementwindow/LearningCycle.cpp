@@ -42,9 +42,7 @@ namespace {
 
 QString interfaceText(int index)
 {
-    QString text;
-    GetIniDefault(index, text);
-    return text;
+    return LearningInterfaceText(index);
 }
 
 bool isItem(TDatabase &db, int element)

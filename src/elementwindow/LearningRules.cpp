@@ -1,5 +1,6 @@
 #include "elementwindow/LearningRules.h"
 
+#include "core/InterfaceState.h"
 #include "database/elements/DataRecord.h"
 #include "platform/Rounding.h"
 
@@ -55,6 +56,44 @@ TLearnButtonLook LearnButtonLook(TDisplayState state)
         return {27, QStringLiteral("Register the repetition and continue learning (e.g. press Enter)"), 3};
     default:
         return {19, QStringLiteral("Start learning (Ctrl+L)"), 0};
+    }
+}
+
+QString LearningInterfaceText(int index)
+{
+    QString text;
+    GetIniDefault(index, text);
+    if (!text.isEmpty())
+        return text;
+    switch (index) {
+    case 19:
+        return QStringLiteral("Learn");
+    case 25:
+        return QStringLiteral("Show answer");
+    case 26:
+        return QStringLiteral("Cancel");
+    case 27:
+        return QStringLiteral("Next repetition");
+    case 28:
+        return QStringLiteral("Great");
+    case 29:
+        return QStringLiteral("Good");
+    case 30:
+        return QStringLiteral("Pass");
+    case 31:
+        return QStringLiteral("Fail");
+    case 32:
+        return QStringLiteral("Bad");
+    case 39:
+        return QStringLiteral("Do you want to learn new material?");
+    case 40:
+        return QStringLiteral("Final drill?");
+    case 41:
+        return QStringLiteral("Nothing more to learn");
+    case 42:
+        return QStringLiteral("Stop");
+    default:
+        return QString();
     }
 }
 

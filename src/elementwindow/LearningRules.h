@@ -40,6 +40,11 @@ struct TLearnButtonLook {
 };
 TLearnButtonLook LearnButtonLook(TDisplayState state);
 
+// An interface text of the learning cycle: the translated or custom text of
+// the interface-text table, else its built-in default ("Learn" for 19, "Show
+// answer" for 25, ... "Stop" for 42).
+QString LearningInterfaceText(int index);
+
 // The first interval of a cloze of priority p (percent, 0 highest) with a
 // draw u in [0, 1): uniform between e^(0.025 p) and 0.4 p + 1 days, rounded;
 // -1 when it falls outside 0..65535.

@@ -126,6 +126,9 @@ void TElWind::ForgetCurrentElement(bool AskPosition, bool Confirm)
         int position = LearningMode != lmNone ? 100 : 0;
         if (AskPosition && !MemoryServices().AskPendingPosition(E, position))
             return;
+        // A position past the queue's end appends.
+        if (db->Pending && position > db->Pending->Size)
+            position = 0;
         if (status == esMemorized) {
             if (!db->ForgetElement(E, position))
                 return;
@@ -138,7 +141,7 @@ void TElWind::ForgetCurrentElement(bool AskPosition, bool Confirm)
             db->MoveToBranchPendingEnd(E, db->GetElementType(E));
             db->SetPending(E);
             if (db->Pending) {
-                if (AskPosition && position >= 1 && position <= db->Pending->Size)
+                if (AskPosition && position >= 1)
                     db->Pending->Insert(E, position);
                 else
                     db->Pending->Add(E, Unique);
