@@ -683,7 +683,10 @@ bool TElWind::EscapeLearning()
 {
     if (ElementState == stQuestion || ElementState == stGrading)
         return CancelLastStep();
-    return StopLearning();
+    // Leaving a learning mode is a step of its own: the same press of Esc
+    // does not go on to show another element.
+    const bool learning = LearningMode != lmNone;
+    return StopLearning() || learning;
 }
 
 void TElWind::FinishOrDrill()
