@@ -9,22 +9,27 @@
 
 namespace {
 
-// The category's caption drawn from bottom to top.
+// The category's caption drawn from bottom to top where the band is tall
+// enough for it, else across the band's left edge.
 class TVerticalCaption : public QWidget {
 public:
     TVerticalCaption(const QString &text, QWidget *parent) : QWidget(parent), FText(text)
     {
-        setFixedWidth(fontMetrics().height() + 4);
-        setMinimumHeight(20);
+        setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("Repetitions")) + 6);
+        setMinimumHeight(14);
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.translate(0, height());
-        p.rotate(-90);
-        p.drawText(QRect(0, 0, height(), width()), Qt::AlignCenter, FText);
+        if (height() >= fontMetrics().horizontalAdvance(FText) + 4) {
+            p.translate(0, height());
+            p.rotate(-90);
+            p.drawText(QRect(0, 0, height(), width()), Qt::AlignCenter, FText);
+        } else {
+            p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, FText);
+        }
     }
 
 private:
@@ -55,15 +60,12 @@ int TCategoryButtons::AddCategory(const QString &caption, const QColor &colour)
     auto *row = new QHBoxLayout(c.Band);
     row->setContentsMargins(1, 1, 1, 1);
     row->setSpacing(2);
-    auto *side = new QVBoxLayout;
-    side->setSpacing(0);
     c.Toggle = new QToolButton(c.Band);
     c.Toggle->setObjectName(caption + QStringLiteral("Toggle"));
     c.Toggle->setText(QStringLiteral("-"));
     c.Toggle->setFixedSize(14, 14);
-    side->addWidget(c.Toggle);
-    side->addWidget(new TVerticalCaption(caption, c.Band), 1);
-    row->addLayout(side);
+    row->addWidget(c.Toggle, 0, Qt::AlignTop);
+    row->addWidget(new TVerticalCaption(caption, c.Band));
     c.Body = new QWidget(c.Band);
     auto *buttons = new QHBoxLayout(c.Body);
     buttons->setContentsMargins(0, 0, 0, 0);
