@@ -454,6 +454,8 @@ private:
     TElWindForm *FForm;
     bool FTemplateViewer;
     TElementWindowServices *FPreviousServices = nullptr;
+    std::unique_ptr<class TElWindWebHost> FWebHost;
+    class TWebHostServices *FPreviousWebHost = nullptr;
     TElWindServices *FPreviousContract = nullptr;
     bool FWaitCursorOn = false;
 };

@@ -15,6 +15,7 @@
 #include "database/ImportSettings.h"
 #include "database/elements/KnowledgeTree.h"
 #include "elementwindow/ElWindForm.h"
+#include "elementwindow/ElWindWebHost.h"
 #include "exchange/ImageDownloadFiles.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/ProgramSettings.h"
@@ -85,6 +86,8 @@ TElWind::TElWind(TElWindForm *form, bool templateViewer) : FForm(form), FTemplat
         FPreviousServices = Services().SetElementWindow(this);
         FPreviousContract = SetElWindServices(this);
         TheElWind = this;
+        FWebHost = std::make_unique<TElWindWebHost>(*this);
+        FPreviousWebHost = SetWebHost(FWebHost.get());
     }
     SetAccessMode();
 }
@@ -106,6 +109,8 @@ TElWind::~TElWind()
             Services().SetElementWindow(nullptr);
         if (SetElWindServices(FPreviousContract) != this)
             SetElWindServices(nullptr);
+        if (FWebHost && SetWebHost(FPreviousWebHost) != FWebHost.get())
+            SetWebHost(nullptr);
         if (TheElWind == this)
             TheElWind = nullptr;
     }

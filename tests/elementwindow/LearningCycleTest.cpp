@@ -15,6 +15,8 @@
 #include "memory/Priority.h"
 #include "memory/RepetitionHistory.h"
 
+#include "components/web/WebHost.h"
+
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -472,4 +474,23 @@ TEST_F(LearningCycle, ClozeIntervalByPriority)
     EXPECT_EQ(W().ClozeInterval(), ClozeIntervalFor(p, 0.5));
     EXPECT_GE(W().ClozeInterval(), 12);
     SetRandomForTesting({});
+}
+
+TEST_F(LearningCycle, HTMLComponentsReachTheWindow)
+{
+    const int item = AddMemorized(etItem, 16, 5);
+    GiveComponents(item, {{ctText, QStringLiteral("q")}, {ctText, QStringLiteral("a")}});
+    W().NewElement(item);
+    TWebHostServices &host = WebHost();
+    EXPECT_EQ(host.LearnButton(), Form->Learn);
+    EXPECT_EQ(host.DisplayedElement(Form.get()), item);
+    EXPECT_EQ(host.ComponentCount(), 2);
+    host.SetDragState(Form.get(), 2);
+    EXPECT_TRUE(host.ComponentEdited(Form.get(), 2));
+    EXPECT_FALSE(host.ComponentEdited(nullptr, 2)) << "another window's component";
+    host.MakeCurrent(Form.get(), 1);
+    EXPECT_EQ(W().TheCurrentComponent, 1);
+    host.RunCommand(TWebCommand::LearnOutstanding);
+    EXPECT_EQ(W().ElementState, stQuestion);
+    EXPECT_EQ(W().LearningMode, lmStandard);
 }
