@@ -380,8 +380,11 @@ void TElDataWind::UpdateExt(int Element)
             nextS = NewStabilityForInterval(r, D, S, lastDate, scheduledDate);
             nextR = r;
         }
-        if (S > 0)
-            matrixEntry = MemoryModel().SInc(DifficultyCategory(D), StabilityCategory(S), RetrievabilityCategory(R));
+        if (S > 0) {
+            const auto category = [](int c) { return std::clamp(c, 1, int(CategoryCount)); };
+            matrixEntry = MemoryModel().SInc(category(DifficultyCategory(D)), category(StabilityCategory(S)),
+                                             category(RetrievabilityCategory(R)));
+        }
         int oi16 = 0;
         double oi17 = 0;
         GetOutcomeIntervals(Element, 4, oi16, oi17);
