@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 
+QString MatrixSubsetFile;
+
 namespace {
 
 void checkSlot(int value, int low, int high, const char *what)

@@ -21,6 +21,7 @@
 // defaults.
 #include "memory/MemoryCategories.h"
 
+#include <QString>
 #include <array>
 #include <cstdint>
 
@@ -151,6 +152,11 @@ public:
 
 // The one model of the process.
 TMemoryModel &MemoryModel();
+
+// The subset file chosen in the memory matrices window for the rest of the
+// run; the recomputations of the matrices and of the sleep recall take only
+// its elements while the file exists. Empty by default.
+extern QString MatrixSubsetFile;
 
 // A forgetting curve's counts by day-scale category 1..35 (slot 0 unused).
 using TCurveCounts = std::array<int32_t, CurveSlots>;

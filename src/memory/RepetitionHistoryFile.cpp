@@ -161,6 +161,38 @@ bool RepetitionHistoryFileOpen()
     return HistoryStream != nullptr;
 }
 
+// ---- Sequential reading ----
+
+TRepetitionRecordReader::TRepetitionRecordReader() : FCount(recordCount()) {}
+
+bool TRepetitionRecordReader::Next(TRepHistRecord &record)
+{
+    if (FPosition >= FCount)
+        return false;
+    const int64_t n = FPosition + 1;
+    const int64_t held = FBuffer.size() / RecordSize;
+    if (n < FBufferFirst || n >= FBufferFirst + held) {
+        constexpr int64_t BlockRecords = 4096;
+        const int64_t count = std::min(BlockRecords, FCount - FPosition);
+        FBuffer.resize(count * RecordSize);
+        const int64_t offset = FPosition * RecordSize;
+        int64_t done = 0;
+        while (done < FBuffer.size()) {
+            const ssize_t got = ::pread(stream().Handle(), FBuffer.data() + done, size_t(FBuffer.size() - done),
+                                        offset + done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                throw EReadError(QStringLiteral("Cannot read repetition record #%1").arg(n + done / RecordSize));
+            done += got;
+        }
+        FBufferFirst = n;
+    }
+    record.Read(QByteArray::fromRawData(FBuffer.constData() + (n - FBufferFirst) * RecordSize, RecordSize));
+    FPosition = n;
+    return true;
+}
+
 // ---- Records ----
 
 void AppendRepetitionRecord(const TRepHistRecord &record, int &head)

@@ -36,6 +36,27 @@ private:
     bool FOpened = false;
 };
 
+// The records of the open file read one by one from the first, a block of
+// records at a time, for the passes that scan the whole history. The count is
+// taken when the reader is made; the file must stay open while it is used.
+// A failed read throws EReadError.
+class TRepetitionRecordReader {
+public:
+    TRepetitionRecordReader();
+    // Whole records in the file.
+    int64_t Count() const { return FCount; }
+    // The next record; false after the last one.
+    bool Next(TRepHistRecord &record);
+    // The number of the record Next gave last (0 before the first).
+    int64_t Position() const { return FPosition; }
+
+private:
+    int64_t FCount = 0;
+    int64_t FPosition = 0;
+    int64_t FBufferFirst = 1; // the number of the record at the buffer's start
+    QByteArray FBuffer;
+};
+
 // Records read into histories and records written by saves since the program
 // started (the history import reports them).
 extern int64_t CollectedRepetitionRecords;

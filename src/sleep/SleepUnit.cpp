@@ -7,6 +7,7 @@
 #include "memory/RepetitionHistoryFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Rounding.h"
+#include "sleep/SleepStatistics.h"
 
 #include <cmath>
 
@@ -201,6 +202,8 @@ void LoadTimelines()
     if (!SleepLog)
         SleepLog = std::make_unique<TSleepClass>();
     SleepLog->LoadSleepFile(SleepFileName);
+    // The statistics follow the log as loaded now.
+    SleepStatistics.clear();
     ActivityTimeline.reset();
     if (!ActivityFileName.isEmpty()) {
         ActivityTimeline = std::make_unique<TSleepClass>();
@@ -254,6 +257,7 @@ void ShowSleepTimeline()
 void FreeSleepLog()
 {
     SleepLog.reset();
+    SleepStatistics.clear();
 }
 
 TSleepWindowHook SetSleepWindowHook(TSleepWindowHook hook)

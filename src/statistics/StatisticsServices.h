@@ -21,6 +21,10 @@ public:
     virtual void ShowWorkload(int day) {}
     // True while the workload window exists.
     virtual bool WorkloadExists() const { return false; }
+    // Called by the long passes over the items with the running item number
+    // (from 1): repaints the memory matrices window, when it is open, on
+    // items 1, 11, 21 and so on.
+    virtual void RefreshMatrixView(int position) {}
 };
 
 // The one access point. An installed implementation must live while it is

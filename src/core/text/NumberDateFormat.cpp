@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -411,4 +412,16 @@ QString ShortDayName(int day)
 QString LongDayName(int day)
 {
     return name(kLongDays, day);
+}
+
+QString FormatLongReal(double value)
+{
+    char mantissa[64];
+    std::snprintf(mantissa, sizeof mantissa, "%.14E", std::fabs(value));
+    // "d.ddddddddddddddE+xx": the exponent is widened to four digits.
+    const QString text = QString::fromLatin1(mantissa);
+    const qsizetype e = text.indexOf(QLatin1Char('E'));
+    const QString exponent = text.mid(e + 2);
+    return (std::signbit(value) && value != 0 ? QStringLiteral("-") : QStringLiteral(" ")) + text.left(e + 2)
+           + exponent.rightJustified(4, QLatin1Char('0'));
 }

@@ -22,6 +22,10 @@
 #include <QString>
 
 QString FormatFloat(const QString &format, double value);
+// The long real form of the program's data files: 23 characters, a blank or
+// a minus sign, one digit, the point, 14 digits, "E", the exponent's sign and
+// four digits (120 gives " 1.20000000000000E+0002").
+QString FormatLongReal(double value);
 // Throws EConvertError for a value outside 1 January 0001 to 31 December 9999.
 QString FormatDateTime(const QString &format, TDateTime value);
 
