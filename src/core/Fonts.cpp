@@ -7,6 +7,7 @@
 #include "platform/ModalPresenter.h"
 #include "platform/Rounding.h"
 
+#include <QRegularExpression>
 #include <QColor>
 #include <QFontDialog>
 #include <QGuiApplication>
@@ -167,7 +168,11 @@ QFont FontToQFont(const TFont &font)
 TFont FontFromQFont(const QFont &qfont, const TFont &base)
 {
     TFont f = base;
+    // Where several foundries make a family, the font system names it
+    // "Family [Foundry]"; documents and settings take the family alone.
     f.Name = qfont.family();
+    static const QRegularExpression foundry(QStringLiteral(" \\[[^\\]]*\\]$"));
+    f.Name.remove(foundry);
     f.Size = qfontSize(qfont);
     f.Style = TFontStyles();
     if (qfont.bold())

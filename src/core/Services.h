@@ -107,6 +107,7 @@ public:
 
     // The window's own caption (the displayed element's title).
     virtual void SetWindowCaption(const QString &caption) {}
+    virtual QString WindowCaption() const { return QString(); }
     // Finds again which component of the displayed element holds its title.
     virtual void DetectTitleComponent() {}
     // Adds a new element of the type (a TElementType value) at the current

@@ -253,7 +253,7 @@ void TDatabase::ReadDatabaseConfiguration()
             day.Day = uint16_t(std::clamp(Today(), 0, 65535));
             day.ItemBurden = headerItemBurden;
             day.TopicBurden = headerTopicBurden;
-            MemoryServices().ResetMemoryData();
+            MemoryServices().ResetComparisonTotals();
         }
 
         // Navigation.

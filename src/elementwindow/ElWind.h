@@ -164,6 +164,7 @@ public:
     QWidget *DialogOwner() const override;
     bool FirstTextComponent(QString &text, QString &htmlSource) const override;
     void SetWindowCaption(const QString &caption) override;
+    QString WindowCaption() const override;
     void DetectTitleComponent() override;
     void SetModified(TModifyStatus flags) override;
     QSize ComponentAreaSize() const override;

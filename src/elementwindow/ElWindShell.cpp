@@ -161,6 +161,11 @@ void TElWind::SetWindowCaption(const QString &caption)
     FForm->setWindowTitle(caption);
 }
 
+QString TElWind::WindowCaption() const
+{
+    return FForm->windowTitle();
+}
+
 void TElWind::DestroyTopic()
 {
     try {

@@ -12,7 +12,11 @@
 #include <cmath>
 #include <limits>
 
-QString MatrixSubsetFile;
+QString &MatrixSubsetFile()
+{
+    static QString file;
+    return file;
+}
 
 namespace {
 

@@ -156,7 +156,7 @@ TMemoryModel &MemoryModel();
 // The subset file chosen in the memory matrices window for the rest of the
 // run; the recomputations of the matrices and of the sleep recall take only
 // its elements while the file exists. Empty by default.
-extern QString MatrixSubsetFile;
+QString &MatrixSubsetFile();
 
 // A forgetting curve's counts by day-scale category 1..35 (slot 0 unused).
 using TCurveCounts = std::array<int32_t, CurveSlots>;

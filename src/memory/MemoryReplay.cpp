@@ -134,6 +134,8 @@ double ComputeDSRHistory(const TRepHistory &history, TDSRArray &states)
                         model.RegisterRecallCounts(grade, d, s, r, dayCategory, lapsesCategory, record.Lapses, prevReps,
                                                    prevLapses);
                     double SNew = S, increase = -1, matrixRecall = 0, expectedRecall = 0;
+                    if (EstimateLogOpen())
+                        SetEstimateRecord(record.ElNo, record.RepDate);
                     ComputeRepetitionOutcomes(record.Repetitions, record.Lapses, grade, t, D, S, R, sEstPrev, SNew,
                                               increase, matrixRecall, expectedRecall);
                     const int dNew = DifficultyCategory(D);

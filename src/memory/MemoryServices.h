@@ -110,8 +110,8 @@ public:
     // written at close; they report their own failures (MemoryFiles.h).
     virtual void ReadMemoryData();
     virtual void WriteMemoryData();
-    // Clears the memory model's state of the day.
-    virtual void ResetMemoryData() {}
+    // Zeroes the day's comparison totals of the two algorithms (a new day).
+    virtual void ResetComparisonTotals();
     // On while a replay registers the last repetition of the history in the
     // memory matrices (the commit's second ComputeNewInterval).
     bool RegisterLastRepetitionOnly = false;

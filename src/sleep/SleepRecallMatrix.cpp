@@ -27,9 +27,9 @@ namespace {
 // otherwise every item.
 std::unique_ptr<TItems> ScannedItems()
 {
-    if (!MatrixSubsetFile.isEmpty() && FileExistsFast(MatrixSubsetFile)) {
+    if (!MatrixSubsetFile().isEmpty() && FileExistsFast(MatrixSubsetFile())) {
         auto items = std::make_unique<TItems>(btSubset);
-        items->FillOutFromFile(MatrixSubsetFile);
+        items->FillOutFromFile(MatrixSubsetFile());
         return items;
     }
     auto items = std::make_unique<TItems>(btItem);

@@ -21,10 +21,25 @@ public:
     virtual void ShowWorkload(int day) {}
     // True while the workload window exists.
     virtual bool WorkloadExists() const { return false; }
-    // Called by the long passes over the items with the running item number
-    // (from 1): repaints the memory matrices window, when it is open, on
-    // items 1, 11, 21 and so on.
+
+    // ---- The matrix window (the 4-D graphs of the memory matrices) ----
+    // Whether it exists; without it nothing below has an effect.
+    virtual bool MatrixWindowExists() const { return false; }
+    // Repaints it while the matrices are recomputed (position: the item's
+    // place in the pass).
     virtual void RefreshMatrixView(int position) {}
+    // Its "may go on" switch of an approximation search: set when a search
+    // starts, cleared by its Cancel.
+    virtual bool RunningApproximation() const { return false; }
+    virtual void SetRunningApproximation(bool running) {}
+    // Its "Average" box: the stability-increase approximation compares with
+    // the smoothed increase instead of the matrix when checked.
+    virtual bool AverageBoxChecked() const { return false; }
+    // The graph shown (0..7).
+    virtual int TheGraphs() const { return 0; }
+    // Rebuilds its display arrays of an approximation kind (2 stability
+    // increase, 4 recall, 6 post-lapse interval) and repaints.
+    virtual void RefreshApproximation(int kind) {}
 };
 
 // The one access point. An installed implementation must live while it is

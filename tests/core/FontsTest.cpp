@@ -109,6 +109,8 @@ TEST(FontConversion, QtFontRoundTrip)
     font.Size = -20;
     EXPECT_EQ(FontToQFont(font).pixelSize(), 20);
     EXPECT_EQ(FontFromQFont(FontToQFont(font), font).Size, -20);
+    // A family several foundries make is named without its foundry.
+    EXPECT_EQ(FontFromQFont(QFont(QStringLiteral("C059 [UKWN]")), font).Name, QStringLiteral("C059"));
 }
 
 class FontIni : public ::testing::Test {

@@ -43,7 +43,7 @@ public:
 class TSettingsMemory : public TMemoryServices {
 public:
     int DayResets = 0;
-    void ResetMemoryData() override { ++DayResets; }
+    void ResetComparisonTotals() override { ++DayResets; }
 };
 
 QString fontText(const TFont &f)

@@ -51,7 +51,7 @@ protected:
         UseRetrievability = false;
         ResearchExport = false;
         MinSleepBlock = 0.2;
-        MatrixSubsetFile.clear();
+        MatrixSubsetFile().clear();
         MemoryModel().ClearSleepRecall();
         FOldLauncher = SetShellLauncher(&Launcher);
         FOldStatistics = SetStatisticsServices(&MatrixView);

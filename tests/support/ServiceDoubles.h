@@ -132,6 +132,9 @@ public:
     // The component area: 1000 x 500 pixels unless a test sets another.
     QSize AreaSize{1000, 500};
     QSize ComponentAreaSize() const override { return AreaSize; }
+    // The window's caption.
+    QString Caption;
+    QString WindowCaption() const override { return Caption; }
 };
 
 class TRecordingExchange : public TExchangeServices {

@@ -2,6 +2,7 @@
 // formatting, highlights, deletions, frames and the edit state.
 #include "components/web/WebFixture.h"
 
+#include "core/Fonts.h"
 #include "core/text/HtmlText.h"
 
 #include <QDir>
@@ -390,7 +391,8 @@ TEST_F(WebFixture, TheFontDialogGivesTheSelectionItsNameSizeAndStyle)
     Web.FontDialog();
     SetModalHandler(previous);
     const QString source = Web.SourceText(false);
-    EXPECT_TRUE(source.contains(QStringLiteral("face=\"") + family + u'"')) << source.toStdString();
+    EXPECT_TRUE(source.contains(QStringLiteral("face=\"") + FontFromQFont(chosen, TFont()).Name + u'"'))
+        << source.toStdString();
     EXPECT_TRUE(source.contains(QStringLiteral("size=\"6\""))) << source.toStdString();
     EXPECT_TRUE(source.contains(QStringLiteral("<b>"))) << source.toStdString();
 }
