@@ -65,6 +65,11 @@ public:
     // (or, while hidden, records) its path, unless it is not following the
     // element window.
     virtual void ShowAncestors(int element, bool focus) {}
+    // The leech manager for the element window's leech.
+    virtual void ShowLeechManager() {}
+    // The knowledge tree's learn-branch ("learn") or postpone-branch
+    // ("postpone") operation on the branch of root.
+    virtual void BranchOperation(int root, const QString &operation) {}
     // The focused element (1 when none).
     virtual int CurrentElementNo() const { return 1; }
     virtual void MoveElementToConcept(int element, int conceptNo) {}

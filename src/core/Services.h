@@ -63,6 +63,10 @@ public:
     // Switches the learning mode (a TLearningMode value) without leaving the
     // learning in hand.
     virtual void SetLearningMode(uint8_t mode) {}
+    // The learning mode in hand (a TLearningMode value; 0, none, without a
+    // window). The collection reads it to decide whether a repetition counts
+    // for the measured forgetting index and how a topic interval is computed.
+    virtual uint8_t CurrentLearningMode() const { return 0; }
     // Commits a graded repetition that is not yet committed.
     virtual void ExecuteUncommittedRepetition() {}
     // Asks whether to go on with pending elements: 6 Yes, 7 No, 2 Cancel.

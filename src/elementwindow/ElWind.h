@@ -16,6 +16,7 @@
 // layer and keep the element they had.
 #include "components/ComponentData.h"
 #include "database/elements/ElementEnums.h"
+#include "memory/MemoryModel.h"
 #include "elementwindow/ElementWindowServices.h"
 #include "platform/BalloonHint.h"
 
@@ -104,8 +105,17 @@ public:
     int FTemplateUsed = 0;
     TModifyStatus ModifyStatus = 0;
     QPointer<TBalloonHint> BalloonHint;
-    // The grade given in the element window (11: none yet).
+    // The grade given in the element window (0 to 5; 10 a topic review; 11
+    // none yet).
     uint8_t RecentGrade = 11;
+    // The mode that was active when a mode was last cancelled.
+    TLearningMode LastCancelledLearningMode = lmNone;
+    // The outcome projected for the graded item, consumed by the commit.
+    TItemOptimizationData OptimizationData;
+    // The element data window shows repetition cells that must be cleared.
+    bool RepetitionDataDisplayed = false;
+    // A script of the element waits for a grade.
+    bool WaitGradeComp = false;
 
     // ---- Component objects ----
     std::array<QPointer<QWidget>, MaxComponents> Objects{};
@@ -134,7 +144,15 @@ public:
     void MyActivate(bool displayState) override;
     void CancelTheLearningMode(bool freeSubset) override;
     void SetLearningMode(uint8_t mode) override { LearningMode = TLearningMode(mode); }
-    void ExecuteUncommittedRepetition() override {}
+    uint8_t CurrentLearningMode() const override { return LearningMode; }
+    // Commits a graded repetition that is not yet committed (a topic's review
+    // only by Next or Learn).
+    void ExecuteUncommittedRepetition() override { ExecuteUncommittedRepetition(false, false); }
+    int GoPending() override;
+    void NoMoreItems() override;
+    void UpdateElementData(int element) override;
+    void ClearRepetitionData() override;
+    void RememberElement(TIntervalChoice choice) override { MemorizeCurrentElement(choice, false); }
     void DestroyQVComponents() override;
     void SetDefaultFocus() override;
     void BringToFront() override;
@@ -163,7 +181,9 @@ public:
     void SetElementState(TDisplayState State);
     bool IsElementWindow() const { return !FTemplateViewer; }
     bool IsTemplateViewer() const { return FTemplateViewer; }
-    void SetLearnFocus();
+    // Pass takes the focus while the grade panel is up, else Learn; whether
+    // the focus moved.
+    bool SetLearnFocus();
     void NewTitle(const QString &Title);
 
     // ---- Locks: toggles that say whether the call changed them ----
@@ -276,26 +296,111 @@ public:
     // Every text editor's pending edits into the component data.
     void SaveEditors() {}
 
-    // ---- Where the learning cycle and the other commands take over ----
+    // ---- The learning cycle (LearningCycle.cpp) ----
+    // The handlers of the Learn, Show answer, grade, Next, Cancel and Stop
+    // buttons.
+    void LearnClick();
+    void ShowAnswerClick();
+    void NextRepetitionClick();
+    void CancelLearningClick();
+    void StopClick() { StopLearning(); }
+    void InvCancelgrade1Click() { CancelLastStep(); }
+    // A grade 0 to 5: projected, nothing written yet.
+    void Grade(int G);
+    // A grade key (0 to 5) while the answer waits for a grade.
+    virtual void GradeKey(int grade) { Grade(grade); }
+    virtual void BeginLearning(TLearningMode Mode);
+    // The next element of the learning mode shown for learning.
+    virtual void LearnNextElement();
+    // The next element of the outstanding, final-drill and pending queues (0:
+    // nothing); may switch the mode to the drill or the pending queue.
+    int GetFirstToRepeat();
+    bool GoFinalDrill();
+    void ShowForLearning(int E);
+    // Commits the shown element's repetition (a topic's review with
+    // TopicsToo) and returns to the display state.
+    virtual void ExecuteRepetition(bool TopicsToo = true);
+    // True when a repetition was committed.
+    bool ExecuteUncommittedRepetition(bool TopicsToo, bool ForceDisplayState);
+    void ResetRepetitionData(bool UpdateStats);
+    void CancelGrade();
+    bool CancelLastStep();
+    bool StopLearning();
+    virtual bool EscapeLearning();
+    void FinishOrDrill();
+    void RestoreCancelledMode();
+    void LearnSubset();
+    void ForceSubset();
+    void ForceTopics();
+    void ExecuteLearning(TLearningMode Mode);
+    void GoNeural();
+    void GoRandomTest();
+    void GoRandomReview();
+    void TestRepetition();
+    void EvaluateResponse(int ProposedGrade);
+    void EnableGrades(bool Enable);
+    bool HasQuestions(int Types);
+    bool HasAnswers(int Types);
+    bool IsQuestion(int CompNo) const;
+    bool IsQandA();
+    virtual void UpdateLearnButtons();
+    void ShowGradePanel(bool Show);
+    void SetGradeIcons(bool On);
+    // Feedback after a grade: one flash now, the rest from a posted message.
+    void GiveRepetitionFeedback();
+    void FlashFeedback(int N);
+    void RepetitionFeedback();
+    // The leech handling of the question shown, by "Leech mode".
+    void HandleLeech();
+    void LeechAlert();
+    void Forget(bool AskChoices);
+    void Postpone(bool AskChoices);
+
+    // ---- Scheduling commands (SchedulingCommands.cpp) ----
+    // The first interval of a new cloze (the shown element) by its priority;
+    // 1 after a reported failure.
+    uint16_t ClozeInterval();
+    bool MemorizeCurrentElement(TIntervalChoice IntervalChoice, bool Automatic);
+    bool AskFirstInterval(int &Interval);
+    void ForgetCurrentElement(bool AskPosition, bool Confirm);
+    bool DismissCurrentElement();
+    bool DismissElement(int ElementNo, bool Confirm);
+    bool DismissCurrentTask();
+    void ExecuteDone();
+    void DoneClick();
+    void MIRememberClick();
+    void MIForgetClick();
+    void MIDismissClick();
+    void MIJumpIntervalClick();
+    void Reschedule();
+    // Moves the shown element's next repetition Interval days from today (-1:
+    // asked), its priority moved for the change with CorrectPriority.
+    void JumpIntervalExt(int Interval, bool CorrectPriority) override;
+    void ScheduleInInterval(int Interval);
+    void MILaterTodayClick();
+    void ShiftInOutstanding(int ElementNo);
+    void ForceRepetition();
+    void ForceRepetitionExt(int Interval, bool CorrectPriority);
+    void ForceAndResume();
+    void MIDrillClick();
+    void MIAddToSubsetClick();
+    void ChangePriority(double Change);
+    void MISetFIClick();
+    void BranchOperation(const QString &Operation);
+    void MIResetRepHistClick() override;
+    // The priority dialog, after the commit of a graded repetition.
+    void EditPriority();
+    // The workload calendar at the day of the element's next repetition.
+    void NextRepDateClick();
+
+    // ---- Where the other commands take over ----
     // Each does the least here; their own code replaces it.
     virtual void InitElementVariables();
     // The element parameters applied to the window (background, colour).
     virtual void UseElementParameters() {}
-    virtual bool EscapeLearning() { return false; }
     // Escape in the display state: scripts and players stop, selections and
     // image zoom end; true when any of them was under way.
     virtual bool StopMediaAndSelections() { return false; }
-    // A grade key (1 to 5) while the answer waits for a grade.
-    virtual void GradeKey(int grade) {}
-    virtual void UpdateLearnButtons() {}
-    virtual void BeginLearning(TLearningMode) {}
-    // Neural review from the displayed element; the next element of the
-    // random test (RandomTestItems); a jump to a random element.
-    virtual void GoNeural() {}
-    virtual void GoRandomTest() {}
-    virtual void GoRandomReview() {}
-    virtual void LearnNextElement() {}
-    virtual void ExecuteRepetition() {}
     virtual void StopScripts() {}
     virtual void StopPlayers() {}
     virtual void SelectReadPoint() {}
@@ -350,6 +455,8 @@ private:
     TElWindForm *FForm;
     bool FTemplateViewer;
     TElementWindowServices *FPreviousServices = nullptr;
+    std::unique_ptr<class TElWindWebHost> FWebHost;
+    class TWebHostServices *FPreviousWebHost = nullptr;
     TElWindServices *FPreviousContract = nullptr;
     bool FWaitCursorOn = false;
 };

@@ -141,7 +141,26 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer) : QMainWindow(par
     connect(ForwardBtn, &QToolButton::clicked, this, [logic] { logic->ForwardButtonClick(); });
     connect(HistoryBtn, &QToolButton::clicked, this, [logic] { logic->UpdateHistory(logic->TheElement()); });
     connect(ContentsBtn, &QToolButton::clicked, this, [logic] { logic->OpenContents(true); });
-    connect(Stop, &QToolButton::clicked, this, [logic] { logic->Escape(); });
+    connect(Stop, &QToolButton::clicked, this, [logic] { logic->StopClick(); });
+    connect(Learn, &QPushButton::clicked, this, [logic] { logic->LearnClick(); });
+    connect(CancelShowAnswer, &QPushButton::clicked, this, [logic] { logic->CancelLearningClick(); });
+    connect(CancelGrade, &QPushButton::clicked, this, [logic] { logic->CancelLearningClick(); });
+    connect(Great, &QPushButton::clicked, this, [logic] { logic->Grade(5); });
+    connect(Good, &QPushButton::clicked, this, [logic] { logic->Grade(4); });
+    connect(Pass, &QPushButton::clicked, this, [logic] { logic->Grade(3); });
+    connect(Fail, &QPushButton::clicked, this, [logic] { logic->Grade(2); });
+    connect(Bad, &QPushButton::clicked, this, [logic] { logic->Grade(1); });
+    connect(ForceRepetitionBtn, &QToolButton::clicked, this, [logic] { logic->ForceAndResume(); });
+    connect(PriorityBtn, &QToolButton::clicked, this, [logic] { logic->EditPriority(); });
+    connect(NextRepDate, &QToolButton::clicked, this, [logic] { logic->NextRepDateClick(); });
+    connect(Done, &QToolButton::clicked, this, [logic] { logic->DoneClick(); });
+    FKeys->AddKey(QKeySequence(QStringLiteral("Ctrl+L")), [logic] { logic->LearnClick(); });
+    FKeys->AddKey(QKeySequence(QStringLiteral("Alt+G")), [logic] { logic->CancelLearningClick(); });
+    FKeys->AddKey(QKeySequence(QStringLiteral("Ctrl+Shift+R")), [logic] { logic->ForceAndResume(); });
+    FKeys->AddKey(QKeySequence(QStringLiteral("Ctrl+Shift+D")), [logic] { logic->MIDrillClick(); });
+    FKeys->AddKey(QKeySequence(QStringLiteral("Ctrl+Shift+Return")), [logic] { logic->DoneClick(); });
+    FKeys->AddKey(QKeySequence(QStringLiteral("Ctrl+W")), [logic] { logic->NextRepDateClick(); });
+    FKeys->AddKey(QKeySequence(QStringLiteral("Alt+P")), [logic] { logic->EditPriority(); });
     connect(FirstElement1, &QAction::triggered, this, [logic] { logic->NavigationButtonClick(navFirst); });
     connect(LastElement1, &QAction::triggered, this, [logic] { logic->NavigationButtonClick(navLast); });
     connect(MIParentElement, &QAction::triggered, this, [logic] { logic->NavigationButtonClick(navParent); });
@@ -159,6 +178,7 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer) : QMainWindow(par
     connect(MIOpenInNewWindow, &QAction::triggered, this, [logic] { logic->MIOpenInNewWindowClick(); });
     connect(ElementMenu, &QMenu::aboutToShow, this, [this] { ElementMenuPopup(); });
     connect(LearnbarTabs, &QTabBar::currentChanged, this, [logic] { logic->LearnbarTabsChange(); });
+    buildLearningMenu();
     connect(TypeMenu, &QMenu::aboutToShow, this, [this, logic] {
         const TElementType type = logic->TheElement() ? logic->GetElementType() : etTopic;
         MIItem->setChecked(type == etItem);
@@ -341,11 +361,48 @@ void TElWindForm::buildBottom()
     bar->addStretch(1);
 }
 
+void TElWindForm::buildLearningMenu()
+{
+    TElWind *logic = FLogic.get();
+    auto add = [this](const char *name, const QString &caption, const QString &shortcut,
+                      std::function<void()> handler) {
+        QAction *a = menuItem(LearningMenu, name, caption, shortcut);
+        connect(a, &QAction::triggered, this, std::move(handler));
+        return a;
+    };
+    add("MIRemember", QStringLiteral("Re&member"), QString(), [logic] { logic->MIRememberClick(); });
+    add("MIForget", QStringLiteral("Fo&rget"), QString(), [logic] { logic->MIForgetClick(); });
+    add("MIDismiss", QStringLiteral("&Dismiss"), QString(), [logic] { logic->MIDismissClick(); });
+    add("MIDone", QStringLiteral("Done"), QString(), [logic] { logic->DoneClick(); });
+    LearningMenu->addSeparator();
+    add("MIJumpInterval", QStringLiteral("&Reschedule"), QString(), [logic] { logic->MIJumpIntervalClick(); });
+    add("MILaterToday", QStringLiteral("Later today"), QString(), [logic] { logic->MILaterTodayClick(); });
+    add("MIForceRepetition", QStringLiteral("&Execute repetition"), QString(), [logic] { logic->ForceAndResume(); });
+    add("MIDrill", QStringLiteral("Add to drill"), QString(), [logic] { logic->MIDrillClick(); });
+    add("MIAddToSubset", QStringLiteral("&Add to subset"), QString(), [logic] { logic->MIAddToSubsetClick(); });
+    LearningMenu->addSeparator();
+    add("MIModifyPriority", QStringLiteral("&Modify"), QString(), [logic] { logic->EditPriority(); });
+    add("MIIncreasePriority", QStringLiteral("Increase"), QString(), [logic] { logic->ChangePriority(-0.1); });
+    add("MIDecreasePriority", QStringLiteral("Decrease"), QString(), [logic] { logic->ChangePriority(0.1); });
+    add("MISetFI", QStringLiteral("Forgetting index"), QString(), [logic] { logic->MISetFIClick(); });
+    LearningMenu->addSeparator();
+    add("MILearnBranch", QStringLiteral("&Learn branch"), QString(),
+        [logic] { logic->BranchOperation(QStringLiteral("learn")); });
+    add("MIPostpone", QStringLiteral("&Postpone branch"), QString(),
+        [logic] { logic->BranchOperation(QStringLiteral("postpone")); });
+    add("MIResetRepHist", QStringLiteral("Reset repetition history"), QString(),
+        [logic] { logic->MIResetRepHistClick(); });
+    add("MITestRepetition", QStringLiteral("Test repetition c&ycle"), QString(), [logic] { logic->TestRepetition(); });
+}
+
 void TElWindForm::buildMenus()
 {
     ElementMenu = new QMenu(this);
     ElementMenu->setObjectName(QStringLiteral("ElementMenu"));
-    MILearning = menuItem(ElementMenu, "MILearning", QStringLiteral("&Learning"));
+    LearningMenu = ElementMenu->addMenu(QStringLiteral("&Learning"));
+    LearningMenu->setObjectName(QStringLiteral("LearningMenu"));
+    MILearning = LearningMenu->menuAction();
+    MILearning->setObjectName(QStringLiteral("MILearning"));
     MIEmail = menuItem(ElementMenu, "MIEmail", QStringLiteral("&E-mail"));
     MIEdit = menuItem(ElementMenu, "MIEdit", QStringLiteral("&Edit"));
     GoToMenu = ElementMenu->addMenu(QStringLiteral("&Go to"));

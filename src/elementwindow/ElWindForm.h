@@ -60,6 +60,7 @@ public:
     QMenu *ElementMenu;
     QMenu *GoToMenu;
     QMenu *TypeMenu;
+    QMenu *LearningMenu;
     QAction *FirstElement1, *LastElement1, *MIParentElement, *MINextElement, *MIPreviousElement, *MINextSibling,
         *MIPreviousSibling, *Back1, *Forward1, *MIGoToElement, *MIDeleteElement, *MIDeleteComponents, *MIScaled,
         *MIAutoPlay, *MIItem, *MITopic, *MIConcept, *MITask, *MILearning, *MIEdit, *MIBackground, *MIComponents,
@@ -83,6 +84,7 @@ private:
     void buildNavBar();
     void buildBottom();
     void buildMenus();
+    void buildLearningMenu();
     std::unique_ptr<TElWind> FLogic;
     TKeyDispatcher *FKeys;
 };

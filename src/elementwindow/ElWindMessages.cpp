@@ -93,7 +93,7 @@ bool TElWind::WindowMessage(const TWindowMessage &message)
         return true;
     case WM_QV_FORCEREPETITION:
         if (displayed(message))
-            ExecuteRepetition();
+            ForceAndResume();
         else
             ErrorMsg(QStringLiteral("Element changed while executing mid-interval repetition"));
         return true;
@@ -132,20 +132,38 @@ bool TElWind::WindowMessage(const TWindowMessage &message)
     // The work of these belongs to the learning cycle, media, scripts, texts
     // and templates; the window takes them so that none reaches another.
     case WM_QV_REPETITIONFEEDBACK:
+        if (displayed(message))
+            RepetitionFeedback();
+        return true;
+    case WM_QV_DISMISSELEMENT:
+        if (displayed(message))
+            DismissCurrentElement();
+        return true;
+    case WM_QV_FORGET:
+        if (displayed(message))
+            Forget(w == 1);
+        return true;
+    case WM_QV_POSTPONE:
+        if (displayed(message))
+            Postpone(w == 1);
+        return true;
+    case WM_QV_LEECHALERT:
+        if (displayed(message))
+            LeechAlert();
+        return true;
+    case WM_QV_LATERTODAY:
+        if (displayed(message))
+            MILaterTodayClick();
+        return true;
     case WM_QV_RUNSCRIPT:
     case WM_QV_TRANSLITERATESTEP:
-    case WM_QV_DISMISSELEMENT:
     case WM_QV_ACTIVATEOLE:
-    case WM_QV_FORGET:
-    case WM_QV_POSTPONE:
-    case WM_QV_LEECHALERT:
     case WM_QV_OPENPLAN:
     case WM_QV_VIEWSOURCE:
     case WM_QV_FILTERHTML:
     case WM_QV_DONE:
     case WM_QV_OPENCOMPONENTFILE:
     case WM_QV_NEXTCOMPONENT:
-    case WM_QV_LATERTODAY:
     case WM_QV_PASTE:
         OtherMessage(message);
         return true;

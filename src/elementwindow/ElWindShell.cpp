@@ -15,6 +15,7 @@
 #include "database/ImportSettings.h"
 #include "database/elements/KnowledgeTree.h"
 #include "elementwindow/ElWindForm.h"
+#include "elementwindow/ElWindWebHost.h"
 #include "exchange/ImageDownloadFiles.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/ProgramSettings.h"
@@ -85,6 +86,8 @@ TElWind::TElWind(TElWindForm *form, bool templateViewer) : FForm(form), FTemplat
         FPreviousServices = Services().SetElementWindow(this);
         FPreviousContract = SetElWindServices(this);
         TheElWind = this;
+        FWebHost = std::make_unique<TElWindWebHost>(*this);
+        FPreviousWebHost = SetWebHost(FWebHost.get());
     }
     SetAccessMode();
 }
@@ -106,6 +109,8 @@ TElWind::~TElWind()
             Services().SetElementWindow(nullptr);
         if (SetElWindServices(FPreviousContract) != this)
             SetElWindServices(nullptr);
+        if (FWebHost && SetWebHost(FPreviousWebHost) != FWebHost.get())
+            SetWebHost(nullptr);
         if (TheElWind == this)
             TheElWind = nullptr;
     }
@@ -178,15 +183,12 @@ void TElWind::SetElementReload(bool recreateComponents)
         LoadedElement = 0;
 }
 
-void TElWind::CancelTheLearningMode(bool)
-{
-    LearningMode = lmNone;
-}
-
 void TElWind::InitElementVariables()
 {
     try {
         RecentGrade = 11;
+        WaitGradeComp = false;
+        MarkedComponents.fill(0);
         MustReloadComponents = false;
         ForceReloading = false;
         FForm->Learn->setDefault(true);
@@ -339,14 +341,6 @@ void TElWind::DeleteTemporaryFiles()
     }
 }
 
-void TElWind::SetElementState(TDisplayState State)
-{
-    ElementState = State;
-    for (int i = 1; i <= ComponentNo(); ++i)
-        if (ComponentData->GetState(i) != State || !IsObjectAllocated(i))
-            SetState(i, State);
-}
-
 void TElWind::MyActivate(bool displayState)
 {
     TDatabase *db = OpenCollection();
@@ -449,12 +443,6 @@ void TElWind::SetDefaultFocus()
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot set default focus"), e);
     }
-}
-
-void TElWind::SetLearnFocus()
-{
-    if (FForm->Learn->isVisible())
-        FForm->Learn->setFocus();
 }
 
 // ---- Locks ----
@@ -830,6 +818,22 @@ bool TElWind::FormKeyDown(const QKeyEvent &key)
     case Qt::Key_Escape:
         Escape();
         return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter presses the default button: Pass while the grade panel is
+        // up, Learn in the other learning states.
+        if (ctrl || shift)
+            return false;
+        if (ElementState == stGrading) {
+            FForm->Pass->click();
+            return true;
+        }
+        if (ElementState == stQuestion || ElementState == stNextRepetition) {
+            FForm->Learn->click();
+            return true;
+        }
+        return false;
+    case Qt::Key_0:
     case Qt::Key_1:
     case Qt::Key_2:
     case Qt::Key_3:

@@ -2,6 +2,7 @@
 
 #include "contents/Ancestors.h"
 #include "contents/Contents.h"
+#include "elementwindow/ElDataWind.h"
 #include "elementwindow/ElWindForm.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/QVMain.h"
@@ -42,7 +43,9 @@ void CreateStartupWindows(TAboutBox *aboutBox)
     w.ElWind = new TElWindForm;
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         QApplication::setWindowIcon(w.QVMain->windowIcon());
-    w.ElDataWind = placeholder("ElDataWind", QStringLiteral("Element data"));
+    auto *data = new TElDataWind;
+    data->setWindowState(Qt::WindowMinimized);
+    w.ElDataWind = data;
     w.CommanderDlg = placeholder("CommanderDlg", QStringLiteral("Commander"));
 }
 

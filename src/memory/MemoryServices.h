@@ -162,6 +162,13 @@ public:
     // element leaving the queue once its repetition is committed.
     virtual int PickNextNeuralElement(int current);
     virtual void RemoveFromNeuralQueue(int element);
+    // The priority dialog of an element (the displayed one).
+    virtual void EditElementPriority(int element);
+
+    // ---- Pending-queue placement ----
+    // The dialog that edits the position (1..pending size + 1) at which a
+    // forgotten element enters the pending queue; false on cancel.
+    virtual bool AskPendingPosition(int element, int &position);
 };
 
 // The one access point. An installed implementation must live while it is

@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         LearningFixture::SetUp();
-        SettingsInForce.LearningMode = lmStandard;
+        Doubles.ElementWindow.Mode = lmStandard;
         DayFigures.Repetitions = 0;
         DayFigures.Lapses = 0;
     }
@@ -152,7 +152,7 @@ TEST_F(CommitRepetition, ALaterRepetitionLeavesItsOldDayBeforeTheRecordChanges)
 TEST_F(CommitRepetition, OutsideStandardLearningTheDayCountersStay)
 {
     const int item = AddMemorized(etItem, 16, 5);
-    SettingsInForce.LearningMode = lmNeural;
+    Doubles.ElementWindow.Mode = lmNeural;
     Db->dFI = 1;
     TItemOptimizationData D;
     Db->AlgorithmOutcomes(item, 1, D);

@@ -280,7 +280,7 @@ TEST_F(ElWindShell, EscapeTakesTheFirstStepThatApplies)
     };
     const Case cases[] = {
         {"dragging", stDrag, lmNone, 0, escEndEditing, a},
-        {"learning", stDisplay, lmStandard, home, escLeaveState, a},
+        {"learning", stDisplay, lmStandard, home, escLearning, a},
         {"default element", stDisplay, lmNone, home, escLeaveState, home},
         {"nothing left", stDisplay, lmNone, 0, escNone, a},
     };
@@ -452,7 +452,7 @@ TEST_F(ElWindShell, LinksToRegistryMembersAndSlotsAreCheckedAgain)
 
 TEST_F(ElWindShell, RefreshKeepsTheLearningModeAndState)
 {
-    const int a = AddTopic();
+    const int a = Db->AddNewElement(-1, 1, dmOnNode, etItem);
     GiveComponents(a, {{ctText, QStringLiteral("q")}});
     W().NewElement(a);
     W().LearningMode = lmStandard;

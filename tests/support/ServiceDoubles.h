@@ -104,6 +104,10 @@ public:
     int Element = 0;
     bool Exists() const override { return Present; }
     int TheElement() const override { return Element; }
+    // The learning mode the collection reads.
+    uint8_t Mode = 0;
+    uint8_t CurrentLearningMode() const override { return Mode; }
+    void SetLearningMode(uint8_t mode) override { Mode = mode; }
     int BalloonHides = 0;
     void HideBalloonHint() override { ++BalloonHides; }
     // The window that owns the core's dialogs; default focus requests.

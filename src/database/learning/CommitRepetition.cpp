@@ -29,7 +29,7 @@ bool countsForMeasuredFI(TLearningMode mode)
 // The element window's learning mode.
 TLearningMode currentLearningMode()
 {
-    return SettingsInForce.LearningMode;
+    return TLearningMode(Services().ElementWindow().CurrentLearningMode());
 }
 
 // The end of every commit: the header written; unless the program acted on

@@ -1,6 +1,8 @@
 // What the collection asks of the priority queue and neural review
 // (MemoryServices.h), done by the priority tools.
 #include "memory/MemoryServices.h"
+#include "memory/priority/PendingPlacement.h"
+#include "memory/priority/PriorityDialog.h"
 #include "memory/priority/NeuralQueue.h"
 #include "memory/priority/PriorityQueueBuild.h"
 #include "memory/priority/SpreadPriorities.h"
@@ -82,4 +84,14 @@ void TMemoryServices::RemoveFromNeuralQueue(int element)
 {
     if (TNeuralQueue *queue = ::NeuralQueue())
         queue->Remove(element);
+}
+
+void TMemoryServices::EditElementPriority(int element)
+{
+    ::EditElementPriority();
+}
+
+bool TMemoryServices::AskPendingPosition(int element, int &position)
+{
+    return ::AskPendingPosition(element, position);
 }

@@ -1,0 +1,77 @@
+#pragma once
+// The element data window: everything the collection knows about one element
+// in 49 cells ("label: value"), seven categories of seven. One refresh also
+// writes the element window's learning-bar labels, its navigation bar's hint
+// and the status bar's one-line summary, so the three views agree. After a
+// grade it previews the outcome that Next will commit.
+#include "memory/MemoryModel.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QMenu;
+class QAction;
+class QPushButton;
+class TCategoryButtons;
+struct TItemInfo;
+
+// The cell table: the key by which code addresses a cell, its hint and its
+// short label ("?" for the key itself); an empty key is an empty cell.
+struct TElDataCell {
+    const char *Key;
+    const char *Label;
+    const char *Hint;
+};
+inline constexpr int ElDataCellCount = 49;
+extern const TElDataCell ElDataCells[ElDataCellCount];
+extern const char *const ElDataCategories[7];
+
+class TElDataWind : public QWidget {
+    Q_OBJECT
+public:
+    explicit TElDataWind(QWidget *parent = nullptr);
+    ~TElDataWind() override;
+
+    TCategoryButtons *QV17Stats;
+    QMenu *PopupMenu;
+    QAction *MIDifficulty, *MIRestoreLayout, *MIElementWindow, *MIFormatIntervals;
+    // Intervals worded (years, months, days), or whole days.
+    bool FormatIntervals = true;
+
+    // The cell of the key: caption label + ": " + Value (Value alone for an
+    // empty label), hint, and icon (-1: none). "Field not found " + key for
+    // an unknown key.
+    void SetRow(const QString &Key, const QString &Value, int ImageIndex);
+    void SetRowText(const QString &Key, const QString &Value) { SetRow(Key, Value, -1); }
+    // The button of a key (null for none) and its caption.
+    QPushButton *Cell(const QString &Key) const;
+    QString CellText(const QString &Key) const;
+    QString IntervalText(double Days) const;
+
+    // The full refresh for an element.
+    void Update(int Element);
+    void ClearRepetitionData();
+    // The preview of a graded item's outcome.
+    void ShowItemRepetitionData(const TItemOptimizationData &OptimizationData);
+    // The next interval of a reviewed topic.
+    void ShowTopicRepetitionData(int NewInterval);
+
+    void SetStandardBounds(int X, int Y);
+    void GetOptimumSize(int &W, int &H) const;
+
+    // The information box of a clicked cell.
+    void QV17StatsButtonClicked(QPushButton *button);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void UpdateExt(int Element);
+};
+
+// The element data window while it exists (null otherwise).
+TElDataWind *ElDataWind();

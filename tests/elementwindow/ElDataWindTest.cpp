@@ -1,0 +1,233 @@
+// The element data window: its cells, the refresh for elements in each
+// status, the preview of a grade, and the scheduling commands that refresh it.
+#include "elementwindow/LearningWindowFixture.h"
+
+#include "core/text/NumberDateFormat.h"
+#include "memory/NewInterval.h"
+#include "memory/Priority.h"
+#include "platform/CategoryButtons.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+// The memory model whose older algorithm proposes a fraction of a day.
+class TShortOlderInterval : public TMemoryServices {
+public:
+    void ComputeNewInterval(TItemOptimizationData &data) override
+    {
+        TMemoryServices::ComputeNewInterval(data);
+        data.OI16 = 0;
+        OI17 = data.OI17;
+    }
+    double OI17 = 0;
+};
+
+} // namespace
+
+class ElDataWindow : public LearningWindowFixture {};
+
+TEST_F(ElDataWindow, FortyNineCellsNamedByKey)
+{
+    int cells = 0;
+    for (int c = 0; c < 7; ++c) {
+        ASSERT_EQ(Data->QV17Stats->ButtonCount(c), 7);
+        for (int b = 0; b < 7; ++b) {
+            QPushButton *button = Data->QV17Stats->Button(c, b);
+            EXPECT_EQ(button->size(), QSize(138, 20));
+            ++cells;
+        }
+    }
+    EXPECT_EQ(cells, 49);
+    // The label is the key for "?", the value alone for no label.
+    Data->SetRowText(QStringLiteral("Posit"), QStringLiteral("7"));
+    EXPECT_EQ(Data->CellText(QStringLiteral("Posit")), QStringLiteral("Posit: 7"));
+    EXPECT_EQ(Data->Cell(QStringLiteral("Posit"))->toolTip(),
+              QStringLiteral("Position in the priority queue: \"Posit: 7\""));
+    Data->SetRowText(QStringLiteral("NewPr"), QStringLiteral("1"));
+    EXPECT_EQ(Data->CellText(QStringLiteral("NewPr")), QStringLiteral("New pr.: 1"));
+    Data->SetRowText(QStringLiteral("Concept"), QStringLiteral("Biology"));
+    EXPECT_EQ(Data->CellText(QStringLiteral("Concept")), QStringLiteral("Biology"));
+    Data->SetRowText(QStringLiteral("Nonsense"), QStringLiteral("1"));
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Field not found Nonsense"));
+    // Clicking a cell shows its value on its own line.
+    Data->QV17StatsButtonClicked(Data->Cell(QStringLiteral("Posit")));
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Position in the priority queue:\r\n\"Posit: 7\""));
+}
+
+TEST_F(ElDataWindow, ElementZeroChangesOnlyTheCaption)
+{
+    Data->SetRowText(QStringLiteral("Reps"), QStringLiteral("9"));
+    Data->setWindowTitle(QStringLiteral("something"));
+    Data->Update(0);
+    EXPECT_EQ(Data->windowTitle(), QStringLiteral("Element data"));
+    EXPECT_EQ(Data->CellText(QStringLiteral("Reps")), QStringLiteral("Reps: 9"));
+}
+
+TEST_F(ElDataWindow, ANewPendingItem)
+{
+    const int item = AddPendingItem();
+    W().NewElement(item);
+    Data->Update(item);
+    EXPECT_EQ(Data->windowTitle(), Db->ElementDescription(item));
+    const std::pair<const char *, const char *> cells[] = {
+        {"Int", "Int: 0 days"},          {"Prev", "Prev: -"},       {"NextDate", "Next: -"},
+        {"Future", "Future: 0 reps"},    {"Future Sec", "Future Sec: 0 sec"},
+        {"RepPosit", "Due: Not due"},    {"Reps", "Reps: 0"},       {"LastTime", "Time: -"},
+        {"S", "S: -"},                   {"NewInt", "New: -"},
+    };
+    for (auto [key, text] : cells)
+        EXPECT_EQ(Data->CellText(QLatin1String(key)), QLatin1String(text)) << key;
+    EXPECT_EQ(Form->NextRepLabel->text(), QStringLiteral(" Pending "));
+    EXPECT_EQ(Form->IntervalLabel->text(), QStringLiteral(" 0 days "));
+    // The only pending element stands at 100%.
+    EXPECT_TRUE(Form->NavBar->toolTip().contains(QStringLiteral("Next rep=Pending: 1 (100%)")))
+        << Form->NavBar->toolTip().toStdString();
+    const int second = AddPendingItem();
+    Data->Update(second);
+    EXPECT_TRUE(Form->NavBar->toolTip().contains(QStringLiteral("Next rep=Pending: 1 (100%)"))) << "not the shown one";
+    W().NewElement(second);
+    Data->Update(second);
+    EXPECT_TRUE(Form->NavBar->toolTip().contains(QStringLiteral("Next rep=Pending: 2 (100.0%)")));
+}
+
+TEST_F(ElDataWindow, ANightRepetition)
+{
+    const int item = AddMemorized(etItem, 20, 4);
+    // Repeated at 01:30 on the day after day 20 began: hour 25.5.
+    TItemInfo r = Record(item);
+    int pointer = r.RepHistPtr;
+    MemoryServices().RegisterRepetition(item, 2, 0, 4, Db->DayNoToDate(21) + 1.5 / 24, 20, 4, 0.3, 0, repNormal,
+                                        0.9, pointer);
+    r.RepHistPtr = pointer;
+    r.Repetitions = 2;
+    Db->SetItemInfo(item, r);
+    W().NewElement(item);
+    Data->Update(item);
+    EXPECT_EQ(Data->CellText(QStringLiteral("LastTime")), QStringLiteral("Time: 01:30:00 (nt)"));
+    EXPECT_TRUE(Data->CellText(QStringLiteral("LastDate")).endsWith(QStringLiteral(" (n)")));
+    EXPECT_TRUE(Data->CellText(QStringLiteral("LastDate")).startsWith(QStringLiteral("Last: Mar 20, 2021")));
+}
+
+TEST_F(ElDataWindow, AShortOlderIntervalCountsAsSevenTenthsOfADay)
+{
+    TShortOlderInterval memory;
+    TMemoryServices *old = SetMemoryServices(&memory);
+    const int item = AddMemorized(etItem, 16, 5);
+    W().NewElement(item);
+    Data->FormatIntervals = false;
+    Data->Update(item);
+    SetMemoryServices(old);
+    EXPECT_EQ(Data->CellText(QStringLiteral("Int16")), QStringLiteral("Int16: 1")) << "0.7 days, as whole days";
+    const double oi17 = memory.OI17;
+    ASSERT_GT(oi17, 0.7);
+    const QString ratio = Data->CellText(QStringLiteral("Int18 v Int16"));
+    EXPECT_TRUE(ratio.startsWith(QStringLiteral("Int18 v Int16: +"))) << ratio.toStdString();
+    EXPECT_TRUE(ratio.contains(FormatFloat(QStringLiteral("0"), (oi17 - 0.7) / 0.7 * 100))) << ratio.toStdString() << " " << oi17;
+}
+
+TEST_F(ElDataWindow, AForgottenItemAsksTheModelNothing)
+{
+    AddMemorized(etItem, 10, 100);
+    const int item = AddMemorized(etItem, 16, 5);
+    ASSERT_TRUE(Db->ForgetElement(item, 0));
+    ASSERT_EQ(Record(item).Interval, 0);
+    W().NewElement(item);
+    Messages.Texts.clear();
+    Data->Update(item);
+    EXPECT_FALSE(Messages.Showed(QStringLiteral("Wrong interval: ")));
+    EXPECT_EQ(Data->CellText(QStringLiteral("Next S")), QStringLiteral("Next S: -"));
+}
+
+TEST_F(ElDataWindow, ThePreviewOfAGrade)
+{
+    const int item = AddMemorized(etItem, 16, 5);
+    const int other = AddMemorized(etItem, 16, 7);
+    W().LearnClick();
+    ASSERT_EQ(W().TheElement(), item);
+    W().ShowAnswerClick();
+    W().Grade(5);
+    const double P = GetElementPriority(item);
+    EXPECT_EQ(Data->CellText(QStringLiteral("NewPr")), QStringLiteral("New pr.: ") + FormatFloat(QStringLiteral("0.000"), P + 0.3));
+    EXPECT_EQ(Data->CellText(QStringLiteral("Grade")), QStringLiteral("Grade: 5 (5)"));
+    EXPECT_TRUE(Data->CellText(QStringLiteral("NewInt")).startsWith(QStringLiteral("New: ")));
+    EXPECT_NE(Data->CellText(QStringLiteral("NewInt")), QStringLiteral("New: -"));
+    // A refresh keeps the preview while the grade waits for its commit.
+    Data->Update(item);
+    EXPECT_EQ(Data->CellText(QStringLiteral("Grade")), QStringLiteral("Grade: 5 (5)"));
+
+    // Data of another element are refused.
+    TItemOptimizationData wrong;
+    Db->AlgorithmOutcomes(other, 4, wrong);
+    Data->ShowItemRepetitionData(wrong);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Wrong item learning optimization data\r\nDisplaying: ")
+                                   + Db->ElementDescription(item) + QStringLiteral("\r\nData for: ")
+                                   + Db->ElementDescription(other));
+    // After the commit the preview is cleared.
+    W().NextRepetitionClick();
+    Data->Update(item);
+    EXPECT_EQ(Data->CellText(QStringLiteral("NewPr")), QStringLiteral("New pr.: -"));
+    EXPECT_EQ(Data->CellText(QStringLiteral("Grade")), QStringLiteral("Grade: Last: 5"));
+}
+
+// ---- Scheduling commands ----
+
+TEST_F(ElDataWindow, RememberForgetsAMemorizedElementFirst)
+{
+    AddMemorized(etItem, 10, 100);
+    const int item = AddMemorized(etItem, 16, 5);
+    W().NewElement(item);
+    EXPECT_TRUE(W().MemorizeCurrentElement(icOneDay, false));
+    const TItemInfo r = Record(item);
+    EXPECT_EQ(r.EStatus, esMemorized);
+    EXPECT_EQ(r.Interval, 1);
+    EXPECT_EQ(r.LastRepetition, 21);
+    EXPECT_EQ(Db->RepDates->GetItem(item), 22);
+    CheckInvariants();
+}
+
+TEST_F(ElDataWindow, RescheduleAndLaterToday)
+{
+    const int topic = AddMemorized(etTopic, 16, 20);
+    W().NewElement(topic);
+    W().JumpIntervalExt(10, false);
+    EXPECT_EQ(Db->GetNextRepetitionDayNo(topic), 31);
+    EXPECT_GT(Record(topic).AF.ToDouble(), 0);
+
+    // Reviewed today and not outstanding: Later today only informs.
+    TItemInfo r = Record(topic);
+    Db->RemoveRepetition(topic);
+    r.LastRepetition = 21;
+    r.Interval = 3;
+    Db->SetItemInfo(topic, r);
+    Db->ScheduleRepetition(topic, 24);
+    W().MILaterTodayClick();
+    EXPECT_EQ(Messages.Last(),
+              QStringLiteral("Element has been reviewed already\r\nUse Ctrl+Shift+D instead (Add to Drill)"));
+    EXPECT_EQ(Db->GetNextRepetitionDayNo(topic), 24);
+
+    // A topic reviewed today is only rescheduled by Execute repetition.
+    const qsizetype history = FileBytes(CollectionFolder() + "/info/RepetitionHistory.dat").size();
+    W().ForceRepetitionExt(5, false);
+    EXPECT_EQ(Db->GetNextRepetitionDayNo(topic), 26);
+    EXPECT_EQ(FileBytes(CollectionFolder() + "/info/RepetitionHistory.dat").size(), history);
+    CheckInvariants();
+}
+
+TEST_F(ElDataWindow, DismissAndForget)
+{
+    AddMemorized(etItem, 10, 100);
+    const int item = AddMemorized(etItem, 16, 5);
+    W().NewElement(item);
+    Messages.Answer(QStringLiteral("Yes"));
+    EXPECT_TRUE(W().DismissCurrentElement());
+    EXPECT_EQ(Record(item).EStatus, esDismissed);
+    W().MIDismissClick();
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Element has already been dismissed\r\n") + Db->ElementDescription(item));
+    W().ForgetCurrentElement(false, true);
+    EXPECT_EQ(Record(item).EStatus, esPending);
+    EXPECT_EQ(Db->Pending->Last(), item);
+    EXPECT_EQ(Form->NextRepLabel->text(), QStringLiteral(" Pending "));
+    CheckInvariants();
+}
