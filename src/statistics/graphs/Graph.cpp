@@ -320,6 +320,7 @@ void TGraph::Paint()
     CanvasTextOut(p, 5, 3, YLabel);
     CanvasTextOut(p, X0 + 80, 3, Descriptions);
     FBrush = face.rgb();
+    PaintBox->update();
 }
 
 void TGraph::PaintVertLine(QPainter &p)
