@@ -359,12 +359,13 @@ void TGraph::PaintXCalibrations(QPainter &p)
 {
     const QFont saved = p.font();
     QFont font = saved;
+    const int size = saved.pointSize() > 0 ? saved.pointSize() : 9;
     if (XFormat == xfDay)
         font.setPointSize(7);
     else if (XDec > 2)
-        font.setPointSize(std::min(saved.pointSize(), 7));
+        font.setPointSize(std::min(size, 7));
     else if (XDec > 1)
-        font.setPointSize(std::min(saved.pointSize(), 9));
+        font.setPointSize(std::min(size, 9));
     p.setFont(font);
     SetXStep(p);
     const QFontMetrics fm(font, p.device());
