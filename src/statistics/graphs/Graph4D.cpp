@@ -324,31 +324,30 @@ void TGraph4D::PaintVerticalLine(QPainter &p)
 
 void TGraph4D::PaintXAxis(QPainter &p)
 {
-    PaintVerticalLine(p);
-    QFont font = p.font();
-    font.setPointSize(8);
-    p.setFont(font);
-    for (int i = 2; i <= CountX; ++i) {
-        const double x = NormalX(i);
-        Line3D(p, x, 0, 0, x, 1, 0);
-        const QPoint at = ToScreen(x, 0.5, 0);
-        if (i - 1 < static_cast<int>(XValStr.size()))
-            CanvasTextOut(p, at.x() - 5, at.y(), XValStr[i - 1]);
-    }
+    PaintIndexAxis(p, true);
 }
 
 void TGraph4D::PaintZAxis(QPainter &p)
+{
+    PaintIndexAxis(p, false);
+}
+
+// The wall lines and tick labels of the X axis (on the back wall, labels 5
+// pixels left) or the Z axis (on the side wall).
+void TGraph4D::PaintIndexAxis(QPainter &p, bool alongX)
 {
     PaintVerticalLine(p);
     QFont font = p.font();
     font.setPointSize(8);
     p.setFont(font);
-    for (int k = 2; k <= CountZ; ++k) {
-        const double z = NormalZ(k);
-        Line3D(p, 0, 0, z, 0, 1, z);
-        const QPoint at = ToScreen(0, 0.5, z);
-        if (k - 1 < static_cast<int>(ZVAlStr.size()))
-            CanvasTextOut(p, at.x(), at.y(), ZVAlStr[k - 1]);
+    const int count = alongX ? CountX : CountZ;
+    const TLabels &labels = alongX ? XValStr : ZVAlStr;
+    for (int i = 2; i <= count; ++i) {
+        const double x = alongX ? NormalX(i) : 0, z = alongX ? 0 : NormalZ(i);
+        Line3D(p, x, 0, z, x, 1, z);
+        const QPoint at = ToScreen(x, 0.5, z);
+        if (i - 1 < static_cast<int>(labels.size()))
+            CanvasTextOut(p, at.x() - (alongX ? 5 : 0), at.y(), labels[i - 1]);
     }
 }
 

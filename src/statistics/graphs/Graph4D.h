@@ -85,6 +85,7 @@ private:
     void PaintVerticalLine(QPainter &p);
     void PaintXAxis(QPainter &p);
     void PaintZAxis(QPainter &p);
+    void PaintIndexAxis(QPainter &p, bool alongX);
     void PaintYAxis(QPainter &p);
     void PaintAxisLabels(QPainter &p);
     void Line3D(QPainter &p, double x1, double y1, double z1, double x2, double y2, double z2);
