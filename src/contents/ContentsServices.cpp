@@ -1,5 +1,6 @@
 #include "contents/ContentsServices.h"
 
+#include "contents/BrowserWindow.h"
 #include "database/ServiceSlot.h"
 
 namespace {
@@ -8,3 +9,8 @@ constinit TServiceSlot<TContentsServices> Slot;
 
 TContentsServices &ContentsServices() { return Slot.Get(); }
 TContentsServices *SetContentsServices(TContentsServices *services) { return Slot.Install(services); }
+
+TBrowserWindow *TContentsServices::NewBrowser(QWidget *owner)
+{
+    return new TBrowserWindow(owner);
+}

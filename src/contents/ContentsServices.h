@@ -8,6 +8,8 @@
 #include <QString>
 
 struct TItemInfo;
+class QWidget;
+class TBrowserWindow;
 
 // An element filter: ranges of element data that are switched on, and sets of
 // types and statuses. Empty until the filters are built.
@@ -57,6 +59,11 @@ public:
     // The current element filter and the leech filter.
     TFilter CurrentFilter;
     TFilter LeechFilter;
+    // The element filter dialog of a type (0 the general filter, 1 the leech
+    // filter), modal; true when it closed with OK.
+    virtual bool ShowElementFilter(int filterType) { return false; }
+    // A new element browser window owned by owner (a top-level window).
+    virtual TBrowserWindow *NewBrowser(QWidget *owner);
     // The verb of an element operation for messages.
     virtual QString SubsetOperationVerb(int operation) const { return QStringLiteral("#modify#"); }
 

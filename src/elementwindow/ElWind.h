@@ -289,6 +289,11 @@ public:
     virtual void GradeKey(int grade) {}
     virtual void UpdateLearnButtons() {}
     virtual void BeginLearning(TLearningMode) {}
+    // Neural review from the displayed element; the next element of the
+    // random test (RandomTestItems); a jump to a random element.
+    virtual void GoNeural() {}
+    virtual void GoRandomTest() {}
+    virtual void GoRandomReview() {}
     virtual void LearnNextElement() {}
     virtual void ExecuteRepetition() {}
     virtual void StopScripts() {}

@@ -44,6 +44,10 @@ public:
     // size in pixels is what scaled component rectangles are fractions of.
     // Empty while there is no window.
     virtual QSize ComponentAreaSize() const { return {}; }
+    // Reschedules the displayed element interval days from today (-1: asks
+    // for the interval); with correctPriority its priority follows the change
+    // of interval.
+    virtual void JumpIntervalExt(int interval, bool correctPriority) {}
 };
 
 // The one access point. An installed implementation must live while it is

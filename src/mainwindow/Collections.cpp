@@ -217,9 +217,7 @@ void TQVMain::SetAccessMode()
             return;
         }
         CloseChildWindows();
-        if (FMainMenu)
-            FMainMenu->ApplyLevel(QuorvalenLevel());
-        UpdatePickListMenu();
+        UpdateMenuLevel();
         if (TStatBar *bar = StatBar())
             bar->SetStatusBarVisible(StatusBarShown);
         Services().ElementWindow().SetAccessMode();

@@ -1,6 +1,7 @@
 #include "mainwindow/MainMenu.h"
 
 #include "mainwindow/QVMain.h"
+#include "platform/KeyDispatcher.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -8,35 +9,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 
-const std::vector<TMenuEntry> &MainMenuTable()
-{
-    using S = TMenuShown;
-    static const std::vector<TMenuEntry> table = {
-        {"MIFile", nullptr, "&File", "", S::Always, false, nullptr},
-        {"MIOpen", "MIFile", "&Open collection", "", S::Always, false, &TQVMain::MIOpenClick},
-        {"MINew", "MIFile", "New collection", "", S::Always, false, &TQVMain::MINewClick},
-        {"MIExit", "MIFile", "E&xit", "Alt+F4", S::Middle, true, &TQVMain::MIExitClick},
-        {"MI1", "MIFile", "&1", "", S::Hidden, true, &TQVMain::ChooseFromPickList},
-        {"MI2", "MIFile", "&2", "", S::Hidden, false, &TQVMain::ChooseFromPickList},
-        {"MI3", "MIFile", "&3", "", S::Hidden, false, &TQVMain::ChooseFromPickList},
-        {"MI4", "MIFile", "&4", "", S::Hidden, false, &TQVMain::ChooseFromPickList},
-        {"MI5", "MIFile", "&5", "", S::Hidden, false, &TQVMain::ChooseFromPickList},
-        {"MI6", "MIFile", "&6", "", S::Hidden, false, &TQVMain::ChooseFromPickList},
-        {"MI7", "MIFile", "&7", "", S::Hidden, false, &TQVMain::ChooseFromPickList},
-        {"MI8", "MIFile", "&8", "", S::Hidden, false, &TQVMain::ChooseFromPickList},
-        {"MI9", "MIFile", "&9", "", S::Hidden, false, &TQVMain::ChooseFromPickList},
-        {"MI10", "MIFile", "1&0", "", S::Hidden, false, &TQVMain::ChooseFromPickList},
-        {"MI11", "MIFile", "11 (dummy)", "", S::Hidden, false, nullptr},
-        {"MIHelp", nullptr, "&Help", "", S::Always, false, nullptr},
-        {"MIAbout", "MIHelp", "&About", "", S::Always, false, &TQVMain::MIAboutClick},
-    };
-    return table;
-}
-
-namespace {
-
-bool shownAt(TMenuShown shown, TQuorvalenLevel level)
+bool ShownAtLevel(TMenuShown shown, TQuorvalenLevel level)
 {
     switch (shown) {
     case TMenuShown::Always:
@@ -53,36 +28,53 @@ bool shownAt(TMenuShown shown, TQuorvalenLevel level)
     return false;
 }
 
-} // namespace
-
 TMainMenu::TMainMenu(TQVMain *owner)
 {
     FBar = new QMenuBar;
     FBar->setObjectName(QStringLiteral("TheMainMenu"));
+    QSet<QString> menus;
+    for (const TMenuEntry &entry : MainMenuTable())
+        if (entry.Parent)
+            menus.insert(QLatin1String(entry.Parent));
+    QList<QMenu *> tops;
     for (const TMenuEntry &entry : MainMenuTable()) {
         const QString name = QLatin1String(entry.Name);
+        const QString caption = QString::fromUtf8(entry.Caption);
+        QMenu *parent = entry.Parent ? FMenus.value(QLatin1String(entry.Parent)) : nullptr;
+        if (parent && (entry.Flags & mfSeparator))
+            parent->addSeparator();
         QAction *action = nullptr;
-        if (!entry.Parent) {
-            QMenu *menu = FBar->addMenu(QString::fromUtf8(entry.Caption));
+        if (!entry.Parent || menus.contains(name)) {
+            QMenu *menu = parent ? parent->addMenu(caption) : FBar->addMenu(caption);
             menu->setObjectName(name);
             FMenus.insert(name, menu);
+            if (!parent)
+                tops << menu;
             action = menu->menuAction();
+            if (entry.Opening) {
+                const auto opening = entry.Opening;
+                QObject::connect(menu, &QMenu::aboutToShow, owner, [owner, opening] { opening(*owner); });
+            }
         } else {
-            QMenu *parent = FMenus.value(QLatin1String(entry.Parent));
-            if (entry.SeparatorBefore)
-                parent->addSeparator();
-            action = parent->addAction(QString::fromUtf8(entry.Caption));
+            action = parent->addAction(caption);
         }
         action->setObjectName(name);
         if (*entry.Keys)
-            action->setShortcut(QKeySequence(QString::fromLatin1(entry.Keys)));
+            SetMenuKey(action, QKeySequence(QString::fromLatin1(entry.Keys)));
         action->setVisible(entry.Shown != TMenuShown::Hidden);
+        if (entry.Flags & mfDefault) {
+            QFont font = action->font();
+            font.setBold(true);
+            action->setFont(font);
+        }
         if (entry.Handler) {
             const auto handler = entry.Handler;
-            QObject::connect(action, &QAction::triggered, owner, [owner, handler, action] { (owner->*handler)(action); });
+            QObject::connect(action, &QAction::triggered, owner, [owner, handler, action] { handler(*owner, action); });
         }
         FItems.insert(name, action);
     }
+    FKeys = new TMenuKeyDispatcher(FBar);
+    FKeys->SetMenus(tops);
 }
 
 TMainMenu::~TMainMenu()
@@ -120,7 +112,28 @@ void TMainMenu::Detach()
 
 void TMainMenu::ApplyLevel(TQuorvalenLevel level)
 {
-    for (const TMenuEntry &entry : MainMenuTable())
-        if (entry.Shown != TMenuShown::Hidden)
-            FItems.value(QLatin1String(entry.Name))->setVisible(shownAt(entry.Shown, level));
+    for (const TMenuEntry &entry : MainMenuTable()) {
+        if (entry.Shown == TMenuShown::Hidden || entry.Shown == TMenuShown::Always)
+            continue;
+        QAction *action = FItems.value(QLatin1String(entry.Name));
+        const bool shown = ShownAtLevel(entry.Shown, level);
+        action->setVisible(shown);
+        if (entry.Flags & mfEnabledByLevel)
+            action->setEnabled(shown);
+    }
+}
+
+void TMainMenu::Open(const QString &name)
+{
+    QList<QMenu *> path;
+    for (QMenu *menu = FMenus.value(name); menu;) {
+        path.prepend(menu);
+        QMenu *up = nullptr;
+        for (auto it = FMenus.cbegin(); it != FMenus.cend() && !up; ++it)
+            if (it.value()->actions().contains(menu->menuAction()))
+                up = it.value();
+        menu = up;
+    }
+    for (QMenu *menu : std::as_const(path))
+        emit menu->aboutToShow();
 }

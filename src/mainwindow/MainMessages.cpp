@@ -21,6 +21,7 @@
 #include "statistics/StatisticsServices.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFileInfo>
 
 namespace {
@@ -250,8 +251,30 @@ void TQVMain::SetLevel(int level)
     if (level < levBeginner || level > levProfessional || level == QuorvalenLevel())
         return;
     try {
+        CloseBrowsers();
+        const bool hints = HintsOn();
+        ShowHints(false);
+        StoreLastUsedLayout();
         SetQuorvalenLevel(TQuorvalenLevel(level));
+        // The element window is drawn once, when everything has changed.
+        const QPointer<QWidget> elementWindow = StartupWindows().ElWind;
+        if (elementWindow)
+            elementWindow->setUpdatesEnabled(false);
+        const auto thaw = qScopeGuard([elementWindow, hints, this] {
+            if (elementWindow)
+                elementWindow->setUpdatesEnabled(true);
+            ShowHints(hints);
+        });
+        if (level < levMiddle) {
+            const TStartupWindows &w = StartupWindows();
+            for (QWidget *window : {w.Stats.data(), w.ElDataWind.data(), w.Ancestors.data()})
+                if (window)
+                    window->showMinimized();
+        }
+        // The interface translation is read again with the translation of
+        // the interface (English until then).
         SetAccessMode();
+        Services().ElementWindow().BringToFront();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot set level"), &e);
     }

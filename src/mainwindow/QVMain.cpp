@@ -180,6 +180,7 @@ void TQVMain::FormCreate()
     IsTimerOn = false;
     StopWatch.Reset();
     FMainMenu = std::make_unique<TMainMenu>(this);
+    AddEditKeyHints();
     FMainMenu->AttachTo(this);
     UpdatePickListMenu();
     SetLayoutWindow([] { return StartupWindows().ElWind.data(); });
@@ -550,9 +551,7 @@ void TQVMain::DisableTimeUpdate()
 
 bool TQVMain::IsSimplified() const
 {
-    const QString name = UpperCase(ProgramSettings.LocalizationName);
-    const bool localized = !name.isEmpty() && name != QLatin1String("NONE") && name != QLatin1String("ENGLISH");
-    return QuorvalenLevel() <= levBasic && localized;
+    return IsSimplifiedAt(QuorvalenLevel(), ProgramSettings.LocalizationName);
 }
 
 void TQVMain::timeUpdateTimer()

@@ -18,12 +18,15 @@
 // status line), SharedDialogs.cpp (the shared file choices, the media player,
 // passwords, help and the question of the day).
 #include "core/numeric/Stopwatch.h"
+#include "database/elements/ElementSets.h"
 #include "mainwindow/AboutBox.h"
 #include "mainwindow/MainServices.h"
+#include "mainwindow/MenuRules.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -36,6 +39,7 @@ class QToolBar;
 class QToolButton;
 class TAppHintFilter;
 class TDatabase;
+class TElWind;
 class TMainMenu;
 class TMediaDevice;
 class TPasswordDlg;
@@ -227,6 +231,76 @@ public:
     void ChooseFromPickList(QAction *item);
     void MIHideQuorvalenClick(QAction *sender = nullptr);
 
+    // ---- The main menu (MenuCommands.cpp) ----
+    // The logic of the element window (null while there is none).
+    TElWind *ElWindLogic() const;
+    // Opening the File menu: Export > Learning process by the memorized
+    // count, then the Repair entry.
+    void MIFileClick();
+    void UpdateRepairMenuItem();
+    // The entries of the File and Help menus by the level, with the pick-list.
+    void UpdateMenuLevel();
+    void MILevelClick();
+    void ActNextLevelExecute();
+    void ActPrevLevelExecute();
+    void MIEditClick();
+    void MISearchClick();
+    void ShowRegistryMenuCount(const QString &entry, int count);
+    void MIToolsClick();
+    void MIWindowClick();
+    void UpdateCustomLayoutMenu();
+    void MIHelpClick();
+    // Appends the letter that starts editing the same text over the element
+    // to the three Edit text entries (run once).
+    void AddEditKeyHints();
+    void OpenWebPage(TWebAddress page);
+    // Asks the text ("Search", "Text to search:") and opens the search.
+    void WebSearch(TWebSearch search);
+    void MIBugReportClick();
+    void OpenWorkload();
+    void ShowStartupWindow(QWidget *window);
+    void ApplyDefaultLayoutCommand();
+    void MIStatusBarClick();
+    void AddNewElement(uint8_t elementType);
+    void DeleteDisplayedElement();
+    void MemorizeDisplayedElement();
+
+    // ---- Learning, browsers, random tests and queues (BrowseCommands.cpp) ----
+    void BeginLearning(TLearningMode mode);
+    void MILearnClick();
+    void MIViewClick();
+    void MIRandomizeClick();
+    void MIRandomTestsClick();
+    void MISortOptionsClick();
+    void MIPostponeOptionsClick();
+    void OpenBrowser(TBrowserType BType, TBrowserParameters BP);
+    bool PrepareBrowserParameters(TBrowserType BType, TBrowserParameters &BP);
+    void OpenSubsetBrowser(const QString &FileName);
+    // A fixed subset file of the collection's subset folder.
+    void OpenFixedSubsetBrowser(const char *name);
+    void OpenQueueBrowser(const TQueue *TheQueue);
+    void BrowseOutstanding(int FirstDay, int LastDay, TWorkloadMode DisplayMode);
+    void BrowseOutstandingElements();
+    bool BrowseElements(const QString &SubsetFile, QWidget *TheParent = nullptr);
+    bool OpenElementFilter(int FilterType);
+    void CloseBrowsers() override;
+    void RefreshBrowsers() override;
+    void RefreshElementInBrowsers(int ElementNo);
+    bool ActivateBrowser();
+    void ShowFirstBrowser();
+    // The browser window of a type (null when none is open).
+    QWidget *Browser(TBrowserType BType) const;
+    void RandomTest(TBrowserType TheType, TBrowserParameters BP, bool Commit);
+    void RandomSubsetTest(const QString &FileName);
+    void MIRandomizeDrillClick();
+    void MIRandomizePendingClick();
+    void MIRandomizeRepetitionsClick();
+    void MICutDrillsClick();
+    void MISortRepsClick();
+    void MIAutoSortClick();
+    void MIAutoPostponeClick();
+    void PostponePreset(TPostponePreset preset);
+
     // ---- Services of the main window ----
     bool INIFileReadOnly() const override { return FINIFileReadOnly; }
     bool MainFont(QFont &font) const override;
@@ -263,8 +337,12 @@ private:
     void listenForRestore();
     // The pick-list is written only when the settings file may be written.
     bool pickListWritable() const;
+    // The queue sizes that enable the Learn and View entries.
+    TQueueSizes queueSizes() const;
 
     std::unique_ptr<TDatabase> FDatabase;
+    // One browser window per browser type (null while closed).
+    std::array<QPointer<QWidget>, 28> FBrowsers;
     std::unique_ptr<TMainMenu> FMainMenu;
     QPointer<TAboutBox> FAboutBox;
     QSystemTrayIcon *FTrayIcon = nullptr;

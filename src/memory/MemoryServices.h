@@ -118,10 +118,15 @@ public:
 
     // ---- Priority queue ----
     // Creates info/priority.sub from the element records when it is missing.
-    virtual void GeneratePriorityQueue() {}
-    // The priority-spreading dialog; false when cancelled.
-    virtual bool PrepareSpreadPriorities(TQueue &queue) { return false; }
-    virtual void SpreadPriority(int element, int position) {}
+    virtual void GeneratePriorityQueue();
+    // The "Modify Priorities" dialog for the subset operation of
+    // SubsetOperationRecord.Executing: false when cancelled or refused;
+    // otherwise the record holds the chosen operation, range, change and step.
+    virtual bool PrepareSpreadPriorities(TQueue &queue);
+    // The element's new priority by the prepared operation (pending and
+    // memorized elements only: status below esDismissed); the record's
+    // NODone counts the elements walked so far, 1 for the first.
+    virtual void SpreadPriority(int element, int status);
 
     // ---- Scheduling tools ----
     virtual void LoadPostponeSettings(TPostponeData &data, int root, const QString &name) { data = TPostponeData(); }
@@ -133,22 +138,27 @@ public:
     int MercyRescheduled = 0;
 
     // ---- Neural review ----
-    // The neural review queue (none until built) and whether it was built.
-    virtual TNeuralQueue *NeuralQueue() { return nullptr; }
-    virtual bool NeuralQueueBuilt() const { return false; }
+    // The neural review queue (none until built) and whether a browser's
+    // element list built it (priority/NeuralQueue.h does the work).
+    virtual TNeuralQueue *NeuralQueue();
+    virtual bool NeuralQueueBuilt() const;
     // Frees the neural queue (when a collection closes).
-    virtual void FreeNeuralQueue() {}
+    virtual void FreeNeuralQueue();
     // Building it: a new empty queue, activation spread from an element with a
     // strength, expansion from count randomly picked elements, its size, the
-    // mark that it was built, its order (highest activation first) and its
-    // element queue (null while there is none).
-    virtual void CreateNeuralQueue() {}
-    virtual void SpreadActivation(int element, double strength) {}
-    virtual void ExpandNeuralQueue(int count, double strength) {}
-    virtual int NeuralQueueSize() { return 0; }
-    virtual void MarkNeuralQueueBuilt() {}
-    virtual void SortNeuralQueue() {}
-    virtual const TQueue *NeuralElements() { return nullptr; }
+    // mark that a browser built it, its order (highest activation first) and
+    // its element queue (null while there is none).
+    virtual void CreateNeuralQueue();
+    virtual void SpreadActivation(int element, double strength);
+    virtual void ExpandNeuralQueue(int count, double strength);
+    virtual int NeuralQueueSize();
+    virtual void MarkNeuralQueueBuilt();
+    virtual void SortNeuralQueue();
+    virtual const TQueue *NeuralElements();
+    // The learning step of neural review after current (0: no more), and an
+    // element leaving the queue once its repetition is committed.
+    virtual int PickNextNeuralElement(int current);
+    virtual void RemoveFromNeuralQueue(int element);
 };
 
 // The one access point. An installed implementation must live while it is

@@ -156,6 +156,19 @@ void CloseRepetitionHistoryFile(bool opened)
     }
 }
 
+int64_t RepetitionRecordCount()
+{
+    return HistoryStream ? recordCount() : 0;
+}
+
+bool ReadRepetitionRecord(int64_t n, TRepHistRecord &record)
+{
+    if (!HistoryStream || n < 1 || n > recordCount())
+        return false;
+    record = readRecord(n);
+    return true;
+}
+
 bool RepetitionHistoryFileOpen()
 {
     return HistoryStream != nullptr;

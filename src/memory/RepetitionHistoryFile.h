@@ -36,6 +36,12 @@ private:
     bool FOpened = false;
 };
 
+// The whole records the open file holds (0 when it is not open).
+int64_t RepetitionRecordCount();
+// Record n (1-based) of the open file; false when it is not open or n lies
+// outside it.
+bool ReadRepetitionRecord(int64_t n, TRepHistRecord &record);
+
 // The records of the open file read one by one from the first, a block of
 // records at a time, for the passes that scan the whole history. The count is
 // taken when the reader is made; the file must stay open while it is used.

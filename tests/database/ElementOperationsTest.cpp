@@ -616,7 +616,7 @@ public:
         SubsetOperationRecord.Executing = Chosen;
         return Accept;
     }
-    void SpreadPriority(int element, int position) override { Spread << std::pair{element, position}; }
+    void SpreadPriority(int element, int status) override { Spread << std::pair{element, status}; }
     void ShowMercyRescheduling(int variant, TQueue *subset) override
     {
         MercyQueueSize = subset ? subset->Size : -1;
@@ -633,7 +633,9 @@ TEST_F(ElementOperations, PrioritiesAreSpreadByTheModelsChoice)
     QList<int> elements = AddMany(3);
     ASSERT_TRUE(Db->DeleteNode(elements[1]));
     Db->ElementOperations(QueueOf(elements), noSpreadPriority);
-    EXPECT_EQ(memory.Spread, (QList<std::pair<int, int>>{{elements[0], 1}, {elements[2], 3}}));
+    // Each live element with its status.
+    EXPECT_EQ(memory.Spread, (QList<std::pair<int, int>>{{elements[0], Db->GetStatus(elements[0])},
+                                                         {elements[2], Db->GetStatus(elements[2])}}));
     EXPECT_EQ(SubsetOperationRecord.Executing, noIncreasePriority);
     EXPECT_EQ(SubsetOperationRecord.NOActs, 2);
     EXPECT_EQ(Messages.Last(), QStringLiteral("2 conversion(s) done"));

@@ -60,7 +60,7 @@ TEST_F(PriorityQueue, PriorityIsThePlaceInTheQueue)
 TEST_F(PriorityQueue, MissingElementGoesToTheTopUnlessDeleted)
 {
     EXPECT_EQ(GetElementPriority(7), 0);
-    EXPECT_EQ(Messages.Last(), "Element missing from the priority queue\r\nTopic #7: ");
+    EXPECT_EQ(Messages.Last(), "Element missing from the priority queue\r\nTopic #7: \r\n\r\nSetting the maximum priority!");
     EXPECT_EQ(Order(), QList<int>({7, 1, 2, 3, 5, 6, 8, 9, 10}));
     EXPECT_EQ(GetElementPriority(4), 0);
     EXPECT_EQ(Messages.Shown(), 2);

@@ -131,6 +131,9 @@ public:
     // The window's caption.
     QString Caption;
     QString WindowCaption() const override { return Caption; }
+    // The reschedules asked for: interval and priority correction.
+    QList<std::pair<int, bool>> Jumps;
+    void JumpIntervalExt(int interval, bool correctPriority) override { Jumps << std::pair{interval, correctPriority}; }
 };
 
 class TRecordingExchange : public TExchangeServices {

@@ -385,7 +385,7 @@ void TDatabase::ElementOperation(int Posit, int ElementNo, TSubsetOp operation)
         case noFitPriority:
         case noIncreasePriority:
         case noDecreasePriority:
-            MemoryServices().SpreadPriority(ElementNo, Posit);
+            MemoryServices().SpreadPriority(ElementNo, status);
             ++r.NOActs;
             break;
         case noSetOrdinal: SetOrdinal(ElementNo, r.NOOrdinal); break;

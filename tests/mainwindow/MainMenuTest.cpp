@@ -1,0 +1,442 @@
+// The main menu in the running program: its entries, their levels, the
+// dispatch of their keys and the commands of the Learn, View and Toolkit
+// menus.
+#include "StartupFixture.h"
+
+#include "contents/BrowserWindow.h"
+#include "contents/ContentsServices.h"
+#include "core/files/Files.h"
+#include "database/CollectionSettings.h"
+#include "mainwindow/MainMenu.h"
+#include "mainwindow/ProgramSettings.h"
+#include "platform/IniFile.h"
+#include "platform/KeyDispatcher.h"
+#include "support/ScriptedAnswerer.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class MainMenu : public StartupFixture {
+protected:
+    TMainMenu *Menu() const { return Main()->TheMainMenu(); }
+    QAction *Item(const char *name) const { return Menu()->Item(QLatin1String(name)); }
+    // The names of the entries of a menu, in menu order (separators left out).
+    QStringList Entries(const char *menu) const
+    {
+        QStringList names;
+        for (QAction *action : Menu()->Menu(QLatin1String(menu))->actions())
+            if (!action->isSeparator())
+                names << action->objectName();
+        return names;
+    }
+    // Dispatches the key as typed; the entry that ran (empty: none).
+    QString Press(const char *key)
+    {
+        QString ran;
+        QList<QMetaObject::Connection> connections;
+        for (const TMenuEntry &entry : MainMenuTable()) {
+            QAction *action = Item(entry.Name);
+            connections << QObject::connect(action, &QAction::triggered, [&ran, action] { ran = action->objectName(); });
+        }
+        Menu()->Keys()->Dispatch(QKeySequence(QString::fromLatin1(key))[0]);
+        for (const auto &c : connections)
+            QObject::disconnect(c);
+        return ran;
+    }
+};
+
+TEST_F(MainMenu, TheMenuHoldsTheTablesEntriesInTheirOrder)
+{
+    Start(CollectionPath("Table.kno"));
+    QStringList tops;
+    for (QAction *action : Menu()->Bar()->actions())
+        tops << action->objectName();
+    EXPECT_EQ(tops, QStringList({"MIFile", "MIEdit", "MISearch", "MILearn", "MIView", "MITools", "MIWindow", "MIHelp",
+                                 "MIElementShortcuts", "MIGlobalShortcuts"}));
+    EXPECT_EQ(Entries("MIFile").mid(0, 16),
+              QStringList({"MIOpen", "MIFavorites", "MINew", "MIBackup", "MICopy", "MIDelete", "MIRecover", "MIMerge",
+                           "MIImport", "MIExport", "MIFileTools", "MIProperties", "MIInstallation", "MILevel",
+                           "MIProcessCollection", "MIExit"}));
+    EXPECT_EQ(Entries("MILearn"), QStringList({"MILearnAll", "MIGoNeural", "MILearnStages", "MISortOptions",
+                                               "MIPostponeOptions", "Random1", "MICutDrills"}));
+    EXPECT_EQ(Entries("MIRandomTests"),
+              QStringList({"MIResumeTest", "MIRandomAll", "MIRandomPending", "MIRandomMemorized", "MIRandomDismissed",
+                           "MIRandomTopics", "MIRandomItems", "MIRandomFilter", "MIRandomLeeches", "MIRandomSubset",
+                           "MIRandomNode"}));
+    EXPECT_EQ(Entries("MIHelp"), QStringList({"MIFrontPage", "MIHelpGuide", "MIHelpContents", "MIFAQHelp",
+                                              "MIHintsAndTips", "MIHelpContext", "MIUserSurvey", "MIHelpWeb",
+                                              "MIHelpEMail", "MITipOfTheDay", "MIAbout"}));
+    EXPECT_EQ(Entries("MIGlobalShortcuts").mid(0, 5), QStringList({"Edit2", "Classify1", "Font1", "Template1", "MIEscape"}));
+
+    // Captions as stored, keys beside them, level rules.
+    const struct {
+        const char *Name;
+        const char *Caption;
+        const char *Key;
+        TMenuShown Shown;
+    } rows[] = {
+        {"MIFavorites", "&Favorites", "Ctrl+O", TMenuShown::Always},
+        {"MICopy", "&Copy collection", "Ctrl+Shift+C", TMenuShown::Basic},
+        {"MIExportQA", "&Q&&A text file", "", TMenuShown::Always},
+        {"MIPreviousLevel", "Previous level", "Ctrl+Shift+Alt+F12", TMenuShown::Professional},
+        {"MIInvisibleWorkload", "Inv: Workload", "Ctrl+W", TMenuShown::Hidden},
+        {"MILearnAll", "Learn", "Ctrl+L", TMenuShown::Always},
+        {"MIRandomLearning", "Ran&dom learning", "Ctrl+F11", TMenuShown::Always},
+        {"MIBrowseLeeches", "&Leeches", "Shift+F3", TMenuShown::Always},
+        {"MIOtherBrowsers", "Other", "", TMenuShown::Professional},
+        {"MIHelpEMail", "E-mail ", "", TMenuShown::Professional},
+        {"Graphs4D", "&4D Graphs", "F7", TMenuShown::Always},
+        {"MICollectDifficultyData", "Collect difficulty data", "", TMenuShown::Hidden},
+        {"Deletebeforecursor1", "Delete before cursor", "Alt+\\", TMenuShown::Always},
+        {"Increasefontsize1", "Increase font size", "Ctrl+]", TMenuShown::Always},
+        {"MIRemoveFormattingGlobal", "Remove formatting", "Ctrl+Shift+1", TMenuShown::Always},
+    };
+    for (const auto &row : rows) {
+        QAction *item = Item(row.Name);
+        ASSERT_NE(item, nullptr) << row.Name;
+        EXPECT_EQ(MenuCaption(item), QString::fromLatin1(row.Caption)) << row.Name;
+        EXPECT_EQ(MenuKey(item), QKeySequence(QString::fromLatin1(row.Key))) << row.Name;
+        EXPECT_FALSE(item->shortcut().isEmpty() && !MenuKey(item).isEmpty() && item->text().indexOf('\t') < 0)
+            << row.Name;
+        bool found = false;
+        for (const TMenuEntry &entry : MainMenuTable())
+            if (QLatin1String(entry.Name) == QLatin1String(row.Name)) {
+                EXPECT_EQ(entry.Shown, row.Shown) << row.Name;
+                found = true;
+            }
+        EXPECT_TRUE(found) << row.Name;
+    }
+    // No entry holds a live shortcut; every key reads as one key, and only the
+    // keys the menu shares on purpose are held twice.
+    QHash<QKeyCombination, int> holders;
+    for (const TMenuEntry &entry : MainMenuTable()) {
+        EXPECT_TRUE(Item(entry.Name)->shortcuts().isEmpty()) << entry.Name;
+        if (!*entry.Keys)
+            continue;
+        const QKeySequence key(QString::fromLatin1(entry.Keys));
+        ASSERT_EQ(key.count(), 1) << entry.Name;
+        EXPECT_NE(key[0].key(), Qt::Key_unknown) << entry.Name;
+        ++holders[key[0]];
+    }
+    QStringList shared;
+    for (auto it = holders.cbegin(); it != holders.cend(); ++it)
+        if (it.value() > 1)
+            shared << QKeySequence(it.key()).toString();
+    shared.sort();
+    EXPECT_EQ(shared, QStringList({"Alt+F10", "Ctrl+F3", "Ctrl+Shift+K", "Ctrl+W", "F7"}));
+}
+
+TEST_F(MainMenu, TheLevelShowsMoreOrLessOfTheMenu)
+{
+    Start(CollectionPath("Levels.kno"));
+    Main()->SetLevel(levBeginner);
+    auto visibleTops = [this] {
+        QStringList tops;
+        for (QAction *action : Menu()->Bar()->actions())
+            if (action->isVisible())
+                tops << action->objectName();
+        return tops;
+    };
+    EXPECT_EQ(visibleTops(), QStringList({"MIFile", "MIHelp"}));
+    EXPECT_FALSE(Item("MICopy")->isVisible());
+    EXPECT_FALSE(Item("MIHelpGuide")->isVisible());
+    EXPECT_TRUE(Item("MIAbout")->isVisible());
+    Main()->SetLevel(levBasic);
+    EXPECT_TRUE(Item("MICopy")->isVisible());
+    EXPECT_TRUE(Item("MIHelpGuide")->isVisible());
+    EXPECT_FALSE(Item("MIHelpWeb")->isVisible());
+    EXPECT_FALSE(Item("MIImport")->isVisible());
+    EXPECT_FALSE(Item("MIImport")->isEnabled());
+    Main()->SetLevel(levMiddle);
+    EXPECT_EQ(visibleTops(), QStringList({"MIFile", "MIEdit", "MISearch", "MILearn", "MIView", "MITools", "MIWindow",
+                                          "MIHelp"}));
+    EXPECT_TRUE(Item("MIFileTools")->isEnabled());
+    EXPECT_FALSE(Item("MIExport")->isVisible());
+    EXPECT_FALSE(Item("MIHelpEMail")->isVisible());
+    Main()->SetLevel(levProfessional);
+    for (const char *name : {"MIImport", "MIExport", "MIProcessCollection"}) {
+        EXPECT_TRUE(Item(name)->isVisible()) << name;
+        EXPECT_TRUE(Item(name)->isEnabled()) << name;
+    }
+    EXPECT_TRUE(Item("MIHelpEMail")->isVisible());
+    EXPECT_FALSE(Item("MIFeedback")->isVisible());
+
+    // The Level menu marks the current level; the keys go round.
+    Menu()->Open("MILevel");
+    EXPECT_TRUE(Item("MIProfessional")->isChecked());
+    EXPECT_FALSE(Item("MIProfessional")->isEnabled());
+    EXPECT_TRUE(Item("MIMiddle")->isEnabled());
+    EXPECT_EQ(Press("Ctrl+Alt+F12"), "MINextLevel");
+    EXPECT_EQ(QuorvalenLevel(), levBeginner);
+    EXPECT_EQ(Press("Ctrl+Shift+Alt+F12"), "MIPreviousLevel");
+    EXPECT_EQ(QuorvalenLevel(), levProfessional);
+
+    // Lowering the level below Middle minimises the three tool windows.
+    const TStartupWindows &w = StartupWindows();
+    for (QWidget *window : {w.Stats.data(), w.ElDataWind.data(), w.Ancestors.data()})
+        window->showNormal();
+    Main()->SetLevel(levBasic);
+    for (QWidget *window : {w.Stats.data(), w.ElDataWind.data(), w.Ancestors.data()})
+        EXPECT_TRUE(window->isMinimized()) << window->objectName().toStdString();
+    EXPECT_FALSE(Item("MIEdit")->isVisible());
+    ProgramSettings.LocalizationName = "German";
+    EXPECT_TRUE(Main()->IsSimplified());
+    Main()->SetLevel(levMiddle);
+    EXPECT_FALSE(Main()->IsSimplified());
+    ProgramSettings.LocalizationName = "None";
+}
+
+TEST_F(MainMenu, KeysGoToTheFirstEntryThatHoldsThemAfterItsMenusOpened)
+{
+    Start(CollectionPath("Keys.kno"));
+    Main()->SetLevel(levBeginner);
+    // Hidden entries and hidden menus still take their keys.
+    EXPECT_EQ(Press("Ctrl+M"), "Memorize1");
+    EXPECT_EQ(Press("Ctrl+W"), "MIInvisibleWorkload");
+    EXPECT_EQ(Press("F7"), "Graphs4D");
+    EXPECT_EQ(Press("Ctrl+Shift+K"), "Registrymember1");
+    EXPECT_EQ(Press("Ctrl+Shift+F3"), "MIShowReference");
+    EXPECT_EQ(Press("Ctrl+Alt+Shift+F9"), "");
+    // Nothing to learn in a new collection: the Learn menu's opening
+    // disables the entry before the key reaches it.
+    Item("MILearnAll")->setEnabled(true);
+    EXPECT_EQ(Press("Ctrl+L"), "");
+    EXPECT_FALSE(Item("MILearnAll")->isEnabled());
+    Db()->Pending->Push(1);
+    EXPECT_EQ(Press("Ctrl+L"), "MILearnAll");
+    Db()->Pending->Clear(true);
+
+    // Alt+F11 moves to Resume test while a random test exists.
+    EXPECT_EQ(Press("Alt+F11"), "MIRandomAll");
+    Db()->RandomTestItems = new TItems(btGeneral);
+    EXPECT_EQ(Press("Alt+F11"), "MIResumeTest");
+    EXPECT_TRUE(MenuKey(Item("MIRandomAll")).isEmpty());
+    EXPECT_TRUE(Item("MIResumeTest")->text().endsWith("\tAlt+F11"));
+    Db()->KillRandomTest();
+    EXPECT_EQ(Press("Alt+F11"), "MIRandomAll");
+
+    // A key typed in the element window reaches the menu; one the focused
+    // edit box wants stays with it.
+    QWidget *window = StartupWindows().ElWind;
+    QSignalSpy memorize(Item("Memorize1"), &QAction::triggered);
+    QTest::keyClick(window, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(memorize.count(), 1);
+    auto *edit = new QPlainTextEdit(window);
+    edit->show();
+    edit->setFocus();
+    QSignalSpy bold(Item("MIBoldFont"), &QAction::triggered);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier); // select all: the edit's own
+    QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(bold.count(), 1);
+    delete edit;
+}
+
+TEST_F(MainMenu, OpeningMenusAdjustsTheirEntries)
+{
+    Start(CollectionPath("Opening.kno"));
+    // The edit hints, once; the Help menu's context entry.
+    EXPECT_EQ(Item("MIEditFirstQ")->text(), "Edit first &question\tQ");
+    EXPECT_EQ(Item("MIEditFirstA")->text(), "Edit first &answer\tA");
+    EXPECT_EQ(Item("MIEditTexts")->text(), "&Edit all\tE");
+    Menu()->Open("MIHelp");
+    EXPECT_EQ(Item("MIHelpContext")->text(), "Context\tF1");
+
+    // The registry entries by their member counts.
+    Main()->SetLevel(levMiddle);
+    Menu()->Open("MIOtherRegistries");
+    EXPECT_FALSE(Item("MIScript")->isVisible());
+    EXPECT_FALSE(Item("MIOLE")->isVisible());
+    EXPECT_EQ(Item("MIOLE")->text(), "&OLE");
+    Main()->SetLevel(levProfessional);
+    Menu()->Open("MISearch");
+    EXPECT_EQ(Item("MIScript")->text(), "Sc&ript (0)");
+    EXPECT_TRUE(Item("MIScript")->isVisible());
+    EXPECT_TRUE(Item("MIScript")->isEnabled());
+    EXPECT_TRUE(Item("MIText")->text().startsWith("Te&xts (")) << Item("MIText")->text().toStdString();
+    EXPECT_EQ(Item("MIOLE")->text(), "&OLE (0)");
+    EXPECT_EQ(Item("MILinkRegistry")->text(), "&Links (0)");
+
+    // The View menu by the queues and the subset files.
+    Menu()->Open("MIView");
+    EXPECT_FALSE(Item("MIBrowseOutstanding")->isEnabled());
+    EXPECT_FALSE(Item("MIBrowsePending")->isEnabled());
+    EXPECT_FALSE(Item("MILast")->isEnabled());
+    EXPECT_TRUE(Item("MIOtherBrowsers")->isVisible());
+    Db()->Pending->Push(1);
+    QFile last(Db()->GetSubsetPath() + "/last_browser.sub");
+    ASSERT_TRUE(last.open(QIODevice::WriteOnly));
+    last.write(QByteArray(4, 1));
+    last.close();
+    Menu()->Open("MIView");
+    EXPECT_TRUE(Item("MIBrowsePending")->isEnabled());
+    EXPECT_TRUE(Item("MILast")->isEnabled());
+    Menu()->Open("MILearn");
+    EXPECT_TRUE(Item("MILearnNew")->isEnabled());
+    EXPECT_FALSE(Item("MIRandomLearning")->isEnabled());
+    EXPECT_FALSE(Item("MICutDrills")->isEnabled());
+    Menu()->Open("MIRandomize");
+    EXPECT_FALSE(Item("MIRandomizePending")->isEnabled());
+    Db()->Pending->Push(2);
+    Menu()->Open("MIRandomize");
+    EXPECT_TRUE(Item("MIRandomizePending")->isEnabled());
+    Db()->Pending->Clear(true);
+
+    // Twelve custom layouts: nine entries, the default one checked.
+    TCustomIniFile *layouts = Main()->LayoutFile();
+    layouts->WriteInteger("Layouts", "Number", 12);
+    for (int n = 1; n <= 12; ++n)
+        layouts->WriteString("Layouts", "Layout" + QString::number(n), "Mine " + QString::number(n));
+    Db()->INIFile->WriteString("Layouts", "Default", "Mine 2");
+    Menu()->Open("MIWindow");
+    EXPECT_EQ(Item("AL9")->text(), "&9 Mine 9");
+    EXPECT_TRUE(Item("AL9")->isVisible());
+    EXPECT_EQ(Item("AL2")->property("imageIndex").toInt(), 72);
+    EXPECT_TRUE(Item("AL2")->isChecked());
+    EXPECT_FALSE(Item("AL1")->isChecked());
+}
+
+TEST_F(MainMenu, ABrowserTypeHasOneWindowAndAsksWhatItNeeds)
+{
+    Start(CollectionPath("Browsers.kno"));
+    Main()->OpenBrowser(btGeneral, NoBrowserParameters);
+    QWidget *first = Main()->Browser(btGeneral);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(static_cast<TBrowserWindow *>(first)->Items->TheType, btGeneral);
+    Main()->OpenBrowser(btGeneral, NoBrowserParameters);
+    EXPECT_EQ(Main()->Browser(btGeneral), first);
+
+    {
+        // The range is asked within 1 and the number of element records.
+        ScriptedAnswerer script;
+        QString range;
+        script.Then([&](QDialog *d) { range = d->windowTitle(); }, "OK");
+        Main()->OpenBrowser(btRange, NoBrowserParameters);
+        bool opened = false;
+        Db()->OpenItemInfoFile(opened);
+        EXPECT_EQ(range, "Range [1.." + QString::number(Db()->ItemInfoFile.RecordCount()) + "]");
+        Db()->CloseItemInfoFile(opened);
+        EXPECT_NE(Main()->Browser(btRange), nullptr);
+        // The top-priority browser proposes 66; cancelling opens nothing.
+        QString shown;
+        script.Then([&](QDialog *d) { shown = d->findChild<QPlainTextEdit *>("Memo1")->toPlainText(); }, "Cancel");
+        Main()->OpenBrowser(btTopPriority, NoBrowserParameters);
+        EXPECT_EQ(shown, "66");
+        EXPECT_EQ(Main()->Browser(btTopPriority), nullptr);
+    }
+    // The filter dialog's Cancel opens nothing either.
+    Main()->OpenBrowser(btFilter, NoBrowserParameters);
+    EXPECT_EQ(Main()->Browser(btFilter), nullptr);
+
+    // An empty search result is deleted and said to be empty.
+    const QString empty = Db()->GetSubsetPath() + "/searched.sub";
+    QFile(empty).open(QIODevice::WriteOnly);
+    EXPECT_FALSE(Main()->BrowseElements(empty));
+    EXPECT_FALSE(QFileInfo::exists(empty));
+    EXPECT_TRUE(Messages.Showed("No elements found"));
+
+    Main()->CloseBrowsers();
+    EXPECT_EQ(Main()->Browser(btGeneral), nullptr);
+}
+
+TEST_F(MainMenu, RandomTestsDrawFromTheirSetAndRefuseToMemorizeWhereTheyMust)
+{
+    Start(CollectionPath("Random.kno"));
+    for (TBrowserType type : {btDrill, btOutstanding, btDismissed, btMemorized, btLeeches, btSemiLeeches}) {
+        Messages.Texts.clear();
+        Main()->RandomTest(type, NoBrowserParameters, true);
+        EXPECT_EQ(Messages.Last(), "Cannot memorize tested items in this test type") << int(type);
+        EXPECT_EQ(Db()->RandomTestItems, nullptr);
+    }
+    Main()->RandomTest(btGeneral, NoBrowserParameters, false);
+    ASSERT_NE(Db()->RandomTestItems, nullptr);
+    TItems *earlier = Db()->RandomTestItems;
+    EXPECT_EQ(earlier->TheType, btGeneral);
+    EXPECT_EQ(earlier->BParams.LastDay, Db()->Today());
+    EXPECT_GE(earlier->Size(), 1);
+    // Random learning draws from the pending queue and may memorize.
+    Main()->RandomTest(btPending, NoBrowserParameters, true);
+    ASSERT_NE(Db()->RandomTestItems, nullptr);
+    EXPECT_EQ(Db()->RandomTestItems->TheType, btPending);
+    earlier = Db()->RandomTestItems;
+    // A cancelled filter keeps the earlier test.
+    Main()->RandomTest(btFilter, NoBrowserParameters, false);
+    EXPECT_EQ(Db()->RandomTestItems, earlier);
+}
+
+TEST_F(MainMenu, QueueCommandsAskAndSay)
+{
+    Start(CollectionPath("Queues.kno"));
+    // Cut drills on an empty drill only disables its entry.
+    Main()->MICutDrillsClick();
+    EXPECT_EQ(Messages.Shown(), 0);
+    EXPECT_FALSE(Item("MICutDrills")->isEnabled());
+    Db()->Drill->Push(1);
+    Db()->Drill->Push(2);
+    Messages.Answer("No");
+    Main()->MICutDrillsClick();
+    EXPECT_EQ(Messages.Last(), "Delete Final Drill?");
+    EXPECT_EQ(Db()->Drill->Size, 2);
+    Messages.Answer("Yes");
+    Main()->MIRandomizeDrillClick();
+    EXPECT_EQ(Messages.Texts.mid(Messages.Shown() - 2),
+              QStringList({"Do you want to randomize final drill?", "Final drill randomized"}));
+    Messages.Answer("Yes");
+    Main()->MICutDrillsClick();
+    EXPECT_EQ(Db()->Drill->Size, 0);
+    Main()->MIRandomizeRepetitionsClick();
+    EXPECT_EQ(Messages.Last(), "Nothing to randomize");
+    Main()->MISortRepsClick();
+    EXPECT_EQ(Messages.Last(), "OK. Repetitions have been sorted");
+
+    // Auto-sort and auto-postpone switch their settings and say so.
+    const bool sort = SettingsInForce.AutoSort;
+    Main()->MIAutoSortClick();
+    EXPECT_EQ(SettingsInForce.AutoSort, !sort);
+    EXPECT_EQ(Db()->INIFile->ReadString("Learning", "Auto-sort", ""), sort ? "0" : "1");
+    Main()->MIAutoSortClick();
+    EXPECT_EQ(Messages.Texts.mid(Messages.Shown() - 2),
+              sort ? QStringList({"Automatic sorting of repetitions has been turned off",
+                                  "Repetitions will be sorted at the beginning of each day"})
+                   : QStringList({"Repetitions will be sorted at the beginning of each day",
+                                  "Automatic sorting of repetitions has been turned off"}));
+    SettingsInForce.AutoPostpone = false;
+    Db()->LastAutoPostpone = 7;
+    Messages.Answer("No");
+    Main()->MIAutoPostponeClick();
+    EXPECT_TRUE(SettingsInForce.AutoPostpone);
+    EXPECT_EQ(Db()->LastAutoPostpone, 0);
+    EXPECT_EQ(Messages.Texts.mid(Messages.Shown() - 2),
+              QStringList({"Do you want to postpone repetition leftovers now?\r\nThis will reduce your today's load of "
+                           "material to learn",
+                           "Auto-postpone has been turned on\r\nMaterial overload will be reduced at the beginning of "
+                           "each day"}));
+    Menu()->Open("MIPostponeOptions");
+    EXPECT_TRUE(Item("MIAutoPostpone")->isChecked());
+    Main()->MIAutoPostponeClick();
+    EXPECT_EQ(Messages.Last(), "Automatic postponing of repetitions has been turned off");
+    EXPECT_EQ(Db()->INIFile->ReadString("Learning", "Auto-postpone", ""), "0");
+}
+
+TEST_F(MainMenu, WebEntriesAskTheTextAndOpenTheAddress)
+{
+    Start(CollectionPath("Web.kno"));
+    ScriptedAnswerer script;
+    script.Then([](QDialog *d) { d->findChild<QPlainTextEdit *>("Memo1")->setPlainText("a b"); }, "OK");
+    Main()->WebSearch(wsWiki);
+    ASSERT_FALSE(Urls.Urls.isEmpty());
+    EXPECT_TRUE(Urls.Urls.last().toString(QUrl::FullyEncoded).endsWith("search=a+b&ns0=1&fulltext=Search"))
+        << Urls.Urls.last().toString().toStdString();
+    const int opened = Urls.Urls.size();
+    script.Click("Cancel");
+    Main()->WebSearch(wsWeb);
+    EXPECT_EQ(Urls.Urls.size(), opened);
+}
+
+} // namespace
