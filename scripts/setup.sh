@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ ccache pkg-config
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qt6-multimedia-dev libgl-dev
-  libhunspell-dev libgraphicsmagick++1-dev qt6-image-formats-plugins libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
+  libhunspell-dev libgraphicsmagick++1-dev qt6-image-formats-plugins libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  fonts-liberation)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
