@@ -24,8 +24,6 @@ public:
     // Shows the memory status of one element (its retrievability and
     // stability over time) and repaints its chart.
     virtual void ShowMemoryStatus(int element) {}
-    // Refills the workload calendar when it is open.
-    virtual void RefreshWorkloadWindow() {}
 
     // ---- The matrix window (the 4-D graphs of the memory matrices) ----
     // Whether it exists; without it nothing below has an effect.
