@@ -9,6 +9,7 @@
 #include "database/elements/DataRecord.h"
 #include "database/elements/ItemInfo.h"
 #include "elementwindow/ElDataWind.h"
+#include "platform/ModalPresenter.h"
 #include "elementwindow/LearningRules.h"
 #include "mainwindow/ProgramSettings.h"
 #include "memory/MemoryServices.h"
@@ -410,7 +411,14 @@ TEST_F(LearningCycle, LeechModes)
     // Auto-forget with the choice "F" puts the leech back into the pending
     // queue.
     Contents.Leeches << item;
-    W().Forget(false);
+    {
+        // The pending-queue dialog keeps the place it proposes.
+        const TModalHandler previous = SetModalHandler([](QDialog *d) {
+            return int(d->objectName() == QLatin1String("SetPendingDlg") ? QDialog::Accepted : QDialog::Rejected);
+        });
+        W().Forget(false);
+        SetModalHandler(previous);
+    }
     EXPECT_EQ(Record(item).EStatus, esPending);
     EXPECT_TRUE(Db->Pending->InQueue(item));
 

@@ -7,6 +7,7 @@
 #include "contents/ContentsServices.h"
 #include "core/files/Files.h"
 #include "database/CollectionSettings.h"
+#include "elementwindow/ElWind.h"
 #include "mainwindow/MainMenu.h"
 #include "mainwindow/ProgramSettings.h"
 #include "platform/IniFile.h"
@@ -361,11 +362,16 @@ TEST_F(MainMenu, RandomTestsDrawFromTheirSetAndRefuseToMemorizeWhereTheyMust)
     TItems *earlier = Db()->RandomTestItems;
     EXPECT_EQ(earlier->TheType, btGeneral);
     EXPECT_EQ(earlier->BParams.LastDay, Db()->Today());
-    EXPECT_GE(earlier->Size(), 1);
-    // Random learning draws from the pending queue and may memorize.
+    // The test starts at once: the element window learns from the drawn set.
+    EXPECT_EQ(Main()->ElWindLogic()->LearningMode, lmRandomTest);
+    // Random learning draws from the pending queue; with nothing pending the
+    // test ends at once with "OK".
     Main()->RandomTest(btPending, NoBrowserParameters, true);
+    EXPECT_EQ(Messages.Last(), "OK");
+    EXPECT_EQ(Db()->RandomTestItems, nullptr);
+    EXPECT_NE(Main()->ElWindLogic()->LearningMode, lmRandomTest);
+    Main()->RandomTest(btGeneral, NoBrowserParameters, false);
     ASSERT_NE(Db()->RandomTestItems, nullptr);
-    EXPECT_EQ(Db()->RandomTestItems->TheType, btPending);
     earlier = Db()->RandomTestItems;
     // A cancelled filter keeps the earlier test.
     Main()->RandomTest(btFilter, NoBrowserParameters, false);
