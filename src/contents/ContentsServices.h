@@ -67,6 +67,9 @@ public:
     virtual void ShowAncestors(int element, bool focus) {}
     // The leech manager for the element window's leech.
     virtual void ShowLeechManager() {}
+    // The find dialog in its component-search mode (html: searching an HTML
+    // component of the element window).
+    virtual void OpenTextSearch(bool html) {}
     // The knowledge tree's learn-branch ("learn") or postpone-branch
     // ("postpone") operation on the branch of root.
     virtual void BranchOperation(int root, const QString &operation) {}

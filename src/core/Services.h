@@ -255,6 +255,8 @@ public:
     virtual void FormDestroyed(QWidget *form) {}
     // Opens the workload calendar (after a rescheduling of many elements).
     virtual void OpenWorkload() {}
+    // Opens a subset file of the collection in an element browser.
+    virtual void OpenSubsetBrowser(const QString &fileName) {}
 };
 
 // The import and export code, as far as the core and the collection use it.
@@ -284,6 +286,17 @@ public:
     virtual bool ImportRunning() const { return false; }
     // The option letters the HTML filter currently uses (empty by default).
     virtual QString HTMLFilterOptions() const { return QString(); }
+    // The split markers of an article (letters H W X Y Z D C), asked of the
+    // user; false when cancelled (the default: no choice to offer).
+    virtual bool ChooseSplitMarkers(QString &markers) { return false; }
+    // The next section of rest by the markers, cut off rest (the default: the
+    // whole rest is one section).
+    virtual QString CutNextSection(QString &rest, const QString &markers)
+    {
+        QString section = rest;
+        rest.clear();
+        return section;
+    }
     // Imports a transfer text file into the open collection.
     virtual void ImportTransferFile(const QString &file) {}
 };
@@ -390,6 +403,9 @@ public:
     virtual void EnsureDefaultStyleSheet() {}
     // The browser's description of itself (all empty by default).
     virtual TBrowserData BrowserData() const { return TBrowserData(); }
+    // Spell-checks the text of an editor (a memo, a rich edit or an HTML
+    // component) in place; false when no check ran.
+    virtual bool SpellCheck(QWidget *editor) { return false; }
 };
 
 // The one access point. An installed implementation must live while it is

@@ -411,6 +411,8 @@ void TElWind::SetState(int CompNo, TDisplayState TheState)
             break;
         default:
             if (frameActive) {
+                // Leaving the editor keeps what was typed.
+                SaveEditor(CompNo);
                 Editor(CompNo)->hide();
                 SetObjectEditing(CompNo, false);
             }
@@ -454,11 +456,14 @@ void TElWind::ShowObject(int CompNo, bool Showing)
             break;
         case ctRTF:
             if (auto *edit = qobject_cast<QTextEdit *>(o)) {
-                QTextCursor cursor = edit->textCursor();
-                cursor.clearSelection();
-                edit->setTextCursor(cursor);
-                if (edit->hasFocus())
-                    SetLearnFocus();
+                edit->setReadOnly(state != stEdit || ComponentData->GetReadOnly(CompNo));
+                if (!editing) {
+                    QTextCursor cursor = edit->textCursor();
+                    cursor.clearSelection();
+                    edit->setTextCursor(cursor);
+                    if (edit->hasFocus())
+                        SetLearnFocus();
+                }
             }
             break;
         case ctHTM:
@@ -680,10 +685,37 @@ void TElWind::SetObjectEditing(int CompNo, bool Editing)
     // An HTML component is edited in place; its frame only sizes it.
     if (ComponentData->GetType(CompNo) == ctHTM)
         return;
+    const TComponentType type = ComponentData->GetType(CompNo);
+    if (type == ctText || type == ctSpell || type == ctSound) {
+        // A plain text is edited in the frame's memo, which takes the text
+        // and the look of the shown object and gives them back.
+        if (Editing) {
+            auto *memo = new QPlainTextEdit(editor);
+            memo->setObjectName(QStringLiteral("Memo%1").arg(CompNo));
+            memo->setFont(o->font());
+            memo->setPlainText(ComponentData->GetText(CompNo));
+            memo->document()->setModified(false);
+            editor->TheMemo = memo;
+            editor->Hold(memo);
+            memo->show();
+            if (type == ctText)
+                o->hide();
+        } else if (QPlainTextEdit *memo = editor->TheMemo) {
+            if (auto *label = qobject_cast<QLabel *>(o); label && type == ctText)
+                label->setText(memo->toPlainText());
+            editor->Hold(nullptr);
+            editor->TheMemo = nullptr;
+            delete memo;
+        }
+        return;
+    }
     if (Editing) {
         editor->Hold(o);
+        if (auto *edit = qobject_cast<QTextEdit *>(o))
+            editor->TheRichEdit = edit;
     } else {
         editor->Hold(nullptr);
+        editor->TheRichEdit = nullptr;
         o->setParent(FForm->ComponentArea);
         RestoreObjectCors(CompNo);
     }

@@ -293,8 +293,9 @@ public:
     void SetCors(int CompNo, int X, int Y, int W, int H);
     bool IsScaleable() const;
     void MakeCurrent(int CompNo);
-    // Every text editor's pending edits into the component data.
-    void SaveEditors() {}
+    // Every text editor's pending edits into the text registry
+    // (reading/TextEditing.cpp).
+    void SaveEditors();
 
     // ---- The learning cycle (LearningCycle.cpp) ----
     // The handlers of the Learn, Show answer, grade, Next, Cancel and Stop
@@ -393,6 +394,128 @@ public:
     // The workload calendar at the day of the element's next repetition.
     void NextRepDateClick();
 
+
+    // ---- Text editing (reading/TextEditing.cpp) ----
+    // The five text types (plain, spelling pad, sound caption, RTF, HTML).
+    bool IsText(int CompNo);
+    // 0 for other types; the shown text's length for plain and RTF texts,
+    // else the length of the member's name.
+    int GetTextLength(int CompNo);
+    // The current component when it is a text being edited, else the first
+    // one that is; 0 when none.
+    int GetEditedTextCompNo();
+    // The member of a text component; false when the data refuse it.
+    bool SetTextItem(int CompNo, int Posit);
+    // The text as a member of the text registry (an existing member of that
+    // name reused), linked and shown; false for an extrinsic component.
+    bool SetPlainText(int CompNo, const QString &Text);
+    void SaveEditor(int CompNo);
+    void GetTextSelection(int CompNo, int &Start, int &Length);
+    void SetTextSelection(int CompNo, int Start, int Length) { SetTextSelectionExt(CompNo, Start, false, Length); }
+    void SetTextSelectionExt(int CompNo, int Start, bool AtLeastOne, int Length);
+    // The selected text of the current component (or the first text being
+    // edited); HTML as markup WithTags, else as plain text.
+    QString GetSelectedTextExt(int &CompNo, bool WithTags);
+    void ReplaceSelection(int CompNo, const QString &Text);
+    void DeleteSelection(int CompNo);
+    bool KillSelections();
+    void SelectAllText(int CompNo);
+    // The text widgets of a component: the memo of a plain text being edited
+    // and the rich edit of an RTF text (null when none).
+    class QPlainTextEdit *Memo(int CompNo) const;
+    class QTextEdit *RichEdit(int CompNo) const;
+    class TWeb *Web(int CompNo) const;
+    // Clipboard commands on a component (0: the current one).
+    void CopyComponent(int CompNo);
+    void UniversalCopy();
+    void MIDeleteContentClick();
+    void MICutClick();
+    void MIUndoClick();
+    // Pastes the clipboard's text into the component or the first editable
+    // text from it on (a new HTML component when there is none).
+    void Paste(int CompNo);
+    void MIComponentPasteClick() { Paste(0); }
+    // A read-only HTML or RTF text is never a paste or edit target.
+    bool IsReadOnlyText(int CompNo);
+    // Enter in a spelling pad while learning: shows the correct answer (a
+    // second Enter hides it) and grades the response; true when handled.
+    bool SpellPadEnter(int CompNo);
+    // The line break that Enter typed into the pad is taken out again.
+    void SpellPadKeyUp(int CompNo);
+    // The find button: the first searchable text from the current component.
+    void FindBtnClick();
+    bool SearchEditorText(int CompNo, bool ByButton);
+    // Spell-checks the current component.
+    void MISpellCheckClick();
+    // The component being searched by the find dialog.
+    int SearchedComponent = 0;
+
+    // ---- Processed-text marks and titles (reading/TextMarks.cpp) ----
+    // The selection of an RTF or HTML text marked as processed text of the
+    // kind (1 extract, 2 cloze, 3 reference, 4 gap ...).
+    void SetProcessedFont(int CompNo, int Kind);
+    void SetProcessedColor(int CompNo, int Kind);
+    void ReplaceSelectionMarked(int CompNo, const QString &Text, int Kind);
+    // The text a title is taken from: component CompNo's, or with Required
+    // the caption unless it is a standard title, or the first non-empty text
+    // (CompNo becomes it); at most 2,100 characters.
+    QString TitleText(bool Required, int &CompNo);
+    // The plain text of a component (an HTML component's as shown).
+    QString HTMLToPlainTextOf(int CompNo);
+    // The title recomputed after the texts changed.
+    void AdjustTitle();
+    // Source's components and parameters onto Dest, then Dest shown.
+    void CopyElement(int Source, int Dest);
+
+    // ---- Read-point (reading/ReadPoint.cpp) ----
+    void SetReadPoint();
+    virtual void SelectReadPoint();
+    void MoveReadPoint();
+    double GetReadingTime();
+    void MISetReadPointClick() { SetReadPoint(); }
+    void MIGoToReadPointClick() { SelectReadPoint(); }
+    void MIClearReadPointClick();
+
+    // ---- Extracts and clozes (reading/Extracts.cpp) ----
+    void GenerateExtract(TElementType EType, bool Memorize, bool WithInterval);
+    void ExtractSelection(TElementType EType, bool Memorize, bool WithInterval);
+    int ExtractPlainSelection(TElementType EType, bool Memorize, bool WithInterval);
+    void GenerateClozeDeletion(bool Memorize, bool WithInterval);
+    void ClozeDeletion(bool Memorize, bool WithInterval);
+    void PlainClozeDeletion(bool Memorize, bool WithInterval);
+    // True when the element has no answer component (AnswerComp 0), else the
+    // first answer text or spelling pad other than the question.
+    bool LocateAnswerComponent(int QuestionComp, int &AnswerComp);
+    void ApplyBestExtractTemplate(int ElementNo, int CompNo);
+    // The displayed element's reference as plain text, and the references a
+    // text component's own text carries as a block.
+    QString GetElementReferenceText();
+    QString BuildTextReferenceTag(int CompNo);
+    void MIRememberExtractClick() { GenerateExtract(etTopic, true, false); }
+    void MIScheduleExtractClick() { GenerateExtract(etTopic, true, true); }
+    void MIQueueExtractionClick() { GenerateExtract(etTopic, false, false); }
+    void MIExtractTaskClick() { GenerateExtract(etTask, false, false); }
+    void MIRememberClozeClick() { GenerateClozeDeletion(true, false); }
+    void MIScheduleClozeClick() { GenerateClozeDeletion(true, true); }
+    void MIQueueClozeClick() { GenerateClozeDeletion(false, false); }
+    void ClozeButtonClick() { MIRememberClozeClick(); }
+    void ExtractPortion();
+
+    // ---- Split, decomposition and clean-up (reading/Split.cpp) ----
+    void MISplitArticleClick();
+    // True when the whole text was split into children.
+    bool SplitHTML(const QString &HTML);
+    int SplitExtract(int CompNo, const QString &Section, const QString &Title);
+    void MIDecomposeClick();
+    void MIDismemberClick();
+    void DeleteProcessedText(int CompNo);
+    void MIDeleteProcessedTextsClick() { DeleteProcessedText(TheCurrentComponent); }
+    bool DeleteTextBeforeCaret(int CompNo);
+    bool DeleteAfterComponentText(int CompNo);
+    void MILocateExtractsClick();
+    // The split markers chosen for the run (letters H W X Y Z D C).
+    QString SplitMarkers;
+
     // ---- Where the other commands take over ----
     // Each does the least here; their own code replaces it.
     virtual void InitElementVariables();
@@ -403,7 +526,6 @@ public:
     virtual bool StopMediaAndSelections() { return false; }
     virtual void StopScripts() {}
     virtual void StopPlayers() {}
-    virtual void SelectReadPoint() {}
     virtual void AutoplayTimerTimer() {}
     virtual void PlayComponent(int CompNo) {}
     // Shows the file of a component in the desktop's viewer.

@@ -179,6 +179,7 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer) : QMainWindow(par
     connect(ElementMenu, &QMenu::aboutToShow, this, [this] { ElementMenuPopup(); });
     connect(LearnbarTabs, &QTabBar::currentChanged, this, [logic] { logic->LearnbarTabsChange(); });
     buildLearningMenu();
+    buildReadingMenu();
     connect(TypeMenu, &QMenu::aboutToShow, this, [this, logic] {
         const TElementType type = logic->TheElement() ? logic->GetElementType() : etTopic;
         MIItem->setChecked(type == etItem);
@@ -359,6 +360,61 @@ void TElWindForm::buildBottom()
     LearnBarHelp = toolButton(LearnBar, bar, "LearnBarHelp", QStringLiteral("?"),
                               QStringLiteral("Read help file about the learnbar"));
     bar->addStretch(1);
+}
+
+void TElWindForm::buildReadingMenu()
+{
+    TElWind *logic = FLogic.get();
+    auto add = [this](QMenu *menu, const char *name, const QString &caption, const QString &shortcut,
+                      std::function<void()> handler) {
+        QAction *a = menuItem(menu, name, caption, shortcut);
+        connect(a, &QAction::triggered, this, std::move(handler));
+        if (!shortcut.isEmpty())
+            FKeys->AddAction(a);
+        return a;
+    };
+    ReadingMenu = ElementMenu->addMenu(QStringLiteral("&Reading"));
+    ReadingMenu->setObjectName(QStringLiteral("ReadingMenu"));
+    add(ReadingMenu, "MIRememberExtract", QStringLiteral("Remember extract"), QStringLiteral("Alt+X"),
+        [logic] { logic->MIRememberExtractClick(); });
+    add(ReadingMenu, "MIScheduleExtract", QStringLiteral("Schedule extract"), QStringLiteral("Shift+Alt+X"),
+        [logic] { logic->MIScheduleExtractClick(); });
+    add(ReadingMenu, "MIQueueExtraction", QStringLiteral("Queue extract"), QString(),
+        [logic] { logic->MIQueueExtractionClick(); });
+    add(ReadingMenu, "MIExtractTask", QStringLiteral("Task extract"), QString(), [logic] { logic->MIExtractTaskClick(); });
+    ReadingMenu->addSeparator();
+    add(ReadingMenu, "MIRememberCloze", QStringLiteral("Remember cloze"), QStringLiteral("Alt+Z"),
+        [logic] { logic->MIRememberClozeClick(); });
+    add(ReadingMenu, "MIScheduleCloze", QStringLiteral("Schedule cloze"), QString(),
+        [logic] { logic->MIScheduleClozeClick(); });
+    add(ReadingMenu, "MIQueueCloze", QStringLiteral("Queue cloze"), QString(), [logic] { logic->MIQueueClozeClick(); });
+    ReadingMenu->addSeparator();
+    add(ReadingMenu, "MISplitArticle", QStringLiteral("Split article"), QString(),
+        [logic] { logic->MISplitArticleClick(); });
+    add(ReadingMenu, "MIDecompose", QStringLiteral("Decompose"), QString(), [logic] { logic->MIDecomposeClick(); });
+    add(ReadingMenu, "MIDismember", QStringLiteral("Dismember"), QString(), [logic] { logic->MIDismemberClick(); });
+    add(ReadingMenu, "MIDeleteProcessedTexts", QStringLiteral("Delete processed text"), QString(),
+        [logic] { logic->MIDeleteProcessedTextsClick(); });
+    add(ReadingMenu, "MIDeletePriorText", QStringLiteral("Delete before cursor"), QStringLiteral("Alt+\\"),
+        [logic] { logic->DeleteTextBeforeCaret(logic->TheCurrentComponent); });
+    add(ReadingMenu, "MIDeleteAfterText", QStringLiteral("Delete after cursor"), QStringLiteral("Alt+."),
+        [logic] { logic->DeleteAfterComponentText(logic->TheCurrentComponent); });
+    add(ReadingMenu, "MILocateExtracts", QStringLiteral("Locate extracts"), QString(),
+        [logic] { logic->MILocateExtractsClick(); });
+    QMenu *readPoints = ReadingMenu->addMenu(QStringLiteral("Read-points"));
+    readPoints->setObjectName(QStringLiteral("MIReadPoints"));
+    readPoints->setToolTip(QStringLiteral("Mark and unmark reading points in the text"));
+    add(readPoints, "MISetReadPoint", QStringLiteral("&Set read-point"), QStringLiteral("Ctrl+F7"),
+        [logic] { logic->MISetReadPointClick(); });
+    add(readPoints, "MIGoToReadPoint", QStringLiteral("&Go to read-point"), QStringLiteral("Alt+F7"),
+        [logic] { logic->MIGoToReadPointClick(); });
+    add(readPoints, "MIClearReadPoint", QStringLiteral("&Clear read-point"), QStringLiteral("Ctrl+Shift+F7"),
+        [logic] { logic->MIClearReadPointClick(); });
+    connect(ExtractButton, &QToolButton::clicked, this, [logic] { logic->ExtractPortion(); });
+    connect(ClozeButton, &QToolButton::clicked, this, [logic] { logic->ClozeButtonClick(); });
+    connect(FindBtn, &QToolButton::clicked, this, [logic] { logic->FindBtnClick(); });
+    connect(CopyBtn, &QToolButton::clicked, this, [logic] { logic->UniversalCopy(); });
+    connect(PasteBtn, &QToolButton::clicked, this, [logic] { logic->MIComponentPasteClick(); });
 }
 
 void TElWindForm::buildLearningMenu()

@@ -61,6 +61,8 @@ public:
     QMenu *GoToMenu;
     QMenu *TypeMenu;
     QMenu *LearningMenu;
+    // Incremental reading: extracts, clozes, split, read-points.
+    QMenu *ReadingMenu = nullptr;
     QAction *FirstElement1, *LastElement1, *MIParentElement, *MINextElement, *MIPreviousElement, *MINextSibling,
         *MIPreviousSibling, *Back1, *Forward1, *MIGoToElement, *MIDeleteElement, *MIDeleteComponents, *MIScaled,
         *MIAutoPlay, *MIItem, *MITopic, *MIConcept, *MITask, *MILearning, *MIEdit, *MIBackground, *MIComponents,
@@ -85,6 +87,7 @@ private:
     void buildBottom();
     void buildMenus();
     void buildLearningMenu();
+    void buildReadingMenu();
     std::unique_ptr<TElWind> FLogic;
     TKeyDispatcher *FKeys;
 };

@@ -275,7 +275,7 @@ public:
     void MIPostponeOptionsClick();
     void OpenBrowser(TBrowserType BType, TBrowserParameters BP);
     bool PrepareBrowserParameters(TBrowserType BType, TBrowserParameters &BP);
-    void OpenSubsetBrowser(const QString &FileName);
+    void OpenSubsetBrowser(const QString &FileName) override;
     // A fixed subset file of the collection's subset folder.
     void OpenFixedSubsetBrowser(const char *name);
     void OpenQueueBrowser(const TQueue *TheQueue);

@@ -162,8 +162,9 @@ public:
     // element leaving the queue once its repetition is committed.
     virtual int PickNextNeuralElement(int current);
     virtual void RemoveFromNeuralQueue(int element);
-    // The priority dialog of an element (the displayed one).
-    virtual void EditElementPriority(int element);
+    // The priority dialog of an element (the displayed one); true when it
+    // closed with OK.
+    virtual bool EditElementPriority(int element);
 
     // ---- Pending-queue placement ----
     // The dialog that edits the position (1..pending size + 1) at which a

@@ -86,9 +86,9 @@ void TMemoryServices::RemoveFromNeuralQueue(int element)
         queue->Remove(element);
 }
 
-void TMemoryServices::EditElementPriority(int element)
+bool TMemoryServices::EditElementPriority(int element)
 {
-    ::EditElementPriority();
+    return ::EditElementPriority();
 }
 
 bool TMemoryServices::AskPendingPosition(int element, int &position)

@@ -1,0 +1,609 @@
+// Extracts and clozes: a selected fragment of the edited text becomes a new
+// child element (a topic or task, or a cloze item), the fragment is marked in
+// the parent, and the parent is shown again as it was.
+#include "elementwindow/ElWind.h"
+
+#include "components/web/Web.h"
+#include "contents/ContentsServices.h"
+#include "core/Messages.h"
+#include "core/Services.h"
+#include "core/text/HtmlText.h"
+#include "core/numeric/RandomNumbers.h"
+#include "core/text/StrUtils.h"
+#include "database/Database.h"
+#include "database/elements/ItemInfo.h"
+#include "elementwindow/ElWindForm.h"
+#include "elementwindow/reading/ReadingRules.h"
+#include "memory/MemoryServices.h"
+#include "memory/Priority.h"
+#include "memory/older/OlderServices.h"
+#include "planning/PlanningServices.h"
+#include "registries/references/ReferenceFormat.h"
+#include "registries/references/ReferenceRegistry.h"
+#include "sleep/SleepServices.h"
+
+#include <QCoreApplication>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+namespace {
+
+// NoReadPoint set for one display call, cleared on every way out.
+class TNoReadPoint {
+public:
+    explicit TNoReadPoint(TElWind &window) : FWindow(window) { FWindow.NoReadPoint = true; }
+    ~TNoReadPoint() { FWindow.NoReadPoint = false; }
+
+private:
+    TElWind &FWindow;
+};
+
+// The task of a task extract, in the collection's current tasklist; the
+// extract is dismissed (it lives in the tasklist, not in learning).
+void makeTask(TDatabase &db, int X, double time, const QString &description)
+{
+    db.SetEType(X, etTask, false, false);
+    int task = 0;
+    if (db.Tasklist)
+        task = db.Tasklist->AddTask(X, 10.0, description, time);
+    int tasklist = 0;
+    db.AssignCurrentTasklist(tasklist);
+    db.SetTaskData(X, task, tasklist);
+    db.DismissElement(X);
+}
+
+} // namespace
+
+void TElWind::GenerateExtract(TElementType EType, bool Memorize, bool WithInterval)
+{
+    try {
+        const int CompNo = GetEditedTextCompNo();
+        if (CompNo == 0)
+            return;
+        SleepServices().RegisterTimelineActivity();
+        TheCurrentComponent = uint8_t(CompNo);
+        if (GetType(CompNo) == ctHTM)
+            ExtractSelection(EType, Memorize, WithInterval);
+        else
+            ExtractPlainSelection(EType, Memorize, WithInterval);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Extract error"), e);
+    }
+}
+
+void TElWind::ExtractSelection(TElementType EType, bool Memorize, bool WithInterval)
+{
+    TDatabase *db = OpenCollection();
+    const int C = GetEditedTextCompNo();
+    TWeb *web = C ? Web(C) : nullptr;
+    if (!db || !web)
+        return;
+    try {
+        if (!web->GetTextRange())
+            return;
+        if (web->GetHTMLSelection().isEmpty())
+            return;
+        TheCurrentComponent = uint8_t(C);
+        SetReadPoint();
+        int S = 0, L = 0;
+        GetTextSelection(C, S, L);
+        if (L == 0)
+            return;
+        const int scroll = web->GetScrollTop();
+        TUpdateLockScope lock(*this);
+        const QString F = web->GetHTMLSelection();
+        if (web->ReplaceSelection(ExtractMarking(F)))
+            web->Modified = true;
+        else
+            web->SetBackgroundColor(RGBColor(123, 225, 225));
+        const QString rtl = web->GetRTL();
+        const TLearningMode mode = LearningMode;
+        SetElementState(stDisplay);
+
+        const int P = FTheElement;
+        TItemInfo record;
+        db->GetItemInfo(P, record);
+        const int R = record.RootArticle ? record.RootArticle : P;
+        const double A = record.AF.ToDouble();
+        const double ordinal = NextOrdinal(db->ItemInfoSize(), db->GetChildrenCount(P), record.Ordinal.ToDouble());
+        SaveEditors();
+        const double p = GetElementPriority(P) * 0.995;
+        SetElementPriority(P, p);
+
+        ContentsServices().UnRestore(P);
+        const int X = db->AddNewElement(-1, P, dmOnNode, EType);
+        if (X <= 0)
+            return;
+        ContentsServices().MakeVisible(X, false);
+        {
+            TNoReadPoint noReadPoint(*this);
+            CopyElement(P, X);
+        }
+        if (TWeb *child = Web(C)) {
+            child->Clear();
+            child->Modified = false;
+            SetState(C, stEdit);
+            child->WaitLoad(false);
+            child->SetHTMLText(F);
+            child->SetRTL(rtl);
+            child->HadReferences = false;
+            child->Modified = true;
+        }
+        ApplyBestExtractTemplate(X, C);
+        SaveEditors();
+        int T = Web(C) ? int(Web(C)->Text().size()) : 0;
+        if (EType == etTask) {
+            T = GetTextLength(C);
+            makeTask(*db, X, T / 1000.0, QString());
+        }
+        db->SetAFactor(X, NewExtractAFactor(T, A));
+        db->SetAFactor(P, ParentAFactorAfterExtract(A));
+        db->SetOrdinal(X, ordinal);
+        db->SetRootArticle(X, R);
+        ContentsServices().ExpandNode(P);
+        AdjustTitle();
+
+        bool cancelled = false;
+        if (Memorize) {
+            const double xp = RandomPriorityNear(L, p);
+            SetElementPriority(X, xp);
+            RememberElement(icOptimum);
+            if (WithInterval) {
+                cancelled = !MemoryServices().EditElementPriority(X);
+                if (FTheElement != X)
+                    NewElement(X);
+            } else {
+                SetElementPriority(X, xp);
+            }
+        } else {
+            if (EType != etTask && db->Pending)
+                db->Pending->Add(X, Unique);
+            Services().MainWindow().NewParameters(X);
+        }
+        if (cancelled) {
+            QCoreApplication::processEvents();
+            SaveComponents();
+            DeleteElementExt(false);
+            QCoreApplication::processEvents();
+        }
+
+        {
+            TNoReadPoint noReadPoint(*this);
+            NewElement(P);
+        }
+        LearningMode = mode;
+        SetState(C, stEdit);
+        BringToFront();
+        TWeb *parent = Web(C);
+        if (!parent)
+            return;
+        parent->WaitLoad(false);
+        if (cancelled) {
+            parent->SetSelection(S, L);
+            if (parent->ReplaceSelection(EmptyMarking(F)))
+                parent->Modified = true;
+            else
+                parent->SetBackgroundColor(clWhite);
+        } else {
+            parent->SetSelection(S + L - 1, 1);
+        }
+        parent->SetScrollTop(scroll);
+        TheCurrentComponent = uint8_t(C);
+        SetReadPoint();
+        SelectReadPoint();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error extracting selection"), e);
+    }
+}
+
+int TElWind::ExtractPlainSelection(TElementType EType, bool Memorize, bool WithInterval)
+{
+    TDatabase *db = OpenCollection();
+    const int C = GetEditedTextCompNo();
+    if (!db || C == 0)
+        return 0;
+    try {
+        int S = 0, L = 0;
+        GetTextSelection(C, S, L);
+        if (L == 0)
+            return 0;
+        const TDisplayState state = ElementState;
+        const TLearningMode mode = LearningMode;
+        const uint8_t grade = RecentGrade;
+        const bool rich = GetType(C) == ctRTF;
+        SaveEditors();
+        SetElementState(stDisplay);
+        TUpdateLockScope lock(*this);
+        const int firstLine = rich && RichEdit(C) ? RichEdit(C)->verticalScrollBar()->value() : 0;
+        QString E = GetElementReferenceText();
+        if (E.isEmpty())
+            E = BuildTextReferenceTag(C);
+
+        const int P = FTheElement;
+        ContentsServices().UnRestore(P);
+        const int X = db->AddNewElement(-1, P, dmOnNode, EType);
+        if (X <= 0)
+            return 0;
+        ContentsServices().ExpandNode(P);
+        {
+            TNoReadPoint noReadPoint(*this);
+            CopyElement(P, X);
+        }
+        NewTitle(QStringLiteral("Child: ") + WindowCaption());
+
+        SetState(C, stEdit);
+        auto cut = [&](auto *edit) {
+            QTextCursor c(edit->document());
+            const int size = int(edit->document()->characterCount()) - 1;
+            const int l = std::min(L, std::max(0, size - S));
+            c.setPosition(std::min(S + l, size));
+            c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+            if (!E.isEmpty()) {
+                c.movePosition(QTextCursor::End);
+                const int at = c.position();
+                c.insertText(QStringLiteral("\n") + E);
+                if (rich) {
+                    c.setPosition(at);
+                    c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+                    edit->setTextCursor(c);
+                    SetProcessedFont(C, 3);
+                }
+            }
+            c.setPosition(0);
+            c.setPosition(std::min(S, size), QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+            edit->document()->setModified(true);
+        };
+        if (QPlainTextEdit *memo = Memo(C))
+            cut(memo);
+        else if (QTextEdit *edit = RichEdit(C))
+            cut(edit);
+        SaveEditors();
+        if (EType == etTask)
+            makeTask(*db, X, GetTextLength(C) / 1000.0, QStringLiteral("-"));
+        ContentsServices().ExpandNode(P);
+        AdjustTitle();
+        if (Memorize) {
+            RememberElement(WithInterval ? icAsk : icOptimum);
+        } else {
+            if (EType != etTask && db->Pending)
+                db->Pending->Add(X, Unique);
+            Services().MainWindow().NewParameters(X);
+        }
+
+        {
+            TNoReadPoint noReadPoint(*this);
+            NewElement(P);
+        }
+        SetTextSelection(C, S, L);
+        if (rich) {
+            SetProcessedFont(C, 1);
+            SetModified(ModifyFlags(modSource));
+            if (QTextEdit *edit = RichEdit(C))
+                edit->document()->setModified(true);
+        }
+        LearningMode = mode;
+        RecentGrade = grade;
+        ElementState = state;
+        SetState(C, stEdit);
+        if (rich && RichEdit(C))
+            RichEdit(C)->verticalScrollBar()->setValue(firstLine);
+        SetTextSelection(C, S + L - 1, 1);
+        TheCurrentComponent = uint8_t(C);
+        SetReadPoint();
+        return X;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error extracting text selection"), e);
+        return 0;
+    }
+}
+
+QString TElWind::GetElementReferenceText()
+{
+    TDatabase *db = OpenCollection();
+    if (!db || FTheElement == 0 || db->GetReferenceNo(FTheElement) <= 0 || !db->ReferenceRegistry)
+        return QString();
+    int reference = db->GetReferenceNo(FTheElement);
+    QString html = db->ReferenceRegistryExt() ? db->ReferenceRegistryExt()->GetReferenceHTML(reference) : QString();
+    html.remove(QStringLiteral("#Quorvalen Reference:"));
+    html.replace(QStringLiteral("<br>"), QStringLiteral("\r\n"), Qt::CaseInsensitive);
+    return HTMLToPlainText(html).trimmed();
+}
+
+QString TElWind::BuildTextReferenceTag(int CompNo)
+{
+    // The references a plain text carries itself ("#Title: ..." lines).
+    try {
+        const QString text = ComponentData->GetText(CompNo);
+        TReference fields;
+        ParseReference(FTheElement, fields, text, ComponentData->GetTextItem(CompNo));
+        if (fields.Subject.isEmpty() && fields.Author.isEmpty() && fields.Date.isEmpty() && fields.Source.isEmpty()
+            && fields.Link.isEmpty() && fields.Comment.isEmpty())
+            return QString();
+        QString block = BuildReferenceHTML(fields, 0);
+        block.remove(QLatin1Char('\n'));
+        block.replace(QLatin1Char('\r'), QStringLiteral("<br>\r\n"));
+        return block;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error generating reference tag"), e);
+        return QString();
+    }
+}
+
+void TElWind::GenerateClozeDeletion(bool Memorize, bool WithInterval)
+{
+    try {
+        TDatabase *db = OpenCollection();
+        if (!db || FTheElement == 0)
+            return;
+        if (GetElementType() == etItem) {
+            InfoMsg(QStringLiteral("You cannot execute cloze deletion on items!"));
+            SetDefaultFocus();
+            return;
+        }
+        const int CompNo = GetEditedTextCompNo();
+        if (CompNo == 0)
+            return;
+        SleepServices().RegisterTimelineActivity();
+        TheCurrentComponent = uint8_t(CompNo);
+        if (GetType(CompNo) == ctHTM)
+            ClozeDeletion(Memorize, WithInterval);
+        else
+            PlainClozeDeletion(Memorize, WithInterval);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error at cloze deletion"), e);
+    }
+}
+
+void TElWind::ClozeDeletion(bool Memorize, bool WithInterval)
+{
+    TDatabase *db = OpenCollection();
+    const int C = GetEditedTextCompNo();
+    if (!db || C == 0)
+        return;
+    if (GetType(C) != ctHTM) {
+        ErrorMsg(QStringLiteral("Cannot execute HTML cloze deletion on non-HTML text"));
+        return;
+    }
+    try {
+        SaveEditors();
+        TWeb *web = Web(C);
+        if (!web)
+            return;
+        int S = 0, L = 0;
+        GetTextSelection(C, S, L);
+        if (L == 0)
+            return;
+        const QString F = web->GetHTMLSelection();
+        const QString D = web->GetRTL();
+        const int Y = ComponentData->GetStyleItem(C);
+        const bool H = ComponentData->GetFullHTML(C);
+        web->ReplaceSelection(ClozeMarker);
+        QString Parent = web->SourceText(false);
+        QString Question = Parent;
+        ReplaceAllText(Parent, ClozeMarker, ClozedMarking(F));
+        ReplaceAllText(Question, ClozeMarker, ClozeGapHTML);
+        StripProcessedSpans(Question);
+
+        const TDisplayState state = ElementState;
+        const TLearningMode mode = LearningMode;
+        const int P = FTheElement;
+        TItemInfo record;
+        db->GetItemInfo(P, record);
+        const int R = record.RootArticle ? record.RootArticle : P;
+        const double ordinal = NextOrdinal(db->ItemInfoSize(), db->GetChildrenCount(P), record.Ordinal.ToDouble());
+
+        TUpdateLockScope lock(*this);
+        int AnswerComp = 0;
+        const bool NeedAnswer = LocateAnswerComponent(C, AnswerComp);
+        ContentsServices().UnRestore(P);
+        const double p = GetElementPriority(P) * (1 - 0.1 * Random());
+        SetElementPriority(P, p);
+        const int reference = db->GetReferenceNo(P);
+        const int X = db->AddNewElement(-1, P, dmOnNode, etItem);
+        if (X <= 0)
+            return;
+        SetElementPriority(X, NewClozePriority(p));
+        db->SetReferenceNo(X, reference);
+        ContentsServices().ExpandNode(P);
+        {
+            TNoReadPoint noReadPoint(*this);
+            CopyElement(P, X);
+        }
+        SetState(C, stEdit);
+        ComponentData->SetFullHTML(C, H);
+        if (TWeb *q = Web(C)) {
+            q->FullHTML = H;
+            q->SetHTMLText(Question);
+            q->Modified = true;
+        }
+        if (NeedAnswer) {
+            AddAnswerComponent(C, ctHTM);
+            AnswerComp = ComponentNo();
+            ComponentData->SetStyleItem(AnswerComp, Y);
+            SetModified(ModifyFlags(modDetach));
+        }
+        if (AnswerComp) {
+            SetState(AnswerComp, stEdit);
+            if (GetType(AnswerComp) == ctHTM) {
+                ComponentData->SetFullHTML(AnswerComp, H);
+                QString answer = F;
+                StripProcessedSpans(answer);
+                if (TWeb *a = Web(AnswerComp)) {
+                    a->SetHTMLText(answer);
+                    a->SetRTL(D);
+                    a->Modified = true;
+                }
+            } else {
+                SetPlainText(AnswerComp, HTMLToPlainText(F));
+            }
+        }
+        SaveEditors();
+        SetModified(ModifyFlags(modSource));
+        SaveComponents();
+        SetTemplateUsed(0);
+        SetModified(0);
+        db->SetOrdinal(X, ordinal);
+        db->SetRootArticle(X, R);
+        ContentsServices().ExpandNode(P);
+        ContentsServices().MakeVisible(X, false);
+        if (Memorize) {
+            RememberElement(WithInterval ? icAsk : icCloze);
+        } else {
+            if (db->Pending)
+                db->Pending->Add(X, NotUnique);
+            Services().MainWindow().NewParameters(X);
+        }
+
+        {
+            TNoReadPoint noReadPoint(*this);
+            NewElement(P);
+        }
+        SetState(C, stEdit);
+        if (TWeb *parent = Web(C)) {
+            parent->SetHTMLText(Parent);
+            parent->Modified = true;
+        }
+        LearningMode = mode;
+        ElementState = state;
+        SetTextSelection(C, S + L - 1, 1);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error generating cloze deletion"), e);
+    }
+}
+
+void TElWind::PlainClozeDeletion(bool Memorize, bool WithInterval)
+{
+    TDatabase *db = OpenCollection();
+    const int C = GetEditedTextCompNo();
+    if (!db || C == 0)
+        return;
+    try {
+        SaveEditors();
+        int S = 0, L = 0;
+        GetTextSelection(C, S, L);
+        if (L == 0)
+            return;
+        const TDisplayState state = ElementState;
+        const TLearningMode mode = LearningMode;
+        const bool rich = GetType(C) == ctRTF;
+        TUpdateLockScope lock(*this);
+        int AnswerComp = 0;
+        const bool NeedAnswer = LocateAnswerComponent(C, AnswerComp);
+        const int P = FTheElement;
+        ContentsServices().UnRestore(P);
+        const int X = db->AddNewElement(-1, P, dmOnNode, etItem);
+        if (X <= 0)
+            return;
+        ContentsServices().ExpandNode(P);
+        {
+            TNoReadPoint noReadPoint(*this);
+            CopyElement(P, X);
+        }
+        NewTitle(QStringLiteral("Child: ") + WindowCaption());
+        if (NeedAnswer) {
+            AddAnswerComponent(C, ctRTF);
+            AnswerComp = ComponentNo();
+            SetModified(ModifyFlags(modDetach));
+        }
+        if (AnswerComp) {
+            SetTextItem(AnswerComp, ComponentData->GetTextItem(C));
+            ReloadComponents(true);
+            SetState(AnswerComp, stEdit);
+            auto keep = [&](auto *edit) {
+                QTextCursor c(edit->document());
+                const int size = int(edit->document()->characterCount()) - 1;
+                const int l = std::min(L, std::max(0, size - S));
+                c.setPosition(std::min(S + l, size));
+                c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+                c.removeSelectedText();
+                c.setPosition(0);
+                c.setPosition(std::min(S, size), QTextCursor::KeepAnchor);
+                c.removeSelectedText();
+                edit->document()->setModified(true);
+            };
+            if (QPlainTextEdit *memo = Memo(AnswerComp))
+                keep(memo);
+            else if (QTextEdit *edit = RichEdit(AnswerComp))
+                keep(edit);
+        }
+        SetState(C, stEdit);
+        SetTextSelection(C, S, L);
+        DeleteSelection(C);
+        ReplaceSelectionMarked(C, QStringLiteral("[...]"), 4);
+        SetTextSelection(C, S + 5, 0);
+        if (QPlainTextEdit *memo = Memo(C))
+            memo->document()->setModified(true);
+        else if (QTextEdit *edit = RichEdit(C))
+            edit->document()->setModified(true);
+        SetModified(ModifyFlags(modImposeOnSource));
+        AdjustTitle();
+        ContentsServices().ExpandNode(P);
+        if (Memorize) {
+            RememberElement(WithInterval ? icAsk : icOptimum);
+        } else {
+            if (db->Pending)
+                db->Pending->Add(X, NotUnique);
+            Services().MainWindow().NewParameters(X);
+        }
+        SaveComponents();
+
+        {
+            TNoReadPoint noReadPoint(*this);
+            NewElement(P);
+        }
+        SetTextSelection(C, S, L);
+        if (rich) {
+            SetProcessedFont(C, 2);
+            if (QTextEdit *edit = RichEdit(C))
+                edit->document()->setModified(true);
+            SetModified(ModifyFlags(modSource));
+        }
+        LearningMode = mode;
+        ElementState = state;
+        SetTextSelection(C, S, L);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error generating non-HTML cloze deletion"), e);
+    }
+}
+
+bool TElWind::LocateAnswerComponent(int QuestionComp, int &AnswerComp)
+{
+    AnswerComp = 0;
+    try {
+        for (int n = 1; n <= ComponentNo(); ++n) {
+            if (n == QuestionComp)
+                continue;
+            const TComponentType type = GetType(n);
+            if (((type == ctText || type == ctHTM) && ComponentData->IsAnswer(n)) || type == ctSpell) {
+                AnswerComp = n;
+                return false;
+            }
+        }
+        return true;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot locate answer component"), e);
+        return true;
+    }
+}
+
+void TElWind::ApplyBestExtractTemplate(int ElementNo, int CompNo)
+{
+    // An HTML extract keeps its parent's template; the picture, sound and
+    // video extracts choose theirs with their own commands.
+    (void)ElementNo;
+    (void)CompNo;
+}
+
+void TElWind::ExtractPortion()
+{
+    const int n = GetEditedTextCompNo();
+    if (n != 0) {
+        MakeCurrent(n);
+        MIRememberExtractClick();
+    }
+    BringToFront();
+}

@@ -1,0 +1,175 @@
+#include "elementwindow/reading/ReadingRules.h"
+
+#include "core/text/Letters.h"
+#include "platform/AsciiCase.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+QString ExtractMarking(const QString &fragment)
+{
+    return QStringLiteral("<span class=extract>") + fragment + QStringLiteral("</span>");
+}
+
+QString ClozedMarking(const QString &fragment)
+{
+    return QStringLiteral("<span class=clozed>") + fragment + QStringLiteral("</span>");
+}
+
+QString EmptyMarking(const QString &fragment)
+{
+    return QStringLiteral("<span class=>") + fragment + QStringLiteral("</span>");
+}
+
+void StripProcessedSpans(QString &HTML)
+{
+    static const QRegularExpression marked(QStringLiteral(R"(<(font|span)\s+class=(["']?)(clozed|extract)\2(?=[\s>/]))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    HTML.replace(marked, QStringLiteral("<\\1"));
+}
+
+namespace {
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// The bytes at pos begin with the text (ASCII letters in any case).
+bool startsAt(const QByteArray &s, qsizetype pos, const char *text)
+{
+    for (qsizetype i = 0; text[i]; ++i)
+        if (pos + i >= s.size() || lower(s[pos + i]) != lower(text[i]))
+            return false;
+    return true;
+}
+
+// A tag of the name begins at pos ("<span" followed by a blank, ">" or "/").
+bool tagAt(const QByteArray &s, qsizetype pos, const char *open)
+{
+    if (!startsAt(s, pos, open))
+        return false;
+    const qsizetype after = pos + qsizetype(strlen(open));
+    return after >= s.size() || s[after] == '>' || s[after] == '/' || std::isspace(uchar(s[after]));
+}
+
+// The length of an opening marking at pos (its tag name's length), 0 when
+// none starts there.
+qsizetype markingAt(const QByteArray &s, qsizetype pos, QByteArray &tag)
+{
+    static const char *const tags[] = {"<font", "<span"};
+    for (const char *t : tags) {
+        if (!tagAt(s, pos, t))
+            continue;
+        qsizetype i = pos + qsizetype(strlen(t));
+        while (i < s.size() && std::isspace(uchar(s[i])))
+            ++i;
+        if (!startsAt(s, i, "class="))
+            return 0;
+        i += 6;
+        if (i < s.size() && (s[i] == '"' || s[i] == '\''))
+            ++i;
+        const bool isSpan = t[1] == 's';
+        const bool marked = startsAt(s, i, "extract") || (isSpan && startsAt(s, i, "ignore"));
+        if (!marked)
+            return 0;
+        const qsizetype end = i + (startsAt(s, i, "extract") ? 7 : 6);
+        if (end < s.size() && std::isalnum(uchar(s[end])))
+            return 0;
+        tag = QByteArray(t + 1);
+        return qsizetype(strlen(t));
+    }
+    return 0;
+}
+
+} // namespace
+
+QByteArray RemoveProcessedMarkings(const QByteArray &html)
+{
+    QByteArray out;
+    out.reserve(html.size());
+    qsizetype pos = 0;
+    while (pos < html.size()) {
+        QByteArray tag;
+        if (html[pos] != '<' || markingAt(html, pos, tag) == 0) {
+            out.append(html[pos++]);
+            continue;
+        }
+        const QByteArray open = "<" + tag, close = "</" + tag + ">";
+        int depth = 0;
+        qsizetype i = pos;
+        bool closed = false;
+        while (i < html.size()) {
+            if (html[i] == '<' && tagAt(html, i, open.constData())) {
+                ++depth;
+                i += open.size();
+            } else if (html[i] == '<' && startsAt(html, i, close.constData())) {
+                i += close.size();
+                if (--depth == 0) {
+                    closed = true;
+                    break;
+                }
+            } else {
+                ++i;
+            }
+        }
+        if (!closed) {
+            // A marking without its end stays as it is.
+            out.append(html.mid(pos));
+            break;
+        }
+        pos = i;
+    }
+    return out;
+}
+
+QStringList DecomposeEnumeration(const QString &HTML)
+{
+    QStringList list;
+    const qsizetype open = HTML.indexOf(QLatin1Char('{'));
+    if (open < 0)
+        return list;
+    const QString prefix = HTML.left(open);
+    const QString rest = HTML.mid(open + 1);
+    const qsizetype close = rest.indexOf(QLatin1Char('}'));
+    if (close < 0)
+        return list;
+    QString inner = rest.left(close);
+    const QString suffix = rest.mid(close + 1);
+    inner.replace(QLatin1Char('/'), DecomposeMarker);
+    for (const QString &piece : inner.split(DecomposeMarker))
+        list << prefix + piece + suffix;
+    return list;
+}
+
+TReadPointRange ReadPointOfSelection(int start, int length)
+{
+    TReadPointRange r;
+    r.Start = start;
+    if (length <= 0) {
+        length = 1;
+        if (r.Start > 0)
+            --r.Start;
+    }
+    r.Length = uint16_t(std::min<int>(length, std::numeric_limits<uint16_t>::max()));
+    return r;
+}
+
+double ParentAFactorAfterExtract(double AF)
+{
+    return (AF - 1.01) * 0.95 + 1.01;
+}
+
+double ReadingTime(int textLength, int start)
+{
+    return (textLength - start) / 1000.0;
+}
+
+bool PadAnswerIsRight(const QString &typed, const QString &correct, bool caseSensitive)
+{
+    if (caseSensitive)
+        return AnswerMatches(typed, correct);
+    return AnswerMatches(UpperCaseAscii(typed), UpperCaseAscii(correct));
+}

@@ -1,0 +1,683 @@
+// Text editing in the element window: the editors of the text kinds, saving
+// an edited text to the text registry, the selection shared by all kinds, the
+// clipboard, the spelling pad's answer check and the search button.
+#include "elementwindow/ElWind.h"
+
+#include "components/ComponentEditor.h"
+#include "components/VideoLinks.h"
+#include "components/web/Web.h"
+#include "contents/ContentsServices.h"
+#include "core/Messages.h"
+#include "core/Services.h"
+#include "core/text/HtmlText.h"
+#include "database/Database.h"
+#include "elementwindow/ElWindForm.h"
+#include "elementwindow/reading/ReadingRules.h"
+#include "registries/text/TextRegistry.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace {
+
+bool isPlainKind(TComponentType type)
+{
+    return type == ctText || type == ctSpell || type == ctSound;
+}
+
+bool isTextType(TComponentType type)
+{
+    return isPlainKind(type) || type == ctRTF || type == ctHTM;
+}
+
+// Keeps a component's display state for a command and gives it back.
+class TStateKeeper {
+public:
+    TStateKeeper(TElWind &window, int compNo, TDisplayState during)
+        : FWindow(window), FCompNo(compNo), FState(window.ComponentData->GetState(compNo))
+    {
+        if (FState != during)
+            FWindow.SetState(FCompNo, during);
+    }
+    ~TStateKeeper()
+    {
+        if (FWindow.ComponentData && FCompNo <= FWindow.ComponentNo()
+            && FWindow.ComponentData->GetState(FCompNo) != FState)
+            FWindow.SetState(FCompNo, FState);
+    }
+
+private:
+    TElWind &FWindow;
+    int FCompNo;
+    TDisplayState FState;
+};
+
+} // namespace
+
+QPlainTextEdit *TElWind::Memo(int CompNo) const
+{
+    TComponentEditor *editor = Editor(CompNo);
+    return editor ? editor->TheMemo.data() : nullptr;
+}
+
+QTextEdit *TElWind::RichEdit(int CompNo) const
+{
+    return qobject_cast<QTextEdit *>(Object(CompNo));
+}
+
+TWeb *TElWind::Web(int CompNo) const
+{
+    return qobject_cast<TWeb *>(Object(CompNo));
+}
+
+bool TElWind::IsText(int CompNo)
+{
+    if (InvalidComponentNo(CompNo, QStringLiteral("Text verification")))
+        return false;
+    return isTextType(GetType(CompNo));
+}
+
+int TElWind::GetTextLength(int CompNo)
+{
+    if (!ComponentData || CompNo < 1 || CompNo > ComponentNo())
+        return 0;
+    const TComponentType type = GetType(CompNo);
+    if (!isTextType(type))
+        return 0;
+    if (type == ctText) {
+        if (QPlainTextEdit *memo = Memo(CompNo))
+            return int(memo->toPlainText().size());
+        if (auto *label = qobject_cast<QLabel *>(Object(CompNo)))
+            return int(label->text().size());
+    }
+    if (type == ctRTF)
+        if (QTextEdit *edit = RichEdit(CompNo))
+            return int(edit->toPlainText().size());
+    return int(ComponentData->GetText(CompNo).size());
+}
+
+int TElWind::GetEditedTextCompNo()
+{
+    try {
+        auto edited = [this](int n) {
+            const TComponentType type = GetType(n);
+            return (type == ctText || type == ctRTF || type == ctHTM) && ComponentData->GetState(n) == stEdit;
+        };
+        if (TheCurrentComponent >= 1 && TheCurrentComponent <= ComponentNo() && edited(TheCurrentComponent))
+            return TheCurrentComponent;
+        for (int n = 1; n <= ComponentNo(); ++n)
+            if (edited(n))
+                return n;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot locate edited text"), e);
+    }
+    return 0;
+}
+
+bool TElWind::SetTextItem(int CompNo, int Posit)
+{
+    if (!ComponentData->SetTextItem(CompNo, Posit))
+        return false;
+    TModifyStatus flags = ModifyFlags(modSource);
+    if (ComponentData->TemplateExtra(CompNo))
+        flags |= ModifyFlags(modImposeOnSource);
+    SetModified(flags);
+    return true;
+}
+
+bool TElWind::SetPlainText(int CompNo, const QString &Text)
+{
+    if (InvalidComponentNo(CompNo, QStringLiteral("Setting plain text")) || ComponentData->IsExtrinsic(CompNo))
+        return false;
+    TDatabase *db = OpenCollection();
+    TTextRegistry *texts = db ? db->TextRegistryExt() : nullptr;
+    if (!texts)
+        return false;
+    bool shut = false;
+    texts->OpenRegistryFiles(shut);
+    const int posit = texts->AddMember(Text);
+    texts->CloseRegistryFiles(shut);
+    if (posit <= 0 || !SetTextItem(CompNo, posit))
+        return false;
+    if (!Memo(CompNo))
+        ReloadComponent(CompNo);
+    return true;
+}
+
+void TElWind::SaveEditors()
+{
+    if (!ComponentData)
+        return;
+    try {
+        for (int n = 1; n <= ComponentNo(); ++n)
+            SaveEditor(n);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error saving editors"), e);
+    }
+}
+
+void TElWind::SaveEditor(int CompNo)
+{
+    const TComponentType type = GetType(CompNo);
+    const bool extrinsic = ComponentData->IsExtrinsic(CompNo);
+    TDatabase *db = OpenCollection();
+    if (type == ctHTM) {
+        TWeb *web = Web(CompNo);
+        if (web && web->Modified && !web->IsYouTube && !extrinsic) {
+            const int posit = web->SaveHTML();
+            web->Modified = false;
+            if (posit > 0 && posit != ComponentData->GetTextItem(CompNo))
+                SetTextItem(CompNo, posit);
+            AdjustTitle();
+        }
+        return;
+    }
+    if (!IsEditorActive(CompNo))
+        return;
+    if (isPlainKind(type)) {
+        QPlainTextEdit *memo = Memo(CompNo);
+        if (memo && memo->document()->isModified() && !extrinsic) {
+            SetPlainText(CompNo, memo->toPlainText());
+            memo->document()->setModified(false);
+            AdjustTitle();
+        }
+    } else if (type == ctRTF) {
+        QTextEdit *edit = RichEdit(CompNo);
+        TTextRegistry *texts = db ? db->TextRegistryExt() : nullptr;
+        if (edit && texts && edit->document()->isModified() && !extrinsic) {
+            const int posit = texts->SaveRTF(edit);
+            edit->document()->setModified(false);
+            if (posit > 0)
+                SetTextItem(CompNo, posit);
+            AdjustTitle();
+        }
+    }
+}
+
+// ---- Selection ----
+
+void TElWind::GetTextSelection(int CompNo, int &Start, int &Length)
+{
+    Start = 0;
+    Length = 0;
+    try {
+        const TComponentType type = GetType(CompNo);
+        if (isPlainKind(type)) {
+            if (QPlainTextEdit *memo = Memo(CompNo)) {
+                const QTextCursor c = memo->textCursor();
+                Start = c.selectionStart();
+                Length = c.selectionEnd() - c.selectionStart();
+            }
+        } else if (type == ctRTF) {
+            if (QTextEdit *edit = RichEdit(CompNo)) {
+                const QTextCursor c = edit->textCursor();
+                Start = c.selectionStart();
+                Length = c.selectionEnd() - c.selectionStart();
+            }
+        } else if (type == ctHTM) {
+            if (TWeb *web = Web(CompNo))
+                web->GetSelection(Start, Length);
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error getting text selection"), e);
+    }
+}
+
+namespace {
+
+void selectIn(QTextCursor c, int start, int length, int size)
+{
+    start = std::clamp(start, 0, size);
+    c.setPosition(start);
+    c.setPosition(std::clamp(start + length, 0, size), QTextCursor::KeepAnchor);
+}
+
+} // namespace
+
+void TElWind::SetTextSelectionExt(int CompNo, int Start, bool AtLeastOne, int Length)
+{
+    if (InvalidComponentNo(CompNo, QStringLiteral("Setting text selection")))
+        return;
+    try {
+        const TComponentType type = GetType(CompNo);
+        if (type != ctText && type != ctRTF && type != ctHTM)
+            return;
+        if (ComponentData->GetState(CompNo) != stEdit)
+            SetState(CompNo, stEdit);
+        if (AtLeastOne && Length == 0) {
+            if (Start > 0)
+                --Start;
+            Length = 1;
+        }
+        auto select = [&](auto *edit) {
+            const int size = int(edit->document()->characterCount()) - 1;
+            QTextCursor c = edit->textCursor();
+            const int start = std::clamp(Start, 0, size);
+            c.setPosition(start);
+            c.setPosition(std::clamp(start + Length, 0, size), QTextCursor::KeepAnchor);
+            edit->setTextCursor(c);
+        };
+        if (type == ctText) {
+            if (QPlainTextEdit *memo = Memo(CompNo))
+                select(memo);
+        } else if (type == ctRTF) {
+            // The document counts a line break as one character, as the
+            // positions do: the selection starts at Start and covers the
+            // characters asked for as far as the text goes.
+            if (QTextEdit *edit = RichEdit(CompNo))
+                select(edit);
+        } else if (TWeb *web = Web(CompNo)) {
+            web->SetSelection(Start, Length);
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot restore text selection"), e);
+    }
+}
+
+QString TElWind::GetSelectedTextExt(int &CompNo, bool WithTags)
+{
+    auto selected = [&](int n, QString &text) {
+        const TComponentType type = GetType(n);
+        const bool editing = ComponentData->GetState(n) == stEdit;
+        if (isPlainKind(type) && editing && Memo(n)) {
+            text = Memo(n)->textCursor().selectedText();
+            return true;
+        }
+        if (type == ctRTF && editing && RichEdit(n)) {
+            text = RichEdit(n)->textCursor().selectedText();
+            return true;
+        }
+        if (type == ctHTM && Web(n)) {
+            text = WithTags ? Web(n)->GetHTMLSelection() : Web(n)->SelText();
+            return true;
+        }
+        return false;
+    };
+    QString text;
+    CompNo = TheCurrentComponent >= 1 && TheCurrentComponent <= ComponentNo() ? TheCurrentComponent : 0;
+    if (CompNo && selected(CompNo, text))
+        return text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    for (int n = 1; n <= ComponentNo(); ++n)
+        if (selected(n, text)) {
+            CompNo = n;
+            return text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+        }
+    CompNo = 0;
+    return QString();
+}
+
+void TElWind::ReplaceSelection(int CompNo, const QString &Text)
+{
+    if (InvalidComponentNo(CompNo, QStringLiteral("Replacing selection")))
+        return;
+    if (ComponentData->GetState(CompNo) != stEdit)
+        SetState(CompNo, stEdit);
+    const TComponentType type = GetType(CompNo);
+    if (isPlainKind(type)) {
+        if (QPlainTextEdit *memo = Memo(CompNo))
+            memo->insertPlainText(Text);
+    } else if (type == ctRTF) {
+        if (QTextEdit *edit = RichEdit(CompNo)) {
+            QTextCursor c = edit->textCursor();
+            c.insertText(Text);
+            const int end = c.position();
+            c.setPosition(end - int(Text.size()));
+            c.setPosition(end, QTextCursor::KeepAnchor);
+            edit->setTextCursor(c);
+        }
+    } else if (TWeb *web = Web(CompNo)) {
+        web->ReplaceSelection(Text);
+        QString plain = Text;
+        plain.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+        const int L = int(HTMLToPlainText(plain).size());
+        int start = 0, length = 0;
+        web->GetSelection(start, length);
+        web->SetSelection(start - L, L);
+    }
+}
+
+void TElWind::DeleteSelection(int CompNo)
+{
+    if (InvalidComponentNo(CompNo, QStringLiteral("Deleting selection")))
+        return;
+    if (ComponentData->GetState(CompNo) != stEdit)
+        SetState(CompNo, stEdit);
+    const TComponentType type = GetType(CompNo);
+    if (type == ctText || type == ctSpell) {
+        if (QPlainTextEdit *memo = Memo(CompNo))
+            memo->textCursor().removeSelectedText();
+    } else if (type == ctRTF) {
+        if (QTextEdit *edit = RichEdit(CompNo))
+            edit->textCursor().removeSelectedText();
+    } else if (type == ctHTM) {
+        if (TWeb *web = Web(CompNo))
+            web->ClearSelection();
+    }
+}
+
+bool TElWind::KillSelections()
+{
+    bool had = false;
+    try {
+        for (int n = 1; n <= ComponentNo(); ++n) {
+            const TComponentType type = GetType(n);
+            if (type == ctRTF) {
+                QTextEdit *edit = RichEdit(n);
+                if (edit && edit->isVisible() && edit->textCursor().hasSelection()) {
+                    had = true;
+                    QTextCursor c = edit->textCursor();
+                    c.setPosition(0);
+                    edit->setTextCursor(c);
+                }
+            } else if (type == ctHTM) {
+                if (TWeb *web = Web(n)) {
+                    int s = 0, l = 0;
+                    web->GetSelection(s, l);
+                    had = had || l > 0;
+                    web->SetSelection(0, 0);
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error removing text selections"), e);
+    }
+    return had;
+}
+
+void TElWind::SelectAllText(int CompNo)
+{
+    if (!IsText(CompNo))
+        return;
+    try {
+        SetState(CompNo, stEdit);
+        if (QPlainTextEdit *memo = Memo(CompNo))
+            memo->selectAll();
+        else if (QTextEdit *edit = RichEdit(CompNo))
+            edit->selectAll();
+        else if (TWeb *web = Web(CompNo))
+            web->SelectAll();
+        FForm->activateWindow();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot select text"), e);
+    }
+}
+
+// ---- Clipboard ----
+
+void TElWind::CopyComponent(int CompNo)
+{
+    if (CompNo == 0)
+        CompNo = TheCurrentComponent;
+    if (!ComponentData || CompNo < 1 || CompNo > ComponentNo())
+        return;
+    try {
+        const TComponentType type = GetType(CompNo);
+        if (!(type < ctVideo || type == ctRTF || type == ctHTM))
+            return;
+        QClipboard *clipboard = QApplication::clipboard();
+        clipboard->clear();
+        if (type == ctImage) {
+            if (auto *label = qobject_cast<QLabel *>(Object(CompNo)); label && ComponentData->GetImageItem(CompNo))
+                clipboard->setPixmap(label->pixmap());
+            return;
+        }
+        TStateKeeper keep(*this, CompNo, stEdit);
+        QString selected;
+        if (QPlainTextEdit *memo = Memo(CompNo))
+            selected = memo->textCursor().selectedText();
+        else if (QTextEdit *edit = RichEdit(CompNo))
+            selected = edit->textCursor().selectedText();
+        if (type == ctHTM) {
+            if (TWeb *web = Web(CompNo))
+                web->Copy();
+            return;
+        }
+        selected.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+        if (selected.isEmpty()) {
+            // Nothing selected: the whole text goes.
+            if (QTextEdit *edit = RichEdit(CompNo))
+                selected = edit->toPlainText();
+            else if (QPlainTextEdit *memo = Memo(CompNo))
+                selected = memo->toPlainText();
+            else
+                selected = ComponentData->GetText(CompNo);
+        }
+        clipboard->setText(selected);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot copy component to clipboard"), e);
+    }
+}
+
+void TElWind::UniversalCopy()
+{
+    // The whole element as text is the element commands' copy; a component
+    // being edited copies its selection.
+    if (ValidCurrentComponent() && ComponentData->GetState(TheCurrentComponent) == stEdit)
+        CopyComponent(TheCurrentComponent);
+}
+
+void TElWind::MIDeleteContentClick()
+{
+    const int n = TheCurrentComponent;
+    if (!ValidCurrentComponent())
+        return;
+    const TComponentType type = GetType(n);
+    if (!isTextType(type) || type == ctSound)
+        return;
+    TStateKeeper keep(*this, n, stEdit);
+    if (QPlainTextEdit *memo = Memo(n))
+        memo->textCursor().removeSelectedText();
+    else if (QTextEdit *edit = RichEdit(n))
+        edit->textCursor().removeSelectedText();
+    else if (TWeb *web = Web(n))
+        web->Delete();
+}
+
+void TElWind::MICutClick()
+{
+    CopyComponent(TheCurrentComponent);
+    MIDeleteContentClick();
+}
+
+void TElWind::MIUndoClick()
+{
+    const int n = TheCurrentComponent;
+    if (!ValidCurrentComponent())
+        return;
+    TStateKeeper keep(*this, n, stEdit);
+    if (QPlainTextEdit *memo = Memo(n))
+        memo->undo();
+    else if (QTextEdit *edit = RichEdit(n))
+        edit->undo();
+    else if (TWeb *web = Web(n))
+        web->Undo();
+}
+
+bool TElWind::IsReadOnlyText(int CompNo)
+{
+    const TComponentType type = GetType(CompNo);
+    return (type == ctHTM || type == ctRTF) && ComponentData->GetReadOnly(CompNo);
+}
+
+void TElWind::Paste(int CompNo)
+{
+    if (!ComponentData || FTheElement == 0)
+        return;
+    if (CompNo == 0)
+        CompNo = TheCurrentComponent;
+    try {
+        int target = 0;
+        if (CompNo >= 1 && CompNo <= ComponentNo() && isTextType(GetType(CompNo)) && !IsReadOnlyText(CompNo))
+            target = CompNo;
+        if (target == 0) {
+            try {
+                const int from = CompNo >= 1 && CompNo <= ComponentNo() ? CompNo : 1;
+                for (TComponentType wanted : {ctHTM, ctRTF, ctText, ctSound}) {
+                    for (int k = 0; k < ComponentNo() && target == 0; ++k) {
+                        const int n = (from - 1 + k) % ComponentNo() + 1;
+                        if (GetType(n) == wanted && !IsReadOnlyText(n))
+                            target = n;
+                    }
+                    if (target)
+                        break;
+                }
+            } catch (const std::exception &e) {
+                ErrorMsgExc(QStringLiteral("Error searching for the first editable text"), e);
+            }
+        }
+        if (target == 0) {
+            const QSize area = FForm->ComponentArea->size();
+            target = CreateNewComponent(ctHTM, int(area.width() * 0.2), int(area.height() * 0.2),
+                                        int(area.width() * 0.6), int(area.height() * 0.6));
+            if (target == 0)
+                return;
+            SetModified(ModifyFlags(modSource));
+            SetState(target, stEdit);
+        }
+        MakeCurrent(target);
+        const QString text = QApplication::clipboard()->text();
+        const TComponentType type = GetType(target);
+        if (type == ctHTM) {
+            SetState(target, stEdit);
+            if (TWeb *web = Web(target))
+                web->Paste();
+            return;
+        }
+        if (text.isEmpty())
+            return;
+        if (type == ctSpell && ComponentData->GetState(target) == stDisplay) {
+            if (auto *pad = qobject_cast<QPlainTextEdit *>(Object(target)))
+                pad->insertPlainText(text);
+            return;
+        }
+        TStateKeeper keep(*this, target, stEdit);
+        if (QPlainTextEdit *memo = Memo(target)) {
+            memo->insertPlainText(text);
+        } else if (QTextEdit *edit = RichEdit(target)) {
+            QTextCursor c = edit->textCursor();
+            const int start = c.selectionStart();
+            c.insertText(text);
+            c.setPosition(start);
+            edit->setTextCursor(c);
+        }
+        SaveEditor(target);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot paste"), e);
+    }
+}
+
+// ---- The spelling pad ----
+
+bool TElWind::SpellPadEnter(int CompNo)
+{
+    if (!ComponentData || CompNo < 1 || CompNo > ComponentNo() || GetType(CompNo) != ctSpell)
+        return false;
+    if (ComponentData->GetState(CompNo) <= stDrag)
+        return false;
+    auto *pad = qobject_cast<QPlainTextEdit *>(Object(CompNo));
+    if (!pad)
+        return false;
+    QTextCursor c = pad->textCursor();
+    c.setPosition(0);
+    pad->setTextCursor(c);
+    QString typed = pad->toPlainText();
+    if (typed.isEmpty())
+        return true;
+    auto *result = FForm->ComponentArea->findChild<QPlainTextEdit *>(QStringLiteral("SpellResult"));
+    if (result && result->isVisible()) {
+        result->hide();
+        return true;
+    }
+    if (!result) {
+        result = new QPlainTextEdit(FForm->ComponentArea);
+        result->setObjectName(QStringLiteral("SpellResult"));
+        result->setReadOnly(true);
+    }
+    const QString correct = ComponentData->GetText(CompNo);
+    const bool right = PadAnswerIsRight(typed, correct, ComponentData->GetCaseSensitive(CompNo));
+    result->setFont(pad->font());
+    result->setPlainText(correct);
+    result->setGeometry(pad->x() + 10, pad->y() + pad->height() + 1, pad->width(), pad->height());
+    QPalette palette = pad->palette();
+    if (!right) {
+        const QColor text = palette.color(QPalette::Text), base = palette.color(QPalette::Base);
+        palette.setColor(QPalette::Text, base);
+        palette.setColor(QPalette::Base, text);
+    }
+    result->setPalette(palette);
+    result->show();
+    result->raise();
+    EvaluateResponse(right ? 4 : 2);
+    pad->setPlainText(typed.trimmed());
+    return true;
+}
+
+void TElWind::SpellPadKeyUp(int CompNo)
+{
+    auto *pad = qobject_cast<QPlainTextEdit *>(Object(CompNo));
+    if (!pad)
+        return;
+    QString text = pad->toPlainText();
+    const qsizetype at = text.indexOf(QRegularExpression(QStringLiteral("\r\n|\n")));
+    if (at < 0)
+        return;
+    text.remove(at, text.mid(at, 2) == QStringLiteral("\r\n") ? 2 : 1);
+    pad->setPlainText(text);
+    pad->moveCursor(QTextCursor::End);
+}
+
+// ---- Search ----
+
+void TElWind::FindBtnClick()
+{
+    if (!ComponentData)
+        return;
+    const int from = TheCurrentComponent >= 1 ? TheCurrentComponent : 1;
+    int found = 0;
+    for (int k = 0; k < ComponentNo() && found == 0; ++k) {
+        const int n = (from - 1 + k) % ComponentNo() + 1;
+        const TComponentType type = GetType(n);
+        if (type == ctText || type == ctRTF)
+            found = n;
+        else if (type == ctHTM && !IsYouTubeCode(ComponentData->GetText(n)) && !(Web(n) && Web(n)->IsYouTube))
+            found = n;
+    }
+    if (found == 0) {
+        InfoMsg(QStringLiteral("This element does not contain texts that can be searched"));
+        return;
+    }
+    SearchEditorText(found, true);
+}
+
+bool TElWind::SearchEditorText(int CompNo, bool ByButton)
+{
+    LockReadPointOnSearch = true;
+    const TComponentType type = GetType(CompNo);
+    if (type == ctHTM) {
+        TWeb *web = Web(CompNo);
+        if (web && web->IsHighlighted && ComponentData->GetState(CompNo) == stEdit && !ByButton)
+            return web->FindNextHighlight();
+    }
+    SetState(CompNo, stEdit);
+    SearchedComponent = CompNo;
+    ContentsServices().OpenTextSearch(type == ctHTM);
+    return false;
+}
+
+void TElWind::MISpellCheckClick()
+{
+    if (!ValidCurrentComponent() || !IsText(TheCurrentComponent))
+        return;
+    SetState(TheCurrentComponent, stEdit);
+    QWidget *editor = Memo(TheCurrentComponent);
+    if (!editor)
+        editor = Object(TheCurrentComponent);
+    if (Services().Media().SpellCheck(editor))
+        SetModified(ModifyFlags(modSource));
+}
