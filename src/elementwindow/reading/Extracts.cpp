@@ -10,6 +10,7 @@
 #include "core/text/HtmlText.h"
 #include "core/numeric/RandomNumbers.h"
 #include "core/text/StrUtils.h"
+#include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "database/elements/ItemInfo.h"
 #include "elementwindow/ElWindForm.h"
@@ -48,9 +49,7 @@ void makeTask(TDatabase &db, int X, double time, const QString &description)
     int task = 0;
     if (db.Tasklist)
         task = db.Tasklist->AddTask(X, 10.0, description, time);
-    int tasklist = 0;
-    db.AssignCurrentTasklist(tasklist);
-    db.SetTaskData(X, task, tasklist);
+    db.SetTaskData(X, task, CurrentTasklistNo);
     db.DismissElement(X);
 }
 
@@ -181,11 +180,15 @@ void TElWind::ExtractSelection(TElementType EType, bool Memorize, bool WithInter
             return;
         parent->WaitLoad(false);
         if (cancelled) {
-            parent->SetSelection(S, L);
-            if (parent->ReplaceSelection(EmptyMarking(F)))
+            // The fragment loses its marking (the text inside stays as it is).
+            QString source = parent->SourceText(false);
+            if (UnmarkExtract(source, F)) {
+                parent->SetHTMLText(source);
                 parent->Modified = true;
-            else
+            } else {
+                parent->SetSelection(S, L);
                 parent->SetBackgroundColor(clWhite);
+            }
         } else {
             parent->SetSelection(S + L - 1, 1);
         }
@@ -387,6 +390,9 @@ void TElWind::ClozeDeletion(bool Memorize, bool WithInterval)
         ReplaceAllText(Parent, ClozeMarker, ClozedMarking(F));
         ReplaceAllText(Question, ClozeMarker, ClozeGapHTML);
         StripProcessedSpans(Question);
+        // The parent keeps the fragment marked as clozed (never the marker).
+        web->SetHTMLText(Parent);
+        web->Modified = true;
 
         const TDisplayState state = ElementState;
         const TLearningMode mode = LearningMode;
@@ -510,9 +516,19 @@ void TElWind::PlainClozeDeletion(bool Memorize, bool WithInterval)
             SetModified(ModifyFlags(modDetach));
         }
         if (AnswerComp) {
-            SetTextItem(AnswerComp, ComponentData->GetTextItem(C));
-            ReloadComponents(true);
+            // The answer starts as the question's whole text (its own copy:
+            // the question's member stays the parent's).
+            SetState(C, stEdit);
             SetState(AnswerComp, stEdit);
+            if (QPlainTextEdit *to = Memo(AnswerComp)) {
+                to->setPlainText(Memo(C) ? Memo(C)->toPlainText()
+                                         : RichEdit(C) ? RichEdit(C)->toPlainText() : ComponentData->GetText(C));
+            } else if (QTextEdit *to = RichEdit(AnswerComp)) {
+                if (QTextEdit *from = RichEdit(C))
+                    to->setHtml(from->toHtml());
+                else
+                    to->setPlainText(Memo(C) ? Memo(C)->toPlainText() : ComponentData->GetText(C));
+            }
             auto keep = [&](auto *edit) {
                 QTextCursor c(edit->document());
                 const int size = int(edit->document()->characterCount()) - 1;

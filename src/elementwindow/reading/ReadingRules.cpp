@@ -1,5 +1,6 @@
 #include "elementwindow/reading/ReadingRules.h"
 
+#include "core/text/HtmlText.h"
 #include "core/text/Letters.h"
 #include "platform/AsciiCase.h"
 
@@ -21,6 +22,25 @@ QString ClozedMarking(const QString &fragment)
 QString EmptyMarking(const QString &fragment)
 {
     return QStringLiteral("<span class=>") + fragment + QStringLiteral("</span>");
+}
+
+bool UnmarkExtract(QString &HTML, const QString &fragment)
+{
+    static const QRegularExpression marking(QStringLiteral(R"(<span\s+class=(["']?)extract\1\s*>)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QString wanted = HTMLToPlainText(fragment).trimmed();
+    for (auto it = marking.globalMatch(HTML); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype inner = m.capturedEnd();
+        const qsizetype close = HTML.indexOf(QStringLiteral("</span>"), inner, Qt::CaseInsensitive);
+        if (close < 0)
+            break;
+        if (HTMLToPlainText(HTML.mid(inner, close - inner)).trimmed() != wanted)
+            continue;
+        HTML.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("<span class=>"));
+        return true;
+    }
+    return false;
 }
 
 void StripProcessedSpans(QString &HTML)

@@ -24,6 +24,10 @@ QString ExtractMarking(const QString &fragment);
 QString ClozedMarking(const QString &fragment);
 QString EmptyMarking(const QString &fragment);
 
+// The first extract marking in HTML whose text is the fragment's loses its
+// class ("<span class=>"); false when there is none.
+bool UnmarkExtract(QString &HTML, const QString &fragment);
+
 // Drops the class of "clozed" and "extract" spans and font tags, keeping the
 // tags and their text; the gap's class stays.
 void StripProcessedSpans(QString &HTML);

@@ -434,7 +434,8 @@ void TElWind::CopyComponent(int CompNo)
         else if (QTextEdit *edit = RichEdit(CompNo))
             selected = edit->textCursor().selectedText();
         if (type == ctHTM) {
-            if (TWeb *web = Web(CompNo))
+            // Nothing selected in an HTML text copies nothing.
+            if (TWeb *web = Web(CompNo); web && web->SelLength() > 0)
                 web->Copy();
             return;
         }
@@ -590,7 +591,7 @@ bool TElWind::SpellPadEnter(int CompNo)
     if (typed.isEmpty())
         return true;
     auto *result = FForm->ComponentArea->findChild<QPlainTextEdit *>(QStringLiteral("SpellResult"));
-    if (result && result->isVisible()) {
+    if (result && !result->isHidden()) {
         result->hide();
         return true;
     }

@@ -1,0 +1,106 @@
+// Incremental reading on large collections: splitting an article of 200
+// sections costs the same per section in collections of 10,000 and of
+// 1,000,000 elements; locating the extracts of an article walks the element
+// records once (linear in their number).
+#include "BenchSupport.h"
+
+#include "components/ComponentData.h"
+#include "components/web/Web.h"
+#include "core/Services.h"
+#include "core/SystemInfo.h"
+#include "elementwindow/ElWind.h"
+#include "elementwindow/ElWindForm.h"
+#include "registries/text/TextRegistry.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Sections cut at "<hr>".
+class TCutAtLines : public TExchangeServices {
+public:
+    bool ChooseSplitMarkers(QString &markers) override
+    {
+        markers = QStringLiteral("H");
+        return true;
+    }
+    QString CutNextSection(QString &rest, const QString &) override
+    {
+        const qsizetype at = rest.indexOf(QStringLiteral("<hr>"), 1, Qt::CaseInsensitive);
+        const QString section = at < 0 ? rest : rest.left(at);
+        rest = at < 0 ? QString() : rest.mid(at);
+        return section;
+    }
+};
+
+struct TReadingBench {
+    explicit TReadingBench(int size) : Collection("bench_reading")
+    {
+        IEVersion = 102;
+        Form = std::make_unique<TElWindForm>();
+        Form->resize(1000, 700);
+        if (size > Collection.Db->ItemInfoSize())
+            Collection.Db->FillDatabaseUpTo(size);
+        FOld = Services().SetExchange(&Cutter);
+    }
+    ~TReadingBench() { Services().SetExchange(FOld); }
+    // A new article of the sections, shown.
+    int Article(int sections)
+    {
+        TDatabase &db = *Collection.Db;
+        QString page;
+        for (int i = 1; i <= sections; ++i)
+            page += QStringLiteral("<hr><p>Section %1 of article %2</p>").arg(i).arg(++FArticles);
+        const int e = db.AddNewElement(-1, 1, dmOnNode, etTopic);
+        auto d = NewComponentData(&db);
+        d->SetParentElement(e);
+        d->SetDefaultElementParameters();
+        d->CreateNewComponent(1, ctHTM);
+        d->SetCors(1, 10, 10, 500, 300);
+        d->SetTextItem(1, db.TextRegistryExt()->SaveHTML(page));
+        d->SetModified(true);
+        d->Save(e);
+        d->DisposeData();
+        return e;
+    }
+    TBenchCollection Collection;
+    TCutAtLines Cutter;
+    std::unique_ptr<TElWindForm> Form;
+
+private:
+    TExchangeServices *FOld = nullptr;
+    int FArticles = 0;
+};
+
+void BM_SplitArticle200(benchmark::State &state)
+{
+    TReadingBench bench(int(state.range(0)));
+    TElWind &w = bench.Form->Logic();
+    constexpr int sections = 200;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int e = bench.Article(sections);
+        w.NewElement(e);
+        w.MakeCurrent(1);
+        state.ResumeTiming();
+        w.MISplitArticleClick();
+    }
+    state.counters["per_section_ms"] =
+        benchmark::Counter(double(state.iterations()) * sections, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["elements"] = double(bench.Collection.Db->ItemInfoSize());
+}
+BENCHMARK(BM_SplitArticle200)->Arg(10000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LocateExtracts(benchmark::State &state)
+{
+    TReadingBench bench(int(state.range(0)));
+    TElWind &w = bench.Form->Logic();
+    const int e = bench.Article(3);
+    w.NewElement(e);
+    for (auto _ : state)
+        w.MILocateExtractsClick();
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LocateExtracts)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+} // namespace

@@ -1,0 +1,93 @@
+// The rules of incremental reading without a window: markings, enumerations,
+// read-points and the figures an extract changes.
+#include "elementwindow/reading/ReadingRules.h"
+
+#include <gtest/gtest.h>
+
+TEST(ReadingRules, StripProcessedSpansDropsTheClassOfClozedAndExtractSpansOnly)
+{
+    struct Case {
+        QString In, Out;
+    } cases[] = {
+        {"<span class=clozed>a</span>", "<span>a</span>"},
+        {"<SPAN class=extract>a</SPAN>", "<SPAN>a</SPAN>"},
+        {"<span class=\"extract\">a</span>", "<span>a</span>"},
+        {"<font CLASS=\"Clozed\" color=red>a</font>", "<font color=red>a</font>"},
+        {"<span class=cloze>[...]</span>", "<span class=cloze>[...]</span>"},
+        {"<span class=\"extractor\">a</span>", "<span class=\"extractor\">a</span>"},
+        {"<span class=extract><span class=clozed>b</span></span>", "<span><span>b</span></span>"},
+    };
+    for (const Case &c : cases) {
+        QString html = c.In;
+        StripProcessedSpans(html);
+        EXPECT_EQ(html, c.Out) << c.In.toStdString();
+    }
+}
+
+TEST(ReadingRules, RemovingProcessedMarkingsKeepsEveryOtherByte)
+{
+    struct Case {
+        QByteArray In, Out;
+    } cases[] = {
+        {"a<span class=extract>x</span>b", "ab"},
+        {"a<SPAN CLASS=\"Extract\">x<span>y</span>z</SPAN>b", "ab"},
+        {"a<span class=ignore>x</span>b", "ab"},
+        {"a<FONT class=extract>x<font>y</font></FONT>b", "ab"},
+        {"a<span class=clozed>kept</span>b", "a<span class=clozed>kept</span>b"},
+        {"a<font class=ignore>kept</font>b", "a<font class=ignore>kept</font>b"},
+        {"a<span class=extractor>kept</span>b", "a<span class=extractor>kept</span>b"},
+        // UTF-8 text around a marking keeps its bytes.
+        {"\xc5\xbc\xc3\xb3\xc5\x82w <span class=\"extract\">\xe2\x82\xac</span> \xf0\x9f\x98\x80",
+         "\xc5\xbc\xc3\xb3\xc5\x82w  \xf0\x9f\x98\x80"},
+        // A marking without its end stays.
+        {"a<span class=extract>x", "a<span class=extract>x"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RemoveProcessedMarkings(c.In), c.Out) << c.In.toStdString();
+}
+
+TEST(ReadingRules, AnEnumerationGivesOneTextPerAlternative)
+{
+    EXPECT_EQ(DecomposeEnumeration(QStringLiteral("{water/beer/juice} helps avoid kidney stones")),
+              QStringList({QStringLiteral("water helps avoid kidney stones"),
+                           QStringLiteral("beer helps avoid kidney stones"),
+                           QStringLiteral("juice helps avoid kidney stones")}));
+    EXPECT_EQ(DecomposeEnumeration(QStringLiteral("<p>A {b/c}.</p>")),
+              QStringList({QStringLiteral("<p>A b.</p>"), QStringLiteral("<p>A c.</p>")}));
+    EXPECT_TRUE(DecomposeEnumeration(QStringLiteral("{water/beer helps")).isEmpty());
+    EXPECT_TRUE(DecomposeEnumeration(QStringLiteral("water/beer} helps")).isEmpty());
+}
+
+TEST(ReadingRules, AReadPointCoversAtLeastTheCharacterBeforeTheCaret)
+{
+    struct Case {
+        int Start, Length, WantStart, WantLength;
+    } cases[] = {
+        {0, 0, 0, 1}, {10, 0, 9, 1}, {5, 3, 5, 3}, {0, 70000, 0, 65535}, {3, 65535, 3, 65535},
+    };
+    for (const Case &c : cases) {
+        const TReadPointRange r = ReadPointOfSelection(c.Start, c.Length);
+        EXPECT_EQ(r.Start, c.WantStart) << c.Start << "," << c.Length;
+        EXPECT_EQ(r.Length, c.WantLength) << c.Start << "," << c.Length;
+    }
+}
+
+TEST(ReadingRules, ExtractsMoveTheParentsAFactorTowardsItsFloor)
+{
+    EXPECT_NEAR(ParentAFactorAfterExtract(3.01), 2.91, 1e-12);
+    EXPECT_NEAR(ParentAFactorAfterExtract(1.01), 1.01, 1e-12);
+    double af = 3.01;
+    for (int i = 0; i < 10; ++i)
+        af = ParentAFactorAfterExtract(af);
+    EXPECT_NEAR(af, 1.01 + 2.0 * std::pow(0.95, 10), 1e-12);
+    EXPECT_DOUBLE_EQ(ReadingTime(2500, 500), 2.0);
+    EXPECT_DOUBLE_EQ(ReadingTime(999, 0), 0.999);
+}
+
+TEST(ReadingRules, ThePadIgnoresLetterCaseUnlessCaseSensitive)
+{
+    EXPECT_TRUE(PadAnswerIsRight(QStringLiteral("paris"), QStringLiteral("Paris"), false));
+    EXPECT_FALSE(PadAnswerIsRight(QStringLiteral("paris"), QStringLiteral("Paris"), true));
+    EXPECT_TRUE(PadAnswerIsRight(QStringLiteral("Paris"), QStringLiteral("Paris"), true));
+    EXPECT_FALSE(PadAnswerIsRight(QStringLiteral("London"), QStringLiteral("Paris"), false));
+}

@@ -1,0 +1,600 @@
+// Incremental reading in the element window: extracts and clozes of HTML,
+// plain and rich texts, the read-point, text editing commands, and the split,
+// decomposition, dismembering and clean-up of articles.
+#include "elementwindow/ElWindFixture.h"
+
+#include "components/web/Web.h"
+#include "core/dialogs/ChoiceDialogs.h"
+#include "core/InterfaceState.h"
+#include "core/SystemInfo.h"
+#include "core/numeric/RandomNumbers.h"
+#include "database/CollectionSettings.h"
+#include "database/elements/ItemInfo.h"
+#include "elementwindow/reading/ReadingRules.h"
+#include "memory/MemoryServices.h"
+#include "memory/Priority.h"
+#include "memory/older/OlderServices.h"
+#include "planning/PlanningServices.h"
+#include "registries/text/TextRegistry.h"
+#include "support/ScriptedAnswerer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTextEdit>
+#include <cmath>
+
+namespace {
+
+// The priority dialog, closed with OK or Cancel.
+class TPriorityDialogAnswer : public TMemoryServices {
+public:
+    bool Ok = true;
+    QList<int> Asked;
+    bool EditElementPriority(int element) override
+    {
+        Asked << element;
+        return Ok;
+    }
+};
+
+// A tasklist that records the tasks added.
+class TRecordingTasklist : public TTasklist {
+public:
+    TRecordingTasklist() : TTasklist(QString()) {}
+    struct Task {
+        int Element;
+        double Value;
+        QString Description;
+        double Time;
+    };
+    QList<Task> Added;
+    int AddTask(int element, double value, const QString &description, double time) override
+    {
+        Added << Task{element, value, description, time};
+        return int(Added.size());
+    }
+};
+
+// Sections cut at "<hr>", with the markers the test chose.
+class TSplitDouble : public TExchangeServices {
+public:
+    bool ChooseSplitMarkers(QString &markers) override
+    {
+        markers = QStringLiteral("H");
+        return true;
+    }
+    QString CutNextSection(QString &rest, const QString &) override
+    {
+        const qsizetype at = rest.indexOf(QStringLiteral("<hr>"), 1, Qt::CaseInsensitive);
+        const QString section = at < 0 ? rest : rest.left(at);
+        rest = at < 0 ? QString() : rest.mid(at);
+        return section;
+    }
+};
+
+// The knowledge tree deletes the element shown.
+class TDeletingContents : public TContentsServices {
+public:
+    TDatabase *Db = nullptr;
+    int Shown = 0;
+    bool DeleteCurrentElement(bool) override { return Db->DeleteChildless(ElWind()->TheElement()); }
+};
+
+} // namespace
+
+class Reading : public ElWindFixture {
+protected:
+    void SetUp() override
+    {
+        ElWindFixture::SetUp();
+        OldSettings = SettingsInForce;
+        OldIE = IEVersion;
+        IEVersion = 102;
+        Texts = Db->TextRegistryExt();
+        ASSERT_NE(Texts, nullptr);
+        FOldMemory = SetMemoryServices(&Priority);
+    }
+    void TearDown() override
+    {
+        SetMemoryServices(FOldMemory);
+        SetRandomForTesting({});
+        ElWindFixture::TearDown();
+        SettingsInForce = OldSettings;
+        IEVersion = OldIE;
+    }
+
+    // A topic whose components are HTML texts (and the other components
+    // given), each component an own text member.
+    int HtmlElement(const QStringList &pages, const QList<TComp> &others = {}, int parent = 1)
+    {
+        const int e = AddTopic(parent);
+        auto d = NewComponentData(Db.get());
+        d->SetParentElement(e);
+        d->SetDefaultElementParameters();
+        d->ElementParameters.SetScaleable(false);
+        int n = 0;
+        for (const QString &page : pages) {
+            d->CreateNewComponent(++n, ctHTM);
+            d->SetCors(n, 10, 10 + 160 * (n - 1), 500, 150);
+            d->SetTextItem(n, Texts->SaveHTML(page));
+        }
+        for (const TComp &c : others) {
+            d->CreateNewComponent(++n, c.Type);
+            d->SetCors(n, 10, 10 + 160 * (n - 1), 500, 150);
+            if (!c.Text.isEmpty())
+                d->SetText(n, c.Text);
+        }
+        d->SetModified(true);
+        d->Save(e);
+        d->DisposeData();
+        return e;
+    }
+    // Shows the element with component n edited and the range selected.
+    TWeb *Select(int e, int n, int start, int length)
+    {
+        W().NewElement(e);
+        W().SetState(n, stEdit);
+        W().MakeCurrent(n);
+        W().SetTextSelection(n, start, length);
+        return W().Web(n);
+    }
+    // The stored HTML of component n of element e.
+    QString StoredHtml(int e, int n)
+    {
+        auto d = NewComponentData(Db.get());
+        d->Load(e);
+        const QString html = Texts->HTMLFromPosition(d->GetTextItem(n));
+        d->DisposeData();
+        return html;
+    }
+    QString StoredText(int e, int n)
+    {
+        auto d = NewComponentData(Db.get());
+        d->Load(e);
+        const QString text = d->GetText(n);
+        d->DisposeData();
+        return text;
+    }
+    int StoredCount(int e)
+    {
+        auto d = NewComponentData(Db.get());
+        d->Load(e);
+        const int n = d->DComponentNo();
+        d->DisposeData();
+        return n;
+    }
+    TItemInfo Record(int e)
+    {
+        TItemInfo r;
+        Db->GetItemInfo(e, r);
+        return r;
+    }
+    int InPending(int e) const
+    {
+        int count = 0;
+        for (int i = 1; i <= Db->Pending->Size; ++i)
+            count += Db->Pending->GetItem(i) == e;
+        return count;
+    }
+    // Enough elements for priorities to show a change of a few tenths of a
+    // percent.
+    void FillPriorityQueue(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            AddTopic();
+    }
+    static bool HasMarking(const QString &html, const QString &cls, const QString &text)
+    {
+        return html.contains(QRegularExpression(QStringLiteral("<span class=\"?") + cls + QStringLiteral("\"?>")
+                                                    + QRegularExpression::escape(text) + QStringLiteral("</span>"),
+                                                QRegularExpression::CaseInsensitiveOption));
+    }
+
+    TTextRegistry *Texts = nullptr;
+    TPriorityDialogAnswer Priority;
+    TSettingsInForce OldSettings;
+    double OldIE = 0;
+
+private:
+    TMemoryServices *FOldMemory = nullptr;
+};
+
+TEST_F(Reading, AnHTMLExtractMakesAChildAndMarksTheFragmentInTheParent)
+{
+    FillPriorityQueue(1000);
+    for (const double AF : {3.01, 1.01}) {
+        const int P = HtmlElement({QStringLiteral("<p>Some fragment of text %1</p>").arg(AF)});
+        Db->SetAFactor(P, AF);
+        SetElementPriority(P, 80);
+        const double p0 = GetElementPriority(P);
+        const TItemInfo before = Record(P);
+        const double ordinal = NextOrdinal(Db->ItemInfoSize() + 0, 0, before.Ordinal.ToDouble());
+        Select(P, 1, 5, 8); // "fragment"
+        W().MIRememberExtractClick();
+        ASSERT_EQ(Db->GetChildrenCount(P), 1);
+        const int X = Db->GetLastChild(P);
+        // The parent is shown again with the fragment marked, the caret and
+        // the read-point on the fragment's last character.
+        EXPECT_EQ(W().TheElement(), P);
+        EXPECT_TRUE(HasMarking(StoredHtml(P, 1), QStringLiteral("extract"), QStringLiteral("fragment")))
+            << StoredHtml(P, 1).toStdString();
+        int s = 0, l = 0;
+        W().Web(1)->GetSelection(s, l);
+        EXPECT_EQ(s, 12);
+        EXPECT_EQ(l, 1);
+        const TElementParameters &rp = W().ComponentData->ElementParameters;
+        EXPECT_EQ(rp.ReadPointComponent(), 1);
+        EXPECT_EQ(rp.ReadPointStart(), 12);
+        EXPECT_EQ(rp.ReadPointLength(), 1);
+        EXPECT_EQ(rp.ReadPointScrollTop(), W().Web(1)->GetScrollTop());
+        // The child holds the fragment alone and inherits as the rules say.
+        const QString child = StoredHtml(X, 1);
+        EXPECT_TRUE(child.contains(QStringLiteral("fragment"))) << child.toStdString();
+        EXPECT_FALSE(child.contains(QStringLiteral("Some"))) << child.toStdString();
+        const TItemInfo px = Record(P), x = Record(X);
+        EXPECT_NEAR(px.AF.ToDouble(), ParentAFactorAfterExtract(AF), 1e-6);
+        EXPECT_NEAR(x.Ordinal.ToDouble(), ordinal, 1e-6);
+        EXPECT_EQ(x.RootArticle, P);
+        EXPECT_EQ(x.EStatus, esMemorized);
+        EXPECT_NEAR(GetElementPriority(P), p0 * 0.995, 0.2);
+        EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+    }
+}
+
+TEST_F(Reading, ACancelledScheduledExtractIsDeletedAndItsMarkingEmptied)
+{
+    TDeletingContents contents;
+    contents.Db = Db.get();
+    TContentsServices *old = SetContentsServices(&contents);
+    const int P = HtmlElement({QStringLiteral("<p>Some fragment of text</p>")});
+    Priority.Ok = false;
+    Select(P, 1, 5, 8);
+    W().MIScheduleExtractClick();
+    SetContentsServices(old);
+    ASSERT_EQ(Priority.Asked.size(), 1);
+    const int X = Priority.Asked.first();
+    EXPECT_TRUE(Db->IsDeleted(X));
+    EXPECT_EQ(W().TheElement(), P);
+    W().SaveComponents();
+    const QString html = StoredHtml(P, 1);
+    EXPECT_FALSE(HasMarking(html, QStringLiteral("extract"), QStringLiteral("fragment"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<span( class=(\"\")?)?>fragment</span>"))))
+        << html.toStdString();
+}
+
+TEST_F(Reading, QueuedExtractsJoinThePendingQueueOnceAndClozesEvenWhenPresent)
+{
+    const int P = HtmlElement({QStringLiteral("<p>Some fragment of text</p>")});
+    Db->SetAFactor(P, 3.01);
+    // The number the next element gets already stands in the queue.
+    Db->Pending->Add(Db->ItemInfoSize() + 1, NotUnique);
+    Select(P, 1, 5, 8);
+    W().MIQueueExtractionClick();
+    const int X = Db->GetLastChild(P);
+    ASSERT_GT(X, 0);
+    EXPECT_EQ(InPending(X), 1);
+    EXPECT_EQ(Record(X).EStatus, esPending);
+    // Not memorised, the extract keeps the A-Factor it was given.
+    EXPECT_NEAR(Record(X).AF.ToDouble(), NewExtractAFactor(8, 3.01), 1e-6);
+    EXPECT_NEAR(Record(P).AF.ToDouble(), 2.91, 1e-6);
+
+    Db->Pending->Add(Db->ItemInfoSize() + 1, NotUnique);
+    Select(P, 1, 0, 4);
+    W().MIQueueClozeClick();
+    const int Y = Db->GetLastChild(P);
+    ASSERT_NE(Y, X);
+    EXPECT_EQ(InPending(Y), 2);
+    EXPECT_EQ(Record(Y).EStatus, esPending);
+}
+
+TEST_F(Reading, ATaskExtractIsATaskOfTheTasklistAndNotInLearning)
+{
+    auto tasks = std::make_unique<TRecordingTasklist>();
+    TRecordingTasklist *list = tasks.get();
+    Db->Tasklist = std::move(tasks);
+    const int P = HtmlElement({QStringLiteral("<p>Some fragment of text</p>")});
+    Select(P, 1, 5, 8);
+    W().MIExtractTaskClick();
+    const int X = Db->GetLastChild(P);
+    ASSERT_GT(X, 0);
+    ASSERT_EQ(list->Added.size(), 1);
+    EXPECT_EQ(list->Added[0].Element, X);
+    EXPECT_DOUBLE_EQ(list->Added[0].Value, 10.0);
+    EXPECT_DOUBLE_EQ(list->Added[0].Time, 8 / 1000.0);
+    EXPECT_EQ(Record(X).EType, etTask);
+    EXPECT_EQ(Record(X).EStatus, esDismissed);
+    EXPECT_EQ(InPending(X), 0);
+}
+
+TEST_F(Reading, AnHTMLClozeMakesAGapAndAnAnswerWithTheParentsStyle)
+{
+    const QString page = QStringLiteral(
+        "<p>The <span class=extract>old</span> <span class=clozed>city</span> capital is Paris</p>");
+    for (const bool textAnswer : {false, true}) {
+        const int P = textAnswer ? HtmlElement({page}, {{ctText, QStringLiteral("answer")}}) : HtmlElement({page});
+        if (textAnswer) {
+            W().NewElement(P);
+            W().ComponentData->MakeAnswer(2);
+            W().SetModified(ModifyFlags(modSource));
+            W().SaveComponents();
+        }
+        const int components = StoredCount(P);
+        Select(P, 1, 24, 5); // "Paris"
+        W().MIRememberClozeClick();
+        ASSERT_EQ(Db->GetChildrenCount(P), 1);
+        const int X = Db->GetLastChild(P);
+        EXPECT_EQ(Record(X).EType, etItem);
+        const QString question = StoredHtml(X, 1);
+        EXPECT_TRUE(HasMarking(question, QStringLiteral("cloze"), QStringLiteral("[...]"))) << question.toStdString();
+        EXPECT_FALSE(question.contains(QStringLiteral("Paris")));
+        EXPECT_FALSE(question.contains(QStringLiteral("clozed"), Qt::CaseInsensitive)) << question.toStdString();
+        EXPECT_FALSE(question.contains(QStringLiteral("extract"), Qt::CaseInsensitive)) << question.toStdString();
+        EXPECT_EQ(question.count(QStringLiteral("<span"), Qt::CaseInsensitive), 3) << question.toStdString();
+        EXPECT_EQ(StoredCount(X), textAnswer ? components : components + 1);
+        if (textAnswer) {
+            EXPECT_EQ(StoredText(X, 2), QStringLiteral("Paris"));
+        } else {
+            EXPECT_TRUE(StoredHtml(X, 2).contains(QStringLiteral("Paris")));
+        }
+        W().SaveComponents();
+        EXPECT_TRUE(HasMarking(StoredHtml(P, 1), QStringLiteral("clozed"), QStringLiteral("Paris")))
+            << StoredHtml(P, 1).toStdString() << "\nshown: " << W().Web(1)->SourceText(false).toStdString();
+        EXPECT_EQ(W().TheElement(), P);
+    }
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+}
+
+TEST_F(Reading, ClozesRefuseItemsAndEmptySelectionsDoNothing)
+{
+    const int P = HtmlElement({QStringLiteral("<p>Some fragment of text</p>")});
+    Select(P, 1, 5, 0);
+    W().MIRememberExtractClick();
+    W().MIRememberClozeClick();
+    EXPECT_EQ(Db->GetChildrenCount(P), 0);
+    EXPECT_EQ(Messages.Shown(), 0);
+
+    W().SetElementType(etItem, false);
+    Select(P, 1, 5, 8);
+    W().MIRememberClozeClick();
+    EXPECT_EQ(Db->GetChildrenCount(P), 0);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("You cannot execute cloze deletion on items!"));
+}
+
+TEST_F(Reading, PlainAndRichTextsGiveExtractsAndClozesOfTheirOwn)
+{
+    for (const TComponentType type : {ctText, ctRTF}) {
+        const int P = AddTopic();
+        GiveComponents(P, {{type, QStringLiteral("alpha beta gamma")}});
+        W().NewElement(P);
+        W().SetState(1, stEdit);
+        W().MakeCurrent(1);
+        W().SetTextSelection(1, 6, 4); // "beta"
+        W().MIRememberExtractClick();
+        ASSERT_EQ(Db->GetChildrenCount(P), 1) << type;
+        const int X = Db->GetLastChild(P);
+        EXPECT_EQ(StoredText(X, 1), QStringLiteral("beta")) << type;
+        EXPECT_EQ(Record(X).EStatus, esMemorized);
+        EXPECT_EQ(W().TheElement(), P);
+        if (type == ctRTF) {
+            QTextCursor c(W().RichEdit(1)->document());
+            c.setPosition(8);
+            EXPECT_TRUE(c.charFormat().fontItalic());
+            EXPECT_EQ(c.charFormat().foreground().color(), QColor(0, 128, 128));
+        }
+
+        W().SetState(1, stEdit);
+        W().SetTextSelection(1, 11, 5); // "gamma"
+        W().MIRememberClozeClick();
+        ASSERT_EQ(Db->GetChildrenCount(P), 2) << type;
+        const int Y = Db->GetLastChild(P);
+        EXPECT_EQ(Record(Y).EType, etItem);
+        EXPECT_EQ(StoredText(Y, 1), QStringLiteral("alpha beta [...]")) << type;
+        EXPECT_EQ(StoredCount(Y), 2);
+        EXPECT_EQ(StoredText(Y, 2), QStringLiteral("gamma")) << type;
+        EXPECT_EQ(StoredText(P, 1), QStringLiteral("alpha beta gamma")) << type;
+    }
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+}
+
+TEST_F(Reading, CopyWithoutSelectionTakesTheWholePlainTextAndNothingOfHTML)
+{
+    const int e = HtmlElement({QStringLiteral("<p>web text</p>")}, {{ctText, QStringLiteral("plain text")}});
+    W().NewElement(e);
+    W().SetState(2, stEdit);
+    W().CopyComponent(2);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("plain text"));
+    EXPECT_EQ(W().ComponentData->GetState(2), stEdit);
+    W().SetState(1, stEdit);
+    W().SetTextSelection(1, 0, 0);
+    W().CopyComponent(1);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString());
+}
+
+TEST_F(Reading, PasteGoesPastAReadOnlyHTMLText)
+{
+    const int e = HtmlElement({QStringLiteral("<p>locked</p>"), QStringLiteral("<p>open</p>")});
+    W().NewElement(e);
+    W().ComponentData->SetReadOnly(1, true);
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    W().MakeCurrent(1);
+    W().Paste(1);
+    EXPECT_EQ(W().TheCurrentComponent, 2);
+    EXPECT_TRUE(W().Web(2)->Text().contains(QStringLiteral("pasted")));
+    EXPECT_FALSE(W().Web(1)->Text().contains(QStringLiteral("pasted")));
+}
+
+TEST_F(Reading, TheSpellingPadShowsTheAnswerAtTheFirstEnterAndHidesItAtTheSecond)
+{
+    for (const bool caseSensitive : {false, true}) {
+        const int e = AddTopic();
+        GiveComponents(e, {{ctSpell, QStringLiteral("Paris")}});
+        W().NewElement(e);
+        W().ComponentData->SetCaseSensitive(1, caseSensitive);
+        W().SetState(1, stQuestion);
+        auto *pad = qobject_cast<QPlainTextEdit *>(W().Object(1));
+        ASSERT_NE(pad, nullptr);
+        pad->setPlainText(QStringLiteral("paris"));
+        EXPECT_TRUE(W().SpellPadEnter(1));
+        auto *result = W().Form()->ComponentArea->findChild<QPlainTextEdit *>(QStringLiteral("SpellResult"));
+        ASSERT_NE(result, nullptr);
+        EXPECT_FALSE(result->isHidden());
+        EXPECT_EQ(result->toPlainText(), QStringLiteral("Paris"));
+        EXPECT_EQ(W().RecentGrade, caseSensitive ? 2 : 4);
+        EXPECT_EQ(result->palette().color(QPalette::Base) == pad->palette().color(QPalette::Base), !caseSensitive);
+        W().SpellPadEnter(1);
+        EXPECT_TRUE(result->isHidden());
+    }
+}
+
+TEST_F(Reading, AVideoCodeIsNoTextToSearch)
+{
+    const int e = AddTopic();
+    GiveComponents(e, {{ctImage, QString()}});
+    const int video = HtmlElement({QStringLiteral("<p>text</p>")});
+    auto d = NewComponentData(Db.get());
+    d->Load(video);
+    d->SetTextItem(1, Texts->AddMember(QStringLiteral("{QuorvalenYouTube:dQw4w9WgXcQ,0,0}")));
+    d->SetModified(true);
+    d->Save(video);
+    d->DisposeData();
+    for (const int element : {e, video}) {
+        W().NewElement(element);
+        Messages.Texts.clear();
+        W().FindBtnClick();
+        EXPECT_EQ(Messages.Last(), QStringLiteral("This element does not contain texts that can be searched"));
+    }
+}
+
+TEST_F(Reading, ReadPointsComeFromTheSelectionAndClearOnRequest)
+{
+    const int e = HtmlElement({QStringLiteral("<p>0123456789 abcdef</p>")});
+    struct Case {
+        int Caret, Start;
+    } cases[] = {{0, 0}, {10, 9}};
+    for (const Case &c : cases) {
+        Select(e, 1, c.Caret, 0);
+        W().MISetReadPointClick();
+        EXPECT_EQ(W().ComponentData->ElementParameters.ReadPointStart(), c.Start);
+        EXPECT_EQ(W().ComponentData->ElementParameters.ReadPointLength(), 1);
+    }
+    EXPECT_DOUBLE_EQ(W().GetReadingTime(), (int(W().Web(1)->Text().size()) - 9) / 1000.0);
+    W().MIClearReadPointClick();
+    EXPECT_EQ(W().ComponentData->ElementParameters.ReadPointComponent(), 0);
+    EXPECT_EQ(W().ComponentData->GetState(1), stDisplay);
+}
+
+TEST_F(Reading, DecomposingAnEnumerationMakesOneChildPerAlternative)
+{
+    const int P = HtmlElement({QStringLiteral("{water/beer/juice} helps avoid kidney stones")});
+    W().NewElement(P);
+    W().MIDecomposeClick();
+    ASSERT_EQ(Db->GetChildrenCount(P), 3);
+    int child = Db->GetFirstChild(P);
+    for (const char *drink : {"water", "beer", "juice"}) {
+        const QString text = StoredHtml(child, 1);
+        EXPECT_TRUE(text.contains(QString::fromLatin1(drink) + QStringLiteral(" helps avoid kidney stones")))
+            << text.toStdString();
+        EXPECT_EQ(Record(child).EStatus, esMemorized);
+        child = Db->GetNextSibling(child);
+    }
+    const int Q = HtmlElement({QStringLiteral("{water/beer helps")});
+    W().NewElement(Q);
+    W().MIDecomposeClick();
+    EXPECT_EQ(Db->GetChildrenCount(Q), 0);
+    EXPECT_TRUE(Messages.Last().startsWith(QStringLiteral("This text does not include any well-formed enumeration!")));
+}
+
+TEST_F(Reading, SplittingTenSectionsLowersThePriorityAndAFactorTenTimes)
+{
+    TSplitDouble split;
+    TExchangeServices *old = Services().SetExchange(&split);
+    FillPriorityQueue(1000);
+    QString page;
+    for (int i = 1; i <= 10; ++i)
+        page += QStringLiteral("<hr><p>Section %1</p>").arg(i);
+    const int P = HtmlElement({page});
+    Db->SetAFactor(P, 3.01);
+    SetElementPriority(P, 80);
+    const double p0 = GetElementPriority(P);
+    W().NewElement(P);
+    W().MakeCurrent(1);
+    W().MISplitArticleClick();
+    Services().SetExchange(old);
+    EXPECT_FALSE(BulkMode);
+    ASSERT_EQ(Db->GetChildrenCount(P), 10);
+    EXPECT_NEAR(GetElementPriority(P), p0 * std::pow(0.995, 10), 0.6);
+    double af = 3.01;
+    for (int i = 0; i < 10; ++i)
+        af = ParentAFactorAfterExtract(af);
+    EXPECT_NEAR(Record(P).AF.ToDouble(), af, 1e-6);
+    const int first = Db->GetFirstChild(P);
+    EXPECT_TRUE(StoredHtml(first, 1).contains(QStringLiteral("Section 1")));
+    EXPECT_FALSE(StoredHtml(first, 1).contains(QStringLiteral("Section 2")));
+    EXPECT_EQ(W().ComponentData->ElementParameters.ReadPointComponent(), 0);
+    EXPECT_EQ(W().TheElement(), P);
+}
+
+TEST_F(Reading, DismemberingKeepsTheTickedComponentsInEveryChild)
+{
+    for (const bool tickFirst : {false, true}) {
+        const int P = AddTopic();
+        GiveComponents(P, {{ctText, QStringLiteral("one")}, {ctText, QStringLiteral("two")},
+                           {ctText, QStringLiteral("three")}});
+        W().NewElement(P);
+        ScriptedAnswerer answers;
+        answers.Then(
+            [tickFirst](QDialog *d) {
+                if (tickFirst)
+                    qobject_cast<TChecksDlg *>(d)->SetChecked(0, true);
+            },
+            QStringLiteral("OK"));
+        answers.Click(QStringLiteral("Yes"));
+        W().MIDismemberClick();
+        EXPECT_FALSE(BulkOperationRunning);
+        ASSERT_EQ(Db->GetChildrenCount(P), tickFirst ? 2 : 3);
+        QStringList children;
+        for (int c = Db->GetFirstChild(P); c > 0; c = Db->GetNextSibling(c)) {
+            QStringList texts;
+            for (int n = 1; n <= StoredCount(c); ++n)
+                texts << StoredText(c, n);
+            children << texts.join(QLatin1Char('+'));
+        }
+        EXPECT_EQ(children, tickFirst ? QStringList({"one+two", "one+three"}) : QStringList({"one", "two", "three"}));
+        EXPECT_EQ(Record(P).EStatus, esDismissed);
+    }
+}
+
+TEST_F(Reading, DeletingProcessedTextKeepsClozedSpansAndEveryOtherByte)
+{
+    const int P = HtmlElement({QStringLiteral("<p>a <span class=extract>gone</span> b <span class=clozed>kept</span> "
+                                              "c</p>")});
+    W().NewElement(P);
+    auto d = NewComponentData(Db.get());
+    d->Load(P);
+    int posit = d->GetTextItem(1);
+    d->DisposeData();
+    TFileStatus status = fsNone;
+    const QString file = Texts->FileFromPosition(posit, faFirst, status);
+    // Text outside the markings in UTF-8 keeps its bytes.
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    ASSERT_TRUE(bytes.contains("a <span")) << bytes.toStdString();
+    bytes.replace("a <span", "\xc5\xbc\xc3\xb3\xc5\x82w <span");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    W().MakeCurrent(1);
+    W().MIDeleteProcessedTextsClick();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray after = f.readAll();
+    EXPECT_EQ(after, RemoveProcessedMarkings(bytes));
+    EXPECT_FALSE(after.contains("gone"));
+    EXPECT_TRUE(after.contains("<span class=clozed>kept</span>") || after.contains("<span class=\"clozed\">kept</span>"));
+    EXPECT_TRUE(after.contains("\xc5\xbc\xc3\xb3\xc5\x82w"));
+    EXPECT_EQ(W().ComponentData->GetState(1), stEdit);
+}
