@@ -408,6 +408,10 @@ void TElWind::SetState(int CompNo, TDisplayState TheState)
                 editor->show();
             if (TheState == stEdit)
                 ShowObject(CompNo, true);
+            // An HTML text is edited in place: its frame stays behind it.
+            if (ComponentData->GetType(CompNo) == ctHTM)
+                if (QWidget *o = Object(CompNo))
+                    o->raise();
             break;
         default:
             if (frameActive) {
