@@ -460,6 +460,13 @@ public:
     // the caption unless it is a standard title, or the first non-empty text
     // (CompNo becomes it); at most 2,100 characters.
     QString TitleText(bool Required, int &CompNo);
+    // The flags of a change that makes the element's data its own: imposed on
+    // the source when the element has a template, else simply the source
+    // (imposing without a template would only count the members' uses again).
+    TModifyStatus OwnDataFlags() const
+    {
+        return ModifyFlags(FTemplateUsed != 0 ? modImposeOnSource : modSource);
+    }
     // The plain text of a component (an HTML component's as shown).
     QString HTMLToPlainTextOf(int CompNo);
     // The title recomputed after the texts changed.

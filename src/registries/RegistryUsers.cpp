@@ -270,10 +270,6 @@ void TRegistry::RemoveUser(int &position, int element)
         TRegistryMemberRecord record = ReadMemberRecord(position);
         if (record.UserCount == 0)
             return;
-        // An element that is not among the users leaves them as they are
-        // (the last real user's member would be deleted otherwise).
-        if (element != 0 && !IsRegistered(position, element, false))
-            return;
         if (record.UserCount == 1) {
             DeleteUsersFile(position);
             record.UserListHead = 0;

@@ -25,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -51,6 +52,22 @@ void makeTask(TDatabase &db, int X, double time, const QString &description)
         task = db.Tasklist->AddTask(X, 10.0, description, time);
     db.SetTaskData(X, task, CurrentTasklistNo);
     db.DismissElement(X);
+}
+
+// Leaves the characters S..S+L of the document alone (L clamped to the
+// text), marked modified.
+void keepOnly(QTextDocument &doc, int S, int L)
+{
+    const int size = int(doc.characterCount()) - 1;
+    S = std::clamp(S, 0, size);
+    QTextCursor c(&doc);
+    c.setPosition(std::min(S + std::max(0, L), size));
+    c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    c.setPosition(0);
+    c.setPosition(S, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    doc.setModified(true);
 }
 
 } // namespace
@@ -237,33 +254,22 @@ int TElWind::ExtractPlainSelection(TElementType EType, bool Memorize, bool WithI
         NewTitle(QStringLiteral("Child: ") + WindowCaption());
 
         SetState(C, stEdit);
-        auto cut = [&](auto *edit) {
-            QTextCursor c(edit->document());
-            const int size = int(edit->document()->characterCount()) - 1;
-            const int l = std::min(L, std::max(0, size - S));
-            c.setPosition(std::min(S + l, size));
-            c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-            c.removeSelectedText();
+        QTextDocument *doc = Memo(C) ? Memo(C)->document() : RichEdit(C) ? RichEdit(C)->document() : nullptr;
+        if (doc) {
+            keepOnly(*doc, S, L);
             if (!E.isEmpty()) {
+                QTextCursor c(doc);
                 c.movePosition(QTextCursor::End);
                 const int at = c.position();
                 c.insertText(QStringLiteral("\n") + E);
-                if (rich) {
+                if (QTextEdit *edit = rich ? RichEdit(C) : nullptr) {
                     c.setPosition(at);
                     c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
                     edit->setTextCursor(c);
                     SetProcessedFont(C, 3);
                 }
             }
-            c.setPosition(0);
-            c.setPosition(std::min(S, size), QTextCursor::KeepAnchor);
-            c.removeSelectedText();
-            edit->document()->setModified(true);
-        };
-        if (QPlainTextEdit *memo = Memo(C))
-            cut(memo);
-        else if (QTextEdit *edit = RichEdit(C))
-            cut(edit);
+        }
         SaveEditors();
         if (EType == etTask)
             makeTask(*db, X, GetTextLength(C) / 1000.0, QStringLiteral("-"));
@@ -529,22 +535,10 @@ void TElWind::PlainClozeDeletion(bool Memorize, bool WithInterval)
                 else
                     to->setPlainText(Memo(C) ? Memo(C)->toPlainText() : ComponentData->GetText(C));
             }
-            auto keep = [&](auto *edit) {
-                QTextCursor c(edit->document());
-                const int size = int(edit->document()->characterCount()) - 1;
-                const int l = std::min(L, std::max(0, size - S));
-                c.setPosition(std::min(S + l, size));
-                c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-                c.removeSelectedText();
-                c.setPosition(0);
-                c.setPosition(std::min(S, size), QTextCursor::KeepAnchor);
-                c.removeSelectedText();
-                edit->document()->setModified(true);
-            };
             if (QPlainTextEdit *memo = Memo(AnswerComp))
-                keep(memo);
+                keepOnly(*memo->document(), S, L);
             else if (QTextEdit *edit = RichEdit(AnswerComp))
-                keep(edit);
+                keepOnly(*edit->document(), S, L);
         }
         SetState(C, stEdit);
         SetTextSelection(C, S, L);
@@ -555,7 +549,7 @@ void TElWind::PlainClozeDeletion(bool Memorize, bool WithInterval)
             memo->document()->setModified(true);
         else if (QTextEdit *edit = RichEdit(C))
             edit->document()->setModified(true);
-        SetModified(ModifyFlags(modImposeOnSource));
+        SetModified(OwnDataFlags());
         AdjustTitle();
         ContentsServices().ExpandNode(P);
         if (Memorize) {

@@ -8,6 +8,7 @@
 #include "contents/ContentsServices.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
+#include "core/Scopes.h"
 #include "core/Services.h"
 #include "core/dialogs/ChoiceDialogs.h"
 #include "core/dialogs/ProgressBox.h"
@@ -29,20 +30,6 @@
 #include <QFile>
 
 namespace {
-
-// A process-wide flag set for a scope and cleared on every way out: a flag
-// left set would silence the refreshes of the rest of the run.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool &flag) : FFlag(flag), FOld(flag) { FFlag = true; }
-    ~TFlagScope() { FFlag = FOld; }
-    TFlagScope(const TFlagScope &) = delete;
-    TFlagScope &operator=(const TFlagScope &) = delete;
-
-private:
-    bool &FFlag;
-    bool FOld;
-};
 
 // The background of a text that was processed completely.
 constexpr TColor ProcessedBackground = RGBColor(123, 225, 225);
@@ -81,7 +68,7 @@ void TElWind::MISplitArticleClick()
         SetElementState(stDisplay);
         bool complete = false;
         {
-            TFlagScope automatic(BulkMode);
+            TFlagScope automatic(BulkMode, true);
             complete = SplitHTML(HTML);
         }
         if (complete) {
@@ -245,7 +232,7 @@ void TElWind::MIDecomposeClick()
                 child->SetHTMLText(text);
                 child->Modified = true;
             }
-            SetModified(ModifyFlags(modImposeOnSource));
+            SetModified(OwnDataFlags());
             SaveEditors();
             AdjustTitle();
             RememberElement(icCloze);
@@ -299,7 +286,7 @@ void TElWind::MIDismemberClick()
         const int P = FTheElement;
         TUpdateLockScope lock(*this);
         {
-            TFlagScope batch(BulkOperationRunning);
+            TFlagScope batch(BulkOperationRunning, true);
             for (int i = 1; i <= count; ++i) {
                 if (ticked(i))
                     continue;
@@ -316,7 +303,7 @@ void TElWind::MIDismemberClick()
                 for (int n = ComponentNo(); n >= 1; --n)
                     if (n != i && !ticked(n))
                         ComponentData->DeleteComponent(n);
-                SetModified(ModifyFlags(modImposeOnSource));
+                SetModified(OwnDataFlags());
                 AdjustTitle();
                 MemorizeCurrentElement(icCloze, true);
                 SaveComponents();
