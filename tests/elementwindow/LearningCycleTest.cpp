@@ -510,14 +510,20 @@ TEST_F(LearningCycle, AStateChangeTakesTheNumberTagsAway)
 TEST_F(LearningCycle, TheGradePanelKeepsTheWindowsWidth)
 {
     AddMemorized(etItem, 16, 5);
-    Form->resize(1000, 600);
+    // The learn bar shows from the Basic level on.
+    SetQuorvalenLevel(levProfessional);
+    W().SetAccessMode();
     Form->show();
+    const int width = std::max(1000, Form->minimumSizeHint().width());
+    Form->resize(width, 600);
+    QCoreApplication::processEvents();
     W().LearnClick();
     W().LearnClick();
     ASSERT_TRUE(Form->GradePanel->isVisible());
+    ASSERT_TRUE(Form->LearnPanel->isVisible());
     QCoreApplication::processEvents();
-    EXPECT_EQ(Form->width(), 1000);
-    EXPECT_LE(Form->minimumSizeHint().width(), 1000);
+    EXPECT_EQ(Form->width(), width);
+    EXPECT_LE(Form->minimumSizeHint().width(), width);
     // The grade buttons are whole.
     for (QWidget *b : std::initializer_list<QWidget *>{Form->Great, Form->Bad, Form->CancelGrade})
         EXPECT_GE(b->width(), b->minimumSizeHint().width()) << b->objectName().toStdString();
