@@ -18,6 +18,7 @@
 #include "support/ScriptedAnswerer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QMenu>
@@ -374,9 +375,9 @@ TEST_F(MainMenu, AltF10GoesToTheMenuOfTheWindowInUse)
     TContents *tree = MainContentsWindow();
     ASSERT_NE(tree, nullptr);
     tree->show();
-    tree->activateWindow();
-    if (QTest::qWaitForWindowActive(tree))
-        EXPECT_EQ(holder(), QStringList({"MIContentsMenu"}));
+    QApplication::setActiveWindow(tree);
+    ASSERT_EQ(QApplication::activeWindow(), tree);
+    EXPECT_EQ(holder(), QStringList({"MIContentsMenu"}));
     Menu()->AttachTo(elementWindow);
     Main()->RegistryWindowExists = nullptr;
 }
