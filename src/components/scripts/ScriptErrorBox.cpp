@@ -16,7 +16,7 @@ TScriptErrorBox::TScriptErrorBox(const QString &message, QWidget *parent) : QDia
     MsgLabel->setObjectName(QStringLiteral("MsgLabel"));
     MsgLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     OK = new QPushButton(QStringLiteral("OK"), this);
-    OK->setObjectName(QStringLiteral("OK"));
+    OK->setObjectName(QStringLiteral("Ok"));
     OK->setDefault(true);
     Cancel = new QPushButton(QStringLiteral("Cancel"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));

@@ -640,7 +640,8 @@ void TScriptInterpreter::DragMatchCommand(QString &rest, const QString &cmd)
     }
     rest = rest.trimmed();
     const qsizetype close = rest.indexOf(u']');
-    const QString labels = close < 0 ? rest : rest.left(close + 1);
+    // The label list may hold blanks.
+    const QString labels = (close < 0 ? rest : rest.left(close + 1)).remove(u' ');
     rest = close < 0 ? QString() : rest.mid(close + 1);
     const QString rects = NextToken(rest, u' ');
     const int labelCount = ListEntryCount(labels, u'0');
