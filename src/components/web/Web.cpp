@@ -266,6 +266,8 @@ void TWeb::SafeLoadFile(const QString &FileName)
             throw EWriteError(display);
         SetFPUChecks(false);
         FDoc = false;
+        IsYouTube = false;
+        FPage->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
         FPage->MarkLoading();
         FPage->load(QUrl::fromLocalFile(display));
         WaitLoad(true);
@@ -306,6 +308,7 @@ void TWeb::WriteDocument(const QString &HTML)
     ++FWriting;
     try {
         FPage->triggerAction(QWebEnginePage::Stop);
+        // Only the video player page runs its own script.
         FPage->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
         QString text = HTML;
         EncodeFileURLs(text);
