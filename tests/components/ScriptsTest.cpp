@@ -1,5 +1,6 @@
 // Component scripts: the interpreter over a recording element window.
 #include "components/scripts/ScriptInterpreter.h"
+#include "core/Shell.h"
 #include "core/WindowMessages.h"
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"
@@ -341,6 +342,28 @@ TEST_F(Scripts_, ScriptsLoadFromTheirSlot)
     EXPECT_EQ(Scripts().ScriptLines, QStringList({"HIDE 1", "HIDE 2"}));
     EXPECT_EQ(Scripts().ScriptControl, 0);
     SetScriptHost(&Host);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Scripts_, MailAndAddressesGoToTheDesktop)
+{
+    TRecordingLauncher launcher;
+    TShellLauncher *old = SetShellLauncher(&launcher);
+    Run({QStringLiteral("MAILTO ann@example.com 'Hi there' 'See & go' Ann")});
+    SetShellLauncher(old);
+    ASSERT_EQ(launcher.Opened.size(), 1);
+    EXPECT_EQ(launcher.Opened[0].toString(QUrl::FullyEncoded),
+              QStringLiteral("mailto:ann@example.com?subject=Hi%20there&body=See%20%26%20go"));
+    EXPECT_EQ(Messages.Shown(), 0);
+
+    TUrlRecorder urls;
+    Run({QStringLiteral("URL https://example.com/a?b=1"), QStringLiteral("URL javascript:alert(1)")});
+    ASSERT_EQ(urls.Urls.size(), 1);
+    EXPECT_EQ(urls.Urls[0], QUrl(QStringLiteral("https://example.com/a?b=1")));
+    EXPECT_TRUE(Messages.Last().contains(QStringLiteral("Error: Wrong URL parameter: javascript:alert(1)")));
 }
 
 } // namespace
