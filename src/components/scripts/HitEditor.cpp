@@ -1,5 +1,6 @@
 #include "components/scripts/HitEditor.h"
 
+#include "components/scripts/EditorButtons.h"
 #include "core/Messages.h"
 #include "platform/ModalPresenter.h"
 
@@ -16,19 +17,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QString &hint)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 THitEditor::THitEditor(QWidget *parent) : QDialog(parent)
 {
@@ -63,15 +51,15 @@ THitEditor::THitEditor(QWidget *parent) : QDialog(parent)
     ColorPanel->setToolTip(QStringLiteral("Color of the hit area border xored with the image"));
     ColorPanel->setFixedSize(24, 24);
     ColorPanel->setAutoFillBackground(true);
-    Color = makeButton(this, "Color", QStringLiteral("C&olor"), QStringLiteral("Change the color of the hit area polygon"));
-    Clone = makeButton(this, "Clone", QStringLiteral("C&lone"), QStringLiteral("Convert coordinates into a hit area"));
-    Copy = makeButton(this, "Copy", QStringLiteral("Co&py"), QStringLiteral("Copy the hit area coordinates to the clipboard"));
-    Paste = makeButton(this, "Paste", QStringLiteral("&Paste"),
+    Color = EditorButton(this, "Color", QStringLiteral("C&olor"), QStringLiteral("Change the color of the hit area polygon"));
+    Clone = EditorButton(this, "Clone", QStringLiteral("C&lone"), QStringLiteral("Convert coordinates into a hit area"));
+    Copy = EditorButton(this, "Copy", QStringLiteral("Co&py"), QStringLiteral("Copy the hit area coordinates to the clipboard"));
+    Paste = EditorButton(this, "Paste", QStringLiteral("&Paste"),
                        QStringLiteral("Paste the coordinates from the clipboard (e.g. as taken from an edited script "
                                       "command)"));
-    Clear = makeButton(this, "Clear", QStringLiteral("Clea&r"), QStringLiteral("Clear the hit area"));
-    Close_ = makeButton(this, "Close_", QStringLiteral("&Close"), QStringLiteral("Close the hit area editor"));
-    Help = makeButton(this, "Help", QStringLiteral("&Help"), QString());
+    Clear = EditorButton(this, "Clear", QStringLiteral("Clea&r"), QStringLiteral("Clear the hit area"));
+    Close_ = EditorButton(this, "Close_", QStringLiteral("&Close"), QStringLiteral("Close the hit area editor"));
+    Help = EditorButton(this, "Help", QStringLiteral("&Help"), QString());
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ComboBox1);

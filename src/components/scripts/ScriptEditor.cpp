@@ -1,5 +1,6 @@
 #include "components/scripts/ScriptEditor.h"
 
+#include "components/scripts/EditorButtons.h"
 #include "core/Messages.h"
 #include "platform/AnsiCodec.h"
 #include "platform/ModalPresenter.h"
@@ -100,14 +101,6 @@ const TSubmenu Submenus[] = {
       {"WaitGrade1", "&WaitGrade", "Wait until a grade is determined at repetitions", "", "WAITGRADE"}}},
 };
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QString &hint)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -124,11 +117,11 @@ TScriptEditor::TScriptEditor(TScriptRegistry *registry, int scriptItem, int comp
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     Memo1->installEventFilter(this);
-    OK = makeButton(this, "OK", QStringLiteral("&OK"), QStringLiteral("Close the editor and save the changes (if any)"));
+    OK = EditorButton(this, "OK", QStringLiteral("&OK"), QStringLiteral("Close the editor and save the changes (if any)"));
     OK->setDefault(true);
-    Cancel = makeButton(this, "Cancel", QStringLiteral("Cancel"), QStringLiteral("Discard the changes to the scrip"));
-    SaveBtn = makeButton(this, "SaveBtn", QStringLiteral("&Save"), QStringLiteral("Save the script in its original location"));
-    Clone = makeButton(this, "Clone", QStringLiteral("&Clone"), QStringLiteral("Clone the script to avoid globalizing its change"));
+    Cancel = EditorButton(this, "Cancel", QStringLiteral("Cancel"), QStringLiteral("Discard the changes to the scrip"));
+    SaveBtn = EditorButton(this, "SaveBtn", QStringLiteral("&Save"), QStringLiteral("Save the script in its original location"));
+    Clone = EditorButton(this, "Clone", QStringLiteral("&Clone"), QStringLiteral("Clone the script to avoid globalizing its change"));
     buildMenu();
 
     auto *buttons = new QHBoxLayout;
