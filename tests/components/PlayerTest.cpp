@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -202,6 +203,7 @@ protected:
     TRecordingPlayerHost Host;
     TMessageRecorder Messages;
     std::unique_ptr<TPlayerForm> Form;
+    QString FTempPath() const { return FTemp.path(); }
 
 private:
     QTemporaryDir FTemp;
@@ -311,6 +313,32 @@ TEST_F(PlayerForm, CancelDeletesTheRecording)
     EXPECT_EQ(Messages.Shown(), 0);
     Form->OPlayClick();
     EXPECT_EQ(Host.Calls.last(), QStringLiteral("Play rewound"));
+}
+
+TEST_F(PlayerForm, RecordingMakesTheWaveFileAndStopsWithTheButton)
+{
+    Form->DisplayPanel(plRecorder);
+    const QString file = Host.Temp + QStringLiteral("/23456.wav");
+    Form->URecord->click(); // down
+    EXPECT_EQ(Host.User.RecordedTo, file);
+    EXPECT_EQ(Host.User.Mode(), mpRecording);
+    EXPECT_EQ(QFileInfo(file).size(), 44); // the empty wave file made first
+    Form->UPlayClick(); // another recorder button stops the recording
+    EXPECT_FALSE(Form->URecord->isChecked());
+    EXPECT_NE(Host.User.Mode(), mpRecording);
+
+    // A device that cannot record says why; a file that cannot be made is
+    // named.
+    Host.User.FailWith = QStringLiteral("No sound input device");
+    Form->URecord->click();
+    EXPECT_EQ(Messages.Last(), QStringLiteral("No sound input device"));
+    EXPECT_FALSE(Form->URecord->isChecked());
+    QFile blocker(FTempPath() + QStringLiteral("/blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Host.Temp = blocker.fileName(); // a file where the folder should be
+    Form->URecord->click();
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Cannot create sound file: ") + Host.Temp + QStringLiteral("/23456.wav"));
 }
 
 } // namespace

@@ -650,10 +650,15 @@ void TPlayerForm::URecordClick(bool down)
             user->Close();
         const QString file = UserSoundFile();
         user->SetFileName(file);
+        if (!CreateWaveFile(file)) {
+            URecord->setChecked(false);
+            ErrorMsg(QStringLiteral("Cannot create sound file: ") + file);
+            return;
+        }
         if (!user->StartRecording(file)) {
             URecord->setChecked(false);
-            const QString error = user->ErrorText();
-            ErrorMsg(error.isEmpty() ? QStringLiteral("Cannot create sound file: ") + file : error);
+            ErrorMsg(user->ErrorText().isEmpty() ? QStringLiteral("The sound input cannot be opened")
+                                                 : user->ErrorText());
         }
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error recording user sound"), &e);

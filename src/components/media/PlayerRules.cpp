@@ -1,5 +1,6 @@
 #include "components/media/PlayerRules.h"
 
+#include <QFile>
 #include <algorithm>
 #include <cmath>
 
@@ -115,4 +116,13 @@ QString UserSoundFileName(const QString &tempFolder, int element)
     if (digits.size() > 5)
         digits = digits.right(5);
     return tempFolder + u'/' + digits + QStringLiteral(".wav");
+}
+
+bool CreateWaveFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray header = WaveHeader(0, 22050, 1, 16);
+    return file.write(header) == header.size() && file.flush();
 }

@@ -62,3 +62,5 @@ std::vector<int> RewindBarLines(int width, int count);
 
 // The learner's recording of an element: <temp folder>/<last five digits>.wav.
 QString UserSoundFileName(const QString &tempFolder, int element);
+// Makes an empty wave file there (replacing one); false when it cannot.
+bool CreateWaveFile(const QString &fileName);
