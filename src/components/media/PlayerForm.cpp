@@ -285,10 +285,10 @@ void TPlayerForm::resizeEvent(QResizeEvent *event)
 void TPlayerForm::DisplayPanel(TPlayerPanel panel)
 {
     const TPanelParts parts = PanelParts(panel);
-    if (!FRemovedSound)
-        Memo1->setVisible(!FRemovedSound && FRemovedVideo);
-    if (!FRemovedSound)
+    if (!FRemovedSound) {
+        Memo1->show();
         ArrangeRecorder(parts.Recorder);
+    }
     SliderPanel->setVisible(parts.Slider);
     ExtractPanel->setVisible(parts.Extract);
     ExtractBar->setVisible(parts.Extract);
