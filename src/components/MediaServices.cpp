@@ -1,5 +1,6 @@
 #include "components/MediaServices.h"
 
+#include "components/VideoLinks.h"
 #include "components/images/Image.h"
 #include "components/images/ImageFormats.h"
 #include "components/web/Web.h"
@@ -32,4 +33,9 @@ void TComponentMediaServices::EnsureDefaultStyleSheet()
 TBrowserData TComponentMediaServices::BrowserData() const
 {
     return ::BrowserData;
+}
+
+bool TComponentMediaServices::NormalizeYouTubeURL(QString &address)
+{
+    return ::NormalizeYouTubeURL(address);
 }

@@ -12,6 +12,7 @@ public:
     bool CompressPicture(const QString &source, const QString &target, int &maxKB, int &maxHeight,
                          int &maxWidth) override;
     bool ConvertImageFormat(const QString &source, const QString &target) override;
+    bool NormalizeYouTubeURL(QString &address) override;
     void EnsureDefaultStyleSheet() override;
     TBrowserData BrowserData() const override;
 };

@@ -1,5 +1,11 @@
 #include "core/Services.h"
 
+#include "core/Messages.h"
+#include "core/Shell.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
 namespace {
 
 template <class T>
@@ -37,4 +43,24 @@ TServices &Services()
 {
     static TServices services;
     return services;
+}
+
+// ---- Defaults that do their work in the core ----
+
+void TExchangeServices::SendMailSimple(const QString &address, const QString &subject, const QString &text,
+                                       const QString &name)
+{
+    // The name has no place in a mailto: address; the mail program shows the
+    // address itself.
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(address.trimmed());
+    QUrlQuery query;
+    if (!subject.isEmpty())
+        query.addQueryItem(QStringLiteral("subject"), subject);
+    if (!text.isEmpty())
+        query.addQueryItem(QStringLiteral("body"), text);
+    url.setQuery(query);
+    if (!ShellLauncher().OpenUrl(url))
+        ErrorMsg(QStringLiteral("Cannot open the mail program for ") + address);
 }

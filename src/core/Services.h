@@ -291,6 +291,11 @@ public:
     // Opens the mail program with a message about text to address (an empty
     // address lets the user choose).
     virtual void SendErrorReport(const QString &text, const QString &address) {}
+    // Opens the user's mail program with a message to address (addressed to
+    // name) with the subject and text: a mailto: address opened by the
+    // desktop.
+    virtual void SendMailSimple(const QString &address, const QString &subject, const QString &text,
+                                const QString &name);
     // True while an import or an article split runs.
     virtual bool ImportRunning() const { return false; }
     // The option letters the HTML filter currently uses (empty by default).

@@ -53,6 +53,10 @@ public:
     // Inserts a hyperlink text (an internal link form) at the caret of
     // component compNo of the displayed element.
     virtual void InsertLink(int compNo, const QString &link) {}
+    // Fills the displayed element as a video element: the video template's
+    // first (HTML) component gets the video code, read-only, its second the
+    // link text; the element is shown again in the display state.
+    virtual void ShowVideoElement(const QString &code, const QString &linkText) {}
 
     // The element commands of the knowledge tree. Each does the least until
     // the element window's commands of the same name are built.

@@ -1,5 +1,6 @@
 #include "mainwindow/MainServices.h"
 
+#include "components/VideoLinks.h"
 #include "components/images/ImageFormats.h"
 #include "core/dialogs/MsgDlg.h"
 #include "platform/IniFile.h"
@@ -71,6 +72,7 @@ void ReadServiceSettings(TQVMainServices &services, const TCustomIniFile &ini)
     SetSearchEngineAddress(ini.ReadString(QStringLiteral("Web"), QStringLiteral("Search engine"), QString()));
     SetImageSearchHosts(ini.ReadString(QStringLiteral("Web"), QStringLiteral("Search engine host"), QString()),
                         ini.ReadString(QStringLiteral("Web"), QStringLiteral("Search engine image host"), QString()));
+    SetVideoSite(ReadVideoSite(ini));
 }
 
 void TQVMainServices::OpenSettingsFile()

@@ -1,5 +1,6 @@
 #include "mainwindow/QVMain.h"
 
+#include "components/media/PlayerPage.h"
 #include "core/files/FileTypes.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
@@ -238,6 +239,7 @@ void TQVMain::OnEntry(const QString &argument)
         FDatabase->DuringEntry = true;
         RegisterCollectionFileType();
         reportLastTermination();
+        LoadYouTubePlayerPage();
         switch (ArgumentKind(argument)) {
         case TArgumentKind::Address:
             openArgumentAddress(argument);

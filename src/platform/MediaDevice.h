@@ -5,14 +5,21 @@
 // an interruption). Every device is made by one factory, which tests replace
 // with a fake (there is no audio output where tests run).
 //
-// Positions and lengths are in milliseconds.
+// Positions and lengths are in the device's time format: milliseconds, or
+// frames of a video (converted with its frame rate). Play plays from the
+// position to the end position (the length unless set).
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <functional>
 
 class QAudioOutput;
 class QMediaPlayer;
+class QVideoWidget;
+class QWidget;
+
+enum TMPTimeFormat : uint8_t { tfMilliseconds, tfFrames };
 
 // The state of a device.
 enum TMPModes : uint8_t { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
@@ -48,6 +55,25 @@ public:
     // 0 until the device knows it.
     virtual int64_t Length() const = 0;
 
+    // Where playing starts and ends (an end of 0 is the length).
+    virtual int64_t StartPos() const { return FStartPos; }
+    virtual void SetStartPos(int64_t position) { FStartPos = position; }
+    virtual int64_t EndPos() const { return FEndPos > 0 ? FEndPos : Length(); }
+    virtual void SetEndPos(int64_t position) { FEndPos = position; }
+    TMPTimeFormat TimeFormat() const { return FTimeFormat; }
+    void SetTimeFormat(TMPTimeFormat format) { FTimeFormat = format; }
+    // The widget that shows a video (none for sound), and the picture's
+    // rectangle in it (empty: the widget's whole area).
+    virtual void SetDisplay(QWidget *display) { FDisplay = display; }
+    QWidget *Display() const { return FDisplay; }
+    virtual QRect DisplayRect() const;
+    virtual void SetDisplayRect(const QRect &rect);
+    // The video's own size (empty for sound or while unknown).
+    virtual QSize VideoSize() const { return {}; }
+    // Records from the default input into the file until Stop (mpRecording
+    // meanwhile); false with ErrorText when recording cannot start.
+    virtual bool StartRecording(const QString &file) { return false; }
+
 signals:
     // A stretch of playing ended: nvSuccessful at the end of the file,
     // nvFailure when the file could not be played, nvAborted when Stop ended it.
@@ -59,6 +85,11 @@ protected:
 private:
     QString FFileName;
     QString FErrorText;
+    int64_t FStartPos = 0;
+    int64_t FEndPos = 0;
+    TMPTimeFormat FTimeFormat = tfMilliseconds;
+    QWidget *FDisplay = nullptr;
+    QRect FDisplayRect;
 };
 
 // A device over QtMultimedia: sound through the default audio output.
@@ -78,14 +109,25 @@ public:
     int64_t Position() const override;
     void SetPosition(int64_t ms) override;
     int64_t Length() const override;
+    void SetDisplay(QWidget *display) override;
+    QSize VideoSize() const override;
+    bool StartRecording(const QString &file) override;
 
     // The player while the device is open (for a video output), else null.
     QMediaPlayer *Player() const { return FPlayer; }
 
 private:
+    // Device units and milliseconds.
+    int64_t toUnits(int64_t ms) const;
+    int64_t toMs(int64_t units) const;
+    void stopRecording();
+
     QMediaPlayer *FPlayer = nullptr;
     QAudioOutput *FOutput = nullptr;
+    class TWaveRecorder *FRecorder = nullptr;
     bool FEnded = false;
+    // The end of the stretch being played (ms; -1 none).
+    int64_t FPlayEnd = -1;
 };
 
 // Makes a device owned by parent (TQtMediaDevice unless a test installed its
@@ -98,3 +140,6 @@ TMediaDeviceFactory SetMediaDeviceFactory(TMediaDeviceFactory factory);
 
 // True when both devices name the same file (by its absolute path).
 bool SameMediaFile(const TMediaDevice &a, const TMediaDevice &b);
+
+// A wave file's 44-byte header (PCM) for dataBytes bytes of samples.
+QByteArray WaveHeader(uint32_t dataBytes, int sampleRate, int channels, int bitsPerSample);

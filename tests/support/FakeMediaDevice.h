@@ -60,6 +60,10 @@ public:
     void Stop() override
     {
         Calls << QStringLiteral("Stop");
+        if (FMode == mpRecording) {
+            FMode = FOpen ? mpStopped : mpNotReady;
+            return;
+        }
         if (!FOpen)
             return;
         const bool playing = FMode == mpPlaying;
@@ -72,6 +76,20 @@ public:
     int64_t Position() const override { return FPosition; }
     void SetPosition(int64_t ms) override { FPosition = ms; }
     int64_t Length() const override { return FOpen ? FileLength : 0; }
+
+    // Recording "starts" unless FailWith is set (then false with that text).
+    QString RecordedTo;
+    bool StartRecording(const QString &file) override
+    {
+        Calls << QStringLiteral("Record");
+        if (!FailWith.isEmpty()) {
+            SetErrorText(FailWith);
+            return false;
+        }
+        RecordedTo = file;
+        FMode = mpRecording;
+        return true;
+    }
 
     // The file played to its end.
     void FinishPlaying()

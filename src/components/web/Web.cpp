@@ -26,6 +26,7 @@
 #include "registries/references/ReferenceFormat.h"
 #include "registries/text/TextRegistry.h"
 
+#include <QWebEngineSettings>
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
@@ -265,6 +266,8 @@ void TWeb::SafeLoadFile(const QString &FileName)
             throw EWriteError(display);
         SetFPUChecks(false);
         FDoc = false;
+        IsYouTube = false;
+        FPage->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
         FPage->MarkLoading();
         FPage->load(QUrl::fromLocalFile(display));
         WaitLoad(true);
@@ -287,11 +290,26 @@ void TWeb::LoadPlainText(const QString &TheText)
     Modified = false;
 }
 
+void TWeb::ShowVideoPage(const QString &FileName)
+{
+    IsYouTube = true;
+    FPage->triggerAction(QWebEnginePage::Stop);
+    FPage->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    FDoc = false;
+    ExternalSite = false;
+    FPage->MarkLoading();
+    FPage->load(QUrl::fromLocalFile(FileName));
+    WaitLoad(true);
+    Modified = false;
+}
+
 void TWeb::WriteDocument(const QString &HTML)
 {
     ++FWriting;
     try {
         FPage->triggerAction(QWebEnginePage::Stop);
+        // Only the video player page runs its own script.
+        FPage->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
         QString text = HTML;
         EncodeFileURLs(text);
         const QString folder = temporaryFolder();
@@ -351,6 +369,7 @@ void TWeb::Clear()
 {
     TheTextPosit = 0;
     IsYouTube = false;
+    FPage->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     SetHTMLText(QString());
 }
 

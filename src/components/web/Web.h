@@ -140,6 +140,9 @@ public:
     void LoadFile(const QString &FileName);
     void SafeLoadFile(const QString &FileName);
     void LoadPlainText(const QString &TheText);
+    // Shows a video player page: the one page whose own script runs, and
+    // which may open the remote player page of the settings.
+    void ShowVideoPage(const QString &FileName);
     void SetHTMLText(const QString &HTML);
     void SetText(const QString &HTML);
     void Clear();

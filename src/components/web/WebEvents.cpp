@@ -3,6 +3,8 @@
 // navigations the document starts, focus, and the reference block.
 #include "components/web/Web.h"
 
+#include "components/VideoLinks.h"
+
 #include "components/web/WebHost.h"
 #include "core/text/HtmlText.h"
 #include "core/InterfaceState.h"
@@ -515,6 +517,11 @@ bool TWeb::BeforeNavigate2(const QUrl &URL, int NavigationType)
     // A jump within the document shown.
     if (URL.hasFragment() && URL.matches(FPage->url(), QUrl::RemoveFragment))
         return true;
+    // A video player page opens the remote player page of the settings.
+    if (IsYouTube && URL.matches(QUrl(VideoSite().PlayerPage), QUrl::RemoveQuery | QUrl::RemoveFragment)) {
+        ExternalSite = true;
+        return true;
+    }
     // Outside addresses only by a click on a web link (and the redirections
     // of the page it opens).
     const bool web = URL.scheme() == QLatin1String("http") || URL.scheme() == QLatin1String("https");

@@ -4,6 +4,7 @@
 #include "registries/text/TextRegistry.h"
 
 #include "components/VideoLinks.h"
+#include "components/media/PlayerPage.h"
 #include "components/web/Web.h"
 #include "core/text/HtmlText.h"
 #include "core/InterfaceState.h"
@@ -124,10 +125,15 @@ void TTextRegistry::LoadWebText(TWeb *AWeb, int Posit)
 void TTextRegistry::LoadYouTubeView(TWeb *AWeb, const QString &Text)
 {
     AWeb->TheTextSlot = 0;
-    // The code shows as its text until the video player page is built; the
-    // component keeps the member as it is (no editing, no saving).
-    AWeb->LoadPlainText(Text);
-    AWeb->IsYouTube = true;
+    // The component keeps the member as it is (no editing, no saving); a
+    // page that cannot be written leaves the code shown as its text.
+    const QString file = YouTubeVideoFile();
+    if (WriteYouTubePlayerPage(file, Text)) {
+        AWeb->ShowVideoPage(file);
+    } else {
+        AWeb->LoadPlainText(Text);
+        AWeb->IsYouTube = true;
+    }
 }
 
 void TTextRegistry::LoadRTFToAWeb(TWeb *AWeb, int &Posit)

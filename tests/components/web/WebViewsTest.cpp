@@ -1,11 +1,16 @@
 // Members of the text registry shown in an HTML component, by their format.
 #include "components/web/WebFixture.h"
 
+#include "components/VideoLinks.h"
+#include "components/media/PlayerPage.h"
+
 #include "database/Database.h"
 #include "registries/filespace/Filespace.h"
 #include "registries/text/TextRegistry.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -102,17 +107,39 @@ TEST_F(WebViews, PlainMembersVideoCodesAndPositionZero)
     EXPECT_EQ(Web.TheTextPosit, plain);
     EXPECT_FALSE(Web.IsYouTube);
 
-    // A video code keeps its member: the component neither edits nor saves it.
+    // A video code shows the player page, which hands the fragment to the
+    // remote player page (here a file); the component neither edits nor
+    // saves the member.
+    QTemporaryDir remote;
+    const QString remotePage = remote.filePath(QStringLiteral("yt.htm"));
+    QFile page(remotePage);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>player</body></html>");
+    page.close();
+    const TVideoSite oldSite = VideoSite();
+    TVideoSite site;
+    site.PlayerPage = QUrl::fromLocalFile(remotePage).toString();
+    SetVideoSite(site);
+    LoadYouTubePlayerPage();
     const QString code = QStringLiteral("A talk {QuorvalenYouTube:abc123,0:05,1:00,0:00,0}");
     int video = Texts->AddMemberWithUser(code, 1);
     Texts->LoadHTMFromPosition(&Web, video);
     EXPECT_TRUE(Web.IsYouTube);
-    EXPECT_EQ(Web.Text(), code);
     EXPECT_EQ(Web.TheTextSlot, 0);
+    QDeadlineTimer deadline(10000);
+    while (!Web.Page()->url().path().endsWith(QLatin1String("yt.htm")) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QUrl shown = Web.Page()->url();
+    EXPECT_EQ(shown.toLocalFile(), remotePage);
+    EXPECT_TRUE(shown.query(QUrl::FullyEncoded).startsWith(
+        QStringLiteral("videoid=abc123&resume=0%3A00&start=0%3A05&stop=1%3A00&ts=")))
+        << shown.toString().toStdString();
     Web.SetState(true);
     EXPECT_FALSE(Web.Editable);
     EXPECT_EQ(Web.SaveHTML(), video);
     EXPECT_EQ(Texts->GetFormat(video), 3);
+    SetVideoSite(oldSite);
+    LoadYouTubePlayerPage();
 
     int none = 0;
     Texts->LoadHTMFromPosition(&Web, none);
