@@ -9,3 +9,18 @@ bool IsYouTubeCode(const QString &Text)
     const qsizetype close = rest.indexOf(u'}');
     return rest.contains(u',') && close >= 0 && close < 50;
 }
+
+bool IsYouTubeURL(const QString &)
+{
+    return false;
+}
+
+void ExtractYouTubeID(const QString &, QString &Id)
+{
+    Id.clear();
+}
+
+void YouTubeEmbedHTML(const QString &, QString &Html)
+{
+    Html.clear();
+}

@@ -11,3 +11,11 @@ inline const QString YouTubeCodeMarker = QStringLiteral("{QuorvalenYouTube:");
 // characters, and the text after the marker holds a "," and its first "}"
 // within 50 characters.
 bool IsYouTubeCode(const QString &Text);
+
+// The text is a video address of the video site. For now no text is one; the
+// video links fill these in.
+bool IsYouTubeURL(const QString &Text);
+// The video id of a video address (empty for none).
+void ExtractYouTubeID(const QString &Text, QString &Id);
+// The embed snippet of a video code (for now empty).
+void YouTubeEmbedHTML(const QString &Code, QString &Html);
