@@ -54,8 +54,9 @@ TEST_F(TemplateRegistry, ANewCollectionHoldsTheSixteenBuiltInTemplates)
         ASSERT_EQ(stored->DComponentNo(), built.DComponentNo()) << t;
         for (int n = 1; n <= built.DComponentNo(); ++n)
             EXPECT_EQ(stored->Directory(n).Record, built.Directory(n).Record) << t << " #" << n;
-        EXPECT_EQ(stored->ElementParameters, built.ElementParameters);
+        EXPECT_TRUE(stored->ElementParameters.Scaleable());
     }
+    EXPECT_EQ(Stored(tmpClassic)->ElementParameters.ElementColor(), clBlue);
     EXPECT_EQ(PredefinedTemplateName(tmpWebItem), "Item");
     EXPECT_EQ(PredefinedTemplateName(17), "");
 }

@@ -80,17 +80,21 @@ TEST_F(TemplateWindow, TheTemplateCommandsAreDisabled)
     const QStringList disabled{"MISaveAsTemplate", "MISaveAsDefault", "Savewithobjects1", "MIApplyTemplate",
                                "MIDetachTemplate", "MIImposeTemplate", "MIAddTemplate", "MISwapSourceView",
                                "MILoadTemplateFromFile", "MIPasteTemplate1"};
+    // Every other command is as in the element window.
+    TElWindForm plain;
+    int compared = 0;
     for (QAction *a : Form->ElementMenu->findChildren<QAction *>()) {
         if (a->objectName().isEmpty())
             continue;
-        EXPECT_EQ(a->isEnabled(), !disabled.contains(a->objectName())) << a->objectName().toStdString();
+        QAction *same = plain.ElementMenu->findChild<QAction *>(a->objectName());
+        ASSERT_NE(same, nullptr) << a->objectName().toStdString();
+        const bool template_ = disabled.contains(a->objectName());
+        EXPECT_EQ(a->isEnabled(), same->isEnabled() && !template_) << a->objectName().toStdString();
+        if (template_)
+            EXPECT_TRUE(same->isEnabled()) << a->objectName().toStdString();
+        compared += template_;
     }
-    for (const QString &name : disabled)
-        EXPECT_NE(Form->findChild<QAction *>(name), nullptr) << name.toStdString();
-    // The element window keeps them.
-    TElWindForm plain;
-    for (const QString &name : disabled)
-        EXPECT_TRUE(plain.findChild<QAction *>(name)->isEnabled()) << name.toStdString();
+    EXPECT_EQ(compared, disabled.size());
 }
 
 } // namespace

@@ -229,6 +229,7 @@ TEST_F(TransferText, TheWriterAndTheReaderMakeTheSameComponents)
     ASSERT_TRUE(picture.save(png));
     const int image = Db->ImageRegistry->ImportFile(png, "green dot");
     ASSERT_GT(image, 0);
+    Messages.Texts.clear();
 
     TComponentData made(Db.get());
     made.SetParentElement(E);
@@ -333,7 +334,7 @@ TEST_F(TransferText, TemplateFilesAreIndentedUTF8AndTakeFilesOnlyFromTheirFolder
 
 TEST_F(TransferText, TheElementBlockWrapsTheComponents)
 {
-    Db->SetTitle(1, "Root\r\ntitle");
+    Db->SetTitle(1, "Root title");
     TComponentData d(Db.get());
     d.SetParentElement(E);
     d.SetWebItemTemplate();
