@@ -3,15 +3,22 @@
 #include "components/ComponentData.h"
 #include "core/Messages.h"
 #include "core/dialogs/ChoiceDialogs.h"
+#include "core/files/Files.h"
 #include "database/Database.h"
+#include "database/elements/ComponentStore.h"
 
 #include <memory>
 
 TTemplateRegistry::TTemplateRegistry(TDatabase *owner, const QString &filename, bool predefined)
     : TRegistry(rtTemplate, filename, owner)
 {
-    if (predefined && GetLastPosition() == 0)
+    if (predefined && GetLastPosition() == 0) {
+        // The store's empty record comes first, so that no template lands at
+        // its offset 0 in a collection whose files are still being made.
+        if (Owner() && !FileExistsFast(ComponentFileName()))
+            Owner()->CreateComponentFile();
         AddPredefinedTemplates();
+    }
 }
 
 int TTemplateRegistry::AddNamedTemplate(const QString &name, int TheElement, const TComponentData &CData,
