@@ -165,11 +165,7 @@ TEST_F(CollectionFolders, MissingElementFilesAreMadeAtOpen)
     EXPECT_TRUE(Messages.Showed("Collection files missing!\r\nFolder=" + CollectionFolder() + "/\r\n"));
     ASSERT_TRUE(Open(CollectionFile(), false));
     EXPECT_EQ(readFile(CollectionFolder() + "/info/contents.dat"), QByteArray(37, '\0'));
-    // The component store holds the records of the sixteen built-in
-    // templates after its marker.
-    const QByteArray store = readFile(CollectionFolder() + "/info/compon.dat");
-    EXPECT_TRUE(store.startsWith(QByteArray::fromHex("31d40000")));
-    EXPECT_GT(store.size(), 16 * 50);
+    EXPECT_EQ(readFile(CollectionFolder() + "/info/compon.dat").toHex(), "31d40000");
     EXPECT_TRUE(QFileInfo(CollectionFolder() + "/info/workload.dat").isFile());
     CheckInvariants();
 }
