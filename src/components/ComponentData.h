@@ -28,9 +28,11 @@
 // owner from the old member to the new one.
 #include "core/Fonts.h"
 #include "core/ServiceTypes.h"
+#include "database/elements/ElementEnums.h"
 #include "registries/RegistryTypes.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QList>
 #include <QString>
 #include <array>
@@ -39,6 +41,8 @@
 #include <initializer_list>
 #include <memory>
 
+class QFile;
+class QIODevice;
 class TDatabase;
 class TElWindServices;
 class TRegistry;
@@ -500,39 +504,96 @@ public:
     int TileComponents(const QList<bool> &Components, bool Assistance);
     int TileTypeComponents(TComponentType type, bool Assistance);
 
-    // ---- Texts, questions and answers ----
-    // The text of component n's text member (empty for none).
-    QString GetText(int n) const;
-    // Gives component n the text member of that text (added when missing).
-    void SetText(int n, const QString &text);
-    // Characters of the text members of components of these types (their
-    // UTF-8 length).
-    int64_t GetFileSizes(TComponentTypeSet types) const;
-    // The first text component of the question side; 0 for none.
+    // ---- Texts, questions and answers (templates/ComponentTexts.cpp) ----
+    // The text of component n's text member (empty for none). A redirected
+    // member is followed to its end and the component relinked to it.
+    QString GetText(int n);
+    // Stores the text as an HTML text of the text registry and links the
+    // member to component n.
+    void SetText(int n, const QString &HTMLText);
+    // Characters of the text members' names and bytes of the image, sound
+    // and video files of components of these types.
+    int64_t GetFileSizes(TComponentTypeSet types);
+    // The first text, spell, sound, RTF or HTML component that is a question
+    // (answer); the answer falls back to the first spell or sound component.
     int FindFirstQTextComponent() const;
-    // The texts of the first question and the first answer text component
-    // (as plain text unless AllowHTML).
-    void ComponentsToQA(QString &Q, QString &A, bool AllowHTML) const;
+    int FindFirstATextComponent() const;
+    // The component that shows the element's title; 0 for none.
+    int GetTitleComponent();
+    // The question and the answer texts (HTML without the reference block
+    // when AllowHTML, else plain text) and their components.
+    void ComponentsToQAExt(QString &Q, QString &A, bool AllowHTML, int &QCompNo, int &ACompNo);
+    void ComponentsToQA(QString &Q, QString &A, bool AllowHTML);
     void SetQA(const QString &Q, const QString &A);
+    // Every text-kind component's plain text, each ended by CR LF, a line of
+    // 30 "_" between two of them.
+    void ComponentsToTexts(QString &txt);
+    void ComponentsToTXT(QStringList &MyStrings, bool AllTexts, bool ExportIDs, bool AllowHTML);
+    // The text of a text-kind component as plain text, and as HTML.
+    QString GetComponentPlainText(int n);
+    QString GetComponentHTMLText(int n);
+    // The element as a piece of HTML, and one component of it.
+    QString ElementToHTML();
+    QString ComponentToHTML(int n);
 
-    // ---- Layouts and copies ----
+    // ---- Text form (templates/TransferText.cpp) ----
+    // The element lines, "ComponentNo=" and one "Begin Component #n" ...
+    // "End Component #n" block per component.
+    void ComponentsToTransferText(QStringList &MyStrings);
+    void ElementParametersToText(QStringList &List);
+    // The key lines of component n.
+    void ComponentToTransferText(int n, QStringList &List);
+    // Builds the components from the text form at the head of List,
+    // consuming its lines, and registers the owner as their user.
+    void LoadFromList(QStringList &List);
+    // The components of a template file (.TPL); member files are taken only
+    // from the file's folder.
+    void LoadFromTemplateFile(QFile &TextFile);
+    // The template file: the text form in UTF-8, blocks indented.
+    void WriteToTextFile(QIODevice &TextFile);
+    // The element block of the transfer text around the components.
+    void Element2Text(QStringList &MyStrings, bool WithComponents, bool WithHistory);
+    // An element number of a hyperlink in the text being read.
+    int ExtractHyperlink(const QString &Value) const;
+
+    // ---- Layouts and copies (templates/TemplateLayouts.cpp) ----
+    bool IsQATemplateExt(bool DoSound, bool DoImages, int &QuestionComponent, int &AnswerComponent,
+                         int &WaveComponent, int &BitmapComponent, bool &SpellAnswer) const;
     bool IsQATemplate(int &QComponent, int &AComponent) const;
     bool IsMCTTemplate(int &QComponent, int &Answers) const;
-    // These replace the components by a layout, dropping the uses of the old
-    // ones while the data are registered.
-    void SetWebItemTemplate();
-    void SetWebItemSoundTemplate(int sounds);
+    // Builds built-in template T in place of the present components
+    // (tmpNone does nothing).
+    void SetPredefined(int T);
+    // The builders of the built-in layouts: each empties the data first.
+    void SetRTFItemTemplate();
+    void SetClassicTemplate();
+    void SetPictureItemTemplate();
+    void SetOcclusionTemplate();
+    void SetRTFTopicTemplate();
+    void SetTaskTemplate();
     void SetMCTTemplate(int answers);
+    void SetSoundTemplate();
+    void SetSpellTemplate();
+    void SetPronunciationTemplate();
     void SetTopicTemplate();
+    void SetPictureTopicTemplate();
+    void SetWebItemTemplate();
+    void SetYouTubeTemplate();
+    void SetSoundTopicTemplate();
+    void SetVideoTopicTemplate();
+    // Two HTML components and 0 to 2 sounds.
+    void SetWebItemSoundTemplate(int sounds);
+    void SetDefaultTemplate(TElementType EType);
     virtual void CopyData(const TComponentData &other, bool WithConceptAndTask);
-    // Fills this data's components (a template's layout) with the contents
-    // of other, component by component of the same type and side; the rest
-    // of other's components are appended.
-    virtual void ImportContent(const TComponentData &other, TMergeMode mode);
+    // Merges the content of FromData (the element) into this data (the
+    // template's layout) as the merge mode's switches say.
+    virtual void ImportContent(const TComponentData &FromData, TMergeMode mode);
     virtual void AddComponents(const TComponentData &other);
-    // Drops what a template's layout holds beyond its components (with
-    // onlyOnZeroComponents: only from a set without components).
-    virtual void ClearTemplateExtras(bool onlyOnZeroComponents) {}
+    // Clears the extras and the merge marks (with OnlyOnZeroComponents: only
+    // on data without components).
+    virtual void ClearTemplateExtras(bool OnlyOnZeroComponents);
+    // Replaces component i by a copy of FromData's component j.
+    void CopyComponent(const TComponentData &FromData, int j, int i);
 
 private:
     TComponentDataRecord &slot(int n);
@@ -568,15 +629,20 @@ private:
     // Disposes of every component, last first; every slot is free after.
     void disposeComponents();
     void copySlot(const TComponentDataRecord &from, int n);
-    // The components of a layout (type, answer side, multiple-choice mark and
-    // rectangle in percent) in place of the present ones.
-    struct TLayoutComponent {
-        TComponentType Type;
-        bool Answer;
-        TMCT MCT;
-        int X, Y, W, H;
-    };
-    void replaceComponents(const QList<TLayoutComponent> &layout);
+    // A new component of the type as number DComponentNo + 1 at a rectangle
+    // in percent of the component area; its number.
+    int addPercentComponent(TComponentType type, int X, int Y, int W, int H);
+    // Empties the data for a built-in layout (dropping the owner's uses while
+    // the data are registered).
+    void startLayout();
+    void endLayout();
+    void importComponentContent(const TComponentData &FromData, int j, int i, uint32_t flags);
+    bool readComponentFromList(QStringList &List, int n, bool KeepSlot);
+    void applyComponentKey(int n, const QString &key, const QString &value, struct TTextImportRecord &text,
+                           struct TFontImport &font, struct TMemberFiles &files);
+    int importComponentText(const struct TTextImportRecord &text, bool KeepSlot);
+    int importComponentFont(const struct TFontImport &font);
+    void textKeysToText(int n, QStringList &List);
 
     TDatabase *FDb;
     int FParentElement = 0;

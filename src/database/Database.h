@@ -31,6 +31,7 @@
 #include "registries/references/ReferenceRegistry.h"
 #include "registries/TasklistRegistry.h"
 #include "registries/text/TextRegistry.h"
+#include "registries/templates/TemplateRegistry.h"
 
 #include <QByteArray>
 #include <QString>
@@ -589,7 +590,7 @@ public:
     // Frees the element set of a random test.
     void FreeRandomTestItems();
     // Total size of the element's components of those types (see
-    // TComponentData::GetFileSizes); the texts alone.
+    // TComponentData::GetFileSizes).
     int GetComponentsFileSize(int ElementNo, TComponentTypeSet TheTypes);
     int GetElementTextSize(int ElementNo);
     // SData: the element's own components; TData: its template's; MData: the

@@ -856,6 +856,14 @@ void TElWind::AttachTemplate(int templatePosition)
     SetModified(ModifyFlags(modSource));
 }
 
+bool TElWind::EmployTemplate(int Posit, int)
+{
+    if (FTheElement == 0 || Posit == 0)
+        return false;
+    AttachTemplate(Posit);
+    return true;
+}
+
 void TElWind::SaveComponents()
 {
     TDatabase *db = OpenCollection();

@@ -258,6 +258,9 @@ public:
     // Writes the shown element's components as the modify flags say.
     virtual void SaveComponents();
     virtual void SetTemplateMenu() {}
+    // Applies template Posit to the element shown (the ways of the template
+    // commands; for now the template is attached).
+    bool EmployTemplate(int Posit, int Mode);
     bool IsObjectAllocated(int CompNo) const { return Object(CompNo) != nullptr; }
     bool IsEditorAllocated(int CompNo) const { return Editor(CompNo) != nullptr; }
     bool IsEditorActive(int CompNo) const;

@@ -64,7 +64,7 @@ QAction *menuItem(QMenu *menu, const char *name, const QString &caption, const Q
 
 } // namespace
 
-TElWindForm::TElWindForm(QWidget *parent, bool templateViewer) : QMainWindow(parent)
+TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker &maker) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("ElWind"));
     setWindowTitle(QStringLiteral("Element Window"));
@@ -128,7 +128,7 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer) : QMainWindow(par
     FKeys->AddKey(QKeySequence(QStringLiteral("Alt+Right")), [this] { FLogic->ForwardButtonClick(); });
     FKeys->AddKey(QKeySequence(Qt::Key_Escape), [this] { FLogic->Escape(); });
 
-    FLogic = std::make_unique<TElWind>(this, templateViewer);
+    FLogic = maker ? maker(this) : std::make_unique<TElWind>(this, templateViewer);
 
     TElWind *logic = FLogic.get();
     connect(AutoplayTimer, &QTimer::timeout, this, [logic] { logic->AutoplayTimerTimer(); });
@@ -494,6 +494,18 @@ void TElWindForm::buildMenus()
     for (QAction *a : {MIItem, MITopic, MITask})
         a->setCheckable(true);
     MIOpenInNewWindow = menuItem(ElementMenu, "MIOpenInNewWindow", QStringLiteral("Open in &new window"));
+    TemplateMenu = ElementMenu->addMenu(QStringLiteral("Te&mplate"));
+    TemplateMenu->setObjectName(QStringLiteral("MITemplate"));
+    MISaveAsTemplate = menuItem(TemplateMenu, "MISaveAsTemplate", QStringLiteral("&Save as template"));
+    MISaveAsDefault = menuItem(TemplateMenu, "MISaveAsDefault", QStringLiteral("Save as default"));
+    Savewithobjects1 = menuItem(TemplateMenu, "Savewithobjects1", QStringLiteral("Save with objects"));
+    MIApplyTemplate = menuItem(TemplateMenu, "MIApplyTemplate", QStringLiteral("&Apply template"));
+    MIDetachTemplate = menuItem(TemplateMenu, "MIDetachTemplate", QStringLiteral("&Detach template"));
+    MIImposeTemplate = menuItem(TemplateMenu, "MIImposeTemplate", QStringLiteral("Impose template"));
+    MIAddTemplate = menuItem(TemplateMenu, "MIAddTemplate", QStringLiteral("Add template"));
+    MISwapSourceView = menuItem(TemplateMenu, "MISwapSourceView", QStringLiteral("View source"));
+    MILoadTemplateFromFile = menuItem(TemplateMenu, "MILoadTemplateFromFile", QStringLiteral("Load from file"));
+    MIPasteTemplate1 = menuItem(TemplateMenu, "MIPasteTemplate1", QStringLiteral("Paste template"));
     ElementMenu->addSeparator();
     MIDeleteComponents = menuItem(ElementMenu, "MIDeleteComponents", QStringLiteral("Delete c&omponents"));
     MIDeleteElement = menuItem(ElementMenu, "MIDeleteElement", QStringLiteral("&Delete element"));

@@ -6,6 +6,7 @@
 // message goes to the window's logic (TElWind).
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -24,7 +25,10 @@ class TPaintBox;
 class TElWindForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TElWindForm(QWidget *parent = nullptr, bool templateViewer = false);
+    // The logic of a form; a maker gives a window of a kind derived from the
+    // element window (the template window).
+    using TLogicMaker = std::function<std::unique_ptr<TElWind>(TElWindForm *form)>;
+    explicit TElWindForm(QWidget *parent = nullptr, bool templateViewer = false, const TLogicMaker &maker = {});
     ~TElWindForm() override;
 
     TElWind &Logic() const { return *FLogic; }
@@ -67,6 +71,10 @@ public:
         *MIPreviousSibling, *Back1, *Forward1, *MIGoToElement, *MIDeleteElement, *MIDeleteComponents, *MIScaled,
         *MIAutoPlay, *MIItem, *MITopic, *MIConcept, *MITask, *MILearning, *MIEdit, *MIBackground, *MIComponents,
         *MIReference, *MIEmail, *MIOpenInNewWindow;
+    // The template commands.
+    QMenu *TemplateMenu;
+    QAction *MISaveAsTemplate, *MISaveAsDefault, *Savewithobjects1, *MIApplyTemplate, *MIDetachTemplate,
+        *MIImposeTemplate, *MIAddTemplate, *MISwapSourceView, *MILoadTemplateFromFile, *MIPasteTemplate1;
 
     // ---- Timers ----
     QTimer *AutoplayTimer, *UntranslateTimer, *ScriptTimer;

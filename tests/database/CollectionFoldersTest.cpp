@@ -120,7 +120,11 @@ TEST_F(CollectionFolders, NewCollectionLayout)
     expected << statistics;
     expected.sort();
     EXPECT_EQ(tree(CollectionsFolder()), expected);
-    EXPECT_EQ(readFile(CollectionFolder() + "/info/compon.dat").toHex(), "31d40000");
+    // The component store holds the records of the sixteen built-in
+    // templates after its marker.
+    const QByteArray store = readFile(CollectionFolder() + "/info/compon.dat");
+    EXPECT_TRUE(store.startsWith(QByteArray::fromHex("31d40000")));
+    EXPECT_GT(store.size(), 16 * 50);
     // The free list is never saved empty: it holds a first reserved slot.
     EXPECT_EQ(readFile(CollectionFolder() + "/info/emptyslots.dat").toHex(), "01000000");
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join("\n").toStdString();
@@ -128,14 +132,15 @@ TEST_F(CollectionFolders, NewCollectionLayout)
 
     // Closing writes the memory model and the settings and lets go of the
     // registries that hold nothing: the text registry, which holds the root's
-    // title, and the registries of the default concept and tasklist stay.
+    // title, the template registry and the registries of the default concept
+    // and tasklist stay.
     Db->CloseDatabase();
     expected = QStringList{"test/", "test.kno", "test/History/", "test/alg17/", "test/collection.ini", "test/info/",
                            "test/info/BackRet.dat", "test/info/ElementInfo.dat", "test/info/Ret.dat",
                            "test/info/compon.dat", "test/info/contents.dat", "test/info/emptyslots.dat",
                            "test/info/priority.sub", "test/info/qv8opt.dat", "test/info/workload.dat", "test/registry/", "test/registry/Text.lst",
                            "test/registry/Text.mem", "test/registry/Text.ptr", "test/registry/Text.rtf", "test/registry/Text.rtx"};
-    for (const char *name : {"Concept", "Tasklist"})
+    for (const char *name : {"Concept", "Tasklist", "Template"})
         for (const char *ext : {".lst", ".mem", ".ptr", ".rtx"})
             expected << QStringLiteral("test/registry/") + QLatin1String(name) + QLatin1String(ext);
     expected << "test/registry/concept.dat" << "test/registry/tasklist.dat" << "test/tasks/";

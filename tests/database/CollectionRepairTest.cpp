@@ -288,13 +288,13 @@ TEST_F(CollectionRepair, TheWorkIsEstimatedByOption)
     } cases[] = {
         // 52 + 132 + 1 for ten elements.
         {{true, false, false, false, false, false, false, false, false}, 185},
-        // S = 3 texts + 2 references + the first concept and tasklist, one
-        // concept and no links, R = 2.
-        {{false, true, false, false, false, false, false, false, false}, 7 * 180 + 9000 + 500 + 30 + 4 + 14},
+        // S = 3 texts + 2 references + the first concept and tasklist + the
+        // 16 built-in templates, one concept and no links, R = 2.
+        {{false, true, false, false, false, false, false, false, false}, 23 * 180 + 9000 + 500 + 30 + 4 + 46},
         {{false, false, false, false, false, false, true, false, false}, 3 * 10 + 1 * 10},
         {{false, false, true, false, false, false, false, false, false}, 21000},
         {{false, false, false, false, false, true, false, false, false}, 2700},
-        {{true, true, true, false, false, true, true, false, false}, 185 + 10808 + 40 + 21000 + 2700},
+        {{true, true, true, false, false, true, true, false, false}, 185 + 13720 + 40 + 21000 + 2700},
     };
     for (const Case &c : cases) {
         setOptions(c.options);

@@ -137,9 +137,9 @@ TEST_F(ComponentAccess, WithoutTemplateTheMergedDataIsTheElementsOwn)
 {
     const int e = Add();
     Db->_SetQA(e, QStringLiteral("Q"), QStringLiteral("A"));
-    for (int templ : {0, 5}) {
+    for (int templ : {0, 40}) {
         TItemInfo record = Record(e);
-        record.Template = templ; // 5 names no member: a deleted template
+        record.Template = templ; // 40 names no member: a deleted template
         Db->SetItemInfo(e, record);
         TComponentData s(Db.get()), t(Db.get()), m(Db.get());
         Db->MergeComponentData(e, s, t, m);

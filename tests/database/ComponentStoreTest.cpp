@@ -215,8 +215,8 @@ TEST_F(ComponentStore, BufferWritesAndReads)
     EXPECT_EQ(buffer.BufferParent(), 3);
 }
 
-// The open collection's own store: a new one holds the empty record at 0; an
-// empty file name saves into it.
+// The open collection's own store: a new one holds the empty record at 0 and
+// the records of the built-in templates; an empty file name saves into it.
 TEST_F(ComponentStore, TheOpenCollectionsStore)
 {
     ASSERT_TRUE(CreateCollection());
@@ -227,16 +227,19 @@ TEST_F(ComponentStore, TheOpenCollectionsStore)
     EXPECT_EQ(buffer.LoadBuffer(at), 0);
     EXPECT_EQ(at, 0);
 
+    const QByteArray before = readFile(store);
+    const int32_t end = int32_t(before.size());
     uint16_t slot = 0;
-    EXPECT_EQ(Save("element 2", -1, slot, 2, store), 4);
+    EXPECT_EQ(Save("element 2", -1, slot, 2, store), end);
     TComponentBuffer loaded(ComponentBufferCapacity, 2);
-    at = 4;
+    at = end;
     EXPECT_EQ(loaded.LoadBuffer(at), 9);
     EXPECT_EQ(loaded.ReadFromBuffer(9), "element 2");
     TComponentBuffer again(ComponentBufferCapacity, 2);
     again.WriteToBuffer(QByteArray("ELEMENT 2"));
-    EXPECT_EQ(again.SaveBufferAs(QString(), 4, slot), 4);
-    EXPECT_EQ(readFile(store), QByteArray::fromHex("31d40000") + frame("ELEMENT 2"));
+    EXPECT_EQ(again.SaveBufferAs(QString(), end, slot), end);
+    EXPECT_TRUE(before.startsWith(QByteArray::fromHex("31d40000")));
+    EXPECT_EQ(readFile(store), before + frame("ELEMENT 2"));
     EXPECT_EQ(Messages.Shown(), 0);
     CheckInvariants();
 }

@@ -320,9 +320,12 @@ TEST_F(Concepts, VerifyingReplacesMissingTemplates)
 {
     int member = 0;
     AddConcept(1, QStringLiteral("Biology"), member);
-    // A new concept names the built-in templates by their usual places, which
-    // this registry does not have yet.
+    // A new concept names the built-in templates by their usual places; the
+    // article template is gone from its place, and the item template named
+    // lies beyond the registry.
+    Db->TemplateRegistry->TRegistry::DeleteMember(tmpWeb, false);
     TConcept c = ConceptRecord(member);
+    c.ItemTemplate = 500;
     EXPECT_FALSE(Db->VerifyConcept(c, true));
     int article = 0, item = 0;
     ASSERT_TRUE(Db->TemplateRegistry->FindPosition(QStringLiteral("Article"), article));

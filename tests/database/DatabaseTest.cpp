@@ -106,7 +106,8 @@ TEST_F(CollectionFixture, NewCollectionHasItsFilesAndReopens)
     EXPECT_EQ(Db->DatabasePath(), CollectionFolder());
     EXPECT_EQ(Db->KNOFileName(), CollectionFile());
     const QString info = CollectionFolder() + "/info/";
-    EXPECT_EQ(readFile(info + "compon.dat").toHex(), "31d40000");
+    // The marker, then the records of the built-in templates.
+    EXPECT_TRUE(readFile(info + "compon.dat").startsWith(QByteArray::fromHex("31d40000")));
     EXPECT_EQ(readFile(info + "contents.dat"), QByteArray(37, '\0'));
     EXPECT_TRUE(QFileInfo::exists(info + "workload.dat"));
     EXPECT_TRUE(QFileInfo::exists(info + "ElementInfo.dat"));

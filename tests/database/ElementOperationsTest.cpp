@@ -463,8 +463,8 @@ TEST_F(ElementOperations, QuestionsAndAnswersAreExportedToTheChosenFile)
     QFile file(main.Chosen);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("#%1\r\nQ: One?\r\nA: Uno").arg(first))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("#%1\r\nQ: Two?\r\nA: Dos").arg(second)));
+    EXPECT_TRUE(text.contains(QStringLiteral("E: %1\r\nQ: One?\r\nA: Uno").arg(first))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("E: %1\r\nQ: Two?\r\nA: Dos").arg(second)));
     EXPECT_LT(text.indexOf(QStringLiteral("One?")), text.indexOf(QStringLiteral("Two?")));
     EXPECT_EQ(SubsetOperationRecord.NOActs, 2);
     ASSERT_EQ(shell.Opened.size(), 1);

@@ -276,7 +276,8 @@ TEST_F(RepairRegistries, TheComponentStoreIsWrittenAfreshAndEmptyElementsFound)
     EXPECT_TRUE(report.contains("Empty element:\r\n   Item #3")) << qPrintable(report);
     ASSERT_TRUE(Reopen());
 
-    // Elements first, in number order, then the template.
+    // Elements first, in number order, then the templates (the built-in ones,
+    // then this one).
     const QByteArray rebuilt = FileBytes(CollectionFolder() + "/info/compon.dat");
     EXPECT_EQ(Record(2).ComponentPtr, 0);
     EXPECT_EQ(Record(2).MaxComponentSize, own.size());
@@ -287,11 +288,11 @@ TEST_F(RepairRegistries, TheComponentStoreIsWrittenAfreshAndEmptyElementsFound)
     ASSERT_EQ(buffer.LoadBufferFromFile(CollectionFolder() + "/info/compon.dat", at), own.size());
     EXPECT_EQ(QByteArray(buffer.Buffer(), own.size()), own);
     at = Db->TemplateRegistry->SlotFromPosition(t);
-    EXPECT_EQ(at, 8 + own.size() + empty.size());
+    EXPECT_GT(at, 8 + own.size() + empty.size());
     EXPECT_EQ(Db->TemplateRegistry->GetSlotData(t), templ.size());
     EXPECT_EQ(buffer.LoadBufferFromFile(CollectionFolder() + "/info/compon.dat", at), templ.size());
     EXPECT_EQ(QByteArray(buffer.Buffer(), templ.size()), templ);
-    EXPECT_EQ(rebuilt.size(), 12 + own.size() + empty.size() + templ.size());
+    EXPECT_EQ(rebuilt.size(), at + 4 + templ.size());
     EXPECT_EQ(MemberUsers(*Db->TemplateRegistry, t), QList<int32_t>({2}));
     EXPECT_FALSE(QFile::exists(CollectionFolder() + "/info/oldcomp.dat"));
     CheckInvariants();

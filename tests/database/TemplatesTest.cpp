@@ -217,7 +217,7 @@ TEST_F(Templates, AFailedOperationLowersTheFlag)
     EXPECT_FALSE(Log.Calls.contains("r:RegisterObjects"));
 }
 
-TEST_F(Templates, DeletingATemplateDetachesItsLiveUsers)
+TEST_F(Templates, DeletingATemplateImposesItOnItsLiveUsers)
 {
     const int a = Add(), b = Add(), gone = Add();
     for (int e : {a, b, gone})
@@ -227,8 +227,10 @@ TEST_F(Templates, DeletingATemplateDetachesItsLiveUsers)
     EXPECT_EQ(Db->GetTemplate(a), 0);
     EXPECT_EQ(Db->GetTemplate(b), 0);
     EXPECT_TRUE(Db->TemplateRegistry->IsDeleted(TopicTemplate));
-    // Their own components stay as they were.
-    EXPECT_TRUE(Log.Calls.isEmpty());
+    // Without a question the template's looks are kept: the live users get
+    // its components as their own.
+    EXPECT_EQ(Log.Calls.filter(QStringLiteral(":Save ")),
+              (QStringList{"r:Save " + QString::number(a), "r:Save " + QString::number(b)}));
     CheckInvariants();
 }
 

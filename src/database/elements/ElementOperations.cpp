@@ -27,6 +27,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include "components/templates/ComponentTexts.h"
+
 #include <QSet>
 #include <QStringList>
 #include <cmath>
@@ -570,24 +572,16 @@ void TDatabase::ExportElementStep(int ElementNo)
         return;
     TComponentData &s = *TextExport.Data1, &t = *TextExport.Data2, &m = *TextExport.Data3;
     MergeComponentData(ElementNo, s, t, m);
-    QString q, a;
-    m.ComponentsToQA(q, a, TextExport.AllowHTML);
-    QStringList lines;
-    if (TextExport.ElementIDs)
-        lines << QStringLiteral("#") + QString::number(ElementNo);
-    if (TextExport.BranchTitles || TextExport.Kind == 0)
-        lines << ElementTitle(ElementNo);
-    if (TextExport.Kind == 1) {
-        lines << QStringLiteral("Q: ") + q << QStringLiteral("A: ") + a;
-    } else {
-        for (int c = 1; c <= m.DComponentNo(); ++c)
-            if (IsTextComponent(m.GetType(c)))
-                lines << m.GetText(c);
-    }
-    if (TextExport.UseFilter)
-        FilterStringList(lines, true, TextExport.Replaced);
-    const QString eol = TextExport.AllowHTML || TextExport.Kind == 0 ? QStringLiteral("<br>\r\n") : QStringLiteral("\r\n");
-    TextExport.File->write((lines.join(eol) + eol + eol).toUtf8());
+    TTextExportSettings settings;
+    settings.Mode = TextExport.Kind;
+    settings.AllowHTML = TextExport.AllowHTML;
+    settings.ExportIDs = TextExport.ElementIDs;
+    settings.UseFilter = TextExport.UseFilter;
+    settings.BranchTitles = TextExport.BranchTitles;
+    settings.File = TextExport.File.get();
+    settings.Replaced = TextExport.Replaced;
+    ExportTextData(m, ElementNo, settings);
+    TextExport.Replaced = settings.Replaced;
     s.DisposeData();
     t.DisposeData();
     m.DisposeData();

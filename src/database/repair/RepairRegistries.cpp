@@ -122,7 +122,7 @@ TRegistry *MakeRegistry(TRegistryType type, const QString &name, TDatabase *owne
     case rtFont:
         return new TFontRegistry(owner, name);
     case rtTemplate:
-        return new TTemplateRegistry(owner, name);
+        return new TTemplateRegistry(owner, name, false);
     case rtText:
     case rtComment:
         return new TTextRegistry(type, name, owner);

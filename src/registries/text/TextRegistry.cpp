@@ -481,24 +481,3 @@ bool TTextRegistry::ImageAlreadyImported(const QString &ImageURL, const QString 
     }
     return result;
 }
-
-// ---- The template registry ----
-
-int TTemplateRegistry::AddPredefinedTemplate(int Template)
-{
-    const QString name = PredefinedTemplateName(Template);
-    if (RecovRegistry || name.isEmpty())
-        return 0;
-    bool opened = false;
-    OpenRegistryFiles(opened);
-    int index = 0, position = 0;
-    if (FindIndexExt(name, index)) {
-        position = GetPosition(index);
-    } else {
-        position = AddNewMember(index, name, 0);
-        if (position != 0)
-            SetFormat(position, 3);
-    }
-    CloseRegistryFiles(opened);
-    return position;
-}

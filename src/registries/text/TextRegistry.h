@@ -168,13 +168,3 @@ private:
     void LoadYouTubeView(TWeb *AWeb, const QString &Text);
 };
 
-class TTemplateRegistry : public TRegistry {
-public:
-    explicit TTemplateRegistry(TDatabase *owner = nullptr, const QString &filename = QStringLiteral("template"))
-        : TRegistry(rtTemplate, filename, owner)
-    {
-    }
-    // The member of the built-in template's standard name, added (format 3)
-    // when missing; 0 for tmpNone and in a repair copy.
-    int AddPredefinedTemplate(int Template);
-};
