@@ -8,7 +8,7 @@
 #include "core/text/StrUtils.h"
 #include "database/Database.h"
 #include "database/FileScopes.h"
-#include "registries/text/Lexicon.h"
+#include "registries/lexicon/Lexicon.h"
 #include "registries/Registry.h"
 
 using F = TComponentField;

@@ -12,7 +12,7 @@
 #include "database/elements/ElementEnums.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
-#include "registries/text/Lexicon.h"
+#include "registries/lexicon/Lexicon.h"
 
 #include <algorithm>
 

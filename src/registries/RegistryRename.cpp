@@ -14,7 +14,7 @@
 #include "database/elements/ElementEnums.h"
 #include "database/elements/TextFilters.h"
 #include "platform/Exceptions.h"
-#include "registries/text/Lexicon.h"
+#include "registries/lexicon/Lexicon.h"
 #include "registries/RegistryTypes.h"
 
 #include <QSet>

@@ -18,7 +18,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/SafeWrite.h"
-#include "registries/text/Lexicon.h"
+#include "registries/lexicon/Lexicon.h"
 
 #include <QFile>
 #include <QFileInfo>

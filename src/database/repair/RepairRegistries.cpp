@@ -19,7 +19,7 @@
 #include "registries/ConceptRegistry.h"
 #include "registries/FontRegistry.h"
 #include "registries/references/ReferenceRegistry.h"
-#include "registries/text/Lexicon.h"
+#include "registries/lexicon/Lexicon.h"
 #include "registries/Registry.h"
 #include "registries/RegistryTypes.h"
 #include "registries/TasklistRegistry.h"

@@ -1,4 +1,4 @@
-#include "registries/text/Lexicon.h"
+#include "registries/lexicon/Lexicon.h"
 
 #include "core/text/Letters.h"
 #include "database/CollectionSettings.h"
