@@ -255,6 +255,9 @@ public:
     virtual void FormDestroyed(QWidget *form) {}
     // Opens the workload calendar (after a rescheduling of many elements).
     virtual void OpenWorkload() {}
+    // Opens an element browser on the elements of a subset file; false when
+    // none opened.
+    virtual bool BrowseElements(const QString &subsetFile) { return false; }
 };
 
 // The import and export code, as far as the core and the collection use it.

@@ -5,6 +5,7 @@
 #include "elementwindow/ElWind.h"
 
 #include "components/ComponentEditor.h"
+#include "components/editors/OrderEditor.h"
 #include "components/TranslationEditor.h"
 #include "components/web/Web.h"
 #include "core/Fonts.h"
@@ -13,6 +14,7 @@
 #include "database/Database.h"
 #include "database/elements/ItemInfo.h"
 #include "elementwindow/ElWindForm.h"
+#include "platform/ModalPresenter.h"
 #include "platform/PaintBox.h"
 #include "platform/Rounding.h"
 #include "registries/filespace/Filespace.h"
@@ -404,8 +406,10 @@ void TElWind::SetState(int CompNo, TDisplayState TheState)
                 CreateComponentEditor(CompNo);
             if (!frameActive)
                 SetObjectEditing(CompNo, true);
-            if (TComponentEditor *editor = Editor(CompNo))
+            if (TComponentEditor *editor = Editor(CompNo)) {
                 editor->show();
+                editor->SetEditorState();
+            }
             if (TheState == stEdit)
                 ShowObject(CompNo, true);
             break;
@@ -662,7 +666,8 @@ void TElWind::CreateComponentEditor(int CompNo)
 {
     try {
         auto *editor = new TComponentEditor(FForm->ComponentArea, this, CompNo);
-        editor->SetType(ComponentData->GetType(CompNo));
+        editor->Data = ComponentData.get();
+        editor->SetType(ComponentData->GetType(CompNo), Object(CompNo));
         Editors[CompNo - 1] = editor;
         RestoreObjectCors(CompNo);
     } catch (const std::exception &e) {
@@ -680,6 +685,26 @@ void TElWind::SetObjectEditing(int CompNo, bool Editing)
     // An HTML component is edited in place; its frame only sizes it.
     if (ComponentData->GetType(CompNo) == ctHTM)
         return;
+    // A text component is edited in the editor's own memo; its label waits
+    // behind it.
+    if (ComponentData->GetType(CompNo) == ctText && editor->TheMemo) {
+        auto *label = qobject_cast<QLabel *>(o);
+        if (Editing) {
+            if (label)
+                editor->TheMemo->setPlainText(label->text());
+            editor->TheMemo->document()->setModified(false);
+            o->hide();
+        } else {
+            if (editor->TheMemo->document()->isModified()) {
+                const QString text = editor->TheMemo->toPlainText();
+                if (label)
+                    label->setText(text);
+                SetPlainText(CompNo, text);
+            }
+            o->show();
+        }
+        return;
+    }
     if (Editing) {
         editor->Hold(o);
     } else {
@@ -977,4 +1002,67 @@ void TElWind::AddAnswerComponent(int QuestionCompNo, TComponentType CType)
         SetCors(QuestionCompNo, X, Y, W, H);
     }
     SetModified(ModifyFlags(modSource));
+}
+
+// ---- Order ----
+
+void TElWind::ComponentOrderClick()
+{
+    if (!ComponentData || ComponentNo() == 0)
+        return;
+    try {
+        SetElementState(stDisplay);
+        SaveComponents();
+        TOrderEditor editor(FForm, *ComponentData, [this](const QVector<int> &order) {
+            StopScripts();
+            StopPlayers();
+            ApplyComponentOrder(order);
+        });
+        ShowModal(&editor);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot change the component order"), e);
+    }
+}
+
+void TElWind::ApplyComponentOrder(const QVector<int> &order)
+{
+    const int N = ComponentNo();
+    if (order.size() != N)
+        return;
+    SetElementState(stDisplay);
+    for (int i = 1; i <= N; ++i)
+        FreeEditor(i);
+    std::array<QPointer<QWidget>, MaxComponents> objects{};
+    for (int i = 1; i <= N; ++i)
+        objects[i - 1] = Objects[order[i - 1] - 1];
+    ComponentData->ApplyOrder(order);
+    for (int i = 1; i <= N; ++i) {
+        Objects[i - 1] = objects[i - 1];
+        if (QWidget *o = Objects[i - 1])
+            tagAll(o, i);
+    }
+    bool extra = false;
+    for (int i = 1; i <= N; ++i)
+        extra = extra || ComponentData->TemplateExtra(i) || ComponentData->SourceExtra(i);
+    if (extra) {
+        ImposeTemplateData();
+    } else {
+        SetModified(modTemplate | modSource);
+        SaveComponents();
+    }
+    RefreshElement();
+}
+
+void TElWind::ImposeTemplateData()
+{
+    SetModified(modTemplate | modSource);
+    SaveComponents();
+}
+
+int32_t TElWind::GetColor(int compNo)
+{
+    if (!validComponent(compNo))
+        return clWindow;
+    const TColor color = ComponentData->GetColor(compNo);
+    return color == clNone ? clWindow : color;
 }

@@ -128,9 +128,9 @@ int TRegistry::RenameMember(int position, QString name, bool unique)
         const int oldIndex = GetIndex(position);
         int index = oldIndex;
         if (oldName != name) {
-            TRegistry *lexicon = TextLexicon();
+            TLexiconRegistry *lexicon = TextLexicon();
             if (lexicon)
-                RemoveFromLexicon(*lexicon, oldName, position);
+                lexicon->RemoveFromLexicon(oldName, position);
             if (unique)
                 MakeUnique(name);
             TRegistryMemberRecord record = ReadMemberRecord(position);
@@ -147,7 +147,7 @@ int TRegistry::RenameMember(int position, QString name, bool unique)
             Members->Insert(index, 1, RegistrySize[0]);
             Members->SetItem(index, position);
             if (lexicon)
-                AddToLexicon(*lexicon, name, position);
+                lexicon->AddToLexicon(name, position);
         }
         SetSubset(remembered);
         CloseRegistryFiles(shut);

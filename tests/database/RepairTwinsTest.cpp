@@ -4,7 +4,7 @@
 #include "database/RepairFixture.h"
 
 #include "core/numeric/Queue.h"
-#include "registries/Registry.h"
+#include "registries/lexicon/TwinRegistries.h"
 
 namespace {
 
