@@ -5,6 +5,7 @@
 #include "elementwindow/ElWind.h"
 
 #include "components/ComponentEditor.h"
+#include "components/editors/AlignmentProcedures.h"
 #include "components/editors/OrderEditor.h"
 #include "components/TranslationEditor.h"
 #include "components/web/Web.h"
@@ -1065,4 +1066,67 @@ int32_t TElWind::GetColor(int compNo)
         return clWindow;
     const TColor color = ComponentData->GetColor(compNo);
     return color == clNone ? clWindow : color;
+}
+
+// ---- Alignment ----
+
+namespace {
+
+// The element window as the alignment procedures see it: the editors of the
+// components in the edit or drag state.
+class TElWindAlignment : public TAlignWindow {
+public:
+    TElWindAlignment(TElWind &window, QWidget *form, QWidget *paintBox)
+        : FWindow(window), FForm(form), FPaintBox(paintBox)
+    {
+    }
+    int ComponentCount() const override { return FWindow.ComponentNo(); }
+    bool IsSelected(int c) const override
+    {
+        const TDisplayState state = FWindow.ComponentData->GetState(c);
+        return (state == stEdit || state == stDrag) && FWindow.Editor(c);
+    }
+    QRect EditorRect(int c) const override { return FWindow.Editor(c) ? FWindow.Editor(c)->geometry() : QRect(); }
+    void SetEditorRect(int c, const QRect &rect) override
+    {
+        if (TComponentEditor *editor = FWindow.Editor(c))
+            editor->setGeometry(rect);
+    }
+    int WindowWidth() const override { return FForm->width(); }
+    int WindowHeight() const override { return FForm->height(); }
+    int PaintBoxHeight() const override { return FPaintBox ? FPaintBox->height() : FForm->height(); }
+    void MakeCurrentAgain() override
+    {
+        if (TComponentEditor *editor = FWindow.Editor(FWindow.TheCurrentComponent))
+            editor->raise();
+        FWindow.ShowSize(FWindow.TheCurrentComponent);
+    }
+
+private:
+    TElWind &FWindow;
+    QWidget *FForm;
+    QWidget *FPaintBox;
+};
+
+} // namespace
+
+void TElWind::AlignmentAndSizeClick()
+{
+    if (!ComponentData)
+        return;
+    // The procedures act on this window while its dialog runs; afterwards no
+    // window is left behind that could be freed.
+    TElWindAlignment alignment(*this, FForm, FForm->PaintBox1);
+    AlignWindow = &alignment;
+    TAlignDlg dialog(FForm);
+    if (ShowModal(&dialog) == QDialog::Accepted) {
+        const int dx = TComponentEditor::FrameDX(), dy = TComponentEditor::FrameDY();
+        for (int c = 1; c <= ComponentNo(); ++c)
+            if (alignment.IsSelected(c)) {
+                const QRect r = Editor(c)->geometry();
+                SetCors(c, r.x() + dx, r.y() + dy, r.width() - 2 * dx, r.height() - 2 * dy);
+            }
+        SetModified(modTemplate | modSource);
+    }
+    AlignWindow = nullptr;
 }

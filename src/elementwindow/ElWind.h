@@ -311,6 +311,10 @@ public:
     // entries and shown objects move (the records stay reached through their
     // entries), the element is saved and shown again.
     void ApplyComponentOrder(const QVector<int> &order);
+    // "Alignment and size": the alignment dialog on this window's selected
+    // editors; their rectangles are stored afterwards.
+    void AlignmentAndSizeClick();
+
     // The template's data made the element's own (after a reordering that
     // moved components of a merge); the least until templates are edited:
     // the element is saved as it shows.

@@ -341,6 +341,14 @@ TEST(OrderEditor, MovedRowsAreRenumberedAndOkAppliesTheOrder)
     EXPECT_EQ(data.GetType(3), ctImage);
     EXPECT_EQ(data.GetMCT(3), mctCorrect);
     EXPECT_THROW(data.ApplyOrder({1, 1, 2}), std::range_error);
+
+    // Cancel applies nothing, whatever was moved.
+    bool appliedAgain = false;
+    TOrderEditor cancelled(nullptr, data, [&](const QVector<int> &) { appliedAgain = true; });
+    cancelled.StringGrid1->MoveRow(1, 3);
+    cancelled.Cancel->click();
+    EXPECT_FALSE(appliedAgain);
+    EXPECT_EQ(data.GetType(1), ctRect);
 }
 
 // ---- Component editor ----
