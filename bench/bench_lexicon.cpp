@@ -4,10 +4,8 @@
 #include "BenchSupport.h"
 
 #include "database/CollectionSettings.h"
-#include "platform/ByteOrder.h"
 #include "registries/lexicon/Lexicon.h"
 
-#include <QFile>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -17,12 +15,6 @@ QString word(int i)
     return QStringLiteral("w%1").arg(i, 6, 10, QChar(u'0'));
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(bytes);
-}
 
 void BM_AddToLexicon(benchmark::State &state)
 {
@@ -33,24 +25,7 @@ void BM_AddToLexicon(benchmark::State &state)
     SetProgramFolder(dir.path());
     const int n = int(state.range(0));
     const QString base = dir.filePath(QStringLiteral("lexicon"));
-    QByteArray mem, rtx, ptr(qsizetype(n) * 4, '\0');
-    for (int p = 1; p <= n; ++p) {
-        const QByteArray name = word(p).toUtf8();
-        TRegistryMemberRecord r;
-        r.TextPtr = int32_t(rtx.size() + 1);
-        r.TextLen = int32_t(name.size() + 6);
-        TRecordWriter tail;
-        tail.U8(0);
-        tail.I32(p);
-        tail.U8(1);
-        rtx += name + tail.Data();
-        mem += MemberRecordBytes(r);
-        PutLE<int32_t>(ptr.data() + 4 * qsizetype(p - 1), p);
-    }
-    writeFile(base + QStringLiteral(".mem"), mem);
-    writeFile(base + QStringLiteral(".rtx"), rtx);
-    writeFile(base + QStringLiteral(".ptr"), ptr);
-    writeFile(base + QStringLiteral(".lst"), QByteArray());
+    WriteBenchRegistry(base, n, word, [](int) { return 0; });
     QString text;
     for (int i = 0; text.size() < 80000; ++i)
         text += word(1 + (i * 7919) % n) + u' ';

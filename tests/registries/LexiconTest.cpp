@@ -8,18 +8,13 @@
 #include "registries/RegistryFixture.h"
 #include "registries/text/TextRegistry.h"
 
-#include "database/CollectionFixture.h"
+#include "database/RepairFixture.h"
 
 namespace {
 
 QList<int32_t> Users(TRegistry &registry, int position)
 {
-    TQueue list(QString(), InMemory);
-    registry.GetFullUserList(position, list);
-    QList<int32_t> users;
-    for (int i = 1; i <= list.Size; ++i)
-        users << list.GetItem(i);
-    return users;
+    return MemberUsers(registry, position);
 }
 
 int Position(TRegistry &registry, const QString &name)

@@ -49,18 +49,26 @@ void change(int c, const std::function<void(QRect &)> &f)
     AlignWindow->SetEditorRect(c, r);
 }
 
-void alignStarts(TAxis a)
+// The least value of the selected editors, starting from the window's size
+// on the axis; when none is less, nothing changes, else every selected
+// editor takes it.
+void toLeast(TAxis a, int (TAxis::*get)(const QRect &) const, void (TAxis::*set)(QRect &, int) const)
 {
     if (!AlignWindow)
         return;
     const int from = a.windowSize(*AlignWindow);
     int least = from;
     for (int c : selected())
-        least = std::min(least, a.start(AlignWindow->EditorRect(c)));
+        least = std::min(least, (a.*get)(AlignWindow->EditorRect(c)));
     if (least == from)
         return;
     for (int c : selected())
-        change(c, [&](QRect &r) { a.setStart(r, least); });
+        change(c, [&](QRect &r) { (a.*set)(r, least); });
+}
+
+void alignStarts(TAxis a)
+{
+    toLeast(a, &TAxis::start, &TAxis::setStart);
 }
 
 void alignCenters(TAxis a)
@@ -127,16 +135,7 @@ void centerInWindow(TAxis a)
 
 void shrink(TAxis a)
 {
-    if (!AlignWindow)
-        return;
-    const int from = a.windowSize(*AlignWindow);
-    int least = from;
-    for (int c : selected())
-        least = std::min(least, a.size(AlignWindow->EditorRect(c)));
-    if (least == from)
-        return;
-    for (int c : selected())
-        change(c, [&](QRect &r) { a.setSize(r, least); });
+    toLeast(a, &TAxis::size, &TAxis::setSize);
 }
 
 void grow(TAxis a)

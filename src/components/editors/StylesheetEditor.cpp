@@ -338,28 +338,26 @@ void TStylesheetEditor::QuestionFontButtonClick()
     raise();
 }
 
-void TStylesheetEditor::ColorClick()
+void TStylesheetEditor::ChooseColor(TColor &color)
 {
-    QColorDialog dialog(ColorToQColor(Shown.Background), this);
+    QColorDialog dialog(ColorToQColor(color), this);
     dialog.setObjectName(QStringLiteral("ColorDialog1"));
     if (ShowModal(&dialog) != QDialog::Accepted)
         return;
-    Shown.Background = QColorToColor(dialog.selectedColor());
+    color = QColorToColor(dialog.selectedColor());
     ApplySample();
     WriteStyle();
     raise();
 }
 
+void TStylesheetEditor::ColorClick()
+{
+    ChooseColor(Shown.Background);
+}
+
 void TStylesheetEditor::FontColorClick()
 {
-    QColorDialog dialog(ColorToQColor(Shown.FontColor), this);
-    dialog.setObjectName(QStringLiteral("ColorDialog1"));
-    if (ShowModal(&dialog) != QDialog::Accepted)
-        return;
-    Shown.FontColor = QColorToColor(dialog.selectedColor());
-    ApplySample();
-    WriteStyle();
-    raise();
+    ChooseColor(Shown.FontColor);
 }
 
 void TStylesheetEditor::OKClick()

@@ -75,6 +75,8 @@ public:
     void OKClick();
 
 private:
+    // The colour dialog on color; a chosen colour is shown and written.
+    void ChooseColor(TColor &color);
     void ApplySample();
     QString Style() const;
     void WriteFile(const QString &text);

@@ -109,30 +109,26 @@ bool TTileDlg::ReadCount(QLineEdit *edit, uint16_t &value) const
     return true;
 }
 
+void TTileDlg::Enter(QLineEdit *edit, uint16_t &side, uint16_t &other)
+{
+    uint16_t value = 0;
+    if (ReadCount(edit, value)) {
+        side = value;
+        other = SmallestFit(_Count, side);
+    }
+    FormActivate();
+    if (value != 0)
+        OK->setDefault(true);
+}
+
 void TTileDlg::ColsEnter()
 {
-    uint16_t cols = 0;
-    if (!ReadCount(ColsE, cols)) {
-        FormActivate();
-        return;
-    }
-    _Cols = cols;
-    _Rows = SmallestFit(_Count, _Cols);
-    FormActivate();
-    OK->setDefault(true);
+    Enter(ColsE, _Cols, _Rows);
 }
 
 void TTileDlg::RowsEnter()
 {
-    uint16_t rows = 0;
-    if (!ReadCount(RowsE, rows)) {
-        FormActivate();
-        return;
-    }
-    _Rows = rows;
-    _Cols = SmallestFit(_Count, _Rows);
-    FormActivate();
-    OK->setDefault(true);
+    Enter(RowsE, _Rows, _Cols);
 }
 
 void TTileDlg::OKClick()

@@ -35,6 +35,8 @@ protected:
 private:
     void DrawPreview(QImage &canvas) const;
     bool ReadCount(QLineEdit *edit, uint16_t &value) const;
+    // Enter in edit: its count becomes side, other the smallest that fits.
+    void Enter(QLineEdit *edit, uint16_t &side, uint16_t &other);
 };
 
 // The smallest number of rows (or columns) from 1 up whose product with
