@@ -5,10 +5,13 @@
 #include "core/Messages.h"
 #include "core/numeric/Queue.h"
 #include "database/Database.h"
+#include "platform/ByteOrder.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WebBridge.h"
+#include "registries/Registry.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
@@ -23,6 +26,41 @@ public:
         std::fprintf(stderr, "%s: %s\n", error ? "error" : "info", qPrintable(text));
     }
 };
+
+inline void WriteBenchFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+}
+
+// The files base.mem, .rtx, .ptr and .lst of a registry whose member p (1 to
+// n) is named name(p), the names in name order; userCount(p) sets a
+// member's use count.
+template <typename TName, typename TUsers>
+void WriteBenchRegistry(const QString &base, int n, TName name, TUsers userCount)
+{
+    QByteArray mem, rtx, ptr(qsizetype(n) * 4, '\0');
+    mem.reserve(qsizetype(n) * RegistryMemberRecordSize);
+    for (int p = 1; p <= n; ++p) {
+        const QByteArray text = name(p).toUtf8();
+        TRegistryMemberRecord r;
+        r.TextPtr = int32_t(rtx.size() + 1);
+        r.TextLen = int32_t(text.size() + 6);
+        TRecordWriter tail;
+        tail.U8(0);
+        tail.I32(p);
+        tail.U8(1);
+        rtx += text + tail.Data();
+        r.UserCount = userCount(p);
+        mem += MemberRecordBytes(r);
+        PutLE<int32_t>(ptr.data() + 4 * qsizetype(p - 1), p);
+    }
+    WriteBenchFile(base + QStringLiteral(".mem"), mem);
+    WriteBenchFile(base + QStringLiteral(".rtx"), rtx);
+    WriteBenchFile(base + QStringLiteral(".ptr"), ptr);
+    WriteBenchFile(base + QStringLiteral(".lst"), QByteArray());
+}
 
 // Made once and never destroyed: destroying it among the exit handlers,
 // after other statics have gone, crashes.

@@ -20,12 +20,6 @@ QString memberName(int i)
     return QStringLiteral("member%1").arg(i, 8, 10, QChar(u'0'));
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(bytes);
-}
 
 // A program folder holding the files of a font registry of n members whose
 // names sort in position order, each without users; member 1 gets users
@@ -38,33 +32,13 @@ public:
         SetMessageSink(&FSink);
         SetProgramFolder(FDir.path());
         const QString base = FDir.filePath(QStringLiteral("Font"));
-        QByteArray mem, rtx, ptr(qsizetype(n) * 4, '\0');
-        mem.reserve(qsizetype(n) * RegistryMemberRecordSize);
-        for (int p = 1; p <= n; ++p) {
-            const QByteArray name = memberName(p).toUtf8();
-            TRegistryMemberRecord r;
-            r.TextPtr = int32_t(rtx.size() + 1);
-            r.TextLen = int32_t(name.size() + 6);
-            TRecordWriter tail;
-            tail.U8(0);
-            tail.I32(p);
-            tail.U8(1);
-            rtx += name + tail.Data();
-            if (p == 1 && users > 0)
-                r.UserCount = users;
-            mem += MemberRecordBytes(r);
-            PutLE<int32_t>(ptr.data() + 4 * qsizetype(p - 1), p);
-        }
-        writeFile(base + QStringLiteral(".mem"), mem);
-        writeFile(base + QStringLiteral(".rtx"), rtx);
-        writeFile(base + QStringLiteral(".ptr"), ptr);
-        writeFile(base + QStringLiteral(".lst"), QByteArray());
+        WriteBenchRegistry(base, n, memberName, [users](int p) { return p == 1 && users > 0 ? users : 0; });
         if (users > MaxChainUsers) {
             QByteArray list(qsizetype(users) * 4, '\0');
             for (int u = 1; u <= users; ++u)
                 PutLE<int32_t>(list.data() + 4 * qsizetype(u - 1), u);
             QDir().mkpath(base + QStringLiteral("_users"));
-            writeFile(base + QStringLiteral("_users/1.sub"), list);
+            WriteBenchFile(base + QStringLiteral("_users/1.sub"), list);
         }
         Registry = std::make_unique<TRegistry>(rtFont, QStringLiteral("font"));
         if (users > 0 && users <= MaxChainUsers) {

@@ -8,6 +8,7 @@
 #include "platform/Exceptions.h"
 
 #include <cstring>
+#include <stdexcept>
 
 using F = TComponentField;
 
@@ -227,6 +228,24 @@ void TComponentData::DisposeComponent(int n)
                         + number(FParentElement),
                     &e);
     }
+}
+
+void TComponentData::ApplyOrder(const QVector<int> &order)
+{
+    if (order.size() != FCount)
+        throw std::range_error("Wrong component order");
+    std::array<TComponentDataRecord, MaxComponents> moved;
+    QVector<bool> used(FCount + 1, false);
+    for (int i = 1; i <= FCount; ++i) {
+        const int from = order[i - 1];
+        if (from < 1 || from > FCount || used[from])
+            throw std::range_error("Wrong component order");
+        used[from] = true;
+        moved[i - 1] = slot(from);
+    }
+    for (int i = 1; i <= FCount; ++i)
+        slot(i) = moved[i - 1];
+    FModified = true;
 }
 
 void TComponentData::disposeComponents()

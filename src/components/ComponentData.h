@@ -300,6 +300,10 @@ public:
     // parameters.
     virtual void DisposeData();
     int CountTypeComponents(TComponentType type) const;
+    // Renumbers the components: entry i takes the entry that was number
+    // order[i - 1] (a permutation of 1 to DComponentNo). Records are not
+    // copied; each moves with its entry.
+    void ApplyOrder(const QVector<int> &order);
     // The first component of the type from start up to the last, then from 1
     // up to start - 1; 0 for none.
     int FindFirstTypedCompNo(int start, TComponentType type) const;

@@ -8,7 +8,7 @@
 #include "core/text/StrUtils.h"
 #include "database/Database.h"
 #include "database/FileScopes.h"
-#include "registries/text/Lexicon.h"
+#include "registries/lexicon/Lexicon.h"
 #include "registries/Registry.h"
 
 using F = TComponentField;
@@ -197,7 +197,7 @@ int TComponentData::ObjectUseCount(int RType, int Posit) const
 bool TComponentData::VerifyRegistration()
 {
     TRegistry *texts = registry(rtText);
-    TRegistry *lexicon = registry(rtLexicon);
+    auto *lexicon = dynamic_cast<TLexiconRegistry *>(registry(rtLexicon));
     TRegistryFilesScope textFiles(texts), lexiconFiles(lexicon);
     for (int n = 1; n <= FCount; ++n) {
         const TComponentType type = Directory(n).TheType;
@@ -211,7 +211,7 @@ bool TComponentData::VerifyRegistration()
                 passed = false;
         }
         const int text = field(n, F::TextItem, 0);
-        if (texts && text != 0 && !IsTextRegistered(lexicon, *texts, text))
+        if (texts && lexicon && text != 0 && !lexicon->IsTextRegistered(*texts, text))
             passed = false;
         if (!passed)
             return false;

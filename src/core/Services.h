@@ -266,6 +266,9 @@ public:
     virtual void OpenWorkload() {}
     // Opens a subset file of the collection in an element browser.
     virtual void OpenSubsetBrowser(const QString &fileName) {}
+    // Opens an element browser on the elements of a subset file; false when
+    // none opened.
+    virtual bool BrowseElements(const QString &subsetFile, QWidget *parent = nullptr) { return false; }
 };
 
 // The import and export code, as far as the core and the collection use it.

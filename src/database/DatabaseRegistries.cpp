@@ -10,6 +10,9 @@
 #include "platform/ProgramFolder.h"
 #include "registries/ConceptRegistry.h"
 #include "registries/FontRegistry.h"
+#include "registries/lexicon/Lexicon.h"
+#include "registries/lexicon/TranslationRegistry.h"
+#include "registries/lexicon/TwinRegistries.h"
 #include "registries/media/ImageRegistry.h"
 #include "registries/media/MediaRegistries.h"
 #include "registries/references/ReferenceRegistry.h"
@@ -43,8 +46,11 @@ void TDatabase::CreateRegistries()
 {
     try {
         UpgradeCategoryRegistry();
-        LexiconRegistry = new TRegistry(rtLexicon, QStringLiteral("lexicon"), this);
-        TextRegistry = new TTextRegistry(rtText, QStringLiteral("text"), this);
+        auto *lexicon = new TLexiconRegistry(this);
+        LexiconRegistry = lexicon;
+        auto *texts = new TTextRegistry(rtText, QStringLiteral("text"), this);
+        texts->LexiconRegistry = lexicon;
+        TextRegistry = texts;
         CommentRegistry = new TTextRegistry(rtComment, QStringLiteral("comment"), this);
         FontRegistry = new TFontRegistry(this);
         ReferenceRegistry = new TReferenceRegistry(this);
@@ -73,7 +79,7 @@ void TDatabase::CreateTranslationRegistry()
     const QString name = registrySettingName(SystemTranslation, QStringLiteral("translation"));
     try {
         if (UpperCase(name) != QLatin1String("NONE"))
-            TranslationRegistry = new TRegistry(rtTranslation, name, this);
+            TranslationRegistry = new TTranslationRegistry(name, this);
     } catch (...) {
         ErrorMsg(QStringLiteral("Cannot create translation registry\r\n") + name);
     }

@@ -5,6 +5,8 @@
 #include "elementwindow/ElWind.h"
 
 #include "components/ComponentEditor.h"
+#include "components/editors/AlignmentProcedures.h"
+#include "components/editors/OrderEditor.h"
 #include "components/TranslationEditor.h"
 #include "components/web/Web.h"
 #include "core/Fonts.h"
@@ -13,6 +15,7 @@
 #include "database/Database.h"
 #include "database/elements/ItemInfo.h"
 #include "elementwindow/ElWindForm.h"
+#include "platform/ModalPresenter.h"
 #include "platform/PaintBox.h"
 #include "platform/Rounding.h"
 #include "registries/filespace/Filespace.h"
@@ -404,8 +407,10 @@ void TElWind::SetState(int CompNo, TDisplayState TheState)
                 CreateComponentEditor(CompNo);
             if (!frameActive)
                 SetObjectEditing(CompNo, true);
-            if (TComponentEditor *editor = Editor(CompNo))
+            if (TComponentEditor *editor = Editor(CompNo)) {
                 editor->show();
+                editor->SetEditorState();
+            }
             if (TheState == stEdit)
                 ShowObject(CompNo, true);
             // An HTML text is edited in place: its frame stays behind it.
@@ -671,7 +676,8 @@ void TElWind::CreateComponentEditor(int CompNo)
 {
     try {
         auto *editor = new TComponentEditor(FForm->ComponentArea, this, CompNo);
-        editor->SetType(ComponentData->GetType(CompNo));
+        editor->Data = ComponentData.get();
+        editor->SetType(ComponentData->GetType(CompNo), Object(CompNo));
         Editors[CompNo - 1] = editor;
         RestoreObjectCors(CompNo);
     } catch (const std::exception &e) {
@@ -690,9 +696,33 @@ void TElWind::SetObjectEditing(int CompNo, bool Editing)
     if (ComponentData->GetType(CompNo) == ctHTM)
         return;
     const TComponentType type = ComponentData->GetType(CompNo);
-    if (type == ctText || type == ctSpell || type == ctSound) {
-        // A plain text is edited in the frame's memo, which takes the text
-        // and the look of the shown object and gives them back.
+    if (type == ctText && editor->TheMemo) {
+        // A plain text is edited in the editor's own memo, which takes the
+        // text and the look of the shown label and gives them back; the label
+        // waits behind it.
+        QPlainTextEdit *memo = editor->TheMemo;
+        auto *label = qobject_cast<QLabel *>(o);
+        if (Editing) {
+            memo->setFont(o->font());
+            memo->setPlainText(ComponentData->GetText(CompNo));
+            memo->document()->setModified(false);
+            memo->setProperty("Editing", true);
+            memo->show();
+            o->hide();
+        } else {
+            memo->setProperty("Editing", false);
+            if (memo->document()->isModified()) {
+                const QString text = memo->toPlainText();
+                if (label)
+                    label->setText(text);
+                SetPlainText(CompNo, text);
+            }
+            o->show();
+        }
+        return;
+    }
+    if (type == ctSound) {
+        // A sound's text is edited in a memo laid over the player.
         if (Editing) {
             auto *memo = new QPlainTextEdit(editor);
             memo->setObjectName(QStringLiteral("Memo%1").arg(CompNo));
@@ -702,11 +732,7 @@ void TElWind::SetObjectEditing(int CompNo, bool Editing)
             editor->TheMemo = memo;
             editor->Hold(memo);
             memo->show();
-            if (type == ctText)
-                o->hide();
         } else if (QPlainTextEdit *memo = editor->TheMemo) {
-            if (auto *label = qobject_cast<QLabel *>(o); label && type == ctText)
-                label->setText(memo->toPlainText());
             editor->Hold(nullptr);
             editor->TheMemo = nullptr;
             delete memo;
@@ -1021,4 +1047,130 @@ void TElWind::AddAnswerComponent(int QuestionCompNo, TComponentType CType)
         SetCors(QuestionCompNo, X, Y, W, H);
     }
     SetModified(ModifyFlags(modSource));
+}
+
+// ---- Order ----
+
+void TElWind::ComponentOrderClick()
+{
+    if (!ComponentData || ComponentNo() == 0)
+        return;
+    try {
+        SetElementState(stDisplay);
+        SaveComponents();
+        TOrderEditor editor(FForm, *ComponentData, [this](const QVector<int> &order) {
+            StopScripts();
+            StopPlayers();
+            ApplyComponentOrder(order);
+        });
+        ShowModal(&editor);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot change the component order"), e);
+    }
+}
+
+void TElWind::ApplyComponentOrder(const QVector<int> &order)
+{
+    const int N = ComponentNo();
+    if (order.size() != N)
+        return;
+    SetElementState(stDisplay);
+    for (int i = 1; i <= N; ++i)
+        FreeEditor(i);
+    std::array<QPointer<QWidget>, MaxComponents> objects{};
+    for (int i = 1; i <= N; ++i)
+        objects[i - 1] = Objects[order[i - 1] - 1];
+    ComponentData->ApplyOrder(order);
+    for (int i = 1; i <= N; ++i) {
+        Objects[i - 1] = objects[i - 1];
+        if (QWidget *o = Objects[i - 1])
+            tagAll(o, i);
+    }
+    bool extra = false;
+    for (int i = 1; i <= N; ++i)
+        extra = extra || ComponentData->TemplateExtra(i) || ComponentData->SourceExtra(i);
+    if (extra) {
+        ImposeTemplateData();
+    } else {
+        SetModified(modTemplate | modSource);
+        SaveComponents();
+    }
+    RefreshElement();
+}
+
+void TElWind::ImposeTemplateData()
+{
+    SetModified(modTemplate | modSource);
+    SaveComponents();
+}
+
+int32_t TElWind::GetColor(int compNo)
+{
+    if (!validComponent(compNo))
+        return clWindow;
+    const TColor color = ComponentData->GetColor(compNo);
+    return color == clNone ? clWindow : color;
+}
+
+// ---- Alignment ----
+
+namespace {
+
+// The element window as the alignment procedures see it: the editors of the
+// components in the edit or drag state.
+class TElWindAlignment : public TAlignWindow {
+public:
+    TElWindAlignment(TElWind &window, QWidget *form, QWidget *paintBox)
+        : FWindow(window), FForm(form), FPaintBox(paintBox)
+    {
+    }
+    int ComponentCount() const override { return FWindow.ComponentNo(); }
+    bool IsSelected(int c) const override
+    {
+        const TDisplayState state = FWindow.ComponentData->GetState(c);
+        return (state == stEdit || state == stDrag) && FWindow.Editor(c);
+    }
+    QRect EditorRect(int c) const override { return FWindow.Editor(c) ? FWindow.Editor(c)->geometry() : QRect(); }
+    void SetEditorRect(int c, const QRect &rect) override
+    {
+        if (TComponentEditor *editor = FWindow.Editor(c))
+            editor->setGeometry(rect);
+    }
+    int WindowWidth() const override { return FForm->width(); }
+    int WindowHeight() const override { return FForm->height(); }
+    int PaintBoxHeight() const override { return FPaintBox ? FPaintBox->height() : FForm->height(); }
+    void MakeCurrentAgain() override
+    {
+        if (TComponentEditor *editor = FWindow.Editor(FWindow.TheCurrentComponent))
+            editor->raise();
+        FWindow.ShowSize(FWindow.TheCurrentComponent);
+    }
+
+private:
+    TElWind &FWindow;
+    QWidget *FForm;
+    QWidget *FPaintBox;
+};
+
+} // namespace
+
+void TElWind::AlignmentAndSizeClick()
+{
+    if (!ComponentData)
+        return;
+    // The procedures act on this window while its dialog runs; afterwards no
+    // window is left behind that could be freed.
+    TElWindAlignment alignment(*this, FForm, FForm->PaintBox1);
+    AlignWindow = &alignment;
+    TAlignDlg dialog(FForm);
+    if (ShowModal(&dialog) == QDialog::Accepted) {
+        const int dx = TComponentEditor::FrameDX(), dy = TComponentEditor::FrameDY();
+        for (int c = 1; c <= ComponentNo(); ++c)
+            if (alignment.IsSelected(c)) {
+                const QRect r = Editor(c)->geometry();
+                SetCors(c, r.x() + dx, r.y() + dy, r.width() - 2 * dx, r.height() - 2 * dy);
+            }
+        SetModified(modTemplate | modSource);
+    }
+    AlignWindow = nullptr;
 }

@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVector>
 #include <array>
 #include <functional>
 #include <memory>
@@ -169,6 +170,16 @@ public:
     void SetModified(TModifyStatus flags) override;
     QSize ComponentAreaSize() const override;
     bool IsAnswer(int compNo) const override;
+    // A component's members and state as the editors ask for them.
+    int GetTextItem(int compNo) override { return validComponent(compNo) ? ComponentData->GetTextItem(compNo) : 0; }
+    void SetTextItem(int compNo, int posit) override
+    {
+        if (validComponent(compNo))
+            ComponentData->SetTextItem(compNo, posit);
+    }
+    int32_t GetColor(int compNo) override;
+    int GetHyperlink(int compNo) override { return validComponent(compNo) ? ComponentData->GetHyperlink(compNo) : 0; }
+    void SetComponentState(int compNo, uint8_t state) override { SetState(compNo, TDisplayState(state)); }
 
     // ---- Display ----
     // Shows the element in the state, adding the one left to the history.
@@ -299,6 +310,21 @@ public:
     // Every text editor's pending edits into the text registry
     // (reading/TextEditing.cpp).
     void SaveEditors();
+    // "Component order": the element in the display state with its
+    // components saved, then the order editor; OK renumbers the components.
+    void ComponentOrderClick();
+    // Component i becomes the one that was number order[i - 1]: directory
+    // entries and shown objects move (the records stay reached through their
+    // entries), the element is saved and shown again.
+    void ApplyComponentOrder(const QVector<int> &order);
+    // "Alignment and size": the alignment dialog on this window's selected
+    // editors; their rectangles are stored afterwards.
+    void AlignmentAndSizeClick();
+
+    // The template's data made the element's own (after a reordering that
+    // moved components of a merge); the least until templates are edited:
+    // the element is saved as it shows.
+    virtual void ImposeTemplateData();
 
     // ---- The learning cycle (LearningCycle.cpp) ----
     // The handlers of the Learn, Show answer, grade, Next, Cancel and Stop
@@ -555,6 +581,7 @@ public:
     std::function<void(int number, qintptr wParam, qintptr lParam)> OnPost;
 
 private:
+    bool validComponent(int compNo) const { return ComponentData && compNo >= 1 && compNo <= ComponentNo(); }
     void DisplayNewElement(int E, int PushedElement, TDisplayState State);
     // The temporary component files and downloaded pictures of the element
     // being left.

@@ -58,6 +58,47 @@ public:
     // link text; the element is shown again in the display state.
     virtual void ShowVideoElement(const QString &code, const QString &linkText) {}
 
+    // ---- A component's text: the translation editor and the spelling check ----
+    // (The component's text stored again as plain text: SetPlainText of the
+    // core's contract.) The component's text member, and pointing the component at another.
+    virtual int GetTextItem(int compNo) { return 0; }
+    virtual void SetTextItem(int compNo, int posit) {}
+    // Writes the displayed element's components as the modify flags say.
+    virtual void SaveComponents() {}
+    // The length of the component's text; the selection in it (0-based
+    // start, length) set and read; the next word after the caret selected;
+    // the selected text, and its replacement.
+    virtual int GetTextLength(int compNo) { return 0; }
+    virtual void SetTextSelection(int compNo, int start, int length) {}
+    virtual void GetTextSelection(int compNo, int &start, int &length) { start = length = 0; }
+    virtual void SelectFirstWord(int compNo) {}
+    virtual QString GetSelectedText(int compNo) { return QString(); }
+    virtual void ReplaceSelection(int compNo, const QString &text) {}
+    // Puts the component into a display state (TDisplayState).
+    virtual void SetComponentState(int compNo, uint8_t state) {}
+
+    // ---- The component editors ----
+    // The colour the component is shown in (TColor; the window colour for
+    // none) and its hyperlink (a link member; 0 for none).
+    virtual int32_t GetColor(int compNo) { return -16; }
+    virtual int GetHyperlink(int compNo) { return 0; }
+    // Shows the component's position and size (after its editor moved or
+    // was resized).
+    virtual void ShowSize(int compNo) {}
+    // The mouse and drag events of an editor, in the component area's
+    // coordinates (FormMouseDown: the editor's own); the drag source is the
+    // object dragged.
+    virtual void FormMouseDown(QObject *sender, int button, int modifiers, int x, int y) {}
+    virtual void FormMouseMove(QObject *sender, int modifiers, int x, int y) {}
+    virtual void FormDragOver(QObject *sender, QObject *source, int x, int y, bool &accept) { accept = false; }
+    virtual void FormDragDrop(QObject *sender, QObject *source, int x, int y) {}
+    // The editor of compNo is being dragged: the drop shadow goes, and a
+    // mark on the component is cleared (the marks redrawn).
+    virtual void HideShadow() {}
+    virtual void UnmarkComponent(int compNo) {}
+    // The spelling result memo is hidden while a spelling pad is edited.
+    virtual void HideSpellResult() {}
+
     // The element commands of the knowledge tree. Each does the least until
     // the element window's commands of the same name are built.
     // Displays a new element with the standard template of its type (an item

@@ -284,7 +284,7 @@ public:
     void OpenQueueBrowser(const TQueue *TheQueue);
     void BrowseOutstanding(int FirstDay, int LastDay, TWorkloadMode DisplayMode);
     void BrowseOutstandingElements();
-    bool BrowseElements(const QString &SubsetFile, QWidget *TheParent = nullptr);
+    bool BrowseElements(const QString &SubsetFile, QWidget *TheParent = nullptr) override;
     bool OpenElementFilter(int FilterType);
     void CloseBrowsers() override;
     void RefreshBrowsers() override;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPalette>
 
 namespace {
@@ -75,6 +76,27 @@ public:
         beginResetModel();
         for (TGridCell &c : Cells)
             c = TGridCell();
+        endResetModel();
+    }
+
+    void moveRow(int from, int to)
+    {
+        beginResetModel();
+        QVector<TGridCell> row(Cells.begin() + qsizetype(from) * Cols, Cells.begin() + qsizetype(from + 1) * Cols);
+        Cells.remove(qsizetype(from) * Cols, Cols);
+        Cells.insert(qsizetype(to) * Cols, Cols, TGridCell());
+        std::copy(row.begin(), row.end(), Cells.begin() + qsizetype(to) * Cols);
+        endResetModel();
+    }
+    void moveColumn(int from, int to)
+    {
+        beginResetModel();
+        for (int r = 0; r < Rows; ++r) {
+            const qsizetype base = qsizetype(r) * Cols;
+            const TGridCell cell = Cells[base + from];
+            Cells.remove(base + from);
+            Cells.insert(base + to, cell);
+        }
         endResetModel();
     }
 
@@ -212,4 +234,50 @@ QString TStringGrid::AllText(const QString &sep, const QString &rowEnd) const
         text += rowEnd;
     }
     return text;
+}
+
+void TStringGrid::MoveRow(int from, int to)
+{
+    if (from == to || from < FFixedRows || to < FFixedRows || from >= RowCount() || to >= RowCount())
+        return;
+    FModel->moveRow(from, to);
+    if (OnRowMoved)
+        OnRowMoved(from, to);
+}
+
+void TStringGrid::MoveColumn(int from, int to)
+{
+    if (from == to || from < FFixedCols || to < FFixedCols || from >= ColCount() || to >= ColCount())
+        return;
+    QVector<int> widths;
+    for (int c = 0; c < ColCount(); ++c)
+        widths << columnWidth(c);
+    widths.move(from, to);
+    FModel->moveColumn(from, to);
+    for (int c = 0; c < widths.size(); ++c)
+        setColumnWidth(c, widths[c]);
+    if (OnColumnMoved)
+        OnColumnMoved(from, to);
+}
+
+void TStringGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    FPressRow = event->button() == Qt::LeftButton ? rowAt(at.y()) : -1;
+    FPressCol = event->button() == Qt::LeftButton ? columnAt(at.x()) : -1;
+    QTableView::mousePressEvent(event);
+}
+
+void TStringGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint at = event->position().toPoint();
+    const int row = rowAt(at.y()), col = columnAt(at.x());
+    if (FRowMoving && FPressRow >= 0 && row >= 0 && row != FPressRow)
+        MoveRow(FPressRow, row);
+    else if (FColMoving && FPressCol >= 0 && col >= 0 && col != FPressCol)
+        MoveColumn(FPressCol, col);
+    FPressRow = FPressCol = -1;
 }

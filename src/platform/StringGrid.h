@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QVector>
 #include <cstdint>
+#include <functional>
 
 class TStringGridModel;
 
@@ -47,7 +48,25 @@ public:
     // The cells as text: each cell followed by sep, each row by rowEnd.
     QString AllText(const QString &sep, const QString &rowEnd) const;
 
+    // Moving rows and columns: the row (column) at from, with its texts,
+    // values and colours, is taken out and put in at to; the others close
+    // up. Then the handler runs. Fixed rows (columns) and numbers out of
+    // range move nothing.
+    void MoveRow(int from, int to);
+    void MoveColumn(int from, int to);
+    std::function<void(int from, int to)> OnRowMoved, OnColumnMoved;
+    // The user drags rows (columns) to a new place: a press on one and a
+    // release on another moves it there.
+    void SetRowMoving(bool on) { FRowMoving = on; }
+    void SetColMoving(bool on) { FColMoving = on; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
 private:
+    bool FRowMoving = false, FColMoving = false;
+    int FPressRow = -1, FPressCol = -1;
     TStringGridModel *FModel;
     int FFixedCols = 0, FFixedRows = 0;
 };

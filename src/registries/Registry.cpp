@@ -580,11 +580,3 @@ void TRegistry::SetSlotData(int position, int32_t value)
     }
 }
 
-// ---- The phonetic pair ----
-
-TTwinRegistries::TTwinRegistries(const QString &name)
-{
-    const QString twin = name.left(7);
-    Twin1 = std::make_unique<TRegistry>(rtPhonetic1, twin + u'1');
-    Twin2 = std::make_unique<TRegistry>(rtPhonetic2, twin + u'2');
-}

@@ -47,6 +47,7 @@ class TFileStream;
 class THugeArray;
 class TProgressBox;
 class TQueue;
+class TLexiconRegistry;
 class TTypedFile;
 
 enum TRedirect : uint8_t { redNone, redActive, redDisposable };
@@ -549,7 +550,7 @@ protected:
     TDatabase *Owner() const { return FOwner; }
     // The lexicon that follows this registry's names: the text registry's
     // while it keeps one; none here.
-    virtual TRegistry *TextLexicon() const { return nullptr; }
+    virtual TLexiconRegistry *TextLexicon() const { return nullptr; }
     // Deletes the member's storage files (the file of a text's HTML or
     // e-mail form, of any member of the other registries with files; a
     // text's RTF offset is dropped): false when the user keeps a read-only
@@ -630,12 +631,3 @@ private:
     std::unique_ptr<TFileStream> FTextFile;
 };
 
-// The phonetic pair: words in Twin1, their transcriptions in Twin2, both in
-// the program's phonetic folder, named after the pair's name (at most 7
-// characters) followed by "1" and "2".
-class TTwinRegistries {
-public:
-    explicit TTwinRegistries(const QString &name);
-    std::unique_ptr<TRegistry> Twin1;
-    std::unique_ptr<TRegistry> Twin2;
-};

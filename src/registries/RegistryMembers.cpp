@@ -12,7 +12,7 @@
 #include "database/elements/ElementEnums.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
-#include "registries/text/Lexicon.h"
+#include "registries/lexicon/Lexicon.h"
 
 #include <algorithm>
 
@@ -82,8 +82,8 @@ int TRegistry::AddNewMember(int index, const QString &name, int user)
             AddPositionUser(at, user);
         }
         CloseRegistryFiles(shut);
-        if (TRegistry *lexicon = TextLexicon())
-            AddToLexicon(*lexicon, name, position);
+        if (TLexiconRegistry *lexicon = TextLexicon())
+            lexicon->AddToLexicon(name, position);
         return position;
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Cannot add new registry member"), &e);
@@ -258,8 +258,8 @@ void TRegistry::DeleteSubsetMember(TSubsetNo subset, int position, bool confirm)
         WriteMemberRecord(position, record);
         if (TheType == rtText) {
             DeleteTranslation(position);
-            if (TRegistry *lexicon = TextLexicon())
-                RemoveFromLexicon(*lexicon, name, position);
+            if (TLexiconRegistry *lexicon = TextLexicon())
+                lexicon->RemoveFromLexicon(name, position);
         }
         CloseRegistryFiles(shut);
     } catch (const std::exception &e) {

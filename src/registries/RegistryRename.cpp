@@ -14,7 +14,7 @@
 #include "database/elements/ElementEnums.h"
 #include "database/elements/TextFilters.h"
 #include "platform/Exceptions.h"
-#include "registries/text/Lexicon.h"
+#include "registries/lexicon/Lexicon.h"
 #include "registries/RegistryTypes.h"
 
 #include <QSet>
@@ -128,9 +128,9 @@ int TRegistry::RenameMember(int position, QString name, bool unique)
         const int oldIndex = GetIndex(position);
         int index = oldIndex;
         if (oldName != name) {
-            TRegistry *lexicon = TextLexicon();
+            TLexiconRegistry *lexicon = TextLexicon();
             if (lexicon)
-                RemoveFromLexicon(*lexicon, oldName, position);
+                lexicon->RemoveFromLexicon(oldName, position);
             if (unique)
                 MakeUnique(name);
             TRegistryMemberRecord record = ReadMemberRecord(position);
@@ -147,7 +147,7 @@ int TRegistry::RenameMember(int position, QString name, bool unique)
             Members->Insert(index, 1, RegistrySize[0]);
             Members->SetItem(index, position);
             if (lexicon)
-                AddToLexicon(*lexicon, name, position);
+                lexicon->AddToLexicon(name, position);
         }
         SetSubset(remembered);
         CloseRegistryFiles(shut);

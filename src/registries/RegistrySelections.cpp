@@ -18,7 +18,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/SafeWrite.h"
-#include "registries/text/Lexicon.h"
+#include "registries/lexicon/TwinRegistries.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -184,16 +184,11 @@ void TRegistry::WriteTwinTextBlock(QByteArray &out, int position, int &count, TE
     if (word.isEmpty())
         return;
     QString transcription;
-    if (TheType == rtLexicon) {
-        transcription = GetWordTranscription(word);
-    } else {
-        // The word's slot is the position of its transcription in the pair's
-        // transcription registry.
-        TTwinRegistries *pair = FOwner ? FOwner->PhoneticRegistry : nullptr;
-        int slot = SlotFromPosition(position);
-        if (pair && pair->Twin2 && slot > 0 && slot <= pair->Twin2->LastPosition)
-            transcription = pair->Twin2->GetShortName(slot);
-    }
+    TTwinRegistries *pair = FOwner ? FOwner->PhoneticRegistry : nullptr;
+    if (TheType == rtLexicon)
+        transcription = pair ? pair->GetWordTranscription(word) : QStringLiteral("?");
+    else if (pair)
+        transcription = pair->TranscriptionFromPosition(position);
     if (Mode == emUntranslated) {
         const QChar first = word[0];
         const bool letter = (first >= u'A' && first <= u'Z') || (first >= u'a' && first <= u'z');

@@ -145,7 +145,12 @@ TEST_F(ComponentPlacement, TilingFillsAGridRowByRow)
     for (int n = 1; n <= 5; ++n)
         EXPECT_EQ(Cors(n), tiled[n - 1]) << n;
     EXPECT_EQ(Cors(6), (TRect{400, 400, 10, 10}));
-    // Marked components only; the proposed grid stands when asked.
+    // Marked components only; the proposed grid stands when the tile dialog
+    // is accepted as it opens, and a cancelled dialog tiles nothing.
+    Messages.Answer("Button2");
+    EXPECT_EQ(Data.TileComponents({false, false, false, false, true, true}, true), 0);
+    EXPECT_EQ(Cors(5), (TRect{0, 200, 149, 99}));
+    Messages.Answer("OK");
     EXPECT_EQ(Data.TileComponents({false, false, false, false, true, true}, true), 2);
     EXPECT_EQ(Cors(5), (TRect{0, 200, 409, 104}));
     EXPECT_EQ(Cors(6), (TRect{0, 305, 409, 104}));

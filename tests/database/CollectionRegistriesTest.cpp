@@ -2,6 +2,7 @@
 // freed at close; the optional translation and phonetic registries; the
 // registry seam of the core; the default fonts.
 #include "database/CollectionFixture.h"
+#include "registries/lexicon/TwinRegistries.h"
 
 #include "platform/IniFile.h"
 #include "registries/filespace/Filespace.h"

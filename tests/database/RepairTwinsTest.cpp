@@ -4,14 +4,14 @@
 #include "database/RepairFixture.h"
 
 #include "core/numeric/Queue.h"
-#include "registries/Registry.h"
+#include "registries/lexicon/TwinRegistries.h"
 
 namespace {
 
 // A twin that stops the repair at the first user it has to add.
-class TCancellingTwin : public TRegistry {
+class TCancellingTwin : public TOneTwinRegistry {
 public:
-    using TRegistry::TRegistry;
+    using TOneTwinRegistry::TOneTwinRegistry;
     void AddPositionUser(int &position, int element) override
     {
         TRegistry::AddPositionUser(position, element);
@@ -89,6 +89,8 @@ TEST_F(RepairTwins, ACancelInTheFirstDirectionStopsTheSecondAtItsTenthMember)
     // The transcriptions cancel at the first user the repair adds to them.
     twins->Twin2.reset();
     twins->Twin2 = std::make_unique<TCancellingTwin>(rtPhonetic2, "test2");
+    twins->Twin1->Twin = twins->Twin2.get();
+    twins->Twin2->Twin = twins->Twin1.get();
     RecoverTwinRegistries(*twins, 1);
     // The first direction added words 1 to 9 to their transcriptions and
     // stopped at the tenth word; the second checked transcriptions 1 to 9.

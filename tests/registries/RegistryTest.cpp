@@ -340,15 +340,6 @@ TEST_F(Registry, MemberFieldsAreWrittenInPlace)
     EXPECT_EQ(registry->GetSecondaryStorageSize(), 0);
 }
 
-TEST_F(Registry, PhoneticPairNamesItsTwins)
-{
-    TTwinRegistries pair("Portuguese");
-    EXPECT_EQ(pair.Twin1->TheType, rtPhonetic1);
-    EXPECT_EQ(pair.Twin2->TheType, rtPhonetic2);
-    EXPECT_EQ(pair.Twin1->GetRegistryFileName(), Doubles.ProgramDir() + "/phonetic/Portugu1");
-    EXPECT_EQ(pair.Twin2->GetRegistryFileName(), Doubles.ProgramDir() + "/phonetic/Portugu2");
-}
-
 // ---- Registry types ----
 
 TEST(RegistryTypes, NamesAndComponentRegistries)

@@ -13,13 +13,14 @@
 #include "core/numeric/Queue.h"
 #include "core/text/StrUtils.h"
 #include "database/elements/ComponentStore.h"
+#include "database/CollectionSettings.h"
 #include "database/FileScopes.h"
 #include "platform/Exceptions.h"
 #include "platform/SafeWrite.h"
 #include "registries/ConceptRegistry.h"
 #include "registries/FontRegistry.h"
 #include "registries/references/ReferenceRegistry.h"
-#include "registries/text/Lexicon.h"
+#include "registries/lexicon/Lexicon.h"
 #include "registries/Registry.h"
 #include "registries/RegistryTypes.h"
 #include "registries/TasklistRegistry.h"
@@ -200,13 +201,13 @@ void TRDatabase::SwapRegistries()
 
 void TRDatabase::RebuildRegistries()
 {
-    const bool lexiconWasOn = LexiconSwitch;
-    LexiconSwitch = false;
+    const bool lexiconWasOn = SettingsInForce.CompileLexicon;
+    SettingsInForce.CompileLexicon = false;
     for (const TRegistryPair *pair :
          pairs(*this, {rtText, rtTranslation, rtTemplate, rtFont, rtReference, rtStyle, rtScript, rtBinary, rtOLE,
                        rtVideo, rtImage, rtSound, rtTasklist, rtConcept, rtLink}))
         RebuildRegistry(this->*pair->Old, this->*pair->Rebuilt);
-    LexiconSwitch = lexiconWasOn;
+    SettingsInForce.CompileLexicon = lexiconWasOn;
 }
 
 void TRDatabase::RebuildRegistry(TRegistry *old, TRegistry *rebuilt)
@@ -614,9 +615,9 @@ void TRDatabase::RecoverRegistries()
 
 void TRDatabase::RebuildLexicon()
 {
-    const bool lexiconWasOn = LexiconSwitch;
+    const bool lexiconWasOn = SettingsInForce.CompileLexicon;
     try {
-        LexiconSwitch = true;
+        SettingsInForce.CompileLexicon = true;
         const int64_t oldCount = LexiconRegistry ? LexiconRegistry->RegistrySize[0] : 0;
         delete std::exchange(LexiconRegistry, nullptr);
         const QString base = GetRegistryPath() + QStringLiteral("/lexicon");
@@ -625,7 +626,10 @@ void TRDatabase::RebuildLexicon()
         const QString users = ResolvePathCase(base + QStringLiteral("_users"));
         if (QDir(users).exists())
             DeleteDirectoryTree(users, false);
-        LexiconRegistry = new TRegistry(rtLexicon, QStringLiteral("lexicon"), this);
+        auto *lexicon = new TLexiconRegistry(this);
+        LexiconRegistry = lexicon;
+        if (auto *texts = dynamic_cast<TTextRegistry *>(TextRegistry))
+            texts->LexiconRegistry = lexicon;
         const int last = TextRegistry ? TextRegistry->GetLastPosition() : 0;
         Note(QStringLiteral("Building new lexicon: ") + QString::number(last) + QStringLiteral(" texts"));
         bool textOpened = false, lexiconOpened = false;
@@ -645,7 +649,7 @@ void TRDatabase::RebuildLexicon()
             if (TextRegistry->IsDeleted(p))
                 continue;
             int at = p;
-            AddToLexicon(*LexiconRegistry, TextRegistry->GetName(at), p);
+            lexicon->AddToLexicon(TextRegistry->GetName(at), p);
         }
         LexiconRegistry->CloseRegistryFiles(lexiconOpened);
         if (TextRegistry)
@@ -654,5 +658,5 @@ void TRDatabase::RebuildLexicon()
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot rebuild lexicon registry"), &e);
     }
-    LexiconSwitch = lexiconWasOn;
+    SettingsInForce.CompileLexicon = lexiconWasOn;
 }

@@ -5,7 +5,7 @@
 #include "core/Messages.h"
 #include "core/dialogs/ProgressBox.h"
 #include "core/numeric/Queue.h"
-#include "registries/Registry.h"
+#include "registries/lexicon/TwinRegistries.h"
 
 #include <memory>
 

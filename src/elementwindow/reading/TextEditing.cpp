@@ -62,8 +62,13 @@ private:
 
 QPlainTextEdit *TElWind::Memo(int CompNo) const
 {
+    // The editor keeps a text's memo while it lives; it holds the text only
+    // while the component is edited.
     TComponentEditor *editor = Editor(CompNo);
-    return editor ? editor->TheMemo.data() : nullptr;
+    QPlainTextEdit *memo = editor ? editor->TheMemo.data() : nullptr;
+    if (memo && GetType(CompNo) == ctText && !memo->property("Editing").toBool())
+        return nullptr;
+    return memo;
 }
 
 QTextEdit *TElWind::RichEdit(int CompNo) const

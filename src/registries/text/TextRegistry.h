@@ -25,6 +25,7 @@
 #include <QByteArray>
 
 class QTextEdit;
+class TLexiconRegistry;
 class TWeb;
 
 class TTextRegistry : public TRegistry {
@@ -37,7 +38,7 @@ public:
 
     // The lexicon that the text registry's names go to while the collection
     // compiles one; none until then.
-    TRegistry *LexiconRegistry = nullptr;
+    TLexiconRegistry *LexiconRegistry = nullptr;
 
     // ---- Files ----
     // The registry's files and an empty RTF store.
@@ -151,7 +152,7 @@ public:
     void LoadRTFToAWeb(TWeb *AWeb, int &Posit);
 
 protected:
-    TRegistry *TextLexicon() const override { return TheType == rtText ? LexiconRegistry : nullptr; }
+    TLexiconRegistry *TextLexicon() const override { return TheType == rtText ? LexiconRegistry : nullptr; }
 
 private:
     void CreateRTFStore();
