@@ -591,6 +591,67 @@ void BrowseCurrentNode(TContents &window, bool childrenOnly)
     }
 }
 
+QString BrowseSelection(TContents &window, bool descendants)
+{
+    TDatabase *db = Database();
+    if (!db)
+        return QString();
+    try {
+        std::unique_ptr<TQueue> selected = window.GetSelection(descendants);
+        TQueue all(QString(), InMemory);
+        for (int p = 1; p <= selected->Size; ++p) {
+            if (!descendants) {
+                all.Add(selected->GetItem(p), Unique);
+                continue;
+            }
+            TQueue branch(QString(), InMemory);
+            collectBranch(*db, selected->GetItem(p), branch);
+            all.AddQueue(branch, Unique);
+        }
+        const QString file = db->GetSubsetPath() + QStringLiteral("/Contents Selection.sub");
+        all.SaveToFile(file);
+        if (TQVMain *main = StartupWindows().QVMain)
+            main->OpenSubsetBrowser(file);
+        return file;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot view a branch"), &e);
+        return QString();
+    }
+}
+
+void DismissClick(TContents &window)
+{
+    TDatabase *db = Database();
+    if (!db)
+        return;
+    const int element = window.CurrentElementNo();
+    if (db->IsDismissed(element)) {
+        ErrorMsg(QStringLiteral("Element has already been dismissed\r\n") + db->ElementDescription(element));
+        return;
+    }
+    Services().ElementWindow().NewElement(element);
+    if (TElWind *w = elementWindow())
+        w->DismissCurrentElement();
+    window.BringToFront(false);
+}
+
+void ExportBranchSubset(TContents &window)
+{
+    TDatabase *db = Database();
+    if (!db)
+        return;
+    const QString file = Services().MainWindow().ChooseSubsetFile();
+    if (file.isEmpty())
+        return;
+    try {
+        TQueue queue(QString(), InMemory);
+        collectBranch(*db, window.CurrentElementNo(), queue);
+        queue.SaveToFile(file);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot write to ") + file, &e);
+    }
+}
+
 void TestCurrentNode(TContents &window)
 {
     try {

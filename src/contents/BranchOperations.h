@@ -64,6 +64,14 @@ void AdvanceBranch(TContents &window, int typeSet);
 // last_branch.sub; its path (empty on failure).
 QString SaveCurrentBranch(TContents &window, bool childrenOnly);
 void BrowseCurrentNode(TContents &window, bool childrenOnly);
+// The selected elements (with descendants: their branches, each element
+// once) in "Contents Selection.sub", opened in a subset browser; the file's
+// path.
+QString BrowseSelection(TContents &window, bool descendants);
+// The element window dismisses the current element (after it was shown).
+void DismissClick(TContents &window);
+// Writes the branch to a subset file the user names.
+void ExportBranchSubset(TContents &window);
 void TestCurrentNode(TContents &window);
 void SetRootClick(TContents &window);
 void SetHookClick(TContents &window);

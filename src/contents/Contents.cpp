@@ -407,6 +407,22 @@ void TContents::createMenu()
     viewMenu->setObjectName(QStringLiteral("MIView"));
     item(viewMenu, "MIViewBranch", QStringLiteral("Branch"), {}, [this] { BrowseCurrentNode(*this, false); });
     item(viewMenu, "MIViewChildren", QStringLiteral("Children"), {}, [this] { BrowseCurrentNode(*this, true); });
+    item(viewMenu, "MIViewDescendants", QStringLiteral("Descendants"), QKeySequence(Qt::CTRL | Qt::Key_Space),
+         [this] { BrowseSelection(*this, true); });
+    item(viewMenu, "MIViewSelection", QStringLiteral("Selection"), {}, [this] { BrowseSelection(*this, false); });
+    item(PopupMenu1, "MIDismiss", QStringLiteral("Dismiss"), QKeySequence(Qt::CTRL | Qt::Key_D),
+         [this] { DismissClick(*this); });
+    QMenu *exportMenu = PopupMenu1->addMenu(QStringLiteral("Export"));
+    exportMenu->setObjectName(QStringLiteral("MIExport"));
+    item(exportMenu, "MIExportDocument", QStringLiteral("Document"), {}, [this] {
+        SetContentsProcessing(*this);
+        SubsetOperation(noExportDocument);
+    });
+    item(exportMenu, "MIExportQA", QStringLiteral("Q&&A text file"), {}, [this] {
+        SetContentsProcessing(*this);
+        SubsetOperation(noExportQA);
+    });
+    item(exportMenu, "MIExportSubset", QStringLiteral("Subset"), {}, [this] { ExportBranchSubset(*this); });
     QMenu *conceptMenu = PopupMenu1->addMenu(QStringLiteral("Concept"));
     conceptMenu->setObjectName(QStringLiteral("MIConcept"));
     item(conceptMenu, "MICreateConcept", QStringLiteral("Create"), QKeySequence(Qt::CTRL | Qt::Key_K),

@@ -340,3 +340,35 @@ TEST_F(BranchOperations, ARegistryAnswerRunsItsOperationAfterTheQuestion)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BranchOperations, SelectionsAreWrittenForTheSubsetBrowserEachElementOnce)
+{
+    Window->ExpandNode(A);
+    Select({A, A1, B});
+    struct Case {
+        bool descendants;
+        QList<int> listed;
+    };
+    for (const Case &c : {Case{true, {A, A1, A2, B}}, Case{false, {A, A1, B}}}) {
+        const QString file = BrowseSelection(*Window, c.descendants);
+        EXPECT_TRUE(file.endsWith("/Contents Selection.sub"));
+        TQueue written(QString(), InMemory);
+        written.LoadFromFile(file);
+        QList<int> listed;
+        for (int p = 1; p <= written.Size; ++p)
+            listed << written.GetItem(p);
+        EXPECT_EQ(listed, c.listed) << c.descendants;
+    }
+}
+
+TEST_F(BranchOperations, DismissingADismissedElementOnlySaysSo)
+{
+    Db->DismissElement(B);
+    Window->MakeVisible(B, true);
+    DismissClick(*Window);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Element has already been dismissed\r\n") + Db->ElementDescription(B));
+}
+
+} // namespace
