@@ -233,31 +233,37 @@ void ProcessDefaultForgettingIndex()
     SubsetOperation(noSetFI);
 }
 
+namespace {
+
+// Asks a number; on OK it becomes the operation's parameter and the
+// operation runs.
+void askValueThenRun(const QString &prompt, double value, int decimals, TMaxLimit max, TMinLimit min,
+                     double TSubsetOperationRecord::*field, TSubsetOp operation)
+{
+    if (!GetValue(prompt, value, decimals, max, min))
+        return;
+    parameters().*field = value;
+    SubsetOperation(operation);
+}
+
+} // namespace
+
 void ProcessSetAFactor()
 {
-    double af = 1.1;
-    if (!GetValue(QStringLiteral("Input A-Factor"), af, 2, TMaxLimit(3), TMinLimit(1.01)))
-        return;
-    parameters().AF = af;
-    SubsetOperation(noSetAF);
+    askValueThenRun(QStringLiteral("Input A-Factor"), 1.1, 2, TMaxLimit(3), TMinLimit(1.01), &TSubsetOperationRecord::AF,
+                    noSetAF);
 }
 
 void ProcessModifyAFactor()
 {
-    double modifier = 1.0;
-    if (!GetValue(QStringLiteral("Input A-Factor modifier"), modifier, 2, TMaxLimit(2), TMinLimit(0.2)))
-        return;
-    parameters().AFModifier = modifier;
-    SubsetOperation(noModifyAF);
+    askValueThenRun(QStringLiteral("Input A-Factor modifier"), 1.0, 2, TMaxLimit(2), TMinLimit(0.2),
+                    &TSubsetOperationRecord::AFModifier, noModifyAF);
 }
 
 void ProcessSetOrdinal()
 {
-    double ordinal = 100;
-    if (!GetValue(QStringLiteral("Input the ordinal"), ordinal, 0, TMaxLimit(1000000), TMinLimit(0)))
-        return;
-    parameters().NOOrdinal = ordinal;
-    SubsetOperation(noSetOrdinal);
+    askValueThenRun(QStringLiteral("Input the ordinal"), 100, 0, TMaxLimit(1000000), TMinLimit(0),
+                    &TSubsetOperationRecord::NOOrdinal, noSetOrdinal);
 }
 
 void ProcessSetDifficultyOrdinal()
