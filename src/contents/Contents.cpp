@@ -1,6 +1,7 @@
 #include "contents/Contents.h"
 
 #include "contents/Ancestors.h"
+#include "contents/BranchOperations.h"
 #include "contents/ContentsServices.h"
 #include "core/Fonts.h"
 #include "core/Messages.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -148,6 +150,18 @@ public:
     {
         if (TContents *w = MainContentsWindow())
             w->MoveElementToConcept(element, conceptNo);
+    }
+    void BranchOperation(int root, const QString &operation) override
+    {
+        TContents *w = MainContentsWindow();
+        if (!w)
+            return;
+        w->MakeVisible(root, true);
+        SetContentsProcessing(*w);
+        if (operation == QLatin1String("learn"))
+            LearnBranch(*w, lmSubset);
+        else if (operation == QLatin1String("postpone"))
+            PostponeBranch(*w, false);
     }
     void CollapseRoot() override
     {
@@ -326,8 +340,17 @@ void TContents::createControls()
 
     BottomBar = new QToolBar(this);
     BottomBar->setObjectName(QStringLiteral("BottomBar"));
-    LearnBtn = button(BottomBar, "Learn", QStringLiteral("Learn"), [] {});
-    LearnBtn->setEnabled(false); // branch learning comes with the branch commands
+    LearnBtn = button(BottomBar, "Learn", QStringLiteral("Learn"), [this] { LearnBranch(*this, lmSubset); });
+    ProcessBtn = button(BottomBar, "ProcessBtn", QStringLiteral("Process"), [this] {
+        SetContentsProcessing(*this);
+        ProcessMenu->popup(QCursor::pos() - QPoint(15, 15));
+    });
+    PostponeBtn = button(BottomBar, "PostponeBtn", QStringLiteral("Postpone"), [this] {
+        SetContentsProcessing(*this);
+        PostponeBranch(*this, false);
+    });
+    SaveBtn = button(BottomBar, "SaveBtn", QStringLiteral("Save"), [this] { SaveTreeReport(*this); });
+    HookButton = button(TopBar, "HookButton", QStringLiteral("Hook"), [this] { SetHookClick(*this); });
     AddBtn = button(BottomBar, "Add", QStringLiteral("Add"), [this] { AddClick(); });
     InsertBtn = button(BottomBar, "Insert", QStringLiteral("Insert"), [this] { InsertClick(); });
     AcceptBtn = button(BottomBar, "Accept", QStringLiteral("Accept"), [this] { AcceptClick(); });
@@ -386,6 +409,64 @@ void TContents::createMenu()
     MIAutoScroll->setCheckable(true);
     item(PopupMenu1, "MIFont", QStringLiteral("Font"), {}, [this] { FontClick(); });
     item(PopupMenu1, "MIClose", QStringLiteral("Close"), QKeySequence(Qt::CTRL | Qt::Key_F4), [this] { close(); });
+    PopupMenu1->addSeparator();
+    item(PopupMenu1, "MILearn", QStringLiteral("Learn"), QKeySequence(Qt::CTRL | Qt::Key_L),
+         [this] { LearnBranch(*this, lmSubset); });
+    item(PopupMenu1, "MIReviewAll", QStringLiteral("Review all"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+         [this] { LearnBranch(*this, lmForceSubset); });
+    QMenu *viewMenu = PopupMenu1->addMenu(QStringLiteral("View"));
+    viewMenu->setObjectName(QStringLiteral("MIView"));
+    item(viewMenu, "MIViewBranch", QStringLiteral("Branch"), {}, [this] { BrowseCurrentNode(*this, false); });
+    item(viewMenu, "MIViewChildren", QStringLiteral("Children"), {}, [this] { BrowseCurrentNode(*this, true); });
+    item(viewMenu, "MIViewDescendants", QStringLiteral("Descendants"), QKeySequence(Qt::CTRL | Qt::Key_Space),
+         [this] { BrowseSelection(*this, true); });
+    item(viewMenu, "MIViewSelection", QStringLiteral("Selection"), {}, [this] { BrowseSelection(*this, false); });
+    item(PopupMenu1, "MIDismiss", QStringLiteral("Dismiss"), QKeySequence(Qt::CTRL | Qt::Key_D),
+         [this] { DismissClick(*this); });
+    QMenu *exportMenu = PopupMenu1->addMenu(QStringLiteral("Export"));
+    exportMenu->setObjectName(QStringLiteral("MIExport"));
+    item(exportMenu, "MIExportDocument", QStringLiteral("Document"), {}, [this] {
+        SetContentsProcessing(*this);
+        SubsetOperation(noExportDocument);
+    });
+    item(exportMenu, "MIExportQA", QStringLiteral("Q&&A text file"), {}, [this] {
+        SetContentsProcessing(*this);
+        SubsetOperation(noExportQA);
+    });
+    item(exportMenu, "MIExportSubset", QStringLiteral("Subset"), {}, [this] { ExportBranchSubset(*this); });
+    QMenu *conceptMenu = PopupMenu1->addMenu(QStringLiteral("Concept"));
+    conceptMenu->setObjectName(QStringLiteral("MIConcept"));
+    item(conceptMenu, "MICreateConcept", QStringLiteral("Create"), QKeySequence(Qt::CTRL | Qt::Key_K),
+         [this] { ConvertToConcept(*this, CurrentElementNo()); });
+    item(conceptMenu, "MISetRoot", QStringLiteral("Set root"), {}, [this] { SetRootClick(*this); });
+    item(conceptMenu, "MISetHook", QStringLiteral("Set hook"), {}, [this] { SetHookClick(*this); });
+    QMenu *toolsMenu = PopupMenu1->addMenu(QStringLiteral("Tools"));
+    toolsMenu->setObjectName(QStringLiteral("MITools"));
+    item(toolsMenu, "MIRegroup", QStringLiteral("Regroup in folders"), {}, [this] {
+        if (CurrentElementNo() == 1)
+            ErrorMsg(QStringLiteral("Cannot regroup the root concept"));
+        else
+            ArrangeFolders(*this, CurrentElementNo(), true);
+    });
+    item(toolsMenu, "MIArrange", QStringLiteral("Arrange in folders"), {}, [this] {
+        if (CurrentElementNo() == 1)
+            ErrorMsg(QStringLiteral("Cannot re-organize the root concept"));
+        else
+            ArrangeFolders(*this, CurrentElementNo(), false);
+    });
+    item(toolsMenu, "MIRandomTest", QStringLiteral("Random test"), QKeySequence(Qt::Key_F11),
+         [this] { TestCurrentNode(*this); });
+    item(PopupMenu1, "MIProcessBranch", QStringLiteral("Process branch"), {}, [this] {
+        SetContentsProcessing(*this);
+        ProcessMenu->popup(QCursor::pos() - QPoint(15, 15));
+    });
+    item(PopupMenu1, "MICountBurden", QStringLiteral("Count Burden"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B),
+         [this] {
+             SetContentsProcessing(*this);
+             SubsetOperation(noStatistics);
+         })
+        ->setVisible(false);
+    ProcessMenu = CreateProcessMenu(this);
     FTree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FTree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         if (!Services().MainWindow().IsSimplified())
@@ -1139,6 +1220,13 @@ bool TContents::event(QEvent *e)
         switch (message->Number()) {
         case WM_QV_MOVENODES:
             MoveNodes(TDropMode(message->WParam), int(message->LParam));
+            return true;
+        case WM_QV_TEMPLATEOPERATION:
+        case WM_QV_INSERTPICTURES:
+        case WM_QV_SETREFERENCES:
+        case WM_QV_MERGEREFERENCES:
+        case WM_QV_SETCONCEPTGROUP:
+            RegistryAnswer(*this, message->Number(), int(message->LParam));
             return true;
         case WM_QV_CLOSECONTENTS:
             if (FSecond)

@@ -226,10 +226,13 @@ public:
     QToolButton *AddBtn = nullptr, *InsertBtn = nullptr, *AcceptBtn = nullptr, *DeleteBtn = nullptr,
                 *LearnBtn = nullptr, *ViewBtn = nullptr, *SplitWithElement = nullptr, *SplitWithContents = nullptr,
                 *FindButton = nullptr, *RootBtn = nullptr, *InfoButton = nullptr, *Synch = nullptr,
-                *SelectTheElement = nullptr;
+                *SelectTheElement = nullptr, *ProcessBtn = nullptr, *PostponeBtn = nullptr, *SaveBtn = nullptr,
+                *HookButton = nullptr;
     QComboBox *TypeCombo = nullptr;
     QToolBar *TopBar = nullptr, *BottomBar = nullptr;
     QMenu *PopupMenu1 = nullptr;
+    // The shared operations on the branch (contents/BranchOperations.h).
+    QMenu *ProcessMenu = nullptr;
     QAction *MIAutoScroll = nullptr;
 
 protected:

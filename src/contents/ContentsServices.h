@@ -4,6 +4,7 @@
 // does the least (nothing, false, an empty result) until the contents
 // subsystem gives it its work; tests install recording doubles through
 // SetContentsServices.
+#include "contents/ElementFilter.h"
 #include "contents/History.h"
 
 #include <QFont>
@@ -13,34 +14,23 @@ struct TItemInfo;
 class QWidget;
 class TBrowserWindow;
 
-// An element filter: ranges of element data that are switched on, and sets of
-// types and statuses. Empty until the filters are built.
-struct TFilter {
-};
-
 class TContentsServices {
 public:
     virtual ~TContentsServices() = default;
 
-    // ---- Filters ----
+    // ---- Filters (GeneralFilter and LeechFilter of contents/ElementFilter.h) ----
     // True when the record lies within every range of the filter that is
     // switched on (with potential: as after one more lapse).
-    virtual bool ElementPassesFilter(int element, const TItemInfo &record, const TFilter &filter, bool potential)
-    {
-        return false;
-    }
+    virtual bool ElementPassesFilter(int element, const TItemInfo &record, const TFilter &filter, bool potential);
     // Reads a section of the collection's filter.ini ("Last filter", "Leech").
-    virtual void ReadFilter(TFilter &filter, const QString &section) { filter = TFilter(); }
-    // The current element filter and the leech filter.
-    TFilter CurrentFilter;
-    TFilter LeechFilter;
-    // The element filter dialog of a type (0 the general filter, 1 the leech
-    // filter), modal; true when it closed with OK.
-    virtual bool ShowElementFilter(int filterType) { return false; }
+    virtual void ReadFilter(TFilter &filter, const QString &section);
+    // The element filter dialog of a type (ftGeneral, ftLeech), modal; true
+    // when it closed with OK.
+    virtual bool ShowElementFilter(int filterType);
     // A new element browser window owned by owner (a top-level window).
     virtual TBrowserWindow *NewBrowser(QWidget *owner);
     // The verb of an element operation for messages.
-    virtual QString SubsetOperationVerb(int operation) const { return QStringLiteral("#modify#"); }
+    virtual QString SubsetOperationVerb(int operation) const;
 
     // ---- The knowledge-tree window ----
     virtual void InitTree() {}
@@ -68,7 +58,7 @@ public:
     // Empties the ancestors window (the collection closes).
     virtual void ClearAncestors() {}
     // The leech manager for the element window's leech.
-    virtual void ShowLeechManager() {}
+    virtual void ShowLeechManager();
     // The find dialog in its component-search mode (html: searching an HTML
     // component of the element window).
     virtual void OpenTextSearch(bool html) {}

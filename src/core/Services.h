@@ -249,6 +249,10 @@ public:
     virtual bool OpenReplaceFilter() { return false; }
     // The status bar's hint panel.
     virtual void DisplayHint(const QString &text) {}
+    // Makes the concept (a concept-registry position) the current one.
+    virtual void SelectDefaultConcept(int conceptNo) {}
+    // Opens the registry window of a type (a registry type's value).
+    virtual void OpenReg(int registryType) {}
     // The background window.
     virtual void InitializeBackground() {}
     // A picture was installed: the about box (kind 0) or the background window

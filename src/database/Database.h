@@ -649,6 +649,9 @@ public:
     void ElementOperations(TQueue &Queue, TSubsetOp operation);
     // The operation on the element at position Posit of the queue.
     void ElementOperation(int Posit, int ElementNo, TSubsetOp operation);
+    // The daily burden of the element's branch (the header's burdens for the
+    // root); 0 after a failure.
+    double GetNodeBurden(int ElementNo);
     // The questions before a pass; false ends it.
     bool AskOperationOptions(TQueue &Queue, TSubsetOp operation);
     bool AskOutstandingSpread();
@@ -1090,7 +1093,7 @@ public:
     // or on failure.
     bool CollectSubsetRepetitions(TLearningMode LearningMode, const QString &TheTitle, const QString &TheSubsetFile);
     // The same for the branch of RootElement (kept in the mode's subset file).
-    bool CollectBranchRepetitions(int RootElement);
+    bool CollectBranchRepetitions(int RootElement, TLearningMode LearningMode = lmSubset);
     // Splits the collected set into its outstanding and pending parts.
     void DistributeSubsetRepetitions();
     // The next element to learn (resuming a saved set when none is loaded);

@@ -363,8 +363,8 @@ void TDatabase::ReadDatabaseConfiguration()
         s.MercyMode = ini.Integer(Mercy, QStringLiteral("Mode"), 3);
 
         Theme = ini.String(Defaults, QStringLiteral("Theme"), QString());
-        ContentsServices().ReadFilter(ContentsServices().CurrentFilter, QStringLiteral("Last filter"));
-        ContentsServices().ReadFilter(ContentsServices().LeechFilter, QStringLiteral("Leech"));
+        ContentsServices().ReadFilter(GeneralFilter, QStringLiteral("Last filter"));
+        ContentsServices().ReadFilter(LeechFilter, QStringLiteral("Leech"));
 
         ReadBrowserColumns();
     } catch (const std::exception &e) {

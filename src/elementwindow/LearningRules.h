@@ -50,6 +50,8 @@ QString LearningInterfaceText(int index);
 // -1 when it falls outside 0..65535.
 int ClozeIntervalFor(double priority, double u);
 
+// The leech postponement in days (8..300, set in the leech manager).
+extern int LeechPostponement;
 // The days a leech is postponed by: the dispersed postponement, or P itself
 // when the dispersal gives less than 10 days.
 int LeechPostponeDays(int postponement, double dispersed);

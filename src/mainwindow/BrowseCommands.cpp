@@ -42,9 +42,6 @@ bool RefusesMemorizing(TBrowserType type)
     }
 }
 
-constexpr int ftGeneral = 0;
-constexpr int ftLeech = 1;
-
 int queueSize(const std::unique_ptr<TQueue> &queue)
 {
     return queue ? queue->Size : 0;

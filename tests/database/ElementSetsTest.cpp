@@ -356,7 +356,7 @@ public:
     QStringList Asked;
     bool ElementPassesFilter(int element, const TItemInfo &record, const TFilter &filter, bool potential) override
     {
-        const QString which = &filter == &LeechFilter ? "leech" : &filter == &CurrentFilter ? "current" : "other";
+        const QString which = &filter == &LeechFilter ? "leech" : &filter == &GeneralFilter ? "current" : "other";
         if (!Asked.contains(which + (potential ? " semi" : "")))
             Asked << which + (potential ? " semi" : "");
         return Passing.contains(element);

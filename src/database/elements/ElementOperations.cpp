@@ -676,3 +676,40 @@ void TDatabase::FinishTextExport(TSubsetOp operation)
         ErrorMsgExc(QStringLiteral("Error closing document"), &e);
     }
 }
+
+// ---- The burden of a branch ----
+
+double TDatabase::GetNodeBurden(int ElementNo)
+{
+    if (ElementNo == 1)
+        return DataRecord.ItemBurden.ToDouble() + DataRecord.TopicBurden.ToDouble();
+    TSubsetOperationRecord &r = SubsetOperationRecord;
+    try {
+        TQueue queue(QString(), InMemory);
+        GetDescendants(ElementNo, queue);
+        if (!queue.InQueue(ElementNo))
+            queue.Insert(ElementNo, 1);
+        r.NOItemBurden = 0;
+        r.NOTopicBurden = 0;
+        r.NOActs = 0;
+        r.NODone = 0;
+        r.Memorized = 0;
+        r.ItemsPerDay = 100;
+        std::unique_ptr<TProgressBox> box;
+        if (queue.Size > 200) {
+            box = std::make_unique<TProgressBox>(Services().ElementWindow().DialogOwner());
+            box->Show(QStringLiteral("Computing Burden for: ") + GetTitle(ElementNo), queue.Size);
+        }
+        TRecordsScope records(*this);
+        for (int p = 1; p <= queue.Size; ++p) {
+            ElementOperation(p, queue.GetItem(p), noStatistics);
+            if (box)
+                box->ShowDone(p);
+        }
+        return r.NOItemBurden + r.NOTopicBurden;
+    } catch (const std::exception &e) {
+        ErrorMsg(QStringLiteral("Cannot compute burden for node ") + ElementDescription(ElementNo) + QStringLiteral("\r\n")
+                 + ExceptionMessage(&e));
+        return 0;
+    }
+}

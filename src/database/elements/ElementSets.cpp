@@ -256,11 +256,11 @@ bool TItems::TakenByScan(int ElementNo, const TItemInfo &record)
     case btMemorized:
         return record.EStatus == esMemorized;
     case btFilter:
-        return contents.ElementPassesFilter(ElementNo, record, contents.CurrentFilter, false);
+        return contents.ElementPassesFilter(ElementNo, record, GeneralFilter, false);
     case btLeeches:
-        return contents.ElementPassesFilter(ElementNo, record, contents.LeechFilter, false);
+        return contents.ElementPassesFilter(ElementNo, record, LeechFilter, false);
     case btSemiLeeches:
-        return contents.ElementPassesFilter(ElementNo, record, contents.LeechFilter, true);
+        return contents.ElementPassesFilter(ElementNo, record, LeechFilter, true);
     case btTopPriority:
         return GetElementPriority(ElementNo) <= BParams.PriorityLimit;
     default:

@@ -110,12 +110,12 @@ bool TDatabase::CollectSubsetRepetitions(TLearningMode LearningMode, const QStri
     }
 }
 
-bool TDatabase::CollectBranchRepetitions(int RootElement)
+bool TDatabase::CollectBranchRepetitions(int RootElement, TLearningMode LearningMode)
 {
     try {
         if (LearnSubsetLoaded())
             FreeSubsetLearning();
-        SetUpSubsetLearning(lmSubset);
+        SetUpSubsetLearning(LearningMode);
         SettingsInForce.BranchRoot = RootElement;
         QString title = ElementTitle(RootElement);
         ShortenAndTrim(title, 60);

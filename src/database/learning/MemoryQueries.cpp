@@ -208,7 +208,7 @@ bool TDatabase::IsLeech(int ElementNo, bool WithPotential)
     TItemInfo record;
     GetItemInfo(ElementNo, record);
     TContentsServices &contents = ContentsServices();
-    return contents.ElementPassesFilter(ElementNo, record, contents.LeechFilter, WithPotential);
+    return contents.ElementPassesFilter(ElementNo, record, LeechFilter, WithPotential);
 }
 
 // ---- Erasing the repetition history ----
