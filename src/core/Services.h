@@ -255,6 +255,11 @@ public:
     virtual void FormDestroyed(QWidget *form) {}
     // Opens the workload calendar (after a rescheduling of many elements).
     virtual void OpenWorkload() {}
+    // Opens an element browser on the elements listed in a subset file, and on
+    // the elements scheduled from firstDay to lastDay in a workload display
+    // mode (0 all, 1 items, 2 topics ...).
+    virtual void OpenSubsetBrowser(const QString &fileName) {}
+    virtual void BrowseOutstandingDays(int firstDay, int lastDay, int displayMode) {}
 };
 
 // The import and export code, as far as the core and the collection use it.

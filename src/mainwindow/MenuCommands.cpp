@@ -10,6 +10,7 @@
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
 #include "mainwindow/Layouts.h"
+#include "statistics/StatisticsServices.h"
 #include "mainwindow/MainMenu.h"
 #include "mainwindow/QVMain.h"
 #include "mainwindow/StartupWindows.h"
@@ -257,7 +258,7 @@ void TQVMain::MIBugReportClick()
 
 void TQVMain::OpenWorkload()
 {
-    // The workload calendar comes with the statistics windows.
+    StatisticsServices().ShowWorkload(0);
 }
 
 // ---- Element commands ----

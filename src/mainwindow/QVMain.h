@@ -257,7 +257,7 @@ public:
     // Asks the text ("Search", "Text to search:") and opens the search.
     void WebSearch(TWebSearch search);
     void MIBugReportClick();
-    void OpenWorkload();
+    void OpenWorkload() override;
     void ShowStartupWindow(QWidget *window);
     void ApplyDefaultLayoutCommand();
     void MIStatusBarClick();
@@ -275,11 +275,15 @@ public:
     void MIPostponeOptionsClick();
     void OpenBrowser(TBrowserType BType, TBrowserParameters BP);
     bool PrepareBrowserParameters(TBrowserType BType, TBrowserParameters &BP);
-    void OpenSubsetBrowser(const QString &FileName);
+    void OpenSubsetBrowser(const QString &FileName) override;
     // A fixed subset file of the collection's subset folder.
     void OpenFixedSubsetBrowser(const char *name);
     void OpenQueueBrowser(const TQueue *TheQueue);
     void BrowseOutstanding(int FirstDay, int LastDay, TWorkloadMode DisplayMode);
+    void BrowseOutstandingDays(int FirstDay, int LastDay, int DisplayMode) override
+    {
+        BrowseOutstanding(FirstDay, LastDay, TWorkloadMode(DisplayMode));
+    }
     void BrowseOutstandingElements();
     bool BrowseElements(const QString &SubsetFile, QWidget *TheParent = nullptr);
     bool OpenElementFilter(int FilterType);
