@@ -109,7 +109,7 @@ TEST_F(WorkloadExport, AScheduleEndingOnDayOneGivesOneLine)
 TEST_F(WorkloadExport, StoppingKeepsTheLinesWrittenSoFar)
 {
     TStoppingMemory memory;
-    memory.After = 3; // the third history read is on day 8
+    memory.After = 4; // day 1 reads one history, day 3 two, day 7 the fourth
     TMemoryServices *old = SetMemoryServices(&memory);
     const bool done = WriteWorkloadFile(*Db, File());
     SetMemoryServices(old);

@@ -14,18 +14,18 @@ protected:
         HistoryFixture::SetUp();
         Db->SessionToday = 46; // 15 April 2021
     }
-    // items and topics scheduled on a day.
+    // Items and topics added to a day's schedule (taken away when negative).
     void Schedule(int day, int items, int topics)
     {
         TItemInfo r;
         r.LastRepetition = int16_t(day);
         r.Interval = 0;
         r.EType = etItem;
-        for (int i = 0; i < items; ++i)
-            Db->UpdateWorkloadDay(r, 1);
+        for (int i = 0; i < std::abs(items); ++i)
+            Db->UpdateWorkloadDay(r, items > 0 ? 1 : -1);
         r.EType = etTopic;
-        for (int i = 0; i < topics; ++i)
-            Db->UpdateWorkloadDay(r, 1);
+        for (int i = 0; i < std::abs(topics); ++i)
+            Db->UpdateWorkloadDay(r, topics > 0 ? 1 : -1);
     }
     // {new, 5, 4, 3, failed, reviews} of a day by its own day and by the
     // previous repetition's day.

@@ -760,6 +760,14 @@ bool TWorkload::event(QEvent *e)
         CMResizeWorkload();
         return true;
     }
+    if (e->type() == QEvent::WindowActivate) {
+        if (ActivePage() == 0)
+            StringGrid1->setFocus();
+        else if (ActivePage() == 1)
+            StringGrid2->setFocus();
+        else if (FGraph)
+            FGraph->ScrollBar1->setFocus();
+    }
     return QWidget::event(e);
 }
 

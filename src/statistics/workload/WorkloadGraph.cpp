@@ -58,6 +58,10 @@ TWorkloadForm::TWorkloadForm(QWidget *parent) : QWidget(parent, Qt::FramelessWin
         setFont(font);
     connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int p) { ScrollBar1Change(p); });
 
+    // Docked: the page's size before the first set-up.
+    if (parent)
+        resize(parent->size());
+    layout->activate();
     SettingUpGraph = true;
     Graph = std::make_unique<TGraph>();
     PaintBox1->OnPaint = [this](QImage &) {
@@ -170,9 +174,8 @@ void TWorkloadForm::ScrollBar1Change(int position)
     try {
         setScrollRange();
         TGraph &g = *Graph;
-        const int shown = g.LastPoint - g.FirstPoint + 1;
         g.FirstPoint = position;
-        g.LastPoint = position + std::max(shown, 1) - 1;
+        g.LastPoint = position + g.Count - 1;
         UpdateGraph();
         PaintBox1->Invalidate();
     } catch (...) {
@@ -207,8 +210,6 @@ bool TWorkloadForm::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
-
-void TWorkloadForm::mousePressEvent(QMouseEvent *event) { QWidget::mousePressEvent(event); }
 
 void TWorkloadForm::wheelEvent(QWheelEvent *event)
 {

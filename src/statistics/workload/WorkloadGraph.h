@@ -34,7 +34,6 @@ public:
     static QString CaptionOfMode(TWorkloadMode mode);
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
