@@ -135,8 +135,8 @@ bool WriteWorkloadFile(TDatabase &db, const QString &fileName)
             if (box.Break())
                 return false;
         }
+        // Each line goes to the system as it is written (no buffer to flush).
         file.WriteBytes(StringToAnsi(WorkloadExportLine(db, n, bestEver)) + lineEnd);
-        file.Flush();
     }
     return true;
 }
