@@ -12,23 +12,16 @@
 
 namespace {
 
-TLearningCollection &collection()
-{
-    static TLearningCollection *c = new TLearningCollection(1000000, 1000);
-    return *c;
-}
-
-int RepeatedPerDay = 0;
 // The days before the collection's elements were last repeated (day 91).
 constexpr int PastDays = TodayNo - 11;
 
 // Gives each past day perDay repeated items (with their history records and
-// subset files), once.
+// subset files).
 void repeat(TDatabase &db, int perDay)
 {
-    for (; RepeatedPerDay < perDay; ++RepeatedPerDay)
+    for (int k = 0; k < perDay; ++k)
         for (int day = 1; day < PastDays + 1; ++day) {
-            const int element = 2 + 2 * (day * 50 + RepeatedPerDay); // items are even
+            const int element = 2 + 2 * (day * 50 + k); // items are even
             TItemInfo r;
             db.GetItemInfo(element, r);
             int head = r.RepHistPtr;
@@ -42,7 +35,9 @@ void repeat(TDatabase &db, int perDay)
 
 void BM_WorkloadExport(benchmark::State &state)
 {
-    TDatabase &db = *collection().Db;
+    // A collection of its own for each run (its folder goes with it).
+    TLearningCollection collection(1000000, 1000);
+    TDatabase &db = *collection.Db;
     const int lastDay = int(state.range(0));
     repeat(db, int(state.range(1)));
     TItemInfo end;
@@ -53,7 +48,6 @@ void BM_WorkloadExport(benchmark::State &state)
     const QString file = db.GetReportPath() + QStringLiteral("/bench-Workload.csv");
     for (auto _ : state)
         benchmark::DoNotOptimize(WriteWorkloadFile(db, file));
-    db.UpdateWorkloadDay(end, -1);
     state.counters["days"] = lastDay;
     state.counters["repeated"] = double(state.range(1)) * PastDays;
 }

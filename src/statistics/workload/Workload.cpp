@@ -258,7 +258,7 @@ void TWorkload::setGridColumns()
         StringGrid2->SetColWidth(c, c % 4 == 3 ? 4 : monthly[c % 4]);
 }
 
-void TWorkload::copyCells(const TWorkloadCells &cells, TStringGrid &grid, bool daily)
+void TWorkload::copyCells(const TWorkloadCells &cells, TStringGrid &grid)
 {
     const TColor number = WorkloadDisplayMode == dmItems || WorkloadDisplayMode == dmNewItems ? clAqua
                           : WorkloadDisplayMode == dmTopics                                  ? clLime
@@ -280,7 +280,6 @@ void TWorkload::copyCells(const TWorkloadCells &cells, TStringGrid &grid, bool d
             }
             grid.SetCellColor(c, r, color);
         }
-    Q_UNUSED(daily);
 }
 
 // ---- Fills ----
@@ -304,7 +303,7 @@ void TWorkload::FillDailyGrid()
             ++year;
         }
     }
-    copyCells(DailyCells, *StringGrid1, true);
+    copyCells(DailyCells, *StringGrid1);
     DLastMonth = DMonth;
     DLastYear = DYear;
     if (isActiveWindow())
@@ -328,7 +327,7 @@ void TWorkload::FillMonthlyGrid()
             break;
         FillYearPanel(MonthlyCells, f, k, MYear + k - 1, MBinCols);
     }
-    copyCells(MonthlyCells, *StringGrid2, false);
+    copyCells(MonthlyCells, *StringGrid2);
     StringGrid2->viewport()->update();
     MLastYear = MYear;
     box.hide();

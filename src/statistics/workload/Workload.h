@@ -101,7 +101,7 @@ private:
     TWorkloadFill fill() const;
     void pageChanged(int page);
     void rememberDay(int page);
-    void copyCells(const TWorkloadCells &cells, TStringGrid &grid, bool daily);
+    void copyCells(const TWorkloadCells &cells, TStringGrid &grid);
     void setGridColumns();
     void moveDailyMonth(int delta);
     void setMonthlyCell(int col, int row);
