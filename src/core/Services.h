@@ -268,8 +268,11 @@ public:
     virtual void FormDestroyed(QWidget *form) {}
     // Opens the workload calendar (after a rescheduling of many elements).
     virtual void OpenWorkload() {}
-    // Opens a subset file of the collection in an element browser.
+    // Opens an element browser on the elements listed in a subset file, and on
+    // the elements scheduled from firstDay to lastDay in a workload display
+    // mode (0 all, 1 items, 2 topics ...).
     virtual void OpenSubsetBrowser(const QString &fileName) {}
+    virtual void BrowseOutstandingDays(int firstDay, int lastDay, int displayMode) {}
     // Opens an element browser on the elements of a subset file; false when
     // none opened.
     virtual bool BrowseElements(const QString &subsetFile, QWidget *parent = nullptr) { return false; }

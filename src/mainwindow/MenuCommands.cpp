@@ -11,6 +11,7 @@
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
 #include "mainwindow/Layouts.h"
+#include "statistics/StatisticsServices.h"
 #include "mainwindow/MainMenu.h"
 #include "mainwindow/MenuRules.h"
 #include "mainwindow/QVMain.h"
@@ -295,7 +296,7 @@ void TQVMain::MIBugReportClick()
 
 void TQVMain::OpenWorkload()
 {
-    // The workload calendar comes with the statistics windows.
+    StatisticsServices().ShowWorkload(0);
 }
 
 // ---- Element commands ----

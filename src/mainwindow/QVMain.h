@@ -260,7 +260,7 @@ public:
     // Asks the text ("Search", "Text to search:") and opens the search.
     void WebSearch(TWebSearch search);
     void MIBugReportClick();
-    void OpenWorkload();
+    void OpenWorkload() override;
     void ShowStartupWindow(QWidget *window);
     void ApplyDefaultLayoutCommand();
     void MIStatusBarClick();
@@ -283,6 +283,10 @@ public:
     void OpenFixedSubsetBrowser(const char *name);
     void OpenQueueBrowser(const TQueue *TheQueue);
     void BrowseOutstanding(int FirstDay, int LastDay, TWorkloadMode DisplayMode);
+    void BrowseOutstandingDays(int FirstDay, int LastDay, int DisplayMode) override
+    {
+        BrowseOutstanding(FirstDay, LastDay, TWorkloadMode(DisplayMode));
+    }
     void BrowseOutstandingElements();
     bool BrowseElements(const QString &SubsetFile, QWidget *TheParent = nullptr) override;
     bool OpenElementFilter(int FilterType);

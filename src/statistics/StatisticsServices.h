@@ -16,11 +16,11 @@ public:
     virtual void SetCaption(const QString &caption) {}
     // Refresh the analysis and the workload windows when they are open.
     virtual void RefreshAnalysis() {}
-    virtual void RefreshWorkloadWindow() {}
+    virtual void RefreshWorkloadWindow();
     // Opens the workload calendar; with a day above 0 it shows that day.
-    virtual void ShowWorkload(int day) {}
+    virtual void ShowWorkload(int day);
     // True while the workload window exists.
-    virtual bool WorkloadExists() const { return false; }
+    virtual bool WorkloadExists() const;
     // Shows the memory status of one element (its retrievability and
     // stability over time) and repaints its chart.
     virtual void ShowMemoryStatus(int element) {}
