@@ -357,7 +357,7 @@ int TDatabase::AddTask(int ElementNo, int TasklistNo)
 {
     try {
         TTempTasklist list(*this, TasklistNo);
-        return list->AddTask(ElementNo, 0, ElementTitle(ElementNo), 0.1);
+        return list->AddTask(TNewTask{ElementNo, 0, 0.1, ElementTitle(ElementNo)});
     } catch (...) {
         ErrorMsg(QStringLiteral("Error adding task\r\nTasklist=") + TasklistName(TasklistNo));
         return 0;
@@ -431,7 +431,7 @@ bool TDatabase::MoveElementToTasklist(int ElementNo, int TasklistNo, int &TaskNo
         AssignCurrentTasklist(current);
         if (!Tasklist)
             throw EFOpenError(QStringLiteral("Tasklist #") + QString::number(NewTasklistNo));
-        TaskNo = Tasklist->AddTask(ElementNo, 1.0, description, 1.0);
+        TaskNo = Tasklist->AddTask(TNewTask{ElementNo, 1.0, 1.0, description});
         TTaskInfo fresh;
         Tasklist->GetTaskInfo(TaskNo, fresh);
         TTaskInfo moved = old;

@@ -36,6 +36,10 @@ public:
     void SetCellColor(int col, int row, const QColor &color);
     // Empties every cell.
     void Clear();
+    // Whether the cells outside the fixed rows and columns can be edited (off
+    // at start). A committed edit stores the text and emits CellEdited.
+    bool Editing() const { return FEditing; }
+    void SetEditing(bool on);
 
     int ColWidth(int col) const { return columnWidth(col); }
     void SetColWidth(int col, int width) { setColumnWidth(col, width); }
@@ -47,7 +51,11 @@ public:
     // The cells as text: each cell followed by sep, each row by rowEnd.
     QString AllText(const QString &sep, const QString &rowEnd) const;
 
+signals:
+    void CellEdited(int col, int row);
+
 private:
     TStringGridModel *FModel;
+    bool FEditing = false;
     int FFixedCols = 0, FFixedRows = 0;
 };
