@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPalette>
 #include <QToolBar>
@@ -335,6 +336,8 @@ TTaskManager::TTaskManager(QWidget *parent) : QDialog(parent)
 
     SetComboRole(TaskCombo, crTaskManagerTask, StringGrid1);
     ConnectComboBox(TaskCombo);
+    // Leaving the combo shows the tasklist that is current then.
+    connect(TaskCombo->lineEdit(), &QLineEdit::editingFinished, this, [this] { LoadTasks(SelectedTask(), false); });
     comboHooks = std::make_unique<TTaskComboHooks>(this);
     DefaultTasklist = CurrentTasklistNo;
     resize(760, 420);
