@@ -58,13 +58,6 @@ TDatabase *db()
     return d && d->Opened() ? d : nullptr;
 }
 
-bool readNumber(const QString &text, double &value)
-{
-    int code = 0;
-    StrToFloatAnySep(text, value, code);
-    return code == 0;
-}
-
 // The grid of the task manager: Enter moves on to the next column to edit,
 // Delete outside editing deletes the task.
 class TTaskGrid : public TStringGrid {
@@ -510,7 +503,7 @@ void TTaskManager::CellEdited(int col, int row)
     if (header != QLatin1String("Priority") && header != QLatin1String("Value") && header != QLatin1String("Time"))
         return;
     double typed = 0;
-    if (!readNumber(text, typed))
+    if (!ReadTaskNumber(text, typed))
         return;
     TTaskParams params;
     if (!list->GetTaskParams(p, params))

@@ -77,6 +77,17 @@ TTaskInfo ReadTaskRecord(const QByteArray &b)
     return t;
 }
 
+bool ReadTaskNumber(const QString &text, double &value)
+{
+    int code = 0;
+    double read = 0;
+    StrToFloatAnySep(text, read, code);
+    if (code != 0)
+        return false;
+    value = read;
+    return true;
+}
+
 int32_t TaskSortOrdinal(double priority, double value)
 {
     double key = std::clamp(priority * 1000, -2e9, 2e9);

@@ -44,6 +44,9 @@ struct TNewTask {
 enum TExportOptions : uint8_t { exDescriptions, exPriorities, exFull };
 enum TListFormat : uint8_t { AsText, AsHTML };
 
+// A number typed into a task's cell or a tasklist's default ("," or "."
+// as the decimal point); false when the text is no number.
+bool ReadTaskNumber(const QString &text, double &value);
 // The sort key of a task: its priority to 0.001, a task without value first.
 int32_t TaskSortOrdinal(double priority, double value);
 // The text export's line of a task.

@@ -32,13 +32,6 @@ QString twoDecimals(double v)
     return FormatFloat(QStringLiteral("0.##"), v);
 }
 
-bool readNumber(const QString &text, double &value)
-{
-    int code = 0;
-    StrToFloatAnySep(text, value, code);
-    return code == 0;
-}
-
 } // namespace
 
 double ClampDefaultTime(double time)
@@ -169,7 +162,7 @@ void TTasklistEditor::LinkCategoryClick()
 void TTasklistEditor::TimeEditExit()
 {
     double v = 0;
-    if (readNumber(TimeEdit->text(), v)) {
+    if (ReadTaskNumber(TimeEdit->text(), v)) {
         TheTasklist.DefaultTime = ClampDefaultTime(v);
         writeRecord();
     }
@@ -179,7 +172,7 @@ void TTasklistEditor::TimeEditExit()
 void TTasklistEditor::ValueEditExit()
 {
     double v = 0;
-    if (readNumber(ValueEdit->text(), v)) {
+    if (ReadTaskNumber(ValueEdit->text(), v)) {
         TheTasklist.DefaultValue = ClampDefaultValue(v);
         writeRecord();
     }
