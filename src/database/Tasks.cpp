@@ -270,6 +270,10 @@ QString taskMessage(const QString &head, const QString &tasklist, int task)
 TTaskInfo TDatabase::GetTaskInfo(int TasklistNo, int TaskNo)
 {
     TTaskInfo info;
+    // An element without a task has nothing to read (a missing record is
+    // fatal to the tasklist).
+    if (TasklistNo == 0 || TaskNo == 0)
+        return info;
     try {
         TTempTasklist list(*this, TasklistNo);
         list->GetTaskInfo(TaskNo, info);

@@ -6,6 +6,7 @@
 #include "core/text/DateText.h"
 #include "core/text/NumberDateFormat.h"
 #include "database/Database.h"
+#include "planning/Tasklist.h"
 #include "registries/Registry.h"
 
 #include <QAction>
