@@ -450,8 +450,7 @@ void TTaskManager::LoadTasks(int selectedPosit, bool force)
         const int p = list->Tasks()->GetItem(s);
         TTaskInfo info;
         list->GetTaskInfo(p, info);
-        TTaskParams params{info.Value, info.Time, static_cast<TDeadlineFunction>(info.DeadlineFunction),
-                           info.Deadline, info.HalfTime};
+        TTaskParams params = TaskParamsOf(info);
         const double priority = TaskPriority(params);
         StringGrid1->SetObject(0, s, p);
         StringGrid1->SetCell(0, s, QString::number(s));

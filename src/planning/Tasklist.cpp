@@ -59,6 +59,12 @@ QByteArray WriteTaskRecord(const TTaskInfo &t)
     return b;
 }
 
+TTaskParams TaskParamsOf(const TTaskInfo &info)
+{
+    return TTaskParams{info.Value, info.Time, static_cast<TDeadlineFunction>(info.DeadlineFunction), info.Deadline,
+                       info.HalfTime};
+}
+
 TTaskInfo ReadTaskRecord(const QByteArray &b)
 {
     TTaskInfo t;
@@ -442,8 +448,7 @@ void TTasklist::SortTasks()
     keys.Resize(FTasks->Size);
     for (int i = 1; i <= FTasks->Size; ++i) {
         const TTaskInfo info = ReadRecord(FTasks->GetItem(i));
-        TTaskParams params{info.Value, info.Time, static_cast<TDeadlineFunction>(info.DeadlineFunction),
-                           info.Deadline, info.HalfTime};
+        TTaskParams params = TaskParamsOf(info);
         DeadlinePriority(params.Deadline, params.HalfTime, params.Func);
         const double p = TaskPriority(params);
         keys.SetItem(i, TaskSortOrdinal(p, info.Value));
@@ -536,8 +541,7 @@ bool TTasklist::ExportList(const QString &fileName, TListFormat format)
             for (int i = 1; i <= FTasks->Size; ++i) {
                 const int p = FTasks->GetItem(i);
                 const TTaskInfo info = ReadRecord(p);
-                TTaskParams params{info.Value, info.Time, static_cast<TDeadlineFunction>(info.DeadlineFunction),
-                                   info.Deadline, info.HalfTime};
+                TTaskParams params = TaskParamsOf(info);
                 const double priority = TaskPriority(params);
                 out += StringToAnsi(TaskTextLine(priority, params.Value, params.Time, GetDescription(p)) + CRLF);
             }
@@ -596,8 +600,7 @@ void TTasklist::ExportHTML(const QString &fileName, TExportOptions options)
         for (int i = 1; i <= FTasks->Size; ++i) {
             const int p = FTasks->GetItem(i);
             const TTaskInfo info = ReadRecord(p);
-            TTaskParams params{info.Value, info.Time, static_cast<TDeadlineFunction>(info.DeadlineFunction),
-                               info.Deadline, info.HalfTime};
+            TTaskParams params = TaskParamsOf(info);
             const double priority = TaskPriority(params);
             QString line = QStringLiteral("<li>");
             if (options == exFull)

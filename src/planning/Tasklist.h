@@ -31,6 +31,8 @@ struct TTaskInfo {
 };
 
 QByteArray WriteTaskRecord(const TTaskInfo &info);
+// The record's priority parameters as stored (no normalisation).
+TTaskParams TaskParamsOf(const TTaskInfo &info);
 TTaskInfo ReadTaskRecord(const QByteArray &bytes);
 
 // What a new task starts with.

@@ -1,5 +1,5 @@
 // The task manager and the tasklist editor on an open collection.
-#include "database/CollectionFixture.h"
+#include "TasklistFixture.h"
 
 #include "core/dialogs/ComboBoxes.h"
 #include "core/numeric/Queue.h"
@@ -20,27 +20,16 @@
 
 namespace {
 
-class TaskManagerWindow : public CollectionFixture {
+class TaskManagerWindow : public TasklistFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(CreateCollection());
+        TasklistFixture::SetUp();
         RandomPreferredRatio = 0;
     }
     int AddTask(const QString &description, double value, double time)
     {
-        const int e = Db->AddNewTypedElement(-1, 1, dmOnNode, etTask);
-        int task = 0, tasklist = 0;
-        Db->GetTaskData(e, task, tasklist);
-        Db->Tasklist->SetDescription(task, description);
-        Db->Tasklist->SetTaskParams(task, TTaskParams{value, time, dfNone, 0, 0});
-        return task;
-    }
-    int AddTasklist(const QString &name)
-    {
-        TTasklistRecord record;
-        Db->TasklistRegistryExt()->InitializeTasklist(record);
-        return Db->TasklistRegistryExt()->AddTasklist(record, name, false);
+        return AddTaskElement(description, value, time);
     }
     int RowOf(TTaskManager &w, int task) { return w.FindTaskRow(task); }
     void Type(TTaskManager &w, const QString &header, int row, const QString &text)

@@ -1,7 +1,7 @@
 // Tasklist files: their bytes, the order by priority, the exports, the text
 // import, the repair and the integration of imported tasks, on an open
 // collection.
-#include "database/CollectionFixture.h"
+#include "TasklistFixture.h"
 
 #include "core/numeric/Queue.h"
 #include "core/text/DateText.h"
@@ -16,19 +16,9 @@
 
 namespace {
 
-class Tasklists : public CollectionFixture {
+class Tasklists : public TasklistFixture {
 protected:
-    void SetUp() override { ASSERT_TRUE(CreateCollection()); }
     QString ListPath(const QString &name) const { return CollectionFolder() + QStringLiteral("/tasks/") + name; }
-    int AddTaskElement(const QString &description, double value, double time)
-    {
-        const int e = Db->AddNewTypedElement(-1, 1, dmOnNode, etTask);
-        int task = 0, tasklist = 0;
-        Db->GetTaskData(e, task, tasklist);
-        Db->Tasklist->SetDescription(task, description);
-        Db->Tasklist->SetTaskParams(task, TTaskParams{value, time, dfNone, 0, 0});
-        return task;
-    }
     QStringList QueueDescriptions(TTasklist &list)
     {
         QStringList out;
@@ -212,9 +202,7 @@ TEST_F(Tasklists, TheRepairReportsMismatchesAndOtherwiseFindsNoErrors)
     EXPECT_EQ(Messages.Last(), "No errors found");
 
     // The element of the second task says it belongs to another tasklist.
-    TTasklistRecord record;
-    Db->TasklistRegistryExt()->InitializeTasklist(record);
-    const int other = Db->TasklistRegistryExt()->AddTasklist(record, QStringLiteral("Other"), false);
+    const int other = AddTasklist(QStringLiteral("Other"));
     const int element = Db->Tasklist->GetTaskElement(second);
     TItemInfo info;
     Db->GetItemInfo(element, info);
