@@ -2,6 +2,7 @@
 
 #include "contents/Ancestors.h"
 #include "contents/ContentsServices.h"
+#include "core/Fonts.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/WindowMessages.h"
@@ -132,6 +133,11 @@ public:
     {
         if (TAncestors *a = AncestorsWindow(); a && AncestorsFollowElement)
             a->ShowAncestors(element, focus);
+    }
+    void ClearAncestors() override
+    {
+        if (TAncestors *a = AncestorsWindow())
+            a->ClearAncestors();
     }
     int CurrentElementNo() const override
     {
@@ -364,6 +370,10 @@ void TContents::createMenu()
     item(newMenu, "MINewFolder", QStringLiteral("Folder"), {}, [this] { NewFolderClick(); });
     item(PopupMenu1, "MIRename", QStringLiteral("Rename"), QKeySequence(Qt::Key_F2),
          [this] { FTree->edit(FSelection->currentIndex()); });
+    item(PopupMenu1, "MICopy", QStringLiteral("Copy\tCtrl+C"), {}, [this] { CopyClick(); });
+    QAction *paste = item(PopupMenu1, "MIPaste", QStringLiteral("Paste\tCtrl+V"), {}, [this] { PasteClick(); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this, paste] { paste->setEnabled(CanPaste()); });
+    item(PopupMenu1, "MIDuplicate", QStringLiteral("Duplicate\tAlt+D"), {}, [this] { DuplicateClick(); });
     item(PopupMenu1, "MIMove", QStringLiteral("Move"), {}, [this] { MoveCommandClick(); });
     item(PopupMenu1, "MIDelete", QStringLiteral("Delete"), {}, [this] { DeleteClick(); });
     PopupMenu1->addSeparator();
@@ -374,6 +384,7 @@ void TContents::createMenu()
     item(PopupMenu1, "MISecondContents", QStringLiteral("Two trees"), {}, [this] { SplitWithContentsClick(); });
     MIAutoScroll = item(PopupMenu1, "MIAutoScroll", QStringLiteral("Auto-scroll"), {}, [] {});
     MIAutoScroll->setCheckable(true);
+    item(PopupMenu1, "MIFont", QStringLiteral("Font"), {}, [this] { FontClick(); });
     item(PopupMenu1, "MIClose", QStringLiteral("Close"), QKeySequence(Qt::CTRL | Qt::Key_F4), [this] { close(); });
     FTree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FTree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
@@ -944,6 +955,21 @@ void TContents::ChangeContentsFont(const QFont &font)
     MakeVisible(current, false);
 }
 
+void TContents::FontClick()
+{
+    TDatabase *db = OpenCollection();
+    const QString defaults = QStringLiteral("Defaults"), prefix = QStringLiteral("Contents Font");
+    // Colour and character set stay as stored.
+    TFont stored = FontFromQFont(TreeFont());
+    if (db && db->INIFile)
+        ReadFontFromIni(*db->INIFile, stored, defaults, stored, prefix);
+    TFont font = FontFromQFont(TreeFont(), stored);
+    if (ChooseFont(font))
+        ChangeContentsFont(FontToQFont(font));
+    if (db && db->INIFile)
+        WriteFontToIni(*db->INIFile, font, defaults, prefix);
+}
+
 void TContents::SetAccessMode()
 {
     try {
@@ -1125,6 +1151,7 @@ bool TContents::event(QEvent *e)
         }
     }
     if (e->type() == QEvent::WindowActivate) {
+        Services().MainWindow().UpdateMenusMenu();
         AcceptBtn->setEnabled(ContentsLinkRecord.LinkStatus == lsPending);
         FTree->setFocus();
     } else if (e->type() == QEvent::WindowDeactivate && !PettyDeactivation) {
@@ -1148,10 +1175,18 @@ bool TContents::event(QEvent *e)
 
 void TContents::closeEvent(QCloseEvent *e)
 {
-    if (!FSecond && !isMinimized() && GetLastLayoutName() != QStringLiteral("Double Contents")
-        && ContentsLinkRecord.LinkStatus != lsPending)
-        PushLayoutName(QStringLiteral("Contents"));
-    QWidget::closeEvent(e);
+    if (FSecond) {
+        QWidget::closeEvent(e);
+        return;
+    }
+    // The main tree stays and is minimised.
+    e->ignore();
+    if (!isMinimized() && !isMaximized()) {
+        if (GetLastLayoutName() != QStringLiteral("Double Contents") && ContentsLinkRecord.LinkStatus != lsPending)
+            PushLayoutName(QStringLiteral("Contents"));
+        RestorePreviousLayout();
+    }
+    showMinimized();
 }
 
 void TContents::changeEvent(QEvent *e)

@@ -180,6 +180,17 @@ public:
     void NewFolderClick();
     bool DeleteCurrentElement(bool ask);
     void DeleteClick();
+    // Copy, paste and duplicate through the element window; paste is enabled
+    // only while the clipboard holds an element as text.
+    void CopyClick();
+    void PasteClick();
+    bool CanPaste() const;
+    void DuplicateClick();
+    // The element window displays the focused element and opens its first
+    // text for editing ('E' every text, 'Q' the question).
+    void EditFirstClick(QChar key);
+    // The font dialog for the tree.
+    void FontClick();
     void MoveElement(int source, int target, TDropMode mode);
     void MoveQueue(TContents &window, TQueue &queue, int target, TDropMode mode);
     void MoveSelection(int target, TDropMode mode);

@@ -2,6 +2,7 @@
 // moving elements, drag and drop, and the link mode of the element picker.
 #include "contents/Ancestors.h"
 #include "contents/Contents.h"
+#include "contents/ContentsRules.h"
 #include "contents/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Services.h"
@@ -14,12 +15,15 @@
 #include "registries/ConceptRegistry.h"
 #include "mainwindow/StartupWindows.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QGuiApplication>
 #include <QHash>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 
 namespace {
@@ -254,7 +258,7 @@ void TContents::addCommandDone(int element)
         return;
     db->Memorize(element);
     UpdateIcon(element, true);
-    Services().ElementWindow().NewElement(element);
+    ElWindServices().NewElementWithStandardTemplate(element);
     if (isVisible())
         FTree->edit(FSelection->currentIndex());
 }
@@ -733,6 +737,78 @@ void TContents::MoveCommandClick()
     FTree->viewport()->setCursor(Qt::DragLinkCursor);
 }
 
+// ---- Copy, paste, duplicate ----
+
+namespace {
+
+// The element window shows element (when it shows another one).
+void displayInElementWindow(int element)
+{
+    TElementWindowServices &w = Services().ElementWindow();
+    if (w.TheElement() != element)
+        w.NewElement(element);
+}
+
+} // namespace
+
+void TContents::CopyClick()
+{
+    if (FTree->Editing()) {
+        if (auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget()); editor && isAncestorOf(editor))
+            editor->copy();
+        return;
+    }
+    const int current = CurrentElementNo();
+    if (current == 0)
+        return;
+    displayInElementWindow(current);
+    ElWindServices().CopyElementSource();
+}
+
+bool TContents::CanPaste() const
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    return clipboard && IsElementText(clipboard->text());
+}
+
+void TContents::PasteClick()
+{
+    if (FTree->Editing())
+        return;
+    const int added = AddChild(-1, CurrentElementNo(), etTopic);
+    if (added == 0)
+        return;
+    TElementWindowServices &w = Services().ElementWindow();
+    w.NewElement(added);
+    ElWindServices().PasteElementFromClipboard();
+    if (TContentsNode *node = FindElementNode(added)) {
+        node->Data.Caption = w.WindowCaption();
+        FModel->NodeChanged(node);
+    }
+}
+
+void TContents::DuplicateClick()
+{
+    const int current = CurrentElementNo();
+    if (current == 0)
+        return;
+    displayInElementWindow(current);
+    ElWindServices().MIDuplicateClick();
+    BringToFront(true);
+    FTree->setFocus();
+    SetFocusElement(Services().ElementWindow().TheElement(), true);
+}
+
+void TContents::EditFirstClick(QChar key)
+{
+    const int current = CurrentElementNo();
+    if (current == 0)
+        return;
+    displayInElementWindow(current);
+    Services().ElementWindow().BringToFront();
+    ElWindServices().EditFirst(key);
+}
+
 // ---- Keyboard and mouse ----
 
 bool TContents::TreeKeyDown(int key, Qt::KeyboardModifiers modifiers)
@@ -746,9 +822,14 @@ bool TContents::TreeKeyDown(int key, Qt::KeyboardModifiers modifiers)
         DeleteClick();
         return true;
     case Qt::Key_Insert:
-        if (ctrl || shift)
+        if (ctrl && !shift)
+            CopyClick();
+        else if (shift && !ctrl)
+            PasteClick();
+        else if (!ctrl && !shift)
+            InsertClick();
+        else
             return false;
-        InsertClick();
         return true;
     case Qt::Key_Home:
     case Qt::Key_End: {
@@ -802,12 +883,34 @@ bool TContents::TreeKeyDown(int key, Qt::KeyboardModifiers modifiers)
         if (!SearchStr.isEmpty())
             FindText(SearchStr);
         return true;
+    case Qt::Key_C:
+        if (!ctrl || shift || alt)
+            return false;
+        CopyClick();
+        return true;
     case Qt::Key_V:
         if (ctrl && shift) {
             MoveCommandClick();
             return true;
         }
-        return false;
+        if (!ctrl || alt)
+            return false;
+        PasteClick();
+        return true;
+    case Qt::Key_D:
+        if (!alt || ctrl || shift)
+            return false;
+        DuplicateClick();
+        return true;
+    case Qt::Key_E:
+    case Qt::Key_Q:
+        if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier))
+            return false;
+        EditFirstClick(key == Qt::Key_E ? u'E' : u'Q');
+        return true;
+    case Qt::Key_A:
+        // Kept from the tree's keyboard search.
+        return !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     case Qt::Key_Escape:
         if (!CloseContentsLink())
             hide();

@@ -81,6 +81,11 @@ QRect SecondContentsBeside(const QRect &mainWindow, const QRect &workArea)
     return QRect(left, mainWindow.top(), workArea.left() + workArea.width() - left, mainWindow.height());
 }
 
+bool IsElementText(const QString &text)
+{
+    return text.startsWith(QLatin1String("Begin Element #"));
+}
+
 QString ElementLinkText(int element)
 {
     return QStringLiteral("QuorvalenElementNo=(") + QString::number(element) + QLatin1Char(')');

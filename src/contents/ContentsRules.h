@@ -44,3 +44,5 @@ QRect SecondContentsBeside(const QRect &mainWindow, const QRect &workArea);
 
 // The link text that a text hyperlink to an element inserts.
 QString ElementLinkText(int element);
+// Text that holds an element in its element-as-text form.
+bool IsElementText(const QString &text);

@@ -65,6 +65,8 @@ public:
     // (or, while hidden, records) its path, unless it is not following the
     // element window.
     virtual void ShowAncestors(int element, bool focus) {}
+    // Empties the ancestors window (the collection closes).
+    virtual void ClearAncestors() {}
     // The leech manager for the element window's leech.
     virtual void ShowLeechManager() {}
     // The knowledge tree's learn-branch ("learn") or postpone-branch

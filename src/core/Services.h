@@ -192,6 +192,11 @@ public:
     // The one-line summary of the displayed element that the status bar shows
     // when it has no hint.
     virtual void SetElementSummary(const QString &summary) {}
+    // The component-number button: down while the element window's
+    // components show their number tags instead of their contents.
+    virtual bool NumberButtonDown() const { return false; }
+    // Raises the button and runs its click handler (the tags go away).
+    virtual void ReleaseNumberButton() {}
     // The repetition stopwatch: started when a question is shown (with reset,
     // from zero instead of the day's repetition time), stopped when it is
     // answered; the last timed span in days.
@@ -232,6 +237,10 @@ public:
     virtual void UpdateTranslatedInterface() {}
     virtual void SetDefaultTheme(const QString &theme) {}
     virtual void RefreshBrowsers() {}
+    // Gives Alt+F10 to the context menu of the window the user works in
+    // (run when the knowledge tree, a browser or a registry window becomes
+    // active).
+    virtual void UpdateMenusMenu() {}
     virtual void CloseBrowsers() {}
     virtual void CloseRegForms() {}
     // The shared save dialog for a text file; the chosen path, empty when cancelled.

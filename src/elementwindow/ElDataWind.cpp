@@ -638,6 +638,7 @@ void TElDataWind::UpdateExt(int Element)
         form->NavBar->setToolTip(T.join(QStringLiteral("\r\n")).trimmed());
         Services().MainWindow().SetElementSummary(status);
     }
+    ShowPleaseWait(QString());
 }
 
 // ---- Window ----

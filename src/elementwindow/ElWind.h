@@ -310,8 +310,11 @@ public:
     // A grade key (0 to 5) while the answer waits for a grade.
     virtual void GradeKey(int grade) { Grade(grade); }
     virtual void BeginLearning(TLearningMode Mode);
-    // The next element of the learning mode shown for learning.
+    // The next element of the learning mode shown for learning (nothing
+    // while a video component shows its own prompt).
     virtual void LearnNextElement();
+    // Whether a video component of the element shows its page's own prompt.
+    bool YouTubePromptOpen();
     // The next element of the outstanding, final-drill and pending queues (0:
     // nothing); may switch the mode to the drill or the pending queue.
     int GetFirstToRepeat();

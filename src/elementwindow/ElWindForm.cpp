@@ -292,6 +292,10 @@ void TElWindForm::buildBottom()
     LearnPanel = new QWidget(this);
     LearnPanel->setObjectName(QStringLiteral("LearnPanel"));
     auto *panel = new QVBoxLayout(LearnPanel);
+    // The learn bar takes the room left beside the buttons of the learning
+    // state and is cut at the window's edge: it never widens the window.
+    panel->setSizeConstraint(QLayout::SetNoConstraint);
+    LearnPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     panel->setContentsMargins(4, 0, 0, 0);
     panel->setSpacing(0);
     LearnbarTabs = new QTabBar(LearnPanel);

@@ -53,6 +53,24 @@ public:
     // Inserts a hyperlink text (an internal link form) at the caret of
     // component compNo of the displayed element.
     virtual void InsertLink(int compNo, const QString &link) {}
+
+    // The element commands of the knowledge tree. Each does the least until
+    // the element window's commands of the same name are built.
+    // Displays a new element with the standard template of its type (an item
+    // the item template, any other type the topic template); until then it
+    // is displayed as it is.
+    virtual void NewElementWithStandardTemplate(int element) { NewElement(element); }
+    // Fills the displayed element from the element-as-text form on the
+    // clipboard.
+    virtual void PasteElementFromClipboard() {}
+    // Puts the displayed element on the clipboard in its element-as-text form.
+    virtual void CopyElementSource() {}
+    // Duplicates the displayed element as its next sibling and displays the
+    // copy.
+    virtual void MIDuplicateClick() {}
+    // Opens the first text component for editing ('E': every text
+    // component; 'Q', 'A': the first question or answer text).
+    virtual void EditFirst(QChar key) {}
 };
 
 // The one access point. An installed implementation must live while it is

@@ -6,6 +6,7 @@
 #include "memory/analysis/AlgorithmComparison.h"
 #include "elementwindow/ElWind.h"
 
+#include "components/web/Web.h"
 #include "contents/ContentsServices.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
@@ -327,10 +328,23 @@ int nextNeuralElement(int after)
 
 } // namespace
 
+bool TElWind::YouTubePromptOpen()
+{
+    try {
+        for (int i = 1; i <= ComponentNo(); ++i)
+            if (auto *web = qobject_cast<TWeb *>(Object(i)); web && web->IsYouTube
+                && VideoPromptShown(web->SourceText(true)))
+                return true;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot verify YouTube open dialog variable"), e);
+    }
+    return false;
+}
+
 void TElWind::LearnNextElement()
 {
     TDatabase *db = OpenCollection();
-    if (!db || FTemplateViewer)
+    if (!db || FTemplateViewer || YouTubePromptOpen())
         return;
     NoReadPoint = false;
     THourglassScope busy(*this);
@@ -474,9 +488,15 @@ void TElWind::SetElementState(TDisplayState State)
             }
             if (State != stNextRepetition)
                 ResetRepetitionData(true);
+            const bool numberTags = Services().MainWindow().NumberButtonDown();
             for (int i = 1; i <= ComponentNo(); ++i)
-                if (ComponentData->GetState(i) != State || !IsObjectAllocated(i))
+                if (numberTags || ComponentData->GetState(i) != State || !IsObjectAllocated(i))
                     SetState(i, State);
+            if (numberTags) {
+                Services().MainWindow().ReleaseNumberButton();
+                if (db && FTheElement != 0)
+                    SetWindowCaption(db->GetTitleExt(FTheElement, true, false));
+            }
             if (!FTemplateViewer) {
                 if (State == stQuestion)
                     Services().MainWindow().TimerOn(false);

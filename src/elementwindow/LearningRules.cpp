@@ -2,11 +2,13 @@
 
 #include "core/InterfaceState.h"
 #include "database/elements/DataRecord.h"
+#include "core/text/StrUtils.h"
 #include "platform/Rounding.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QWidget>
 #include <cmath>
 
@@ -116,6 +118,20 @@ int LeechPostponeDays(int postponement, double dispersed)
 uint8_t EnteredForgettingIndex(int value)
 {
     return uint8_t(value == 1 || value == 2 ? 3 : value);
+}
+
+bool VideoPromptShown(const QString &pageSource)
+{
+    static const QRegularExpression input(QStringLiteral("<INPUT\\b[^>]*>"));
+    static const QRegularExpression id(QStringLiteral("\\sID\\s*=\\s*([\"']?)CUSTOMPROMPTVISIBLE\\1[\\s/>]"));
+    static const QRegularExpression zero(QStringLiteral("\\sVALUE\\s*=\\s*([\"']?)0\\1[\\s/>]"));
+    const QString source = UpperCase(pageSource);
+    for (auto tags = input.globalMatch(source); tags.hasNext();) {
+        const QString tag = tags.next().captured();
+        if (id.match(tag).hasMatch() && zero.match(tag).hasMatch())
+            return false;
+    }
+    return true;
 }
 
 // ---- Feedback ----

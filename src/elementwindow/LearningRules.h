@@ -57,6 +57,11 @@ int LeechPostponeDays(int postponement, double dispersed);
 // The forgetting index the user typed, as stored: 1 and 2 become 3.
 uint8_t EnteredForgettingIndex(int value);
 
+// Whether a video page shows its own prompt: its source has no field
+// (an input tag) with the id CUSTOMPROMPTVISIBLE and the value 0, the
+// attributes in any order, quoted or bare, in any letter case.
+bool VideoPromptShown(const QString &pageSource);
+
 // The feedback of the learning cycle: caption flashes, beeps and the pauses
 // between flashes. The program's own feedback uses the platform's alert,
 // toggles the window frame and beeps; tests install a counting one.

@@ -186,6 +186,7 @@ void TQVMain::CloseOldDatabase()
         CloseChildWindows();
         elementWindow.MyDeactivate();
         elementWindow.DestroyTopic();
+        ContentsServices().ClearAncestors();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error closing database ") + path, &e);
     }

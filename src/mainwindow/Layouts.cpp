@@ -59,19 +59,42 @@ QString GetDefaultLayoutName()
     return name.isEmpty() ? LastUsed : name;
 }
 
+namespace {
+
+// The layout becomes the current one and the element window takes its
+// stored place (the layout manager places the layout's other windows).
+void applyLayout(const QString &name)
+{
+    PushLayoutName(name);
+    if (QWidget *window = layoutWindow()) {
+        RestoreWindowPlacement(window, ElementWindowName);
+        window->raise();
+    }
+}
+
+} // namespace
+
 void ApplyDefaultLayout()
 {
     try {
         QString name = GetDefaultLayoutName();
-        if (name.isEmpty())
-            name = LastUsed;
-        PushLayoutName(name);
-        if (QWidget *window = layoutWindow()) {
-            RestoreWindowPlacement(window, ElementWindowName);
-            window->raise();
-        }
+        applyLayout(name.isEmpty() ? LastUsed : name);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error applying default layout"), &e);
+    }
+}
+
+void RestorePreviousLayout()
+{
+    try {
+        const auto windowLayout = [](const QString &name) {
+            return name.contains(QLatin1String("Contents")) || name.contains(QLatin1String("Browser"));
+        };
+        while (!gRecentLayouts.isEmpty() && windowLayout(gRecentLayouts.last()))
+            gRecentLayouts.removeLast();
+        applyLayout(gRecentLayouts.isEmpty() ? LastUsed : gRecentLayouts.last());
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error applying layout"), &e);
     }
 }
 

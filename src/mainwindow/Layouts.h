@@ -26,6 +26,10 @@ QString GetDefaultLayoutName();
 // the current layout and the element window takes its stored place (its
 // standard place when it has none) and comes to the front.
 void ApplyDefaultLayout();
+// Leaves the layouts of the knowledge tree and of the browsers: pops every
+// recent layout whose name contains "Contents" or "Browser", then applies
+// the one below them ("Last used" when none is left).
+void RestorePreviousLayout();
 // Stores the element window's place as the "Last used" arrangement, unless
 // the current layout belongs to the knowledge tree or a browser.
 void StoreLastUsedLayout();

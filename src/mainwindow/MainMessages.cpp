@@ -267,12 +267,15 @@ void TQVMain::SetLevel(int level)
         });
         if (level < levMiddle) {
             const TStartupWindows &w = StartupWindows();
+            if (w.Back)
+                w.Back->hide();
             for (QWidget *window : {w.Stats.data(), w.ElDataWind.data(), w.Ancestors.data()})
                 if (window)
                     window->showMinimized();
         }
-        // The interface translation is read again with the translation of
-        // the interface (English until then).
+        // The interface translation is read again and applied.
+        ReadTranslationTable(ProgramSettings.LocalizationName, false);
+        UpdateTranslatedInterface();
         SetAccessMode();
         Services().ElementWindow().BringToFront();
     } catch (const std::exception &e) {

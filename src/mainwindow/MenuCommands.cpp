@@ -1,5 +1,6 @@
 // The main menu's opening handlers and its commands of levels, windows, help
 // and the web.
+#include "contents/Contents.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/dialogs/InputDialogs.h"
@@ -12,6 +13,7 @@
 #include "elementwindow/ElWindForm.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/MainMenu.h"
+#include "mainwindow/MenuRules.h"
 #include "mainwindow/QVMain.h"
 #include "mainwindow/StartupWindows.h"
 #include "mainwindow/StatusBar.h"
@@ -20,8 +22,10 @@
 #include "platform/KeyDispatcher.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
+#include <algorithm>
 
 namespace {
 
@@ -107,12 +111,46 @@ void TQVMain::ActPrevLevelExecute()
 
 // ---- Edit, Search, Toolkit ----
 
+namespace {
+
+int shownComponentCount(TElWind *elementWindow)
+{
+    return elementWindow && elementWindow->TheElement() != 0 ? elementWindow->ComponentNo() : 0;
+}
+
+} // namespace
+
 void TQVMain::MIEditClick()
 {
-    // The entries shown by the level are set whenever it changes; the
-    // component entries come with the element commands.
-    if (FMainMenu)
-        FMainMenu->ApplyLevel(QuorvalenLevel());
+    if (!FMainMenu)
+        return;
+    FMainMenu->ApplyLevel(QuorvalenLevel());
+    enableEntry(FMainMenu.get(), "MIDeleteComponents", shownComponentCount(ElWindLogic()) > 0);
+}
+
+void TQVMain::UpdateMenusMenu()
+{
+    if (!FMainMenu || FMainMenu->Holder() != this)
+        return;
+    try {
+        static const char *const entries[] = {"MIElementMenu", "MIContentsMenu", "MIBrowserMenu", "MIRegistryMenu"};
+        for (const char *name : entries)
+            if (QAction *item = FMainMenu->Item(QLatin1String(name)))
+                SetMenuKey(item, QKeySequence());
+        const bool browser = std::any_of(FBrowsers.begin(), FBrowsers.end(),
+                                         [](const QPointer<QWidget> &b) { return !b.isNull(); });
+        const bool registry = RegistryWindowExists && RegistryWindowExists();
+        enableEntry(FMainMenu.get(), "MIBrowserMenu", browser);
+        enableEntry(FMainMenu.get(), "MIRegistryMenu", registry);
+        const bool contents = qobject_cast<TContents *>(QApplication::activeWindow()) != nullptr;
+        const QString target = ContextMenuEntry(contents, browser, registry);
+        if (QAction *item = FMainMenu->Item(target))
+            SetMenuKey(item, QKeySequence(Qt::ALT | Qt::Key_F10));
+        if (target == QLatin1String("MIElementMenu"))
+            enableEntry(FMainMenu.get(), "MIComponentMenu", shownComponentCount(ElWindLogic()) > 0);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error updating context menu shortcuts"), &e);
+    }
 }
 
 void TQVMain::MISearchClick()

@@ -29,6 +29,17 @@ bool IsSimplifiedAt(TQuorvalenLevel level, const QString &localizationName)
     return level <= levBasic && IsLocalizedName(localizationName);
 }
 
+QString ContextMenuEntry(bool contentsActive, bool browserExists, bool registryExists)
+{
+    if (contentsActive)
+        return QStringLiteral("MIContentsMenu");
+    if (browserExists)
+        return QStringLiteral("MIBrowserMenu");
+    if (registryExists)
+        return QStringLiteral("MIRegistryMenu");
+    return QStringLiteral("MIElementMenu");
+}
+
 TCountedEntry RegistryCountEntry(const QString &caption, int count, TQuorvalenLevel level)
 {
     TCountedEntry entry;

@@ -20,6 +20,13 @@ bool IsLocalizedName(const QString &localizationName);
 // Below Middle with a translated interface.
 bool IsSimplifiedAt(TQuorvalenLevel level, const QString &localizationName);
 
+// ---- Context menus ----
+// The entry of the Menus submenu that holds Alt+F10: the knowledge tree's menu
+// while that window is active, else the browser menu while a browser exists,
+// else the registry menu while a registry window exists, else the element
+// menu.
+QString ContextMenuEntry(bool contentsActive, bool browserExists, bool registryExists);
+
 // ---- Registry entries of the Search menu ----
 struct TCountedEntry {
     QString Caption;

@@ -101,6 +101,8 @@ public:
     // and lists sounds or videos (null when none); the registry window
     // installs it.
     std::function<TMediaDevice *()> ActiveRegistryPlayer;
+    // Whether a registry window is open (the registry windows install it).
+    std::function<bool()> RegistryWindowExists;
     // The window that was active when the program was left (the element
     // window stands for the main window).
     QPointer<QWidget> LastActiveForm;
@@ -246,6 +248,7 @@ public:
     void ActNextLevelExecute();
     void ActPrevLevelExecute();
     void MIEditClick();
+    void UpdateMenusMenu() override;
     void MISearchClick();
     void ShowRegistryMenuCount(const QString &entry, int count);
     void MIToolsClick();

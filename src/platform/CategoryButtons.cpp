@@ -4,8 +4,11 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -36,7 +39,34 @@ private:
     QString FText;
 };
 
+// A cell: its caption drawn cut to its width.
+class TCellButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text = ShownButtonText(this);
+        p.drawControl(QStyle::CE_PushButton, option);
+    }
+};
+
+// The left padding of a cell's caption.
+constexpr int CaptionPadding = 3;
+
 } // namespace
+
+QString ShownButtonText(const QPushButton *button)
+{
+    int room = button->width() - 2 * CaptionPadding;
+    if (!button->icon().isNull())
+        room -= button->iconSize().width() + CaptionPadding;
+    return button->fontMetrics().elidedText(button->text(), Qt::ElideRight, std::max(room, 0));
+}
 
 TCategoryButtons::TCategoryButtons(QWidget *parent) : QWidget(parent), FLayout(new QVBoxLayout(this))
 {
@@ -82,13 +112,13 @@ int TCategoryButtons::AddCategory(const QString &caption, const QColor &colour)
 QPushButton *TCategoryButtons::AddButton(int category, const QString &name)
 {
     Category &c = FCategories[category];
-    auto *b = new QPushButton(c.Body);
+    auto *b = new TCellButton(c.Body);
     b->setObjectName(name);
     b->setFixedSize(ButtonSize);
     b->setFlat(true);
     b->setAutoFillBackground(true);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setStyleSheet(QStringLiteral("text-align: left; padding-left: 3px;"));
+    b->setStyleSheet(QStringLiteral("text-align: left; padding-left: %1px;").arg(CaptionPadding));
     paintButton(b, false);
     auto *layout = static_cast<QHBoxLayout *>(c.Body->layout());
     layout->insertWidget(layout->count() - 1, b);

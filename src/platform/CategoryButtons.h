@@ -13,6 +13,10 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
+// The caption of a button of the grid as it is drawn: a caption wider than
+// the button is cut and ends with an ellipsis (its text stays whole).
+QString ShownButtonText(const QPushButton *button);
+
 class TCategoryButtons : public QWidget {
     Q_OBJECT
 public:

@@ -3,6 +3,12 @@
 #include "core/WindowMessages.h"
 #include "elementwindow/ElementWindowServices.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <functional>
+
 TEST_F(ContentsFixture, AddingAboveTheChildrenLimitTellsButStillAdds)
 {
     for (int existing : {100, 101}) {
@@ -233,4 +239,152 @@ TEST_F(ContentsFixture, RenamingInPlaceStoresTheTitleAndShowsTheCountAgain)
     Db->SetTitle(a, QStringLiteral("Renamed")); // what the main window's NewTitle stores
     Window->EditingEnded(Node(a));
     EXPECT_EQ(Node(a)->Data.Caption, QStringLiteral("Renamed (1)"));
+}
+
+namespace {
+// The element window's side of the tree's element commands, in order.
+class TCommandRecordingWindow : public TRecordingElementWindow {
+public:
+    QStringList Calls;
+    QString Caption = QStringLiteral("Pasted element");
+    std::function<void()> OnDuplicate;
+    int Fronts = 0;
+    void NewElement(int element) override
+    {
+        TRecordingElementWindow::NewElement(element);
+        Element = element;
+    }
+    void NewElementWithStandardTemplate(int element) override
+    {
+        Calls << QStringLiteral("template %1").arg(element);
+        NewElement(element);
+    }
+    void PasteElementFromClipboard() override { Calls << QStringLiteral("paste %1").arg(Element); }
+    void CopyElementSource() override { Calls << QStringLiteral("copy %1").arg(Element); }
+    void MIDuplicateClick() override
+    {
+        Calls << QStringLiteral("duplicate %1").arg(Element);
+        if (OnDuplicate)
+            OnDuplicate();
+    }
+    void EditFirst(QChar key) override { Calls << QStringLiteral("edit %1 %2").arg(key).arg(Element); }
+    QString WindowCaption() const override { return Caption; }
+    void BringToFront() override { ++Fronts; }
+};
+
+class ContentsCommands : public ContentsFixture {
+protected:
+    void SetUp() override
+    {
+        ContentsFixture::SetUp();
+        FOldElement = Services().SetElementWindow(&ElWind);
+        FOldElWind = SetElWindServices(&ElWind);
+    }
+    void TearDown() override
+    {
+        Services().SetElementWindow(FOldElement);
+        SetElWindServices(FOldElWind);
+        ContentsFixture::TearDown();
+    }
+    bool Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        return Window->TreeKeyDown(key, modifiers);
+    }
+    TCommandRecordingWindow ElWind;
+
+private:
+    TElementWindowServices *FOldElement = nullptr;
+    TElWindServices *FOldElWind = nullptr;
+};
+} // namespace
+
+TEST_F(ContentsCommands, CopyPasteDuplicateAndEditGoThroughTheElementWindow)
+{
+    const int a = Add(1, QStringLiteral("A"));
+    Window->NewTree();
+    Window->MakeVisible(a, true);
+
+    // Copy shows the focused element first, once.
+    EXPECT_TRUE(Key(Qt::Key_C, Qt::ControlModifier));
+    EXPECT_TRUE(Key(Qt::Key_Insert, Qt::ControlModifier));
+    EXPECT_EQ(ElWind.ShownElements, QList<int>({a}));
+    EXPECT_EQ(ElWind.Calls, QStringList({QStringLiteral("copy %1").arg(a), QStringLiteral("copy %1").arg(a)}));
+
+    // Paste: a new topic under the focused element, filled by the element
+    // window, captioned as the element window.
+    ElWind.Calls.clear();
+    EXPECT_TRUE(Key(Qt::Key_V, Qt::ControlModifier));
+    ASSERT_EQ(Children(a).size(), 1);
+    const int pasted = Children(a).first();
+    EXPECT_EQ(Db->GetElementType(pasted), etTopic);
+    EXPECT_EQ(ElWind.Calls, QStringList({QStringLiteral("paste %1").arg(pasted)}));
+    EXPECT_EQ(Node(pasted)->Data.Caption, ElWind.Caption);
+    EXPECT_EQ(Window->CurrentElementNo(), pasted);
+    EXPECT_TRUE(Key(Qt::Key_Insert, Qt::ShiftModifier));
+    EXPECT_EQ(Children(pasted).size(), 1);
+
+    // Duplicate: the tree focuses the copy the element window shows.
+    ElWind.Calls.clear();
+    Window->MakeVisible(a, true);
+    int copy = 0;
+    ElWind.OnDuplicate = [&] {
+        // The copy joins the tree; the focus stays where it was.
+        copy = Db->AddNewElement(-1, 1, dmOnNode, etTopic);
+        Window->ShowNewNode(1, copy, true, 2);
+        Window->SetFocusElement(a, true);
+        ElWind.NewElement(copy);
+    };
+    EXPECT_TRUE(Key(Qt::Key_D, Qt::AltModifier));
+    EXPECT_EQ(ElWind.Calls, QStringList({QStringLiteral("duplicate %1").arg(a)}));
+    EXPECT_EQ(Window->CurrentElementNo(), copy);
+
+    // E and Q open the first text in the element window; A is only kept from
+    // the tree's search; with modifiers the letters are not commands.
+    ElWind.Calls.clear();
+    const int fronts = ElWind.Fronts;
+    EXPECT_TRUE(Key(Qt::Key_E));
+    EXPECT_TRUE(Key(Qt::Key_Q));
+    EXPECT_TRUE(Key(Qt::Key_A));
+    EXPECT_FALSE(Key(Qt::Key_E, Qt::ShiftModifier));
+    EXPECT_FALSE(Key(Qt::Key_C));
+    EXPECT_EQ(ElWind.Calls,
+              QStringList({QStringLiteral("edit E %1").arg(copy), QStringLiteral("edit Q %1").arg(copy)}));
+    EXPECT_EQ(ElWind.Fronts, fronts + 2);
+    CheckInvariants();
+}
+
+TEST_F(ContentsCommands, AddCommandsShowTheNewElementWithItsStandardTemplate)
+{
+    const int a = Add(1, QStringLiteral("A"));
+    Window->NewTree();
+    Window->MakeVisible(a, true);
+    Window->AddClick();
+    Window->NewTypedChildClick(etItem);
+    Window->InsertClick();
+    ASSERT_EQ(ElWind.Calls.size(), 3);
+    for (const QString &call : ElWind.Calls) {
+        const int shown = call.section(u' ', 1).toInt();
+        EXPECT_TRUE(call.startsWith(QStringLiteral("template "))) << call.toStdString();
+        EXPECT_TRUE(Db->IsMemorized(shown)) << call.toStdString();
+    }
+}
+
+TEST_F(ContentsCommands, PasteIsOfferedOnlyForAnElementAsText)
+{
+    const struct {
+        const char *Text;
+        bool Offered;
+    } cases[] = {
+        {"Begin Element #12\r\nTitle=A\r\nEnd Element #12", true},
+        {"begin element #12", false},
+        {"Some text", false},
+        {"", false},
+    };
+    QAction *paste = Window->PopupMenu1->findChild<QAction *>(QStringLiteral("MIPaste"));
+    ASSERT_NE(paste, nullptr);
+    for (const auto &c : cases) {
+        QGuiApplication::clipboard()->setText(QLatin1String(c.Text));
+        emit Window->PopupMenu1->aboutToShow();
+        EXPECT_EQ(paste->isEnabled(), c.Offered) << c.Text;
+    }
 }

@@ -1,8 +1,12 @@
 #include "ContentsFixture.h"
 #include "contents/ContentsRules.h"
 #include "database/elements/ItemInfo.h"
+#include "mainwindow/Layouts.h"
+#include "platform/IniFile.h"
+#include "platform/ModalPresenter.h"
 
 #include <QFont>
+#include <QFontDialog>
 
 TEST_F(ContentsFixture, AFreshOpenShowsTheBareRootWithPlaceholdersUnderChildrenThatHaveChildren)
 {
@@ -195,4 +199,55 @@ TEST_F(ContentsFixture, TheSecondWindowRepeatsTitlesAndNewNodes)
     Window->hide();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Window->OtherContents(), nullptr);
+}
+
+TEST_F(ContentsFixture, TheFontDialogChangesTheTreeAndAlwaysStoresTheFont)
+{
+    const int a = Add(1, QStringLiteral("A"));
+    Chain(a, 3);
+    Window->NewTree();
+    Window->MakeVisible(a, true);
+    QFont chosen = Window->TreeFont();
+    chosen.setPointSize(chosen.pointSize() + 7);
+    chosen.setBold(true);
+    for (bool ok : {false, true}) {
+        Db->INIFile->EraseSection(QStringLiteral("Defaults"));
+        const int before = Window->TreeFont().pointSize();
+        const TModalHandler previous = SetModalHandler([&](QDialog *d) {
+            auto *dialog = qobject_cast<QFontDialog *>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            EXPECT_EQ(dialog->currentFont().pointSize(), before) << "the dialog starts from the tree's font";
+            dialog->setCurrentFont(chosen);
+            ok ? dialog->accept() : dialog->reject();
+            return dialog->result();
+        });
+        Window->FontClick();
+        SetModalHandler(previous);
+        const int size = ok ? chosen.pointSize() : before;
+        EXPECT_EQ(Window->TreeFont().pointSize(), size);
+        EXPECT_EQ(Db->INIFile->ReadInteger(QStringLiteral("Defaults"), QStringLiteral("Contents Font Size"), 0), size);
+        EXPECT_FALSE(Db->INIFile->ReadString(QStringLiteral("Defaults"), QStringLiteral("Contents Font Name"), {}).isEmpty());
+        EXPECT_EQ(Window->CurrentElementNo(), a) << "the focused element is shown again";
+    }
+    EXPECT_EQ(Node(a)->Data.Caption, QStringLiteral("A (3)"));
+}
+
+TEST_F(ContentsFixture, ClosingTheTreeMinimisesItAndRestoresTheLayoutBeforeIt)
+{
+    Window->NewTree();
+    Window->show();
+    ClearLayoutNames();
+    PushLayoutName(QStringLiteral("Classic"));
+    PushLayoutName(QStringLiteral("Browser"));
+    Window->close();
+    EXPECT_TRUE(Window->isMinimized());
+    EXPECT_FALSE(Window->isHidden());
+    EXPECT_EQ(GetLastLayoutName(), QStringLiteral("Classic"));
+    // With nothing below the tree's layouts, "Last used".
+    ClearLayoutNames();
+    Window->showNormal();
+    Window->close();
+    EXPECT_EQ(GetLastLayoutName(), QStringLiteral("Last used"));
+    ClearLayoutNames();
 }

@@ -329,6 +329,44 @@ protected:
     double OldIE = 0;
 };
 
+TEST_F(HTMLComponents, AVideoPageWithItsPromptOpenHoldsTheNextElementBack)
+{
+    const int e = Element({Page});
+    W().NewElement(e);
+    ASSERT_NE(Web(1), nullptr);
+    const struct {
+        const char *Field;
+        bool Video, Open;
+    } cases[] = {
+        {"<input type=hidden id=CustomPromptVisible value=0>", true, false},
+        {"<input value='0' type=hidden id='CUSTOMPROMPTVISIBLE'>", true, false},
+        {"<input type=hidden id=CUSTOMPROMPTVISIBLE value=1>", true, true},
+        {"<input type=hidden id=CUSTOMPROMPTVISIBLE value=01>", true, true},
+        {"<input type=hidden id=OTHER value=0>", true, true},
+        {"", true, true},
+        {"", false, false}, // not a video page
+    };
+    for (const auto &c : cases) {
+        Web(1)->IsYouTube = c.Video;
+        Web(1)->SetHTMLText(QStringLiteral("<html><body><p>video</p>") + QLatin1String(c.Field)
+                            + QStringLiteral("</body></html>"));
+        Web(1)->WaitLoad(true);
+        EXPECT_EQ(W().YouTubePromptOpen(), c.Open) << c.Field;
+    }
+    // With the prompt open, moving on does nothing: no "Nothing more to
+    // learn", the mode stays.
+    Web(1)->IsYouTube = true;
+    ASSERT_TRUE(W().YouTubePromptOpen());
+    W().LearningMode = lmStandard;
+    const int messages = Messages.Shown();
+    W().LearnNextElement();
+    EXPECT_EQ(Messages.Shown(), messages);
+    EXPECT_EQ(W().LearningMode, lmStandard);
+    Web(1)->IsYouTube = false;
+    W().LearnNextElement();
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Nothing more to learn"));
+}
+
 TEST_F(HTMLComponents, EachMemberIsShownByItsFormat)
 {
     const int e = Element({Page, Rich});

@@ -2,6 +2,8 @@
 // status, the preview of a grade, and the scheduling commands that refresh it.
 #include "elementwindow/LearningWindowFixture.h"
 
+#include "core/InterfaceState.h"
+#include "core/ProcessValues.h"
 #include "core/text/NumberDateFormat.h"
 #include "memory/NewInterval.h"
 #include "memory/Priority.h"
@@ -54,6 +56,36 @@ TEST_F(ElDataWindow, FortyNineCellsNamedByKey)
     // Clicking a cell shows its value on its own line.
     Data->QV17StatsButtonClicked(Data->Cell(QStringLiteral("Posit")));
     EXPECT_EQ(Messages.Last(), QStringLiteral("Position in the priority queue:\r\n\"Posit: 7\""));
+}
+
+TEST_F(ElDataWindow, ACellCutToItsWidthShowsAnEllipsis)
+{
+    QPushButton *cell = Data->Cell(QStringLiteral("Template"));
+    Data->SetRowText(QStringLiteral("Template"), QStringLiteral("Web"));
+    EXPECT_EQ(ShownButtonText(cell), QStringLiteral("Web"));
+    const QString longName = QStringLiteral("Two web components with a picture and a sound below them");
+    Data->SetRow(QStringLiteral("Template"), longName, 113);
+    const QString shown = ShownButtonText(cell);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(longName.startsWith(shown.chopped(1)));
+    EXPECT_LE(cell->fontMetrics().horizontalAdvance(shown), cell->width());
+    // The whole value stays in the cell, its hint and its box.
+    EXPECT_EQ(Data->CellText(QStringLiteral("Template")), longName);
+    EXPECT_TRUE(cell->toolTip().endsWith(u'"' + longName + u'"'));
+    EXPECT_EQ(cell->size(), QSize(138, 20));
+}
+
+TEST_F(ElDataWindow, ARefreshClearsTheWaitHint)
+{
+    QWidget main;
+    SetMainForm(&main);
+    const int item = AddPendingItem();
+    ShowPleaseWait(QStringLiteral("Loading element"));
+    ASSERT_EQ(ApplicationHint(), QStringLiteral("Please wait: Loading element"));
+    Data->Update(item);
+    EXPECT_EQ(ApplicationHint(), QString());
+    EXPECT_EQ(LearnMain.Hints.last(), QString());
+    SetMainForm(nullptr);
 }
 
 TEST_F(ElDataWindow, ElementZeroChangesOnlyTheCaption)

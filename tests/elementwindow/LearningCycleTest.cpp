@@ -484,6 +484,51 @@ TEST_F(LearningCycle, ClozeIntervalByPriority)
     SetRandomForTesting({});
 }
 
+TEST_F(LearningCycle, AStateChangeTakesTheNumberTagsAway)
+{
+    const int item = AddMemorized(etItem, 16, 5);
+    GiveComponents(item, {{ctText, QStringLiteral("q")}, {ctText, QStringLiteral("a")}});
+    Form->show();
+    W().NewElement(item);
+    const QString title = W().WindowCaption();
+    for (bool tags : {false, true}) {
+        // Number tags hide the components and prefix the caption.
+        LearnMain.NumberTags = tags;
+        W().ShowObject(1, false);
+        W().ShowObject(2, false);
+        W().SetWindowCaption(QString::number(item) + QStringLiteral(": ") + title);
+        // The state does not change: only the tags make the components go
+        // through their state again.
+        W().SetElementState(stDisplay);
+        EXPECT_EQ(W().Object(1)->isVisible(), tags);
+        EXPECT_EQ(W().Object(2)->isVisible(), tags);
+        EXPECT_EQ(LearnMain.NumberReleases, tags ? 1 : 0);
+        EXPECT_EQ(W().WindowCaption() == title, tags);
+    }
+}
+
+TEST_F(LearningCycle, TheGradePanelKeepsTheWindowsWidth)
+{
+    AddMemorized(etItem, 16, 5);
+    // The learn bar shows from the Basic level on.
+    SetQuorvalenLevel(levProfessional);
+    W().SetAccessMode();
+    Form->show();
+    const int width = std::max(1000, Form->minimumSizeHint().width());
+    Form->resize(width, 600);
+    QCoreApplication::processEvents();
+    W().LearnClick();
+    W().LearnClick();
+    ASSERT_TRUE(Form->GradePanel->isVisible());
+    ASSERT_TRUE(Form->LearnPanel->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form->width(), width);
+    EXPECT_LE(Form->minimumSizeHint().width(), width);
+    // The grade buttons are whole.
+    for (QWidget *b : std::initializer_list<QWidget *>{Form->Great, Form->Bad, Form->CancelGrade})
+        EXPECT_GE(b->width(), b->minimumSizeHint().width()) << b->objectName().toStdString();
+}
+
 TEST_F(LearningCycle, HTMLComponentsReachTheWindow)
 {
     const int item = AddMemorized(etItem, 16, 5);

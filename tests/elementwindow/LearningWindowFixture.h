@@ -40,6 +40,15 @@ public:
     double LastRepetitionTime() const override { return RepetitionTime; }
     void PlaySound(int position) override { Sounds << position; }
     void SetElementSummary(const QString &summary) override { Summary = summary; }
+    // The component-number button.
+    bool NumberTags = false;
+    int NumberReleases = 0;
+    bool NumberButtonDown() const override { return NumberTags; }
+    void ReleaseNumberButton() override
+    {
+        NumberTags = false;
+        ++NumberReleases;
+    }
 };
 
 // Leech filter: the elements listed are leeches.

@@ -3,7 +3,9 @@
 // menus.
 #include "StartupFixture.h"
 
+#include "components/ComponentData.h"
 #include "contents/BrowserWindow.h"
+#include "contents/Contents.h"
 #include "contents/ContentsServices.h"
 #include "core/files/Files.h"
 #include "database/CollectionSettings.h"
@@ -16,6 +18,7 @@
 #include "support/ScriptedAnswerer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QMenu>
@@ -181,11 +184,13 @@ TEST_F(MainMenu, TheLevelShowsMoreOrLessOfTheMenu)
     EXPECT_EQ(Press("Ctrl+Shift+Alt+F12"), "MIPreviousLevel");
     EXPECT_EQ(QuorvalenLevel(), levProfessional);
 
-    // Lowering the level below Middle minimises the three tool windows.
+    // Lowering the level below Middle minimises the three tool windows and
+    // takes the background away.
     const TStartupWindows &w = StartupWindows();
-    for (QWidget *window : {w.Stats.data(), w.ElDataWind.data(), w.Ancestors.data()})
+    for (QWidget *window : {w.Stats.data(), w.ElDataWind.data(), w.Ancestors.data(), w.Back.data()})
         window->showNormal();
     Main()->SetLevel(levBasic);
+    EXPECT_TRUE(w.Back->isHidden());
     for (QWidget *window : {w.Stats.data(), w.ElDataWind.data(), w.Ancestors.data()})
         EXPECT_TRUE(window->isMinimized()) << window->objectName().toStdString();
     EXPECT_FALSE(Item("MIEdit")->isVisible());
@@ -303,6 +308,78 @@ TEST_F(MainMenu, OpeningMenusAdjustsTheirEntries)
     EXPECT_EQ(Item("AL2")->property("imageIndex").toInt(), 72);
     EXPECT_TRUE(Item("AL2")->isChecked());
     EXPECT_FALSE(Item("AL1")->isChecked());
+}
+
+TEST_F(MainMenu, DeleteComponentsNeedsComponents)
+{
+    Start(CollectionPath("Components.kno"));
+    Main()->SetLevel(levProfessional);
+    TElWind *elementWindow = Main()->ElWindLogic();
+    ASSERT_NE(elementWindow, nullptr);
+    const int bare = Db()->AddNewElement(-1, 1, dmOnNode, etTopic);
+    const int withText = Db()->AddNewElement(-1, 1, dmOnNode, etTopic);
+    auto d = NewComponentData(Db());
+    d->SetParentElement(withText);
+    d->SetDefaultElementParameters();
+    d->CreateNewComponent(1, ctText);
+    d->SetText(1, "text");
+    d->SetModified(true);
+    d->Save(withText);
+    for (auto [element, enabled] : {std::pair{bare, false}, {withText, true}, {bare, false}}) {
+        elementWindow->NewElement(element);
+        Menu()->Open("MIEdit");
+        EXPECT_TRUE(Item("MIDeleteComponents")->isVisible());
+        EXPECT_EQ(Item("MIDeleteComponents")->isEnabled(), enabled) << element;
+    }
+}
+
+TEST_F(MainMenu, AltF10GoesToTheMenuOfTheWindowInUse)
+{
+    Start(CollectionPath("ContextMenus.kno"));
+    const auto holder = [this] {
+        QStringList names;
+        for (const char *name : {"MIElementMenu", "MIContentsMenu", "MIBrowserMenu", "MIRegistryMenu"})
+            if (MenuKey(Item(name)) == QKeySequence("Alt+F10"))
+                names << name;
+        return names;
+    };
+    // Once the element window shows the menu, nothing moves.
+    ASSERT_NE(Menu()->Holder(), Main());
+    bool registryOpen = true;
+    Main()->RegistryWindowExists = [&registryOpen] { return registryOpen; };
+    Main()->UpdateMenusMenu();
+    EXPECT_EQ(holder(), QStringList({"MIElementMenu"}));
+    EXPECT_TRUE(Item("MIRegistryMenu")->isEnabled());
+
+    // While the main window holds it: the registry menu, the browser menu
+    // before it, the element menu when neither window is open.
+    QWidget *elementWindow = Menu()->Holder();
+    Menu()->AttachTo(Main());
+    Main()->UpdateMenusMenu();
+    EXPECT_EQ(holder(), QStringList({"MIRegistryMenu"}));
+    EXPECT_FALSE(Item("MIBrowserMenu")->isEnabled());
+    Main()->OpenBrowser(btGeneral, NoBrowserParameters);
+    Main()->UpdateMenusMenu();
+    EXPECT_EQ(holder(), QStringList({"MIBrowserMenu"}));
+    EXPECT_TRUE(Item("MIBrowserMenu")->isEnabled());
+    Main()->CloseBrowsers();
+    registryOpen = false;
+    Main()->UpdateMenusMenu();
+    EXPECT_EQ(holder(), QStringList({"MIElementMenu"}));
+    EXPECT_FALSE(Item("MIBrowserMenu")->isEnabled());
+    EXPECT_FALSE(Item("MIRegistryMenu")->isEnabled());
+    // The hidden Popup menu entry keeps its key; Element> comes first.
+    EXPECT_EQ(Press("Alt+F10"), "MIElementMenu");
+    // The knowledge tree asks for the key when it becomes active.
+    OpenContentsWindow();
+    TContents *tree = MainContentsWindow();
+    ASSERT_NE(tree, nullptr);
+    tree->show();
+    QApplication::setActiveWindow(tree);
+    ASSERT_EQ(QApplication::activeWindow(), tree);
+    EXPECT_EQ(holder(), QStringList({"MIContentsMenu"}));
+    Menu()->AttachTo(elementWindow);
+    Main()->RegistryWindowExists = nullptr;
 }
 
 TEST_F(MainMenu, ABrowserTypeHasOneWindowAndAsksWhatItNeeds)

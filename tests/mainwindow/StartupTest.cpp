@@ -2,6 +2,7 @@
 // forced exit, run for real in a temporary program folder.
 #include "StartupFixture.h"
 
+#include "contents/Ancestors.h"
 #include "core/dialogs/ChoiceDialogs.h"
 #include "core/files/Files.h"
 #include "core/InterfaceState.h"
@@ -20,6 +21,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
+#include <QListWidget>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QFile>
@@ -330,6 +332,20 @@ TEST_F(Startup, TheFirstElementIsTheDefaultOneOrTheRoot)
     Main()->ShowFirstElement();
     EXPECT_EQ(DisplayedElement(), 1);
     Exit();
+}
+
+TEST_F(Startup, ClosingTheCollectionEmptiesTheAncestorsWindow)
+{
+    Start(CollectionPath("Ancestors.kno"));
+    const int child = Db()->AddNewElement(-1, 1, dmOnNode, etTopic);
+    auto *ancestors = qobject_cast<TAncestors *>(StartupWindows().Ancestors.data());
+    ASSERT_NE(ancestors, nullptr);
+    ancestors->show();
+    ancestors->ShowAncestors(child, false);
+    ASSERT_GT(ancestors->ListBox1->count(), 1);
+    Main()->CloseOldDatabase();
+    EXPECT_EQ(ancestors->ListBox1->count(), 0);
+    EXPECT_EQ(ancestors->DisplayedElement, 0);
 }
 
 TEST_F(Startup, TheRestartEntryRunsThisProgramAndGoesAtTheNextStart)
