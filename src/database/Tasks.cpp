@@ -270,6 +270,10 @@ QString taskMessage(const QString &head, const QString &tasklist, int task)
 TTaskInfo TDatabase::GetTaskInfo(int TasklistNo, int TaskNo)
 {
     TTaskInfo info;
+    // An element without a task has nothing to read (a missing record is
+    // fatal to the tasklist).
+    if (TasklistNo == 0 || TaskNo == 0)
+        return info;
     try {
         TTempTasklist list(*this, TasklistNo);
         list->GetTaskInfo(TaskNo, info);
@@ -357,7 +361,7 @@ int TDatabase::AddTask(int ElementNo, int TasklistNo)
 {
     try {
         TTempTasklist list(*this, TasklistNo);
-        return list->AddTask(ElementNo, 0, ElementTitle(ElementNo), 0.1);
+        return list->AddTask(TNewTask{ElementNo, 0, 0.1, ElementTitle(ElementNo)});
     } catch (...) {
         ErrorMsg(QStringLiteral("Error adding task\r\nTasklist=") + TasklistName(TasklistNo));
         return 0;
@@ -431,7 +435,7 @@ bool TDatabase::MoveElementToTasklist(int ElementNo, int TasklistNo, int &TaskNo
         AssignCurrentTasklist(current);
         if (!Tasklist)
             throw EFOpenError(QStringLiteral("Tasklist #") + QString::number(NewTasklistNo));
-        TaskNo = Tasklist->AddTask(ElementNo, 1.0, description, 1.0);
+        TaskNo = Tasklist->AddTask(TNewTask{ElementNo, 1.0, 1.0, description});
         TTaskInfo fresh;
         Tasklist->GetTaskInfo(TaskNo, fresh);
         TTaskInfo moved = old;

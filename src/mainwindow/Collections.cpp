@@ -1,6 +1,7 @@
 // The life of the open collection: opening, closing, creating and deleting
 // collections, the pick-list and the access mode.
 #include "mainwindow/QVMain.h"
+#include "planning/PlanningServices.h"
 
 #include "contents/ContentsServices.h"
 #include "core/files/FileKinds.h"
@@ -191,6 +192,7 @@ void TQVMain::CloseOldDatabase()
     }
     try {
         AddToCollectionPickList(path);
+        PlanningServices().DetachAlarmFromCollection();
         FDatabase->CloseDatabase();
         listenForRestore();
     } catch (const std::exception &e) {

@@ -240,7 +240,7 @@ const std::vector<TMenuEntry> &MainMenuTable()
         {"MIDozemark", "MITools", "&Sleep Chart", "F12", A, 0, nullptr, nullptr},
         {"MIPlan", "MITools", "&Plan", "Ctrl+P", P, 0, nullptr, nullptr},
         {"MIMercy", "MITools", "&Mercy", "Shift+Alt+M", A, 0, QV(ShowMercy()), nullptr},
-        {"MITasklist", "MITools", "Tasklist", "F4", P, 0, nullptr, nullptr},
+        {"MITasklist", "MITools", "Tasklist", "F4", P, 0, [](TQVMain &m, QAction *) { m.MITasklistClick(); }, nullptr},
         {"MIStatisticsMenu", "MITools", "&Statistics", "", P, S, nullptr, nullptr},
         {"MIStatistics", "MIStatisticsMenu", "Statistics", "", A, D, QV(ShowStartupWindow(StartupWindows().Stats)),
          nullptr},

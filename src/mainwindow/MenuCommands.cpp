@@ -7,6 +7,7 @@
 #include "core/files/Drives.h"
 #include "core/text/StrUtils.h"
 #include "core/text/TextFiles.h"
+#include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
@@ -18,6 +19,7 @@
 #include "mainwindow/StartupWindows.h"
 #include "mainwindow/StatusBar.h"
 #include "platform/IniFile.h"
+#include "planning/PlanningServices.h"
 #include "platform/KeyDispatcher.h"
 
 #include <QAction>
@@ -48,6 +50,16 @@ TElWind *TQVMain::ElWindLogic() const
 {
     auto *form = qobject_cast<TElWindForm *>(StartupWindows().ElWind.data());
     return form ? &form->Logic() : nullptr;
+}
+
+void TQVMain::MITasklistClick()
+{
+    if (!FDatabase || !FDatabase->Opened())
+        return;
+    int task = 0, tasklist = 0;
+    if (const int element = Services().ElementWindow().TheElement(); element > 0)
+        FDatabase->GetTaskData(element, task, tasklist);
+    PlanningServices().ShowTaskManager(tasklist == CurrentTasklistNo ? task : 0);
 }
 
 // ---- File ----

@@ -109,6 +109,8 @@ public:
     bool ProgramActive = true;
 
     TDatabase *Database() const { return FDatabase.get(); }
+    // The tray icon while the program shows one (null otherwise).
+    QSystemTrayIcon *TrayIcon() const { return FTrayIcon; }
     TMainMenu *TheMainMenu() const { return FMainMenu.get(); }
     TAboutBox *AboutBox() const { return FAboutBox; }
 
@@ -279,6 +281,9 @@ public:
     void OpenBrowser(TBrowserType BType, TBrowserParameters BP);
     bool PrepareBrowserParameters(TBrowserType BType, TBrowserParameters &BP);
     void OpenSubsetBrowser(const QString &FileName) override;
+    // The task manager, with the shown element's task selected when it
+    // belongs to the current tasklist.
+    void MITasklistClick();
     // A fixed subset file of the collection's subset folder.
     void OpenFixedSubsetBrowser(const char *name);
     void OpenQueueBrowser(const TQueue *TheQueue);

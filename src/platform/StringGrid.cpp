@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPalette>
+#include <functional>
 
 namespace {
 
@@ -34,6 +35,7 @@ public:
         const TGridCell &c = at(index.column(), index.row());
         switch (role) {
         case Qt::DisplayRole:
+        case Qt::EditRole:
             return c.Text;
         case Qt::BackgroundRole:
             if (c.Color.isValid())
@@ -47,7 +49,22 @@ public:
     }
     Qt::ItemFlags flags(const QModelIndex &index) const override
     {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (Editing && index.row() >= FixedRows && index.column() >= FixedCols)
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+            return false;
+        at(index.column(), index.row()).Text = value.toString();
+        emit dataChanged(index, index);
+        if (OnEdited)
+            OnEdited(index.column(), index.row());
+        return true;
     }
 
     TGridCell &at(int col, int row) { return Cells[qsizetype(row) * Cols + col]; }
@@ -103,11 +120,14 @@ public:
     QVector<TGridCell> Cells;
     int Cols = 0, Rows = 0;
     int FixedCols = 0, FixedRows = 0;
+    bool Editing = false;
+    std::function<void(int, int)> OnEdited;
 };
 
 TStringGrid::TStringGrid(QWidget *parent) : QTableView(parent), FModel(new TStringGridModel(this))
 {
     setModel(FModel);
+    FModel->OnEdited = [this](int col, int row) { emit CellEdited(col, row); };
     horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -201,6 +221,15 @@ void TStringGrid::SetCellColor(int col, int row, const QColor &color)
 void TStringGrid::Clear()
 {
     FModel->clear();
+}
+
+void TStringGrid::SetEditing(bool on)
+{
+    FEditing = on;
+    FModel->Editing = on;
+    setEditTriggers(on ? QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                             | QAbstractItemView::SelectedClicked
+                       : QAbstractItemView::NoEditTriggers);
 }
 
 void TStringGrid::SetDefaultRowHeight(int height)

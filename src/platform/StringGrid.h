@@ -37,6 +37,10 @@ public:
     void SetCellColor(int col, int row, const QColor &color);
     // Empties every cell.
     void Clear();
+    // Whether the cells outside the fixed rows and columns can be edited (off
+    // at start). A committed edit stores the text and emits CellEdited.
+    bool Editing() const { return FEditing; }
+    void SetEditing(bool on);
 
     int ColWidth(int col) const { return columnWidth(col); }
     void SetColWidth(int col, int width) { setColumnWidth(col, width); }
@@ -60,6 +64,9 @@ public:
     void SetRowMoving(bool on) { FRowMoving = on; }
     void SetColMoving(bool on) { FColMoving = on; }
 
+signals:
+    void CellEdited(int col, int row);
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -68,5 +75,6 @@ private:
     bool FRowMoving = false, FColMoving = false;
     int FPressRow = -1, FPressCol = -1;
     TStringGridModel *FModel;
+    bool FEditing = false;
     int FFixedCols = 0, FFixedRows = 0;
 };

@@ -102,9 +102,10 @@ TEST_F(CollectionFolders, NewCollectionLayout)
     for (const QString &name : RegistryNames)
         for (const char *ext : {".lst", ".mem", ".ptr", ".rtx"})
             expected << "test/registry/" + name + ext;
-    // The records of the first concept and tasklist; the folder of the
-    // tasklist's files.
-    expected << "test/registry/concept.dat" << "test/registry/tasklist.dat" << "test/tasks/";
+    // The records of the first concept and tasklist; the tasklist's empty
+    // files.
+    expected << "test/registry/concept.dat" << "test/registry/tasklist.dat" << "test/tasks/"
+             << "test/tasks/Tasks.dat" << "test/tasks/Tasks.ptr";
     // The text registries' RTF stores start empty.
     expected << "test/registry/Text.rtf" << "test/registry/Comment.rtf";
     // The daily use statistics of day 1: the series that store a value even
@@ -143,7 +144,8 @@ TEST_F(CollectionFolders, NewCollectionLayout)
     for (const char *name : {"Concept", "Tasklist", "Template"})
         for (const char *ext : {".lst", ".mem", ".ptr", ".rtx"})
             expected << QStringLiteral("test/registry/") + QLatin1String(name) + QLatin1String(ext);
-    expected << "test/registry/concept.dat" << "test/registry/tasklist.dat" << "test/tasks/";
+    // An empty task queue leaves no file.
+    expected << "test/registry/concept.dat" << "test/registry/tasklist.dat" << "test/tasks/" << "test/tasks/Tasks.dat";
     expected << statistics;
     for (const QString &name : MemoryFileNames())
         expected << "test/alg17/" + name;

@@ -21,7 +21,7 @@ struct TTaskStore {
 
 class TMemoryTasklist : public TTasklist {
 public:
-    TMemoryTasklist(const QString &path, TTaskStore &store) : TTasklist(path), FStore(store) {}
+    TMemoryTasklist(const QString &path, TTaskStore &store) : TTasklist(path, TDetached{}), FStore(store) {}
     bool GetTaskInfo(int task, TTaskInfo &info) override
     {
         info = FStore.Tasks.value(task);
@@ -38,19 +38,28 @@ public:
         FStore.Tasks.remove(task);
         FStore.Order.Remove(task);
     }
-    int AddTask(int element, double value, const QString &description, double time) override
+    int AddTask(const TNewTask &task) override
     {
+        const int element = task.ElementNo;
+        const QString &description = task.Description;
         TTaskInfo info;
         info.ElementNo = element;
-        info.Value = value;
-        info.Time = time;
-        info.Introduced = 44000;
+        info.Value = task.Value;
+        info.Time = task.Time;
+        info.IntroductionDate = 44000;
         if (TRegistry *texts = Database()->TextRegistry)
             info.DescriptionPtr = texts->AddMemberWithUser(description.isEmpty() ? QStringLiteral("task") : description,
                                                            element);
         FStore.Tasks[++FStore.Last] = info;
         FStore.Order.Add(FStore.Last, NotUnique);
         return FStore.Last;
+    }
+    int SetDescription(int task, const QString &text) override
+    {
+        TTaskInfo &info = FStore.Tasks[task];
+        if (TRegistry *texts = Database()->TextRegistry)
+            info.DescriptionPtr = texts->ReplaceMember(info.DescriptionPtr, text, info.ElementNo);
+        return info.DescriptionPtr;
     }
     bool TaskExists(int task) override { return FStore.Tasks.contains(task); }
     int GetDescriptionPtr(int task) override { return FStore.Tasks.value(task).DescriptionPtr; }

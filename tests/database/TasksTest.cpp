@@ -176,7 +176,7 @@ TEST_F(Tasks, MovingATaskKeepsItsRecordAndItsDescription)
     info.Value = 7.5;
     info.Time = 2.25;
     info.Deadline = 45000;
-    info.Introduced = 44100;
+    info.IntroductionDate = 44100;
     work.Tasks[task] = info;
     const QString description = Db->GetTaskDescription(Work, task);
 
@@ -190,7 +190,7 @@ TEST_F(Tasks, MovingATaskKeepsItsRecordAndItsDescription)
     EXPECT_DOUBLE_EQ(moved.Value, 7.5);
     EXPECT_DOUBLE_EQ(moved.Time, 2.25);
     EXPECT_DOUBLE_EQ(moved.Deadline, 45000);
-    EXPECT_DOUBLE_EQ(moved.Introduced, 44100);
+    EXPECT_DOUBLE_EQ(moved.IntroductionDate, 44100);
     EXPECT_EQ(Db->GetTaskDescription(Home, task), description);
     EXPECT_EQ(Record(e).TasklistNo, Home);
     EXPECT_EQ(Record(e).TaskNo, task);
