@@ -172,11 +172,6 @@ public:
     bool IsAnswer(int compNo) const override;
     // A component's members and state as the editors ask for them.
     int GetTextItem(int compNo) override { return validComponent(compNo) ? ComponentData->GetTextItem(compNo) : 0; }
-    void SetTextItem(int compNo, int posit) override
-    {
-        if (validComponent(compNo))
-            ComponentData->SetTextItem(compNo, posit);
-    }
     int32_t GetColor(int compNo) override;
     int GetHyperlink(int compNo) override { return validComponent(compNo) ? ComponentData->GetHyperlink(compNo) : 0; }
     void SetComponentState(int compNo, uint8_t state) override { SetState(compNo, TDisplayState(state)); }
@@ -437,7 +432,7 @@ public:
     // one that is; 0 when none.
     int GetEditedTextCompNo();
     // The member of a text component; false when the data refuse it.
-    bool SetTextItem(int CompNo, int Posit);
+    bool SetTextItem(int CompNo, int Posit) override;
     // The text as a member of the text registry (an existing member of that
     // name reused), linked and shown; false for an extrinsic component.
     bool SetPlainText(int CompNo, const QString &Text);

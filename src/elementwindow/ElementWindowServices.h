@@ -62,7 +62,7 @@ public:
     // (The component's text stored again as plain text: SetPlainText of the
     // core's contract.) The component's text member, and pointing the component at another.
     virtual int GetTextItem(int compNo) { return 0; }
-    virtual void SetTextItem(int compNo, int posit) {}
+    virtual bool SetTextItem(int compNo, int posit) { return false; }
     // Writes the displayed element's components as the modify flags say.
     virtual void SaveComponents() {}
     // The length of the component's text; the selection in it (0-based

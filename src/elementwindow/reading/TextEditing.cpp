@@ -127,7 +127,7 @@ int TElWind::GetEditedTextCompNo()
 
 bool TElWind::SetTextItem(int CompNo, int Posit)
 {
-    if (!ComponentData->SetTextItem(CompNo, Posit))
+    if (!validComponent(CompNo) || !ComponentData->SetTextItem(CompNo, Posit))
         return false;
     TModifyStatus flags = ModifyFlags(modSource);
     if (ComponentData->TemplateExtra(CompNo))
