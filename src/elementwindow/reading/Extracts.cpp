@@ -49,7 +49,7 @@ void makeTask(TDatabase &db, int X, double time, const QString &description)
     db.SetEType(X, etTask, false, false);
     int task = 0;
     if (db.Tasklist)
-        task = db.Tasklist->AddTask(X, 10.0, description, time);
+        task = db.Tasklist->AddTask(TNewTask{X, 10.0, time, description});
     db.SetTaskData(X, task, CurrentTasklistNo);
     db.DismissElement(X);
 }

@@ -66,7 +66,7 @@ QPlainTextEdit *TElWind::Memo(int CompNo) const
     // while the component is edited.
     TComponentEditor *editor = Editor(CompNo);
     QPlainTextEdit *memo = editor ? editor->TheMemo.data() : nullptr;
-    if (memo && GetType(CompNo) == ctText && !memo->property("Editing").toBool())
+    if (memo && ComponentData && ComponentData->GetType(CompNo) == ctText && !memo->property("Editing").toBool())
         return nullptr;
     return memo;
 }
