@@ -427,9 +427,6 @@ public:
     virtual void EnsureDefaultStyleSheet() {}
     // The browser's description of itself (all empty by default).
     virtual TBrowserData BrowserData() const { return TBrowserData(); }
-    // Spell-checks the text of an editor (a memo, a rich edit or an HTML
-    // component) in place; false when no check ran.
-    virtual bool SpellCheck(QWidget *editor) { return false; }
 };
 
 // The one access point. An installed implementation must live while it is

@@ -427,7 +427,7 @@ public:
     bool IsText(int CompNo);
     // 0 for other types; the shown text's length for plain and RTF texts,
     // else the length of the member's name.
-    int GetTextLength(int CompNo);
+    int GetTextLength(int CompNo) override;
     // The current component when it is a text being edited, else the first
     // one that is; 0 when none.
     int GetEditedTextCompNo();
@@ -435,15 +435,26 @@ public:
     bool SetTextItem(int CompNo, int Posit) override;
     // The text as a member of the text registry (an existing member of that
     // name reused), linked and shown; false for an extrinsic component.
-    bool SetPlainText(int CompNo, const QString &Text);
+    bool SetPlainText(int CompNo, const QString &Text) override;
     void SaveEditor(int CompNo);
-    void GetTextSelection(int CompNo, int &Start, int &Length);
-    void SetTextSelection(int CompNo, int Start, int Length) { SetTextSelectionExt(CompNo, Start, false, Length); }
+    void GetTextSelection(int CompNo, int &Start, int &Length) override;
+    void SetTextSelection(int CompNo, int Start, int Length) override
+    {
+        SetTextSelectionExt(CompNo, Start, false, Length);
+    }
     void SetTextSelectionExt(int CompNo, int Start, bool AtLeastOne, int Length);
     // The selected text of the current component (or the first text being
     // edited); HTML as markup WithTags, else as plain text.
     QString GetSelectedTextExt(int &CompNo, bool WithTags);
-    void ReplaceSelection(int CompNo, const QString &Text);
+    // GetSelectedTextExt as plain text (the current component first).
+    QString GetSelectedText(int CompNo) override;
+    // Component n's selected text when it is a text being edited (HTML:
+    // always); false otherwise.
+    bool ComponentSelection(int n, bool WithTags, QString &Text);
+    // Extends the selection after its end up to the next word delimiter (or
+    // the end of the text).
+    void SelectFirstWord(int CompNo) override;
+    void ReplaceSelection(int CompNo, const QString &Text) override;
     void DeleteSelection(int CompNo);
     bool KillSelections();
     void SelectAllText(int CompNo);

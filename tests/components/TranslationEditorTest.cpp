@@ -49,7 +49,11 @@ public:
         return true;
     }
     int GetTextItem(int) override { return Item; }
-    void SetTextItem(int, int posit) override { Items << (Item = posit); }
+    bool SetTextItem(int, int posit) override
+    {
+        Items << (Item = posit);
+        return true;
+    }
     void SaveComponents() override { ++Saves; }
 };
 

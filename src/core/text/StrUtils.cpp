@@ -617,3 +617,9 @@ void OpenURL(const QString &url)
         ErrorMsgExc(QStringLiteral("Cannot access this URL:\r\n") + url, &e);
     }
 }
+
+bool IsWordDelimiter(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 1 && u <= 47) || (u >= 58 && u <= 64) || (u >= 123 && u <= 160);
+}

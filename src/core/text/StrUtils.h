@@ -82,6 +82,10 @@ int ReplaceOnce(QString &s, const QString &oldText, const QString &newText);
 int ReplaceWithinBlocks(QString &s, const QString &open, const QString &close, const QString &newText,
                         const QString &oldText);
 
+// The word-delimiter set: codes 1 to 47, 58 to 64 and 123 to 160 (characters
+// above 255 never delimit).
+bool IsWordDelimiter(QChar c);
+
 // The tokenizer of every list, INI value and line format that splits on one
 // character:
 // - unless delim is a comma, leading delimiters are skipped (a comma list keeps

@@ -5,11 +5,13 @@
 
 #include "components/ComponentEditor.h"
 #include "components/VideoLinks.h"
+#include "components/editors/SpellCheck.h"
 #include "components/web/Web.h"
 #include "contents/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/text/HtmlText.h"
+#include "core/text/StrUtils.h"
 #include "database/Database.h"
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/reading/ReadingRules.h"
@@ -285,36 +287,65 @@ void TElWind::SetTextSelectionExt(int CompNo, int Start, bool AtLeastOne, int Le
     }
 }
 
+bool TElWind::ComponentSelection(int n, bool WithTags, QString &Text)
+{
+    const TComponentType type = GetType(n);
+    const bool editing = ComponentData->GetState(n) == stEdit;
+    if (isPlainKind(type) && editing && Memo(n)) {
+        Text = Memo(n)->textCursor().selectedText();
+        return true;
+    }
+    if (type == ctRTF && editing && RichEdit(n)) {
+        Text = RichEdit(n)->textCursor().selectedText();
+        return true;
+    }
+    if (type == ctHTM && Web(n)) {
+        Text = WithTags ? Web(n)->GetHTMLSelection() : Web(n)->SelText();
+        return true;
+    }
+    return false;
+}
+
 QString TElWind::GetSelectedTextExt(int &CompNo, bool WithTags)
 {
-    auto selected = [&](int n, QString &text) {
-        const TComponentType type = GetType(n);
-        const bool editing = ComponentData->GetState(n) == stEdit;
-        if (isPlainKind(type) && editing && Memo(n)) {
-            text = Memo(n)->textCursor().selectedText();
-            return true;
-        }
-        if (type == ctRTF && editing && RichEdit(n)) {
-            text = RichEdit(n)->textCursor().selectedText();
-            return true;
-        }
-        if (type == ctHTM && Web(n)) {
-            text = WithTags ? Web(n)->GetHTMLSelection() : Web(n)->SelText();
-            return true;
-        }
-        return false;
-    };
     QString text;
     CompNo = TheCurrentComponent >= 1 && TheCurrentComponent <= ComponentNo() ? TheCurrentComponent : 0;
-    if (CompNo && selected(CompNo, text))
+    if (CompNo && ComponentSelection(CompNo, WithTags, text))
         return text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
     for (int n = 1; n <= ComponentNo(); ++n)
-        if (selected(n, text)) {
+        if (ComponentSelection(n, WithTags, text)) {
             CompNo = n;
             return text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
         }
     CompNo = 0;
     return QString();
+}
+
+QString TElWind::GetSelectedText(int)
+{
+    int compNo = 0;
+    return GetSelectedTextExt(compNo, false);
+}
+
+void TElWind::SelectFirstWord(int CompNo)
+{
+    try {
+        if (InvalidComponentNo(CompNo, QStringLiteral("Selecting word")))
+            return;
+        int start = 0, length = 0;
+        GetTextSelection(CompNo, start, length);
+        const int total = GetTextLength(CompNo);
+        int end = start + length;
+        // Each probe selects the next character and reads it back.
+        for (QString probe; end < total; ++end) {
+            SetTextSelection(CompNo, end, 1);
+            if (!ComponentSelection(CompNo, false, probe) || probe.isEmpty() || IsWordDelimiter(probe.at(0)))
+                break;
+        }
+        SetTextSelection(CompNo, start, end - start);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error selecting word"), e);
+    }
 }
 
 void TElWind::ReplaceSelection(int CompNo, const QString &Text)
@@ -681,9 +712,5 @@ void TElWind::MISpellCheckClick()
     if (!ValidCurrentComponent() || !IsText(TheCurrentComponent))
         return;
     SetState(TheCurrentComponent, stEdit);
-    QWidget *editor = Memo(TheCurrentComponent);
-    if (!editor)
-        editor = Object(TheCurrentComponent);
-    if (Services().Media().SpellCheck(editor))
-        SetModified(ModifyFlags(modSource));
+    SpellCheckComponent(TheCurrentComponent);
 }
