@@ -43,17 +43,11 @@ public:
 // A tasklist that records the tasks added.
 class TRecordingTasklist : public TTasklist {
 public:
-    TRecordingTasklist() : TTasklist(QString()) {}
-    struct Task {
-        int Element;
-        double Value;
-        QString Description;
-        double Time;
-    };
-    QList<Task> Added;
-    int AddTask(int element, double value, const QString &description, double time) override
+    TRecordingTasklist() : TTasklist(QString(), TDetached{}) {}
+    QList<TNewTask> Added;
+    int AddTask(const TNewTask &task) override
     {
-        Added << Task{element, value, description, time};
+        Added << task;
         return int(Added.size());
     }
 };
@@ -301,7 +295,7 @@ TEST_F(Reading, ATaskExtractIsATaskOfTheTasklistAndNotInLearning)
     const int X = Db->GetLastChild(P);
     ASSERT_GT(X, 0);
     ASSERT_EQ(list->Added.size(), 1);
-    EXPECT_EQ(list->Added[0].Element, X);
+    EXPECT_EQ(list->Added[0].ElementNo, X);
     EXPECT_DOUBLE_EQ(list->Added[0].Value, 10.0);
     EXPECT_DOUBLE_EQ(list->Added[0].Time, 8 / 1000.0);
     EXPECT_EQ(Record(X).EType, etTask);
