@@ -551,6 +551,9 @@ public:
     // True when the whole text was split into children.
     bool SplitHTML(const QString &HTML);
     int SplitExtract(int CompNo, const QString &Section, const QString &Title);
+    // A new child of Parent, a copy of it titled "Child: ..." at a priority
+    // near Priority, shown in the window; 0 or less when it could not be added.
+    int AddChildCopy(TDatabase &db, int Parent, TElementType Type, double Priority);
     void MIDecomposeClick();
     void MIDismemberClick();
     void DeleteProcessedText(int CompNo);

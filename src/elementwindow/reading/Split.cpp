@@ -190,6 +190,21 @@ int TElWind::SplitExtract(int CompNo, const QString &Section, const QString &Tit
     }
 }
 
+int TElWind::AddChildCopy(TDatabase &db, int Parent, TElementType Type, double Priority)
+{
+    ContentsServices().UnRestore(Parent);
+    const int X = db.AddNewElement(-1, Parent, dmOnNode, Type);
+    if (X <= 0)
+        return X;
+    ContentsServices().ExpandNode(Parent);
+    NoReadPoint = true;
+    CopyElement(Parent, X);
+    NoReadPoint = false;
+    NewTitle(QStringLiteral("Child: ") + WindowCaption());
+    SetElementPriority(X, jitteredPriority(Priority));
+    return X;
+}
+
 void TElWind::MIDecomposeClick()
 {
     TDatabase *db = OpenCollection();
@@ -217,16 +232,9 @@ void TElWind::MIDecomposeClick()
         const double p = GetElementPriority(P);
         TUpdateLockScope lock(*this);
         for (const QString &text : texts) {
-            ContentsServices().UnRestore(P);
-            const int X = db->AddNewElement(-1, P, dmOnNode, type);
+            const int X = AddChildCopy(*db, P, type, p);
             if (X <= 0)
                 break;
-            ContentsServices().ExpandNode(P);
-            NoReadPoint = true;
-            CopyElement(P, X);
-            NoReadPoint = false;
-            NewTitle(QStringLiteral("Child: ") + WindowCaption());
-            SetElementPriority(X, jitteredPriority(p));
             SetState(C, stEdit);
             if (TWeb *child = Web(C)) {
                 child->SetHTMLText(text);
@@ -290,16 +298,9 @@ void TElWind::MIDismemberClick()
             for (int i = 1; i <= count; ++i) {
                 if (ticked(i))
                     continue;
-                ContentsServices().UnRestore(P);
-                const int X = db->AddNewElement(-1, P, dmOnNode, type);
+                const int X = AddChildCopy(*db, P, type, p);
                 if (X <= 0)
                     break;
-                ContentsServices().ExpandNode(P);
-                NoReadPoint = true;
-                CopyElement(P, X);
-                NoReadPoint = false;
-                NewTitle(QStringLiteral("Child: ") + WindowCaption());
-                SetElementPriority(X, jitteredPriority(p));
                 for (int n = ComponentNo(); n >= 1; --n)
                     if (n != i && !ticked(n))
                         ComponentData->DeleteComponent(n);
