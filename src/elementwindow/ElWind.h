@@ -473,6 +473,10 @@ public:
     // text from it on (a new HTML component when there is none).
     void Paste(int CompNo);
     void MIComponentPasteClick() { Paste(0); }
+    // Set up the clipboard menu and the text menu for the current component
+    // as they open.
+    void MICopyCutPasteClick();
+    void MITextsMenuClick();
     // A read-only HTML or RTF text is never a paste or edit target.
     bool IsReadOnlyText(int CompNo);
     // Enter in a spelling pad while learning: shows the correct answer (a

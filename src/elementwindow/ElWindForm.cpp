@@ -180,6 +180,7 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
     connect(LearnbarTabs, &QTabBar::currentChanged, this, [logic] { logic->LearnbarTabsChange(); });
     buildLearningMenu();
     buildReadingMenu();
+    buildTextMenus();
     connect(TypeMenu, &QMenu::aboutToShow, this, [this, logic] {
         const TElementType type = logic->TheElement() ? logic->GetElementType() : etTopic;
         MIItem->setChecked(type == etItem);
@@ -419,6 +420,52 @@ void TElWindForm::buildReadingMenu()
     connect(FindBtn, &QToolButton::clicked, this, [logic] { logic->FindBtnClick(); });
     connect(CopyBtn, &QToolButton::clicked, this, [logic] { logic->UniversalCopy(); });
     connect(PasteBtn, &QToolButton::clicked, this, [logic] { logic->MIComponentPasteClick(); });
+}
+
+void TElWindForm::buildTextMenus()
+{
+    TElWind *logic = FLogic.get();
+    auto add = [this](QMenu *menu, const char *name, const QString &caption, std::function<void()> handler) {
+        QAction *a = menuItem(menu, name, caption);
+        if (handler)
+            connect(a, &QAction::triggered, this, std::move(handler));
+        return a;
+    };
+    // The editors keep their own keys for these commands.
+    ClipboardMenu = ElementMenu->addMenu(QStringLiteral("&Clipboard"));
+    ClipboardMenu->setObjectName(QStringLiteral("ClipboardMenu"));
+    MIUndo = add(ClipboardMenu, "MIUndo", QStringLiteral("Undo"), [logic] { logic->MIUndoClick(); });
+    MICut = add(ClipboardMenu, "MICut", QStringLiteral("Cut"), [logic] { logic->MICutClick(); });
+    MICopy = add(ClipboardMenu, "MICopy", QStringLiteral("Copy"), [logic] { logic->CopyComponent(0); });
+    MIComponentPaste =
+        add(ClipboardMenu, "MIComponentPaste", QStringLiteral("Paste "), [logic] { logic->MIComponentPasteClick(); });
+    MIDeleteContent =
+        add(ClipboardMenu, "MIDeleteContent", QStringLiteral("Delete"), [logic] { logic->MIDeleteContentClick(); });
+    MISelectAll = add(ClipboardMenu, "MISelectAll", QStringLiteral("Select all"),
+                      [logic] { logic->SelectAllText(logic->TheCurrentComponent); });
+    MICopyTranscription = add(ClipboardMenu, "MICopyTranscription", QStringLiteral("Copy transcription"), {});
+    connect(ClipboardMenu, &QMenu::aboutToShow, this, [logic] { logic->MICopyCutPasteClick(); });
+
+    TextsMenu = ElementMenu->addMenu(QStringLiteral("Te&xt"));
+    TextsMenu->setObjectName(QStringLiteral("TextsMenu"));
+    MINewFont = add(TextsMenu, "MINewFont", QStringLiteral("&New font"), {});
+    MIEditFont = add(TextsMenu, "MIEditFont", QStringLiteral("&Edit font"), {});
+    MITransparent = add(TextsMenu, "MITransparent", QStringLiteral("&Transparent"), {});
+    MIReadOnly = add(TextsMenu, "MIReadOnly", QStringLiteral("Read only"), {});
+    AlignmentMenu = TextsMenu->addMenu(QStringLiteral("&Alignment"));
+    AlignmentMenu->setObjectName(QStringLiteral("MIAlignment"));
+    MILeft = add(AlignmentMenu, "MILeft", QStringLiteral("&Left"), {});
+    MICenter = add(AlignmentMenu, "MICenter", QStringLiteral("&Center"), {});
+    MIRight = add(AlignmentMenu, "MIRight", QStringLiteral("&Right"), {});
+    MICaseSensitive = add(TextsMenu, "MICaseSensitive", QStringLiteral("Case sensitive"), {});
+    MIPlainText = add(TextsMenu, "MIPlainText", QStringLiteral("Plain text"), {});
+    MIParseHTML = add(TextsMenu, "MIParseHTML", QStringLiteral("Parse HTML"), {});
+    MIStyle = add(TextsMenu, "MIStyle", QStringLiteral("&Style"), {});
+    MIPasteHTML = add(TextsMenu, "MIPasteHTML", QStringLiteral("Paste HTML"), {});
+    MIConvert = add(TextsMenu, "MIConvert", QStringLiteral("Convert"), {});
+    for (QAction *a : {MITransparent, MIReadOnly, MILeft, MICenter, MIRight, MICaseSensitive})
+        a->setCheckable(true);
+    connect(TextsMenu, &QMenu::aboutToShow, this, [logic] { logic->MITextsMenuClick(); });
 }
 
 void TElWindForm::buildLearningMenu()

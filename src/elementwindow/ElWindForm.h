@@ -67,6 +67,14 @@ public:
     QMenu *LearningMenu;
     // Incremental reading: extracts, clozes, split, read-points.
     QMenu *ReadingMenu = nullptr;
+    // The clipboard commands and the text options of the current component;
+    // both are set up as they open.
+    QMenu *ClipboardMenu = nullptr;
+    QAction *MIUndo, *MICut, *MICopy, *MIComponentPaste, *MIDeleteContent, *MISelectAll, *MICopyTranscription;
+    QMenu *TextsMenu = nullptr;
+    QMenu *AlignmentMenu = nullptr;
+    QAction *MINewFont, *MIEditFont, *MITransparent, *MIReadOnly, *MILeft, *MICenter, *MIRight, *MICaseSensitive,
+        *MIPlainText, *MIParseHTML, *MIStyle, *MIPasteHTML, *MIConvert;
     QAction *FirstElement1, *LastElement1, *MIParentElement, *MINextElement, *MIPreviousElement, *MINextSibling,
         *MIPreviousSibling, *Back1, *Forward1, *MIGoToElement, *MIDeleteElement, *MIDeleteComponents, *MIScaled,
         *MIAutoPlay, *MIItem, *MITopic, *MIConcept, *MITask, *MILearning, *MIEdit, *MIBackground, *MIComponents,
@@ -96,6 +104,7 @@ private:
     void buildMenus();
     void buildLearningMenu();
     void buildReadingMenu();
+    void buildTextMenus();
     std::unique_ptr<TElWind> FLogic;
     TKeyDispatcher *FKeys;
 };

@@ -14,6 +14,7 @@
 #include "memory/MemoryServices.h"
 #include "memory/Priority.h"
 #include "memory/older/OlderServices.h"
+#include "registries/references/ReferenceRegistry.h"
 #include "planning/PlanningServices.h"
 #include "registries/text/TextRegistry.h"
 #include "support/ScriptedAnswerer.h"
@@ -21,6 +22,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QImage>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTextEdit>
@@ -591,4 +594,105 @@ TEST_F(Reading, DeletingProcessedTextKeepsClozedSpansAndEveryOtherByte)
     EXPECT_TRUE(after.contains("<span class=clozed>kept</span>") || after.contains("<span class=\"clozed\">kept</span>"));
     EXPECT_TRUE(after.contains("\xc5\xbc\xc3\xb3\xc5\x82w"));
     EXPECT_EQ(W().ComponentData->GetState(1), stEdit);
+}
+
+TEST_F(Reading, TheClipboardMenuOffersWhatTheComponentAndTheClipboardAllow)
+{
+    const int e = HtmlElement({QStringLiteral("<p>web</p>")},
+                              {{ctText, QStringLiteral("plain")}, {ctImage, {}}, {ctRect, {}}});
+    W().NewElement(e);
+    TElWindForm *f = W().Form();
+    enum TClip { Empty, Text, Bitmap };
+    struct Row {
+        int CompNo;
+        TClip Clip;
+        bool Paste, Copy, SelectAll;
+    };
+    const Row rows[] = {
+        {1, Empty, true, true, true},   {2, Text, true, true, true},   {2, Empty, false, true, true},
+        {2, Bitmap, false, true, true}, {3, Bitmap, true, true, false}, {3, Text, false, true, false},
+        {4, Text, false, false, false},
+    };
+    for (const Row &r : rows) {
+        QClipboard *clipboard = QApplication::clipboard();
+        clipboard->clear();
+        if (r.Clip == Text)
+            clipboard->setText(QStringLiteral("clip"));
+        else if (r.Clip == Bitmap) {
+            QImage image(4, 4, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            clipboard->setImage(image);
+        }
+        W().MakeCurrent(r.CompNo);
+        ASSERT_EQ(W().TheCurrentComponent, r.CompNo);
+        QMetaObject::invokeMethod(f->ClipboardMenu, "aboutToShow");
+        SCOPED_TRACE(testing::Message() << "component " << r.CompNo << ", clipboard " << int(r.Clip));
+        EXPECT_EQ(f->MIComponentPaste->isEnabled(), r.Paste);
+        EXPECT_EQ(f->MICopy->isEnabled(), r.Copy);
+        EXPECT_EQ(f->MISelectAll->isEnabled(), r.SelectAll);
+        EXPECT_EQ(f->MICopyTranscription->isVisible(), r.SelectAll);
+        // No phonetic registry in the fixture's collection.
+        EXPECT_FALSE(f->MICopyTranscription->isEnabled());
+    }
+}
+
+TEST_F(Reading, TheTextMenuFollowsTheComponentsTypeAndSettings)
+{
+    const int e = HtmlElement({QStringLiteral("<p>web</p>")},
+                              {{ctText, QStringLiteral("plain")}, {ctSpell, QStringLiteral("word")}, {ctRect, {}}});
+    W().NewElement(e);
+    W().ComponentData->SetReadOnly(1, true);
+    W().ComponentData->SetTransparent(2, true);
+    W().ComponentData->SetAlignment(2, taCenter);
+    W().ComponentData->SetCaseSensitive(3, true);
+    TElWindForm *f = W().Form();
+    struct Row {
+        int CompNo;
+        bool Fonts, Transparent, ReadOnlyShown, ReadOnlyChecked, Alignment, Center, CaseSensitive, HTMLOnly;
+    };
+    const Row rows[] = {
+        {1, true, false, true, true, true, false, false, true},
+        {2, true, true, false, false, true, true, false, false},
+        {3, true, false, false, false, false, false, true, false},
+        {4, false, false, false, false, false, false, false, false},
+    };
+    for (const Row &r : rows) {
+        W().MakeCurrent(r.CompNo);
+        QMetaObject::invokeMethod(f->TextsMenu, "aboutToShow");
+        SCOPED_TRACE(testing::Message() << "component " << r.CompNo);
+        EXPECT_EQ(f->MINewFont->isVisible(), r.Fonts);
+        EXPECT_EQ(f->MIEditFont->isEnabled(), r.Fonts);
+        EXPECT_EQ(f->MITransparent->isEnabled() && f->MITransparent->isChecked(), r.Transparent);
+        EXPECT_EQ(f->MIReadOnly->isVisible(), r.ReadOnlyShown);
+        EXPECT_EQ(f->MIReadOnly->isChecked(), r.ReadOnlyChecked);
+        EXPECT_EQ(f->AlignmentMenu->isEnabled(), r.Alignment);
+        EXPECT_EQ(f->MICenter->isChecked(), r.Center);
+        EXPECT_FALSE(f->MILeft->isChecked() && f->MIRight->isChecked());
+        EXPECT_EQ(f->MICaseSensitive->isVisible() && f->MICaseSensitive->isChecked(), r.CaseSensitive);
+        EXPECT_EQ(f->MIPlainText->isVisible(), r.CompNo == 1);
+        EXPECT_EQ(f->MIParseHTML->isVisible() && f->MIConvert->isVisible(), r.HTMLOnly);
+    }
+}
+
+TEST_F(Reading, ReferencesComeFromTheElementsRecordAndFromATextsOwnLines)
+{
+    const int e = HtmlElement({}, {{ctText, QStringLiteral("Body of the note\r\n#Author: Ann Lee\r\n#Source: Nature")},
+                                   {ctText, QStringLiteral("no reference here")}});
+    const int bare = HtmlElement({QStringLiteral("<p>x</p>")});
+    const int ref = Db->ReferenceRegistryExt()->AddReference(e, {.Subject = QStringLiteral("Moon & Tides")});
+    Db->SetReferenceNo(e, ref);
+    W().NewElement(e);
+    const QString text = W().GetElementReferenceText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("#Title: Moon & Tides"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("<br>"), Qt::CaseInsensitive));
+    EXPECT_FALSE(text.contains(QStringLiteral("Quorvalen Reference")));
+
+    const QString tag = W().BuildTextReferenceTag(1);
+    EXPECT_TRUE(tag.contains(QStringLiteral("#Author: Ann Lee<br>\r\n"))) << tag.toStdString();
+    EXPECT_TRUE(tag.contains(QStringLiteral("#Source: Nature<br>\r\n"))) << tag.toStdString();
+    EXPECT_FALSE(tag.contains(QRegularExpression(QStringLiteral("[^\r]\n"))));
+    EXPECT_TRUE(W().BuildTextReferenceTag(2).isEmpty());
+
+    W().NewElement(bare);
+    EXPECT_TRUE(W().GetElementReferenceText().isEmpty());
 }

@@ -193,3 +193,51 @@ bool PadAnswerIsRight(const QString &typed, const QString &correct, bool caseSen
         return AnswerMatches(typed, correct);
     return AnswerMatches(UpperCaseAscii(typed), UpperCaseAscii(correct));
 }
+
+namespace {
+bool isTextKind(TComponentType type)
+{
+    return type == ctText || type == ctSpell || type == ctSound || type == ctRTF || type == ctHTM;
+}
+} // namespace
+
+TClipboardMenuState ClipboardMenuState(TComponentType type, bool clipboardHasBitmap, bool clipboardHasText,
+                                       bool windowVisible, bool hasTranscriptions)
+{
+    TClipboardMenuState s;
+    if (type == ctImage)
+        s.Paste = clipboardHasBitmap;
+    else if (type == ctHTM)
+        s.Paste = true;
+    else if (type < ctVideo || type == ctRTF)
+        s.Paste = clipboardHasText;
+    s.Copy = type < ctVideo || type == ctRTF || type == ctHTM;
+    s.SelectAll = isTextKind(type);
+    s.CopyTranscriptionVisible = isTextKind(type);
+    s.CopyTranscriptionEnabled = windowVisible && hasTranscriptions;
+    return s;
+}
+
+TTextMenuState TextMenuState(TComponentType type, bool transparent, bool readOnly, int alignment,
+                             bool caseSensitive)
+{
+    TTextMenuState s;
+    const bool html = type == ctHTM;
+    s.Fonts = isTextKind(type);
+    s.TransparentEnabled = type == ctText;
+    s.TransparentChecked = s.TransparentEnabled && transparent;
+    s.ReadOnlyEnabled = type == ctRTF || html;
+    s.ReadOnlyChecked = s.ReadOnlyEnabled && readOnly;
+    s.ReadOnlyVisible = html;
+    s.AlignmentEnabled = type == ctText || type == ctSound || type == ctRTF || html;
+    if (type == ctText || type == ctSound) {
+        s.Left = alignment == 0;
+        s.Right = alignment == 1;
+        s.Center = alignment == 2;
+    }
+    s.CaseSensitive = type == ctSpell;
+    s.CaseSensitiveChecked = s.CaseSensitive && caseSensitive;
+    s.PlainTextVisible = type == ctRTF || html;
+    s.HTMLOnlyVisible = html;
+    return s;
+}

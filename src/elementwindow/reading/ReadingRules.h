@@ -6,6 +6,8 @@
 // text: "extract", "clozed", "cloze" (the gap of a cloze question), "ignore".
 // The program writes the class bare (<span class=extract>); the browser stores
 // it quoted (class="extract"); both spellings are read, in any letter case.
+#include "core/ServiceTypes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -62,3 +64,26 @@ double ReadingTime(int textLength, int start);
 // The answer typed into a spelling pad against the correct one: letter case
 // counts only when the pad is case-sensitive.
 bool PadAnswerIsRight(const QString &typed, const QString &correct, bool caseSensitive);
+
+// What the clipboard menu offers for the current component's type (ctNone:
+// no current component) and what the clipboard holds.
+struct TClipboardMenuState {
+    bool Paste = false, Copy = false, SelectAll = false;
+    bool CopyTranscriptionVisible = false, CopyTranscriptionEnabled = false;
+};
+TClipboardMenuState ClipboardMenuState(TComponentType type, bool clipboardHasBitmap, bool clipboardHasText,
+                                       bool windowVisible, bool hasTranscriptions);
+
+// What the text menu shows, enables and checks for the current component's
+// type and its settings; alignment as stored (0 left, 1 right, 2 center).
+struct TTextMenuState {
+    bool Fonts = false;
+    bool TransparentEnabled = false, TransparentChecked = false;
+    bool ReadOnlyEnabled = false, ReadOnlyChecked = false, ReadOnlyVisible = false;
+    bool AlignmentEnabled = false, Left = false, Center = false, Right = false;
+    bool CaseSensitive = false, CaseSensitiveChecked = false;
+    bool PlainTextVisible = false;
+    bool HTMLOnlyVisible = false;
+};
+TTextMenuState TextMenuState(TComponentType type, bool transparent, bool readOnly, int alignment,
+                             bool caseSensitive);

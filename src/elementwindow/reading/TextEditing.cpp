@@ -15,6 +15,7 @@
 #include "database/Database.h"
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/reading/ReadingRules.h"
+#include "registries/lexicon/TwinRegistries.h"
 #include "registries/text/TextRegistry.h"
 
 #include <QApplication>
@@ -534,6 +535,63 @@ void TElWind::MIUndoClick()
         edit->undo();
     else if (TWeb *web = Web(n))
         web->Undo();
+}
+
+void TElWind::MICopyCutPasteClick()
+{
+    try {
+        TElWindForm *f = Form();
+        const TComponentType type = ValidCurrentComponent() ? GetType(TheCurrentComponent) : ctNone;
+        const QMimeData *data = QApplication::clipboard()->mimeData();
+        TDatabase *db = OpenCollection();
+        const bool transcriptions = db && db->PhoneticRegistry && db->PhoneticRegistry->Twin1
+                                    && db->PhoneticRegistry->Twin1->RegistrySize[0] > 0;
+        const TClipboardMenuState s = ClipboardMenuState(type, data && data->hasImage(), data && data->hasText(),
+                                                         f->isVisible(), transcriptions);
+        f->MIComponentPaste->setEnabled(s.Paste);
+        f->MICopy->setEnabled(s.Copy);
+        f->MISelectAll->setEnabled(s.SelectAll);
+        f->MICopyTranscription->setVisible(s.CopyTranscriptionVisible);
+        f->MICopyTranscription->setEnabled(s.CopyTranscriptionEnabled);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot set up clipboard operation menu"), e);
+    }
+}
+
+void TElWind::MITextsMenuClick()
+{
+    try {
+        TElWindForm *f = Form();
+        const int n = TheCurrentComponent;
+        const bool valid = ValidCurrentComponent();
+        const TComponentType type = valid ? GetType(n) : ctNone;
+        const bool plain = type == ctText || type == ctSound;
+        const TTextMenuState s =
+            TextMenuState(type, type == ctText && ComponentData->GetTransparent(n),
+                          (type == ctRTF || type == ctHTM) && ComponentData->GetReadOnly(n),
+                          plain ? int(ComponentData->GetAlignment(n)) : 0,
+                          type == ctSpell && ComponentData->GetCaseSensitive(n));
+        f->MINewFont->setVisible(s.Fonts);
+        f->MINewFont->setEnabled(s.Fonts);
+        f->MIEditFont->setEnabled(s.Fonts);
+        f->MITransparent->setEnabled(s.TransparentEnabled);
+        f->MITransparent->setChecked(s.TransparentChecked);
+        f->MIReadOnly->setEnabled(s.ReadOnlyEnabled);
+        f->MIReadOnly->setChecked(s.ReadOnlyChecked);
+        f->MIReadOnly->setVisible(s.ReadOnlyVisible);
+        f->AlignmentMenu->setEnabled(s.AlignmentEnabled);
+        f->MILeft->setChecked(s.Left);
+        f->MICenter->setChecked(s.Center);
+        f->MIRight->setChecked(s.Right);
+        f->MICaseSensitive->setVisible(s.CaseSensitive);
+        f->MICaseSensitive->setEnabled(s.CaseSensitive);
+        f->MICaseSensitive->setChecked(s.CaseSensitiveChecked);
+        f->MIPlainText->setVisible(s.PlainTextVisible);
+        for (QAction *a : {f->MIParseHTML, f->MIStyle, f->MIPasteHTML, f->MIConvert})
+            a->setVisible(s.HTMLOnlyVisible);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error setting text menu options"), e);
+    }
 }
 
 bool TElWind::IsReadOnlyText(int CompNo)
