@@ -194,12 +194,10 @@ bool PadAnswerIsRight(const QString &typed, const QString &correct, bool caseSen
     return AnswerMatches(UpperCaseAscii(typed), UpperCaseAscii(correct));
 }
 
-namespace {
-bool isTextKind(TComponentType type)
+bool IsTextKind(TComponentType type)
 {
     return type == ctText || type == ctSpell || type == ctSound || type == ctRTF || type == ctHTM;
 }
-} // namespace
 
 TClipboardMenuState ClipboardMenuState(TComponentType type, bool clipboardHasBitmap, bool clipboardHasText,
                                        bool windowVisible, bool hasTranscriptions)
@@ -212,8 +210,8 @@ TClipboardMenuState ClipboardMenuState(TComponentType type, bool clipboardHasBit
     else if (type < ctVideo || type == ctRTF)
         s.Paste = clipboardHasText;
     s.Copy = type < ctVideo || type == ctRTF || type == ctHTM;
-    s.SelectAll = isTextKind(type);
-    s.CopyTranscriptionVisible = isTextKind(type);
+    s.SelectAll = IsTextKind(type);
+    s.CopyTranscriptionVisible = IsTextKind(type);
     s.CopyTranscriptionEnabled = windowVisible && hasTranscriptions;
     return s;
 }
@@ -223,7 +221,7 @@ TTextMenuState TextMenuState(TComponentType type, bool transparent, bool readOnl
 {
     TTextMenuState s;
     const bool html = type == ctHTM;
-    s.Fonts = isTextKind(type);
+    s.Fonts = IsTextKind(type);
     s.TransparentEnabled = type == ctText;
     s.TransparentChecked = s.TransparentEnabled && transparent;
     s.ReadOnlyEnabled = type == ctRTF || html;

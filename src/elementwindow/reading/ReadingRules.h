@@ -65,6 +65,10 @@ double ReadingTime(int textLength, int start);
 // counts only when the pad is case-sensitive.
 bool PadAnswerIsRight(const QString &typed, const QString &correct, bool caseSensitive);
 
+// The text kinds: plain texts, spelling pads, sounds (their memo), RTF and
+// HTML.
+bool IsTextKind(TComponentType type);
+
 // What the clipboard menu offers for the current component's type (ctNone:
 // no current component) and what the clipboard holds.
 struct TClipboardMenuState {

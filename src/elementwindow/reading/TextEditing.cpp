@@ -34,11 +34,6 @@ bool isPlainKind(TComponentType type)
     return type == ctText || type == ctSpell || type == ctSound;
 }
 
-bool isTextType(TComponentType type)
-{
-    return isPlainKind(type) || type == ctRTF || type == ctHTM;
-}
-
 // Keeps a component's display state for a command and gives it back.
 class TStateKeeper {
 public:
@@ -88,7 +83,7 @@ bool TElWind::IsText(int CompNo)
 {
     if (InvalidComponentNo(CompNo, QStringLiteral("Text verification")))
         return false;
-    return isTextType(GetType(CompNo));
+    return IsTextKind(GetType(CompNo));
 }
 
 int TElWind::GetTextLength(int CompNo)
@@ -96,7 +91,7 @@ int TElWind::GetTextLength(int CompNo)
     if (!ComponentData || CompNo < 1 || CompNo > ComponentNo())
         return 0;
     const TComponentType type = GetType(CompNo);
-    if (!isTextType(type))
+    if (!IsTextKind(type))
         return 0;
     if (type == ctText) {
         if (QPlainTextEdit *memo = Memo(CompNo))
@@ -506,7 +501,7 @@ void TElWind::MIDeleteContentClick()
     if (!ValidCurrentComponent())
         return;
     const TComponentType type = GetType(n);
-    if (!isTextType(type) || type == ctSound)
+    if (!IsTextKind(type) || type == ctSound)
         return;
     TStateKeeper keep(*this, n, stEdit);
     if (QPlainTextEdit *memo = Memo(n))
@@ -608,7 +603,7 @@ void TElWind::Paste(int CompNo)
         CompNo = TheCurrentComponent;
     try {
         int target = 0;
-        if (CompNo >= 1 && CompNo <= ComponentNo() && isTextType(GetType(CompNo)) && !IsReadOnlyText(CompNo))
+        if (CompNo >= 1 && CompNo <= ComponentNo() && IsTextKind(GetType(CompNo)) && !IsReadOnlyText(CompNo))
             target = CompNo;
         if (target == 0) {
             try {
