@@ -12,6 +12,7 @@
 #include "database/elements/ItemInfo.h"
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElementWindowServices.h"
+#include "memory/history/RepHistoryForm.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/ProgramSettings.h"
 #include "mainwindow/StartupWindows.h"
@@ -135,6 +136,13 @@ public:
     {
         if (TAncestors *a = AncestorsWindow(); a && AncestorsFollowElement)
             a->ShowAncestors(element, focus);
+    }
+    void ShowAncestorsWindow(int element) override
+    {
+        if (TAncestors *a = AncestorsWindow()) {
+            a->showNormal();
+            a->ShowAncestors(element, true);
+        }
     }
     void ClearAncestors() override
     {
@@ -466,6 +474,23 @@ void TContents::createMenu()
              SubsetOperation(noStatistics);
          })
         ->setVisible(false);
+    // Commands the element window carries out on the focused element.
+    const auto onCurrent = [this](auto command) {
+        return [this, command] {
+            Services().ElementWindow().NewElement(CurrentElementNo());
+            command(ElWindServices());
+        };
+    };
+    item(PopupMenu1, "MIPriority", QStringLiteral("Priority"), QKeySequence(Qt::ALT | Qt::Key_P),
+         onCurrent([](TElWindServices &w) { w.EditPriority(); }))
+        ->setVisible(false);
+    item(PopupMenu1, "MIExecuteRepetition", QStringLiteral("Execute repetition"),
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), onCurrent([](TElWindServices &w) { w.ForceAndResume(); }))
+        ->setVisible(false);
+    item(PopupMenu1, "MIRepetitionHistory", QStringLiteral("Repetition History"),
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), [] { ShowRepetitionHistory(); });
+    item(PopupMenu1, "MIShowAncestors", QStringLiteral("Show Ancestors"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X),
+         [] { ElWindServices().ShowPath(); });
     ProcessMenu = CreateProcessMenu(this);
     FTree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FTree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {

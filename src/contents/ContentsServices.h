@@ -57,6 +57,9 @@ public:
     virtual void ShowAncestors(int element, bool focus) {}
     // Empties the ancestors window (the collection closes).
     virtual void ClearAncestors() {}
+    // Shows the ancestors window in normal state with the element's path and
+    // the list focused, whether or not the window follows the element window.
+    virtual void ShowAncestorsWindow(int element) {}
     // The leech manager for the element window's leech.
     virtual void ShowLeechManager();
     // The find dialog in its component-search mode (html: searching an HTML

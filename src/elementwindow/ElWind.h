@@ -409,7 +409,7 @@ public:
     void ShiftInOutstanding(int ElementNo);
     void ForceRepetition();
     void ForceRepetitionExt(int Interval, bool CorrectPriority);
-    void ForceAndResume();
+    void ForceAndResume() override;
     void MIDrillClick();
     void MIAddToSubsetClick();
     void ChangePriority(double Change);
@@ -417,7 +417,9 @@ public:
     void BranchOperation(const QString &Operation);
     void MIResetRepHistClick() override;
     // The priority dialog, after the commit of a graded repetition.
-    void EditPriority();
+    void EditPriority() override;
+    // The ancestors window with the displayed element's path.
+    void ShowPath() override;
     // The workload calendar at the day of the element's next repetition.
     void NextRepDateClick();
 

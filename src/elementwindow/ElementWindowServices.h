@@ -116,6 +116,13 @@ public:
     // Opens the first text component for editing ('E': every text
     // component; 'Q', 'A': the first question or answer text).
     virtual void EditFirst(QChar key) {}
+    // Opens the priority dialog of the displayed element.
+    virtual void EditPriority() {}
+    // Executes a repetition of the displayed element now.
+    virtual void ForceAndResume() {}
+    // Shows the ancestors window in normal state with the displayed
+    // element's path, the list focused.
+    virtual void ShowPath() {}
 };
 
 // The one access point. An installed implementation must live while it is

@@ -522,6 +522,11 @@ void TElWind::EditPriority()
     MemoryServices().EditElementPriority(FTheElement);
 }
 
+void TElWind::ShowPath()
+{
+    ContentsServices().ShowAncestorsWindow(FTheElement);
+}
+
 void TElWind::NextRepDateClick()
 {
     TDatabase *db = OpenCollection();

@@ -1,5 +1,6 @@
 #include "ContentsFixture.h"
 #include "contents/Ancestors.h"
+#include "contents/ContentsServices.h"
 
 #include <QListWidget>
 
@@ -56,4 +57,18 @@ TEST_F(ContentsFixture, TheAncestorsWindowSelectsTheElementAndClickingKeepsThePa
     EXPECT_EQ(Doubles.ElementWindow.ShownElements.last(), a);
     EXPECT_EQ(window.DisplayedElement, b);
     EXPECT_TRUE(AncestorsFollowElement);
+}
+
+TEST_F(ContentsFixture, ShowingTheAncestorsWindowRestoresItWithThePath)
+{
+    const int a = Add(1, QStringLiteral("A"));
+    const int b = Add(a, QStringLiteral("B"));
+    TAncestors window;
+    window.showMinimized();
+    ContentsServices().ShowAncestorsWindow(b);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_EQ(window.DisplayedElement, b);
+    ASSERT_EQ(window.ListBox1->count(), 4);
+    EXPECT_EQ(window.SelectedLineElement(), b);
 }

@@ -2,6 +2,7 @@
 #include "core/Messages.h"
 #include "core/WindowMessages.h"
 #include "elementwindow/ElementWindowServices.h"
+#include "memory/history/RepHistoryForm.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -268,6 +269,9 @@ public:
             OnDuplicate();
     }
     void EditFirst(QChar key) override { Calls << QStringLiteral("edit %1 %2").arg(key).arg(Element); }
+    void EditPriority() override { Calls << QStringLiteral("priority %1").arg(Element); }
+    void ForceAndResume() override { Calls << QStringLiteral("repetition %1").arg(Element); }
+    void ShowPath() override { Calls << QStringLiteral("path %1").arg(Element); }
     QString WindowCaption() const override { return Caption; }
     void BringToFront() override { ++Fronts; }
 };
@@ -387,4 +391,47 @@ TEST_F(ContentsCommands, PasteIsOfferedOnlyForAnElementAsText)
         emit Window->PopupMenu1->aboutToShow();
         EXPECT_EQ(paste->isEnabled(), c.Offered) << c.Text;
     }
+}
+
+TEST_F(ContentsCommands, ElementWindowCommandsOfTheTreeRunOnTheRightElement)
+{
+    const int shown = Add(1, QStringLiteral("Shown"));
+    const int focused = Add(1, QStringLiteral("Focused"));
+    Window->NewTree();
+    // The window's own keys; the first two display the tree's element first,
+    // the ancestors command works on what the element window shows.
+    const struct {
+        const char *action;
+        QKeySequence keys;
+        const char *call;
+        bool displaysFocused;
+    } cases[] = {
+        {"MIPriority", QKeySequence(QStringLiteral("Alt+P")), "priority", true},
+        {"MIExecuteRepetition", QKeySequence(QStringLiteral("Ctrl+Shift+R")), "repetition", true},
+        {"MIShowAncestors", QKeySequence(QStringLiteral("Ctrl+Shift+X")), "path", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        ElWind.NewElement(shown);
+        ElWind.Calls.clear();
+        Window->MakeVisible(focused, true);
+        auto *action = Window->findChild<QAction *>(QLatin1String(c.action));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->shortcut(), c.keys);
+        EXPECT_TRUE(Window->actions().contains(action));
+        action->trigger();
+        const int target = c.displaysFocused ? focused : shown;
+        EXPECT_EQ(ElWind.Calls, QStringList({QStringLiteral("%1 %2").arg(QLatin1String(c.call)).arg(target)}));
+        EXPECT_EQ(ElWind.TheElement(), target);
+    }
+
+    // The repetition history opens on the element the element window shows.
+    ElWind.NewElement(shown);
+    auto *history = Window->findChild<QAction *>(QStringLiteral("MIRepetitionHistory"));
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+H")));
+    history->trigger();
+    ASSERT_NE(RepHistoryForm, nullptr);
+    EXPECT_EQ(RepHistoryForm->Element(), shown);
+    RepHistoryForm->close();
 }
