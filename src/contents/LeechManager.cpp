@@ -140,10 +140,7 @@ TLeechManagerDlg::TLeechManagerDlg(TLeechTarget &target, QWidget *owner) : QDial
     bars->addWidget(IntervalPaintBox, 1, 1);
 
     auto button = [this](const char *name, const QString &caption, const QString &hint) {
-        auto *b = named(new QPushButton(caption), name);
-        b->setToolTip(hint);
-        b->setAutoDefault(false);
-        return b;
+        return NamedButton(this, name, caption, hint);
     };
     EditBtn = button("EditBtn", QStringLiteral("Edit"), QStringLiteral("Edit the element to make it easier to remember"));
     ForgetBtn = button("ForgetBtn", QStringLiteral("&Forget"), QStringLiteral("Move the element to the end of the pending queue"));

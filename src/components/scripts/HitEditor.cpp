@@ -1,6 +1,6 @@
 #include "components/scripts/HitEditor.h"
 
-#include "components/scripts/EditorButtons.h"
+#include "platform/NamedWidget.h"
 #include "core/Messages.h"
 #include "platform/ModalPresenter.h"
 
@@ -51,15 +51,15 @@ THitEditor::THitEditor(QWidget *parent) : QDialog(parent)
     ColorPanel->setToolTip(QStringLiteral("Color of the hit area border xored with the image"));
     ColorPanel->setFixedSize(24, 24);
     ColorPanel->setAutoFillBackground(true);
-    Color = EditorButton(this, "Color", QStringLiteral("C&olor"), QStringLiteral("Change the color of the hit area polygon"));
-    Clone = EditorButton(this, "Clone", QStringLiteral("C&lone"), QStringLiteral("Convert coordinates into a hit area"));
-    Copy = EditorButton(this, "Copy", QStringLiteral("Co&py"), QStringLiteral("Copy the hit area coordinates to the clipboard"));
-    Paste = EditorButton(this, "Paste", QStringLiteral("&Paste"),
+    Color = NamedButton(this, "Color", QStringLiteral("C&olor"), QStringLiteral("Change the color of the hit area polygon"));
+    Clone = NamedButton(this, "Clone", QStringLiteral("C&lone"), QStringLiteral("Convert coordinates into a hit area"));
+    Copy = NamedButton(this, "Copy", QStringLiteral("Co&py"), QStringLiteral("Copy the hit area coordinates to the clipboard"));
+    Paste = NamedButton(this, "Paste", QStringLiteral("&Paste"),
                        QStringLiteral("Paste the coordinates from the clipboard (e.g. as taken from an edited script "
                                       "command)"));
-    Clear = EditorButton(this, "Clear", QStringLiteral("Clea&r"), QStringLiteral("Clear the hit area"));
-    Close_ = EditorButton(this, "Close_", QStringLiteral("&Close"), QStringLiteral("Close the hit area editor"));
-    Help = EditorButton(this, "Help", QStringLiteral("&Help"), QString());
+    Clear = NamedButton(this, "Clear", QStringLiteral("Clea&r"), QStringLiteral("Clear the hit area"));
+    Close_ = NamedButton(this, "Close_", QStringLiteral("&Close"), QStringLiteral("Close the hit area editor"));
+    Help = NamedButton(this, "Help", QStringLiteral("&Help"), QString());
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ComboBox1);

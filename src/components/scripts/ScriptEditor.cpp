@@ -1,6 +1,6 @@
 #include "components/scripts/ScriptEditor.h"
 
-#include "components/scripts/EditorButtons.h"
+#include "platform/NamedWidget.h"
 #include "core/Messages.h"
 #include "platform/AnsiCodec.h"
 #include "platform/ModalPresenter.h"
@@ -117,11 +117,11 @@ TScriptEditor::TScriptEditor(TScriptRegistry *registry, int scriptItem, int comp
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     Memo1->installEventFilter(this);
-    OK = EditorButton(this, "OK", QStringLiteral("&OK"), QStringLiteral("Close the editor and save the changes (if any)"));
+    OK = NamedButton(this, "OK", QStringLiteral("&OK"), QStringLiteral("Close the editor and save the changes (if any)"));
     OK->setDefault(true);
-    Cancel = EditorButton(this, "Cancel", QStringLiteral("Cancel"), QStringLiteral("Discard the changes to the scrip"));
-    SaveBtn = EditorButton(this, "SaveBtn", QStringLiteral("&Save"), QStringLiteral("Save the script in its original location"));
-    Clone = EditorButton(this, "Clone", QStringLiteral("&Clone"), QStringLiteral("Clone the script to avoid globalizing its change"));
+    Cancel = NamedButton(this, "Cancel", QStringLiteral("Cancel"), QStringLiteral("Discard the changes to the scrip"));
+    SaveBtn = NamedButton(this, "SaveBtn", QStringLiteral("&Save"), QStringLiteral("Save the script in its original location"));
+    Clone = NamedButton(this, "Clone", QStringLiteral("&Clone"), QStringLiteral("Clone the script to avoid globalizing its change"));
     buildMenu();
 
     auto *buttons = new QHBoxLayout;

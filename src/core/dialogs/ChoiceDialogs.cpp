@@ -6,6 +6,7 @@
 #include "core/Services.h"
 #include "core/text/StrUtils.h"
 #include "core/WindowPlacement.h"
+#include "platform/NamedWidget.h"
 #include "platform/IniFile.h"
 #include "platform/ModalPresenter.h"
 
@@ -55,14 +56,6 @@ QLabel *makeMessageLabel(QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     return label;
-}
-
-QPushButton *makeButton(QWidget *parent, const char *name, const char *caption)
-{
-    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 // The remembered position, or the centre of the screen when there is none.
@@ -173,10 +166,10 @@ TChoicesDlg::TChoicesDlg(QWidget *parent) : QDialog(parent)
     RadioGroup1 = new QGroupBox(QStringLiteral("Select one of the following:"), this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
 
-    OK = makeButton(this, "OK", "OK");
+    OK = NamedButton(this, "OK", QStringLiteral("OK"));
     OK->setDefault(true);
-    Cancel = makeButton(this, "Cancel", "Cancel");
-    CopyBtn = makeButton(this, "CopyBtn", "Copy");
+    Cancel = NamedButton(this, "Cancel", QStringLiteral("Cancel"));
+    CopyBtn = NamedButton(this, "CopyBtn", QStringLiteral("Copy"));
     CopyBtn->setToolTip(QStringLiteral("Copy the above texts into the clipboard"));
     connect(OK, &QPushButton::clicked, this, &TChoicesDlg::OKClick);
     connect(Cancel, &QPushButton::clicked, this, [this] {
@@ -300,9 +293,9 @@ TChecksDlg::TChecksDlg(QWidget *parent) : QDialog(parent)
     CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
     CheckListBox1->installEventFilter(this);
 
-    OK = makeButton(this, "OK", "OK");
+    OK = NamedButton(this, "OK", QStringLiteral("OK"));
     OK->setDefault(true);
-    Cancel = makeButton(this, "Cancel", "Cancel");
+    Cancel = NamedButton(this, "Cancel", QStringLiteral("Cancel"));
     connect(OK, &QPushButton::clicked, this, &TChecksDlg::OKClick);
     connect(Cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     OK->installEventFilter(this);

@@ -6,6 +6,7 @@
 #include "core/Services.h"
 #include "core/text/StrUtils.h"
 #include "core/WindowPlacement.h"
+#include "platform/NamedWidget.h"
 #include "platform/ModalPresenter.h"
 #include "platform/Numbers.h"
 #include "platform/Rounding.h"
@@ -120,15 +121,8 @@ TGetIntervalDlg::TGetIntervalDlg(QWidget *parent) : QDialog(parent)
     fill->addWidget(Calendar);
     connect(Calendar, &QCalendarWidget::clicked, this, &TGetIntervalDlg::CalendarClick);
 
-    auto makeButton = [this](const char *name, const char *caption, const char *hint) {
-        auto *b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(QString::fromLatin1(hint));
-        b->setAutoDefault(false);
-        return b;
-    };
-    OK = makeButton("OK", "&OK", "Accept the currently selected interval");
-    CancelBtn = makeButton("CancelBtn", "&Cancel", "Cancel the selection");
+    OK = NamedButton(this, "OK", QStringLiteral("&OK"), QStringLiteral("Accept the currently selected interval"));
+    CancelBtn = NamedButton(this, "CancelBtn", QStringLiteral("&Cancel"), QStringLiteral("Cancel the selection"));
     connect(OK, &QPushButton::clicked, this, &TGetIntervalDlg::OKClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
