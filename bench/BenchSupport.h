@@ -7,7 +7,7 @@
 #include "database/Database.h"
 #include "platform/ByteOrder.h"
 #include "platform/ProgramFolder.h"
-#include "platform/WebBridge.h"
+#include "platform/web/WebBridge.h"
 #include "registries/Registry.h"
 
 #include <QApplication>

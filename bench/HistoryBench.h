@@ -3,7 +3,7 @@
 // in blocks, without the program's append (not what they measure).
 #include "database/Database.h"
 #include "database/FileScopes.h"
-#include "memory/RepetitionHistory.h"
+#include "memory/history/RepetitionHistory.h"
 
 #include <QFile>
 #include <cstdlib>

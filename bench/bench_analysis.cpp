@@ -9,7 +9,7 @@
 
 #include "core/Shell.h"
 #include "database/elements/ItemInfo.h"
-#include "memory/MemoryMatrices.h"
+#include "memory/model/MemoryMatrices.h"
 #include "memory/analysis/DifficultyReports.h"
 #include "memory/analysis/MatrixRecomputation.h"
 

@@ -2,7 +2,7 @@
 // queue positions to the points of an 1,800-pixel paint box and painting them.
 // The cost should grow no faster than the positions read.
 #include "BenchSupport.h"
-#include "platform/PaintBox.h"
+#include "platform/widgets/PaintBox.h"
 #include "statistics/graphs/Graph.h"
 
 #include <benchmark/benchmark.h>

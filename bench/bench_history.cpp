@@ -10,8 +10,8 @@
 
 #include "core/files/Files.h"
 #include "database/FileScopes.h"
-#include "memory/RepetitionHistoryFile.h"
-#include "memory/Retention.h"
+#include "memory/history/RepetitionHistoryFile.h"
+#include "memory/model/Retention.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>

@@ -10,7 +10,7 @@
 #include "HistoryBench.h"
 
 #include "database/FileScopes.h"
-#include "memory/RepetitionHistoryFile.h"
+#include "memory/history/RepetitionHistoryFile.h"
 #include "memory/history/HistoryBackup.h"
 #include "memory/history/HistoryCheck.h"
 

@@ -9,8 +9,8 @@
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
 #include "memory/MemoryServices.h"
-#include "memory/NewInterval.h"
-#include "memory/RepetitionHistory.h"
+#include "memory/model/NewInterval.h"
+#include "memory/history/RepetitionHistory.h"
 
 #include <benchmark/benchmark.h>
 

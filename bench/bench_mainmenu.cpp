@@ -4,9 +4,9 @@
 // same: the search walks the menu, and the Learn menu reads queue sizes.
 #include "BenchSupport.h"
 
-#include "mainwindow/MainMenu.h"
+#include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/QVMain.h"
-#include "platform/KeyDispatcher.h"
+#include "platform/widgets/KeyDispatcher.h"
 
 #include <QAction>
 #include <benchmark/benchmark.h>

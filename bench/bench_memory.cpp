@@ -4,7 +4,7 @@
 #include "BenchSupport.h"
 
 #include "memory/MemoryFiles.h"
-#include "memory/MemoryMatrices.h"
+#include "memory/model/MemoryMatrices.h"
 
 #include <QDir>
 #include <QTemporaryDir>

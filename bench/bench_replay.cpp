@@ -8,10 +8,10 @@
 #include "BenchSupport.h"
 #include "HistoryBench.h"
 
-#include "memory/MemoryMatrices.h"
+#include "memory/model/MemoryMatrices.h"
 #include "memory/MemoryReplay.h"
 #include "memory/MemoryServices.h"
-#include "memory/NewInterval.h"
+#include "memory/model/NewInterval.h"
 
 #include <benchmark/benchmark.h>
 #include <map>

@@ -7,7 +7,7 @@
 #include "components/web/Web.h"
 #include "core/Services.h"
 #include "core/SystemInfo.h"
-#include "platform/WebBridge.h"
+#include "platform/web/WebBridge.h"
 
 #include <QFile>
 #include <QWidget>

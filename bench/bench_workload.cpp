@@ -5,7 +5,7 @@
 #include "LearningCollection.h"
 
 #include "database/FileScopes.h"
-#include "memory/RepetitionHistoryFile.h"
+#include "memory/history/RepetitionHistoryFile.h"
 #include "statistics/workload/WorkloadExport.h"
 
 #include <benchmark/benchmark.h>

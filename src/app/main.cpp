@@ -11,10 +11,10 @@
 #include "core/Services.h"
 #include "database/Database.h"
 #include "exchange/ExchangeServices.h"
-#include "mainwindow/AboutBox.h"
+#include "mainwindow/startup/AboutBox.h"
 #include "mainwindow/QVMain.h"
-#include "mainwindow/StartupWindows.h"
-#include "platform/WebBridge.h"
+#include "mainwindow/startup/StartupWindows.h"
+#include "platform/web/WebBridge.h"
 #include "sleep/SleepServices.h"
 
 #include <QApplication>

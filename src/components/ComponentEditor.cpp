@@ -6,7 +6,7 @@
 #include "core/WindowMessages.h"
 #include "database/CollectionSettings.h"
 #include "elementwindow/ElementWindowServices.h"
-#include "mainwindow/ProgramSettings.h"
+#include "mainwindow/startup/ProgramSettings.h"
 #include "platform/EventHold.h"
 
 #include <QApplication>

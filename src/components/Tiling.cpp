@@ -3,7 +3,7 @@
 #include "components/editors/TileDialog.h"
 #include "core/numeric/Numeric.h"
 #include "core/Services.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 
 bool AskTileArrangement(int Count, uint16_t &Cols, uint16_t &Rows)
 {

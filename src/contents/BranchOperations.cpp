@@ -21,7 +21,7 @@
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
 #include "mainwindow/QVMain.h"
-#include "mainwindow/StartupWindows.h"
+#include "mainwindow/startup/StartupWindows.h"
 #include "memory/scheduling/Advance.h"
 #include "memory/scheduling/Postpone.h"
 #include "memory/scheduling/PostponeData.h"

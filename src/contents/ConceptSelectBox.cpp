@@ -6,9 +6,9 @@
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "platform/AsciiCase.h"
-#include "platform/ModalPresenter.h"
-#include "platform/NamedWidget.h"
-#include "platform/PaintBox.h"
+#include "platform/widgets/ModalPresenter.h"
+#include "platform/widgets/NamedWidget.h"
+#include "platform/widgets/PaintBox.h"
 #include "registries/ConceptRegistry.h"
 
 #include <QApplication>

@@ -14,8 +14,8 @@
 #include "elementwindow/ElementWindowServices.h"
 #include "memory/history/RepHistoryForm.h"
 #include "mainwindow/Layouts.h"
-#include "mainwindow/ProgramSettings.h"
-#include "mainwindow/StartupWindows.h"
+#include "mainwindow/startup/ProgramSettings.h"
+#include "mainwindow/startup/StartupWindows.h"
 #include "platform/EventHold.h"
 
 #include <QApplication>

@@ -13,7 +13,7 @@
 #include "elementwindow/ElementWindowServices.h"
 #include "registries/Concept.h"
 #include "registries/ConceptRegistry.h"
-#include "mainwindow/StartupWindows.h"
+#include "mainwindow/startup/StartupWindows.h"
 
 #include <QApplication>
 #include <QClipboard>

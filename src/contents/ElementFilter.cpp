@@ -3,7 +3,7 @@
 #include "core/Messages.h"
 #include "database/Database.h"
 #include "database/elements/ItemInfo.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "platform/IniFile.h"
 #include "platform/Numbers.h"
 #include "platform/Rounding.h"

@@ -6,8 +6,8 @@
 #include "core/text/NumberDateFormat.h"
 #include "database/Database.h"
 #include "platform/IniFile.h"
-#include "platform/ModalPresenter.h"
-#include "platform/NamedWidget.h"
+#include "platform/widgets/ModalPresenter.h"
+#include "platform/widgets/NamedWidget.h"
 #include "platform/Numbers.h"
 #include "platform/Rounding.h"
 

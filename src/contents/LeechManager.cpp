@@ -11,11 +11,11 @@
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/LearningRules.h"
-#include "mainwindow/StartupWindows.h"
+#include "mainwindow/startup/StartupWindows.h"
 #include "platform/EventHold.h"
-#include "platform/ModalPresenter.h"
-#include "platform/NamedWidget.h"
-#include "platform/PaintBox.h"
+#include "platform/widgets/ModalPresenter.h"
+#include "platform/widgets/NamedWidget.h"
+#include "platform/widgets/PaintBox.h"
 #include "platform/Rounding.h"
 
 #include <QCheckBox>

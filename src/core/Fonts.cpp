@@ -4,7 +4,7 @@
 #include "core/Services.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "platform/Rounding.h"
 
 #include <QRegularExpression>

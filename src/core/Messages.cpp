@@ -11,7 +11,7 @@
 #include "platform/EventHold.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "platform/ProgramFolder.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 // and tests install recording doubles.
 #include "core/ServiceTypes.h"
 #include "platform/DateTime.h"
-#include "platform/MediaDevice.h"
+#include "platform/media/MediaDevice.h"
 
 #include <QString>
 #include <cstdint>

@@ -14,7 +14,7 @@
 #include "registries/Concept.h"
 #include "registries/Registry.h"
 #include "memory/MemoryServices.h"
-#include "memory/RepetitionHistory.h"
+#include "memory/history/RepetitionHistory.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 #include "platform/SafeWrite.h"

@@ -18,7 +18,7 @@
 #include "database/elements/ElementEnums.h"
 #include "memory/MemoryModel.h"
 #include "elementwindow/ElementWindowServices.h"
-#include "platform/BalloonHint.h"
+#include "platform/widgets/BalloonHint.h"
 
 #include <QObject>
 #include <QPointer>

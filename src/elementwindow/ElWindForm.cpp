@@ -2,8 +2,8 @@
 
 #include "elementwindow/ElWind.h"
 #include "platform/EventHold.h"
-#include "platform/KeyDispatcher.h"
-#include "platform/PaintBox.h"
+#include "platform/widgets/KeyDispatcher.h"
+#include "platform/widgets/PaintBox.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -18,12 +18,12 @@
 #include "elementwindow/ElWindWebHost.h"
 #include "exchange/ImageDownloadFiles.h"
 #include "mainwindow/Layouts.h"
-#include "mainwindow/ProgramSettings.h"
+#include "mainwindow/startup/ProgramSettings.h"
 #include "mainwindow/QVMain.h"
-#include "mainwindow/StartupWindows.h"
-#include "platform/BalloonHint.h"
+#include "mainwindow/startup/StartupWindows.h"
+#include "platform/widgets/BalloonHint.h"
 #include "platform/EventHold.h"
-#include "platform/PaintBox.h"
+#include "platform/widgets/PaintBox.h"
 #include "registries/Concept.h"
 
 #include <QApplication>

@@ -22,10 +22,10 @@
 #include "elementwindow/ElDataWind.h"
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/LearningRules.h"
-#include "mainwindow/ProgramSettings.h"
+#include "mainwindow/startup/ProgramSettings.h"
 #include "memory/MemoryServices.h"
-#include "memory/NewInterval.h"
-#include "memory/RepetitionHistory.h"
+#include "memory/model/NewInterval.h"
+#include "memory/history/RepetitionHistory.h"
 #include "sleep/SleepServices.h"
 #include "statistics/StatisticsServices.h"
 

@@ -8,9 +8,9 @@
 #include "core/text/NumberDateFormat.h"
 #include "core/numeric/Stopwatch.h"
 #include "database/CollectionSettings.h"
-#include "mainwindow/StartupWindows.h"
+#include "mainwindow/startup/StartupWindows.h"
 #include "planning/PlanningServices.h"
-#include "platform/MediaDevice.h"
+#include "platform/media/MediaDevice.h"
 #include "statistics/StatisticsServices.h"
 
 #include <QLabel>

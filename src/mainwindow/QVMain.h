@@ -19,9 +19,9 @@
 // passwords, help and the question of the day).
 #include "core/numeric/Stopwatch.h"
 #include "database/elements/ElementSets.h"
-#include "mainwindow/AboutBox.h"
+#include "mainwindow/startup/AboutBox.h"
 #include "mainwindow/MainServices.h"
-#include "mainwindow/MenuRules.h"
+#include "mainwindow/menu/MenuRules.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -12,12 +12,12 @@
 #include "core/ProcessValues.h"
 #include "core/Services.h"
 #include "database/Database.h"
-#include "mainwindow/StartupWindows.h"
+#include "mainwindow/startup/StartupWindows.h"
 #include "mainwindow/dialogs/PasswordDialog.h"
 #include "mainwindow/help/HelpTopics.h"
 #include "mainwindow/help/QuestionOfDay.h"
-#include "platform/MediaDevice.h"
-#include "platform/ModalPresenter.h"
+#include "platform/media/MediaDevice.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "platform/ProgramFolder.h"
 
 #include <QFileDialog>

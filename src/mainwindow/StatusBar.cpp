@@ -11,8 +11,8 @@
 #include "core/WindowPlacement.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
-#include "mainwindow/MainHints.h"
-#include "mainwindow/ProgramSettings.h"
+#include "mainwindow/menu/MainHints.h"
+#include "mainwindow/startup/ProgramSettings.h"
 #include "platform/EventHold.h"
 #include "platform/Rounding.h"
 

@@ -4,7 +4,7 @@
 #include "core/files/Folders.h"
 #include "core/Messages.h"
 #include "core/Services.h"
-#include "memory/MemoryMatrices.h"
+#include "memory/model/MemoryMatrices.h"
 #include "memory/MemoryServices.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"

@@ -2,7 +2,7 @@
 // The memory model as the collection uses it: the record that carries one item
 // repetition from its outcome to its commit, and the fixed arithmetic of
 // categories, A-Factors, intervals and retrievability.
-#include "memory/MemoryCategories.h"
+#include "memory/model/MemoryCategories.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 // while the services' RegisterLastRepetitionOnly is set only the last record of
 // the history does (the commit of a repetition). With neither set a replay
 // changes no matrix.
-#include "memory/RepetitionHistory.h"
+#include "memory/history/RepetitionHistory.h"
 #include "platform/DateTime.h"
 
 #include <QList>

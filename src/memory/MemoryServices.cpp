@@ -2,9 +2,9 @@
 
 #include "database/Database.h"
 #include "database/ServiceSlot.h"
-#include "memory/HistoryQuestions.h"
-#include "memory/RepetitionHistoryFile.h"
-#include "memory/Retention.h"
+#include "memory/history/HistoryQuestions.h"
+#include "memory/history/RepetitionHistoryFile.h"
+#include "memory/model/Retention.h"
 #include "memory/history/HistoryCheck.h"
 #include "memory/history/HistoryCompletion.h"
 

@@ -9,7 +9,7 @@
 // Priority.h.
 #include "memory/MemoryModel.h"
 #include "memory/MemoryReplay.h"
-#include "memory/RepetitionHistory.h"
+#include "memory/history/RepetitionHistory.h"
 #include "memory/scheduling/PostponeData.h"
 
 #include <QByteArray>

@@ -4,10 +4,10 @@
 #include "database/Database.h"
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
-#include "mainwindow/ProgramSettings.h"
+#include "mainwindow/startup/ProgramSettings.h"
 #include "mainwindow/QVMain.h"
-#include "mainwindow/StartupWindows.h"
-#include "platform/MediaDevice.h"
+#include "mainwindow/startup/StartupWindows.h"
+#include "platform/media/MediaDevice.h"
 
 #include <QApplication>
 #include <QFileInfo>

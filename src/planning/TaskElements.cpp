@@ -6,7 +6,7 @@
 #include "database/Database.h"
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
-#include "mainwindow/StartupWindows.h"
+#include "mainwindow/startup/StartupWindows.h"
 #include "planning/Tasklist.h"
 #include "registries/Concept.h"
 

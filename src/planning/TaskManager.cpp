@@ -16,12 +16,12 @@
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "mainwindow/QVMain.h"
-#include "mainwindow/StartupWindows.h"
+#include "mainwindow/startup/StartupWindows.h"
 #include "planning/TaskElements.h"
 #include "platform/AsciiCase.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "platform/Rounding.h"
-#include "platform/StringGrid.h"
+#include "platform/widgets/StringGrid.h"
 #include "registries/TasklistRegistry.h"
 
 #include <QAction>

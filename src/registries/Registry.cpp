@@ -15,7 +15,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "platform/ProgramFolder.h"
 #include "registries/RegistryTypes.h"
 

@@ -12,7 +12,7 @@
 // research pages, which also use ResearchSums and ResearchCounts as scratch;
 // each computation overwrites entries 0 to 24.
 #include "core/numeric/Regression.h"
-#include "memory/RepetitionHistory.h"
+#include "memory/history/RepetitionHistory.h"
 
 #include <functional>
 

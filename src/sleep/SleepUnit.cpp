@@ -4,7 +4,7 @@
 #include "core/Messages.h"
 #include "core/numeric/Queue.h"
 #include "core/Services.h"
-#include "memory/RepetitionHistoryFile.h"
+#include "memory/history/RepetitionHistoryFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Rounding.h"
 #include "sleep/SleepStatistics.h"

@@ -12,7 +12,7 @@
 #include "core/text/TextFiles.h"
 #include "platform/AnsiCodec.h"
 #include "platform/ProgramFolder.h"
-#include "platform/StringGrid.h"
+#include "platform/widgets/StringGrid.h"
 #include "registries/media/MediaRegistries.h"
 #include "support/MessageRecorder.h"
 #include "support/ScriptedAnswerer.h"

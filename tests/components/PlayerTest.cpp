@@ -1,7 +1,7 @@
 // The media player panel: its rules and its form over a fake device.
 #include "components/media/PlayerForm.h"
 #include "components/media/PlayerRules.h"
-#include "platform/PaintBox.h"
+#include "platform/widgets/PaintBox.h"
 #include "support/FakeMediaDevice.h"
 #include "support/MessageRecorder.h"
 

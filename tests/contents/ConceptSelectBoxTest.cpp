@@ -1,6 +1,6 @@
 #include "contents/ConceptSelectBox.h"
 #include "database/CollectionFixture.h"
-#include "platform/PaintBox.h"
+#include "platform/widgets/PaintBox.h"
 
 #include <QLineEdit>
 #include <QTest>

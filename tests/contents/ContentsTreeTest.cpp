@@ -3,7 +3,7 @@
 #include "database/elements/ItemInfo.h"
 #include "mainwindow/Layouts.h"
 #include "platform/IniFile.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 
 #include <QFont>
 #include <QFontDialog>

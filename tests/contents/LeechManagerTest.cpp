@@ -4,7 +4,7 @@
 #include "database/CollectionFixture.h"
 #include "database/elements/ItemInfo.h"
 #include "elementwindow/LearningRules.h"
-#include "platform/PaintBox.h"
+#include "platform/widgets/PaintBox.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

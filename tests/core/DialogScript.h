@@ -3,7 +3,7 @@
 // go to a message recorder (which records their texts and answers them), every
 // other window to a scripted answerer.
 #include "core/dialogs/MsgDlg.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "support/MessageRecorder.h"
 #include "support/ScriptedAnswerer.h"
 

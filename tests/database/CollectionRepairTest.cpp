@@ -8,7 +8,7 @@
 #include "database/TreeInvariants.h"
 
 #include "core/numeric/Queue.h"
-#include "memory/RepetitionHistory.h"
+#include "memory/history/RepetitionHistory.h"
 #include "registries/filespace/Filespace.h"
 #include "registries/Registry.h"
 #include "support/ScriptedAnswerer.h"

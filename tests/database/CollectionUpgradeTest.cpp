@@ -147,7 +147,7 @@ TEST_F(CollectionUpgradeTest, MissingElementRecordsWithoutOldFileGetTheRoot)
 }
 
 #include "memory/MemoryServices.h"
-#include "memory/RepetitionHistory.h"
+#include "memory/history/RepetitionHistory.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "database/LearningFixture.h"
 
 #include "database/CollectionSettings.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "platform/ByteOrder.h"
 
 #include <QFileInfo>

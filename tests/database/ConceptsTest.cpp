@@ -5,7 +5,7 @@
 #include "components/ComponentData.h"
 #include "core/numeric/Queue.h"
 #include "database/CollectionSettings.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "registries/ConceptRegistry.h"
 #include "registries/text/TextRegistry.h"
 

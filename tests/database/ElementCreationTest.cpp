@@ -6,7 +6,7 @@
 #include "core/numeric/RandomNumbers.h"
 #include "database/FileScopes.h"
 #include "memory/MemoryModel.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "platform/ByteOrder.h"
 #include "registries/Concept.h"
 #include "registries/Registry.h"

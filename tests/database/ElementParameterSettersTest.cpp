@@ -1,7 +1,7 @@
 #include "database/CollectionFixture.h"
 
 #include "database/CollectionSettings.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 
 #include <gtest/gtest.h>
 

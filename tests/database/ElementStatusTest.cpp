@@ -3,7 +3,7 @@
 
 #include "core/dialogs/InputDialogs.h"
 #include "memory/MemoryModel.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "platform/Exceptions.h"
 #include "support/ScriptedAnswerer.h"
 

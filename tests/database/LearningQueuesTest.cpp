@@ -1,7 +1,7 @@
 #include "database/LearningFixture.h"
 
 #include "core/numeric/RandomNumbers.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // alone.
 #include "database/CollectionFixture.h"
 #include "memory/MemoryFiles.h"
-#include "memory/MemoryMatrices.h"
+#include "memory/model/MemoryMatrices.h"
 #include "platform/ByteOrder.h"
 
 #include <QDir>

@@ -6,9 +6,9 @@
 #include "core/InterfaceState.h"
 #include "core/dialogs/MsgDlg.h"
 #include "core/numeric/RandomNumbers.h"
-#include "memory/MemoryFormulas.h"
-#include "memory/MemoryMatrices.h"
-#include "memory/NewInterval.h"
+#include "memory/model/MemoryFormulas.h"
+#include "memory/model/MemoryMatrices.h"
+#include "memory/model/NewInterval.h"
 #include "platform/Rounding.h"
 #include "support/ScriptedAnswerer.h"
 

@@ -1,6 +1,6 @@
 #include "database/CollectionFixture.h"
 
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "platform/ByteOrder.h"
 
 #include <QFile>

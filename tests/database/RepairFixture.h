@@ -7,7 +7,7 @@
 #include "database/elements/ItemInfo.h"
 #include "database/repair/RepairDatabase.h"
 #include "core/numeric/Queue.h"
-#include "memory/RepetitionHistory.h"
+#include "memory/history/RepetitionHistory.h"
 #include "registries/Registry.h"
 
 #include <QFile>

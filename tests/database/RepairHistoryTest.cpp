@@ -4,7 +4,7 @@
 #include "database/RepairFixture.h"
 
 #include "memory/MemoryServices.h"
-#include "memory/RepetitionHistory.h"
+#include "memory/history/RepetitionHistory.h"
 #include "support/HistoryBytes.h"
 
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "database/CollectionSettings.h"
 #include "database/elements/ItemInfo.h"
 #include "platform/EventHold.h"
-#include "platform/PaintBox.h"
+#include "platform/widgets/PaintBox.h"
 #include "registries/text/TextRegistry.h"
 
 #include <QFile>

@@ -5,9 +5,9 @@
 #include "core/InterfaceState.h"
 #include "core/ProcessValues.h"
 #include "core/text/NumberDateFormat.h"
-#include "memory/NewInterval.h"
-#include "memory/Priority.h"
-#include "platform/CategoryButtons.h"
+#include "memory/model/NewInterval.h"
+#include "memory/priority/Priority.h"
+#include "platform/widgets/CategoryButtons.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -7,7 +7,7 @@
 #include "database/ImportSettings.h"
 #include "database/elements/ItemInfo.h"
 #include "exchange/ImageDownloadFiles.h"
-#include "mainwindow/ProgramSettings.h"
+#include "mainwindow/startup/ProgramSettings.h"
 #include "platform/EventHold.h"
 #include "registries/Concept.h"
 

@@ -9,12 +9,12 @@
 #include "database/elements/DataRecord.h"
 #include "database/elements/ItemInfo.h"
 #include "elementwindow/ElDataWind.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "elementwindow/LearningRules.h"
-#include "mainwindow/ProgramSettings.h"
+#include "mainwindow/startup/ProgramSettings.h"
 #include "memory/MemoryServices.h"
-#include "memory/Priority.h"
-#include "memory/RepetitionHistory.h"
+#include "memory/priority/Priority.h"
+#include "memory/history/RepetitionHistory.h"
 
 #include "components/web/WebHost.h"
 

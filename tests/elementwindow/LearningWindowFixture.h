@@ -10,9 +10,9 @@
 #include "database/elements/ItemInfo.h"
 #include "elementwindow/ElDataWind.h"
 #include "elementwindow/LearningRules.h"
-#include "mainwindow/ProgramSettings.h"
+#include "mainwindow/startup/ProgramSettings.h"
 #include "memory/MemoryServices.h"
-#include "memory/RepetitionHistory.h"
+#include "memory/history/RepetitionHistory.h"
 
 #include <QCoreApplication>
 

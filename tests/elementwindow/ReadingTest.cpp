@@ -12,7 +12,7 @@
 #include "database/elements/ItemInfo.h"
 #include "elementwindow/reading/ReadingRules.h"
 #include "memory/MemoryServices.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "memory/older/OlderServices.h"
 #include "registries/references/ReferenceRegistry.h"
 #include "planning/PlanningServices.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/AboutBox.h"
+#include "mainwindow/startup/AboutBox.h"
 
 #include "core/InterfaceState.h"
 #include "platform/ProgramFolder.h"

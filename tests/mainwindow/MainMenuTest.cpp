@@ -10,11 +10,11 @@
 #include "core/files/Files.h"
 #include "database/CollectionSettings.h"
 #include "elementwindow/ElWind.h"
-#include "mainwindow/MainMenu.h"
-#include "mainwindow/ProgramSettings.h"
+#include "mainwindow/menu/MainMenu.h"
+#include "mainwindow/startup/ProgramSettings.h"
 #include "platform/IniFile.h"
-#include "platform/KeyDispatcher.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/KeyDispatcher.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "support/ScriptedAnswerer.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 
 #include "core/InterfaceState.h"
 #include "core/WindowMessages.h"
-#include "mainwindow/MainMenu.h"
+#include "mainwindow/menu/MainMenu.h"
 #include "database/elements/ElementEnums.h"
 #include "platform/EventHold.h"
 #include "platform/ProgramFolder.h"

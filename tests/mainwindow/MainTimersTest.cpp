@@ -6,7 +6,7 @@
 
 #include "core/dialogs/InputDialogs.h"
 #include "database/CollectionSettings.h"
-#include "platform/MediaDevice.h"
+#include "platform/media/MediaDevice.h"
 #include "support/FakeMediaDevice.h"
 #include "support/ScriptedAnswerer.h"
 

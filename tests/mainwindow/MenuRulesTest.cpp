@@ -1,5 +1,5 @@
 // The rules of the main menu's handlers, apart from the menu.
-#include "mainwindow/MenuRules.h"
+#include "mainwindow/menu/MenuRules.h"
 #include "platform/IniFile.h"
 
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "mainwindow/ProgramSettings.h"
+#include "mainwindow/startup/ProgramSettings.h"
 
 #include "core/dialogs/ChoiceDialogs.h"
 #include "core/files/Files.h"

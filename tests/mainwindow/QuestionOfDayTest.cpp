@@ -4,7 +4,7 @@
 
 #include "core/files/Drives.h"
 #include "database/elements/ElementEnums.h"
-#include "mainwindow/ProgramSettings.h"
+#include "mainwindow/startup/ProgramSettings.h"
 #include "mainwindow/help/QuestionOfDay.h"
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"

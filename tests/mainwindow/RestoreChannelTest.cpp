@@ -3,7 +3,7 @@
 #include "support/TestPrinters.h"
 #include "StartupFixture.h"
 
-#include "mainwindow/RestoreChannel.h"
+#include "mainwindow/startup/RestoreChannel.h"
 
 #include <QLocalSocket>
 #include <QTest>

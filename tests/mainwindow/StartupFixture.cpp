@@ -8,7 +8,7 @@
 #include "database/repair/CollectionRepair.h"
 #include "database/CollectionSettings.h"
 #include "mainwindow/Layouts.h"
-#include "mainwindow/ProgramSettings.h"
+#include "mainwindow/startup/ProgramSettings.h"
 #include "platform/ProgramFolder.h"
 
 #include <QCoreApplication>

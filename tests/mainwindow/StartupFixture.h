@@ -6,7 +6,7 @@
 // handed to the desktop are recorded instead of opened.
 #include "database/Database.h"
 #include "mainwindow/QVMain.h"
-#include "mainwindow/StartupWindows.h"
+#include "mainwindow/startup/StartupWindows.h"
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"
 

@@ -7,8 +7,8 @@
 #include "core/InterfaceState.h"
 #include "core/text/WebAddress.h"
 #include "core/WindowMessages.h"
-#include "mainwindow/MainHints.h"
-#include "mainwindow/ProgramSettings.h"
+#include "mainwindow/menu/MainHints.h"
+#include "mainwindow/startup/ProgramSettings.h"
 #include "mainwindow/StatusBar.h"
 #include "platform/EventHold.h"
 

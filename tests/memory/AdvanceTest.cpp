@@ -5,7 +5,7 @@
 #include "core/numeric/RandomNumbers.h"
 #include "database/Database.h"
 #include "database/learning/SubsetFiles.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "memory/scheduling/Advance.h"
 
 #include <gtest/gtest.h>

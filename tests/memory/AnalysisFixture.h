@@ -2,7 +2,7 @@
 // An open collection with items whose repetition histories the memory-model
 // analyses read, and the files those analyses write.
 #include "memory/HistoryFixture.h"
-#include "memory/MemoryMatrices.h"
+#include "memory/model/MemoryMatrices.h"
 #include "memory/MemoryServices.h"
 
 #include <QStringList>

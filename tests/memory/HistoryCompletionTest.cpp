@@ -3,7 +3,7 @@
 #include "memory/HistoryFixture.h"
 
 #include "core/text/DateText.h"
-#include "memory/HistoryQuestions.h"
+#include "memory/history/HistoryQuestions.h"
 #include "memory/history/HistoryCheck.h"
 #include "memory/history/HistoryCompletion.h"
 

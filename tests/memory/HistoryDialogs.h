@@ -4,7 +4,7 @@
 // that takes it; the others go on to the message recorder.
 #include "core/dialogs/ChoiceDialogs.h"
 #include "core/dialogs/InputDialogs.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 
 #include <QAbstractButton>
 #include <QPlainTextEdit>

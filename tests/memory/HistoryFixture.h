@@ -5,9 +5,9 @@
 #include "core/numeric/Queue.h"
 #include "database/CollectionFixture.h"
 #include "database/elements/ItemInfo.h"
-#include "memory/RepetitionHistory.h"
-#include "memory/RepetitionHistoryFile.h"
-#include "memory/Retention.h"
+#include "memory/history/RepetitionHistory.h"
+#include "memory/history/RepetitionHistoryFile.h"
+#include "memory/model/Retention.h"
 #include "support/HistoryBytes.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 // activity timeline that learns of saved repetitions.
 #include "memory/HistoryFixture.h"
 
-#include "memory/HistoryQuestions.h"
+#include "memory/history/HistoryQuestions.h"
 #include "memory/MemoryServices.h"
 #include "sleep/SleepServices.h"
 

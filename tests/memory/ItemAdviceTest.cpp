@@ -2,7 +2,7 @@
 // advice and the repetition simulator.
 #include "memory/AnalysisFixture.h"
 
-#include "memory/DifficultyEstimate.h"
+#include "memory/model/DifficultyEstimate.h"
 #include "memory/analysis/DifficultyReports.h"
 #include "memory/analysis/IntervalAdvice.h"
 #include "memory/analysis/RepetitionSimulator.h"

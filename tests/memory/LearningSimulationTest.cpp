@@ -9,7 +9,7 @@
 #include "database/LearningFixture.h"
 #include "memory/older/OptimizationRecord.h"
 #include "platform/Exceptions.h"
-#include "platform/PaintBox.h"
+#include "platform/widgets/PaintBox.h"
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"
 

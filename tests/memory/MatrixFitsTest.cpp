@@ -1,7 +1,7 @@
 // The fitted summaries of the memory matrices, their closed-form
 // approximations and the smoothing of the matrices, on a fresh model.
-#include "memory/MemoryFormulas.h"
-#include "memory/MemoryMatrices.h"
+#include "memory/model/MemoryFormulas.h"
+#include "memory/model/MemoryMatrices.h"
 #include "memory/analysis/Approximation.h"
 #include "memory/analysis/MatrixFits.h"
 

@@ -7,7 +7,7 @@
 #include "core/text/NumberDateFormat.h"
 #include "memory/analysis/AnalysisFiles.h"
 #include "database/CollectionSettings.h"
-#include "memory/EstimateLog.h"
+#include "memory/model/EstimateLog.h"
 #include "memory/SchedulerMetrics.h"
 #include "memory/analysis/AlgorithmComparison.h"
 #include "memory/analysis/MatrixRecomputation.h"

@@ -1,6 +1,6 @@
 #include "memory/MemoryModel.h"
-#include "memory/Priority.h"
-#include "memory/RepetitionHistory.h"
+#include "memory/priority/Priority.h"
+#include "memory/history/RepetitionHistory.h"
 
 #include "core/numeric/Real48.h"
 #include "platform/ByteOrder.h"

@@ -1,6 +1,6 @@
 // The memory model's nine files in the collection's alg17 folder.
 #include "memory/MemoryFiles.h"
-#include "memory/MemoryMatrices.h"
+#include "memory/model/MemoryMatrices.h"
 #include "memory/MemoryServices.h"
 
 #include "platform/ByteOrder.h"

@@ -1,7 +1,7 @@
 // The memory model's axes, step formulas, fits and update rules.
-#include "memory/MemoryCategories.h"
-#include "memory/MemoryFormulas.h"
-#include "memory/MemoryMatrices.h"
+#include "memory/model/MemoryCategories.h"
+#include "memory/model/MemoryFormulas.h"
+#include "memory/model/MemoryMatrices.h"
 
 #include "platform/Exceptions.h"
 #include "support/MessageRecorder.h"

@@ -1,8 +1,8 @@
 // The replay of repetition histories into memory states, the start stability,
 // the difficulty estimate and the one step of the model, on a fresh model.
-#include "memory/DifficultyEstimate.h"
-#include "memory/MemoryFormulas.h"
-#include "memory/MemoryMatrices.h"
+#include "memory/model/DifficultyEstimate.h"
+#include "memory/model/MemoryFormulas.h"
+#include "memory/model/MemoryMatrices.h"
 #include "memory/MemoryReplay.h"
 #include "memory/MemoryServices.h"
 #include "memory/SchedulerMetrics.h"

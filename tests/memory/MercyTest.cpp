@@ -6,7 +6,7 @@
 #include "core/numeric/RandomNumbers.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "memory/older/OlderServices.h"
 #include "memory/scheduling/Mercy.h"
 #include "memory/scheduling/MercyForm.h"

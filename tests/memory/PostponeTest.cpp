@@ -6,7 +6,7 @@
 #include "core/numeric/RandomNumbers.h"
 #include "database/Database.h"
 #include "database/learning/SubsetFiles.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "memory/scheduling/Postpone.h"
 #include "memory/scheduling/PostponeDialog.h"
 #include "platform/IniFile.h"

@@ -3,7 +3,7 @@
 // elements in a known order.
 #include "core/numeric/Queue.h"
 #include "memory/HistoryFixture.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 
 #include <QList>
 

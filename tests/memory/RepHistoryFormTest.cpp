@@ -5,7 +5,7 @@
 #include "core/Fonts.h"
 #include "elementwindow/ElementWindowServices.h"
 #include "memory/history/RepHistoryForm.h"
-#include "platform/StringGrid.h"
+#include "platform/widgets/StringGrid.h"
 
 #include <QAction>
 #include <QApplication>

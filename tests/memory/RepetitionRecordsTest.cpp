@@ -1,8 +1,8 @@
 // Repetition records in memory: their bytes, the grade codes, the duplicate
 // test and merge, and the small operations on one element's history.
 #include "memory/MemoryModel.h"
-#include "memory/RepetitionHistory.h"
-#include "memory/Retention.h"
+#include "memory/history/RepetitionHistory.h"
+#include "memory/model/Retention.h"
 #include "support/MessageRecorder.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "database/learning/SubsetFiles.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "memory/scheduling/RepetitionSort.h"
 #include "memory/scheduling/SortDialogs.h"
 #include "support/ScriptedAnswerer.h"

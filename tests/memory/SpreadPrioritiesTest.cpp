@@ -1,6 +1,6 @@
 #include "memory/PriorityFixture.h"
 #include "memory/priority/SpreadPriorities.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 #include "core/numeric/RandomNumbers.h"
 #include "planning/TaskManager.h"
 #include "planning/TasklistEditor.h"
-#include "platform/StringGrid.h"
+#include "platform/widgets/StringGrid.h"
 #include "registries/TasklistRegistry.h"
 #include "support/ScriptedAnswerer.h"
 

@@ -1,5 +1,5 @@
-#include "platform/KeyDispatcher.h"
-#include "platform/PaintBox.h"
+#include "platform/widgets/KeyDispatcher.h"
+#include "platform/widgets/PaintBox.h"
 
 #include <QAction>
 #include <QApplication>

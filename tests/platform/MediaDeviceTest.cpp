@@ -1,6 +1,6 @@
 // The media devices: the factory, the fake of the tests, and what the real
 // device does without a file.
-#include "platform/MediaDevice.h"
+#include "platform/media/MediaDevice.h"
 #include "support/FakeMediaDevice.h"
 
 #include <QTemporaryDir>

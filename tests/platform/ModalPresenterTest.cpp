@@ -1,4 +1,4 @@
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "support/ScriptedAnswerer.h"
 
 #include <QDialog>

@@ -5,7 +5,7 @@
 #include "database/CollectionFixture.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 
 #include <QFile>
 #include <QFontDatabase>

@@ -2,7 +2,7 @@
 #include "registries/FilespaceFixture.h"
 
 #include "core/Shell.h"
-#include "platform/MediaDevice.h"
+#include "platform/media/MediaDevice.h"
 #include "platform/ProgramFolder.h"
 #include "registries/media/MediaRegistries.h"
 

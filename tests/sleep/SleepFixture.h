@@ -2,7 +2,7 @@
 // Timelines in tests: a fixed sleep clock, the unit state reset before and
 // after each test, reports gathered by a recording sink, a temporary program
 // folder and collection, and helpers for moments and raw timeline records.
-#include "memory/RepetitionHistoryFile.h"
+#include "memory/history/RepetitionHistoryFile.h"
 #include "platform/ByteOrder.h"
 #include "sleep/SleepData.h"
 #include "sleep/SleepUnit.h"

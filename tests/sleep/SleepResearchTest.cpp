@@ -7,7 +7,7 @@
 #include "core/dialogs/ProgressBox.h"
 #include "core/text/NumberDateFormat.h"
 #include "core/text/TextFiles.h"
-#include "memory/MemoryMatrices.h"
+#include "memory/model/MemoryMatrices.h"
 #include "memory/MemoryServices.h"
 #include "platform/AnsiCodec.h"
 #include "sleep/AlertnessModel.h"

@@ -2,7 +2,7 @@
 // a 500 x 300 paint box (read back by pixel) and the mouse.
 #include "core/Messages.h"
 #include "core/numeric/Queue.h"
-#include "platform/PaintBox.h"
+#include "platform/widgets/PaintBox.h"
 #include "statistics/graphs/Graph.h"
 #include "support/ServiceDoubles.h"
 

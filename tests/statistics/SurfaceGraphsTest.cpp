@@ -2,7 +2,7 @@
 #include "core/Messages.h"
 #include "memory/SchedulerMetrics.h"
 #include "memory/analysis/Approximation.h"
-#include "platform/PaintBox.h"
+#include "platform/widgets/PaintBox.h"
 #include "statistics/graphs/Graph3D.h"
 #include "statistics/graphs/Graph4D.h"
 #include "statistics/graphs/GraphCanvas.h"

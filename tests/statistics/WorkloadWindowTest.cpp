@@ -5,10 +5,10 @@
 
 #include "core/numeric/Queue.h"
 #include "core/text/NumberDateFormat.h"
-#include "mainwindow/ProgramSettings.h"
+#include "mainwindow/startup/ProgramSettings.h"
 #include "platform/IniFile.h"
-#include "platform/PaintBox.h"
-#include "platform/StringGrid.h"
+#include "platform/widgets/PaintBox.h"
+#include "platform/widgets/StringGrid.h"
 #include "statistics/StatisticsServices.h"
 #include "statistics/workload/Workload.h"
 #include "statistics/workload/WorkloadGraph.h"

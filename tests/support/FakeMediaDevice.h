@@ -4,7 +4,7 @@
 // stretch of playing only when the test says so. TFakeMediaDevices installs
 // the fake as the factory of every device while it lives and keeps a list of
 // the devices made.
-#include "platform/MediaDevice.h"
+#include "platform/media/MediaDevice.h"
 
 #include <QFileInfo>
 #include <QList>

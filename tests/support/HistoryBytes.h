@@ -1,6 +1,6 @@
 #pragma once
 // The bytes of a repetition history file and the records they hold.
-#include "memory/RepetitionHistory.h"
+#include "memory/history/RepetitionHistory.h"
 
 #include <QByteArray>
 #include <QList>

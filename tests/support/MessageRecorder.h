@@ -6,7 +6,7 @@
 // answer a box gets "Ok", or "Yes" when it has no "Ok" (the fatal box's
 // Continue), so that no test ever chooses to halt the program.
 #include "core/Messages.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 
 #include <QAbstractButton>
 #include <QDialog>

@@ -3,7 +3,7 @@
 // ShowModal is handed to the next scripted step, which may look at it and fill
 // it in, and then the named button is clicked. The window's result is returned
 // to the code that showed it.
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 
 #include <QString>
 #include <QStringList>

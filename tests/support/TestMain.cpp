@@ -2,7 +2,7 @@
 // number formats, and the embedded browser without its sandbox when running as
 // root (as CI does).
 #include "platform/Locale.h"
-#include "platform/WebBridge.h"
+#include "platform/web/WebBridge.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "core/ProcessValues.h"
 #include "core/Services.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 
 #include <QCheckBox>
 #include <QCursor>

@@ -3,7 +3,7 @@
 #include "components/ComponentData.h"
 #include "core/ProcessValues.h"
 #include "core/WindowPlacement.h"
-#include "platform/StringGrid.h"
+#include "platform/widgets/StringGrid.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -6,7 +6,7 @@
 #include "core/Services.h"
 #include "elementwindow/ElementWindowServices.h"
 #include "platform/IniFile.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 
 #include <QApplication>
 #include <QFileInfo>

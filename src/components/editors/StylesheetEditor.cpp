@@ -7,7 +7,7 @@
 #include "core/text/TextFiles.h"
 #include "database/Database.h"
 #include "platform/AnsiCodec.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Rounding.h"
 #include "registries/media/MediaRegistries.h"

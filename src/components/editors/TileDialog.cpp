@@ -1,7 +1,7 @@
 #include "components/editors/TileDialog.h"
 
 #include "core/ProcessValues.h"
-#include "platform/PaintBox.h"
+#include "platform/widgets/PaintBox.h"
 #include "platform/Rounding.h"
 
 #include <QAction>

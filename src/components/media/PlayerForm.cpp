@@ -5,7 +5,7 @@
 #include "core/WindowMessages.h"
 #include "core/text/DateText.h"
 #include "platform/EventHold.h"
-#include "platform/PaintBox.h"
+#include "platform/widgets/PaintBox.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 // element window (TPlayerHost), which owns the component data and the device's
 // life; the form keeps its buttons, bars and marks in step with the device.
 #include "components/ComponentData.h"
-#include "platform/MediaDevice.h"
+#include "platform/media/MediaDevice.h"
 
 #include <QWidget>
 

@@ -7,7 +7,7 @@
 // Positions are in the device's units (frames for video, milliseconds for
 // sound).
 #include "components/ComponentData.h"
-#include "platform/MediaDevice.h"
+#include "platform/media/MediaDevice.h"
 
 #include <QByteArray>
 #include <QRect>

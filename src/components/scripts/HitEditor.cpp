@@ -1,8 +1,8 @@
 #include "components/scripts/HitEditor.h"
 
-#include "platform/NamedWidget.h"
+#include "platform/widgets/NamedWidget.h"
 #include "core/Messages.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 
 #include <QApplication>
 #include <QClipboard>

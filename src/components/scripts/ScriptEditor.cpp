@@ -1,9 +1,9 @@
 #include "components/scripts/ScriptEditor.h"
 
-#include "platform/NamedWidget.h"
+#include "platform/widgets/NamedWidget.h"
 #include "core/Messages.h"
 #include "platform/AnsiCodec.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "registries/media/MediaRegistries.h"
 
 #include <QApplication>

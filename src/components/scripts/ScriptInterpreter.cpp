@@ -9,7 +9,7 @@
 #include "core/text/ListText.h"
 #include "core/text/StrUtils.h"
 #include "platform/AnsiCodec.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 
 #include <QFile>
 #include <QFileInfo>

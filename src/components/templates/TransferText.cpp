@@ -9,7 +9,7 @@
 #include "core/text/StrUtils.h"
 #include "core/text/TextFiles.h"
 #include "database/Database.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "memory/history/HistoryBackup.h"
 #include "exchange/ElementInfoText.h"
 #include "platform/Exceptions.h"

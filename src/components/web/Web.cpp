@@ -22,7 +22,7 @@
 #include "database/ImportSettings.h"
 #include "platform/EventHold.h"
 #include "platform/ProgramFolder.h"
-#include "platform/WebBridge.h"
+#include "platform/web/WebBridge.h"
 #include "registries/references/ReferenceFormat.h"
 #include "registries/text/TextRegistry.h"
 

@@ -6,7 +6,7 @@
 // screen (component numbers 1 to 100, kept in Tag); the template window, the
 // registry window's member view and the import dialogs make their own. Every
 // look at or change of the document goes through the page's bridge
-// (platform/WebBridge.h): a script of the program's own world, run and waited
+// (platform/web/WebBridge.h): a script of the program's own world, run and waited
 // for. The document itself runs no scripts.
 //
 // A file is shown through a display copy in the temporary folder

@@ -21,7 +21,7 @@
 #include "exchange/TitleMarkers.h"
 #include "platform/AnsiCodec.h"
 #include "platform/EventHold.h"
-#include "platform/WebBridge.h"
+#include "platform/web/WebBridge.h"
 #include "registries/references/ReferenceFormat.h"
 
 #include <QApplication>

@@ -15,7 +15,7 @@
 #include "database/Database.h"
 #include "database/elements/InternalLinks.h"
 #include "platform/EventHold.h"
-#include "platform/WebBridge.h"
+#include "platform/web/WebBridge.h"
 #include "registries/references/ReferenceFormat.h"
 #include "registries/references/ReferenceRegistry.h"
 

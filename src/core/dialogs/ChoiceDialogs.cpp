@@ -6,9 +6,9 @@
 #include "core/Services.h"
 #include "core/text/StrUtils.h"
 #include "core/WindowPlacement.h"
-#include "platform/NamedWidget.h"
+#include "platform/widgets/NamedWidget.h"
 #include "platform/IniFile.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 
 #include <QAction>
 #include <QApplication>

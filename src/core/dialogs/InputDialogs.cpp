@@ -8,7 +8,7 @@
 #include "core/Services.h"
 #include "core/text/StrUtils.h"
 #include "core/WindowPlacement.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "platform/Numbers.h"
 #include "platform/Rounding.h"
 

@@ -6,8 +6,8 @@
 #include "core/Services.h"
 #include "core/text/StrUtils.h"
 #include "core/WindowPlacement.h"
-#include "platform/NamedWidget.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/NamedWidget.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "platform/Numbers.h"
 #include "platform/Rounding.h"
 

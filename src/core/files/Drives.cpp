@@ -8,7 +8,7 @@
 #include "core/Services.h"
 #include "core/text/StrUtils.h"
 #include "platform/IniFile.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDir>

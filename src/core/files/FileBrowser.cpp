@@ -13,7 +13,7 @@
 #include "core/text/StrUtils.h"
 #include "core/text/TextFiles.h"
 #include "core/WindowPlacement.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "platform/ProgramFolder.h"
 
 #include <QApplication>

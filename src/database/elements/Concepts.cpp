@@ -12,7 +12,7 @@
 #include "core/Messages.h"
 #include "core/dialogs/ProgressBox.h"
 #include "database/CollectionSettings.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "platform/Exceptions.h"
 #include "registries/ConceptRegistry.h"
 

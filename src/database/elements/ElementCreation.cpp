@@ -10,7 +10,7 @@
 #include "core/dialogs/ProgressBox.h"
 #include "core/numeric/RandomNumbers.h"
 #include "memory/MemoryServices.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "planning/PlanningServices.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"

@@ -12,7 +12,7 @@
 
 #include "core/Messages.h"
 #include "core/text/NumberDateFormat.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "platform/Numbers.h"
 #include "platform/Rounding.h"
 

@@ -11,7 +11,7 @@
 #include "database/FileScopes.h"
 #include "database/learning/SubsetFiles.h"
 #include "memory/MemoryServices.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "statistics/StatisticsServices.h"
 
 #include <memory>

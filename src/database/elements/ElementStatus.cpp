@@ -13,7 +13,7 @@
 #include "core/dialogs/IntervalDialog.h"
 #include "core/Messages.h"
 #include "memory/MemoryServices.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
 

@@ -7,7 +7,7 @@
 #include "core/files/Files.h"
 #include "core/files/Folders.h"
 #include "core/Messages.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "platform/Exceptions.h"
 #include "platform/SafeWrite.h"
 

@@ -12,7 +12,7 @@
 #include "database/CollectionSettings.h"
 #include "database/FileScopes.h"
 #include "memory/MemoryServices.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "platform/Exceptions.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "core/ProcessValues.h"
 #include "core/numeric/RandomNumbers.h"
 #include "database/FileScopes.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
 #include "statistics/StatisticsServices.h"

@@ -13,7 +13,7 @@
 #include "core/Messages.h"
 #include "core/text/NumberDateFormat.h"
 #include "core/dialogs/ProgressBox.h"
-#include "memory/MemoryFormulas.h"
+#include "memory/model/MemoryFormulas.h"
 #include "memory/MemoryServices.h"
 #include "platform/Exceptions.h"
 

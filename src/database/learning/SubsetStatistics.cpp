@@ -7,7 +7,7 @@
 #include "core/Messages.h"
 #include "core/text/NumberDateFormat.h"
 #include "memory/MemoryServices.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "planning/PlanningServices.h"
 
 #include <QStringList>

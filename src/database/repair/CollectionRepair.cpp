@@ -13,7 +13,7 @@
 #include "core/numeric/Queue.h"
 #include "database/CollectionSettings.h"
 #include "platform/Exceptions.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Rounding.h"
 #include "registries/filespace/Filespace.h"

@@ -13,7 +13,7 @@
 #include "components/ComponentData.h"
 #include "database/elements/ComponentStore.h"
 #include "database/FileScopes.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "platform/Exceptions.h"
 #include "registries/ConceptRegistry.h"
 #include "registries/Registry.h"

@@ -16,7 +16,7 @@
 // (priority queue, workload, pending queue, distributions).
 #include "core/dialogs/ProgressBox.h"
 #include "database/Database.h"
-#include "memory/RepetitionHistory.h"
+#include "memory/history/RepetitionHistory.h"
 #include "registries/RegistryTypes.h"
 
 #include <QFile>

@@ -16,7 +16,7 @@
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/reading/ReadingRules.h"
 #include "memory/MemoryServices.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "memory/older/OlderServices.h"
 #include "planning/PlanningServices.h"
 #include "registries/references/ReferenceFormat.h"

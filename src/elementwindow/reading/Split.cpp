@@ -19,7 +19,7 @@
 #include "database/Database.h"
 #include "database/elements/ItemInfo.h"
 #include "elementwindow/reading/ReadingRules.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "memory/older/OlderServices.h"
 #include "platform/EventHold.h"
 #include "platform/Exceptions.h"

@@ -7,7 +7,7 @@
 #include "core/Services.h"
 #include "core/text/TextFiles.h"
 #include "database/elements/ElementEnums.h"
-#include "mainwindow/ProgramSettings.h"
+#include "mainwindow/startup/ProgramSettings.h"
 #include "platform/SafeWrite.h"
 
 #include <QCheckBox>

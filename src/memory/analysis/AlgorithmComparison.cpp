@@ -5,7 +5,7 @@
 #include "core/text/NumberDateFormat.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
-#include "memory/HistoryCollection.h"
+#include "memory/history/HistoryCollection.h"
 #include "memory/MemoryModel.h"
 #include "memory/MemoryServices.h"
 #include "memory/analysis/AnalysisFiles.h"

@@ -2,7 +2,7 @@
 
 #include "core/Shell.h"
 #include "database/Database.h"
-#include "memory/HistoryCollection.h"
+#include "memory/history/HistoryCollection.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Exceptions.h"
 #include "platform/SafeWrite.h"

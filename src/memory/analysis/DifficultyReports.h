@@ -4,7 +4,7 @@
 // (reports/Difficulty.csv) and the difficulty of every item of the collection
 // beside its older estimates (reports/Difficulty Statistics.csv). Both open
 // when written.
-#include "memory/RepetitionHistory.h"
+#include "memory/history/RepetitionHistory.h"
 
 // The difficulty of one element: its history's estimate (which also fills
 // the analysis table with the best start stability, returned in s0), 0.5 for

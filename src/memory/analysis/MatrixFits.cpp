@@ -3,9 +3,9 @@
 #include "core/Messages.h"
 #include "core/numeric/Regression.h"
 #include "core/text/NumberDateFormat.h"
-#include "memory/MemoryCategories.h"
-#include "memory/MemoryFormulas.h"
-#include "memory/MemoryMatrices.h"
+#include "memory/model/MemoryCategories.h"
+#include "memory/model/MemoryFormulas.h"
+#include "memory/model/MemoryMatrices.h"
 #include "memory/analysis/AnalysisFiles.h"
 #include "platform/Rounding.h"
 

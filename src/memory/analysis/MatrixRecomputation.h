@@ -9,11 +9,11 @@
 //
 // The parameter sweep reruns the recomputation on a sample of items for a
 // range of one parameter and writes the headline metric of each run.
-#include "memory/MemoryMatrices.h"
+#include "memory/model/MemoryMatrices.h"
 
 #include <QString>
 
-// MatrixSubsetFile() (memory/MemoryMatrices.h) narrows the replay to a subset.
+// MatrixSubsetFile() (memory/model/MemoryMatrices.h) narrows the replay to a subset.
 
 // The items the recomputation replays: the subset file's elements when it
 // exists, else every item of the collection in order (at most the sweep's

@@ -6,10 +6,10 @@
 #include "core/numeric/RandomNumbers.h"
 #include "core/text/NumberDateFormat.h"
 #include "database/Database.h"
-#include "memory/HistoryCollection.h"
-#include "memory/MemoryCategories.h"
+#include "memory/history/HistoryCollection.h"
+#include "memory/model/MemoryCategories.h"
 #include "memory/analysis/AnalysisFiles.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "platform/Rounding.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 // window), the comma-separated form of the element browser's export, and the
 // text backup of a whole collection's histories, which the import reads back
 // to verify, list differences, merge or replace.
-#include "memory/RepetitionHistory.h"
+#include "memory/history/RepetitionHistory.h"
 
 #include <QString>
 #include <QStringList>

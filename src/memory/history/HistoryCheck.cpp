@@ -5,9 +5,9 @@
 #include "core/text/DateText.h"
 #include "database/Database.h"
 #include "database/elements/ItemInfo.h"
-#include "memory/HistoryCollection.h"
+#include "memory/history/HistoryCollection.h"
 #include "memory/MemoryModel.h"
-#include "memory/RepetitionHistoryFile.h"
+#include "memory/history/RepetitionHistoryFile.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
 

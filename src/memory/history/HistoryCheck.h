@@ -5,7 +5,7 @@
 // and the last repetition reconciled with the element record. Also the
 // comparison of a history with the element record before a save, and the
 // collection repair's step for one element. Positions are 1-based.
-#include "memory/RepetitionHistory.h"
+#include "memory/history/RepetitionHistory.h"
 
 struct TItemInfo;
 

@@ -4,7 +4,7 @@
 // spaced so that their intervals grow across each hole. And the commands and
 // questions that change a history as a whole: undoing the last repetition,
 // the forgetting index by priority class, the spread of imported intervals.
-#include "memory/RepetitionHistory.h"
+#include "memory/history/RepetitionHistory.h"
 
 // Fills the holes of a history (oldest first) with guessed records and its
 // missing intervals from the dates. Codes are normalised: a non-item's

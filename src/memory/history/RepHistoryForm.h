@@ -5,7 +5,7 @@
 // history. One window at a time, made when shown and freed when closed.
 #include "core/Fonts.h"
 #include "memory/MemoryReplay.h"
-#include "memory/RepetitionHistory.h"
+#include "memory/history/RepetitionHistory.h"
 
 #include <QWidget>
 

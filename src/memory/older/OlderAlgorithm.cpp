@@ -2,7 +2,7 @@
 
 #include "core/Messages.h"
 #include "core/text/NumberDateFormat.h"
-#include "memory/MemoryFormulas.h"
+#include "memory/model/MemoryFormulas.h"
 #include "memory/MemoryServices.h"
 #include "memory/older/GradeCurves.h"
 #include "memory/older/OFactorMatrix.h"

@@ -5,7 +5,7 @@
 #include "core/numeric/RandomNumbers.h"
 #include "core/text/NumberDateFormat.h"
 #include "database/Database.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "platform/Rounding.h"
 #include "registries/ConceptRegistry.h"
 #include "statistics/StatisticsServices.h"

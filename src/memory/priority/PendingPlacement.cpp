@@ -3,7 +3,7 @@
 #include "core/Messages.h"
 #include "core/numeric/Queue.h"
 #include "database/Database.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "platform/Numbers.h"
 #include "platform/Rounding.h"
 

@@ -10,11 +10,11 @@
 #include "database/Database.h"
 #include "database/DisplayColours.h"
 #include "elementwindow/ElementWindowServices.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "memory/priority/DialogControls.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "platform/Numbers.h"
-#include "platform/PaintBox.h"
+#include "platform/widgets/PaintBox.h"
 #include "platform/Rounding.h"
 
 #include <QAction>

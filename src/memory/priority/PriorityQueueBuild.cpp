@@ -6,8 +6,8 @@
 #include "database/Database.h"
 #include "database/elements/ItemInfo.h"
 #include "memory/MemoryServices.h"
-#include "memory/Priority.h"
-#include "memory/RepetitionHistoryFile.h"
+#include "memory/priority/Priority.h"
+#include "memory/history/RepetitionHistoryFile.h"
 #include "platform/Rounding.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 #include "core/Messages.h"
 #include "core/dialogs/ProgressBox.h"
 #include "core/text/NumberDateFormat.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "memory/priority/DialogControls.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "platform/Numbers.h"
 
 #include <QCheckBox>

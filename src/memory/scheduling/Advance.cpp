@@ -11,7 +11,7 @@
 #include "database/Database.h"
 #include "database/FileScopes.h"
 #include "database/learning/SubsetFiles.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "core/Scopes.h"
 #include "platform/Rounding.h"
 #include "statistics/StatisticsServices.h"

@@ -10,7 +10,7 @@
 #include "database/Database.h"
 #include "database/FileScopes.h"
 #include "memory/MemoryServices.h"
-#include "memory/Priority.h"
+#include "memory/priority/Priority.h"
 #include "memory/older/OlderServices.h"
 #include "memory/scheduling/RepetitionSort.h"
 #include "core/Scopes.h"

@@ -8,8 +8,8 @@
 #include "database/DisplayColours.h"
 #include "memory/MemoryServices.h"
 #include "memory/scheduling/SortDialogs.h"
-#include "platform/ModalPresenter.h"
-#include "platform/NamedWidget.h"
+#include "platform/widgets/ModalPresenter.h"
+#include "platform/widgets/NamedWidget.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

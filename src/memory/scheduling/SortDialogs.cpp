@@ -7,10 +7,10 @@
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "memory/MemoryServices.h"
-#include "memory/Priority.h"
-#include "platform/ModalPresenter.h"
-#include "platform/NamedWidget.h"
-#include "platform/PaintBox.h"
+#include "memory/priority/Priority.h"
+#include "platform/widgets/ModalPresenter.h"
+#include "platform/widgets/NamedWidget.h"
+#include "platform/widgets/PaintBox.h"
 #include "platform/Rounding.h"
 
 #include <QButtonGroup>

@@ -7,9 +7,9 @@
 #include "core/SystemInfo.h"
 #include "core/WindowMessages.h"
 #include "platform/EventHold.h"
-#include "platform/ModalPresenter.h"
-#include "platform/NamedWidget.h"
-#include "platform/PaintBox.h"
+#include "platform/widgets/ModalPresenter.h"
+#include "platform/widgets/NamedWidget.h"
+#include "platform/widgets/PaintBox.h"
 #include "platform/Rounding.h"
 
 #include <QCheckBox>

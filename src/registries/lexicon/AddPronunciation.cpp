@@ -5,7 +5,7 @@
 #include "core/text/StrUtils.h"
 #include "database/Database.h"
 #include "elementwindow/ElementWindowServices.h"
-#include "platform/ModalPresenter.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "registries/lexicon/TwinRegistries.h"
 
 #include <QFormLayout>

@@ -10,7 +10,7 @@
 #include "database/Database.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Exceptions.h"
-#include "platform/MediaDevice.h"
+#include "platform/media/MediaDevice.h"
 #include "platform/ProgramFolder.h"
 
 #include <QLabel>

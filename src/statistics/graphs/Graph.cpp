@@ -5,7 +5,7 @@
 #include "core/text/NumberDateFormat.h"
 #include "database/elements/ElementEnums.h"
 #include "platform/Exceptions.h"
-#include "platform/PaintBox.h"
+#include "platform/widgets/PaintBox.h"
 #include "platform/Rounding.h"
 #include "statistics/graphs/GraphCanvas.h"
 

@@ -1,7 +1,7 @@
 #include "statistics/graphs/Graph3D.h"
 
 #include "core/ProcessValues.h"
-#include "platform/PaintBox.h"
+#include "platform/widgets/PaintBox.h"
 #include "platform/Rounding.h"
 #include "statistics/graphs/GraphCanvas.h"
 

@@ -10,7 +10,7 @@
 #include "memory/SchedulerMetrics.h"
 #include "memory/analysis/Approximation.h"
 #include "platform/Exceptions.h"
-#include "platform/PaintBox.h"
+#include "platform/widgets/PaintBox.h"
 #include "platform/Rounding.h"
 #include "statistics/graphs/GraphCanvas.h"
 

@@ -7,13 +7,13 @@
 #include "core/text/NumberDateFormat.h"
 #include "database/Database.h"
 #include "database/FileScopes.h"
-#include "mainwindow/ProgramSettings.h"
+#include "mainwindow/startup/ProgramSettings.h"
 #include "platform/EventHold.h"
 #include "platform/IniFile.h"
-#include "platform/StringGrid.h"
+#include "platform/widgets/StringGrid.h"
 #include "statistics/workload/WorkloadExport.h"
 #include "statistics/workload/WorkloadGraph.h"
-#include "platform/PaintBox.h"
+#include "platform/widgets/PaintBox.h"
 #include "core/dialogs/ProgressBox.h"
 
 #include <QApplication>

@@ -10,8 +10,8 @@
 #include "database/Database.h"
 #include "database/FileScopes.h"
 #include "memory/MemoryServices.h"
-#include "memory/RepetitionHistoryFile.h"
-#include "memory/Retention.h"
+#include "memory/history/RepetitionHistoryFile.h"
+#include "memory/model/Retention.h"
 #include "platform/AnsiCodec.h"
 #include "platform/FileStream.h"
 

@@ -3,7 +3,7 @@
 // from day 1 to the last day with scheduled repetitions, with the day's
 // schedule, its retention records, its new items and the best interval that
 // the items repeated on it had reached.
-#include "memory/RepetitionHistory.h"
+#include "memory/history/RepetitionHistory.h"
 #include "platform/DateTime.h"
 
 #include <QString>

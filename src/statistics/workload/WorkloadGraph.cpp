@@ -5,8 +5,8 @@
 #include "core/Services.h"
 #include "core/numeric/Queue.h"
 #include "database/Database.h"
-#include "memory/Retention.h"
-#include "platform/PaintBox.h"
+#include "memory/model/Retention.h"
+#include "platform/widgets/PaintBox.h"
 #include "statistics/workload/Workload.h"
 
 #include <QFont>

@@ -4,7 +4,7 @@
 #include "core/text/NumberDateFormat.h"
 #include "database/Database.h"
 #include "database/DisplayColours.h"
-#include "memory/Retention.h"
+#include "memory/model/Retention.h"
 #include "platform/Rounding.h"
 
 #include <QDate>

@@ -10,7 +10,7 @@
 #include "database/CollectionFixture.h"
 #include "database/CollectionSettings.h"
 #include "platform/EventHold.h"
-#include "platform/WebBridge.h"
+#include "platform/web/WebBridge.h"
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"
 

@@ -1,0 +1,70 @@
+#include "mainwindow/startup/StartupWindows.h"
+
+#include "contents/Ancestors.h"
+#include "contents/Contents.h"
+#include "elementwindow/ElDataWind.h"
+#include "elementwindow/ElWindForm.h"
+#include "mainwindow/Layouts.h"
+#include "mainwindow/QVMain.h"
+#include "mainwindow/StatusBar.h"
+
+#include <QApplication>
+
+TStartupWindows &StartupWindows()
+{
+    static TStartupWindows windows;
+    return windows;
+}
+
+namespace {
+
+// A window whose own code comes later: hidden, named as the window it holds
+// the place of.
+QWidget *placeholder(const char *name, const QString &caption)
+{
+    auto *window = new QWidget(nullptr, Qt::Window);
+    window->setObjectName(QLatin1String(name));
+    window->setWindowTitle(caption);
+    window->hide();
+    return window;
+}
+
+} // namespace
+
+void CreateStartupWindows(TAboutBox *aboutBox)
+{
+    TStartupWindows &w = StartupWindows();
+    w.QVMain = new TQVMain(aboutBox);
+    w.Contents = new TContents;
+    w.Stats = placeholder("Stats", QStringLiteral("Statistics"));
+    w.Back = placeholder("Back", QStringLiteral("Background"));
+    w.Ancestors = new TAncestors;
+    w.StatBar = new TStatBar;
+    w.ElWind = new TElWindForm;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::setWindowIcon(w.QVMain->windowIcon());
+    auto *data = new TElDataWind;
+    data->setWindowState(Qt::WindowMinimized);
+    w.ElDataWind = data;
+    w.CommanderDlg = placeholder("CommanderDlg", QStringLiteral("Commander"));
+}
+
+void FreeElementWindow()
+{
+    TStartupWindows &w = StartupWindows();
+    delete w.ElWind.data();
+    w.ElWind = nullptr;
+}
+
+void FreeStartupWindows()
+{
+    TStartupWindows &w = StartupWindows();
+    FreeElementWindow();
+    for (QPointer<QWidget> *window : {&w.CommanderDlg, &w.ElDataWind, &w.StatBar, &w.Ancestors, &w.Back, &w.Stats,
+                                       &w.Contents}) {
+        delete window->data();
+        *window = nullptr;
+    }
+    delete w.QVMain.data();
+    w.QVMain = nullptr;
+}

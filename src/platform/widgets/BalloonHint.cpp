@@ -1,0 +1,75 @@
+#include "platform/widgets/BalloonHint.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <QToolTip>
+
+TBalloonHint::TBalloonHint(int showDelayMs, QWidget *parent)
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), FLabel(new QLabel(this)),
+      FTimer(new QTimer(this)), FDelay(std::max(0, showDelayMs))
+{
+    setObjectName(QStringLiteral("BalloonHint"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAutoFillBackground(true);
+    setPalette(QToolTip::palette());
+    setBackgroundRole(QPalette::ToolTipBase);
+    setForegroundRole(QPalette::ToolTipText);
+    FLabel->setObjectName(QStringLiteral("BalloonText"));
+    FLabel->setTextFormat(Qt::PlainText);
+    FLabel->setForegroundRole(QPalette::ToolTipText);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->addWidget(FLabel);
+    setStyleSheet(QStringLiteral("TBalloonHint { border: 1px solid palette(shadow); }"));
+    FTimer->setSingleShot(true);
+    connect(FTimer, &QTimer::timeout, this, &TBalloonHint::showNow);
+}
+
+void TBalloonHint::ShowHint(const QString &text, const QPoint &globalPos)
+{
+    if (text.isEmpty()) {
+        HideHint();
+        return;
+    }
+    FLabel->setText(text);
+    FPos = globalPos;
+    if (FDelay == 0 || isVisible())
+        showNow();
+    else
+        FTimer->start(FDelay);
+}
+
+void TBalloonHint::HideHint()
+{
+    FTimer->stop();
+    hide();
+}
+
+bool TBalloonHint::Shown() const
+{
+    return isVisible() || FTimer->isActive();
+}
+
+QString TBalloonHint::Text() const
+{
+    return FLabel->text();
+}
+
+void TBalloonHint::showNow()
+{
+    adjustSize();
+    QPoint pos = FPos;
+    // Kept on the screen that holds the point.
+    if (QScreen *screen = QGuiApplication::screenAt(FPos)) {
+        const QRect area = screen->availableGeometry();
+        pos.setX(std::clamp(pos.x(), area.left(), std::max(area.left(), area.right() - width())));
+        pos.setY(std::clamp(pos.y(), area.top(), std::max(area.top(), area.bottom() - height())));
+    }
+    move(pos);
+    show();
+    raise();
+}
