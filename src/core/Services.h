@@ -251,8 +251,9 @@ public:
     virtual void DisplayHint(const QString &text) {}
     // Makes the concept (a concept-registry position) the current one.
     virtual void SelectDefaultConcept(int conceptNo) {}
-    // Opens the registry window of a type (a registry type's value).
-    virtual void OpenReg(int registryType) {}
+    // Opens the registry window of a type (a registry type's value); false
+    // when it could not be opened.
+    virtual bool OpenReg(int registryType) { return false; }
     // The background window.
     virtual void InitializeBackground() {}
     // A picture was installed: the about box (kind 0) or the background window

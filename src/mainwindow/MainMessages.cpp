@@ -231,6 +231,12 @@ void TQVMain::ImportTransfer()
     }
 }
 
+bool TQVMain::OpenRegSubset(int, int)
+{
+    // The registry windows are not built yet.
+    return false;
+}
+
 void TQVMain::OpenRegistryAt(int, int)
 {
     // The registry windows open their member here once they exist.

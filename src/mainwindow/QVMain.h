@@ -168,8 +168,12 @@ public:
     void ImportTransfer();
     void SetLevel(int level);
     bool NewTitle(int element, const QString &title) override;
-    // A registry window at a member (message 1063): left to the registry
-    // window's code.
+    // Shows the registry window of a type (a registry type's value) on a
+    // registry subset (0: all members); false when it could not be shown.
+    bool OpenReg(int registryType) override { return OpenRegSubset(registryType, 0); }
+    bool OpenRegSubset(int registryType, int subsetNo);
+    // Opens the registry window of a type and positions its list on a member
+    // (message 1063).
     void OpenRegistryAt(int registryType, int member);
     // The favourite collections and the mercy dialog (messages 1087, 1089):
     // left to their menu commands.
