@@ -15,6 +15,7 @@
 #include "mainwindow/QVMain.h"
 #include "mainwindow/startup/StartupWindows.h"
 #include "platform/web/WebBridge.h"
+#include "sleep/SleepForm.h"
 #include "sleep/SleepServices.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ void initializeModules()
     Services().SetExchange(&exchangeServices);
     Services().SetMedia(&mediaServices);
     InitializeFiles();
+    InstallSleepWindow();
     DeleteRestartEntry();
     SetChoiceDialog([](const QString &message, const QStringList &keys, const QStringList &captions) {
         QString key;
