@@ -65,7 +65,9 @@ void ComputeTimelineLayout(TTimelineLayout &L, int boxWidth, int boxHeight, int 
         const int row = std::max(fontHeight + 5, 1);
         L.DaysInGraph = std::max(L.GraphH / row, 1);
         L.DayHeight = L.GraphH / L.DaysInGraph;
-        L.GraphH = row * L.DaysInGraph;
+        // The grid holds its rows exactly (rows stretched to fill the height
+        // would otherwise run past the grid's bottom line).
+        L.GraphH = L.DayHeight * L.DaysInGraph;
     }
 }
 
