@@ -140,6 +140,8 @@ TSleepForm::TSleepForm(QWidget *parent) : QDialog(parent), Graph(std::make_uniqu
     PaintBox1->OnPaint = [this](QImage &image) {
         ComputeTimelineLayout();
         Chart.Paint(image);
+        // The block-data panel may have taken the top day's first block.
+        PopupMenu1Popup();
     };
     connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int position) {
         Chart.L.TopDay = position;
@@ -492,6 +494,9 @@ void TSleepForm::SelectBlock(int day, int record)
 {
     Chart.SelectBlock(canvas(), day, record);
     PaintBox1->update();
+    // The pop-up's keys work without the pop-up: its items follow the
+    // selection.
+    PopupMenu1Popup();
 }
 
 void TSleepForm::stepSelection(bool fwd)
@@ -782,6 +787,7 @@ void TSleepForm::SetBlockFlag(int day, int record, bool value, bool wake)
     Chart.SelectionDay = day;
     Chart.SelectionRecord = record;
     PaintBox1->update();
+    PopupMenu1Popup();
 }
 
 void TSleepForm::PopupMenu1Popup()
@@ -839,6 +845,7 @@ void TSleepForm::DeleteSelectedBlock(int day, int record)
 {
     SleepLog->DeleteBlock(day, record);
     Chart.SelectionDay = Chart.SelectionRecord = 0;
+    PopupMenu1Popup();
     ComputeSleepStatistics(true);
     RepaintCharts();
 }
@@ -924,6 +931,7 @@ void TSleepForm::LoadSleepLog(const QString &fileName)
     Chart.SelectionDay = Chart.SelectionRecord = 0;
     Chart.BlockInfo = TraceMouse = false;
     InfoButton->setChecked(false);
+    PopupMenu1Popup();
     SleepLog = std::make_unique<TSleepClass>();
     SleepLog->LoadSleepFile(fileName);
     ShowSleepFileCaption();
