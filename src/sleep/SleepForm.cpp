@@ -221,8 +221,6 @@ void TSleepForm::buildMenus()
         for (const auto &[name, hook] : exports)
             Action(name)->setEnabled(bool(SleepWindowPages().*hook));
     });
-    file->addSeparator();
-    act(file, "Close2", QStringLiteral("Close"), &TSleepForm::Close1Click);
 
     QMenu *view = MainMenu->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("View1"));
@@ -361,6 +359,7 @@ void TSleepForm::FormShow()
         SleepLog = std::make_unique<TSleepClass>();
         SleepLog->LoadSleepFile(SleepFileName);
     }
+    CentreOnScreen(this);
     RestoreWindowPlacement(this, QStringLiteral("Timeline"));
     ComputeTimelineLayout();
     Chart.SelectionDay = Chart.SelectionRecord = 0;
@@ -768,8 +767,8 @@ void TSleepForm::FinishAddingBlock(int day, double hour)
         RepaintCharts();
         return;
     }
-    for (int r = 1; r <= SleepLog->BlockCount(blockDay); ++r)
-        Chart.PaintRowBlock(canvas(), SleepLog->Block(blockDay, r), QColor(0, 0, 255));
+    Chart.PaintRowBlock(canvas(), TMemSleepBlock{std::min(t0, t1), std::max(t0, t1), SleepFlagTrue, SleepFlagTrue},
+                        QColor(0, 0, 255));
     if (DayCor(Chart.L, blockDay) >= 0)
         Chart.WriteDayColumn(canvas(), blockDay);
     PaintBox1->update();
@@ -909,8 +908,12 @@ void TSleepForm::ShowSleepFileCaption()
 
 void TSleepForm::OpenSleepLog()
 {
-    if (!SaveSleepLogIfModified())
-        return;
+    if (SaveSleepLogIfModified())
+        chooseAndLoad();
+}
+
+bool TSleepForm::chooseAndLoad()
+{
     TSleepFileRequest r;
     r.Filter = QStringLiteral("Time block file (*.tim)");
     r.FileName = QFileInfo(SleepFileName).fileName();
@@ -918,12 +921,13 @@ void TSleepForm::OpenSleepLog()
     r.DefaultSuffix = QStringLiteral("tim");
     const QString file = ChooseFile(r);
     if (file.isEmpty())
-        return;
+        return false;
     SleepFileName = file;
     LoadSleepLog(file);
     SetScrollRange(-1);
     ScrollToLastDays();
     RepaintCharts();
+    return true;
 }
 
 void TSleepForm::LoadSleepLog(const QString &fileName)
@@ -967,21 +971,9 @@ void TSleepForm::MIImportDozemarkFileClick()
 {
     // The log in the window is saved before another takes its place, and a
     // cancelled choice keeps it.
-    if (!SaveSleepLogIfModified())
+    if (!SaveSleepLogIfModified() || !chooseAndLoad())
         return;
-    TSleepFileRequest r;
-    r.Filter = QStringLiteral("Time block file (*.tim)");
-    r.FileName = QFileInfo(SleepFileName).fileName();
-    r.Folder = sleepFolder();
-    r.DefaultSuffix = QStringLiteral("tim");
-    const QString chosen = ChooseFile(r);
-    if (chosen.isEmpty())
-        return;
-    SleepFileName = chosen;
-    LoadSleepLog(chosen);
-    SetScrollRange(-1);
-    ScrollToLastDays();
-    RepaintCharts();
+    const QString chosen = SleepFileName;
     const QString target = DefaultSleepFileName.isEmpty() ? ProgramPath(QStringLiteral("sleep/sleep.tim"))
                                                            : DefaultSleepFileName;
     SleepFileName = target;

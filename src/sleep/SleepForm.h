@@ -163,6 +163,8 @@ private:
     void buildMenus();
     void buildToolbar(QWidget *bar);
     void OpenSleepSettings();
+    // The open dialog for a timeline file; the chosen file loaded and shown.
+    bool chooseAndLoad();
     void ReadSleepSettings();
     void stepSelection(bool fwd);
     void scrollToSelection();
