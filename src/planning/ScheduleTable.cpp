@@ -44,6 +44,15 @@ TScheduleTable::TScheduleTable(TStringGrid *grid, QObject *parent) : QObject(par
     SetColumnHeaders();
     FGrid->SetRowCount(MaxScheduleRows);
     FGrid->OnRowMoved = [this](int from, int to) { StringGrid1RowMoved(from, to); };
+    // The cell the user selects in the grid is the selected cell; a grid
+    // that is resized loses its current cell, not the selection.
+    if (QItemSelectionModel *selection = FGrid->selectionModel())
+        connect(selection, &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+            if (current.isValid()) {
+                SelRow = current.row();
+                SelCol = current.column();
+            }
+        });
 }
 
 TScheduleTable::~TScheduleTable()

@@ -369,4 +369,42 @@ TEST_F(ScheduleFile, ArchivingMovesTheScheduleIntoItsMonthsFolder)
     EXPECT_TRUE(QFileInfo::exists(Path("Dec 16, 2026, Wed")));
 }
 
+TEST_F(ScheduleFile, TheDaysCopyShowsEachRowOnceWhenEmptyRowsCloseUp)
+{
+    // Rows 1, 2 and 4 are written; the reloaded copy must not keep the old row 4.
+    Build(8, 8, {30, 15, 0, 45});
+    Plan.SetText(Col(PlanCol::Activity), 3, "");
+    Plan.SetText(Col(PlanCol::Activity), 4, "{#D: 20 Gym | 40 Run}");
+    Plan.UpdatePlan(false);
+    const QString today = TScheduleTable::ScheduleNameOfDay(ClockNow);
+    ASSERT_TRUE(Plan.SaveSchedule(Path(today), true));
+    EXPECT_EQ(Keys(today), QStringList({"Activity1", "Activity2", "Activity4"}));
+    EXPECT_EQ(Activities(), QStringList({"A1", "A2", "Gym"}));
+    EXPECT_EQ(Plan.LastRow, 3);
+}
+
+TEST_F(ScheduleFile, AFailedSaveSaysSoAndKeepsTheChanges)
+{
+    Build(8, 8, {30});
+    Plan.UpdatePlan(true);
+    const QString path = Dir.filePath("no such folder/Lost.txt");
+    EXPECT_FALSE(Plan.SaveSchedule(path, false));
+    EXPECT_TRUE(D.Messages.Last().startsWith("Cannot save schedule " + path));
+    EXPECT_TRUE(Plan.Modified);
+    EXPECT_EQ(Plan.ScheduleLock, -1);
+}
+
+TEST_F(ScheduleFile, AScheduleThatIsNotSavedIsNotArchived)
+{
+    Plan.MINewClick();
+    SetRow(1, 30, "Unsaved", 8);
+    Plan.SetModified(true);
+    Plan.Hooks.ChooseSaveFile = [](const QString &, const QString &) { return QString(); };
+    D.Messages.Answer("Yes");
+    Plan.MIArchiveClick();
+    EXPECT_FALSE(D.Messages.Showed("Schedule saved in file:"));
+    EXPECT_FALSE(QDir(Dir.filePath("plans/archive")).exists());
+    EXPECT_EQ(Cell(PlanCol::Activity, 1), "Unsaved");
+}
+
 } // namespace

@@ -181,6 +181,14 @@ TEST_F(ScheduleCells, FixedRowsAroundARowAndColumnsFoundByHeader)
     Plan.SetFixed(3, false, false);
     Plan.UpdatePlan(false);
     EXPECT_EQ(Cell(PlanCol::ActLen, 1), "192"); // five hours stretched to sixteen
+
+    // The cell selected in the grid is the table's selected cell, kept over a recompute.
+    Plan.Grid()->setCurrentIndex(Plan.Grid()->model()->index(4, 3));
+    EXPECT_EQ(Plan.SelRow, 4);
+    EXPECT_EQ(Plan.SelCol, 3);
+    Plan.UpdatePlan(false);
+    EXPECT_EQ(Plan.Grid()->currentIndex().row(), 4);
+    EXPECT_EQ(Plan.SelRow, 4);
 }
 
 // ---- The recompute ----
