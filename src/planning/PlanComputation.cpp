@@ -16,6 +16,17 @@ namespace {
 
 constexpr double HalfMinute = 1.0 / 120;
 
+// A requested length as the fitting mode makes it: free rows scaled (mode
+// 0), every row scaled (1) or every row given the shared length (2).
+double fittedLength(int mode, double factor, bool kept, double length, double shared)
+{
+    switch (mode) {
+    case 0: return kept ? length : length * factor;
+    case 1: return length * factor;
+    default: return shared;
+    }
+}
+
 } // namespace
 
 int TScheduleTable::ScaleFactor(double &factor, double free, double kept, double span)
@@ -111,16 +122,9 @@ void TScheduleTable::UpdateSchedule(int first, int last)
         span += 24;
     double factor = 0;
     const int mode = ScaleFactor(factor, free, kept, span);
-    for (int i = first; i < last; ++i) {
-        double l = GetNumber(length, i);
-        if (mode == 0 && !HasRFlag(i))
-            l *= factor;
-        else if (mode == 1)
-            l *= factor;
-        else if (mode == 2)
-            l = span * 60 / (last - first);
-        SetNumber(actLen, i, 0, l);
-    }
+    for (int i = first; i < last; ++i)
+        SetNumber(actLen, i, 0,
+                  fittedLength(mode, factor, HasRFlag(i), GetNumber(length, i), span * 60 / (last - first)));
     double t = s;
     for (int i = first; i < last; ++i) {
         SetClockTime(start, i, false, t);
@@ -147,13 +151,7 @@ void TScheduleTable::ComputeColumns()
     double factor = 0;
     const int mode = ScaleFactor(factor, free, kept, TotalTime);
     for (int i = 1; i <= LastRow; ++i) {
-        double l = GetNumber(length, i);
-        if (mode == 0 && !HasRFlag(i))
-            l *= factor;
-        else if (mode == 1)
-            l *= factor;
-        else if (mode == 2)
-            l = TotalTime * 60 / LastRow;
+        const double l = fittedLength(mode, factor, HasRFlag(i), GetNumber(length, i), TotalTime * 60 / LastRow);
         SetNumber(optLen, i, 0, l);
         SetNumber(marg, i, 0, qBound(2.0, l * 0.1, 10.0));
     }

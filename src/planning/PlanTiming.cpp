@@ -25,6 +25,14 @@ QString clock(double hours)
     return FormatHourMinute(true, hours);
 }
 
+// A start against a fixed time: Yes to go on.
+bool askAboutFixedTime(const QString &problem, double start, const QString &which, double fixed)
+{
+    return AskYesNoDefaultNo(problem + CrLf + QStringLiteral("Current time: ") + FormatHoursClock(start) + CrLf + which
+                             + FormatHoursClock(fixed) + CrLf + QStringLiteral("Are you sure?"))
+           == mrYes;
+}
+
 } // namespace
 
 void TScheduleTable::AcceptCellEdit(int col, int row)
@@ -76,11 +84,8 @@ bool TScheduleTable::CheckBeginTime(double &t)
         if (t + HalfMinute < d && d > 24 && t < 24)
             t += 24;
         if (d > t + HalfMinute) {
-            if (AskYesNoDefaultNo(QStringLiteral("Start time before the latest preceding fixed time") + CrLf
-                                  + QStringLiteral("Current time: ") + FormatHoursClock(t) + CrLf
-                                  + QStringLiteral("Last fixed time: ") + FormatHoursClock(d) + CrLf
-                                  + QStringLiteral("Are you sure?"))
-                != mrYes)
+            if (!askAboutFixedTime(QStringLiteral("Start time before the latest preceding fixed time"), t,
+                                   QStringLiteral("Last fixed time: "), d))
                 return false;
             while (t < d)
                 t += 24;
@@ -91,11 +96,8 @@ bool TScheduleTable::CheckBeginTime(double &t)
         if (n < RowCount()) {
             const double d = StartOf(start, n);
             if (!(d + HalfMinute > t)) {
-                if (AskYesNoDefaultNo(QStringLiteral("Start time after the start of the next fixed activity") + CrLf
-                                      + QStringLiteral("Current time: ") + FormatHoursClock(t) + CrLf
-                                      + QStringLiteral("Next fixed time: ") + FormatHoursClock(d) + CrLf
-                                      + QStringLiteral("Are you sure?"))
-                    != mrYes)
+                if (!askAboutFixedTime(QStringLiteral("Start time after the start of the next fixed activity"), t,
+                                       QStringLiteral("Next fixed time: "), d))
                     return false;
                 TotalTime = d + 24 - StartTime;
                 InfoMsg(QStringLiteral("Schedule length will be increased to accommodate this request") + CrLf

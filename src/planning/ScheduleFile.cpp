@@ -15,6 +15,7 @@
 #include "core/numeric/RandomNumbers.h"
 #include "core/text/DateText.h"
 #include "core/text/NumberDateFormat.h"
+#include "core/text/StrUtils.h"
 #include "database/Database.h"
 #include "platform/FileStream.h"
 #include "platform/IniFile.h"
@@ -60,15 +61,10 @@ qsizetype flagsAt(const QString &text)
     return text.lastIndexOf(QString(u' ') + ScheduleFlagMark);
 }
 
-QString trimBlanksAndBreaks(const QString &text)
+QString trimmedOf(QString text, const TCharSet &set)
 {
-    auto trimmed = [](QChar c) { return c == u' ' || c == u'\r' || c == u'\n'; };
-    qsizetype first = 0, last = text.size();
-    while (first < last && trimmed(text[first]))
-        ++first;
-    while (last > first && trimmed(text[last - 1]))
-        --last;
-    return text.mid(first, last - first);
+    TrimCharSet(text, set, true, true);
+    return text;
 }
 
 QString fileDialog(bool save, const QString &folder, const QString &fileName)
@@ -134,7 +130,7 @@ QString TScheduleTable::EncodeScheduleRow(int row)
     } else {
         text += u'-';
     }
-    text += u' ' + trimBlanksAndBreaks(Text(GetCol(PlanCol::Activity), row));
+    text += u' ' + trimmedOf(Text(GetCol(PlanCol::Activity), row), {u' ', u'\r', u'\n'});
     if (HasRFlag(row))
         text += QString(u' ') + ScheduleFlagMark + QStringLiteral("R,");
     return text;
@@ -395,12 +391,8 @@ QStringList TScheduleTable::ParseChoices(const QString &group)
     if (close >= 0)
         body = body.left(close);
     QStringList choices;
-    for (QString part : body.split(u'|')) {
-        auto trimmed = [](QChar c) { return c == u' ' || c == u'|' || c == u'}'; };
-        while (!part.isEmpty() && trimmed(part.front()))
-            part.remove(0, 1);
-        while (!part.isEmpty() && trimmed(part.back()))
-            part.chop(1);
+    for (const QString &choice : body.split(u'|')) {
+        const QString part = trimmedOf(choice, {u' ', u'|', u'}'});
         if (part.isEmpty())
             continue;
         // A hand-edited group may offer more; those beyond are ignored.
