@@ -47,6 +47,17 @@ void TScheduleTable::RemoveRow(int row)
     EmptyRow(RowCount() - 1);
 }
 
+// A row that became the first without a start of its own starts the
+// schedule (an empty start would read as midnight).
+void TScheduleTable::KeepFirstStart()
+{
+    const int start = GetCol(PlanCol::Start);
+    if (!Text(start, 1).isEmpty())
+        return;
+    SetClockTime(start, 1, false, StartTime);
+    SetFixed(1, true, false);
+}
+
 // ---- The operations ----
 
 void TScheduleTable::MIInsertClick()
@@ -54,6 +65,7 @@ void TScheduleTable::MIInsertClick()
     const int row = SelRow;
     InsertEmptyRow(row);
     SetText(GetCol(PlanCol::Length), row, QStringLiteral("0"));
+    KeepFirstStart();
     Select(GetCol(PlanCol::Activity), row);
     UpdatePlan(true);
 }
@@ -63,6 +75,7 @@ void TScheduleTable::DeleteActivity()
     if (AskYesNoCancel(QStringLiteral("Delete current activity") + CrLf + u'"' + SelectedActivityName() + u'"') != mrYes)
         return;
     RemoveRow(SelRow);
+    KeepFirstStart();
     UpdatePlan(true);
 }
 

@@ -231,6 +231,7 @@ private:
     void RemoveRow(int row);
     void CopyRow(int from, int to);
     void EmptyRow(int row);
+    void KeepFirstStart();
     void PostUpdatePlan();
     bool HasFixedAfterFirst() const;
     void ShowScheduleName(const QString &path);

@@ -91,6 +91,19 @@ TEST_F(PlanOperations, DeleteAsksFirst)
     EXPECT_EQ(Plan.LastRow, 2);
 }
 
+TEST_F(PlanOperations, ARowInsertedFirstStartsTheScheduleNotMidnight)
+{
+    Build(8, 3, {60, 60, 60});
+    Plan.UpdatePlan(false);
+    Plan.Select(Col(PlanCol::Activity), 1);
+    Plan.MIInsertClick();
+    EXPECT_EQ(Cell(PlanCol::Start, 1), "08:00");
+    EXPECT_TRUE(Plan.IsFixed(1));
+    EXPECT_EQ(Cell(PlanCol::ActLen, 1), "0");
+    EXPECT_EQ(Cell(PlanCol::Activity, 2), "A1");
+    EXPECT_EQ(Cell(PlanCol::Start, 2), "08:00");
+}
+
 TEST_F(PlanOperations, MergeJoinsTheNextActivityAndItsLength)
 {
     Build(8, 3, {60, 60, 60});
