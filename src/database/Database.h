@@ -909,8 +909,8 @@ public:
     // folder created when missing.
     QString GetTempPath() const;
     QString GetTempFileName(const QString &name) const;
-    // The program's plans folder, created when missing.
-    QString GetPlansPath() const;
+    // The program's plans folder, created when missing (no collection needed).
+    static QString GetPlansPath();
     // The remembered subset folder when it is reachable, else the
     // collection's subsets folder (created when missing).
     QString GetSubsetPath() const;

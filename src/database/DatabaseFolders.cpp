@@ -64,7 +64,7 @@ QString TDatabase::GetTempFileName(const QString &name) const
     return GetTempPath() + u'/' + name + QStringLiteral(".tmp");
 }
 
-QString TDatabase::GetPlansPath() const
+QString TDatabase::GetPlansPath()
 {
     const QString path = ResolvePathCase(ProgramPath(QStringLiteral("plans")));
     ForceFolderPath(path);
