@@ -290,3 +290,56 @@ TEST_F(ToolCommands, IconsInstalledTwiceLeaveOneEntryEach)
     SetDesktopFolder(QString());
     Exit();
 }
+
+TEST_F(ToolCommands, RegistryWindowsCloseInSlotOrderAndTheFirstComesForward)
+{
+    Start(CollectionPath("Registries.kno"));
+    QStringList closed;
+    struct TClosing : QWidget {
+        QStringList *log;
+        void closeEvent(QCloseEvent *e) override
+        {
+            *log << objectName();
+            QWidget::closeEvent(e);
+        }
+    };
+    for (int type : {rtReference, rtImage, rtText}) {
+        auto *w = new TClosing;
+        w->log = &closed;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->setObjectName(QString::number(type));
+        w->showMinimized();
+        Main()->RegForms[type] = w;
+    }
+    Main()->CurrentRegForm = Main()->RegForms[rtImage];
+    Main()->ShowFirstRegistryWindow();
+    EXPECT_FALSE(Main()->RegForms[rtText]->isMinimized());
+    EXPECT_TRUE(Main()->RegForms[rtImage]->isMinimized());
+
+    // Closing the collection closes them all, in slot order.
+    Main()->CloseOldDatabase();
+    EXPECT_EQ(closed, QStringList({QString::number(rtText), QString::number(rtImage), QString::number(rtReference)}));
+    EXPECT_EQ(Main()->CurrentRegForm, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int type : {rtReference, rtImage, rtText})
+        EXPECT_EQ(Main()->RegForms[type], nullptr);
+    Free();
+}
+
+TEST_F(ToolCommands, ASubsetTransferStopsWhenEitherChoiceIsCancelled)
+{
+    Start(CollectionPath("Subsets.kno"));
+    const QString source = Db()->DatabasePath();
+    const QString subset = source + "/subsets/chosen.sub";
+    QDir().mkpath(QFileInfo(subset).absolutePath());
+    QFile(subset).open(QIODevice::WriteOnly);
+    Messages.Answer("Cancel");
+    Main()->TransferElements(TQVMain::tmSubset, 0);
+    EXPECT_EQ(Messages.Shown(), 1);
+    Messages.Answer(chooseFile(subset), "OK").Answer("Cancel");
+    Main()->TransferElements(TQVMain::tmSubset, 0);
+    EXPECT_EQ(Messages.Shown(), 3);
+    EXPECT_EQ(Db()->DatabasePath(), source);
+    EXPECT_TRUE(Exchange.Calls.isEmpty());
+    Exit();
+}
