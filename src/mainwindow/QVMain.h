@@ -436,6 +436,11 @@ private:
     void listenForRestore();
     // The pick-list is written only when the settings file may be written.
     bool pickListWritable() const;
+    // The registry window of a type on a member (its whole list without one).
+    void openRegistryOnMember(int registryType, int member);
+    // A report about the open collection in an information box, made under
+    // the wait cursor; a failure is reported with the text failure.
+    void showCollectionReport(const std::function<QString()> &report, const QString &failure);
     // The queue sizes that enable the Learn and View entries.
     TQueueSizes queueSizes() const;
 

@@ -37,6 +37,12 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
+// Both questions answered Yes (No is the default of each).
+bool confirmedTwice(const QString &question, const QString &again)
+{
+    return AskYesNoDefaultNo(question) == mrYes && AskYesNoDefaultNo(again) == mrYes;
+}
+
 } // namespace
 
 // ---- Registry windows ----
@@ -83,26 +89,24 @@ void TQVMain::MiConceptRegistryClick()
 
 void TQVMain::MILinkRegistryClick()
 {
-    if (!FDatabase->Opened())
-        return;
     const int element = Services().ElementWindow().TheElement();
-    const int link = element > 0 ? FDatabase->GetLinkNo(element) : 0;
-    if (link > 0)
-        OpenRegistryAt(rtLink, link);
-    else
-        OpenReg(rtLink);
+    if (FDatabase->Opened())
+        openRegistryOnMember(rtLink, element > 0 ? FDatabase->GetLinkNo(element) : 0);
 }
 
 void TQVMain::MIReferenceClick()
 {
-    if (!FDatabase->Opened())
-        return;
     const int element = Services().ElementWindow().TheElement();
-    const int reference = element > 0 ? FDatabase->GetReferenceNo(element) : 0;
-    if (reference > 0)
-        OpenRegistryAt(rtReference, reference);
+    if (FDatabase->Opened())
+        openRegistryOnMember(rtReference, element > 0 ? FDatabase->GetReferenceNo(element) : 0);
+}
+
+void TQVMain::openRegistryOnMember(int registryType, int member)
+{
+    if (member > 0)
+        OpenRegistryAt(registryType, member);
     else
-        OpenReg(rtReference);
+        OpenReg(registryType);
 }
 
 // ---- Searches ----
@@ -332,17 +336,22 @@ QString TQVMain::CollectionSizeReport()
 
 void TQVMain::MICollectionSizeClick()
 {
+    showCollectionReport([this] { return CollectionSizeReport(); }, QStringLiteral("Error displaying collection size"));
+}
+
+void TQVMain::showCollectionReport(const std::function<QString()> &report, const QString &failure)
+{
     if (!FDatabase->Opened())
         return;
     try {
         QString text;
         {
             TWaitCursor wait;
-            text = CollectionSizeReport();
+            text = report();
         }
         InfoMsg(text);
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error displaying collection size"), &e);
+        ErrorMsgExc(failure, &e);
     }
 }
 
@@ -374,11 +383,9 @@ void TQVMain::MIViewFAQClick()
 
 void TQVMain::MIResetClick()
 {
-    if (!FDatabase->Opened())
-        return;
-    if (AskYesNoDefaultNo(QStringLiteral("Do you want to reset the entire collection?")) != mrYes)
-        return;
-    if (AskYesNoDefaultNo(QStringLiteral("Sure?\r\nThe learning process will be lost")) != mrYes)
+    if (!FDatabase->Opened()
+        || !confirmedTwice(QStringLiteral("Do you want to reset the entire collection?"),
+                           QStringLiteral("Sure?\r\nThe learning process will be lost")))
         return;
     FDatabase->ResetCollection();
     InfoMsg(QStringLiteral("Reset complete.\r\nYou can now restart learning or\r\npass this collection to your friends"));
@@ -386,11 +393,9 @@ void TQVMain::MIResetClick()
 
 void TQVMain::MIPublishClick()
 {
-    if (!FDatabase->Opened())
-        return;
-    if (AskYesNoDefaultNo(QStringLiteral("Do you want to delete all private data from the collection?")) != mrYes)
-        return;
-    if (AskYesNoDefaultNo(QStringLiteral("Sure?\r\nAll learning process will be lost!")) != mrYes)
+    if (!FDatabase->Opened()
+        || !confirmedTwice(QStringLiteral("Do you want to delete all private data from the collection?"),
+                           QStringLiteral("Sure?\r\nAll learning process will be lost!")))
         return;
     FDatabase->ResetCollection();
     FDatabase->WriteDatabaseInfoFile(false);

@@ -381,18 +381,8 @@ int TQVMain::VacatedStorageSlots() const
 
 void TQVMain::MIPropertiesClick()
 {
-    if (!FDatabase->Opened())
-        return;
-    try {
-        QString text;
-        {
-            TWaitCursor wait;
-            text = CollectionProperties();
-        }
-        InfoMsg(text);
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error displaying collection properties"), &e);
-    }
+    showCollectionReport([this] { return CollectionProperties(); },
+                         QStringLiteral("Error displaying collection properties"));
 }
 
 void TQVMain::MIGarbageClick()
