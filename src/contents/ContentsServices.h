@@ -65,6 +65,19 @@ public:
     // The find dialog in its component-search mode (html: searching an HTML
     // component of the element window).
     virtual void OpenTextSearch(bool html) {}
+    // The text search of the whole program: the find dialog searching all
+    // elements or all registry texts, the replace dialog over the text
+    // registry, hiding both, and Find next by the last search.
+    virtual void ShowFindElements() {}
+    virtual void ShowFindTexts() {}
+    virtual void ShowReplaceTexts() {}
+    virtual void CloseFindDialogs() {}
+    virtual void FindNext() {}
+    // Resets the search options to a search for text (kept as the last search
+    // text) and searches the texts of the text registry, writing the elements
+    // that use a hit to subsetFile; the number of elements found, -1 when the
+    // search did not run.
+    virtual int SearchRegistryTexts(const QString &text, const QString &subsetFile) { return -1; }
     // The knowledge tree's learn-branch ("learn") or postpone-branch
     // ("postpone") operation on the branch of root.
     virtual void BranchOperation(int root, const QString &operation) {}

@@ -10,6 +10,7 @@
 #include "platform/DateTime.h"
 #include "platform/media/MediaDevice.h"
 
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -225,8 +226,13 @@ public:
     virtual void NewParameters(int element) {}
     // Warns when the clock looks wrong against the collection's last date.
     virtual void CompareDates() {}
-    virtual bool CopyDatabase(const QString &source, const QString &destination, bool eraseTarget) { return false; }
+    // Copies (or with move moves) the files of a closed collection (paths
+    // without ".kno"); true on success.
+    virtual bool CopyDatabase(const QString &source, const QString &destination, bool move) { return false; }
+    // Deletes a collection after the questions, reopening another when none
+    // is open afterwards.
     virtual bool DeleteCollection(const QString &fileName) { return false; }
+    // Renames a collection chosen in the file browser.
     virtual void RenameCollectionFile(const QString &fileName) {}
     // Removes collections that no longer exist from the collection pick-list.
     virtual void DeleteLastSystemUsed() {}
@@ -324,6 +330,29 @@ public:
     }
     // Imports a transfer text file into the open collection.
     virtual void ImportTransferFile(const QString &file) {}
+
+    // ---- Transfers and exports started from the main window ----
+    // Asks how the destination's file space takes in the files of imported
+    // elements; false when cancelled.
+    virtual bool AskFilespaceImportMode() { return true; }
+    // Lets the user tick the options of a text export; false when cancelled.
+    virtual bool ChooseTextExportOptions() { return false; }
+    // Writes the branch of element (the whole collection for 1), or the
+    // elements of a subset file, to file as text. With transfer the export
+    // takes everything a transfer carries (components, learning process and
+    // repetition history); otherwise it follows the ticked options. False when
+    // nothing was written.
+    virtual bool ExportBranchAsText(int element, const QString &file, bool transfer) { return false; }
+    virtual bool ExportSubsetFileAsText(const QString &subsetFile, const QString &file, bool transfer)
+    {
+        return false;
+    }
+    // Applies a translation text to the translation registry.
+    virtual void ImportTranslationText(const QString &text) {}
+    // The HTML export dialog starting at element; false when cancelled.
+    virtual bool ShowHTMLExport(int element) { return false; }
+    // Exports the elements as XML; scope names them in the file.
+    virtual void ExportToXML(const QList<int> &elements, const QString &scope) {}
 };
 
 // The open collection, as far as the message layer reads it.

@@ -353,6 +353,11 @@ QString DesktopExecFor(const QString &program)
     return u'"' + quoted + QStringLiteral("\" %f");
 }
 
+QByteArray ProgramDesktopEntry()
+{
+    return desktopEntry(DesktopExecFor(programFile()));
+}
+
 void RegisterCollectionFileType()
 {
     try {

@@ -12,6 +12,7 @@
 // type for "*.kno" (mime/packages/quorvalen.xml), the desktop entry
 // applications/quorvalen.desktop that opens it, and the default application
 // for the type in applications/mimeapps.list.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -95,3 +96,6 @@ bool ConfirmDefaultProgramChange(const QString &path);
 // file.
 QString ProgramOfDesktopExec(const QString &exec);
 QString DesktopExecFor(const QString &program);
+// The desktop entry that starts this program (with a file when given one):
+// the text that the registration writes to the applications folder.
+QByteArray ProgramDesktopEntry();

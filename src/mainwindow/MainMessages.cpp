@@ -110,10 +110,6 @@ void TQVMain::ShowFirstElement()
     }
 }
 
-void TQVMain::CompleteUpgradeRepair()
-{
-}
-
 void TQVMain::NewParameters(int element)
 {
     ContentsServices().UpdateIcon(element);

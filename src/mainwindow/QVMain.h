@@ -18,6 +18,7 @@
 // status line), SharedDialogs.cpp (the shared file choices, the media player,
 // passwords, help and the question of the day).
 #include "core/numeric/Stopwatch.h"
+#include "core/ServiceTypes.h"
 #include "database/elements/ElementSets.h"
 #include "mainwindow/startup/AboutBox.h"
 #include "mainwindow/MainServices.h"
@@ -155,11 +156,93 @@ public:
     void SetAccessMode();
     void CloseChildWindows();
 
+    // ---- The collection's files (CollectionFiles.cpp) ----
+    // The Delete command: deletes the collection after the questions; when
+    // nothing is open afterwards the next pick-list entry opens.
+    bool DeleteCollection(const QString &path) override;
+    void MIDeleteClick();
+    // The Rename command: asks the new name, then RenameCollection.
+    void Renaming();
+    // Renames the open collection's files; a failed move ends the program
+    // after telling the user to put the files back.
+    bool RenameCollection(const QString &path, bool Verbose);
+    void RenameCollectionFile(const QString &file) override;
+    // Moves a closed collection's file and folder (paths with or without
+    // ".kno"); messages only with Inform.
+    bool MoveDatabase(QString Source, QString Destination, bool Inform);
+    // Copies (or moves) a closed collection: the disk must hold 1.5 times
+    // its size; both files are locked while the folder is copied.
+    bool CopyDatabase(const QString &Source, const QString &Destination, bool Move, bool Ask);
+    bool CopyDatabase(const QString &source, const QString &destination, bool move) override
+    {
+        return CopyDatabase(source, destination, move, true);
+    }
+    // The Move and Copy commands.
+    void MoveOrCopyCollection(bool Move);
+    void MIBackupClick();
+    void MIPropertiesClick();
+    // The text of the properties box.
+    QString CollectionProperties();
+    void MIGarbageClick();
+    void MIRecoverClick() { RepairCollection(false); }
+    // Runs the repair after its checks and options; true when it ran.
+    bool RepairCollection(bool UpgradeMode);
+    // The options window on the page stored in the settings.
+    void OpenOptions();
+    // The free slots of the collection's file space.
+    int VacatedStorageSlots() const;
+    void MIOwnerClick();
+    void MIAuthorClick();
+    // Opening the Installation submenu: owner and author by the level.
+    void MIInstallationClick();
+    // The size of the last copy (the backup reports it).
+    int64_t LastCopySize = 0;
+
+    // ---- Registry, search and collection tools (menu/ToolCommands.cpp) ----
+    // The registry windows, one per registry type (OpenRegSubset fills the
+    // slots), and the one last activated.
+    std::array<QPointer<QWidget>, RegistryTypeCount> RegForms;
+    QPointer<QWidget> CurrentRegForm;
+    void CloseRegForms() override;
+    void ShowFirstRegistryWindow();
+    void MITemplateClick();
+    void MiConceptRegistryClick();
+    void MILinkRegistryClick();
+    void MIReferenceClick();
+    void MIFindElementsClick();
+    void MIFindSubstringClick();
+    void MIFindSelectionClick();
+    void MIFindAndReplaceClick();
+    void FindNextClick();
+    void SearchString(const QString &SearchStr);
+    // How the elements to transfer are given.
+    enum TTransferMode { tmNode, tmSubset, tmBrowser };
+    void TransferElements(TTransferMode How, int ElementNo);
+    void TransferNode(int ElementNo) { TransferElements(tmNode, ElementNo); }
+    bool EnsureTransferTarget(const QString &Name);
+    void ExportNodeAsText(int ElementNo);
+    void MIExportAsXMLClick();
+    // The next subset operation acts on the whole collection.
+    void TargetContentsWindow();
+    void MIExportDocumentClick();
+    void MIExportQAClick();
+    void MIProcessCollectionClick();
+    void MIReportClick();
+    void MICollectionSizeClick();
+    // The text of the collection size box.
+    QString CollectionSizeReport();
+    void MIViewHTMLClick();
+    void MIViewFAQClick();
+    void MIResetClick();
+    void MIPublishClick();
+    void ImportTranslationFile(const QString &FileName);
+    void MIInstallIconsClick();
+
     // ---- Messages and calls of other windows ----
     // The first element of a freshly opened collection.
     void ShowFirstElement();
-    // Runs the repair that a pending upgrade of the collection still needs;
-    // nothing until the repair command is there.
+    // Runs the repair again and again while an upgrade of the collection
+    // still waits for it.
     void CompleteUpgradeRepair();
     void NewParameters(int element) override;
     void CompareDates() override;
@@ -353,6 +436,11 @@ private:
     void listenForRestore();
     // The pick-list is written only when the settings file may be written.
     bool pickListWritable() const;
+    // The registry window of a type on a member (its whole list without one).
+    void openRegistryOnMember(int registryType, int member);
+    // A report about the open collection in an information box, made under
+    // the wait cursor; a failure is reported with the text failure.
+    void showCollectionReport(const std::function<QString()> &report, const QString &failure);
     // The queue sizes that enable the Learn and View entries.
     TQueueSizes queueSizes() const;
 

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include "support/TestPrinters.h"
 
 class TMessageRecorder {
@@ -30,6 +31,15 @@ public:
     TMessageRecorder &Answer(const QString &button)
     {
         FAnswers.push_back(button);
+        FFills.push_back(nullptr);
+        return *this;
+    }
+    // The next window is filled in first (a name typed, a choice made), then
+    // answered with the button.
+    TMessageRecorder &Answer(std::function<void(QDialog *)> fill, const QString &button)
+    {
+        FAnswers.push_back(button);
+        FFills.push_back(std::move(fill));
         return *this;
     }
 
@@ -67,6 +77,10 @@ private:
         if (!FAnswers.empty()) {
             button = FAnswers.front();
             FAnswers.pop_front();
+            std::function<void(QDialog *)> fill = std::move(FFills.front());
+            FFills.pop_front();
+            if (fill)
+                fill(d);
         } else {
             button = d->findChild<QAbstractButton *>(QStringLiteral("Ok")) ? QStringLiteral("Ok")
                                                                           : QStringLiteral("Yes");
@@ -89,5 +103,6 @@ private:
     }
 
     std::deque<QString> FAnswers;
+    std::deque<std::function<void(QDialog *)>> FFills;
     TModalHandler FPrevious;
 };

@@ -954,6 +954,10 @@ bool TFileBrowser::AcceptCheck()
         }
         if (isRegularFile(full))
             return true;
+        // A name typed in another letter case names the file that is there
+        // (it must not be taken for a name without its extension).
+        if (isRegularFile(ResolvePathCase(full)))
+            return true;
         if (!TheDefaultExt.isEmpty() && isRegularFile(full + QLatin1Char('.') + TheDefaultExt)) {
             TheResult = full + QLatin1Char('.') + TheDefaultExt;
             return true;

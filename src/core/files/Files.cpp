@@ -367,7 +367,12 @@ bool FileNameTooLong(const QString &path)
 
 bool FileNameTooLongExt(const QString &path, int margin, const QString &Extra)
 {
-    if (path.size() < 253)
+    return FileNameTooLongWith(path, 0, Extra);
+}
+
+bool FileNameTooLongWith(const QString &path, int reserve, const QString &Extra)
+{
+    if (path.size() + reserve < 253)
         return false;
     // Display lines: "..." and a line break before the 66th character, and
     // again before every 66th character of the growing text.

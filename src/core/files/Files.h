@@ -91,6 +91,8 @@ bool FileNameTooLong(const QString &path);
 // The same with Extra as a last line of the message. The margin does not
 // enter the test.
 bool FileNameTooLongExt(const QString &path, int margin, const QString &Extra);
+// The same test for a path that will grow by reserve characters.
+bool FileNameTooLongWith(const QString &path, int reserve, const QString &Extra);
 // Empty for a missing file; "<size div 4> elements" for a file with the
 // extension SUB (any case); else the size as a byte-size text.
 QString FileSizeDescription(const QString &file);

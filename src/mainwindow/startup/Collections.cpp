@@ -18,6 +18,7 @@
 #include "mainwindow/Layouts.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/PickList.h"
+#include "mainwindow/startup/CollectionPaths.h"
 #include "mainwindow/startup/StartupWindows.h"
 #include "mainwindow/StatusBar.h"
 #include "platform/AsciiCase.h"
@@ -29,31 +30,27 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-
-// The collection file that a path names: the path itself when it ends in
-// ".kno" (any case), else the path plus ".kno"; spelled as on disk.
-QString knoFileOf(const QString &path)
+QString KnoFileOf(const QString &path)
 {
     QString file = UpperCase(ExtractExtNoDot(path)) == QLatin1String("KNO") ? path : path + QStringLiteral(".kno");
     MakeAbsolutePath(file);
     return ResolvePathCase(file);
 }
 
-// Both paths name the same collection file.
-bool sameCollectionFile(const QString &a, const QString &b)
+bool SameCollectionFile(const QString &a, const QString &b)
 {
-    const QString fa = knoFileOf(a);
-    const QString fb = knoFileOf(b);
+    const QString fa = KnoFileOf(a);
+    const QString fb = KnoFileOf(b);
     const QString ca = QFileInfo(fa).canonicalFilePath();
     return SameTextAscii(fa, fb) || (!ca.isEmpty() && ca == QFileInfo(fb).canonicalFilePath());
 }
 
-// The path without a ".kno" extension (any case); other dots stay.
-QString withoutKno(const QString &path)
+QString WithoutKno(const QString &path)
 {
     return UpperCase(ExtractExtNoDot(path)) == QLatin1String("KNO") ? RemoveExt(path) : path;
 }
+
+namespace {
 
 QString introductoryCollectionFile()
 {
@@ -79,7 +76,7 @@ bool TQVMain::OpenNewDatabase(QString &path, bool CheckFolders)
 {
     try {
         if (FDatabase->Opened()) {
-            if (sameCollectionFile(FDatabase->DatabasePath(), path))
+            if (SameCollectionFile(FDatabase->DatabasePath(), path))
                 return false;
             CloseOldDatabase();
         }
@@ -100,7 +97,7 @@ bool TQVMain::OpenNewDatabase(QString &path, bool CheckFolders)
                                        FDatabase->DatabasePath());
             return true;
         }
-        FFailedEntries << withoutKno(asked) << withoutKno(path);
+        FFailedEntries << WithoutKno(asked) << WithoutKno(path);
         if (UpperCase(introductoryCollectionFile()).contains(UpperCase(path))) {
             introductoryCollectionFailed(path);
             return false;
@@ -142,14 +139,14 @@ void TQVMain::OpenLastCollection()
             continue;
         bool failed = false;
         for (const QString &tried : FFailedEntries)
-            failed = failed || SameTextAscii(withoutKno(entry), tried);
+            failed = failed || SameTextAscii(WithoutKno(entry), tried);
         if (failed)
             continue;
         // A collection that is gone is not made anew (as a missing file is
         // while the program starts): it leaves the list.
         QString located = entry;
         if (!FDatabase->LocateLikeliestPath(located)) {
-            FFailedEntries << withoutKno(entry);
+            FFailedEntries << WithoutKno(entry);
             AddToCollectionPickList(entry);
             DeleteLastSystemUsed();
             continue;
@@ -205,6 +202,7 @@ void TQVMain::CloseChildWindows()
     try {
         CloseBrowsers();
         CloseRegForms();
+        ContentsServices().CloseFindDialogs();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error closing child windows"), &e);
     }
@@ -289,7 +287,7 @@ void TQVMain::ChooseFromPickList(QAction *item)
     }
     if (path.isEmpty())
         return;
-    if (!QFileInfo(knoFileOf(path)).isFile()) {
+    if (!QFileInfo(KnoFileOf(path)).isFile()) {
         // A file whose name begins with the entry's name, in its folder.
         const QFileInfo wanted(path);
         const QStringList near = QDir(wanted.absolutePath()).entryList(QDir::Files, QDir::Name);
@@ -331,11 +329,11 @@ QString TQVMain::AskCollectionPath(const QString &defaultName, bool AllowCurrent
         GetDefaultFolder(defaultName, false, file);
         if (file.isEmpty())
             return QString();
-        if (!AllowCurrent && FDatabase->Opened() && sameCollectionFile(FDatabase->DatabasePath(), file)) {
+        if (!AllowCurrent && FDatabase->Opened() && SameCollectionFile(FDatabase->DatabasePath(), file)) {
             ErrorMsg(QStringLiteral("Cannot use current collection\r\n") + file);
             return QString();
         }
-        if (QFileInfo(file).isFile()) {
+        if (QFileInfo(ResolvePathCase(file)).isFile()) {
             if (!AskOverwriteFile(file, QString(), QStringLiteral("collection")))
                 return QString();
             if (AskYesNoDefaultNo(QStringLiteral("Sure?")) != mrYes)
@@ -422,7 +420,7 @@ bool TQVMain::DeleteCollectionFiles(const QString &path)
                != mrYes)
         return false;
     SetWaitCursor();
-    if (FDatabase->Opened() && sameCollectionFile(FDatabase->DatabasePath(), file))
+    if (FDatabase->Opened() && SameCollectionFile(FDatabase->DatabasePath(), file))
         CloseOldDatabase();
     if (folderExists)
         DeleteDirectoryTree(baseFolder, false);
