@@ -99,7 +99,7 @@ void TFileStream::ReadBuffer(void *buffer, int64_t count)
 
 QByteArray TFileStream::ReadBytes(int64_t count)
 {
-    QByteArray out(count, '\0');
+    QByteArray out(count, Qt::Uninitialized);
     out.resize(Read(out.data(), count));
     return out;
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <sys/stat.h>
@@ -529,6 +530,36 @@ TEST_F(QueueTest, LocateFindsTheFirstOccurrenceWithinTheQueue)
     EXPECT_FALSE(q.InQueue(6));
     q.Resize(3);
     EXPECT_EQ(contents(q), Items({5, 0, 0}));
+}
+
+// Many numbers looked up at once give what Locate gives one by one, whether
+// the queue keeps an index, order blocks or neither: first occurrences,
+// numbers beyond the queue's end, absent, negative and very large numbers.
+TEST_F(QueueTest, LocateManyAgreesWithLocate)
+{
+    std::mt19937 random(7);
+    for (const int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        TQueue q(QString(), InMemory);
+        q.UsePositionIndex(mode == 1);
+        q.UseOrderBlocks(mode == 2);
+        std::vector<int32_t> numbers(3000);
+        std::iota(numbers.begin(), numbers.end(), 1);
+        std::shuffle(numbers.begin(), numbers.end(), random);
+        if (mode != 2) // the blocks hold each number once
+            numbers.insert(numbers.end(), {17, 42, 17});
+        fill(q, numbers);
+        q.Insert(5000, 100); // an insertion moves a long queue into its blocks
+        q.PopBottom(); // a slot beyond the end keeps its number
+        std::vector<int32_t> sought = {17, 42, 5000, 2900, 1, -5, 0, 3001, 2000000000, numbers.back()};
+        for (int k = 0; k < 200; ++k)
+            sought.push_back(int32_t(random() % 3200) - 100);
+        const std::vector<int> found = q.LocateMany(sought);
+        ASSERT_EQ(found.size(), sought.size());
+        for (size_t k = 0; k < sought.size(); ++k)
+            EXPECT_EQ(found[k], q.Locate(sought[k])) << sought[k];
+        EXPECT_EQ(q.HasOrderBlocks(), mode == 2);
+    }
 }
 
 TEST_F(QueueTest, StorageGrowsInBlocksOfTenThousand)

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <unordered_set>
 
@@ -148,11 +149,12 @@ void THugeArray::LoadArray(const QString &filename)
             file = std::make_unique<TFileStream>(path, fmCreate);
         const int64_t count = file->Size() / 4;
         require(count <= INT_MAX, "The file is too large for a memory block");
-        QByteArray bytes(count * 4, '\0');
-        file->ReadBuffer(bytes.data(), bytes.size());
+        // Read straight into the numbers; the file is little-endian.
         std::vector<int32_t> data(count);
-        for (int64_t i = 0; i < count; ++i)
-            data[i] = GetLE<int32_t>(bytes.constData() + 4 * i);
+        file->ReadBuffer(data.data(), count * 4);
+        if constexpr (std::endian::native != std::endian::little)
+            for (int32_t &n : data)
+                n = GetLE<int32_t>(reinterpret_cast<const char *>(&n));
         ArrayData = std::move(data); // the old contents stay when anything above fails
         ++Changes;
     } catch (const std::exception &e) {

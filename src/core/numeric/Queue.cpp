@@ -195,6 +195,43 @@ int TQueue::Locate(int32_t ItemNo) const
     return Index.Get(ItemNo);
 }
 
+std::vector<int> TQueue::LocateMany(const std::vector<int32_t> &ItemNos) const
+{
+    std::vector<int> positions(ItemNos.size(), 0);
+    if (Blocks || (IndexOn && IndexCurrent())) {
+        for (size_t k = 0; k < ItemNos.size(); ++k)
+            positions[k] = Locate(ItemNos[k]);
+        return positions;
+    }
+    // The numbers sought are marked in a table as long as the largest of them
+    // (a few very large ones are looked up one by one); the queue's numbers are
+    // then read once, in order, so that the first occurrence is the one kept.
+    const int length = std::min(Size, Items.ArraySize());
+    int32_t largest = -1;
+    for (int32_t n : ItemNos)
+        largest = std::max(largest, n);
+    const int64_t limit =
+        std::min<int64_t>(int64_t(largest) + 1, 2 * int64_t(std::max<size_t>(ItemNos.size(), size_t(length))) + 65536);
+    std::vector<uint8_t> sought(size_t(std::max<int64_t>(limit, 0)), 0);
+    for (int32_t n : ItemNos)
+        if (n >= 0 && n < limit)
+            sought[size_t(n)] = 1;
+    std::vector<int> first(sought.size(), 0);
+    const int32_t *data = Items.ArrayData.data();
+    for (int i = 0; i < length; ++i) {
+        const int32_t n = data[i];
+        if (n >= 0 && n < limit && sought[size_t(n)]) {
+            first[size_t(n)] = i + 1;
+            sought[size_t(n)] = 0;
+        }
+    }
+    for (size_t k = 0; k < ItemNos.size(); ++k) {
+        const int32_t n = ItemNos[k];
+        positions[k] = n >= 0 && n < limit ? first[size_t(n)] : Items.Locate(n, length);
+    }
+    return positions;
+}
+
 bool TQueue::InQueue(int32_t ItemNo) const
 {
     try {

@@ -105,6 +105,10 @@ public:
     // The position of the first occurrence; 0 if absent.
     int Locate(int32_t ItemNo) const;
     bool InQueue(int32_t ItemNo) const;
+    // The position of the first occurrence of each number (0 for an absent
+    // one), as Locate gives them; a queue without a current index or blocks
+    // finds them in one pass over its numbers instead of building the index.
+    std::vector<int> LocateMany(const std::vector<int32_t> &ItemNos) const;
     // Keeps an index of positions for Locate and InQueue (off by default);
     // switching it off frees it.
     void UsePositionIndex(bool On);

@@ -138,6 +138,9 @@ bool TDatabase::GetOutstanding(TQueue *Outstanding, TQueue &Items, TQueue &Topic
         const int recordCount = ItemInfoSize();
         QByteArray stretch;
         int stretchFrom = 0, stretchCount = 0;
+        std::vector<int32_t> due;
+        std::vector<int> dueDays;
+        std::vector<bool> dueItems;
         for (int n = 1; RepDates && n <= RepDates->Size; ++n) {
             const int d = RepDates->GetItem(n);
             // 0 marks an element that is not scheduled.
@@ -170,13 +173,20 @@ bool TDatabase::GetOutstanding(TQueue *Outstanding, TQueue &Items, TQueue &Topic
                                  + QStringLiteral("\r\nFound: ") + DayNoToShortDate(d));
                 continue;
             }
-            // The element's place in the priority queue (indexed); one missing
-            // from it goes through the general lookup, which reports and mends it.
-            const int position = PQueue ? PQueue->Locate(n) : 0;
-            double p = position != 0 ? PositionPriority(position, PQueue->Size) : GetElementPriority(n);
+            due.push_back(n);
+            dueDays.push_back(d);
+            dueItems.push_back(record.EType == etItem);
+        }
+        // The due elements' places in the priority queue, found together; one
+        // missing from it goes through the general lookup, which reports and
+        // mends it.
+        const std::vector<int> positions = PQueue ? PQueue->LocateMany(due) : std::vector<int>(due.size(), 0);
+        for (size_t k = 0; k < due.size(); ++k) {
+            const int n = due[k], d = dueDays[k];
+            double p = positions[k] != 0 ? PositionPriority(positions[k], PQueue->Size) : GetElementPriority(n);
             if (p == 0)
                 p = 0.000001;
-            if (record.EType == etItem) {
+            if (dueItems[k]) {
                 Items.Add(n, NotUnique);
                 if (p < LowestMissedItemPriority && d < today)
                     LowestMissedItemPriority = p;
