@@ -236,12 +236,6 @@ void TStats::FormResize()
     StringGrid1->SetDefaultRowHeight(l.RowHeight);
 }
 
-void TStats::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    FormResize();
-}
-
 void TStats::StringGrid1RowMoved(int from, int to)
 {
     Model.MoveRow(from, to);
@@ -271,7 +265,9 @@ void TStats::StringGrid1MouseMove(int row)
 
 bool TStats::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseMove && watched == StringGrid1->viewport()) {
+    if (event->type() == QEvent::Resize && watched == StringGrid1->viewport()) {
+        FormResize();
+    } else if (event->type() == QEvent::MouseMove && watched == StringGrid1->viewport()) {
         const int row = StringGrid1->rowAt(static_cast<QMouseEvent *>(event)->position().toPoint().y());
         if (row >= 0)
             StringGrid1MouseMove(row);

@@ -4,6 +4,7 @@
 
 #include "core/Shell.h"
 #include "database/elements/ElementSets.h"
+#include "memory/MemoryServices.h"
 #include "platform/widgets/PaintBox.h"
 #include "statistics/RepetitionsGraph.h"
 
@@ -188,4 +189,35 @@ TEST_F(RepetitionsGraphDialog, CloseStopsAtTheNextElement)
     EXPECT_FALSE(dialog.CollectStep());
     EXPECT_EQ(dialog.GraphDataCollected, 1);
     EXPECT_EQ(RepGraphData.RepCounts[0][2], 1);
+}
+
+TEST_F(RepetitionsGraphDialog, AZeroIntervalGoesToTheReport)
+{
+    const int item = WithHistory(etItem, esMemorized, {{1, 1, 0, 4}, {4, 2, 0, 4}});
+    struct TZeroInterval : TMemoryServices {
+        bool GetRepetitionHistory(int element, TRepHistory &history) override
+        {
+            TMemoryServices::GetRepetitionHistory(element, history);
+            history.last().LastInterval = 0;
+            return false;
+        }
+    } memory;
+    TMemoryServices *old = SetMemoryServices(&memory);
+    TItems set(btGeneral);
+    set.Items.Push(item);
+    {
+        TRepGraphDlg dialog;
+        dialog.Items = &set;
+        Collect(dialog);
+    }
+    SetMemoryServices(old);
+    int total = 0;
+    for (const auto &row : RepGraphData.RepCounts)
+        for (int c : row)
+            total += c;
+    EXPECT_EQ(total, 0);
+    // The report with its error is opened for the user.
+    ASSERT_EQ(Launcher.Opened.size(), 1);
+    const QString report = QString::fromLatin1(FileBytes(Launcher.Opened[0].toLocalFile()));
+    EXPECT_TRUE(report.contains("Invalid interval of 0\r\n" + Db->ElementDescription(item))) << report.toStdString();
 }
