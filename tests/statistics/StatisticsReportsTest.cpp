@@ -1,6 +1,7 @@
 // The statistics report (text, file name, replacing) and the diagnostic
 // report of the error mail.
 #include "statistics/StatsFixture.h"
+#include "statistics/ReportCommandDoubles.h"
 
 #include "core/Shell.h"
 #include "core/SystemInfo.h"
@@ -37,18 +38,9 @@ TEST_F(StatisticsReports, TheExportNamesTheDayAndAsksBeforeReplacing)
     TStats window;
     window.Model.Update();
     window.Model.MoveRow(window.Model.RowOf("Total"), 0);
-    struct TSaveDialog : TCollectionMainWindow {
-        QString Answer;
-        QStringList Asked;
-        QString SetTextSaveDialog(const QString &folder, const QString &name) override
-        {
-            Asked << folder + u'|' + name;
-            return Answer;
-        }
-    } main;
-    TMainWindowServices *old = Services().SetMainWindow(&main);
-    TRecordingLauncher launcher;
-    TShellLauncher *oldLauncher = SetShellLauncher(&launcher);
+    TReportCommandDoubles doubles;
+    auto &main = doubles.Main;
+    auto &launcher = doubles.Launcher;
     const QString file = Db->GetReportPath() + "/stats.txt";
     main.Answer = file;
 
@@ -76,8 +68,6 @@ TEST_F(StatisticsReports, TheExportNamesTheDayAndAsksBeforeReplacing)
     main.Answer.clear();
     SaveStatisticsReport();
     EXPECT_EQ(launcher.Opened.size(), 2);
-    SetShellLauncher(oldLauncher);
-    Services().SetMainWindow(old);
 }
 
 class DiagnosticReport : public StatsFixture {
