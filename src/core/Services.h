@@ -109,6 +109,9 @@ public:
     // The window's own caption (the displayed element's title).
     virtual void SetWindowCaption(const QString &caption) {}
     virtual QString WindowCaption() const { return QString(); }
+    // All texts of the displayed element, one line per text (empty until the
+    // element window's copy commands give it).
+    virtual QString ElementTexts() const { return QString(); }
     // Finds again which component of the displayed element holds its title.
     virtual void DetectTitleComponent() {}
     // Adds a new element of the type (a TElementType value) at the current
@@ -275,6 +278,12 @@ public:
     virtual void FormDestroyed(QWidget *form) {}
     // Opens the workload calendar (after a rescheduling of many elements).
     virtual void OpenWorkload() {}
+    // Opens the analysis window and the memory matrices window; applies the
+    // built-in classic window arrangement (its warrior variant with warrior).
+    // Nothing until the windows and the layout manager are there.
+    virtual void MIAnalysisClick() {}
+    virtual void Graphs4DClick() {}
+    virtual void ApplyClassicLayout(bool warrior) {}
     // Opens an element browser on the elements listed in a subset file, and on
     // the elements scheduled from firstDay to lastDay in a workload display
     // mode (0 all, 1 items, 2 topics ...).

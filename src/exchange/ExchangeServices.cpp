@@ -1,6 +1,7 @@
 #include "exchange/ExchangeServices.h"
 
 #include "exchange/TitleMarkers.h"
+#include "statistics/StatisticsServices.h"
 
 #include "core/Messages.h"
 #include "core/text/StrUtils.h"
@@ -25,7 +26,7 @@ bool isPlainAddress(const QString &address)
 
 } // namespace
 
-QUrl ErrorReportMailURL(const QString &text, const QString &address)
+QUrl ErrorReportMailURL(const QString &text, const QString &address, const QString &details)
 {
     const QString to = address.trimmed();
     if (!to.isEmpty() && !isPlainAddress(to))
@@ -45,6 +46,7 @@ QUrl ErrorReportMailURL(const QString &text, const QString &address)
         for (const QString &l : lines)
             body += QStringLiteral("> ") + QString(l).remove(u'\r') + CRLF;
     }
+    body += details;
 
     QByteArray url = "mailto:" + to.toLatin1() + "?subject=" + encoded(subject) + "&body=" + encoded(body);
     return QUrl::fromEncoded(url, QUrl::StrictMode);
@@ -52,7 +54,9 @@ QUrl ErrorReportMailURL(const QString &text, const QString &address)
 
 void TQVExchangeServices::SendErrorReport(const QString &text, const QString &address)
 {
-    const QUrl url = ErrorReportMailURL(text, address);
+    QString details;
+    StatisticsServices().CollectDiagnosticReport(details);
+    const QUrl url = ErrorReportMailURL(text, address, details);
     if (!url.isValid()) {
         ErrorMsg(QStringLiteral("Cannot send the e-mail: invalid address") + CRLF + address);
         return;

@@ -221,7 +221,7 @@ void TQVMain::AlarmDisplayClick()
         else
             plan.StopAlarm(false);
     }
-    StatisticsServices().UpdateTime();
+    StatisticsServices().UpdateTime(true);
 }
 
 void TQVMain::StopAlarmBtnClick()

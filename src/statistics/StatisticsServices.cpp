@@ -1,6 +1,10 @@
 #include "statistics/StatisticsServices.h"
 
 #include "database/ServiceSlot.h"
+#include "statistics/MemoryStatus.h"
+#include "statistics/RepetitionsGraph.h"
+#include "statistics/Stats.h"
+#include "statistics/StatisticsReports.h"
 #include "statistics/workload/Workload.h"
 
 namespace {
@@ -19,3 +23,35 @@ void TStatisticsServices::RefreshWorkloadWindow()
 void TStatisticsServices::ShowWorkload(int day) { ::ShowWorkload(day); }
 
 bool TStatisticsServices::WorkloadExists() const { return WorkloadShown; }
+
+void TStatisticsServices::Update()
+{
+    if (TStats *window = StatsWindow())
+        window->Update();
+}
+
+void TStatisticsServices::UpdateTime(bool always)
+{
+    if (TStats *window = StatsWindow())
+        window->UpdateTime(always);
+}
+
+void TStatisticsServices::UpdateStatusBar()
+{
+    if (TStats *window = StatsWindow())
+        window->UpdateStatusBar();
+}
+
+void TStatisticsServices::SetCaption(const QString &caption)
+{
+    if (TStats *window = StatsWindow())
+        window->setWindowTitle(caption);
+}
+
+void TStatisticsServices::SaveStatisticsReport() { ::SaveStatisticsReport(); }
+
+void TStatisticsServices::CollectDiagnosticReport(QString &report) { ::CollectDiagnosticReport(report); }
+
+void TStatisticsServices::ShowRepetitionsGraph(TItems *items, QWidget *parent) { ::ShowRepetitionsGraph(items, parent); }
+
+void TStatisticsServices::ShowMemoryStatus(int element) { ::ShowMemoryStatus(element); }

@@ -1,19 +1,33 @@
 #pragma once
-// What the collection uses of the statistics windows. Each operation does the
-// least (nothing) until the statistics subsystem gives it its work; tests
-// install recording doubles through SetStatisticsServices.
+// What the collection uses of the statistics windows: the statistics window
+// (made at start-up; without it the figures are not computed), its reports,
+// the memory status of one item, the repetitions graph and the workload
+// calendar. Tests install recording doubles through SetStatisticsServices.
 #include <QString>
+
+class QWidget;
+class TItems;
 
 class TStatisticsServices {
 public:
     virtual ~TStatisticsServices() = default;
 
-    // Recomputes and redraws the statistics window's figures.
-    virtual void Update() {}
-    // Redraws the statistics window's clock.
-    virtual void UpdateTime() {}
+    // Recomputes and redraws the statistics window's figures (and the status
+    // bar's counts and the clock rows).
+    virtual void Update();
+    // Redraws the statistics window's clock rows; without always nothing
+    // while the window is hidden.
+    virtual void UpdateTime(bool always = false);
+    // The status bar's memorized and outstanding labels.
+    virtual void UpdateStatusBar();
     // The statistics window's caption ("Statistics [<collection name>]").
-    virtual void SetCaption(const QString &caption) {}
+    virtual void SetCaption(const QString &caption);
+    // The statistics report export command.
+    virtual void SaveStatisticsReport();
+    // Appends the diagnostic report (for the error-report mail).
+    virtual void CollectDiagnosticReport(QString &report);
+    // The repetitions graph of an element set, shown modally.
+    virtual void ShowRepetitionsGraph(TItems *items, QWidget *parent);
     // Refresh the analysis and the workload windows when they are open.
     virtual void RefreshAnalysis() {}
     virtual void RefreshWorkloadWindow();
@@ -21,9 +35,10 @@ public:
     virtual void ShowWorkload(int day);
     // True while the workload window exists.
     virtual bool WorkloadExists() const;
-    // Shows the memory status of one element (its retrievability and
-    // stability over time) and repaints its chart.
-    virtual void ShowMemoryStatus(int element) {}
+    // Shows the memory status of one item (its retrievability, repetitions
+    // and stability over time) in a new window; element 0 is the displayed
+    // element.
+    virtual void ShowMemoryStatus(int element);
 
     // ---- The matrix window (the 4-D graphs of the memory matrices) ----
     // Whether it exists; without it nothing below has an effect.

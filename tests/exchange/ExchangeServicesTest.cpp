@@ -53,7 +53,10 @@ TEST(ErrorReportMail, SendingOpensTheMailProgram)
     TQVExchangeServices exchange;
     exchange.SendErrorReport("Disk full", "bugs@quorvalen.org");
     ASSERT_EQ(urls.Urls.size(), 1);
-    EXPECT_EQ(urls.Urls[0], ErrorReportMailURL("Disk full", "bugs@quorvalen.org"));
+    // The body ends with the diagnostic report.
+    const QString sent = urls.Urls[0].toString(QUrl::FullyEncoded);
+    EXPECT_TRUE(sent.startsWith(ErrorReportMailURL("Disk full", "bugs@quorvalen.org").toString(QUrl::FullyEncoded)));
+    EXPECT_TRUE(urls.Urls[0].query(QUrl::FullyDecoded).contains(QString(20, u'-') + "DETAILS"));
 
     // A bad address is reported and nothing is opened.
     ScriptedAnswerer answers;

@@ -37,7 +37,7 @@ public:
     int Updates = 0;
     int TimeUpdates = 0;
     void Update() override { ++Updates; }
-    void UpdateTime() override { ++TimeUpdates; }
+    void UpdateTime(bool) override { ++TimeUpdates; }
 
 private:
     TStatisticsServices *FPrevious;

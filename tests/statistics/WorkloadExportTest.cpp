@@ -2,6 +2,7 @@
 // last scheduled day, the retention columns, the best intervals and a
 // cancelled run.
 #include "statistics/WorkloadFixture.h"
+#include "statistics/ReportCommandDoubles.h"
 
 #include "core/Shell.h"
 #include "core/dialogs/ProgressBox.h"
@@ -123,18 +124,9 @@ TEST_F(WorkloadExport, StoppingKeepsTheLinesWrittenSoFar)
 
 TEST_F(WorkloadExport, TheCommandForcesTheExtensionAndAsksBeforeReplacing)
 {
-    struct TSaveDialog : TCollectionMainWindow {
-        QString Answer;
-        QStringList Asked;
-        QString SetTextSaveDialog(const QString &folder, const QString &name) override
-        {
-            Asked << folder + u'|' + name;
-            return Answer;
-        }
-    } main;
-    TMainWindowServices *old = Services().SetMainWindow(&main);
-    TRecordingLauncher launcher;
-    TShellLauncher *oldLauncher = SetShellLauncher(&launcher);
+    TReportCommandDoubles doubles;
+    auto &main = doubles.Main;
+    auto &launcher = doubles.Launcher;
     main.Answer = Db->GetReportPath() + "/mine.txt";
     ExportWorkloadData(*Db);
     ASSERT_EQ(launcher.Opened.size(), 1); // shown to the user
@@ -152,6 +144,4 @@ TEST_F(WorkloadExport, TheCommandForcesTheExtensionAndAsksBeforeReplacing)
     ExportWorkloadData(*Db);
     EXPECT_EQ(Messages.Shown(), shown);
     EXPECT_EQ(launcher.Opened.size(), 1);
-    SetShellLauncher(oldLauncher);
-    Services().SetMainWindow(old);
 }

@@ -7,6 +7,8 @@
 #include "mainwindow/Layouts.h"
 #include "mainwindow/QVMain.h"
 #include "mainwindow/StatusBar.h"
+#include "statistics/Stats.h"
+#include "core/InterfaceState.h"
 
 #include <QApplication>
 
@@ -36,7 +38,10 @@ void CreateStartupWindows(TAboutBox *aboutBox)
     TStartupWindows &w = StartupWindows();
     w.QVMain = new TQVMain(aboutBox);
     w.Contents = new TContents;
-    w.Stats = placeholder("Stats", QStringLiteral("Statistics"));
+    auto *stats = new TStats;
+    stats->SetStandardBounds(2 * SystemMetrics.CaptionHeight, 2 * SystemMetrics.CaptionHeight);
+    stats->setWindowState(Qt::WindowMinimized);
+    w.Stats = stats;
     w.Back = placeholder("Back", QStringLiteral("Background"));
     w.Ancestors = new TAncestors;
     w.StatBar = new TStatBar;

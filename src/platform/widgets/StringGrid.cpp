@@ -1,6 +1,7 @@
 #include "platform/widgets/StringGrid.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPalette>
@@ -12,6 +13,8 @@ struct TGridCell {
     QString Text;
     int32_t Object = 0;
     QColor Color;
+    QColor TextColor;
+    bool Bold = false;
 };
 
 } // namespace
@@ -42,6 +45,18 @@ public:
                 return c.Color;
             if (index.row() < FixedRows || index.column() < FixedCols)
                 return QApplication::palette().color(QPalette::Button);
+            return {};
+        case Qt::ForegroundRole:
+            if (c.TextColor.isValid())
+                return c.TextColor;
+            return {};
+        case Qt::FontRole:
+            if (c.Bold) {
+                // Only the weight: the rest comes from the grid's own font.
+                QFont font;
+                font.setBold(true);
+                return font;
+            }
             return {};
         default:
             return {};
@@ -216,6 +231,25 @@ void TStringGrid::SetCellColor(int col, int row, const QColor &color)
         return;
     FModel->at(col, row).Color = color;
     FModel->changed(col, row);
+}
+
+void TStringGrid::SetCellTextLook(int col, int row, const QColor &color, bool bold)
+{
+    if (!FModel->valid(col, row))
+        return;
+    FModel->at(col, row).TextColor = color;
+    FModel->at(col, row).Bold = bold;
+    FModel->changed(col, row);
+}
+
+QColor TStringGrid::CellTextColor(int col, int row) const
+{
+    return FModel->valid(col, row) ? FModel->at(col, row).TextColor : QColor();
+}
+
+bool TStringGrid::CellBold(int col, int row) const
+{
+    return FModel->valid(col, row) && FModel->at(col, row).Bold;
 }
 
 void TStringGrid::Clear()

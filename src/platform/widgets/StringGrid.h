@@ -35,6 +35,10 @@ public:
     // An invalid colour: the grid's own (the button colour in fixed cells).
     QColor CellColor(int col, int row) const;
     void SetCellColor(int col, int row, const QColor &color);
+    // The text's colour (invalid: the grid's own) and weight of a cell.
+    void SetCellTextLook(int col, int row, const QColor &color, bool bold);
+    QColor CellTextColor(int col, int row) const;
+    bool CellBold(int col, int row) const;
     // Empties every cell.
     void Clear();
     // Whether the cells outside the fixed rows and columns can be edited (off
