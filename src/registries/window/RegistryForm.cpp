@@ -484,6 +484,8 @@ void TRegistryForm::createViews()
         }
         if (TextRegistryType(t)) {
             TheWeb = named(new TWeb(ViewPanel), "TheWeb");
+            TheWeb->Tag = 255;
+            TheWeb->TheParentForm = this;
             view->addWidget(TheWeb);
         }
         if (t == rtImage) {
@@ -1144,8 +1146,11 @@ bool TRegistryForm::DisplayMember(const TMemberDisplay &d)
                 int q = d.WebPosit;
                 texts->LoadHTMFromPosition(TheWeb, q);
                 if (d.WebSelectAll) {
+                    // Everything in the knowledge tree's font, the
+                    // selection collapsed to the start.
                     TheWeb->SelectAll();
-                    TheWeb->ClearSelection();
+                    TheWeb->setFont(ContentsServices().TreeFont());
+                    TheWeb->SetSelection(0, 0);
                 }
             }
             if (!d.SearchText2.isEmpty())
