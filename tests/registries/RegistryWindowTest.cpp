@@ -672,10 +672,47 @@ TEST_F(RegistryWindow, ControlsCarryTheirNamesAndTheTypeDecidesTheCommands)
     EXPECT_EQ(form->Add->isEnabled(), true);
     EXPECT_FALSE(form->ToolButton(QStringLiteral("ImportBtn"))->isEnabled());
     EXPECT_EQ(form->ComboBox1->lineEdit()->placeholderText(), "[type the name of a registry member]");
+    // Editing the HTML view turns the buttons' accelerators off.
+    form->EnableRegistryShortcuts(false);
+    EXPECT_EQ(form->List->text(), "List");
+    EXPECT_EQ(form->Insert->text(), "Insert");
+    form->EnableRegistryShortcuts(true);
+    EXPECT_EQ(form->List->text(), "&List");
+    EXPECT_EQ(form->Go->text(), "&Go");
     // Esc in an empty combo box closes the window.
     form->activateWindow();
     QCoreApplication::processEvents();
     form->ComboBox1->setFocus();
     form->ClearClick();
     EXPECT_FALSE(RegistryTypeOpen(rtComment));
+}
+
+TEST_F(RegistryWindow, TheLexiconShowsTheTextsThatUseAWord)
+{
+    TRegistry *texts = Db->TextRegistry;
+    TRegistry *lexicon = Db->LexiconRegistry;
+    ASSERT_NE(lexicon, nullptr);
+    const int first = texts->AddMember(QStringLiteral("the red house"));
+    const int second = texts->AddMember(QStringLiteral("a red car"));
+    texts->SetFormat(first, 3);
+    texts->SetFormat(second, 1);
+    const int red = lexicon->AddMember(QStringLiteral("red"));
+    int at = red;
+    lexicon->AddPositionUser(at, first);
+    at = red;
+    lexicon->AddPositionUser(at, second);
+
+    TRegistryFormLogic &w = Window(rtLexicon);
+    w.UpdateListBoxPosition(red, red, true);
+    ASSERT_FALSE(View.Displays.isEmpty());
+    EXPECT_EQ(View.Displays.last().SearchText2, "red");
+    EXPECT_EQ(View.Displays.last().WebPosit, first);
+    w.CollectMemberUsers(w.CurrentIndex());
+    ASSERT_EQ(View.Users.size(), 2);
+    EXPECT_EQ(w.UserIds, QList<int>({first, second}));
+    // Picking a user shows its text: an RTF text by its name.
+    w.ShowUserText(1);
+    EXPECT_EQ(View.Displays.last().Kind, TMemberViewKind::WebPlain);
+    EXPECT_EQ(View.Displays.last().WebText, "a red car");
+    EXPECT_EQ(View.Displays.last().Position, red);
 }

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -41,6 +42,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -186,6 +188,20 @@ const TMenuEntry MenuEntries[] = {
     {0, "InvGoneural1", "Inv: Go neural", "Ctrl+F2", "", false},
 };
 
+// Rows of the member list are one height: the knowledge tree's font × 1.3.
+class TMemberRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    int RowHeight = 0;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (RowHeight > 0)
+            size.setHeight(RowHeight);
+        return size;
+    }
+};
+
 bool TextRegistryType(TRegistryType t) { return t == rtText || t == rtLexicon || t == rtReference; }
 
 bool RichEditType(TRegistryType t)
@@ -261,6 +277,8 @@ void TRegistryForm::createControls()
     MemberListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MemberListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MemberListBox->setMouseTracking(true);
+    MemberListBox->setItemDelegate(new TMemberRowDelegate(MemberListBox));
+    MemberListBox->setUniformItemSizes(true);
     QPalette pal = MemberListBox->palette();
     pal.setColor(QPalette::Highlight, QColor(0, 0, 128));
     pal.setColor(QPalette::HighlightedText, QColor(255, 255, 0));
@@ -342,6 +360,11 @@ void TRegistryForm::createControls()
     });
     connect(MemberListBox, &QListWidget::itemDoubleClicked, this, [this] { MemberListBoxDblClick(); });
     connect(UserListBox, &QListWidget::itemDoubleClicked, this, [this] { UserListBoxDblClick(); });
+    // The lexicon shows the text of the user picked.
+    connect(UserListBox, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (RegistryType == rtLexicon && Logic && row >= 0)
+            Logic->ShowUserText(row);
+    });
     connect(ToolButton(QStringLiteral("MenuBtn")), &QToolButton::clicked, this, &TRegistryForm::PopUpButtonClick);
     connect(ToolButton(QStringLiteral("ModeBtn")), &QToolButton::clicked, this, &TRegistryForm::ModeButtonClick);
     for (const TToolEntry &t : ToolEntries) {
@@ -668,6 +691,7 @@ void TRegistryForm::sizePanels()
         const QFont treeFont = ContentsServices().TreeFont();
         const int itemHeight = int(std::nearbyint(std::abs(QFontMetrics(treeFont).height()) * 1.3));
         MemberListBox->setFont(treeFont);
+        static_cast<TMemberRowDelegate *>(MemberListBox->itemDelegate())->RowHeight = itemHeight;
         const int rows = itemHeight > 0 ? (MemberListBox->height() - 4) / itemHeight : 0;
         Logic->ListBoxItems = std::clamp(rows, 0, 255);
         Logic->RefreshMemberList();
@@ -1018,6 +1042,12 @@ bool TRegistryForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TRegistryForm::contextMenuEvent(QContextMenuEvent *event)
+{
+    PopupMenu1->popup(event->globalPos());
+    event->accept();
 }
 
 void TRegistryForm::wheelEvent(QWheelEvent *event)

@@ -403,6 +403,7 @@ void TRegistryFormLogic::ShowMemberFacts(int position, const QString &pathText, 
 
 void TRegistryFormLogic::ClearUserList()
 {
+    UserIds.clear();
     View.SetUsers(QStringList(), -1);
     CollectedIndex = -1;
 }
@@ -412,20 +413,53 @@ void TRegistryFormLogic::CollectMemberUsers(int index)
     if (!TheRegistry || index < 1)
         return;
     QStringList users;
+    UserIds.clear();
     const int position = TheRegistry->GetPosition(index);
     if ((RegistryType == rtPhonetic1 || RegistryType == rtPhonetic2) && Db && Db->PhoneticRegistry) {
         QList<QPair<QString, int>> list;
         Db->PhoneticRegistry->CollectUsers(RegistryType == rtPhonetic1 ? 1 : 2, position, list);
-        for (const auto &u : list)
+        for (const auto &u : list) {
             users << u.first;
+            UserIds << u.second;
+        }
     } else {
         QList<TUserLine> list;
         TheRegistry->CollectUsers(position, list);
-        for (const TUserLine &u : list)
+        for (const TUserLine &u : list) {
             users << u.Text;
+            UserIds << u.User;
+        }
     }
     View.SetUsers(users, users.isEmpty() ? -1 : 0);
     CollectedIndex = index;
+}
+
+void TRegistryFormLogic::ShowUserText(int row)
+{
+    if (RegistryType != rtLexicon || UserIds.isEmpty() || !Db || !Db->TextRegistry)
+        return;
+    if (row < 0 || row >= UserIds.size())
+        row = 0;
+    TMemberDisplay d;
+    d.Position = ObjectPosit;
+    textView(d, UserIds[row]);
+    View.DisplayMember(d);
+}
+
+void TRegistryFormLogic::textView(TMemberDisplay &d, int textPosit) const
+{
+    TRegistry *texts = Db->TextRegistry;
+    const int format = textPosit > 0 ? texts->GetFormat(textPosit) : -1;
+    if (format == 1) {
+        d.Kind = TMemberViewKind::WebPlain;
+        int q = textPosit;
+        d.WebText = texts->GetName(q);
+        d.WebPosit = textPosit;
+    } else if (format >= 0 && format <= 4) {
+        d.Kind = TMemberViewKind::WebText;
+        d.WebPosit = textPosit;
+        d.WebSelectAll = format == 0 || format == 3;
+    }
 }
 
 // ---- Combo box, keys, wheel, checks ----
@@ -709,16 +743,7 @@ TMemberDisplay TRegistryFormLogic::buildDisplay(int position, QString &pathText,
                 d.Memo = tr->GetName(q);
             }
         }
-        if (format == 1) {
-            d.Kind = TMemberViewKind::WebPlain;
-            int q = textPosit;
-            d.WebText = texts->GetName(q);
-            d.WebPosit = textPosit;
-        } else if (format >= 0 && format <= 4) {
-            d.Kind = TMemberViewKind::WebText;
-            d.WebPosit = textPosit;
-            d.WebSelectAll = format == 0 || format == 3;
-        }
+        textView(d, textPosit);
         break;
     }
     case rtFont:

@@ -165,6 +165,11 @@ public:
     int CurrentIndex();
     int CurrentPosition();
     void CollectMemberUsers(int index);
+    // The lexicon shows the text of row row of its users list (the first
+    // when row is -1).
+    void ShowUserText(int row);
+    // The users listed (elements, texts of the lexicon, twin members).
+    QList<int> UserIds;
     void ClearUserList();
     void AddComboHistory(const QString &name);
     void KeepHighlightInPage(int &top, int &highlighted) const;
@@ -200,6 +205,8 @@ public:
     void Unbind();
 
 private:
+    // A text member in the HTML view by its format.
+    void textView(TMemberDisplay &d, int textPosit) const;
     // The index of a member position in the current subset (0 when it is
     // not there); the indices of the page's top and highlighted rows are
     // tried first, so that paging costs the same in subsets of any size.
