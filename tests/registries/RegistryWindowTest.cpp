@@ -115,6 +115,16 @@ protected:
             positions << Db->CommentRegistry->AddMember(QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')));
         return positions;
     }
+    // Two plain texts, "Alpha" and "Beta".
+    std::pair<int, int> PlainTexts()
+    {
+        TRegistry *texts = Db->TextRegistry;
+        const int alpha = texts->AddMember(QStringLiteral("Alpha"));
+        const int beta = texts->AddMember(QStringLiteral("Beta"));
+        for (int p : {alpha, beta})
+            texts->SetFormat(p, 3);
+        return {alpha, beta};
+    }
     static QString Name(int i) { return QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')); }
 
     TRecordingView View;
@@ -491,10 +501,7 @@ TEST_F(RegistryWindow, ATextBeyondTheTranslationsGrowsTheTranslationRegistry)
 TEST_F(RegistryWindow, AnEditedTextIsSavedToItsMemberOrTheMismatchReported)
 {
     TRegistry *texts = Db->TextRegistry;
-    const int alpha = texts->AddMember(QStringLiteral("Alpha"));
-    const int beta = texts->AddMember(QStringLiteral("Beta"));
-    for (int p : {alpha, beta})
-        texts->SetFormat(p, 3);
+    const auto [alpha, beta] = PlainTexts();
     TRegistryFormLogic &w = Window(rtText);
     w.UpdateListBoxPosition(alpha, alpha, true);
     ASSERT_EQ(w.ObjectPosit, alpha);
@@ -524,10 +531,7 @@ TEST_F(RegistryWindow, AnEditedTextIsSavedToItsMemberOrTheMismatchReported)
 TEST_F(RegistryWindow, ATextThatMovedWhileSavedIsReported)
 {
     TRegistry *texts = Db->TextRegistry;
-    const int alpha = texts->AddMember(QStringLiteral("Alpha"));
-    const int beta = texts->AddMember(QStringLiteral("Beta"));
-    for (int p : {alpha, beta})
-        texts->SetFormat(p, 3);
+    const auto [alpha, beta] = PlainTexts();
     TRegistryFormLogic &w = Window(rtText);
     w.UpdateListBoxPosition(alpha, alpha, true);
     texts->RedirectMember(alpha, beta);

@@ -10,6 +10,7 @@
 #include "core/WindowMessages.h"
 #include "database/Database.h"
 #include "database/DisplayColours.h"
+#include "database/FileScopes.h"
 #include "elementwindow/ElWindForm.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/startup/ProgramSettings.h"
@@ -476,19 +477,12 @@ void TRegistryForm::SetUp(TRegistryType TheType, int SubsetNo)
     Logic->TIP = -1;
     Logic->HIP = -1;
     TRegistry *r = Logic->TheRegistry;
-    bool shut = false;
-    r->OpenRegistryFiles(shut);
-    try {
-        SetNewSubset(SubsetNo);
-        PlaceWindow();
-        ResizePanelsIf();
-        MemberListBox->setCurrentRow(-1);
-        Logic->SetChecksSize(r->GetLastPosition());
-    } catch (...) {
-        r->CloseRegistryFiles(shut);
-        throw;
-    }
-    r->CloseRegistryFiles(shut);
+    TRegistryFilesScope files(r);
+    SetNewSubset(SubsetNo);
+    PlaceWindow();
+    ResizePanelsIf();
+    MemberListBox->setCurrentRow(-1);
+    Logic->SetChecksSize(r->GetLastPosition());
 }
 
 void TRegistryForm::createViews()

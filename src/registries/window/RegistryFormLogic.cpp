@@ -3,6 +3,7 @@
 #include "core/Messages.h"
 #include "core/text/StrUtils.h"
 #include "database/Database.h"
+#include "database/FileScopes.h"
 #include "database/elements/ElementEnums.h"
 #include "registries/filespace/Filespace.h"
 #include "registries/lexicon/TwinRegistries.h"
@@ -19,25 +20,6 @@
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
-
-// Opens the registry's files for the life of the scope.
-class TFilesOpen {
-public:
-    explicit TFilesOpen(TRegistry *r) : FR(r)
-    {
-        if (FR)
-            FR->OpenRegistryFiles(FShut);
-    }
-    ~TFilesOpen()
-    {
-        if (FR)
-            FR->CloseRegistryFiles(FShut);
-    }
-
-private:
-    TRegistry *FR;
-    bool FShut = false;
-};
 
 QString SizeText(qint64 size)
 {
@@ -103,7 +85,7 @@ void TRegistryFormLogic::SetNewSubset(int No)
         UpdateSubsetButtons();
         if (ListBoxItems == 0)
             return;
-        TFilesOpen files(TheRegistry);
+        TRegistryFilesScope files(TheRegistry);
         UpdateScrollBar();
         int top = TheRegistry->GetIndex(TIP);
         if (top <= 0)
@@ -192,7 +174,7 @@ void TRegistryFormLogic::UpdateListBoxIndex(int TII, int HII, bool UpdateCombo)
         TII = std::min(std::max(TII, 1), size);
         HII = std::min(HII, size);
         const int last = std::min(TII + ListBoxItems - 1, size);
-        TFilesOpen files(TheRegistry);
+        TRegistryFilesScope files(TheRegistry);
         if (HII < 1) {
             ItemIndex = -1;
             HIP = -1;
@@ -251,7 +233,7 @@ void TRegistryFormLogic::UpdateListBoxText(const QString &text)
     }
     if (TheRegistry->Sorted)
         return;
-    TFilesOpen files(TheRegistry);
+    TRegistryFilesScope files(TheRegistry);
     int index = 1;
     TheRegistry->FindIndex(text, index);
     UpdateListBoxIndex(index, index, false);
@@ -704,6 +686,12 @@ TMemberDisplay TRegistryFormLogic::buildDisplay(int position, QString &pathText,
         isFile = true;
         return TheRegistry->FileFromPosition(q, faFirst, status);
     };
+    // A view of the member's file, whose path the facts show.
+    auto fileView = [&](TMemberViewKind kind) {
+        d.Kind = kind;
+        d.File = memberFile(position);
+        pathText = d.File;
+    };
     switch (RegistryType) {
     case rtText:
     case rtLexicon: {
@@ -758,26 +746,18 @@ TMemberDisplay TRegistryFormLogic::buildDisplay(int position, QString &pathText,
                 d.WebText = renamed; // the page moves to the new name
             }
         }
-        d.Kind = TMemberViewKind::Image;
-        d.File = memberFile(position);
-        pathText = d.File;
+        fileView(TMemberViewKind::Image);
         break;
     }
     case rtSound:
-        d.Kind = TMemberViewKind::Sound;
-        d.File = memberFile(position);
+        fileView(TMemberViewKind::Sound);
         d.RichText = TheRegistry->GetName(p);
-        pathText = d.File;
         break;
     case rtVideo:
-        d.Kind = TMemberViewKind::Video;
-        d.File = memberFile(position);
-        pathText = d.File;
+        fileView(TMemberViewKind::Video);
         break;
     case rtScript:
-        d.Kind = TMemberViewKind::RichFile;
-        d.File = memberFile(position);
-        pathText = d.File;
+        fileView(TMemberViewKind::RichFile);
         break;
     case rtStyle: {
         d.Kind = TMemberViewKind::RichFile;
@@ -836,7 +816,7 @@ TMemberDisplay TRegistryFormLogic::buildDisplay(int position, QString &pathText,
         auto *refs = dynamic_cast<TReferenceRegistry *>(TheRegistry);
         if (!refs)
             break;
-        TFilesOpen files(TheRegistry);
+        TRegistryFilesScope files(TheRegistry);
         int q = position;
         const TReference reference = refs->GetReferences(q);
         q = position;
