@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -719,4 +720,55 @@ TEST_F(RegistryWindow, TheLexiconShowsTheTextsThatUseAWord)
     EXPECT_EQ(View.Displays.last().Kind, TMemberViewKind::WebPlain);
     EXPECT_EQ(View.Displays.last().WebText, "a red car");
     EXPECT_EQ(View.Displays.last().Position, red);
+}
+
+TEST_F(RegistryWindow, EveryTypeOpensWithItsOwnView)
+{
+    Allocate(20);
+    struct Case {
+        TRegistryType type;
+        const char *view; // the object name of the type's view control
+        const char *caption;
+    } cases[] = {
+        {rtFont, "RichEdit", "Font Registry"},
+        {rtImage, "Image1", "Image Registry"},
+        {rtSound, "RichEdit", "Sound Registry"},
+        {rtVideo, "MediaPlayer1", "Video Registry"},
+        {rtScript, "RichEdit", "Script Registry"},
+        {rtStyle, "RichEdit", "Style Registry"},
+        {rtBinary, "", "Binary Registry"},
+        {rtComment, "RichEdit", "Comment Registry"},
+        {rtOLE, "OLE1", "OLE Registry"},
+        {rtConcept, "ConceptEditor", "Concept Registry"},
+        {rtLink, "", "Link Registry"},
+        {rtTasklist, "TasklistEditor", "Tasklist Registry"},
+        {rtTemplate, "", "Template Registry"},
+    };
+    for (const Case &c : cases) {
+        TRegistry *registry = Db->RegistryFromRType(c.type);
+        ASSERT_NE(registry, nullptr) << c.caption;
+        if (registry->GetLastPosition() == 0 && c.type != rtFont && c.type != rtConcept && c.type != rtTasklist)
+            Member(*registry, QStringLiteral("First"), 3, 1);
+        const int count = registry->RegistrySize[0];
+        ASSERT_TRUE(OpenRegistryWindow(c.type, 0, nullptr)) << c.caption;
+        TRegistryForm *form = RegistryWindowOf(c.type);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("%1 (%2 members)").arg(QLatin1String(c.caption)).arg(count));
+        if (*c.view)
+            EXPECT_NE(form->findChild<QObject *>(QString::fromLatin1(c.view)), nullptr) << c.caption;
+        // Nothing is highlighted at first; a click on the first row shows it.
+        EXPECT_EQ(form->Logic->HIP, -1) << c.caption;
+        if (count > 0) {
+            form->Logic->SelectRow(0);
+            EXPECT_GT(form->Logic->HIP, 0) << c.caption;
+            EXPECT_EQ(form->Logic->ObjectPosit, form->Logic->HIP) << c.caption;
+            EXPECT_EQ(form->PositLabel->text(), QStringLiteral("Pos=%1").arg(form->Logic->HIP)) << c.caption;
+        }
+        EXPECT_EQ(form->TemplateWindow != nullptr, c.type == rtTemplate);
+        EXPECT_EQ(form->MediaPlayer1 != nullptr, c.type == rtSound || c.type == rtVideo);
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(RegistryWindows().OpenTypes, 0u);
+    EXPECT_EQ(RegistryWindows().CascadeCount, 0);
 }

@@ -14,6 +14,7 @@
 #include "elementwindow/ElWindForm.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/startup/ProgramSettings.h"
+#include "platform/AnsiCodec.h"
 #include "platform/media/MediaDevice.h"
 #include "platform/widgets/NamedWidget.h"
 #include "planning/TasklistEditor.h"
@@ -444,6 +445,7 @@ void TRegistryForm::SetUp(TRegistryType TheType, int SubsetNo)
 {
     TDatabase *db = Database();
     RegistryType = TheType;
+    setProperty("helpContext", 27);
     LastActiveForm = QApplication::activeWindow();
     Logic = std::make_unique<TRegistryFormLogic>(TheType, db, *this);
     Logic->Simplified = Services().MainWindow().IsSimplified();
@@ -1201,7 +1203,7 @@ bool TRegistryForm::DisplayMember(const TMemberDisplay &d)
         if (RichEdit) {
             QFile file(d.File);
             if (!d.File.isEmpty() && file.open(QIODevice::ReadOnly)) {
-                RichEdit->setPlainText(QString::fromLatin1(file.readAll()));
+                RichEdit->setPlainText(AnsiToString(file.readAll()));
             } else {
                 RichEdit->clear();
                 found = false;
