@@ -21,7 +21,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <cmath>
 
 namespace {
@@ -771,4 +774,37 @@ TEST_F(RegistryWindow, EveryTypeOpensWithItsOwnView)
     }
     EXPECT_EQ(RegistryWindows().OpenTypes, 0u);
     EXPECT_EQ(RegistryWindows().CascadeCount, 0);
+}
+
+TEST_F(RegistryWindow, TheListAnswersKeysTypingAndTheWheel)
+{
+    Comments(60);
+    ASSERT_TRUE(OpenRegistryWindow(rtComment, 0, nullptr));
+    TRegistryForm *form = RegistryWindowOf(rtComment);
+    const int rows = form->Logic->ListBoxItems;
+    ASSERT_GT(rows, 3);
+    ASSERT_LT(rows, 50);
+    EXPECT_EQ(form->MemberListBox->count(), rows);
+    EXPECT_EQ(form->ScrollBar1->maximum(), 60);
+
+    // A character typed in the list goes to the combo box and finds the name.
+    QTest::keyClick(form->MemberListBox, Qt::Key_M);
+    EXPECT_EQ(form->ComboBox1->currentText(), "m");
+    form->ComboBox1->setEditText(QString());
+    QTest::keyClicks(form->ComboBox1->lineEdit(), QStringLiteral("M030"));
+    EXPECT_EQ(form->MemberListBox->item(0)->text(), Name(30));
+    EXPECT_EQ(form->MemberListBox->currentRow(), 0);
+
+    // The wheel moves the page by one member.
+    QWheelEvent wheel(QPointF(5, 5), form->MemberListBox->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(form->MemberListBox->viewport(), &wheel);
+    EXPECT_EQ(form->MemberListBox->item(0)->text(), Name(31));
+
+    // Page Down after the list moved its row.
+    QTest::keyClick(form->MemberListBox, Qt::Key_Home);
+    EXPECT_EQ(form->MemberListBox->item(0)->text(), Name(1));
+    QTest::keyClick(form->MemberListBox, Qt::Key_PageDown);
+    EXPECT_EQ(form->MemberListBox->item(0)->text(), Name(rows));
+    EXPECT_EQ(form->ScrollBar1->value(), rows);
 }

@@ -378,6 +378,7 @@ void TRegistryForm::createControls()
     for (QWidget *w : {static_cast<QWidget *>(MemberListBox), static_cast<QWidget *>(ComboBox1->lineEdit()),
                        static_cast<QWidget *>(UserListBox)})
         w->installEventFilter(this);
+    MemberListBox->viewport()->installEventFilter(this);
 }
 
 void TRegistryForm::createMenu()
@@ -854,10 +855,11 @@ void TRegistryForm::ClearClick()
 
 void TRegistryForm::PopUpButtonClick()
 {
-    QToolButton *b = ToolButton(QStringLiteral("MenuBtn"));
-    PopupMenu1->popup(b->mapToGlobal(QPoint(0, 0)).x() >= 0
-                          ? QPoint(b->mapToGlobal(QPoint(0, 0)).x(), ToolBar1->mapToGlobal(QPoint(0, ToolBar1->height())).y())
-                          : QCursor::pos());
+    // At the menu button's left edge, below the tool bar.
+    const QToolButton *b = ToolButton(QStringLiteral("MenuBtn"));
+    const int left = b->mapToGlobal(QPoint(0, 0)).x();
+    const int bottom = ToolBar1->mapToGlobal(QPoint(0, ToolBar1->height())).y();
+    PopupMenu1->popup(QPoint(left, bottom));
 }
 
 void TRegistryForm::MICloseClick() { close(); }
@@ -979,6 +981,10 @@ bool TRegistryForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (!Logic)
         return QWidget::eventFilter(watched, event);
+    if (watched == MemberListBox->viewport() && event->type() == QEvent::Wheel) {
+        Logic->MouseWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
+        return true;
+    }
     if (watched == MemberListBox) {
         if (event->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(event);
@@ -994,8 +1000,6 @@ bool TRegistryForm::eventFilter(QObject *watched, QEvent *event)
             }
         } else if (event->type() == QEvent::KeyRelease) {
             auto *k = static_cast<QKeyEvent *>(event);
-            if (k->isAutoRepeat() && false)
-                return false;
             Logic->ItemIndex = MemberListBox->currentRow();
             if (Logic->MemberListKeyUp(k->key(), k->modifiers() & Qt::ShiftModifier, k->modifiers() & Qt::ControlModifier))
                 return true;
