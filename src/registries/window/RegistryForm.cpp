@@ -204,6 +204,21 @@ public:
     }
 };
 
+// Around the window's own work: a box it shows takes the focus without
+// deactivating it (the shared registry stays on the window's subset).
+class TPettyScope {
+public:
+    explicit TPettyScope(TRegistryForm &form) : FForm(form), FWas(form.PettyDeactivation)
+    {
+        form.PettyDeactivation = true;
+    }
+    ~TPettyScope() { FForm.PettyDeactivation = FWas; }
+
+private:
+    TRegistryForm &FForm;
+    bool FWas;
+};
+
 bool TextRegistryType(TRegistryType t) { return t == rtText || t == rtLexicon || t == rtReference; }
 
 bool RichEditType(TRegistryType t)
@@ -341,12 +356,14 @@ void TRegistryForm::createControls()
             ScrollBar1Scroll(ScrollBar1->sliderPosition());
     });
     connect(MemberListBox, &QListWidget::itemPressed, this, [this](QListWidgetItem *item) {
+        const TPettyScope petty(*this);
         if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
             Logic->ItemIndex = MemberListBox->row(item);
             Logic->ShiftClick();
         }
     });
     connect(MemberListBox, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const TPettyScope petty(*this);
         const int row = MemberListBox->row(item);
         if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) {
             Logic->ToggleCheck(row);
@@ -355,6 +372,7 @@ void TRegistryForm::createControls()
         Logic->SelectRow(row);
     });
     connect(MemberListBox, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        const TPettyScope petty(*this);
         const int row = MemberListBox->row(item);
         if (row >= 0 && row < Logic->Page.size()
             && Logic->Page[row].Checked != (item->checkState() == Qt::Checked))
@@ -364,6 +382,7 @@ void TRegistryForm::createControls()
     connect(UserListBox, &QListWidget::itemDoubleClicked, this, [this] { UserListBoxDblClick(); });
     // The lexicon shows the text of the user picked.
     connect(UserListBox, &QListWidget::currentRowChanged, this, [this](int row) {
+        const TPettyScope petty(*this);
         if (RegistryType == rtLexicon && Logic && row >= 0)
             Logic->ShowUserText(row);
     });
@@ -631,7 +650,11 @@ void TRegistryForm::PlaceWindow()
     const int members = RegistryWindowPlacement.MembersWidth != 0 ? RegistryWindowPlacement.MembersWidth : 1;
     Splitter1->setSizes({members, std::max(width() - members, 1)});
     const int users = RegistryWindowPlacement.ElementsHeight;
-    Splitter2->setSizes({std::max(height() - users, 1), users});
+    const int rest = std::max(height() - users, 1);
+    if (TranslationMemo)
+        Splitter2->setSizes({rest - rest / 3, rest / 3, users});
+    else
+        Splitter2->setSizes({rest, users});
 }
 
 void TRegistryForm::StoreWindowLayout()
@@ -801,6 +824,7 @@ void TRegistryForm::closeEvent(QCloseEvent *event)
 
 void TRegistryForm::ClearClick()
 {
+    const TPettyScope petty(*this);
     if (!Logic || !Logic->Ready())
         return;
     try {
@@ -892,6 +916,7 @@ void TRegistryForm::RightPanelClick()
 
 void TRegistryForm::TranslationMemoExit()
 {
+    const TPettyScope petty(*this);
     if (Logic)
         Logic->SaveMemberEdits(Logic->ObjectPosit);
     MemberListBox->setFocus();
@@ -907,6 +932,7 @@ void TRegistryForm::RichEdit1Enter()
 
 void TRegistryForm::ComboBox1Change(const QString &text)
 {
+    const TPettyScope petty(*this);
     try {
         const bool hadFocus = ComboBox1->lineEdit()->hasFocus();
         Logic->UpdateListBoxText(text);
@@ -916,7 +942,11 @@ void TRegistryForm::ComboBox1Change(const QString &text)
     }
 }
 
-void TRegistryForm::ScrollBar1Scroll(int position) { Logic->ScrollTo(position); }
+void TRegistryForm::ScrollBar1Scroll(int position)
+{
+    const TPettyScope petty(*this);
+    Logic->ScrollTo(position);
+}
 
 void TRegistryForm::MemberListBoxDblClick()
 {
@@ -981,6 +1011,7 @@ bool TRegistryForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (!Logic)
         return QWidget::eventFilter(watched, event);
+    const TPettyScope petty(*this);
     if (watched == MemberListBox->viewport() && event->type() == QEvent::Wheel) {
         Logic->MouseWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
         return true;
@@ -1347,3 +1378,23 @@ void TRegistryForm::SaveEmbeddedEditor(int position)
 }
 
 void TRegistryForm::ReloadElementComponents() { Services().ElementWindow().SetElementReload(false); }
+
+void TRegistryForm::FocusMemberList()
+{
+    if (MemberListBox->isVisible())
+        MemberListBox->setFocus();
+}
+
+void TRegistryForm::FocusCombo()
+{
+    if (ComboBox1->isVisible())
+        ComboBox1->setFocus();
+}
+
+void TRegistryForm::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    // A video plays again when the window is painted.
+    if (RegistryType == rtVideo && MediaPlayer1 && MediaPlayer1->IsOpen() && MediaPlayer1->Mode() != mpPlaying)
+        MediaPlayer1->Play();
+}

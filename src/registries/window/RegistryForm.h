@@ -135,6 +135,8 @@ public:
     void StopWebEditing() override;
     void SaveEmbeddedEditor(int position) override;
     void ReloadElementComponents() override;
+    void FocusMemberList() override;
+    void FocusCombo() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -144,6 +146,7 @@ protected:
     void changeEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
 
 private:

@@ -260,10 +260,12 @@ void TRegistryFormLogic::ShowChangedMember(const QString &name)
         UpdateListBoxText(name);
     UpdateCaption();
     UpdateScrollBar();
+    View.FocusMemberList();
     AddComboHistory(name);
     if (SubsetSize() == 0) {
         ClearMemberView();
         View.SetComboText(QString(), false);
+        View.FocusCombo();
     }
 }
 

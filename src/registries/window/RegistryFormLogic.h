@@ -116,6 +116,9 @@ public:
     virtual void SaveEmbeddedEditor(int position) = 0;
     // The element window reloads its components.
     virtual void ReloadElementComponents() = 0;
+    // The focus goes to the member list, or to the combo box.
+    virtual void FocusMemberList() {}
+    virtual void FocusCombo() {}
 };
 
 class TRegistryFormLogic {
