@@ -564,6 +564,22 @@ TEST_F(RegistryWindow, RenamedCommentsShowUnderTheirNewName)
     EXPECT_FALSE(Messages.Showed(QStringLiteral("position changed")));
 }
 
+TEST_F(RegistryWindow, EditsAreSavedWhenNoMemberIsHighlightedAnyMore)
+{
+    const QList<int> p = Comments(3);
+    TRegistryFormLogic &w = Window(rtComment);
+    w.UpdateListBoxIndex(1, 1, true);
+    View.Edits.RichModified = true;
+    View.Edits.RichText = QStringLiteral("Changed");
+    // Page Up above the first member leaves nothing highlighted.
+    w.ItemIndex = 0;
+    w.MemberListKeyUp(Qt::Key_PageUp, false, false);
+    EXPECT_EQ(w.HIP, -1);
+    EXPECT_EQ(w.ObjectPosit, 0);
+    int at = p[0];
+    EXPECT_EQ(Db->CommentRegistry->GetName(at), "Changed");
+}
+
 TEST_F(RegistryWindow, ReferencesShowTheirBlockAndAnEmptiedOneIsDeletedAfterConfirmation)
 {
     auto &refs = *dynamic_cast<TReferenceRegistry *>(Db->ReferenceRegistry);

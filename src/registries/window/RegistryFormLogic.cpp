@@ -320,6 +320,9 @@ void TRegistryFormLogic::UpdateRegistryObject(int position, bool SaveFirst, bool
         return;
     try {
         if (position <= 0) {
+            // The edits of the member shown are saved before its view goes.
+            if (SaveFirst)
+                SaveMemberEdits(ObjectPosit);
             ClearMemberView();
             ItemIndex = -1;
             View.SetItemIndex(-1);
