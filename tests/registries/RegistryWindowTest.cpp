@@ -739,6 +739,18 @@ TEST_F(RegistryWindow, TheLexiconShowsTheTextsThatUseAWord)
     EXPECT_EQ(View.Displays.last().Kind, TMemberViewKind::WebPlain);
     EXPECT_EQ(View.Displays.last().WebText, "a red car");
     EXPECT_EQ(View.Displays.last().Position, red);
+
+    // An edit of the text shown goes to that text; the word stays.
+    View.Edits.WebModified = true;
+    View.Edits.WebHTML = QStringLiteral("<html><body><p>the red houses</p></body></html>");
+    View.Edits.WebPlain = QStringLiteral("the red houses");
+    View.Edits.WebTextPosit = first;
+    w.SaveMemberEdits(red);
+    at = first;
+    EXPECT_EQ(texts->GetName(at), "the red houses");
+    at = red;
+    EXPECT_EQ(lexicon->GetName(at), "red");
+    EXPECT_EQ(View.Reloads, 1);
 }
 
 TEST_F(RegistryWindow, EveryTypeOpensWithItsOwnView)

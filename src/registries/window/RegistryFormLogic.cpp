@@ -935,15 +935,18 @@ void TRegistryFormLogic::SaveMemberEdits(int position)
                     newPosition = 0;
                 }
             } else if (RegistryType == rtLexicon || ObjectPosit == edits.WebTextPosit) {
+                // The lexicon shows a text of another registry: the one the
+                // view was loaded from (none when no text uses the word).
                 auto *texts = dynamic_cast<TTextRegistry *>(Db->TextRegistry);
-                int textPosit = edits.WebTextPosit > 0 ? edits.WebTextPosit : ObjectPosit;
+                int textPosit = RegistryType == rtLexicon ? edits.WebTextPosit : ObjectPosit;
                 int slot = edits.WebTextSlot;
-                if (texts)
+                if (texts && textPosit > 0) {
                     texts->SaveHTMToPosition(edits.WebHTML, textPosit, slot);
-                Db->TextRegistry->RenameMember(textPosit, edits.WebPlain, false);
-                if (RegistryType == rtText)
-                    newPosition = textPosit;
-                View.ReloadElementComponents();
+                    texts->RenameMember(textPosit, edits.WebPlain, false);
+                    if (RegistryType == rtText)
+                        newPosition = textPosit;
+                    View.ReloadElementComponents();
+                }
             } else {
                 ErrorMsg(QStringLiteral("Position mismatch while saving texts in registry\r\nEdits aborted\r\nMember expected: ")
                          + TheRegistry->MemberStr(ObjectPosit) + CrLf + QStringLiteral("Member found: ")
