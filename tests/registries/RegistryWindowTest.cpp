@@ -604,6 +604,39 @@ TEST_F(RegistryWindow, ReferencesShowTheirBlockAndAnEmptiedOneIsDeletedAfterConf
     EXPECT_TRUE(Db->ReferenceRegistry->IsDeleted(plain));
 }
 
+TEST_F(RegistryWindow, ReferenceFactsNameWhereTheReferenceComesFrom)
+{
+    ShowRoot();
+    Allocate(5);
+    auto &refs = *dynamic_cast<TReferenceRegistry *>(Db->ReferenceRegistry);
+    TReference derived;
+    derived.Subject = QStringLiteral("Derived text");
+    derived.ParentEl = 1;
+    const int fromArticle = refs.AddReference(0, derived);
+    const int image = Member(*Db->ImageRegistry, QStringLiteral("Bridge"), 2, 2);
+    TReference ofImage;
+    ofImage.RefFormat = 1;
+    ofImage.ImagePosit = image;
+    ofImage.Subject = QStringLiteral("Bridge");
+    ofImage.Link = QStringLiteral("http://example.org/bridge.jpg");
+    const int imageReference = refs.AddImageReference(ofImage);
+    ASSERT_GT(fromArticle, 0);
+    ASSERT_GT(imageReference, 0);
+
+    TRegistryFormLogic &w = Window(rtReference);
+    struct Case {
+        int position;
+        QString facts;
+    } cases[] = {
+        {fromArticle, QStringLiteral("   Derived from: ") + Db->ElementDescription(1)},
+        {imageReference, QStringLiteral("   Image reference for ") + Db->ImageRegistry->MemberStr(image)},
+    };
+    for (const Case &c : cases) {
+        w.UpdateListBoxPosition(c.position, c.position, true);
+        EXPECT_EQ(View.Facts.Path, c.facts);
+    }
+}
+
 TEST_F(RegistryWindow, AnImageNameWithItsSourceIsRenamedWhenShown)
 {
     Allocate(5);

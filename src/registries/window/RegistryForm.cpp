@@ -564,6 +564,11 @@ void TRegistryForm::createViews()
                           || (t == rtLexicon && db && db->PhoneticRegistry);
         if (memo) {
             TranslationMemo = named(new QPlainTextEdit(Splitter2), "TranslationMemo");
+            // The main window's font in the collection's translation or
+            // phonetic font.
+            QFont memoFont = font();
+            memoFont.setFamily(t == rtLexicon ? db->PhoneticFont : db->TranslationFontName);
+            TranslationMemo->setFont(memoFont);
             Splitter2->insertWidget(1, TranslationMemo);
             TranslationMemo->installEventFilter(this);
             MenuItem(QStringLiteral("MIEditTranslation"))->setVisible(true);
