@@ -3,6 +3,7 @@
 #include "core/Services.h"
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
+#include "registries/window/RegistryForm.h"
 
 #include <QPushButton>
 
@@ -83,4 +84,12 @@ void TElWindWebHost::LockReadPointOnSearch()
 void TElWindWebHost::ShowStatusText(const QString &text)
 {
     Services().MainWindow().ShowStatusText(text);
+}
+
+bool TElWindWebHost::IsRegistryWindow(QWidget *window) const { return qobject_cast<TRegistryForm *>(window); }
+
+void TElWindWebHost::EnableRegistryShortcuts(QWidget *window, bool enable)
+{
+    if (auto *form = qobject_cast<TRegistryForm *>(window))
+        form->EnableRegistryShortcuts(enable);
 }

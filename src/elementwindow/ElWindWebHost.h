@@ -22,6 +22,10 @@ public:
     void SetDragState(QWidget *window, int compNo) override;
     void LockReadPointOnSearch() override;
     void ShowStatusText(const QString &text) override;
+    // The registry windows: their button accelerators are off while their
+    // HTML view is edited.
+    bool IsRegistryWindow(QWidget *window) const override;
+    void EnableRegistryShortcuts(QWidget *window, bool enable) override;
 
 private:
     // The element window itself when window is its form.

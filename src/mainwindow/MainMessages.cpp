@@ -19,6 +19,8 @@
 #include "registries/Concept.h"
 #include "platform/Rounding.h"
 #include "statistics/StatisticsServices.h"
+#include "registries/window/RegistryForm.h"
+#include "registries/window/RegistryWindows.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -227,15 +229,34 @@ void TQVMain::ImportTransfer()
     }
 }
 
-bool TQVMain::OpenRegSubset(int, int)
+bool TQVMain::OpenRegSubset(int registryType, int subsetNo)
 {
-    // The registry windows are not built yet.
-    return false;
+    InstallRegistryWindowHooks();
+    return OpenRegistryWindow(registryType, subsetNo, ElementWindow());
 }
 
-void TQVMain::OpenRegistryAt(int, int)
+void TQVMain::OpenRegistryAt(int registryType, int member)
 {
-    // The registry windows open their member here once they exist.
+    InstallRegistryWindowHooks();
+    OpenRegistryWindowAt(registryType, member, ElementWindow());
+}
+
+void TQVMain::CloseRegForms() { CloseRegistryWindows(); }
+
+void TQVMain::InstallRegistryWindowHooks()
+{
+    if (!RegistryWindowExists)
+        RegistryWindowExists = [] {
+            for (int type = 0; type < RegistryTypeCount; ++type)
+                if (RegistryWindowOf(type))
+                    return true;
+            return false;
+        };
+    if (!ActiveRegistryPlayer)
+        ActiveRegistryPlayer = []() -> TMediaDevice * {
+            TRegistryForm *form = RegistryWindows().Active.data();
+            return form ? form->MediaPlayer1 : nullptr;
+        };
 }
 
 void TQVMain::ShowFavorites()

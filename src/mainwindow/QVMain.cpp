@@ -154,6 +154,7 @@ void TQVMain::FormCreate()
     PettyDeactivation = false;
     OpenLayoutFile();
     MeasureInterfaceFont();
+    InstallRegistryWindowHooks();
     FDatabase = std::make_unique<TDatabase>();
 
     TimeUpdate = new QTimer(this);

@@ -258,6 +258,10 @@ public:
     // Opens the registry window of a type and positions its list on a member
     // (message 1063).
     void OpenRegistryAt(int registryType, int member);
+    // Closes every registry window (before the collection closes).
+    void CloseRegForms() override;
+    // Installs RegistryWindowExists and ActiveRegistryPlayer.
+    void InstallRegistryWindowHooks();
     // The favourite collections and the mercy dialog (messages 1087, 1089):
     // left to their menu commands.
     void ShowFavorites();

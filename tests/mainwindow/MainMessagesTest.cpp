@@ -10,8 +10,11 @@
 #include "database/elements/ElementEnums.h"
 #include "platform/EventHold.h"
 #include "platform/ProgramFolder.h"
+#include "registries/window/RegistryForm.h"
+#include "registries/window/RegistryWindows.h"
 #include "support/ScriptedAnswerer.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 
@@ -182,3 +185,39 @@ TEST_F(MainMessages, ATransferBackToTheSameCollectionAsksFirst)
 }
 
 } // namespace
+
+TEST_F(MainMessages, RegistryWindowsOpenAtAMemberAndCloseWithTheCollection)
+{
+    Start(CollectionPath("Registries.kno"));
+    TRegistry *comments = Db()->CommentRegistry;
+    int wanted = 0;
+    for (const char *name : {"Oak", "Pine", "Yew"}) {
+        const int position = comments->AddMember(QString::fromLatin1(name));
+        if (QLatin1String(name) == QLatin1String("Pine"))
+            wanted = position;
+    }
+    ASSERT_TRUE(Main()->RegistryWindowExists);
+    EXPECT_FALSE(Main()->RegistryWindowExists());
+
+    PostWindowMessage(Main(), WM_QV_OPENREGISTRYAT, rtComment, wanted);
+    QCoreApplication::processEvents();
+    TRegistryForm *form = RegistryWindowOf(rtComment);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(Main()->RegistryWindowExists());
+    EXPECT_EQ(form->Logic->HIP, wanted);
+    EXPECT_EQ(form->ComboBox1->currentText(), "Pine");
+    EXPECT_EQ(form->parentWidget(), Main()->ElementWindow());
+
+    // The services' request opens the same window; a type without a
+    // registry is reported.
+    EXPECT_TRUE(Services().MainWindow().OpenReg(rtComment));
+    EXPECT_EQ(RegistryWindowOf(rtComment), form);
+    EXPECT_FALSE(Main()->OpenRegSubset(RegistryTypeCount, 0));
+    EXPECT_TRUE(Messages.Last().startsWith("Cannot open registry")) << Messages.Last().toStdString();
+
+    Main()->CloseOldDatabase();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(RegistryWindowOf(rtComment), nullptr);
+    EXPECT_FALSE(Main()->RegistryWindowExists());
+    Exit();
+}

@@ -1,0 +1,220 @@
+#pragma once
+// What a registry window does, apart from its widgets: the page of members
+// over the current subset, the highlighted member, the scroll bar, the facts
+// of the member, the caption, the combo box's history, the keys and the wheel
+// of the member list, the check marks, the users list, the view of a member by
+// registry type and the saving of its edits. The window shows what this logic
+// hands it through TRegistryFormView; tests drive the logic with a recording
+// view.
+#include "core/Fonts.h"
+#include "core/ServiceTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TDatabase;
+class TRegistry;
+
+// A row of the member page.
+struct TMemberItem {
+    QString Text;
+    int Position = 0;
+    int Format = 0;
+    bool Checked = false;
+};
+
+// The member facts panel. An empty Index clears the panel.
+struct TMemberFacts {
+    QString Index, Use, Posit, Slot, Path;
+    // The path label's colour: clRed for a deleted member, clFuchsia when
+    // the member's file was not found, else the button face.
+    TColor PathColor = clBtnFace;
+};
+
+// How the view shows a member.
+enum class TMemberViewKind {
+    None,        // nothing (binary, link and the like)
+    WebText,     // text, lexicon: the text member WebPosit in the HTML view
+    WebPlain,    // the HTML view shows WebText as plain text (an RTF member's name)
+    Reference,   // the HTML view shows WebHTML, read-only
+    RichText,    // the rich edit shows RichText
+    RichFile,    // the rich edit loads File (empty when missing)
+    FontSample,  // the rich edit shows the sample of font member FontPosit
+    Image,       // the image control shows the member
+    Sound,       // the player plays File, the rich edit shows RichText
+    Video,       // the player shows File in the right panel
+    Template,    // the embedded template window shows the template
+    Concept,     // the embedded concept editor
+    Tasklist,    // the embedded tasklist editor
+    OLE,         // the OLE container loads the member
+};
+
+struct TMemberDisplay {
+    TMemberViewKind Kind = TMemberViewKind::None;
+    int Position = 0;
+    // WebText: the text member to show, and whether everything is then
+    // selected in the knowledge tree's font with the selection collapsed.
+    int WebPosit = 0;
+    bool WebSelectAll = false;
+    QString WebText;
+    QString WebHTML;
+    QString RichText;
+    QString File;
+    // The font member applied to the text views (0 for none).
+    int FontPosit = 0;
+    // The translation or transcription field, when the window has one.
+    bool HasMemo = false;
+    QString Memo;
+    // The lexicon's second search text.
+    QString SearchText2;
+};
+
+// What the window's edit controls hold.
+struct TPendingEdits {
+    bool RichModified = false;
+    QString RichText;
+    bool WebModified = false;
+    QString WebHTML;
+    QString WebPlain;
+    int WebTextPosit = 0;
+    int WebTextSlot = 0;
+    bool MemoModified = false;
+    QString MemoText;
+};
+
+// Where the focus is when Esc is pressed.
+enum class TRegistryFocus { Other, UserList, RichEdit, WebEditing, Memo, MemberList, Combo };
+
+// What Esc does.
+enum class TEscAction { None, FocusMemberList, StopWebEditingFocusList, EmptyComboFocus, EmptyCombo, FocusCombo, Close };
+
+class TRegistryFormView {
+public:
+    virtual ~TRegistryFormView() = default;
+    // The window is visible.
+    virtual bool IsShown() const = 0;
+    virtual void ShowPage(const QList<TMemberItem> &items, int itemIndex) = 0;
+    virtual void SetItemIndex(int index) = 0;
+    virtual void SetComboText(const QString &text, bool selectAll) = 0;
+    virtual void SetComboHistory(const QStringList &names) = 0;
+    virtual void SetCaption(const QString &caption) = 0;
+    virtual void SetScrollBar(int maximum, int position, int largeChange) = 0;
+    virtual void ShowFacts(const TMemberFacts &facts) = 0;
+    virtual void SetUsers(const QStringList &users, int itemIndex) = 0;
+    virtual void SetSubsetButtons(bool superset, bool subset, bool deleteSubset, bool insert) = 0;
+    // The member view.
+    virtual void ClearMemberView() = 0;
+    // Shows the member; false when its file was not found (the path label
+    // turns fuchsia).
+    virtual bool DisplayMember(const TMemberDisplay &display) = 0;
+    virtual TPendingEdits PendingEdits() const = 0;
+    virtual void ClearModified() = 0;
+    // The HTML view returns from editing to viewing.
+    virtual void StopWebEditing() = 0;
+    // The embedded concept editor and template window write their data.
+    virtual void SaveEmbeddedEditor(int position) = 0;
+    // The element window reloads its components.
+    virtual void ReloadElementComponents() = 0;
+    // The focus goes to the member list, or to the combo box.
+    virtual void FocusMemberList() {}
+    virtual void FocusCombo() {}
+};
+
+class TRegistryFormLogic {
+public:
+    TRegistryFormLogic(TRegistryType type, TDatabase *db, TRegistryFormView &view);
+
+    TRegistryType RegistryType;
+    TDatabase *Db;
+    TRegistry *TheRegistry = nullptr;
+    TRegistryFormView &View;
+
+    int TIP = -1, HIP = -1, LastTIP = -1, LastHIP = -1;
+    int ScrollStep = 1;
+    int ObjectPosit = 0;
+    int CollectedIndex = -1;
+    int DeactivationSubset = 0;
+    int ListBoxItems = 0;
+    int IndexShiftClicked = 0, IndexAtShiftClick = 0;
+    bool IsActive = false;
+    bool HasMemo = false;
+    // The interface is simplified (captions without " members").
+    bool Simplified = false;
+    // The page as shown and its item index (-1 for none).
+    QList<TMemberItem> Page;
+    int ItemIndex = -1;
+    // Check marks by member position.
+    std::vector<uint8_t> Checks;
+    QStringList ComboHistory;
+    QString Caption;
+    TMemberFacts Facts;
+
+    // The window is open, bound and shown.
+    bool Ready() const;
+    int SubsetSize() const;
+    int CurrentSubset() const;
+
+    void SetNewSubset(int No);
+    void UpdateSubsetButtons();
+    void UpdateCaption();
+    void UpdateScrollBar();
+    void UpdateListBoxIndex(int TII, int HII, bool UpdateCombo);
+    void UpdateListBoxPosition(int TopPosition, int HPosition, bool UpdateCombo);
+    void UpdateListBoxText(const QString &text);
+    void RefreshMemberList();
+    void ShowChangedMember(const QString &name);
+    void UpdateRegistryObject(int position, bool SaveFirst, bool AddHistory, bool UpdateCombo);
+    int CurrentIndex();
+    int CurrentPosition();
+    void CollectMemberUsers(int index);
+    // The lexicon shows the text of row row of its users list (the first
+    // when row is -1).
+    void ShowUserText(int row);
+    // The users listed (elements, texts of the lexicon, twin members).
+    QList<int> UserIds;
+    void ClearUserList();
+    void AddComboHistory(const QString &name);
+    void KeepHighlightInPage(int &top, int &highlighted) const;
+    // The scroll bar was moved to position.
+    void ScrollTo(int position);
+    // The member list's item index moved within the page to index.
+    void SelectRow(int index);
+    // A key released in the member list (Qt key codes); true when handled.
+    bool MemberListKeyUp(int key, bool shift, bool ctrl);
+    // Up, Down, Page Up, Page Down in the combo box: to the first row.
+    void ComboToList();
+    void MouseWheel(int delta);
+    // A button press with Shift: checks the range from the current member to
+    // the one displayed before.
+    void ShiftClick();
+    void ToggleCheck(int row);
+    void SetChecksSize(int lastPosition);
+    // Esc with the focus where focus is.
+    TEscAction ClearOrClose(TRegistryFocus focus, bool comboHasText, bool comboAllSelected, bool canFocusList,
+                            bool canFocusCombo) const;
+
+    // The member view.
+    void DisplayMember(int position);
+    void ClearMemberView();
+    void SaveMemberEdits(int position);
+    // The facts of a member with a path text (isFile: the text is a path).
+    void ShowMemberFacts(int position, const QString &pathText, bool isFile, bool deleted, bool missing);
+    // The text of a member's row.
+    static QString MemberItemText(const QString &name);
+    void MyActivate();
+    void MyDeactivate();
+    // The window closes: subset 0, arrays saved and freed, registry unbound.
+    void Unbind();
+
+private:
+    // A text member in the HTML view by its format.
+    void textView(TMemberDisplay &d, int textPosit) const;
+    // The index of a member position in the current subset (0 when it is
+    // not there); the indices of the page's top and highlighted rows are
+    // tried first, so that paging costs the same in subsets of any size.
+    int indexOf(int position) const;
+    int FTopIndex = 0, FHighIndex = 0;
+    TMemberDisplay buildDisplay(int position, QString &pathText, bool &isFile);
+    bool bound() const;
+};
