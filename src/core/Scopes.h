@@ -31,3 +31,17 @@ public:
 private:
     TMessageSink *FSaved;
 };
+
+// Sets a value for its lifetime and puts back what it found.
+template <class T>
+class TValueScope {
+public:
+    TValueScope(T &value, T replacement) : FValue(value), FOld(value) { FValue = replacement; }
+    ~TValueScope() { FValue = FOld; }
+    TValueScope(const TValueScope &) = delete;
+    TValueScope &operator=(const TValueScope &) = delete;
+
+private:
+    T &FValue;
+    T FOld;
+};

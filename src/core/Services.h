@@ -19,6 +19,7 @@ class QTextEdit;
 class QWidget;
 class TCustomIniFile;
 class TQueue;
+class TRegistry;
 
 // How the element window picks the next element (stored as the collection
 // setting "Next Element Mode").
@@ -307,8 +308,8 @@ public:
     // desktop.
     virtual void SendMailSimple(const QString &address, const QString &subject, const QString &text,
                                 const QString &name);
-    // True while an import or an article split runs.
-    virtual bool ImportRunning() const { return false; }
+    // True while an import runs (the importing flag, ImportingText).
+    bool ImportRunning() const;
     // The option letters the HTML filter currently uses (empty by default).
     virtual QString HTMLFilterOptions() const { return QString(); }
     // The split markers of an article (letters H W X Y Z D C), asked of the
@@ -324,6 +325,32 @@ public:
     }
     // Imports a transfer text file into the open collection.
     virtual void ImportTransferFile(const QString &file) {}
+
+    // ---- Transfer texts of elements ----
+    // The options of the next text export: mode (0 none, 1 text, 2 transfer
+    // between collections, 3 learning process of all elements, 4 of
+    // memorized elements only), components, learning process and repetition
+    // history.
+    virtual void SetTextExportOptions(int mode, bool components, bool learningProcess, bool repetitionHistory) {}
+    // The check list of the three options; false when cancelled.
+    virtual bool ChooseTextExportOptions() { return false; }
+    // Writes the branch of branchRoot in tree order under the current
+    // options; false after a reported failure.
+    virtual bool ExportBranchAsText(int branchRoot, const QString &fileName) { return false; }
+    // Writes the listed elements, each after its ancestors not yet written.
+    virtual void ExportQueueAsText(TQueue &queue, const QString &fileName) {}
+    virtual void ExportSubsetFileAsText(const QString &subsetFile, const QString &fileName) {}
+    // The learning-process backup of the branch of branchRoot (1: the whole
+    // collection, with its user profile).
+    virtual void ExportElementsAsText(int branchRoot) {}
+    // The collection text import: 1 a chosen text file, 2 the transfer file,
+    // 3 and 4 a chosen learning-process backup. The collection is closed and
+    // reopened around it.
+    virtual void ImportCollectionText(int mode, const QString &transferFile = QString()) {}
+    // The registry text import of a registry's window (a chosen file in
+    // folder) and the translation import of a chosen file.
+    virtual void ImportRegistryText(TRegistry *registry, const QString &folder) {}
+    virtual void ImportTranslationFile(const QString &fileName) {}
 };
 
 // The open collection, as far as the message layer reads it.
