@@ -4,6 +4,7 @@
 #include "core/text/DateText.h"
 #include "core/text/NumberDateFormat.h"
 #include "core/text/StrUtils.h"
+#include "core/text/TextFiles.h"
 #include "database/Database.h"
 #include "planning/Tasklist.h"
 
@@ -24,12 +25,12 @@ void conceptGroup(TDatabase &db, const TItemInfo &info, QStringList &List)
         if (!concepts)
             return;
         int position = info.ConceptNo;
-        const TConcept concept = concepts->GetConcept(position);
+        const TConcept record = concepts->GetConcept(position);
         int name = info.ConceptNo;
         List << QStringLiteral("ConceptName=") + OneLineValue(concepts->GetName(name), u' ');
-        List << QStringLiteral("ConceptRoot=") + num(concept.Root);
-        List << QStringLiteral("ConceptHook=") + num(concept.Hook);
-        List << QStringLiteral("ConceptPriority=") + num(int64_t(std::nearbyint(concept.DefaultPriority)));
+        List << QStringLiteral("ConceptRoot=") + num(record.Root);
+        List << QStringLiteral("ConceptHook=") + num(record.Hook);
+        List << QStringLiteral("ConceptPriority=") + num(int64_t(std::nearbyint(record.DefaultPriority)));
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error converting concept to text"), &e);
     }

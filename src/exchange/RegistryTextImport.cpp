@@ -323,6 +323,7 @@ void ImportRegistryText(TRegistry *Registry, const QString &Folder)
     auto box = std::make_unique<TProgressBox>();
     box->ShowWithReportExt(QStringLiteral("Importing registry text"), QStringLiteral("Importing registry text"),
                            file.size(), false, true);
+    TValueScope<TProgressBox *> current(ProgressBox, box.get());
     if (Registry->TheType == rtPhonetic1)
         ImportTranscriptionText(file);
     else
@@ -340,6 +341,7 @@ void ImportTranslationFile(const QString &FileName)
         auto box = std::make_unique<TProgressBox>();
         box->ShowWithReportExt(QStringLiteral("Importing text registry"), QStringLiteral("Importing text registry"),
                                file.size(), false, true);
+        TValueScope<TProgressBox *> current(ProgressBox, box.get());
         ImportTranslationText(file);
         report(QStringLiteral("OK"));
     } catch (const std::exception &e) {

@@ -2,6 +2,7 @@
 
 #include "components/ComponentData.h"
 #include "core/Messages.h"
+#include "core/Scopes.h"
 #include "core/Services.h"
 #include "core/Shell.h"
 #include "core/dialogs/ChoiceDialogs.h"
@@ -125,6 +126,7 @@ bool ExportBranchAsText(int BranchRoot, const QString &FileName)
         TRepHistoryFileScope history;
         auto box = std::make_unique<TProgressBox>();
         box->Show(QStringLiteral("Exporting to ") + FileName, int64_t(db->GetDescendantCount(BranchRoot)) + 1);
+        TValueScope<TProgressBox *> current(ProgressBox, box.get());
         TExportSets sets(db);
         const int end = db->GetNextElement(db->GetLastBranchElement(BranchRoot));
         const TTextExportMode mode = TextExportOptions.Mode;
@@ -167,6 +169,7 @@ void ExportQueueAsText(TQueue &Queue, const QString &FileName)
         TQueue path(QString(), InMemory);
         auto box = std::make_unique<TProgressBox>();
         box->Show(QStringLiteral("Exporting to ") + FileName, Queue.Size);
+        TValueScope<TProgressBox *> current(ProgressBox, box.get());
         TExportSets sets(db);
         TextExportOptions = {imText, true, true, true};
         RewriteFile(FileName, [&](QIODevice &file) {

@@ -303,7 +303,12 @@ void TImportDatabase::ScanElements()
                 NewDBItem = AddNewElement(-1, parent, dmOnNode, data.ItemInfo.EType);
                 if (NewDBItem == 0)
                     continue;
-                SetTitle(NewDBItem, data.Title);
+                // A title with line breaks keeps them (the title editor
+                // would make it one line).
+                if (data.Title.contains(u'\r') || data.Title.contains(u'\n'))
+                    SetTitlePointer(NewDBItem, TextRegistry->AddMember(data.Title));
+                else
+                    SetTitle(NewDBItem, data.Title);
             } else {
                 NewDBItem = source;
                 const QString current = GetTitleExt(NewDBItem, false, false);
@@ -409,7 +414,7 @@ void TImportDatabase::renumberScripts()
     FScripts.clear();
 }
 
-QByteArray TImportDatabase::RenumberScriptText(const QByteArray &Script) const
+QByteArray RenumberScriptText(const QByteArray &Script, const std::function<int(int)> &NewNumber)
 {
     QByteArray out;
     const QList<QByteArray> lines = Script.split('\n');
@@ -426,7 +431,7 @@ QByteArray TImportDatabase::RenumberScriptText(const QByteArray &Script) const
         if (command == "ELEMENT" || command == "TOPIC") {
             bool ok = false;
             const int sourceElement = words.value(1).toInt(&ok);
-            line = "ELEMENT " + QByteArray::number(ok ? Mapped(sourceElement) : 1);
+            line = "ELEMENT " + QByteArray::number(ok ? NewNumber(sourceElement) : 1);
         }
         out += line;
         if (cr)
@@ -445,7 +450,7 @@ void TImportDatabase::renumberScriptFile(const QString &FileName)
             throw EFOpenError(QStringLiteral("Cannot open file: ") + FileName);
         const QByteArray script = file.readAll();
         file.close();
-        RewriteFile(FileName, RenumberScriptText(script));
+        RewriteFile(FileName, RenumberScriptText(script, [this](int element) { return Mapped(element); }));
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot renumber script file ") + FileName, &e);
     }
@@ -485,6 +490,7 @@ bool TImportDatabase::ImportText(const QString &FileName)
         TValueScope<TQueue *> renumbered(SlotsToRenumber, FSlotsToRenumber.get());
         auto box = std::make_unique<TProgressBox>();
         FBox = box.get();
+        TValueScope<TProgressBox *> current(ProgressBox, FBox);
         box->ShowWithReportExt(QStringLiteral("Importing from ") + file, QStringLiteral("Importing text"),
                                size * (adding ? 8 : 3), false, true);
         report(QStringLiteral("Collecting elements"), false);
@@ -495,7 +501,6 @@ bool TImportDatabase::ImportText(const QString &FileName)
             CreateComponents();
         }
         FBox = nullptr;
-        box.reset();
         FElementMap.reset();
         FConcepts.reset();
         FSlotMap.reset();
@@ -556,4 +561,7 @@ void ImportCollectionText(TTextExportMode Mode, const QString &TransferFile)
     main.CloseOldDatabase();
     PasswordWaivedFor = collection;
     main.OpenNewDatabase(collection);
+    // The waiver serves this one opening only.
+    if (PasswordWaivedFor == collection)
+        PasswordWaivedFor.clear();
 }

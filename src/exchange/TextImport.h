@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class TProgressBox;
@@ -60,10 +61,6 @@ public:
     bool ReadKeyLine(QString &Key, QString &Value);
     // The element map's entry for a source element (0 for none).
     int Mapped(int SourceElement) const;
-    // The script lines of a file renumbered through the element map: a line
-    // whose first word is ELEMENT or TOPIC (any case) becomes "ELEMENT " and
-    // the new number of the element it named.
-    QByteArray RenumberScriptText(const QByteArray &Script) const;
 
 private:
     // Reads the next block into List; false when nothing was left to read.
@@ -79,6 +76,12 @@ private:
     std::unique_ptr<TQueue> FElementMap, FConcepts, FSlotMap, FSlotsToRenumber;
     QList<int> FScripts;
 };
+
+// A script's lines with element numbers renumbered: a line whose first word
+// is ELEMENT or TOPIC (any case) becomes "ELEMENT " and the new number of the
+// element its second word names (1 when that is no number); the rest of such
+// a line is dropped. Other lines and the line ends stay as they were.
+QByteArray RenumberScriptText(const QByteArray &Script, const std::function<int(int)> &NewNumber);
 
 // The whole command: closes the open collection, imports in mode 1 (a chosen
 // text file), 2 (TransferFile), 3 or 4 (a chosen learning-process backup)

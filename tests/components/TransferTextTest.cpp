@@ -97,7 +97,7 @@ TEST_F(TransferText, AnUnknownTypeIsReadAsTextAfterAReport)
     ASSERT_EQ(d->DComponentNo(), 1);
     EXPECT_EQ(d->GetType(1), ctText);
     EXPECT_EQ(d->GetColor(1), 255);
-    EXPECT_TRUE(Messages.Showed("Unknown element type: Picture"));
+    EXPECT_TRUE(Messages.Showed("Unknown element type: PICTURE"));
     // Both spellings of a program component are read.
     EXPECT_EQ(ComponentTypeFromName("program"), ctBinary);
     EXPECT_EQ(ComponentTypeFromName("Binary"), ctBinary);

@@ -201,7 +201,17 @@ void ReadElementList(QIODevice &F, QStringList &List, int *Lines, int64_t *Bytes
                 bool ok = false;
                 const int n = line.mid(15).section(u' ', 0, 0).toInt(&ok);
                 if (!ok || n == 0) {
+                    // The block is skipped to its end.
                     List.clear();
+                    while (!F.atEnd()) {
+                        const QByteArray rest = F.readLine();
+                        if (Lines)
+                            ++*Lines;
+                        if (Bytes)
+                            *Bytes += rest.size();
+                        if (rest.startsWith("End Element #"))
+                            break;
+                    }
                     return;
                 }
             }
@@ -589,7 +599,7 @@ bool TComponentData::readComponentFromList(QStringList &List, int n, bool KeepSl
         return false;
     int type = ComponentTypeFromName(value);
     if (type < 0) {
-        ErrorMsg(QStringLiteral("Unknown element type: ") + value);
+        ErrorMsg(QStringLiteral("Unknown element type: ") + value.trimmed().toUpper());
         type = ctText;
     }
     try {
