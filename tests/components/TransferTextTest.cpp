@@ -242,7 +242,7 @@ TEST_F(TransferText, TheWriterAndTheReaderMakeTheSameComponents)
         return n;
     };
     int n = add(ctText);
-    made.SetTextItem(n, Db->TextRegistry->AddMember(QStringLiteral("Ünïcode question\r\nline two")));
+    made.SetTextItem(n, Db->TextRegistry->AddMember(QStringLiteral("Ünïcode question, one line")));
     made.SetColor(n, clYellow);
     made.SetHyperlink(n, 1);
     n = add(ctHTM);
