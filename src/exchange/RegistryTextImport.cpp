@@ -98,6 +98,24 @@ void readPairs(QIODevice &File, const QString &SecondWord, Apply apply)
     });
 }
 
+// An equal stored value counts as unchanged (false: nothing to store); a
+// stored value other than "?" and "???" is merged into value; true when
+// value is to be stored.
+bool mergeWithStored(const QString &text, const QString &stored, QString &value, TRegistryTextCounts &counts)
+{
+    if (stored == value) {
+        ++counts.Unchanged;
+        return false;
+    }
+    if (!stored.isEmpty() && stored != QLatin1String("?") && stored != QLatin1String("???")) {
+        MergeTranslations(text, stored, value);
+        ++counts.Merged;
+    } else {
+        ++counts.Imported;
+    }
+    return true;
+}
+
 } // namespace
 
 bool IsRegistryRecordHeader(const QString &Line, int &Position)
@@ -207,17 +225,8 @@ void ApplyTranslation(const QString &Text, const QString &Translation, TRegistry
             translations->FillEmpty(std::min(texts->GetLastPosition(), n + 500));
         int at = n;
         const QString stored = translations->GetLastPosition() >= n ? translations->GetName(at) : QString();
-        if (stored == translation) {
-            ++Counts.Unchanged;
-            return;
-        }
-        if (!stored.isEmpty() && stored != QLatin1String("?") && stored != QLatin1String("???")) {
-            MergeTranslations(text, stored, translation);
-            ++Counts.Merged;
-        } else {
-            ++Counts.Imported;
-        }
-        translations->RenameMember(n, translation, false);
+        if (mergeWithStored(text, stored, translation, Counts))
+            translations->RenameMember(n, translation, false);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error adding translation\r\nText: ") + text + QStringLiteral("\r\nTransl: ")
                         + Translation + QStringLiteral("\r\nPosit: ") + QString::number(n),
@@ -242,18 +251,8 @@ void ApplyTranscription(const QString &Word, const QString &Transcription, TRegi
         if (phonetic->Twin1->FindIndex(word, index)) {
             position = phonetic->Twin1->GetPosition(index);
             QString transcription = Transcription.trimmed();
-            const QString current = phonetic->TranscriptionFromPosition(position);
-            if (current == transcription) {
-                ++Counts.Unchanged;
-                return;
-            }
-            if (!current.isEmpty() && current != QLatin1String("?") && current != QLatin1String("???")) {
-                MergeTranslations(word, current, transcription);
-                ++Counts.Merged;
-            } else {
-                ++Counts.Imported;
-            }
-            phonetic->ReplaceMember(word, transcription);
+            if (mergeWithStored(word, phonetic->TranscriptionFromPosition(position), transcription, Counts))
+                phonetic->ReplaceMember(word, transcription);
         } else {
             phonetic->AddItem(word, Transcription.trimmed());
             ++Counts.Imported;
