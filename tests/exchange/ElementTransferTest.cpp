@@ -16,6 +16,7 @@
 #include "exchange/TextImport.h"
 #include "memory/history/RepetitionHistoryFile.h"
 #include "memory/priority/Priority.h"
+#include "planning/Tasklist.h"
 #include "registries/Registry.h"
 
 #include <QFile>
@@ -254,6 +255,55 @@ TEST_F(ElementTransfer, ComponentTextsAreWrittenAsOneLineWithTheirFileBeyond180C
             && out[at + 3] == "TextLen=" + QString::number(Db->TextRegistry->GetTextLen(member));
         EXPECT_EQ(withFile, c.WithFile) << out.mid(at, 4).join('|').left(300).toStdString();
     }
+}
+
+TEST_F(ElementTransfer, ConceptAndTaskGroupsAreWrittenInOrderAndComeBack)
+{
+    const int conceptElement = Db->AddNewTypedElement(-1, 1, dmOnNode, etConcept);
+    const int task = Db->AddNewTypedElement(-1, 1, dmOnNode, etTask);
+    ASSERT_GT(Info(conceptElement).ConceptNo, 0);
+    int taskNo = 0, tasklist = 0;
+    Db->GetTaskData(task, taskNo, tasklist);
+    ASSERT_GT(taskNo, 0);
+    Db->SetTaskDescription(taskNo, tasklist, "Write\r\nthe report ");
+    int conceptNo = Info(conceptElement).ConceptNo;
+    const TConcept record = Db->ConceptRegistryExt()->GetConcept(conceptNo);
+    const TTaskInfo taskInfo = Db->GetTaskInfo(tasklist, taskNo);
+
+    QStringList lines;
+    ElementInfoToText(conceptElement, Info(conceptElement), lines);
+    const qsizetype c = lines.indexOf("ConceptName=" + Db->ConceptName(Info(conceptElement).ConceptNo));
+    ASSERT_GE(c, 0) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.mid(c - 1, 6),
+              (QStringList{"Reference=", lines[c], "ConceptRoot=" + QString::number(record.Root),
+                           "ConceptHook=" + QString::number(record.Hook),
+                           "ConceptPriority=" + QString::number(int64_t(std::nearbyint(record.DefaultPriority))),
+                           "SourceArticle=0"}));
+    lines.clear();
+    ElementInfoToText(task, Info(task), lines);
+    const qsizetype t = lines.indexOf("TasklistName=" + Db->TasklistName(tasklist));
+    ASSERT_GE(t, 0) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.mid(t, 5), (QStringList{lines[t], "TaskName=Write the report",
+                                            QString("TaskValue=") + FormatFloat("0.###", taskInfo.Value),
+                                            QString("TaskTime=") + FormatFloat("0.###", taskInfo.Time), "SourceArticle=0"}));
+
+    // Both groups are read back, the conceptElement's before the task's.
+    TextExportOptions = {imText, true, true, true};
+    ASSERT_TRUE(ExportBranchAsText(task, File("task.txt")));
+    ASSERT_TRUE(ExportBranchAsText(conceptElement, File("conceptElement.txt")));
+    const int target = Add(1, etTopic, "Target");
+    Import(imText, File("task.txt"), target);
+    Import(imText, File("conceptElement.txt"), target);
+    const QList<int> imported = Children(target);
+    ASSERT_EQ(imported.size(), 2) << Report().toStdString();
+    int newTask = 0, newTasklist = 0;
+    Db->GetTaskData(imported[0], newTask, newTasklist);
+    ASSERT_GT(newTask, 0);
+    EXPECT_EQ(Db->TasklistName(newTasklist), Db->TasklistName(tasklist));
+    EXPECT_EQ(Db->GetTaskDescription(newTasklist, newTask), "Write the report");
+    EXPECT_EQ(Info(imported[1]).EType, etConcept);
+    EXPECT_GT(Info(imported[1]).ConceptNo, 0);
+    EXPECT_NE(Info(imported[1]).ConceptNo, Info(conceptElement).ConceptNo);
 }
 
 // ---- Reading one block ----
