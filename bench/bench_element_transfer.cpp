@@ -7,6 +7,7 @@
 #include "components/ComponentData.h"
 #include "exchange/TextExport.h"
 #include "exchange/TextImport.h"
+#include "platform/widgets/ModalPresenter.h"
 #include "registries/Registry.h"
 
 #include <benchmark/benchmark.h>
@@ -49,14 +50,17 @@ void ExportAndImportBranch(benchmark::State &state)
             r.RepDate = db.FirstDate();
         },
         [](int64_t) { return 0; });
+    // Questions of the reopening (none expected) are declined.
+    const TModalHandler previous = SetModalHandler([](QDialog *) { return 0; });
     const QString collectionFile = db.KNOFileName();
-    const QString text = db.DatabasePath() + QStringLiteral("/temp/branch.txt");
+    const QString text = db.DatabasePath() + QStringLiteral("/branch.txt");
     for (auto _ : state) {
         TextExportOptions = {imText, true, true, true};
         ExportBranchAsText(1, text);
         db.CloseDatabase();
         {
             TImportDatabase import;
+            import.DuringEntry = true;
             QString path = collectionFile;
             import.OpenDatabase(path, false);
             import.ImportMode = imText;
@@ -64,9 +68,11 @@ void ExportAndImportBranch(benchmark::State &state)
             import.CloseDatabase();
         }
         QString path = collectionFile;
+        db.DuringEntry = true;
         db.OpenDatabase(path, false);
     }
     state.SetItemsProcessed(state.iterations() * elements);
+    SetModalHandler(previous);
 }
 BENCHMARK(ExportAndImportBranch)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
 
