@@ -27,6 +27,7 @@ int LineHeight = 16;
 int ScreenWidth = 0;
 int ScreenHeight = 0;
 bool HourglassLock = false;
+bool ImportingText = false;
 
 namespace {
 

@@ -24,6 +24,10 @@ extern int ScreenWidth;
 extern int ScreenHeight;
 // On while the element window holds the wait cursor; only it changes the value.
 extern bool HourglassLock;
+// The importing flag: on while an import of elements or registry texts runs;
+// the registries then neither ask for member names nor warn about large text
+// files.
+extern bool ImportingText;
 
 // Marks used in lists.
 inline constexpr QChar GlyphRightArrow{char16_t(0x2192)};

@@ -2,18 +2,22 @@
 // Small scopes that passes over many elements share.
 #include "core/Messages.h"
 
-// Sets a flag for its lifetime and puts back what it found.
-class TFlagScope {
+// Sets a value for its lifetime and puts back what it found.
+template <class T>
+class TValueScope {
 public:
-    TFlagScope(bool &flag, bool value) : FFlag(flag), FOld(flag) { FFlag = value; }
-    ~TFlagScope() { FFlag = FOld; }
-    TFlagScope(const TFlagScope &) = delete;
-    TFlagScope &operator=(const TFlagScope &) = delete;
+    TValueScope(T &value, T replacement) : FValue(value), FOld(value) { FValue = replacement; }
+    ~TValueScope() { FValue = FOld; }
+    TValueScope(const TValueScope &) = delete;
+    TValueScope &operator=(const TValueScope &) = delete;
 
 private:
-    bool &FFlag;
-    bool FOld;
+    T &FValue;
+    T FOld;
 };
+
+// Sets a flag for its lifetime and puts back what it found.
+using TFlagScope = TValueScope<bool>;
 
 // Puts back the message sink that was in place, when the one that replaced
 // it has gone.

@@ -1,6 +1,7 @@
 #include "core/Services.h"
 
 #include "core/Messages.h"
+#include "core/ProcessValues.h"
 #include "core/Shell.h"
 
 #include <QUrl>
@@ -46,6 +47,11 @@ TServices &Services()
 }
 
 // ---- Defaults that do their work in the core ----
+
+bool TExchangeServices::ImportRunning() const
+{
+    return ImportingText;
+}
 
 void TExchangeServices::SendMailSimple(const QString &address, const QString &subject, const QString &text,
                                        const QString &name)

@@ -20,6 +20,7 @@ class QTextEdit;
 class QWidget;
 class TCustomIniFile;
 class TQueue;
+class TRegistry;
 
 // How the element window picks the next element (stored as the collection
 // setting "Next Element Mode").
@@ -322,8 +323,8 @@ public:
     // desktop.
     virtual void SendMailSimple(const QString &address, const QString &subject, const QString &text,
                                 const QString &name);
-    // True while an import or an article split runs.
-    virtual bool ImportRunning() const { return false; }
+    // True while an import runs (the importing flag, ImportingText).
+    bool ImportRunning() const;
     // The option letters the HTML filter currently uses (empty by default).
     virtual QString HTMLFilterOptions() const { return QString(); }
     // The split markers of an article (letters H W X Y Z D C), asked of the
@@ -340,24 +341,36 @@ public:
     // Imports a transfer text file into the open collection.
     virtual void ImportTransferFile(const QString &file) {}
 
-    // ---- Transfers and exports started from the main window ----
+    // ---- Transfer texts of elements ----
+    // The options of the next text export: mode (0 none, 1 text, 2 transfer
+    // between collections, 3 learning process of all elements, 4 of
+    // memorized elements only), components, learning process and repetition
+    // history.
+    virtual void SetTextExportOptions(int mode, bool components, bool learningProcess, bool repetitionHistory) {}
+    // The check list of the three options; false when cancelled.
+    virtual bool ChooseTextExportOptions() { return false; }
+    // Writes the branch of branchRoot in tree order under the current
+    // options; false after a reported failure.
+    virtual bool ExportBranchAsText(int branchRoot, const QString &fileName) { return false; }
+    // Writes the listed elements, each after its ancestors not yet written
+    // (the elements of a subset file likewise); false after a reported
+    // failure.
+    virtual bool ExportQueueAsText(TQueue &queue, const QString &fileName) { return false; }
+    virtual bool ExportSubsetFileAsText(const QString &subsetFile, const QString &fileName) { return false; }
+    // The learning-process backup of the branch of branchRoot (1: the whole
+    // collection, with its user profile).
+    virtual void ExportElementsAsText(int branchRoot) {}
+    // The collection text import: 1 a chosen text file, 2 the transfer file,
+    // 3 and 4 a chosen learning-process backup. The collection is closed and
+    // reopened around it.
+    virtual void ImportCollectionText(int mode, const QString &transferFile = QString()) {}
+    // The registry text import of a registry's window (a chosen file in
+    // folder) and the translation import of a chosen file.
+    virtual void ImportRegistryText(TRegistry *registry, const QString &folder) {}
+    virtual void ImportTranslationFile(const QString &fileName) {}
     // Asks how the destination's file space takes in the files of imported
     // elements; false when cancelled.
     virtual bool AskFilespaceImportMode() { return true; }
-    // Lets the user tick the options of a text export; false when cancelled.
-    virtual bool ChooseTextExportOptions() { return false; }
-    // Writes the branch of element (the whole collection for 1), or the
-    // elements of a subset file, to file as text. With transfer the export
-    // takes everything a transfer carries (components, learning process and
-    // repetition history); otherwise it follows the ticked options. False when
-    // nothing was written.
-    virtual bool ExportBranchAsText(int element, const QString &file, bool transfer) { return false; }
-    virtual bool ExportSubsetFileAsText(const QString &subsetFile, const QString &file, bool transfer)
-    {
-        return false;
-    }
-    // Applies a translation text to the translation registry.
-    virtual void ImportTranslationText(const QString &text) {}
     // The HTML export dialog starting at element; false when cancelled.
     virtual bool ShowHTMLExport(int element) { return false; }
     // Exports the elements as XML; scope names them in the file.

@@ -24,6 +24,7 @@
 #include "database/elements/KnowledgeTree.h"
 #include "database/TypedFile.h"
 #include "memory/MemoryModel.h"
+#include "memory/history/RepetitionHistory.h"
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
 #include "registries/ConceptRegistry.h"
@@ -105,6 +106,24 @@ struct TElementData {
     QString ConceptName;
     int32_t ConceptRoot = 0, ConceptHook = 0;
     double ConceptPriority = 0;
+    // ---- What an element block of a transfer text adds ----
+    // Read the repetition history; the block feeds a template only; files of
+    // members keep their slots in secondary storage.
+    bool ReadRepHist = false, TemplateOnly = false, KeepSlot = false;
+    // The target element and the element's number and parent's number in
+    // the source collection.
+    int32_t ElementNo = 0, FromElementNo = 0, FromParent = 0;
+    QString Source, ParentTitle, Title;
+    // Priority in percent (0 when the block gave none).
+    double Priority = 0;
+    // The reference block as one line of HTML.
+    QString RefHTML;
+    int32_t SourceArticle = 0;
+    // The block held an element-info block, a repetition-history block.
+    bool HasInfo = false, HasRepHist = false;
+    // Where the components go (null: not read).
+    TComponentData *ComponentData = nullptr;
+    TRepHistory RepHist;
 };
 
 // The parameters, counters and results of the element operation that runs

@@ -1,5 +1,8 @@
 #include "exchange/ExchangeServices.h"
 
+#include "exchange/RegistryTextImport.h"
+#include "exchange/TextExport.h"
+#include "exchange/TextImport.h"
 #include "exchange/TitleMarkers.h"
 #include "statistics/StatisticsServices.h"
 
@@ -74,4 +77,60 @@ void TQVExchangeServices::ReplaceInsideTag(QString &html, const QString &tag, co
                                            const QString &newText)
 {
     ::ReplaceInsideTag(html, tag, oldText, newText);
+}
+
+void TQVExchangeServices::ImportTransferFile(const QString &file)
+{
+    ::ImportCollectionText(imTransfer, file);
+}
+
+void TQVExchangeServices::SetTextExportOptions(int mode, bool components, bool learningProcess,
+                                               bool repetitionHistory)
+{
+    TextExportOptions = {TTextExportMode(mode), components, learningProcess, repetitionHistory};
+}
+
+bool TQVExchangeServices::ChooseTextExportOptions()
+{
+    return ::ChooseTextExportOptions();
+}
+
+bool TQVExchangeServices::ExportBranchAsText(int branchRoot, const QString &fileName)
+{
+    return ::ExportBranchAsText(branchRoot, fileName);
+}
+
+bool TQVExchangeServices::ExportQueueAsText(TQueue &queue, const QString &fileName)
+{
+    return ::ExportQueueAsText(queue, fileName);
+}
+
+bool TQVExchangeServices::ExportSubsetFileAsText(const QString &subsetFile, const QString &fileName)
+{
+    return ::ExportSubsetFileAsText(subsetFile, fileName);
+}
+
+void TQVExchangeServices::ExportElementsAsText(int branchRoot)
+{
+    ::ExportElementsAsText(branchRoot);
+}
+
+void TQVExchangeServices::ImportCollectionText(int mode, const QString &transferFile)
+{
+    ::ImportCollectionText(TTextExportMode(mode), transferFile);
+}
+
+void TQVExchangeServices::ImportRegistryText(TRegistry *registry, const QString &folder)
+{
+    ::ImportRegistryText(registry, folder);
+}
+
+void TQVExchangeServices::ImportTranslationFile(const QString &fileName)
+{
+    ::ImportTranslationFile(fileName);
+}
+
+bool TQVExchangeServices::AskFilespaceImportMode()
+{
+    return ::AskFilespaceImportMode(TextImportPatterns.KeepSlot);
 }

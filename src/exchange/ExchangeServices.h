@@ -21,4 +21,18 @@ public:
     void SendErrorReport(const QString &text, const QString &address) override;
     void CleanTitleMarkers(QString &text) override;
     void ReplaceInsideTag(QString &html, const QString &tag, const QString &oldText, const QString &newText) override;
+
+    // The transfer texts of elements (exchange/TextExport.h, TextImport.h,
+    // RegistryTextImport.h).
+    void ImportTransferFile(const QString &file) override;
+    void SetTextExportOptions(int mode, bool components, bool learningProcess, bool repetitionHistory) override;
+    bool ChooseTextExportOptions() override;
+    bool ExportBranchAsText(int branchRoot, const QString &fileName) override;
+    bool ExportQueueAsText(TQueue &queue, const QString &fileName) override;
+    bool ExportSubsetFileAsText(const QString &subsetFile, const QString &fileName) override;
+    bool AskFilespaceImportMode() override;
+    void ExportElementsAsText(int branchRoot) override;
+    void ImportCollectionText(int mode, const QString &transferFile = QString()) override;
+    void ImportRegistryText(TRegistry *registry, const QString &folder) override;
+    void ImportTranslationFile(const QString &fileName) override;
 };

@@ -97,7 +97,7 @@ TEST_F(TransferText, AnUnknownTypeIsReadAsTextAfterAReport)
     ASSERT_EQ(d->DComponentNo(), 1);
     EXPECT_EQ(d->GetType(1), ctText);
     EXPECT_EQ(d->GetColor(1), 255);
-    EXPECT_TRUE(Messages.Showed("Unknown element type: Picture"));
+    EXPECT_TRUE(Messages.Showed("Unknown element type: PICTURE"));
     // Both spellings of a program component are read.
     EXPECT_EQ(ComponentTypeFromName("program"), ctBinary);
     EXPECT_EQ(ComponentTypeFromName("Binary"), ctBinary);
@@ -242,7 +242,7 @@ TEST_F(TransferText, TheWriterAndTheReaderMakeTheSameComponents)
         return n;
     };
     int n = add(ctText);
-    made.SetTextItem(n, Db->TextRegistry->AddMember(QStringLiteral("Ünïcode question\r\nline two")));
+    made.SetTextItem(n, Db->TextRegistry->AddMember(QStringLiteral("Ünïcode question, one line")));
     made.SetColor(n, clYellow);
     made.SetHyperlink(n, 1);
     n = add(ctHTM);

@@ -40,14 +40,21 @@ public:
     ~TTransferExchange() override { Services().SetExchange(FPrevious); }
     QStringList Calls;
     QString HTMLFile;
-    bool ExportBranchAsText(int element, const QString &file, bool transfer) override
+    int Mode = 0;
+    bool AllOptions = false;
+    void SetTextExportOptions(int mode, bool components, bool learningProcess, bool repetitionHistory) override
     {
-        Calls << QStringLiteral("branch %1 %2 %3").arg(element).arg(file).arg(transfer);
+        Mode = mode;
+        AllOptions = components && learningProcess && repetitionHistory;
+    }
+    bool ExportBranchAsText(int element, const QString &file) override
+    {
+        Calls << QStringLiteral("branch %1 %2 mode %3%4").arg(element).arg(file).arg(Mode).arg(AllOptions ? " all" : "");
         QFile f(file);
         return f.open(QIODevice::WriteOnly) && f.write("elements") > 0;
     }
     void ImportTransferFile(const QString &file) override { Calls << "import " + file; }
-    void ImportTranslationText(const QString &text) override { Calls << "translation " + text; }
+    void ImportTranslationFile(const QString &file) override { Calls << "translation " + file; }
     bool ShowHTMLExport(int element) override
     {
         Calls << QStringLiteral("html %1").arg(element);
@@ -118,7 +125,7 @@ TEST_F(ToolCommands, ATransferGoesThroughTheSourcesTempFolderIntoTheOpenedDestin
     ASSERT_TRUE(Db()->Opened());
     EXPECT_EQ(Db()->DatabasePath(), CollectionPath("Target"));
     QCoreApplication::processEvents(); // the posted import
-    EXPECT_EQ(Exchange.Calls, QStringList({"branch 1 " + transferFile + " 1", "import " + transferFile}));
+    EXPECT_EQ(Exchange.Calls, QStringList({"branch 1 " + transferFile + " mode 2 all", "import " + transferFile}));
     Exit();
 }
 
@@ -243,17 +250,12 @@ TEST_F(ToolCommands, ResetAndPublishAskTwice)
     Free();
 }
 
-TEST_F(ToolCommands, ATranslationTextIsImportedWithAReport)
+TEST_F(ToolCommands, ATranslationFileGoesToTheTranslationImport)
 {
     Start(CollectionPath("Words.kno"));
     const QString file = CollectionPath("words.txt");
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("house=Haus\r\n");
-    f.close();
     Main()->ImportTranslationFile(file);
-    EXPECT_EQ(Exchange.Calls, QStringList({"translation house=Haus\r\n"}));
-    EXPECT_TRUE(readAll(Db()->DatabasePath() + "/reports/Importing text registry.txt").contains("OK"));
+    EXPECT_EQ(Exchange.Calls, QStringList({"translation " + file}));
     Exit();
 }
 

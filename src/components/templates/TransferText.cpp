@@ -77,6 +77,26 @@ QString breaksToMarks(QString text)
     return text;
 }
 
+// A file that a text may name: an existing regular file (no link, folder or
+// device) with the given extension when one is given.
+bool regularFile(const QString &path, const char *extension = nullptr)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile() || info.isSymLink())
+        return false;
+    return !extension || info.suffix().compare(QLatin1String(extension), Qt::CaseInsensitive) == 0;
+}
+
+// A component text made one line for a "Text=", "RTFName=" or "HTMName="
+// value: at most 2100 characters (cut back to a word and ended by " ..."),
+// trimmed, inner CR as a blank, LF removed.
+QString oneLineText(const QString &text)
+{
+    QString s = text;
+    ShortenAndTrim(s, 2100);
+    return s;
+}
+
 QString marksToBreaks(QString text)
 {
     return text.replace(QChar(2), QStringLiteral("\r\n"));
@@ -162,12 +182,16 @@ void FontToText(QStringList &List, TDatabase *db, int Posit)
          << QStringLiteral("FontStyle=") + style << QStringLiteral("FontCharset=") + num(r.Charset);
 }
 
-void ReadElementList(QIODevice &F, QStringList &List)
+void ReadElementList(QIODevice &F, QStringList &List, int *Lines, int64_t *Bytes)
 {
     try {
         List.clear();
         while (!F.atEnd()) {
             QByteArray bytes = F.readLine();
+            if (Lines)
+                ++*Lines;
+            if (Bytes)
+                *Bytes += bytes.size();
             while (bytes.endsWith('\n') || bytes.endsWith('\r'))
                 bytes.chop(1);
             if (bytes.isEmpty())
@@ -175,9 +199,19 @@ void ReadElementList(QIODevice &F, QStringList &List)
             const QString line = QString::fromUtf8(bytes);
             if (line.startsWith(QLatin1String("Begin Element #"))) {
                 bool ok = false;
-                line.mid(15).trimmed().toInt(&ok);
-                if (!ok) {
+                const int n = line.mid(15).section(u' ', 0, 0).toInt(&ok);
+                if (!ok || n == 0) {
+                    // The block is skipped to its end.
                     List.clear();
+                    while (!F.atEnd()) {
+                        const QByteArray rest = F.readLine();
+                        if (Lines)
+                            ++*Lines;
+                        if (Bytes)
+                            *Bytes += rest.size();
+                        if (rest.startsWith("End Element #"))
+                            break;
+                    }
                     return;
                 }
             }
@@ -227,15 +261,15 @@ void TComponentData::textKeysToText(int n, QStringList &List)
     const QString name = texts->GetName(position);
     const int format = texts->GetFormat(position);
     if (format == 1) {
-        List << QStringLiteral("RTFName=") + breaksToMarks(name.left(2100))
+        List << QStringLiteral("RTFName=") + oneLineText(name)
              << QStringLiteral("RTFFile=") + texts->GetRegistryFileName() + QStringLiteral(".rtf")
              << QStringLiteral("RTFPos=") + num(texts->SlotFromPosition(position))
              << QStringLiteral("RTFLen=") + num(texts->GetSlotData(position));
     } else if (format == 2 || format == 4) {
-        List << QStringLiteral("HTMName=") + breaksToMarks(name.left(2100))
+        List << QStringLiteral("HTMName=") + oneLineText(name)
              << QStringLiteral("HTMFile=") + texts->FilenameFromPosition(position);
     } else {
-        List << QStringLiteral("Text=") + breaksToMarks(name.left(2100));
+        List << QStringLiteral("Text=") + oneLineText(name);
         if (name.size() > 180)
             List << QStringLiteral("TextFile=") + texts->GetRegistryFileName() + QStringLiteral(".rtx")
                  << QStringLiteral("TextPos=") + num(texts->GetTextPtr(position))
@@ -565,7 +599,7 @@ bool TComponentData::readComponentFromList(QStringList &List, int n, bool KeepSl
         return false;
     int type = ComponentTypeFromName(value);
     if (type < 0) {
-        ErrorMsg(QStringLiteral("Unknown element type: ") + value);
+        ErrorMsg(QStringLiteral("Unknown element type: ") + value.trimmed().toUpper());
         type = ctText;
     }
     try {
@@ -787,7 +821,12 @@ void TComponentData::applyComponentKey(int n, const QString &key, const QString 
     } else if ((is("ImageFile") && type == ctImage) || (is("SoundFile") && type == ctSound)
                || (is("VideoFile") && type == ctVideo) || (is("ScriptFile") && type == ctScript)
                || (is("ProgramFile") && type == ctBinary) || (is("OLEFile") && type == ctOLE)) {
-        files.File = value;
+        // A member's file is a regular file (a folder, device or link names
+        // none).
+        if (QFileInfo::exists(value) && !regularFile(value))
+            ErrorMsg(QStringLiteral("Not a regular file: ") + value);
+        else
+            files.File = value;
     }
     // Other keys (an HTML component's Style among them) are not read.
 }
@@ -800,7 +839,8 @@ int TComponentData::importComponentText(const TTextImportRecord &text, bool Keep
     int result = 0;
     if (text.HasText) {
         const QString t = marksToBreaks(text.Text);
-        if (text.TextFile.isEmpty() || !QFileInfo::exists(text.TextFile)) {
+        // Only a text registry's own file is read for the whole text.
+        if (!regularFile(text.TextFile, "rtx")) {
             result = t.isEmpty() ? 0 : texts->AddMember(t);
         } else {
             int found = 0;
@@ -815,7 +855,7 @@ int TComponentData::importComponentText(const TTextImportRecord &text, bool Keep
     if (!text.RTFName.isEmpty()) {
         try {
             const QString name = marksToBreaks(text.RTFName);
-            if (!QFileInfo::exists(text.RTFFile)) {
+            if (!regularFile(text.RTFFile, "rtf")) {
                 ErrorMsg(QStringLiteral("File not found: ") + text.RTFFile);
                 result = 0;
             } else {

@@ -65,5 +65,7 @@ QString BackgroundStyleToText(TBackgroundStyle style);
 void FontToText(QStringList &List, TDatabase *db, int Posit);
 // Clears List and adds the non-empty lines of the file decoded as UTF-8 up
 // to its end or a line beginning "End Element #" (included); a "Begin
-// Element #" line with an invalid number empties the list and stops.
-void ReadElementList(QIODevice &F, QStringList &List);
+// Element #" line whose number (up to a blank) is 0 or no number empties the
+// list and stops. Lines and Bytes, when given, grow by the lines read and
+// their bytes with line ends.
+void ReadElementList(QIODevice &F, QStringList &List, int *Lines = nullptr, int64_t *Bytes = nullptr);

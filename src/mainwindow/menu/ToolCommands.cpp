@@ -21,6 +21,7 @@
 #include "database/elements/DataRecord.h"
 #include "database/elements/ElementEnums.h"
 #include "elementwindow/ElWind.h"
+#include "exchange/TextExport.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/startup/CollectionPaths.h"
 #include "mainwindow/startup/DesktopShortcuts.h"
@@ -211,17 +212,20 @@ void TQVMain::TransferElements(TTransferMode How, int ElementNo)
         // A transfer file left by an earlier transfer must never be imported
         // in place of this one.
         DeleteFileSafe(TransferFile);
+        // A transfer carries components, learning process and repetition
+        // history.
+        exchange.SetTextExportOptions(imTransfer, true, true, true);
         bool exported = false;
         switch (How) {
         case tmNode:
-            exported = exchange.ExportBranchAsText(ElementNo, TransferFile, true);
+            exported = exchange.ExportBranchAsText(ElementNo, TransferFile);
             break;
         case tmSubset:
-            exported = exchange.ExportSubsetFileAsText(subsetFile, TransferFile, true);
+            exported = exchange.ExportSubsetFileAsText(subsetFile, TransferFile);
             break;
         case tmBrowser:
             exported = exchange.ExportSubsetFileAsText(FDatabase->GetSubsetPath() + QStringLiteral("/BrowserTransfer.sub"),
-                                                       TransferFile, true);
+                                                       TransferFile);
             break;
         }
         if (!exported || !QFileInfo(TransferFile).isFile())
@@ -257,9 +261,10 @@ void TQVMain::ExportNodeAsText(int ElementNo)
         return;
     FDatabase->SourceTextPath = FolderOfFile(file);
     TExchangeServices &exchange = Services().Exchange();
+    exchange.SetTextExportOptions(imText, false, false, false);
     if (!exchange.ChooseTextExportOptions())
         return;
-    if (exchange.ExportBranchAsText(ElementNo, file, false))
+    if (exchange.ExportBranchAsText(ElementNo, file))
         ShellOpenFile(file);
 }
 
@@ -407,27 +412,8 @@ void TQVMain::MIPublishClick()
 
 void TQVMain::ImportTranslationFile(const QString &FileName)
 {
-    if (!FDatabase->Opened())
-        return;
-    TRegistry *registry = FDatabase->TranslationRegistry;
-    bool shut = false;
-    try {
-        TWaitCursor wait;
-        if (registry)
-            registry->OpenRegistryFiles(shut);
-        {
-            TProgressBox box(this);
-            box.ShowFileReport(QStringLiteral("Importing text registry"), GetFileSize(FileName));
-            Services().Exchange().ImportTranslationText(DecodeText(ReadTextFile(FileName)));
-            box.Report(QStringLiteral("OK"), false);
-        }
-        if (registry)
-            registry->CloseRegistryFiles(shut);
-    } catch (const std::exception &e) {
-        if (registry)
-            registry->CloseRegistryFiles(shut);
-        ErrorMsgExc(QStringLiteral("Error importing text to registry"), &e);
-    }
+    if (FDatabase->Opened())
+        Services().Exchange().ImportTranslationFile(FileName);
 }
 
 void TQVMain::MIInstallIconsClick()

@@ -1,0 +1,79 @@
+// Export of a branch as transfer text and its import back into the
+// collection: elements with a text component and a repetition history each,
+// so that the cost of both grows with the number of elements alone.
+#include "BenchSupport.h"
+#include "HistoryBench.h"
+
+#include "components/ComponentData.h"
+#include "exchange/TextExport.h"
+#include "exchange/TextImport.h"
+#include "platform/widgets/ModalPresenter.h"
+#include "registries/Registry.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void ExportAndImportBranch(benchmark::State &state)
+{
+    TBenchCollection collection("bench_element_transfer");
+    TDatabase &db = *collection.Db;
+    const int elements = int(state.range(0));
+    collection.AddElements(elements, etItem, nullptr, false, 10);
+    // One text component each and one repetition of each element.
+    TComponentData item(&db);
+    item.SetWebItemTemplate();
+    item.SetTextItem(1, db.TextRegistry->AddMember(QStringLiteral("What is the capital of France?")));
+    item.SetTextItem(2, db.TextRegistry->AddMember(QStringLiteral("Paris")));
+    {
+        TElementFilesScope files(db);
+        for (int e = 2; e <= elements + 1; ++e) {
+            item.SetParentElement(e);
+            item.Save(e);
+            TItemInfo info;
+            db.GetItemInfo(e, info);
+            info.EStatus = esMemorized;
+            info.Repetitions = 1;
+            info.Interval = 1;
+            info.LastRepetition = 1;
+            info.RepHistPtr = e - 1;
+            db.SetItemInfo(e, info);
+        }
+    }
+    WriteBenchHistory(
+        db, elements,
+        [&db](int64_t n, TRepHistRecord &r) {
+            r.ElNo = int32_t(n + 1);
+            r.Repetitions = 1;
+            r.Grade = 8;
+            r.LastInterval = 0;
+            r.RepDate = db.FirstDate();
+        },
+        [](int64_t) { return 0; });
+    // Questions of the reopening (none expected) are declined.
+    const TModalHandler previous = SetModalHandler([](QDialog *) { return 0; });
+    const QString collectionFile = db.KNOFileName();
+    const QString text = db.DatabasePath() + QStringLiteral("/branch.txt");
+    for (auto _ : state) {
+        TextExportOptions = {imText, true, true, true};
+        ExportBranchAsText(1, text);
+        db.CloseDatabase();
+        {
+            TImportDatabase import;
+            import.DuringEntry = true;
+            QString path = collectionFile;
+            import.OpenDatabase(path, false);
+            import.ImportMode = imText;
+            import.ImportText(text);
+            import.CloseDatabase();
+        }
+        QString path = collectionFile;
+        db.DuringEntry = true;
+        db.OpenDatabase(path, false);
+    }
+    state.SetItemsProcessed(state.iterations() * elements);
+    SetModalHandler(previous);
+}
+BENCHMARK(ExportAndImportBranch)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace

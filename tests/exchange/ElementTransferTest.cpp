@@ -1,0 +1,716 @@
+// Transfer texts of elements: the writer's bytes, the reader's messages, the
+// branch and learning-process exports, and the collection text import with
+// its round trips, its backup checks, its script renumbering and the
+// reopening of the collection.
+#include "components/ComponentData.h"
+#include "components/templates/TransferText.h"
+#include "core/Services.h"
+#include "core/dialogs/ProgressBox.h"
+#include "core/numeric/Queue.h"
+#include "core/text/DateText.h"
+#include "core/text/NumberDateFormat.h"
+#include "database/CollectionFixture.h"
+#include "exchange/ElementInfoText.h"
+#include "exchange/ElementText.h"
+#include "exchange/TextExport.h"
+#include "exchange/TextImport.h"
+#include "memory/history/RepetitionHistoryFile.h"
+#include "memory/priority/Priority.h"
+#include "planning/Tasklist.h"
+#include "registries/Registry.h"
+
+#include <QFile>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// The main window of an import: it offers the file the test names and closes
+// and reopens the fixture's collection.
+class TImportMainWindow : public TCollectionMainWindow {
+public:
+    explicit TImportMainWindow(std::unique_ptr<TDatabase> &db) : FDb(db) {}
+    QString OfferedFile;
+    int Closings = 0, Openings = 0;
+    QString GetTextFile(QString &) override { return OfferedFile; }
+    QString SetTextSaveDialog(const QString &, const QString &) override { return OfferedFile; }
+    void CloseOldDatabase() override
+    {
+        ++Closings;
+        if (FDb->Opened())
+            FDb->CloseDatabase();
+    }
+    bool OpenNewDatabase(const QString &path) override
+    {
+        ++Openings;
+        QString p = path;
+        return FDb->OpenDatabase(p, false);
+    }
+
+private:
+    std::unique_ptr<TDatabase> &FDb;
+};
+
+class ElementTransfer : public CollectionFixture {
+protected:
+    void SetUp() override
+    {
+        FOldMain = Services().SetMainWindow(&ImportMain);
+        ASSERT_TRUE(CreateCollection());
+    }
+    void TearDown() override { Services().SetMainWindow(FOldMain); }
+
+    int Add(int parent, TElementType type, const QString &title)
+    {
+        const int e = Db->AddNewElement(-1, parent, dmOnNode, type);
+        EXPECT_GT(e, 0);
+        Db->SetTitle(e, title);
+        return e;
+    }
+    // A title with line breaks (which the title editor would make one line).
+    void SetTitleText(int e, const QString &title)
+    {
+        Db->SetTitlePointer(e, Db->TextRegistry->AddMember(title));
+    }
+    // Gives the element the components of a component section's lines.
+    void SetComponents(int e, QStringList lines)
+    {
+        // Links are kept as they stand in a text from this collection.
+        TTransferSource source;
+        source.SourcePath = Db->DatabasePath();
+        TTransferSourceScope scope(source);
+        TComponentData d(Db.get());
+        d.SetParentElement(e);
+        d.LoadFromList(lines);
+        d.Save(e);
+    }
+    static QStringList TextComponent(const QString &text, int hyperlink = 0)
+    {
+        return {"ElementColor=-1",    "ComponentNo=1", "Begin Component #1",
+                "Type=Text",          "Cors=(10,20,300,40)", "DisplayAt=255",
+                "Hyperlink=" + QString::number(hyperlink), "Text=" + text, "End Component #1"};
+    }
+    QString File(const QString &name) const { return CollectionsFolder() + u'/' + name; }
+    static QString Read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    static void Write(const QString &path, const QString &text)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+    // The import's report.
+    QString Report() const { return QString::fromLatin1(FileBytes(Db->DatabasePath() + "/reports/Importing text.txt")); }
+    void Import(TTextExportMode mode, const QString &file, int under = 1)
+    {
+        Doubles.ElementWindow.Element = under;
+        ImportMain.OfferedFile = file;
+        ImportCollectionText(mode, mode == imTransfer ? file : QString());
+        ASSERT_TRUE(Db->Opened());
+    }
+    QList<int> Children(int parent)
+    {
+        QList<int> list;
+        for (int c = Db->GetFirstChild(parent); c > 0; c = Db->GetNextSibling(c))
+            list << c;
+        return list;
+    }
+    TItemInfo Info(int e)
+    {
+        TItemInfo r;
+        Db->GetItemInfo(e, r);
+        return r;
+    }
+    void SetInfo(int e, const std::function<void(TItemInfo &)> &change)
+    {
+        TItemInfo r = Info(e);
+        change(r);
+        Db->SetItemInfo(e, r);
+    }
+
+    TImportMainWindow ImportMain{Db};
+    TMainWindowServices *FOldMain = nullptr;
+};
+
+TEST_F(ElementTransfer, TheWriterIndentsOrdersAndFormatsEveryLine)
+{
+    SetTitleText(1, "Root\r\ntitle");
+    const int e = Add(1, etItem, "Item");
+    SetTitleText(e, "  First line\r\nsecond line\n ");
+    SetComponents(e, TextComponent("Question text"));
+    SetElementPriority(e, 12.5);
+    // Dates of last repetitions count once something is memorized.
+    Db->DataRecord.MemorizedCount = 1;
+    SetInfo(e, [](TItemInfo &r) {
+        r.EStatus = esDismissed;
+        r._FirstGrade = -1;
+        r.Ordinal = TReal48::FromDouble(100);
+        r.Repetitions = 2;
+        r.Lapses = 1;
+        r.Interval = 12;
+        r.LastRepetition = 5;
+        r.AF = TReal48::FromDouble(3.5);
+        r.UF = TReal48::FromDouble(2.25);
+        r.FI = 9;
+    });
+    TextExportOptions = {imText, true, true, false};
+    const QString file = File("branch.txt");
+    ASSERT_TRUE(ExportBranchAsText(e, file));
+    const QString n = QString::number(e);
+    const QString expected = QStringList{
+        "Begin Element #" + n,
+        "  Source=" + Db->DatabasePath(),
+        "  Parent=1",
+        "  ParentTitle=Root title",
+        "  Priority=" + FormatFloat("0.#####", GetElementPriority(e)),
+        "  Begin ElementInfo #" + n,
+        QStringLiteral("    Title=First line\x02second line"),
+        "    Type=Item",
+        "    Status=Dismissed",
+        "    FirstGrade=-1",
+        "    Ordinal=100.000000",
+        "    Repetitions=2",
+        "    Lapses=1",
+        "    Interval=12",
+        "    LastRepetition=05.03.21",
+        "    AFactor=3.500",
+        "    UFactor=2.250",
+        "    ForgettingIndex=9",
+        "    Reference=",
+        "    SourceArticle=0",
+        "  End ElementInfo #" + n,
+        "  ElementColor=-1",
+        "  AutoPlay=1",
+        "  BackgroundImage=",
+        "  BackgroundFile=",
+        "  BackgroundStyle=Tile",
+        "  Scaled=1",
+        "  ReadPointComponent=0",
+        "  ReadPointStart=0",
+        "  ReadPointLength=0",
+        "  ReadPointScrollTop=0",
+        "  ComponentNo=1",
+        "  Begin Component #1",
+        "    Type=Text",
+        "    Cors=(10,20,300,40)",
+        "    DisplayAt=255",
+        "    Hyperlink=0",
+        "    Text=Question text",
+        "    Center=0",
+        "    Color=0",
+        "    ClickPlay=0",
+        "    TestElement=0",
+        "    Transparent=0",
+        "  End Component #1",
+        "End Element #" + n,
+        "",
+        ""}.join(CRLF);
+    EXPECT_EQ(Read(file), expected);
+
+}
+
+TEST_F(ElementTransfer, ComponentTextsAreWrittenAsOneLineWithTheirFileBeyond180Characters)
+{
+    const int e = Add(1, etTopic, "Texts");
+    QString words;
+    while (words.size() < 3000)
+        words += QStringLiteral("word%1 ").arg(words.size());
+    struct TCase {
+        QString Text;
+        QString Value; // empty: check the cut instead
+        bool WithFile;
+    } cases[] = {{QStringLiteral("one\x02two\x02three"), "one two three", false},
+                 {QString(180, u'a'), QString(180, u'a'), false},
+                 {QString(181, u'b'), QString(181, u'b'), true},
+                 {words, QString(), true}};
+    for (const TCase &c : cases) {
+        TComponentData d(Db.get());
+        d.SetParentElement(e);
+        QStringList in = TextComponent(c.Text);
+        d.LoadFromList(in);
+        QStringList out;
+        d.ComponentsToTransferText(out);
+        const qsizetype at = out.indexOf(QRegularExpression("^Text=.*"));
+        ASSERT_GE(at, 0);
+        const QString value = out[at].mid(5);
+        if (!c.Value.isEmpty()) {
+            EXPECT_EQ(value, c.Value);
+        } else {
+            EXPECT_TRUE(value.endsWith(" ...")) << value.right(20).toStdString();
+            EXPECT_LE(value.size(), 2100);
+            EXPECT_GE(value.size(), 1050);
+            EXPECT_TRUE(c.Text.startsWith(value.chopped(4)));
+            EXPECT_EQ(d.GetText(1), c.Text.trimmed());
+        }
+        const int member = d.GetTextItem(1);
+        const bool withFile =
+            at + 3 < out.size()
+            && out[at + 1] == "TextFile=" + Db->TextRegistry->GetRegistryFileName() + ".rtx"
+            && out[at + 2] == "TextPos=" + QString::number(Db->TextRegistry->GetTextPtr(member))
+            && out[at + 3] == "TextLen=" + QString::number(Db->TextRegistry->GetTextLen(member));
+        EXPECT_EQ(withFile, c.WithFile) << out.mid(at, 4).join('|').left(300).toStdString();
+    }
+}
+
+TEST_F(ElementTransfer, ConceptAndTaskGroupsAreWrittenInOrderAndComeBack)
+{
+    const int conceptElement = Db->AddNewTypedElement(-1, 1, dmOnNode, etConcept);
+    const int task = Db->AddNewTypedElement(-1, 1, dmOnNode, etTask);
+    ASSERT_GT(Info(conceptElement).ConceptNo, 0);
+    int taskNo = 0, tasklist = 0;
+    Db->GetTaskData(task, taskNo, tasklist);
+    ASSERT_GT(taskNo, 0);
+    Db->SetTaskDescription(taskNo, tasklist, "Write\r\nthe report ");
+    int conceptNo = Info(conceptElement).ConceptNo;
+    const TConcept record = Db->ConceptRegistryExt()->GetConcept(conceptNo);
+    const TTaskInfo taskInfo = Db->GetTaskInfo(tasklist, taskNo);
+
+    QStringList lines;
+    ElementInfoToText(conceptElement, Info(conceptElement), lines);
+    const qsizetype c = lines.indexOf("ConceptName=" + Db->ConceptName(Info(conceptElement).ConceptNo));
+    ASSERT_GE(c, 0) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.mid(c - 1, 6),
+              (QStringList{"Reference=", lines[c], "ConceptRoot=" + QString::number(record.Root),
+                           "ConceptHook=" + QString::number(record.Hook),
+                           "ConceptPriority=" + QString::number(int64_t(std::nearbyint(record.DefaultPriority))),
+                           "SourceArticle=0"}));
+    lines.clear();
+    ElementInfoToText(task, Info(task), lines);
+    const qsizetype t = lines.indexOf("TasklistName=" + Db->TasklistName(tasklist));
+    ASSERT_GE(t, 0) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.mid(t, 5), (QStringList{lines[t], "TaskName=Write the report",
+                                            QString("TaskValue=") + FormatFloat("0.###", taskInfo.Value),
+                                            QString("TaskTime=") + FormatFloat("0.###", taskInfo.Time), "SourceArticle=0"}));
+
+    // Both groups are read back, the conceptElement's before the task's.
+    TextExportOptions = {imText, true, true, true};
+    ASSERT_TRUE(ExportBranchAsText(task, File("task.txt")));
+    ASSERT_TRUE(ExportBranchAsText(conceptElement, File("conceptElement.txt")));
+    const int target = Add(1, etTopic, "Target");
+    Import(imText, File("task.txt"), target);
+    Import(imText, File("conceptElement.txt"), target);
+    const QList<int> imported = Children(target);
+    ASSERT_EQ(imported.size(), 2) << Report().toStdString();
+    int newTask = 0, newTasklist = 0;
+    Db->GetTaskData(imported[0], newTask, newTasklist);
+    ASSERT_GT(newTask, 0);
+    EXPECT_EQ(Db->TasklistName(newTasklist), Db->TasklistName(tasklist));
+    EXPECT_EQ(Db->GetTaskDescription(newTasklist, newTask), "Write the report");
+    EXPECT_EQ(Info(imported[1]).EType, etConcept);
+    EXPECT_GT(Info(imported[1]).ConceptNo, 0);
+    EXPECT_NE(Info(imported[1]).ConceptNo, Info(conceptElement).ConceptNo);
+}
+
+// ---- Reading one block ----
+
+QStringList Block(const QStringList &info, const QStringList &tail = {})
+{
+    return QStringList{"Begin Element #7", "Source=/elsewhere/other", "Parent=3", "ParentTitle=Parent",
+                       "Priority=25.5", "Begin ElementInfo #7", "Title=A\x02" "B"}
+           + info + QStringList{"End ElementInfo #7"} + tail + QStringList{"End Element #7"};
+}
+
+QStringList InfoLines(const QString &type, const QString &ordinal, const QString &reps, const QString &interval,
+                 const QString &af, const QString &uf)
+{
+    return {"Type=" + type,         "Status=Memorized",   "FirstGrade=4",        "Ordinal=" + ordinal,
+            "Repetitions=" + reps,  "Lapses=0",           "Interval=" + interval, "LastRepetition=02.03.21",
+            "AFactor=" + af,        "UFactor=" + uf,      "ForgettingIndex=10",  "Reference=",
+            "SourceArticle=0"};
+}
+
+TEST_F(ElementTransfer, TheReaderTakesEveryKeyAndReportsWhatIsWrong)
+{
+    struct TCase {
+        QStringList Lines;
+        QString Message; // empty: none
+        TElementType Type;
+        double Ordinal, AF, UF;
+    } cases[] = {
+        {Block(InfoLines("item", "12.5", "3", "9", "2,5", "1.750")), "", etItem, 12.5, 2.5, 1.75},
+        {Block(InfoLines("Template", "1", "3", "9", "2.5", "1.75")), "", etTemplate, 1, 2.5, 1.75},
+        {Block(InfoLines("Picture", "1", "3", "9", "2.5", "1.75")), "Wrong element type: PICTURE", etTopic, 1, 2.5, 1.75},
+        {Block(InfoLines("Topic", "x", "3", "9", "2.5", "1.75")), "Wrong ordinal: x", etTopic, 100, 2.5, 1.75},
+        {Block(InfoLines("Topic", "1", "3", "9", "?", "1.75")), "Wrong AFactor: ?", etTopic, 1, 3.5, 1.75},
+        {Block(InfoLines("Topic", "1", "3", "9", "2.5", "")), "Wrong UFactor: ", etTopic, 1, 2.5, 2.0},
+        // After one repetition the U-Factor is the interval.
+        {Block(InfoLines("Topic", "1", "1", "9", "2.5", "1.75")), "", etTopic, 1, 2.5, 9},
+    };
+    for (const TCase &c : cases) {
+        Messages.Texts.clear();
+        QStringList lines = c.Lines;
+        TElementData data;
+        InitElementData(data, Db.get(), 0, nullptr, false, true, false, false);
+        EXPECT_TRUE(ReadElementFromText(lines, data));
+        const std::string name = c.Lines.join('|').toStdString();
+        EXPECT_EQ(Messages.Texts.join('|'), c.Message) << name;
+        EXPECT_EQ(data.ItemInfo.EType, c.Type) << name;
+        EXPECT_DOUBLE_EQ(data.ItemInfo.Ordinal.ToDouble(), c.Ordinal) << name;
+        EXPECT_NEAR(data.ItemInfo.AF.ToDouble(), c.AF, 1e-9) << name;
+        EXPECT_NEAR(data.ItemInfo.UF.ToDouble(), c.UF, 1e-9) << name;
+        EXPECT_EQ(data.FromElementNo, 7);
+        EXPECT_EQ(data.FromParent, 3);
+        EXPECT_EQ(data.Title, "A\r\nB");
+        EXPECT_DOUBLE_EQ(data.Priority, 25.5);
+        EXPECT_EQ(lines, QStringList{"End Element #7"}) << name;
+    }
+    // A wrong key ends the info block with the expected and the found key.
+    Messages.Texts.clear();
+    QStringList lines = Block({"Type=Item", "Stat=Pending"});
+    TElementData data;
+    InitElementData(data, Db.get(), 0, nullptr, false, false, false, false);
+    EXPECT_FALSE(ReadElementFromText(lines, data));
+    EXPECT_TRUE(Messages.Showed("Wrong token found in the parsed text file\r\n   Expected=Status\r\n   Found=Stat"));
+}
+
+TEST_F(ElementTransfer, ComponentSectionsReportWhatTheyCannotRead)
+{
+    const int e = Add(1, etItem, "Target");
+    const QStringList info = InfoLines("Item", "1", "0", "0", "2.5", "2");
+    QStringList lines = Block(info, {"ComponentNo=3", "Begin Component #1", "Type=Spinner", "Cors=(1,2)",
+                                     "End Component #1", "Begin Component #2", "Type=Text", "End Component #2"});
+    TComponentData d(Db.get());
+    TElementData data;
+    InitElementData(data, Db.get(), e, &d, true, false, false, false);
+    ReadElementFromText(lines, data);
+    ASSERT_EQ(d.DComponentNo(), 2);
+    EXPECT_EQ(d.GetType(1), ctText);
+    EXPECT_TRUE(Messages.Showed("Unknown element type: SPINNER"));
+    EXPECT_TRUE(Messages.Showed("Cannot read coordinates"));
+    EXPECT_TRUE(Messages.Showed("Wrong number of components in the text source\r\n   Expected=3\r\n   Found=2"));
+}
+
+// ---- Exports ----
+
+TEST_F(ElementTransfer, LearningBackupsOfMemorizedElementsHoldThoseOnlyAfterTheirHeader)
+{
+    const int a = Add(1, etTopic, "Pending topic");
+    const int b = Add(a, etItem, "Memorized item");
+    const int c = Add(a, etItem, "Dismissed item");
+    SetInfo(b, [](TItemInfo &r) { r.EStatus = esMemorized; });
+    SetInfo(c, [](TItemInfo &r) { r.EStatus = esDismissed; });
+    const QString file = File("learning.txt");
+    for (TTextExportMode mode : {imLearningMemorized, imLearningAll}) {
+        TextExportOptions = {mode, false, true, true};
+        ASSERT_TRUE(ExportBranchAsText(a, file));
+        const QStringList lines = Read(file).split(CRLF);
+        ASSERT_GE(lines.size(), 7);
+        EXPECT_EQ(lines[0], "Learning process backup for: " + Db->DatabasePath());
+        EXPECT_TRUE(lines[1].startsWith("Created on: "));
+        EXPECT_EQ(lines[2], "");
+        EXPECT_EQ(lines[3], "FirstDay=01.03.21");
+        EXPECT_EQ(lines[4], "UserProfileFile=" + File("learning.LR1"));
+        EXPECT_EQ(lines[5], "");
+        QList<int> written;
+        for (const QString &l : lines)
+            if (l.startsWith("Begin Element #"))
+                written << l.mid(15).toInt();
+        EXPECT_EQ(written, (mode == imLearningMemorized ? QList<int>{b} : QList<int>{a, b, c}));
+        EXPECT_FALSE(lines.join('|').contains("ComponentNo="));
+        EXPECT_TRUE(lines.join('|').contains("Begin RepHist #" + QString::number(b)));
+    }
+}
+
+TEST_F(ElementTransfer, AListedElementComesAfterItsAncestorsEachOnce)
+{
+    const int a = Add(1, etTopic, "A");
+    const int b = Add(a, etTopic, "B");
+    const int c = Add(b, etItem, "C");
+    const int d = Add(a, etItem, "D");
+    TQueue queue(QString(), InMemory);
+    for (int e : {c, d, b})
+        queue.Add(e, NotUnique);
+    const QString file = File("list.txt");
+    ExportQueueAsText(queue, file);
+    QList<int> written;
+    for (const QString &l : Read(file).split(CRLF))
+        if (l.startsWith("Begin Element #"))
+            written << l.mid(15).toInt();
+    EXPECT_EQ(written, (QList<int>{1, a, b, c, d}));
+    EXPECT_EQ(TextExportOptions.Mode, imText);
+}
+
+// ---- The collection text import ----
+
+TEST_F(ElementTransfer, AnImportedBranchKeepsItsShapeTitlesGroupsAndLinks)
+{
+    const int outside = Add(1, etTopic, "Outside");
+    const int a = Add(1, etTopic, "Branch");
+    SetTitleText(a, "Branch\r\nroot");
+    const int b = Add(a, etItem, "Child item");
+    const int c = Db->AddNewTypedElement(-1, a, dmOnNode, etConcept);
+    Db->SetTitle(c, "A concept");
+    const int d = Add(b, etTopic, "Grandchild");
+    SetComponents(b, TextComponent("Links to the branch root", a));
+    SetComponents(d, TextComponent("Links outside", outside));
+    SetInfo(b, [](TItemInfo &r) {
+        r.Ordinal = TReal48::FromDouble(42.25);
+        r.AF = TReal48::FromDouble(4.125);
+    });
+    TextExportOptions = {imText, true, true, true};
+    const QString file = File("branch.txt");
+    ASSERT_TRUE(ExportBranchAsText(a, file));
+    const QString conceptName = Db->ConceptName(Info(c).ConceptNo);
+
+    const int target = Add(1, etTopic, "Target");
+    Import(imText, file, target);
+    EXPECT_EQ(ImportMain.Closings, 1);
+    EXPECT_EQ(ImportMain.Openings, 1);
+    const QList<int> top = Children(target);
+    ASSERT_EQ(top.size(), 1) << Report().toStdString();
+    const int na = top[0];
+    EXPECT_EQ(Db->GetTitle(na), "Branch\r\nroot");
+    const QList<int> second = Children(na);
+    ASSERT_EQ(second.size(), 2);
+    const int nb = second[0], nc = second[1];
+    EXPECT_EQ(Db->GetTitle(nb), "Child item");
+    EXPECT_EQ(Info(nb).EType, etItem);
+    EXPECT_DOUBLE_EQ(Info(nb).Ordinal.ToDouble(), 42.25);
+    EXPECT_DOUBLE_EQ(Info(nb).AF.ToDouble(), 4.125);
+    EXPECT_EQ(Info(nc).EType, etConcept);
+    EXPECT_GT(Info(nc).ConceptNo, 0);
+    EXPECT_TRUE(Db->ConceptName(Info(nc).ConceptNo).startsWith(conceptName.left(5)));
+    const QList<int> third = Children(nb);
+    ASSERT_EQ(third.size(), 1);
+    const int nd = third[0];
+    TComponentData sb(Db.get()), sd(Db.get());
+    ASSERT_TRUE(sb.Load(nb));
+    ASSERT_TRUE(sd.Load(nd));
+    ASSERT_TRUE(sb.Load(b));
+    ASSERT_EQ(sb.GetHyperlink(1), a);
+    ASSERT_TRUE(sb.Load(nb));
+    EXPECT_EQ(sb.GetHyperlink(1), na);
+    EXPECT_EQ(sb.GetText(1), "Links to the branch root");
+    EXPECT_EQ(sd.GetHyperlink(1), 0);
+    // The source branch is as it was.
+    EXPECT_EQ(Children(a), (QList<int>{b, c}));
+    CheckInvariants();
+}
+
+TEST_F(ElementTransfer, HistoriesComeBackInTheirStoredOrderAndExportsWithoutThemImport)
+{
+    SetClock(2021, 4, 1, 10);
+    const QString history = QStringList{
+        "Begin RepHist #9",
+        "ElNo=9 Rep=3 Laps=0 Date=12.03.2021 Int=8 Grade=4",
+        "ElNo=9 Rep=2 Laps=0 Date=04.03.2021 Int=3 Grade=4",
+        "a line without an interval Rep=9 Date=01.01.2020",
+        "ElNo=9 Rep=1 Laps=0 Date=01.03.2021 Int=0 Grade=8",
+        "End RepHist #9"}.join(CRLF);
+    const QString block = QStringList{"Begin Element #9", "Source=/elsewhere/other", "Parent=0", "ParentTitle=",
+                                      "Priority=10", "Begin ElementInfo #9", "Title=Learned", "Type=Item",
+                                      "Status=Memorized", "FirstGrade=8", "Ordinal=1", "Repetitions=3", "Lapses=0",
+                                      "Interval=20", "LastRepetition=12.03.21", "AFactor=2.5", "UFactor=2.5",
+                                      "ForgettingIndex=10", "Reference=", "SourceArticle=0", "End ElementInfo #9",
+                                      "ComponentNo=0"}
+                              .join(CRLF);
+    // With a history, and without one (its block ends on "End Element #").
+    Write(File("with.txt"), block + CRLF + history + CRLF + "End Element #9" + CRLF);
+    Write(File("without.txt"), block + CRLF + "End Element #9");
+    Import(imText, File("with.txt"));
+    Import(imText, File("without.txt"));
+    const QList<int> imported = Children(1);
+    ASSERT_EQ(imported.size(), 2) << Report().toStdString();
+    TRepHistory records;
+    GetRepetitionHistory(imported[0], records);
+    ASSERT_EQ(records.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(records[i].ElNo, imported[0]);
+        EXPECT_EQ(records[i].Repetitions, i + 1);
+    }
+    EXPECT_EQ(Info(imported[1]).Repetitions, 3);
+    EXPECT_EQ(Db->GetTitle(imported[1]), "Learned");
+}
+
+TEST_F(ElementTransfer, BlocksThatDoNotEndAreReportedAndSkippedOnesLeaveNoElement)
+{
+    const QString good = "Begin Element #4\r\nSource=x\r\nParent=0\r\nParentTitle=\r\nEnd Element #4\r\n";
+    Write(File("cut.txt"), "Begin Element #0\r\nSource=x\r\nEnd Element #0\r\n" + good
+                               + "Begin Element #5\r\nSource=x\r\nParent=0\r\n");
+    Import(imText, File("cut.txt"));
+    EXPECT_EQ(Children(1).size(), 1);
+    EXPECT_TRUE(Report().contains("Wrongly delimited element data in the imported text file at line 11"))
+        << Report().toStdString();
+}
+
+TEST_F(ElementTransfer, ACancelledFileChoiceStillReopensTheCollection)
+{
+    const int before = Db->GetHierarchySize();
+    Import(imText, QString());
+    EXPECT_EQ(ImportMain.Closings, 1);
+    EXPECT_EQ(ImportMain.Openings, 1);
+    EXPECT_EQ(Db->GetHierarchySize(), before);
+    EXPECT_EQ(PasswordWaivedFor, QString());
+}
+
+TEST_F(ElementTransfer, ABreakEndsBothPasses)
+{
+    for (int i = 0; i < 30; ++i)
+        Add(1, etTopic, QString("Topic %1").arg(i));
+    TextExportOptions = {imText, true, true, true};
+    ASSERT_TRUE(ExportBranchAsText(1, File("all.txt")));
+    const int before = Db->GetHierarchySize();
+    // The user breaks as soon as the box is up.
+    QTimer breaker;
+    QObject::connect(&breaker, &QTimer::timeout, [] {
+        if (ProgressBox)
+            ProgressBox->Quit = true;
+    });
+    breaker.start(0);
+    Import(imText, File("all.txt"), 1);
+    // What the element pass added before the break has no components.
+    EXPECT_LT(Db->GetHierarchySize(), before + 31);
+    for (int e = before + 1; e <= Db->GetHierarchySize(); ++e)
+        EXPECT_FALSE(Db->HasComponents(e)) << e;
+}
+
+// ---- Learning-process backups ----
+
+class LearningBackup : public ElementTransfer {
+protected:
+    void SetUp() override
+    {
+        ElementTransfer::SetUp();
+        A = Add(1, etItem, "Alpha");
+        B = Add(1, etItem, "Beta");
+        TextExportOptions = {imLearningAll, false, true, true};
+    }
+    QString Export()
+    {
+        const QString file = File("backup.txt");
+        EXPECT_TRUE(ExportBranchAsText(1, file));
+        return file;
+    }
+    int A = 0, B = 0;
+};
+
+TEST_F(LearningBackup, LearningDataComeBackByNumberWithTheReportedMismatches)
+{
+    SetInfo(A, [](TItemInfo &r) {
+        r.EStatus = esDismissed;
+        r.Ordinal = TReal48::FromDouble(7.5);
+    });
+    const QString file = Export();
+    SetInfo(A, [](TItemInfo &r) {
+        r.Ordinal = TReal48::FromDouble(99);
+    });
+    Db->SetTitle(B, "Renamed");
+    // An element beyond the collection's size.
+    QString text = Read(file);
+    text += "Begin Element #900\r\nSource=x\r\nParent=0\r\nParentTitle=\r\nEnd Element #900\r\n\r\n";
+    Write(file, text);
+    Messages.Answer("Yes"); // continue without the missing user profile
+    Import(imLearningAll, file);
+    EXPECT_DOUBLE_EQ(Info(A).Ordinal.ToDouble(), 7.5);
+    EXPECT_EQ(Info(A).EStatus, esDismissed);
+    EXPECT_TRUE(Messages.Showed("Cannot find user profile file: "));
+    const QString report = Report();
+    EXPECT_TRUE(report.contains("Element beyond the size of the system: 900")) << report.toStdString();
+    EXPECT_TRUE(report.contains("Title mismatch:\r\n   Expected=Beta\r\n   Found====Renamed"));
+    EXPECT_EQ(Children(1), (QList<int>{A, B}));
+}
+
+TEST_F(LearningBackup, TheHeaderIsCheckedBeforeAnythingIsRead)
+{
+    const QString file = Export();
+    QString text = Read(file);
+    const QString moved = QString(text).replace(Db->DatabasePath(), "/another/collection");
+    struct TCase {
+        QString Text;
+        QStringList Answers;
+        QString Message;
+    } cases[] = {
+        {"Something else\r\n" + text.section(CRLF, 1), {}, "Wrong header of the learning backup file\r\nSomething else"},
+        {text.section(CRLF, 0, 0) + "\r\nMade on: today\r\n" + text.section(CRLF, 2), {"No"},
+         "Warning! Unexpected header string:\r\nMade on: today\r\nContinue?"},
+        {moved, {"No"},
+         "Warning! System and backup source differ:\r\nOriginal system=/another/collection"},
+    };
+    for (const TCase &c : cases) {
+        Write(file, c.Text);
+        for (const QString &a : c.Answers)
+            Messages.Answer(a);
+        Messages.Texts.clear();
+        SetInfo(A, [](TItemInfo &r) { r.Ordinal = TReal48::FromDouble(55); });
+        Import(imLearningAll, file);
+        EXPECT_TRUE(Messages.Showed(c.Message)) << Messages.Texts.join('|').toStdString();
+        EXPECT_DOUBLE_EQ(Info(A).Ordinal.ToDouble(), 55);
+    }
+}
+
+TEST_F(LearningBackup, AUserProfileOfTheRightSizeIsRestoredOnlyWhenAccepted)
+{
+    const QString file = Export();
+    const QString profile = File("backup.LR1");
+    const QString own = Db->DatabasePath() + "/info/qv8opt.dat";
+    const QByteArray original = FileBytes(own);
+    ASSERT_EQ(original.size(), UserProfileFileSize);
+    struct TCase {
+        qsizetype Size;
+        QString Answer;
+        bool Restored;
+    } cases[] = {{UserProfileFileSize - 1, "", false}, {UserProfileFileSize, "No", false},
+                 {UserProfileFileSize, "Yes", true}};
+    for (const TCase &c : cases) {
+        QByteArray bytes(c.Size, '\x07');
+        QFile f(profile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        Messages.Texts.clear();
+        if (!c.Answer.isEmpty())
+            Messages.Answer(c.Answer);
+        Import(imLearningAll, file);
+        EXPECT_EQ(Messages.Showed("Wrong size of the user profile file: " + profile), c.Size != UserProfileFileSize);
+        EXPECT_EQ(FileBytes(own) == bytes, c.Restored);
+    }
+}
+
+TEST_F(LearningBackup, AnEmptyCollectionTakesTheBackupsFirstDay)
+{
+    // The backup brings a memorized element into a collection without one.
+    SetInfo(B, [](TItemInfo &r) {
+        r.EStatus = esMemorized;
+        r.Repetitions = 1;
+        r.Interval = 3;
+        r.LastRepetition = 1;
+    });
+    const QString file = Export();
+    SetInfo(B, [](TItemInfo &r) { r.EStatus = esPending; });
+    QString text = Read(file);
+    text.replace("FirstDay=01.03.21", "FirstDay=15.02.21");
+    Write(file, text);
+    Messages.Answer("Yes");
+    Import(imLearningAll, file);
+    EXPECT_EQ(Db->FirstDate(), EncodeDate(2021, 2, 15));
+
+    // With memorized elements the collection keeps its own first day.
+    ASSERT_EQ(Info(B).EStatus, esMemorized);
+    text.replace("FirstDay=15.02.21", "FirstDay=20.01.21");
+    Write(file, text);
+    Messages.Answer("Yes");
+    Import(imLearningAll, file);
+    EXPECT_EQ(Db->FirstDate(), EncodeDate(2021, 2, 15));
+    EXPECT_TRUE(Messages.Showed("Warning! First date mismatch!"));
+}
+
+TEST(ScriptRenumbering, ElementLinesNameTheNewNumbers)
+{
+    const auto map = [](int element) { return element == 12 ? 345 : 0; };
+    struct TCase {
+        QByteArray In, Out;
+    } cases[] = {{"topic 12 more words\r\n", "ELEMENT 345\r\n"},
+                 {"Element 12", "ELEMENT 345"},
+                 {"ELEMENT x\n", "ELEMENT 1\n"},
+                 {"ELEMENT 13\r\n", "ELEMENT 0\r\n"},
+                 {"PLAY 12\r\nelement 12\r\n", "PLAY 12\r\nELEMENT 345\r\n"}};
+    for (const TCase &c : cases)
+        EXPECT_EQ(RenumberScriptText(c.In, map), c.Out) << c.In.toStdString();
+}
+
+} // namespace
