@@ -199,11 +199,7 @@ public:
     int64_t LastCopySize = 0;
 
     // ---- Registry, search and collection tools (menu/ToolCommands.cpp) ----
-    // The registry windows, one per registry type (OpenRegSubset fills the
-    // slots), and the one last activated.
-    std::array<QPointer<QWidget>, RegistryTypeCount> RegForms;
-    QPointer<QWidget> CurrentRegForm;
-    void CloseRegForms() override;
+    // Brings the first open registry window (in type order) forward.
     void ShowFirstRegistryWindow();
     void MITemplateClick();
     void MiConceptRegistryClick();

@@ -22,6 +22,7 @@
 #include "database/elements/ElementEnums.h"
 #include "elementwindow/ElWind.h"
 #include "exchange/TextExport.h"
+#include "registries/window/RegistryWindows.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/startup/CollectionPaths.h"
 #include "mainwindow/startup/DesktopShortcuts.h"
@@ -48,22 +49,10 @@ bool confirmedTwice(const QString &question, const QString &again)
 
 // ---- Registry windows ----
 
-void TQVMain::CloseRegForms()
-{
-    try {
-        for (QPointer<QWidget> &form : RegForms)
-            if (form)
-                form->close();
-        CurrentRegForm = nullptr;
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error closing registry windows"), &e);
-    }
-}
-
 void TQVMain::ShowFirstRegistryWindow()
 {
-    for (const QPointer<QWidget> &form : RegForms)
-        if (form) {
+    for (int type = 0; type < RegistryTypeCount; ++type)
+        if (QWidget *form = RegistryWindowOf(type)) {
             if (form->isMinimized())
                 form->showNormal();
             form->show();
@@ -119,8 +108,8 @@ void TQVMain::MIFindElementsClick()
 
 void TQVMain::MIFindSubstringClick()
 {
-    if (RegForms[rtText])
-        RegForms[rtText]->close();
+    if (QWidget *form = RegistryWindowOf(rtText))
+        form->close();
     ContentsServices().ShowFindTexts();
 }
 
@@ -132,8 +121,8 @@ void TQVMain::MIFindSelectionClick()
 
 void TQVMain::MIFindAndReplaceClick()
 {
-    if (RegForms[rtText])
-        RegForms[rtText]->close();
+    if (QWidget *form = RegistryWindowOf(rtText))
+        form->close();
     ContentsServices().ShowReplaceTexts();
 }
 
