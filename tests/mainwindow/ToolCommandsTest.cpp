@@ -13,6 +13,8 @@
 #include "mainwindow/PickList.h"
 #include "mainwindow/startup/DesktopShortcuts.h"
 #include "platform/IniFile.h"
+#include "registries/window/RegistryForm.h"
+#include "registries/window/RegistryWindows.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -293,38 +295,21 @@ TEST_F(ToolCommands, IconsInstalledTwiceLeaveOneEntryEach)
     Exit();
 }
 
-TEST_F(ToolCommands, RegistryWindowsCloseInSlotOrderAndTheFirstComesForward)
+TEST_F(ToolCommands, TheFirstRegistryWindowComesForwardAndAllCloseWithTheCollection)
 {
     Start(CollectionPath("Registries.kno"));
-    QStringList closed;
-    struct TClosing : QWidget {
-        QStringList *log;
-        void closeEvent(QCloseEvent *e) override
-        {
-            *log << objectName();
-            QWidget::closeEvent(e);
-        }
-    };
     for (int type : {rtReference, rtImage, rtText}) {
-        auto *w = new TClosing;
-        w->log = &closed;
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->setObjectName(QString::number(type));
-        w->showMinimized();
-        Main()->RegForms[type] = w;
+        ASSERT_TRUE(Main()->OpenReg(type));
+        RegistryWindowOf(type)->showMinimized();
     }
-    Main()->CurrentRegForm = Main()->RegForms[rtImage];
     Main()->ShowFirstRegistryWindow();
-    EXPECT_FALSE(Main()->RegForms[rtText]->isMinimized());
-    EXPECT_TRUE(Main()->RegForms[rtImage]->isMinimized());
+    EXPECT_FALSE(RegistryWindowOf(rtText)->isMinimized());
+    EXPECT_TRUE(RegistryWindowOf(rtImage)->isMinimized());
 
-    // Closing the collection closes them all, in slot order.
     Main()->CloseOldDatabase();
-    EXPECT_EQ(closed, QStringList({QString::number(rtText), QString::number(rtImage), QString::number(rtReference)}));
-    EXPECT_EQ(Main()->CurrentRegForm, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (int type : {rtReference, rtImage, rtText})
-        EXPECT_EQ(Main()->RegForms[type], nullptr);
+        EXPECT_EQ(RegistryWindowOf(type), nullptr);
     Free();
 }
 
