@@ -1,5 +1,6 @@
 #include "contents/browser/Browser.h"
 #include "core/WindowMessages.h"
+#include "core/dialogs/ProgressBox.h"
 #include "core/text/NumberDateFormat.h"
 #include "database/CollectionFixture.h"
 #include "database/DisplayColours.h"
@@ -17,6 +18,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 #include <QToolButton>
 #include <cmath>
 #include <memory>
@@ -671,6 +674,73 @@ TEST_F(Browsers, FindingTitles)
     EXPECT_EQ(List(), (std::vector<int32_t>{a, b, c}));
     Window->FindAllTexts("ray");
     EXPECT_EQ(List(), std::vector<int32_t>{c});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Browsers, HeaderClicksSortUnlessTheyDraggedAColumn)
+{
+    const QList<int> e = AddMany(3);
+    Open(btSubset, {e[1], e[0], e[2]});
+    Window->show();
+    QHeaderView *header = Window->StringGrid1->horizontalHeader();
+    const int column = Window->ColumnOf("ElNo");
+    struct Case {
+        int moves;
+        std::vector<int32_t> list;
+    };
+    const Case cases[] = {
+        {5, {e[1], e[0], e[2]}}, // a drag moving a column
+        {0, {e[2], e[1], e[0]}},
+        {4, {e[0], e[1], e[2]}}, // the second sort reverses
+    };
+    for (const Case &c : cases) {
+        Window->StringGrid1->scrollTo(Window->StringGrid1->model()->index(1, column));
+        const QPoint at(header->sectionViewportPosition(column) + 5, header->height() / 2);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, at);
+        for (int m = 0; m < c.moves; ++m) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), header->viewport()->mapToGlobal(QPointF(at)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(header->viewport(), &move);
+        }
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(List(), c.list) << c.moves;
+    }
+}
+
+TEST_F(Browsers, ACancelledCollectionOfKeysLeavesTheRestAtZero)
+{
+    const QList<int> e = AddMany(520);
+    std::vector<int32_t> list(e.begin(), e.end());
+    Open(btSubset, list);
+    // The user cancels as soon as the progress box shows.
+    bool cancelled = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<TProgressBox *>(w); box && box->isVisible() && !cancelled) {
+                box->Quit = true;
+                cancelled = true;
+            }
+    });
+    timer.start(0);
+    Window->SortBrowser(0, stOrd);
+    timer.stop();
+    ASSERT_TRUE(cancelled);
+    // Keys were collected for the first positions only (the ordinals grow
+    // with the list); the others kept 0 and sort after them.
+    const std::vector<int32_t> sorted = List();
+    const int keyed = int(std::find(sorted.begin(), sorted.end(), list.front()) - sorted.begin()) + 1;
+    ASSERT_GT(keyed, 1);
+    ASSERT_LT(keyed, 520);
+    EXPECT_EQ(std::vector<int32_t>(sorted.begin(), sorted.begin() + keyed),
+              std::vector<int32_t>(list.rend() - keyed, list.rend()));
+    std::vector<int32_t> rest(sorted.begin() + keyed, sorted.end());
+    std::sort(rest.begin(), rest.end());
+    EXPECT_EQ(rest, std::vector<int32_t>(list.begin() + keyed, list.end()));
 }
 
 } // namespace
