@@ -277,6 +277,10 @@ public:
     // Opens an element browser on the elements of a subset file; false when
     // none opened.
     virtual bool BrowseElements(const QString &subsetFile, QWidget *parent = nullptr) { return false; }
+    // The main window's "Go to element" command (asks for the element).
+    virtual void GoToElement() {}
+    // Exports the branch of the element as source text.
+    virtual void ExportNodeAsText(int element) {}
 };
 
 // The import and export code, as far as the core and the collection use it.
@@ -324,6 +328,15 @@ public:
     }
     // Imports a transfer text file into the open collection.
     virtual void ImportTransferFile(const QString &file) {}
+    // Exports the elements of the queue, in its order, as XML; name goes into
+    // the proposed file name.
+    virtual void ExportToXML(const TQueue &elements, const QString &name) {}
+    // The HTML export dialog for the branch of the element.
+    virtual void ShowHTMLExport(int startElement) {}
+    // The text export of the learning process of the branch of the element.
+    virtual void ExportElementsAsText(int branchRoot) {}
+    // The web import dialog with a source filter (0 all, 1 pictures ...).
+    virtual void ShowWebImportDialog(int filter) {}
 };
 
 // The open collection, as far as the message layer reads it.
