@@ -526,7 +526,11 @@ TEST_F(Browsers, EveryOpenShiftsTheLastBrowsersList)
 {
     const QList<int> e = AddMany(3);
     Open(btSubset, {e[0]});
+    Window->FillRow(1);
+    Window->ToggleRowSelection(1);
+    ASSERT_EQ(Window->Mark(1), "+");
     Open(btSubset, {e[1], e[2]});
+    EXPECT_NE(Window->Mark(1), "+") << "a new list starts without the old list's marks";
     EXPECT_EQ(ReadSubsetFile(Path("last_browser.sub")), (std::vector<int32_t>{e[1], e[2]}));
     EXPECT_EQ(ReadSubsetFile(Path("prev_browser.sub")), (std::vector<int32_t>{e[0]}));
     struct Case {

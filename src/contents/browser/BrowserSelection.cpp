@@ -40,21 +40,6 @@ char markCode(const QString &mark)
     return 0;
 }
 
-// A file's numbers in order (a missing file: none).
-std::vector<int32_t> listOf(const TQueue &queue)
-{
-    std::vector<int32_t> list;
-    list.reserve(size_t(queue.Size));
-    for (int p = 1; p <= queue.Size; ++p)
-        list.push_back(queue.GetItem(p));
-    return list;
-}
-
-bool contains(const std::vector<int32_t> &list, int32_t element)
-{
-    return std::find(list.begin(), list.end(), element) != list.end();
-}
-
 } // namespace
 
 // ---- Marks ----
