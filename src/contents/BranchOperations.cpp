@@ -1,6 +1,8 @@
 #include "contents/BranchOperations.h"
 
 #include "contents/Contents.h"
+#include "contents/FindDialog.h"
+#include "database/learning/SubsetFiles.h"
 #include "contents/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Services.h"
@@ -656,6 +658,36 @@ void ExportBranchSubset(TContents &window)
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot write to ") + file, &e);
     }
+}
+
+void ExportBranchAsXML(TContents &window)
+{
+    TDatabase *db = Database();
+    const int element = window.CurrentElementNo();
+    if (!db || element <= 0)
+        return;
+    try {
+        const QString file = db->GetSubsetPath() + QStringLiteral("/XMLBranch.sub");
+        TQueue branch(QString(), InMemory);
+        collectBranch(*db, element, branch);
+        branch.SaveToFile(file);
+        TQueue elements(QString(), InMemory);
+        ReadSubsetIntoQueue(file, elements);
+        Services().Exchange().ExportToXML(elements, XMLExportName(db->GetTitle(element)));
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot export the branch as XML"), &e);
+    }
+}
+
+QString XMLExportName(const QString &title)
+{
+    return title.left(40).remove(u'.');
+}
+
+void SearchBranch(TContents &window)
+{
+    SearchBranchRoot = window.CurrentElementNo();
+    ShowFindDialog(SearchContentBranch, rtText, 0);
 }
 
 void TestCurrentNode(TContents &window)

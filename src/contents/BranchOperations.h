@@ -71,6 +71,13 @@ QString BrowseSelection(TContents &window, bool descendants);
 // The element window dismisses the current element (after it was shown).
 void DismissClick(TContents &window);
 // Writes the branch to a subset file the user names.
+// The branch written to XMLBranch.sub and exported as XML under the
+// element's title (cut to 40 characters, every "." removed).
+void ExportBranchAsXML(TContents &window);
+QString XMLExportName(const QString &title);
+// Remembers the current element as the branch to search and opens the find
+// dialog in its branch mode.
+void SearchBranch(TContents &window);
 void ExportBranchSubset(TContents &window);
 void TestCurrentNode(TContents &window);
 void SetRootClick(TContents &window);

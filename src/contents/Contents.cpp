@@ -1,4 +1,5 @@
 #include "contents/Contents.h"
+#include "contents/ConceptMap.h"
 
 #include "contents/Ancestors.h"
 #include "contents/BranchOperations.h"
@@ -429,6 +430,11 @@ void TContents::createMenu()
     item(viewMenu, "MIViewDescendants", QStringLiteral("Descendants"), QKeySequence(Qt::CTRL | Qt::Key_Space),
          [this] { BrowseSelection(*this, true); });
     item(viewMenu, "MIViewSelection", QStringLiteral("Selection"), {}, [this] { BrowseSelection(*this, false); });
+    QMenu *searchMenu = PopupMenu1->addMenu(QStringLiteral("Search"));
+    searchMenu->setObjectName(QStringLiteral("MISearch"));
+    item(searchMenu, "MISearchBranch", QStringLiteral("Search branch"), QKeySequence(Qt::CTRL | Qt::Key_F),
+         [this] { SearchBranch(*this); });
+    item(viewMenu, "MIViewMap", QStringLiteral("Map"), {}, [this] { ShowConceptMap(CurrentElementNo(), mtContent); });
     item(PopupMenu1, "MIDismiss", QStringLiteral("Dismiss"), QKeySequence(Qt::CTRL | Qt::Key_D),
          [this] { DismissClick(*this); });
     QMenu *exportMenu = PopupMenu1->addMenu(QStringLiteral("Export"));
@@ -441,7 +447,14 @@ void TContents::createMenu()
         SetContentsProcessing(*this);
         SubsetOperation(noExportQA);
     });
+    item(exportMenu, "MIExportXML", QStringLiteral("XML"), QKeySequence(Qt::Key_F8), [this] { ExportBranchAsXML(*this); });
+    item(exportMenu, "MIExportHTML", QStringLiteral("HTML"), {},
+         [this] { Services().Exchange().ShowHTMLExport(CurrentElementNo()); });
+    item(exportMenu, "MIExportSourceCode", QStringLiteral("Source code"), {},
+         [this] { Services().MainWindow().ExportNodeAsText(CurrentElementNo()); });
     item(exportMenu, "MIExportSubset", QStringLiteral("Subset"), {}, [this] { ExportBranchSubset(*this); });
+    item(exportMenu, "MIExportLearningData", QStringLiteral("Learning data"), {},
+         [this] { Services().Exchange().ExportElementsAsText(CurrentElementNo()); });
     QMenu *conceptMenu = PopupMenu1->addMenu(QStringLiteral("Concept"));
     conceptMenu->setObjectName(QStringLiteral("MIConcept"));
     item(conceptMenu, "MICreateConcept", QStringLiteral("Create"), QKeySequence(Qt::CTRL | Qt::Key_K),
@@ -491,6 +504,15 @@ void TContents::createMenu()
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), [] { ShowRepetitionHistory(); });
     item(PopupMenu1, "MIShowAncestors", QStringLiteral("Show Ancestors"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X),
          [] { ElWindServices().ShowPath(); });
+    item(PopupMenu1, "MIElParams", QStringLiteral("El Params"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+         onCurrent([](TElWindServices &w) { w.EditElementParameters(); }))
+        ->setVisible(false);
+    item(PopupMenu1, "MIGoTo", QStringLiteral("Go to"), QKeySequence(Qt::CTRL | Qt::Key_G),
+         [] { Services().MainWindow().GoToElement(); });
+    item(PopupMenu1, "MILinkMember", QStringLiteral("Link member"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K),
+         [] { ElWindServices().MILinkMemberClick(); });
+    item(PopupMenu1, "MIWebImport", QStringLiteral("Web import"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
+         [] { Services().Exchange().ShowWebImportDialog(0); });
     ProcessMenu = CreateProcessMenu(this);
     FTree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FTree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {

@@ -1,7 +1,7 @@
 #include "contents/ContentsServices.h"
 
 #include "contents/BranchOperations.h"
-#include "contents/BrowserWindow.h"
+#include "contents/browser/Browser.h"
 #include "contents/ElementFilterDialog.h"
 #include "contents/LeechManager.h"
 #include "database/ServiceSlot.h"
@@ -15,7 +15,7 @@ TContentsServices *SetContentsServices(TContentsServices *services) { return Slo
 
 TBrowserWindow *TContentsServices::NewBrowser(QWidget *owner)
 {
-    return new TBrowserWindow(owner);
+    return new TBrowser(owner);
 }
 
 bool TContentsServices::ElementPassesFilter(int element, const TItemInfo &record, const TFilter &filter,

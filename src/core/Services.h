@@ -293,6 +293,10 @@ public:
     // Opens an element browser on the elements of a subset file; false when
     // none opened.
     virtual bool BrowseElements(const QString &subsetFile, QWidget *parent = nullptr) { return false; }
+    // The main window's "Go to element" command (asks for the element).
+    virtual void GoToElement() {}
+    // Exports the branch of the element as source text.
+    virtual void ExportNodeAsText(int element) {}
 };
 
 // The import and export code, as far as the core and the collection use it.
@@ -371,10 +375,13 @@ public:
     // Asks how the destination's file space takes in the files of imported
     // elements; false when cancelled.
     virtual bool AskFilespaceImportMode() { return true; }
-    // The HTML export dialog starting at element; false when cancelled.
-    virtual bool ShowHTMLExport(int element) { return false; }
-    // Exports the elements as XML; scope names them in the file.
-    virtual void ExportToXML(const QList<int> &elements, const QString &scope) {}
+    // Exports the elements of the queue, in its order, as XML; name goes into
+    // the proposed file name.
+    virtual void ExportToXML(const TQueue &elements, const QString &name) {}
+    // The HTML export dialog for the branch of the element.
+    virtual void ShowHTMLExport(int startElement) {}
+    // The web import dialog with a source filter (0 all, 1 pictures ...).
+    virtual void ShowWebImportDialog(int filter) {}
 };
 
 // The open collection, as far as the message layer reads it.

@@ -123,6 +123,12 @@ public:
     // Shows the ancestors window in normal state with the displayed
     // element's path, the list focused.
     virtual void ShowPath() {}
+    // Commits an uncommitted repetition and opens the element parameters
+    // dialog of the displayed element.
+    virtual void EditElementParameters() {}
+    // Opens the registry of the current component's kind in link mode to
+    // link a member to the component.
+    virtual void MILinkMemberClick() {}
 };
 
 // The one access point. An installed implementation must live while it is

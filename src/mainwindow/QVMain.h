@@ -216,7 +216,7 @@ public:
     void TransferElements(TTransferMode How, int ElementNo);
     void TransferNode(int ElementNo) { TransferElements(tmNode, ElementNo); }
     bool EnsureTransferTarget(const QString &Name);
-    void ExportNodeAsText(int ElementNo);
+    void ExportNodeAsText(int ElementNo) override;
     void MIExportAsXMLClick();
     // The next subset operation acts on the whole collection.
     void TargetContentsWindow();

@@ -57,14 +57,13 @@ public:
     }
     void ImportTransferFile(const QString &file) override { Calls << "import " + file; }
     void ImportTranslationFile(const QString &file) override { Calls << "translation " + file; }
-    bool ShowHTMLExport(int element) override
+    void ShowHTMLExport(int element) override
     {
         Calls << QStringLiteral("html %1").arg(element);
         if (HTMLFile.isEmpty())
-            return false;
+            return;
         QDir().mkpath(QFileInfo(HTMLFile).absolutePath());
-        QFile f(HTMLFile);
-        return f.open(QIODevice::WriteOnly);
+        QFile(HTMLFile).open(QIODevice::WriteOnly);
     }
 
 private:

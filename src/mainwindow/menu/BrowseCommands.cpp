@@ -215,8 +215,6 @@ void TQVMain::OpenBrowser(TBrowserType BType, TBrowserParameters BP)
 {
     if (size_t(BType) >= FBrowsers.size() || !FDatabase->Opened())
         return;
-    bool textOpened = false;
-    bool recordsOpened = false;
     try {
         StoreLastUsedLayout();
         if (!PrepareBrowserParameters(BType, BP))
@@ -230,30 +228,10 @@ void TQVMain::OpenBrowser(TBrowserType BType, TBrowserParameters BP)
             browser = ContentsServices().NewBrowser(StartupWindows().ElWind);
             FBrowsers[BType] = browser;
         }
-        browser->BParams = BP;
-        browser->PettyActivation = true;
-        if (FDatabase->TextRegistry && !FDatabase->TextRegistry->RegistryOpened) {
-            FDatabase->TextRegistry->OpenRegistryFiles(textOpened);
-        }
-        FDatabase->OpenItemInfoFile(recordsOpened);
-        browser->TheType = BType;
-        browser->Items = std::make_unique<TItems>(BType);
-        browser->Items->FillOut(BP);
-        browser->ApplyBrowserLayout();
-        browser->PettyActivation = false;
-        browser->SetUpBrowser();
-        browser->BrowserActivate();
-        browser->SaveAsLast();
-        browser->RefreshBrowserSelect(1);
-        browser->raise();
-        browser->SelectElWindElement(false);
-        browser->FocusGrid();
+        browser->OpenList(BType, BP);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot open the browser"), &e);
     }
-    if (textOpened && FDatabase->TextRegistry)
-        FDatabase->TextRegistry->CloseRegistryFiles(textOpened);
-    FDatabase->CloseItemInfoFile(recordsOpened);
 }
 
 void TQVMain::OpenSubsetBrowser(const QString &FileName)

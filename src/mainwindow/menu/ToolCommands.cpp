@@ -10,6 +10,7 @@
 #include "core/files/FileKinds.h"
 #include "core/files/Files.h"
 #include "core/files/Folders.h"
+#include "core/numeric/Queue.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
 #include "core/Shell.h"
@@ -263,11 +264,11 @@ void TQVMain::MIExportAsXMLClick()
 {
     if (!FDatabase->Opened())
         return;
-    QList<int> elements;
+    TQueue elements(QString(), InMemory);
     const int records = FDatabase->ItemInfoSize();
     for (int element = 1; element <= records; ++element)
         if (!FDatabase->IsDeleted(element))
-            elements << element;
+            elements.Add(element, NotUnique);
     Services().Exchange().ExportToXML(elements, QStringLiteral("all elements"));
 }
 

@@ -35,6 +35,13 @@ public:
     {
         if (!index.isValid())
             return {};
+        if (OnNeedRow && index.row() >= FixedRows && !Filling) {
+            // The owner fills the row's cells before they are read; the
+            // changes it makes are part of this read, not new ones.
+            Filling = true;
+            OnNeedRow(index.row());
+            Filling = false;
+        }
         const TGridCell &c = at(index.column(), index.row());
         switch (role) {
         case Qt::DisplayRole:
@@ -62,6 +69,12 @@ public:
             return {};
         }
     }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && Rows > 0 && section < Cols)
+            return at(section, 0).Text;
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
     Qt::ItemFlags flags(const QModelIndex &index) const override
     {
         if (!index.isValid())
@@ -82,61 +95,76 @@ public:
         return true;
     }
 
-    TGridCell &at(int col, int row) { return Cells[qsizetype(row) * Cols + col]; }
-    const TGridCell &at(int col, int row) const { return Cells[qsizetype(row) * Cols + col]; }
+    // Rows hold their cells once one is written: a grid of many rows that
+    // are never written costs one empty row each.
+    TGridCell &at(int col, int row)
+    {
+        QVector<TGridCell> &cells = Cells[row];
+        if (cells.size() <= col)
+            cells.resize(col + 1);
+        return cells[col];
+    }
+    const TGridCell &at(int col, int row) const
+    {
+        static const TGridCell empty;
+        const QVector<TGridCell> &cells = Cells[row];
+        return col < cells.size() ? cells[col] : empty;
+    }
     bool valid(int col, int row) const { return col >= 0 && row >= 0 && col < Cols && row < Rows; }
 
     void resize(int cols, int rows)
     {
         beginResetModel();
-        QVector<TGridCell> cells(qsizetype(cols) * rows);
-        for (int r = 0; r < qMin(rows, Rows); ++r)
-            for (int c = 0; c < qMin(cols, Cols); ++c)
-                cells[qsizetype(r) * cols + c] = at(c, r);
-        Cells = std::move(cells);
+        Cells.resize(rows);
+        if (cols != Cols)
+            for (QVector<TGridCell> &cells : Cells)
+                if (cells.size() > cols)
+                    cells.resize(cols);
         Cols = cols;
         Rows = rows;
         endResetModel();
     }
     void changed(int col, int row)
     {
+        if (Filling)
+            return;
         const QModelIndex i = index(row, col);
         emit dataChanged(i, i);
+        if (row == 0)
+            emit headerDataChanged(Qt::Horizontal, col, col);
     }
     void clear()
     {
         beginResetModel();
-        for (TGridCell &c : Cells)
-            c = TGridCell();
+        for (QVector<TGridCell> &cells : Cells)
+            cells.clear();
         endResetModel();
     }
 
     void moveRow(int from, int to)
     {
         beginResetModel();
-        QVector<TGridCell> row(Cells.begin() + qsizetype(from) * Cols, Cells.begin() + qsizetype(from + 1) * Cols);
-        Cells.remove(qsizetype(from) * Cols, Cols);
-        Cells.insert(qsizetype(to) * Cols, Cols, TGridCell());
-        std::copy(row.begin(), row.end(), Cells.begin() + qsizetype(to) * Cols);
+        Cells.move(from, to);
         endResetModel();
     }
     void moveColumn(int from, int to)
     {
         beginResetModel();
-        for (int r = 0; r < Rows; ++r) {
-            const qsizetype base = qsizetype(r) * Cols;
-            const TGridCell cell = Cells[base + from];
-            Cells.remove(base + from);
-            Cells.insert(base + to, cell);
-        }
+        for (QVector<TGridCell> &cells : Cells)
+            if (!cells.isEmpty()) {
+                cells.resize(Cols);
+                cells.move(from, to);
+            }
         endResetModel();
     }
 
-    QVector<TGridCell> Cells;
+    QVector<QVector<TGridCell>> Cells;
     int Cols = 0, Rows = 0;
     int FixedCols = 0, FixedRows = 0;
     bool Editing = false;
+    mutable bool Filling = false;
     std::function<void(int, int)> OnEdited;
+    std::function<void(int)> OnNeedRow;
 };
 
 TStringGrid::TStringGrid(QWidget *parent) : QTableView(parent), FModel(new TStringGridModel(this))
@@ -180,6 +208,8 @@ void TStringGrid::SetRowCount(int count)
 {
     FModel->resize(ColCount(), qMax(0, count));
     SetFixedRows(FFixedRows);
+    if (FHeaderRow && RowCount() > 0)
+        setRowHidden(0, true);
 }
 
 void TStringGrid::SetFixedCols(int count)
@@ -255,6 +285,28 @@ bool TStringGrid::CellBold(int col, int row) const
 void TStringGrid::Clear()
 {
     FModel->clear();
+}
+
+void TStringGrid::SetOnNeedRow(std::function<void(int row)> handler)
+{
+    FModel->OnNeedRow = std::move(handler);
+}
+
+void TStringGrid::SetHeaderRow(bool on)
+{
+    FHeaderRow = on;
+    horizontalHeader()->setVisible(on);
+    if (RowCount() > 0)
+        setRowHidden(0, on);
+}
+
+void TStringGrid::RowsChanged(int from, int to)
+{
+    if (RowCount() == 0 || ColCount() == 0)
+        return;
+    from = qBound(0, from, RowCount() - 1);
+    to = qBound(0, to, RowCount() - 1);
+    emit FModel->dataChanged(FModel->index(from, 0), FModel->index(to, ColCount() - 1));
 }
 
 void TStringGrid::SetEditing(bool on)

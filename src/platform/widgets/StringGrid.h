@@ -41,6 +41,16 @@ public:
     bool CellBold(int col, int row) const;
     // Empties every cell.
     void Clear();
+    // Called with a row outside the fixed rows before any of its cells is
+    // read for showing, so that its owner can fill rows only when they are
+    // seen. Cells written from the handler signal no change.
+    void SetOnNeedRow(std::function<void(int row)> handler);
+    // Row 0 shown as the column header above the scrolling rows (it stays in
+    // view, and clicks on it go to the header) instead of as a grid row.
+    void SetHeaderRow(bool on);
+    bool HeaderRow() const { return FHeaderRow; }
+    // Rows from..to are shown again from their cells.
+    void RowsChanged(int from, int to);
     // Whether the cells outside the fixed rows and columns can be edited (off
     // at start). A committed edit stores the text and emits CellEdited.
     bool Editing() const { return FEditing; }
@@ -80,5 +90,6 @@ private:
     int FPressRow = -1, FPressCol = -1;
     TStringGridModel *FModel;
     bool FEditing = false;
+    bool FHeaderRow = false;
     int FFixedCols = 0, FFixedRows = 0;
 };

@@ -1,0 +1,164 @@
+#pragma once
+// The element browser: a tool window listing a set of elements in a grid,
+// one element a row, with the columns of the collection's column table. Rows
+// are filled from the element records only when they are painted, found or
+// searched. Column 0 ("Sel") holds the row's mark: "+" marked, "-" not, "..."
+// a deleted element, empty before the row was first filled.
+//
+// The browser sorts its list (21 keys, directions shared by all browsers),
+// marks rows, makes child browsers through "last_child.sub", saves and
+// combines its list with subset files and finds titles.
+#include "contents/BrowserWindow.h"
+#include "contents/browser/BrowserRules.h"
+
+#include <QPointer>
+#include <array>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class TStringGrid;
+
+// The next sort by a key reverses the order when its flag is set; one set
+// for every browser, cleared whenever a browser is set up.
+inline std::array<bool, 21> SortDirections{};
+// The browser the user works in (null when none).
+TBrowserWindow *ActiveBrowser();
+
+class TBrowser : public TBrowserWindow {
+    Q_OBJECT
+public:
+    explicit TBrowser(QWidget *owner);
+    ~TBrowser() override;
+
+    TStringGrid *StringGrid1 = nullptr;
+    QToolBar *Speedbar = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QToolButton *SynchBtn = nullptr;
+    // Mouse moves with the left button down since the last press.
+    int CancelSort = 0;
+    // The anchor of Shift-click range marking (-1 before any).
+    int LastSelectedRow = -1;
+    // The branch of the last branch child.
+    int ChildBranchElementNo = 0;
+
+    // ---- The window ----
+    void MyDeactivate() override;
+    void ApplyBrowserLayout() override;
+    void SetUpBrowser() override;
+    void BrowserActivate() override;
+    void RefreshBrowserSelect(int mode) override;
+    void RefreshElement(int element) override;
+    void SelectElWindElement(bool notify) override;
+    void ShowBrowser() override;
+    void FocusGrid() override;
+    void SetUpColumns();
+    // Stores the grid's columns in the column table (at levMiddle or above).
+    void StoreColumnLayout();
+    void SetCaption();
+    // The standard size of the window.
+    void ApplyAlignedLayout();
+
+    int BrowserSize() const;
+    // The element of a grid row; 0 for a row beyond the list.
+    int GetElement(int row) const;
+    // The grid column headed by text; -1 when none.
+    int ColumnOf(const QString &header) const;
+    QString Cell(const QString &header, int row) const;
+    // Fills the row's cells from the element's record unless it is filled.
+    void FillRow(int row);
+    // The row's fill state: 0 not filled, the element, -1 no element.
+    int FillState(int row) const;
+    // Rows refill when next painted.
+    void ForgetFills();
+    void SelectElement(int element, bool notify);
+    void ShowRowElement(int row);
+    void DisplayRowElement(int row, bool force);
+    void GoToCurrentElement();
+    void DeleteRowElement();
+    int CurrentRow() const;
+    void SetCurrentRow(int row);
+    // The hint of the cell (as the mouse enters it).
+    QString CellHint(int col, int row);
+
+    // ---- Sorting ----
+    void SortBrowser(int column, TBrowserSort key);
+    void SortForReview();
+    void RandomizeBrowser();
+    // Opens the sources child, then sorts the browser the button was pressed
+    // in by title.
+    void ListSources();
+
+    // ---- Marks ----
+    QString Mark(int row) const;
+    void SetMark(int row, const QString &mark);
+    void ToggleRowSelection(int row);
+    void ShiftClickRow(int row);
+    void SelectAll();
+    void ClearSelection();
+    void InvertSelection();
+    // Rows low..high get the mark.
+    void MarkRows(int low, int high, const QString &mark);
+    // Rows whose element number lies in low..high get the mark.
+    void MarkElements(int low, int high, const QString &mark);
+    // The menu commands: they ask the range first.
+    void MarkBrowserRange(const QString &mark);
+    void MarkElementRange(const QString &mark);
+    // Mode 1 unmarks the first row of every element of the file; mode 2
+    // leaves marked only the marked rows whose element is in the file.
+    void MarkFromSubsetFile(const QString &file, int mode);
+    // The marked elements in row order.
+    std::vector<int32_t> MarkedElements();
+
+    // ---- Subset files ----
+    void SaveAsLast() override;
+    // Writes the whole list (all) or the marked rows to the file.
+    void SaveListTo(const QString &file, bool all);
+    // The menu commands: they ask for the file first.
+    void SaveSelection();
+    void SaveAll();
+    void DeleteSubsetFile();
+    void NewBrowser(const QString &file);
+    // A child browser of the type (after the guards and the questions of
+    // the command); true when one was made.
+    bool ChildCommand(TBrowserType childType);
+    void OutputSubset(TBrowserType childType);
+    void GenerateChildSubset(const QString &file, TBrowserType childType);
+    // The knowledge tree chose the branch of the branch child.
+    void ChildBranch(int element);
+    void CombineWithSubsetFile(TSubsetCombination combination, const QString &file, double ratio);
+    // The menu command: asks for the file (and the ratio).
+    void CombineWithSubsetFileClick(TSubsetCombination combination);
+
+    // ---- Finding titles ----
+    void FindText(const QString &text);
+    void FindAllTexts(const QString &text);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void FormCreate();
+    void CreateMenus();
+    QAction *AddItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &key,
+                     std::function<void()> handler);
+    bool GridKeyDown(QKeyEvent *key);
+    void GridMouseDown(QMouseEvent *mouse);
+    void StoreBrowserPlacement();
+    QString FSubsetFolder() const;
+
+    std::vector<int32_t> FFillStates;
+    // The marks by row: 0 none yet, '+', '-', '*' (within Unselect-Intersect)
+    // or '.' for the "..." of a deleted element.
+    std::vector<char> FMarks;
+    QStringList FHeaders;
+    int FLastHintCol = -1, FLastHintRow = -1;
+    bool FLeftDown = false;
+    int FHeaderPressSection = -1;
+    QList<QAction *> FLaterItems;
+};

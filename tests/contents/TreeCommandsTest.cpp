@@ -1,0 +1,127 @@
+#include "ContentsFixture.h"
+#include "contents/BranchOperations.h"
+#include "contents/FindDialog.h"
+#include "database/learning/SubsetFiles.h"
+#include "elementwindow/ElementWindowServices.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+// The windows the tree's commands reach, recording what they were asked.
+class TTreeTargets : public TRecordingExchange {
+public:
+    QStringList Calls;
+    void ExportToXML(const TQueue &elements, const QString &name) override
+    {
+        Calls << QStringLiteral("ExportToXML %1 %2").arg(elements.Size).arg(name);
+    }
+    void ShowHTMLExport(int element) override { Calls << QStringLiteral("ShowHTMLExport %1").arg(element); }
+    void ExportElementsAsText(int root) override { Calls << QStringLiteral("ExportElementsAsText %1").arg(root); }
+    void ShowWebImportDialog(int filter) override { Calls << QStringLiteral("ShowWebImportDialog %1").arg(filter); }
+};
+
+class TTreeMain : public TCollectionMainWindow {
+public:
+    QStringList *Calls = nullptr;
+    void GoToElement() override { *Calls << QStringLiteral("GoToElement"); }
+    void ExportNodeAsText(int element) override { *Calls << QStringLiteral("ExportNodeAsText %1").arg(element); }
+};
+
+class TTreeElementWindow : public TElWindServices {
+public:
+    QStringList *Calls = nullptr;
+    void NewElement(int element) override { *Calls << QStringLiteral("NewElement %1").arg(element); }
+    void EditElementParameters() override { *Calls << QStringLiteral("EditElementParameters"); }
+    void MILinkMemberClick() override { *Calls << QStringLiteral("MILinkMemberClick"); }
+};
+
+class TreeCommands : public ContentsFixture {
+protected:
+    void SetUp() override
+    {
+        ContentsFixture::SetUp();
+        Branch = Add(1, QStringLiteral("Cells. Their parts and the work they do in every living thing"));
+        Leaf = Add(Branch, QStringLiteral("Leaf"));
+        Window->NewTree();
+        Window->MakeVisible(Branch, true);
+        TreeMain.Calls = ElWind.Calls = &Targets.Calls;
+        FOldExchange = Services().SetExchange(&Targets);
+        FOldMain = Services().SetMainWindow(&TreeMain);
+        FOldElWind = SetElWindServices(&ElWind);
+        FOldWindow = Services().SetElementWindow(&ElWind);
+    }
+    void TearDown() override
+    {
+        Services().SetElementWindow(FOldWindow);
+        SetElWindServices(FOldElWind);
+        Services().SetMainWindow(FOldMain);
+        Services().SetExchange(FOldExchange);
+        ContentsFixture::TearDown();
+    }
+    void Trigger(const char *name)
+    {
+        auto *action = Window->findChild<QAction *>(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_TRUE(action->isEnabled() || !action->isVisible()) << name;
+        action->trigger();
+    }
+    int Branch = 0, Leaf = 0;
+    TTreeTargets Targets;
+    TTreeMain TreeMain;
+    TTreeElementWindow ElWind;
+
+private:
+    TExchangeServices *FOldExchange = nullptr;
+    TMainWindowServices *FOldMain = nullptr;
+    TElWindServices *FOldElWind = nullptr;
+    TElementWindowServices *FOldWindow = nullptr;
+};
+
+TEST_F(TreeCommands, EachEntryCallsItsTarget)
+{
+    ASSERT_EQ(Window->CurrentElementNo(), Branch);
+    const QString b = QString::number(Branch);
+    const struct {
+        const char *action;
+        QStringList calls;
+    } cases[] = {
+        {"MIGoTo", {"GoToElement"}},
+        {"MILinkMember", {"MILinkMemberClick"}},
+        {"MIElParams", {"NewElement " + b, "EditElementParameters"}},
+        {"MIExportHTML", {"ShowHTMLExport " + b}},
+        {"MIExportSourceCode", {"ExportNodeAsText " + b}},
+        {"MIExportLearningData", {"ExportElementsAsText " + b}},
+        {"MIWebImport", {"ShowWebImportDialog 0"}},
+        {"MIExportXML", {"ExportToXML 2 Cells Their parts and the work they do "}},
+    };
+    for (const auto &c : cases) {
+        Targets.Calls.clear();
+        Trigger(c.action);
+        EXPECT_EQ(Targets.Calls, c.calls) << c.action;
+    }
+    // The XML export reads the branch back from its subset file.
+    EXPECT_EQ(ReadSubsetFile(Db->GetSubsetPath() + "/XMLBranch.sub"), (std::vector<int32_t>{Branch, Leaf}));
+    // The branch search remembers the branch.
+    SearchBranchRoot = 1;
+    Trigger("MISearchBranch");
+    EXPECT_EQ(SearchBranchRoot, Branch);
+    Trigger("MIViewMap");
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+}
+
+TEST(XMLExportNames, TitlesCutTo40WithoutDots)
+{
+    const struct {
+        const char *title, *name;
+    } cases[] = {
+        {"a.b.c", "abc"},
+        {"0123456789012345678901234567890123456789.tail", "0123456789012345678901234567890123456789"},
+        {"0123456789.0123456789012345678901234567890", "012345678901234567890123456789012345678"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(XMLExportName(c.title), c.name) << c.title;
+}
+
+} // namespace
