@@ -5,6 +5,7 @@
 
 #include "components/ComponentRecords.h"
 #include "core/Messages.h"
+#include "core/numeric/Queue.h"
 #include "core/text/StrUtils.h"
 #include "database/Database.h"
 #include "database/FileScopes.h"
@@ -73,6 +74,26 @@ void TComponentData::moveAllUses(bool add)
 void TComponentData::RegisterObjects() { moveAllUses(true); }
 
 void TComponentData::UnRegisterObjects() { moveAllUses(false); }
+
+void TComponentData::UnRegisterHeldObjects()
+{
+    const auto release = [this](TRegistry *r, int &position) {
+        if (!r || position == 0)
+            return;
+        TQueue users(QString(), InMemory);
+        r->GetFullUserList(position, users);
+        if (users.InQueue(FParentElement))
+            r->RemovePositionUser(position, FParentElement);
+    };
+    int background = ElementParameters.Background();
+    release(registry(rtImage), background);
+    for (int n = 1; n <= FCount; ++n)
+        for (const TMemberUse &use : MemberUses(Directory(n).TheType)) {
+            int position = field(n, use.Field, 0);
+            release(registry(use.Registry), position);
+        }
+    FRegistered = false;
+}
 
 // ---- Replacing members ----
 

@@ -84,6 +84,12 @@ public:
     QAction *MISaveAsTemplate, *MISaveAsDefault, *Savewithobjects1, *MIApplyTemplate, *MIDetachTemplate,
         *MIImposeTemplate, *MIAddTemplate, *MISwapSourceView, *MILoadTemplateFromFile, *MIPasteTemplate1;
 
+    // The component commands: adding, deleting, layout and selection.
+    QMenu *LayoutMenu = nullptr;
+    QMenu *FlagsMenu = nullptr;
+    QAction *MIDeleteTemplateExtras = nullptr, *MISkipSourceExtras = nullptr, *MICheckSourceExtras = nullptr,
+            *MICheckTemplateExtras = nullptr;
+
     // ---- Timers ----
     QTimer *AutoplayTimer, *UntranslateTimer, *ScriptTimer;
 
@@ -105,6 +111,7 @@ private:
     void buildLearningMenu();
     void buildReadingMenu();
     void buildTextMenus();
+    void buildEditingMenus();
     std::unique_ptr<TElWind> FLogic;
     TKeyDispatcher *FKeys;
 };

@@ -189,6 +189,9 @@ void TElWind::InitElementVariables()
         RecentGrade = 11;
         WaitGradeComp = false;
         MarkedComponents.fill(0);
+        if (DraggingComponent)
+            SetComponentDragging(false);
+        HideShadow();
         MustReloadComponents = false;
         ForceReloading = false;
         FForm->Learn->setDefault(true);

@@ -601,6 +601,17 @@ void TElWind::Paste(int CompNo)
         return;
     if (CompNo == 0)
         CompNo = TheCurrentComponent;
+    // Pictures and sounds go to components of their own kinds.
+    if (const QMimeData *mime = QApplication::clipboard()->mimeData()) {
+        if (mime->hasImage() && !mime->hasHtml()) {
+            PasteImage(CompNo);
+            return;
+        }
+        if (mime->hasFormat(QStringLiteral("audio/wav")) || mime->hasFormat(QStringLiteral("audio/x-wav"))) {
+            PasteSound(CompNo);
+            return;
+        }
+    }
     try {
         int target = 0;
         if (CompNo >= 1 && CompNo <= ComponentNo() && IsTextKind(GetType(CompNo)) && !IsReadOnlyText(CompNo))
@@ -622,13 +633,9 @@ void TElWind::Paste(int CompNo)
             }
         }
         if (target == 0) {
-            const QSize area = FForm->ComponentArea->size();
-            target = CreateNewComponent(ctHTM, int(area.width() * 0.2), int(area.height() * 0.2),
-                                        int(area.width() * 0.6), int(area.height() * 0.6));
-            if (target == 0)
+            if (!AddComponentExt(ctHTM, stEdit, ctTile, 0.6))
                 return;
-            SetModified(ModifyFlags(modSource));
-            SetState(target, stEdit);
+            target = ComponentNo();
         }
         MakeCurrent(target);
         const QString text = QApplication::clipboard()->text();
