@@ -1097,8 +1097,10 @@ int32_t TElWind::GetColor(int compNo)
 {
     if (!validComponent(compNo))
         return clWindow;
+    // A component without a colour of its own (none, or the default -1) is
+    // shown in the window's colour.
     const TColor color = ComponentData->GetColor(compNo);
-    return color == clNone ? clWindow : color;
+    return color == clNone || color == -1 || color == clDefault ? clWindow : color;
 }
 
 // ---- Alignment ----
