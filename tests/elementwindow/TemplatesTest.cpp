@@ -4,7 +4,11 @@
 // element when children are made from it.
 #include "elementwindow/ElWindFixture.h"
 
+#include "components/templates/TemplateElWind.h"
 #include "components/web/Web.h"
+#include "database/CollectionSettings.h"
+#include "registries/Concept.h"
+#include "registries/ConceptRegistry.h"
 #include "core/SystemInfo.h"
 #include "core/numeric/Queue.h"
 #include "database/elements/ItemInfo.h"
@@ -13,6 +17,8 @@
 #include "registries/text/TextRegistry.h"
 #include "support/ScriptedAnswerer.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -310,4 +316,69 @@ TEST_F(Templates, AChildOfATemplatedElementLeavesTheParentsTextAlone)
     W().NewElement(P);
     EXPECT_EQ(W().ComponentData->GetTextItem(1), member);
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+}
+
+TEST_F(Templates, APastedTemplateReplacesTheComponentsUnlessItNamesFilesRefused)
+{
+    const int source = AddTopic();
+    GiveComponents(source, {{ctText, QStringLiteral("alpha")}, {ctText, QStringLiteral("beta")}});
+    W().NewElement(source);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.tpl"));
+    ASSERT_TRUE(W().WriteTemplateFile(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    const int e = AddTopic();
+    GiveComponents(e, {{ctText, QStringLiteral("kept")}});
+    W().NewElement(e);
+    // Naming a local file: asked after the overwrite question; No reads nothing.
+    QApplication::clipboard()->setText(
+        QString(text).replace(QStringLiteral("End Component #1"), QStringLiteral("SoundFile=/etc/hostname\r\nEnd Component #1")));
+    Messages.Answer(QStringLiteral("Yes")).Answer(QStringLiteral("No"));
+    W().PasteTemplateFromClipboard();
+    EXPECT_EQ(Messages.Texts.value(Messages.Shown() - 2), QStringLiteral("Overwrite components?"));
+    EXPECT_TRUE(Messages.Last().contains(QStringLiteral("/etc/hostname")));
+    EXPECT_EQ(Stored(e).Texts, QStringList({QStringLiteral("kept")}));
+    // The template alone is read after the overwrite question.
+    QApplication::clipboard()->setText(text);
+    Messages.Answer(QStringLiteral("Yes"));
+    W().PasteTemplateFromClipboard();
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Overwrite components?"));
+    EXPECT_EQ(Stored(e).Texts, QStringList({QStringLiteral("alpha"), QStringLiteral("beta")}));
+    EXPECT_EQ(ShownTexts(), QStringList({QStringLiteral("alpha"), QStringLiteral("beta")}));
+    EXPECT_EQ(Db->GetTemplate(e), 0);
+}
+
+TEST_F(Templates, ANewItemTakesItsConceptsTemplateAsTheAutoApplySays)
+{
+    TConceptRegistry *concepts = Db->ConceptRegistryExt();
+    ASSERT_NE(concepts, nullptr);
+    int position = CurrentConceptNo;
+    const TConcept original = concepts->GetConcept(position);
+    const int webItem = Reg->FindTemplateType(PredefinedTemplateName(tmpWebItem), tmpWebItem);
+    ASSERT_GT(webItem, 0);
+    struct Case {
+        TAutoApply Apply;
+        QString Answer;
+        int Template;
+    };
+    for (const Case &c : {Case{amNever, QString(), 0}, Case{amAlways, QString(), webItem},
+                          Case{amAsk, QStringLiteral("No"), 0}, Case{amAsk, QStringLiteral("Yes"), webItem}}) {
+        TConcept record = original;
+        // No item template of its own: the built-in web item stands in.
+        record.ItemTemplate = 0;
+        record.ItemAutoApply = c.Apply;
+        concepts->WriteConcept(position, record);
+        const int X = Db->AddNewElement(-1, 1, dmOnNode, etItem);
+        const int shown = Messages.Shown();
+        if (!c.Answer.isEmpty())
+            Messages.Answer(c.Answer);
+        W().ApplyTemplatePerRequest(X, position);
+        EXPECT_EQ(Db->GetTemplate(X), c.Template) << c.Apply;
+        EXPECT_EQ(Messages.Shown() - shown, c.Answer.isEmpty() ? 0 : 1) << c.Apply;
+        if (!c.Answer.isEmpty())
+            EXPECT_TRUE(Messages.Last().startsWith(QStringLiteral("Do you want to apply this template\r\n")));
+    }
+    concepts->WriteConcept(position, original);
 }
