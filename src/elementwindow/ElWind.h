@@ -432,6 +432,30 @@ public:
     void SelectPreviousComponent() { SelectNeighborComponent(-1); }
     void SelectComponent(int CompNo);
     void MISwitchModeClick();
+    // The current component to a state (presentation, editing, dragging).
+    void SetCurrentComponentState(TDisplayState State);
+    // The focus on the current component's editing control, only while the
+    // window is active and visible.
+    void FocusOnCurrent();
+    // A text-kind component into editing with its editing control focused.
+    void ForceFocus(int CompNo);
+    // True when the component's editing control took the focus.
+    bool FocusComponent(int CompNo);
+    // The current text leaves editing, and the next (previous) one still
+    // being edited takes the focus; true when a component left editing.
+    bool SwitchEditingFocus(bool Forward);
+    // The first component of the type from Start on (then from 1) that is
+    // not a read-only text; 0 for none.
+    int FirstTypedComponent(int StartCompNo, TComponentType CType);
+    // The first editable HTML, else RTF, else plain text, else sound.
+    int FirstEditableText(int StartCompNo);
+    // The grade a click proposes during a hit-area test: 4 on the area, else 2.
+    int HitAreaGrade(int X, int Y) const;
+    // The mouse cursor lies on the component.
+    bool CursorInComponent(int CompNo) const;
+    // The polygon of a pending hit-area test.
+    uint8_t HitPoints = 0;
+    std::array<QPoint, 20> HitArea{};
     void SetScaleable(bool Value);
     void MISendToBackClick();
     // The shadow of the current component (made with the first component

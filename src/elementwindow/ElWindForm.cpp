@@ -744,6 +744,12 @@ void TElWindForm::buildEditingMenus()
     add(LayoutMenu, "MIPresentationmode", QStringLiteral("Presentation"), QString(), [logic] { logic->Escape(); });
     add(LayoutMenu, "MISwitchMode", QStringLiteral("Switch mode"), QStringLiteral("Ctrl+E"),
         [logic] { logic->MISwitchModeClick(); });
+    add(LayoutMenu, "MIPresentItem", QStringLiteral("Presentation mode"), QString(),
+        [logic] { logic->SetCurrentComponentState(stDisplay); });
+    add(LayoutMenu, "MIEditItem", QStringLiteral("Editing mode"), QString(),
+        [logic] { logic->SetCurrentComponentState(stEdit); });
+    add(LayoutMenu, "MIDragItem", QStringLiteral("Dragging mode"), QString(),
+        [logic] { logic->SetCurrentComponentState(stDrag); });
     LayoutMenu->addSeparator();
     add(LayoutMenu, "MISendToBack", QStringLiteral("&Send to back"), QString(), [logic] { logic->MISendToBackClick(); });
     add(LayoutMenu, "MIFitComponentSize", QStringLiteral("Fit sizes"), QString(),

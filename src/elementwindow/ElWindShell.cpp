@@ -813,8 +813,10 @@ bool TElWind::FormKeyDown(const QKeyEvent &key)
     case Qt::Key_Delete:
         if (ValidCurrentComponent()) {
             const TDisplayState s = ComponentData->GetState(TheCurrentComponent);
-            if (s == stEdit || s == stDrag)
-                return true; // removing a component is the component commands' work
+            if (s == stEdit || s == stDrag) {
+                MIDeleteComponentClick();
+                return true;
+            }
         }
         DeleteCurrentElement();
         return true;

@@ -14,6 +14,7 @@
 #include "support/ScriptedAnswerer.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -377,4 +378,37 @@ TEST_F(ComponentEditing, AClickEditsOnlyInPresentationWithEditOnClick)
             EXPECT_GT(order.indexOf(W().Editor(1)), order.indexOf(W().Editor(2)));
         }
     }
+}
+
+TEST_F(ComponentEditing, AHitAreaClickIsGradedByThePolygon)
+{
+    Show({});
+    const QList<QPoint> square{{10, 10}, {110, 10}, {110, 110}, {10, 110}};
+    for (int i = 0; i < square.size(); ++i)
+        W().HitArea[i] = square[i];
+    struct Case {
+        int Points;
+        QPoint At;
+        int Grade;
+    };
+    for (const Case &c : {Case{4, {50, 50}, 4}, Case{4, {10, 10}, 4}, Case{4, {200, 50}, 2}, Case{0, {50, 50}, 2},
+                          Case{3, {100, 90}, 4}, Case{3, {20, 90}, 2}}) {
+        W().HitPoints = uint8_t(c.Points);
+        EXPECT_EQ(W().HitAreaGrade(c.At.x(), c.At.y()), c.Grade) << c.Points << " " << c.At.x() << "," << c.At.y();
+    }
+}
+
+TEST_F(ComponentEditing, DelRemovesTheComponentInEditingAndEditableTextsAreFoundInOrder)
+{
+    const int e = Show({QRect(10, 10, 100, 50), QRect(10, 100, 100, 50)});
+    EXPECT_EQ(W().FirstEditableText(2), 2);
+    EXPECT_EQ(W().FirstEditableText(0), 1);
+    W().SelectComponent(2);
+    Messages.Answer(QStringLiteral("Yes"));
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_TRUE(W().FormKeyDown(del));
+    EXPECT_TRUE(Messages.Last().startsWith(QStringLiteral("Delete Text component?\r\nComponent #2")))
+        << Messages.Last().toStdString();
+    EXPECT_EQ(StoredCount(e), 1);
+    EXPECT_FALSE(Db->IsDeleted(e));
 }

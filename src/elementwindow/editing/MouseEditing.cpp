@@ -7,6 +7,7 @@
 #include "components/ComponentEditor.h"
 #include "core/Fonts.h"
 #include "core/Messages.h"
+#include "core/numeric/Numeric.h"
 #include "core/WindowMessages.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
@@ -14,6 +15,7 @@
 #include "elementwindow/ElWindForm.h"
 #include "platform/widgets/PaintBox.h"
 
+#include <QCursor>
 #include <QDrag>
 #include <QMimeData>
 #include <QScrollArea>
@@ -123,6 +125,7 @@ void TElWind::MakeCurrent(int CompNo)
             if (ComponentData->GetType(CompNo) == ctHTM)
                 if (QWidget *o = Object(CompNo))
                     o->raise();
+            FocusOnCurrent();
         } else {
             HideShadow();
         }
@@ -491,4 +494,206 @@ void TElWind::MISendToBackClick()
     if (TComponentEditor *editor = Editor(TheCurrentComponent))
         editor->lower();
     FForm->PaintBox1->lower();
+}
+
+void TElWind::SetCurrentComponentState(TDisplayState State)
+{
+    if (!ValidCurrentComponent())
+        return;
+    const int current = TheCurrentComponent;
+    SetState(current, State);
+    TheCurrentComponent = 0;
+    MakeCurrent(current);
+}
+
+// ---- Focus ----
+
+void TElWind::FocusOnCurrent()
+{
+    if (!FForm->isVisible() || !FForm->isActiveWindow() || !ValidCurrentComponent())
+        return;
+    try {
+        const int n = TheCurrentComponent;
+        const TDisplayState state = ComponentData->GetState(n);
+        TComponentEditor *editor = Editor(n);
+        switch (ComponentData->GetType(n)) {
+        case ctText:
+        case ctSound:
+            if (state == stEdit && editor && editor->TheMemo)
+                editor->TheMemo->setFocus();
+            break;
+        case ctSpell:
+            if (state == stEdit && editor)
+                editor->setFocus();
+            else if (QWidget *o = Object(n); o && o->isVisible() && o->focusPolicy() != Qt::NoFocus)
+                o->setFocus();
+            break;
+        case ctRTF:
+        case ctHTM:
+            if (QWidget *o = Object(n); o && o->isVisible() && o->isEnabled() && (state == stEdit || GetType(n) == ctRTF))
+                o->setFocus();
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot focus on the current component"), e);
+    }
+}
+
+void TElWind::ForceFocus(int CompNo)
+{
+    if (InvalidComponentNo(CompNo, QStringLiteral("Forcing focus")))
+        return;
+    try {
+        const TComponentType type = ComponentData->GetType(CompNo);
+        if (type != ctText && type != ctSpell && type != ctSound && type != ctRTF && type != ctHTM)
+            return;
+        SetState(CompNo, stEdit);
+        TComponentEditor *editor = Editor(CompNo);
+        if ((type == ctText || type == ctSpell || type == ctSound) && editor && editor->TheMemo)
+            editor->TheMemo->setFocus();
+        else if (QWidget *o = Object(CompNo))
+            o->setFocus();
+    } catch (const std::exception &e) {
+        QString text;
+        ComponentStr(CompNo, text);
+        ErrorMsgExc(QStringLiteral("Error setting focus on ") + text, e);
+    }
+}
+
+bool TElWind::FocusComponent(int CompNo)
+{
+    if (CompNo < 1 || CompNo > ComponentNo())
+        return false;
+    try {
+        const TDisplayState state = ComponentData->GetState(CompNo);
+        QWidget *target = nullptr;
+        TComponentEditor *editor = Editor(CompNo);
+        switch (ComponentData->GetType(CompNo)) {
+        case ctHTM:
+            if (state == stEdit)
+                target = Object(CompNo);
+            break;
+        case ctRTF:
+            if (state == stEdit && editor)
+                target = editor->TheRichEdit;
+            break;
+        case ctText:
+        case ctSound:
+            if (state == stEdit && editor)
+                target = editor->TheMemo;
+            break;
+        case ctSpell:
+            if (state == stEdit && editor)
+                target = editor->TheMemo;
+            else if (state != stDrag)
+                target = Object(CompNo);
+            break;
+        default:
+            break;
+        }
+        if (!target || !target->isVisible() || !target->isEnabled())
+            return false;
+        target->setFocus();
+        return true;
+    } catch (const std::exception &e) {
+        QString text;
+        ComponentStr(CompNo, text);
+        ErrorMsgExc(QStringLiteral("Cannot focus on ") + text, e);
+        return false;
+    }
+}
+
+bool TElWind::SwitchEditingFocus(bool Forward)
+{
+    if (!ValidCurrentComponent())
+        return false;
+    try {
+        const int current = TheCurrentComponent;
+        if (ComponentData->GetState(current) != stEdit)
+            return false;
+        int start = 0, length = 0;
+        GetTextSelection(current, start, length);
+        {
+            TUpdateLockScope lock(*this);
+            SetState(current, stDisplay);
+            if (length > 2)
+                SetTextSelection(current, start, 0);
+        }
+        const auto editable = [this](int n) {
+            const TComponentType type = ComponentData->GetType(n);
+            return (type == ctText || type == ctSpell || type == ctSound || type == ctHTM)
+                   && ComponentData->GetState(n) == stEdit;
+        };
+        int found = 0;
+        if (Forward) {
+            for (int n = current + 1; n <= ComponentNo() && !found; ++n)
+                if (editable(n))
+                    found = n;
+        } else {
+            for (int n = current - 1; n >= 1 && !found; --n)
+                if (editable(n))
+                    found = n;
+        }
+        if (found) {
+            TheCurrentComponent = 0;
+            MakeCurrent(found);
+            ForceFocus(found);
+        } else {
+            SetDefaultFocus();
+        }
+        return true;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error switching editing focus"), e);
+        return false;
+    }
+}
+
+int TElWind::FirstTypedComponent(int StartCompNo, TComponentType CType)
+{
+    try {
+        const int count = ComponentNo();
+        if (StartCompNo < 1 || StartCompNo > count)
+            StartCompNo = 1;
+        for (int k = 0; k < count; ++k) {
+            const int n = (StartCompNo - 1 + k) % count + 1;
+            if (ComponentData->GetType(n) == CType && !IsReadOnlyText(n))
+                return n;
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error searching for a typed component"), e);
+    }
+    return 0;
+}
+
+int TElWind::FirstEditableText(int StartCompNo)
+{
+    try {
+        for (const TComponentType type : {ctHTM, ctRTF, ctText, ctSound})
+            if (const int n = FirstTypedComponent(StartCompNo, type))
+                return n;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error searching for the first editable text"), e);
+    }
+    return 0;
+}
+
+int TElWind::HitAreaGrade(int X, int Y) const
+{
+    const int count = std::min<int>(HitPoints, int(HitArea.size()));
+    for (int i = 0; i < count; ++i)
+        if (HitArea[i] == QPoint(X, Y))
+            return 4;
+    return count > 0 && PointWithinPoints(X, Y, std::span<const QPoint>(HitArea.data(), HitArea.size()), count) ? 4
+                                                                                                                : 2;
+}
+
+bool TElWind::CursorInComponent(int CompNo) const
+{
+    if (CompNo < 1 || CompNo > ComponentNo())
+        return false;
+    int X, Y, W, H;
+    GetCors(CompNo, X, Y, W, H);
+    return QRect(X, Y, W, H).contains(FForm->ComponentArea->mapFromGlobal(QCursor::pos()));
 }

@@ -616,22 +616,8 @@ void TElWind::Paste(int CompNo)
         int target = 0;
         if (CompNo >= 1 && CompNo <= ComponentNo() && IsTextKind(GetType(CompNo)) && !IsReadOnlyText(CompNo))
             target = CompNo;
-        if (target == 0) {
-            try {
-                const int from = CompNo >= 1 && CompNo <= ComponentNo() ? CompNo : 1;
-                for (TComponentType wanted : {ctHTM, ctRTF, ctText, ctSound}) {
-                    for (int k = 0; k < ComponentNo() && target == 0; ++k) {
-                        const int n = (from - 1 + k) % ComponentNo() + 1;
-                        if (GetType(n) == wanted && !IsReadOnlyText(n))
-                            target = n;
-                    }
-                    if (target)
-                        break;
-                }
-            } catch (const std::exception &e) {
-                ErrorMsgExc(QStringLiteral("Error searching for the first editable text"), e);
-            }
-        }
+        if (target == 0)
+            target = FirstEditableText(CompNo);
         if (target == 0) {
             if (!AddComponentExt(ctHTM, stEdit, ctTile, 0.6))
                 return;
