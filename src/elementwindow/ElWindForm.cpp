@@ -375,53 +375,55 @@ void TElWindForm::buildBottom()
     bar->addStretch(1);
 }
 
+QAction *TElWindForm::command(QMenu *menu, const char *name, const QString &caption, const QString &shortcut,
+                              std::function<void()> handler)
+{
+    QAction *a = menuItem(menu, name, caption, shortcut);
+    connect(a, &QAction::triggered, this, std::move(handler));
+    if (!shortcut.isEmpty())
+        FKeys->AddAction(a);
+    return a;
+}
+
 void TElWindForm::buildReadingMenu()
 {
     TElWind *logic = FLogic.get();
-    auto add = [this](QMenu *menu, const char *name, const QString &caption, const QString &shortcut,
-                      std::function<void()> handler) {
-        QAction *a = menuItem(menu, name, caption, shortcut);
-        connect(a, &QAction::triggered, this, std::move(handler));
-        if (!shortcut.isEmpty())
-            FKeys->AddAction(a);
-        return a;
-    };
     ReadingMenu = ElementMenu->addMenu(QStringLiteral("&Reading"));
     ReadingMenu->setObjectName(QStringLiteral("ReadingMenu"));
-    add(ReadingMenu, "MIRememberExtract", QStringLiteral("Remember extract"), QStringLiteral("Alt+X"),
+    command(ReadingMenu, "MIRememberExtract", QStringLiteral("Remember extract"), QStringLiteral("Alt+X"),
         [logic] { logic->MIRememberExtractClick(); });
-    add(ReadingMenu, "MIScheduleExtract", QStringLiteral("Schedule extract"), QStringLiteral("Shift+Alt+X"),
+    command(ReadingMenu, "MIScheduleExtract", QStringLiteral("Schedule extract"), QStringLiteral("Shift+Alt+X"),
         [logic] { logic->MIScheduleExtractClick(); });
-    add(ReadingMenu, "MIQueueExtraction", QStringLiteral("Queue extract"), QString(),
+    command(ReadingMenu, "MIQueueExtraction", QStringLiteral("Queue extract"), QString(),
         [logic] { logic->MIQueueExtractionClick(); });
-    add(ReadingMenu, "MIExtractTask", QStringLiteral("Task extract"), QString(), [logic] { logic->MIExtractTaskClick(); });
+    command(ReadingMenu, "MIExtractTask", QStringLiteral("Task extract"), QString(), [logic] { logic->MIExtractTaskClick(); });
     ReadingMenu->addSeparator();
-    add(ReadingMenu, "MIRememberCloze", QStringLiteral("Remember cloze"), QStringLiteral("Alt+Z"),
+    command(ReadingMenu, "MIRememberCloze", QStringLiteral("Remember cloze"), QStringLiteral("Alt+Z"),
         [logic] { logic->MIRememberClozeClick(); });
-    add(ReadingMenu, "MIScheduleCloze", QStringLiteral("Schedule cloze"), QString(),
+    command(ReadingMenu, "MIScheduleCloze", QStringLiteral("Schedule cloze"), QString(),
         [logic] { logic->MIScheduleClozeClick(); });
-    add(ReadingMenu, "MIQueueCloze", QStringLiteral("Queue cloze"), QString(), [logic] { logic->MIQueueClozeClick(); });
+    command(ReadingMenu, "MIQueueCloze", QStringLiteral("Queue cloze"), QString(), [logic] { logic->MIQueueClozeClick(); });
     ReadingMenu->addSeparator();
-    add(ReadingMenu, "MISplitArticle", QStringLiteral("Split article"), QString(),
+    command(ReadingMenu, "MISplitArticle", QStringLiteral("Split article"), QString(),
         [logic] { logic->MISplitArticleClick(); });
-    add(ReadingMenu, "MIDecompose", QStringLiteral("Decompose"), QString(), [logic] { logic->MIDecomposeClick(); });
-    add(ReadingMenu, "MIDismember", QStringLiteral("Dismember"), QString(), [logic] { logic->MIDismemberClick(); });
-    add(ReadingMenu, "MIDeleteProcessedTexts", QStringLiteral("Delete processed text"), QString(),
+    command(ReadingMenu, "MIDecompose", QStringLiteral("Decompose"), QString(), [logic] { logic->MIDecomposeClick(); });
+    command(ReadingMenu, "MIDismember", QStringLiteral("Dismember"), QString(), [logic] { logic->MIDismemberClick(); });
+    command(ReadingMenu, "MIDeleteProcessedTexts", QStringLiteral("Delete processed text"), QString(),
         [logic] { logic->MIDeleteProcessedTextsClick(); });
-    add(ReadingMenu, "MIDeletePriorText", QStringLiteral("Delete before cursor"), QStringLiteral("Alt+\\"),
+    command(ReadingMenu, "MIDeletePriorText", QStringLiteral("Delete before cursor"), QStringLiteral("Alt+\\"),
         [logic] { logic->DeleteTextBeforeCaret(logic->TheCurrentComponent); });
-    add(ReadingMenu, "MIDeleteAfterText", QStringLiteral("Delete after cursor"), QStringLiteral("Alt+."),
+    command(ReadingMenu, "MIDeleteAfterText", QStringLiteral("Delete after cursor"), QStringLiteral("Alt+."),
         [logic] { logic->DeleteAfterComponentText(logic->TheCurrentComponent); });
-    add(ReadingMenu, "MILocateExtracts", QStringLiteral("Locate extracts"), QString(),
+    command(ReadingMenu, "MILocateExtracts", QStringLiteral("Locate extracts"), QString(),
         [logic] { logic->MILocateExtractsClick(); });
     QMenu *readPoints = ReadingMenu->addMenu(QStringLiteral("Read-points"));
     readPoints->setObjectName(QStringLiteral("MIReadPoints"));
     readPoints->setToolTip(QStringLiteral("Mark and unmark reading points in the text"));
-    add(readPoints, "MISetReadPoint", QStringLiteral("&Set read-point"), QStringLiteral("Ctrl+F7"),
+    command(readPoints, "MISetReadPoint", QStringLiteral("&Set read-point"), QStringLiteral("Ctrl+F7"),
         [logic] { logic->MISetReadPointClick(); });
-    add(readPoints, "MIGoToReadPoint", QStringLiteral("&Go to read-point"), QStringLiteral("Alt+F7"),
+    command(readPoints, "MIGoToReadPoint", QStringLiteral("&Go to read-point"), QStringLiteral("Alt+F7"),
         [logic] { logic->MIGoToReadPointClick(); });
-    add(readPoints, "MIClearReadPoint", QStringLiteral("&Clear read-point"), QStringLiteral("Ctrl+Shift+F7"),
+    command(readPoints, "MIClearReadPoint", QStringLiteral("&Clear read-point"), QStringLiteral("Ctrl+Shift+F7"),
         [logic] { logic->MIClearReadPointClick(); });
     connect(ExtractButton, &QToolButton::clicked, this, [logic] { logic->ExtractPortion(); });
     connect(ClozeButton, &QToolButton::clicked, this, [logic] { logic->ClozeButtonClick(); });
@@ -668,14 +670,6 @@ void TElWindForm::contextMenuEvent(QContextMenuEvent *event)
 void TElWindForm::buildEditingMenus()
 {
     TElWind *logic = FLogic.get();
-    auto add = [this](QMenu *menu, const char *name, const QString &caption, const QString &shortcut,
-                      std::function<void()> handler) {
-        QAction *a = menuItem(menu, name, caption, shortcut);
-        connect(a, &QAction::triggered, this, std::move(handler));
-        if (!shortcut.isEmpty())
-            FKeys->AddAction(a);
-        return a;
-    };
     // The template menu's items.
     connect(TemplateMenu, &QMenu::aboutToShow, this, [logic] { logic->SetTemplateMenu(); });
     connect(MISaveAsTemplate, &QAction::triggered, this, [logic] { logic->SaveAsTemplate(false); });
@@ -689,16 +683,16 @@ void TElWindForm::buildEditingMenus()
     connect(MISwapSourceView, &QAction::triggered, this, [logic] { logic->SetSourceView(!logic->ViewSource); });
     connect(MILoadTemplateFromFile, &QAction::triggered, this, [logic] { logic->ChooseTemplateFile(); });
     connect(MIPasteTemplate1, &QAction::triggered, this, [logic] { logic->PasteTemplateFromClipboard(); });
-    add(TemplateMenu, "MISaveToFile", QStringLiteral("Save to file"), QString(), [logic] { logic->SaveTemplateFile(); });
+    command(TemplateMenu, "MISaveToFile", QStringLiteral("Save to file"), QString(), [logic] { logic->SaveTemplateFile(); });
     FlagsMenu = TemplateMenu->addMenu(QStringLiteral("Template flags"));
     FlagsMenu->setObjectName(QStringLiteral("MIFlags"));
-    MIDeleteTemplateExtras = add(FlagsMenu, "MIDeleteTemplateExtras", QStringLiteral("Delete template extras"),
+    MIDeleteTemplateExtras = command(FlagsMenu, "MIDeleteTemplateExtras", QStringLiteral("Delete template extras"),
                                  QString(), [logic] { logic->ToggleExtrasFlag(0); });
-    MISkipSourceExtras = add(FlagsMenu, "MISkipSourceExtras", QStringLiteral("Skip source extras"), QString(),
+    MISkipSourceExtras = command(FlagsMenu, "MISkipSourceExtras", QStringLiteral("Skip source extras"), QString(),
                              [logic] { logic->ToggleExtrasFlag(1); });
-    MICheckSourceExtras = add(FlagsMenu, "MICheckSourceExtras", QStringLiteral("Check source"), QString(),
+    MICheckSourceExtras = command(FlagsMenu, "MICheckSourceExtras", QStringLiteral("Check source"), QString(),
                               [logic] { logic->ToggleExtrasFlag(2); });
-    MICheckTemplateExtras = add(FlagsMenu, "MICheckTemplateExtras", QStringLiteral("Check template"), QString(),
+    MICheckTemplateExtras = command(FlagsMenu, "MICheckTemplateExtras", QStringLiteral("Check template"), QString(),
                                 [logic] { logic->ToggleExtrasFlag(3); });
     connect(FlagsMenu, &QMenu::aboutToShow, this, [this, logic] {
         const int extras = logic->ComponentData ? logic->ComponentData->ElementParameters.Extras() : 0;
@@ -718,49 +712,49 @@ void TElWindForm::buildEditingMenus()
     connect(MIDeleteComponents, &QAction::triggered, this, [logic] { logic->MIDeleteComponentsClick(); });
     LayoutMenu = ElementMenu->addMenu(QStringLiteral("C&omponent layout"));
     LayoutMenu->setObjectName(QStringLiteral("LayoutMenu"));
-    add(LayoutMenu, "MIAddHTMLComponent", QStringLiteral("Add HTML text"), QString(),
+    command(LayoutMenu, "MIAddHTMLComponent", QStringLiteral("Add HTML text"), QString(),
         [logic] { logic->AddComponentExt(ctHTM, stDrag, ctTile, 0.6); });
-    add(LayoutMenu, "MIAddTextComponent", QStringLiteral("Add plain text"), QString(),
+    command(LayoutMenu, "MIAddTextComponent", QStringLiteral("Add plain text"), QString(),
         [logic] { logic->AddComponentExt(ctText, stDrag, ctTile, 0.6); });
-    add(LayoutMenu, "MIAddImage", QStringLiteral("Add image"), QString(),
+    command(LayoutMenu, "MIAddImage", QStringLiteral("Add image"), QString(),
         [logic] { logic->AddComponentExt(ctImage, stDrag, ctTile, 0.4); });
-    add(LayoutMenu, "MIAddSound", QStringLiteral("Add sound"), QString(),
+    command(LayoutMenu, "MIAddSound", QStringLiteral("Add sound"), QString(),
         [logic] { logic->AddComponentExt(ctSound, stDrag, ctTile, 0.2); });
-    add(LayoutMenu, "MIAddVideo", QStringLiteral("Add video"), QString(),
+    command(LayoutMenu, "MIAddVideo", QStringLiteral("Add video"), QString(),
         [logic] { logic->AddComponentExt(ctVideo, stDrag, ctTile, 0.5); });
-    add(LayoutMenu, "MIDeleteComponent", QStringLiteral("&Delete component"), QStringLiteral("Ctrl+Del"),
+    command(LayoutMenu, "MIDeleteComponent", QStringLiteral("&Delete component"), QStringLiteral("Ctrl+Del"),
         [logic] { logic->MIDeleteComponentClick(); });
-    add(LayoutMenu, "MISwap", QStringLiteral("&Swap Q&&A"), QStringLiteral("Ctrl+Shift+S"),
+    command(LayoutMenu, "MISwap", QStringLiteral("&Swap Q&&A"), QStringLiteral("Ctrl+Shift+S"),
         [logic] { logic->SwapQuestionAnswer(); });
     LayoutMenu->addSeparator();
-    add(LayoutMenu, "Tab1", QStringLiteral("&Next component"), QStringLiteral("Ctrl+T"),
+    command(LayoutMenu, "Tab1", QStringLiteral("&Next component"), QStringLiteral("Ctrl+T"),
         [logic] { logic->SelectNextComponent(); });
-    add(LayoutMenu, "ShiftTab1", QStringLiteral("&Previous component"), QString(),
+    command(LayoutMenu, "ShiftTab1", QStringLiteral("&Previous component"), QString(),
         [logic] { logic->SelectPreviousComponent(); });
-    add(LayoutMenu, "MIEditingmode", QStringLiteral("Editing"), QString(),
+    command(LayoutMenu, "MIEditingmode", QStringLiteral("Editing"), QString(),
         [logic] { logic->SetElementState(stEdit); });
-    add(LayoutMenu, "MIDraggingmode", QStringLiteral("Dragging"), QString(),
+    command(LayoutMenu, "MIDraggingmode", QStringLiteral("Dragging"), QString(),
         [logic] { logic->SetElementState(stDrag); });
-    add(LayoutMenu, "MIPresentationmode", QStringLiteral("Presentation"), QString(), [logic] { logic->Escape(); });
-    add(LayoutMenu, "MISwitchMode", QStringLiteral("Switch mode"), QStringLiteral("Ctrl+E"),
+    command(LayoutMenu, "MIPresentationmode", QStringLiteral("Presentation"), QString(), [logic] { logic->Escape(); });
+    command(LayoutMenu, "MISwitchMode", QStringLiteral("Switch mode"), QStringLiteral("Ctrl+E"),
         [logic] { logic->MISwitchModeClick(); });
-    add(LayoutMenu, "MIPresentItem", QStringLiteral("Presentation mode"), QString(),
+    command(LayoutMenu, "MIPresentItem", QStringLiteral("Presentation mode"), QString(),
         [logic] { logic->SetCurrentComponentState(stDisplay); });
-    add(LayoutMenu, "MIEditItem", QStringLiteral("Editing mode"), QString(),
+    command(LayoutMenu, "MIEditItem", QStringLiteral("Editing mode"), QString(),
         [logic] { logic->SetCurrentComponentState(stEdit); });
-    add(LayoutMenu, "MIDragItem", QStringLiteral("Dragging mode"), QString(),
+    command(LayoutMenu, "MIDragItem", QStringLiteral("Dragging mode"), QString(),
         [logic] { logic->SetCurrentComponentState(stDrag); });
     LayoutMenu->addSeparator();
-    add(LayoutMenu, "MISendToBack", QStringLiteral("&Send to back"), QString(), [logic] { logic->MISendToBackClick(); });
-    add(LayoutMenu, "MIFitComponentSize", QStringLiteral("Fit sizes"), QString(),
+    command(LayoutMenu, "MISendToBack", QStringLiteral("&Send to back"), QString(), [logic] { logic->MISendToBackClick(); });
+    command(LayoutMenu, "MIFitComponentSize", QStringLiteral("Fit sizes"), QString(),
         [logic] { logic->MIFitComponentSizeClick(); });
-    add(LayoutMenu, "MITileComponents", QStringLiteral("&Tile components"), QStringLiteral("Shift+Alt+T"),
+    command(LayoutMenu, "MITileComponents", QStringLiteral("&Tile components"), QStringLiteral("Shift+Alt+T"),
         [logic] { logic->MITileComponentsClick(); });
-    add(LayoutMenu, "MIAlignment", QStringLiteral("&Alignment and size"), QString(),
+    command(LayoutMenu, "MIAlignment", QStringLiteral("&Alignment and size"), QString(),
         [logic] { logic->AlignmentAndSizeClick(); });
-    add(LayoutMenu, "DragUp", QStringLiteral("Move up"), QString(), [logic] { logic->Nudge(growUp); });
-    add(LayoutMenu, "DragDown", QStringLiteral("Move down"), QString(), [logic] { logic->Nudge(growDown); });
-    add(LayoutMenu, "DragLeft", QStringLiteral("Move left"), QString(), [logic] { logic->Nudge(growLeft); });
-    add(LayoutMenu, "DragRight", QStringLiteral("Move right"), QString(), [logic] { logic->Nudge(growRight); });
+    command(LayoutMenu, "DragUp", QStringLiteral("Move up"), QString(), [logic] { logic->Nudge(growUp); });
+    command(LayoutMenu, "DragDown", QStringLiteral("Move down"), QString(), [logic] { logic->Nudge(growDown); });
+    command(LayoutMenu, "DragLeft", QStringLiteral("Move left"), QString(), [logic] { logic->Nudge(growLeft); });
+    command(LayoutMenu, "DragRight", QStringLiteral("Move right"), QString(), [logic] { logic->Nudge(growRight); });
     connect(MIScaled, &QAction::triggered, this, [logic] { logic->SetScaleable(!logic->IsScaleable()); });
 }

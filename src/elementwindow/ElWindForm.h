@@ -112,6 +112,10 @@ private:
     void buildReadingMenu();
     void buildTextMenus();
     void buildEditingMenus();
+    // A named menu item running the handler; its shortcut, when it has one,
+    // registered with the window's key dispatcher.
+    QAction *command(QMenu *menu, const char *name, const QString &caption, const QString &shortcut,
+                     std::function<void()> handler);
     std::unique_ptr<TElWind> FLogic;
     TKeyDispatcher *FKeys;
 };

@@ -21,18 +21,6 @@
 
 namespace {
 
-// The text a question box shows.
-QString boxText(QDialog *d)
-{
-    if (auto *box = qobject_cast<QMessageBox *>(d))
-        return box->text();
-    if (auto *label = d->findChild<QLabel *>(QStringLiteral("MsgLabel")))
-        return label->text();
-    if (auto *label = d->findChild<QLabel *>(QStringLiteral("MessageLabel")))
-        return label->text();
-    return QString();
-}
-
 // A wave file of a few silent samples.
 QByteArray silentWave()
 {
@@ -80,10 +68,7 @@ protected:
     int Show(const QList<QRect> &rects, TComponentType type = ctText)
     {
         const int e = AddTopic();
-        auto d = NewComponentData(Db.get());
-        d->SetParentElement(e);
-        d->SetDefaultElementParameters();
-        d->ElementParameters.SetScaleable(false);
+        auto d = NewElementData(e);
         int n = 0;
         for (const QRect &r : rects) {
             d->CreateNewComponent(++n, type);
@@ -180,7 +165,7 @@ TEST_F(ComponentEditing, TheInsertChoiceAsksAgainOnlyForSharedMembers)
         d->DisposeData();
         for (int u = 1; u < users; ++u) {
             const int other = AddTopic();
-            GiveComponents(other, {{ctText}});
+            GiveComponents(other, {{ctText, QString()}});
             auto o = NewComponentData(Db.get());
             o->Load(other);
             o->SetTextItem(1, member);
@@ -193,12 +178,12 @@ TEST_F(ComponentEditing, TheInsertChoiceAsksAgainOnlyForSharedMembers)
         ScriptedAnswerer answers;
         answers.Then(
             [&shown](QDialog *dialog) {
-                shown << boxText(dialog);
+                shown << DialogText(dialog);
                 dialog->findChild<QRadioButton *>(QStringLiteral("Choice3"))->setChecked(true);
             },
             QStringLiteral("OK"));
         if (users > 1)
-            answers.Then([&shown](QDialog *dialog) { shown << boxText(dialog); }, QStringLiteral("Yes"));
+            answers.Then([&shown](QDialog *dialog) { shown << DialogText(dialog); }, QStringLiteral("Yes"));
         QString name;
         bool overwrite = false, isNew = false;
         const int n = W().GetComponentToInsertExt(1, ctText, true, 0.5, name, overwrite, isNew);
@@ -262,9 +247,9 @@ TEST_F(ComponentEditing, DeletingTheLastComponentDismissesTheElement)
     Db->MemorizeElement(e, 1, true);
     ScriptedAnswerer answers;
     answers.Then([](QDialog *d) { qobject_cast<TChecksDlg *>(d)->SetChecked(0, true); }, QStringLiteral("OK"));
-    answers.Then([](QDialog *d) { EXPECT_EQ(boxText(d), QStringLiteral("Delete 1 component?")); },
+    answers.Then([](QDialog *d) { EXPECT_EQ(DialogText(d), QStringLiteral("Delete 1 component?")); },
                  QStringLiteral("Yes"));
-    answers.Then([](QDialog *d) { EXPECT_TRUE(boxText(d).startsWith(QStringLiteral("Ignore this element"))); },
+    answers.Then([](QDialog *d) { EXPECT_TRUE(DialogText(d).startsWith(QStringLiteral("Ignore this element"))); },
                  QStringLiteral("Yes"));
     W().MIDeleteComponentsClick();
     EXPECT_EQ(StoredCount(e), 0);
@@ -292,7 +277,7 @@ TEST_F(ComponentEditing, TheStructuralStatusFollowsTheTemplateAndTheChoice)
         if (!c.Choice.isEmpty())
             answers.Then(
                 [&c](QDialog *d) {
-                    EXPECT_EQ(boxText(d), QStringLiteral("What do you want to change?"));
+                    EXPECT_EQ(DialogText(d), QStringLiteral("What do you want to change?"));
                     d->findChild<QRadioButton *>(c.Choice)->setChecked(true);
                 },
                 QStringLiteral("OK"));

@@ -25,19 +25,6 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
-namespace {
-
-QString boxText(QDialog *d)
-{
-    if (auto *box = qobject_cast<QMessageBox *>(d))
-        return box->text();
-    if (auto *label = d->findChild<QLabel *>(QStringLiteral("MsgLabel")))
-        return label->text();
-    return QString();
-}
-
-} // namespace
-
 class Templates : public ElWindFixture {
 protected:
     void SetUp() override
@@ -114,8 +101,9 @@ TEST_F(Templates, ApplyMergeAndAddEachStoreTheirWay)
         EXPECT_EQ(W().FTemplateUsed, c.Template) << c.Mode;
         EXPECT_EQ(ShownTexts(), c.Shown) << c.Mode << " " << ShownTexts().join(QLatin1Char('|')).toStdString();
         const TStored s = Stored(e);
-        if (c.StoredCount >= 0)
+        if (c.StoredCount >= 0) {
             EXPECT_EQ(s.Count, c.StoredCount) << c.Mode;
+        }
         EXPECT_EQ(s.Texts.value(0), own) << c.Mode;
         // Shown again from the store, the element looks the same.
         W().RefreshElement();
@@ -197,7 +185,7 @@ TEST_F(Templates, SavingUnderAnExistingNameAsksAgainOrStops)
         ScriptedAnswerer answers;
         answers.Then(typeName(QStringLiteral("Taken")), QStringLiteral("OK"));
         answers.Then([](QDialog *d) {
-            EXPECT_EQ(boxText(d), QStringLiteral("Template Taken already exists\r\nDo you want to replace?"));
+            EXPECT_EQ(DialogText(d), QStringLiteral("Template Taken already exists\r\nDo you want to replace?"));
         },
                      QStringLiteral("Cancel"));
         EXPECT_EQ(W().SaveAsTemplate(false), 0);
@@ -224,7 +212,7 @@ TEST_F(Templates, SavingUnderAnExistingNameAsksAgainOrStops)
 TEST_F(Templates, TheMultipleChoiceLayoutFillsTheWindow)
 {
     const int e = AddTopic();
-    GiveComponents(e, {{ctText, QStringLiteral("old")}, {ctImage}});
+    GiveComponents(e, {{ctText, QStringLiteral("old")}, {ctImage, QString()}});
     W().NewElement(e);
     W().CreateMCTTemplate(3);
     const QSize area = W().ComponentAreaSize();
@@ -282,14 +270,12 @@ TEST_F(Templates, AChildOfATemplatedElementLeavesTheParentsTextAlone)
 {
     // A templated parent whose HTML text is its own member, used by it alone.
     const int S = AddTopic();
-    GiveComponents(S, {{ctHTM}});
+    GiveComponents(S, {{ctHTM, QString()}});
     W().NewElement(S);
     const int T = W().SaveAsNamedTemplate(QStringLiteral("Article layout"), false);
     ASSERT_GT(T, 0);
     const int P = AddTopic();
-    auto p = NewComponentData(Db.get());
-    p->SetParentElement(P);
-    p->SetDefaultElementParameters();
+    auto p = NewElementData(P);
     p->CreateNewComponent(1, ctHTM);
     const int member = Texts->SaveHTML(QStringLiteral("<p>The parent's text</p>"));
     p->SetTextItem(1, member);
@@ -377,8 +363,9 @@ TEST_F(Templates, ANewItemTakesItsConceptsTemplateAsTheAutoApplySays)
         W().ApplyTemplatePerRequest(X, position);
         EXPECT_EQ(Db->GetTemplate(X), c.Template) << c.Apply;
         EXPECT_EQ(Messages.Shown() - shown, c.Answer.isEmpty() ? 0 : 1) << c.Apply;
-        if (!c.Answer.isEmpty())
+        if (!c.Answer.isEmpty()) {
             EXPECT_TRUE(Messages.Last().startsWith(QStringLiteral("Do you want to apply this template\r\n")));
+        }
     }
     concepts->WriteConcept(position, original);
 }

@@ -5,6 +5,7 @@
 #include "elementwindow/ElWind.h"
 
 #include "components/templates/TemplateElWind.h"
+#include "components/templates/TemplateLayouts.h"
 #include "core/dialogs/ChoiceDialogs.h"
 #include "core/dialogs/InputDialogs.h"
 #include "core/files/FileCopy.h"
@@ -600,31 +601,11 @@ void TElWind::ApplyTemplatePerRequest(int ElementNo, int InConcept)
             return;
         int position = InConcept;
         const TConcept record = concepts->GetConcept(position);
-        int T = 0;
         TAutoApply apply = amNever;
-        int predefined = tmpWeb;
-        switch (db->GetElementType(ElementNo)) {
-        case etItem:
-            T = record.ItemTemplate;
-            apply = record.ItemAutoApply;
-            predefined = tmpWebItem;
-            break;
-        case etTask:
-            T = record.TaskTemplate;
-            apply = record.TopicAutoApply;
-            predefined = tmpTask;
-            break;
-        case etConcept:
-            T = record.ConceptTemplate;
-            apply = record.TopicAutoApply;
-            break;
-        default:
-            T = record.TopicTemplate;
-            apply = record.TopicAutoApply;
-            break;
-        }
-        if (T == 0)
-            T = reg->FindTemplateType(PredefinedTemplateName(predefined), predefined);
+        // A concept without a template of the type prescribes the built-in one.
+        int T = GetConceptTemplate(record, db->GetElementType(ElementNo), apply);
+        if (T > 0 && reg->IsDeleted(T))
+            T = 0;
         if (T == 0 || apply == amNever)
             return;
         if (record.SimilarAutoApply != amNever) {
