@@ -80,10 +80,15 @@ void TComponentData::UnRegisterHeldObjects()
     const auto release = [this](TRegistry *r, int &position) {
         if (!r || position == 0)
             return;
-        TQueue users(QString(), InMemory);
-        r->GetFullUserList(position, users);
-        if (users.InQueue(FParentElement))
-            r->RemovePositionUser(position, FParentElement);
+        // A member of many uses keeps them in a users file, from which only a
+        // listed user is taken: the (long) list need not be read here.
+        if (r->GetUserCount(position) <= MaxChainUsers) {
+            TQueue users(QString(), InMemory);
+            r->GetFullUserList(position, users);
+            if (!users.InQueue(FParentElement))
+                return;
+        }
+        r->RemovePositionUser(position, FParentElement);
     };
     int background = ElementParameters.Background();
     release(registry(rtImage), background);
