@@ -17,6 +17,7 @@
 #include "elementwindow/editing/LayoutRules.h"
 #include "elementwindow/ElWindForm.h"
 #include "mainwindow/startup/ProgramSettings.h"
+#include "platform/SafeWrite.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "registries/Concept.h"
 #include "registries/templates/TemplateRegistry.h"
@@ -358,18 +359,7 @@ void TElWind::SaveTemplateFile()
 bool TElWind::WriteTemplateFile(const QString &Path)
 {
     try {
-        // The whole file is written beside and renamed over the old one.
-        const QString temporary = Path + QStringLiteral(".tmp");
-        QFile file(temporary);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error(file.errorString().toStdString());
-        ComponentData->WriteToTextFile(file);
-        if (!file.flush())
-            throw std::runtime_error(file.errorString().toStdString());
-        file.close();
-        QFile::remove(Path);
-        if (!QFile::rename(temporary, Path))
-            throw std::runtime_error("cannot rename the written file");
+        RewriteFile(Path, [this](QIODevice &file) { ComponentData->WriteToTextFile(file); });
         return true;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot write components text to: ") + Path, e);
