@@ -437,6 +437,10 @@ public:
     // of every component, in order; UnRegisterObjects undoes it.
     virtual void RegisterObjects();
     virtual void UnRegisterObjects();
+    // UnRegisterObjects for the members whose users list the owner only: a
+    // member the owner no longer uses (its component was relinked before the
+    // data were stored) keeps its other users' uses.
+    void UnRegisterHeldObjects();
     // The same for component n (a range error outside 1 to 100). A position
     // that a registry corrects (a redirection, a deleted member) is written
     // back into the record.

@@ -5,6 +5,7 @@
 
 #include "components/ComponentRecords.h"
 #include "core/Messages.h"
+#include "core/numeric/Queue.h"
 #include "core/text/StrUtils.h"
 #include "database/Database.h"
 #include "database/FileScopes.h"
@@ -73,6 +74,31 @@ void TComponentData::moveAllUses(bool add)
 void TComponentData::RegisterObjects() { moveAllUses(true); }
 
 void TComponentData::UnRegisterObjects() { moveAllUses(false); }
+
+void TComponentData::UnRegisterHeldObjects()
+{
+    const auto release = [this](TRegistry *r, int &position) {
+        if (!r || position == 0)
+            return;
+        // A member of many uses keeps them in a users file, from which only a
+        // listed user is taken: the (long) list need not be read here.
+        if (r->GetUserCount(position) <= MaxChainUsers) {
+            TQueue users(QString(), InMemory);
+            r->GetFullUserList(position, users);
+            if (!users.InQueue(FParentElement))
+                return;
+        }
+        r->RemovePositionUser(position, FParentElement);
+    };
+    int background = ElementParameters.Background();
+    release(registry(rtImage), background);
+    for (int n = 1; n <= FCount; ++n)
+        for (const TMemberUse &use : MemberUses(Directory(n).TheType)) {
+            int position = field(n, use.Field, 0);
+            release(registry(use.Registry), position);
+        }
+    FRegistered = false;
+}
 
 // ---- Replacing members ----
 

@@ -57,14 +57,14 @@ private:
     TComponentType FType;
 };
 
-void tagAll(QWidget *object, int CompNo)
+} // namespace
+
+void TagComponentWidgets(QWidget *object, int CompNo)
 {
     object->setProperty("Tag", CompNo);
     for (QWidget *child : object->findChildren<QWidget *>())
         child->setProperty("Tag", CompNo);
 }
-
-} // namespace
 
 // ---- Access ----
 
@@ -279,12 +279,6 @@ void TElWind::ShowImageInPlace(QWidget *Image)
     Image->setParent(FForm->ComponentArea);
     Image->setGeometry(X, Y, W, H);
     Image->show();
-}
-
-void TElWind::MakeCurrent(int CompNo)
-{
-    if (CompNo >= 1 && CompNo <= ComponentNo())
-        TheCurrentComponent = uint8_t(CompNo);
 }
 
 // ---- Rectangles ----
@@ -565,7 +559,11 @@ void TElWind::CreateComponentObject(int CompNo)
         }
         o->hide();
         o->setObjectName(QStringLiteral("Component%1").arg(CompNo));
-        tagAll(o, CompNo);
+        TagComponentWidgets(o, CompNo);
+        // Clicks and moves on the object reach the window's mouse handlers.
+        o->installEventFilter(FForm);
+        for (QWidget *child : o->findChildren<QWidget *>())
+            child->installEventFilter(FForm);
         Objects[CompNo - 1] = o;
         RestoreObjectCors(CompNo);
     } catch (const std::exception &e) {
@@ -882,14 +880,6 @@ void TElWind::AttachTemplate(int templatePosition)
     SetModified(ModifyFlags(modSource));
 }
 
-bool TElWind::EmployTemplate(int Posit, int)
-{
-    if (FTheElement == 0 || Posit == 0)
-        return false;
-    AttachTemplate(Posit);
-    return true;
-}
-
 void TElWind::SaveComponents()
 {
     TDatabase *db = OpenCollection();
@@ -898,6 +888,8 @@ void TElWind::SaveComponents()
     const int element = FTheElement;
     try {
         SaveEditors();
+        for (int i = 1; i <= ComponentNo(); ++i)
+            SaveEditorCors(i);
         if (!ComponentData->Modified()) {
             if (ModifyStatus != 0) {
                 InfoMsg(QStringLiteral("ModifyStatus indicates change while ComponentData is unchanged!"));
@@ -954,7 +946,9 @@ void TElWind::SaveComponents()
         if (impose) {
             ComponentData->SetParentElement(element);
             ComponentData->RegisterObjects();
-            oldSource->UnRegisterObjects();
+            // Only the uses the element still holds go: a member it let go of
+            // before this save keeps its other users.
+            oldSource->UnRegisterHeldObjects();
             oldSource->DisposeData();
             AttachTemplate(T);
         }
@@ -1006,6 +1000,7 @@ void TElWind::DestroyQVComponents()
             ComponentData->DisposeData();
         TheCurrentComponent = 0;
         MarkedComponents.fill(0);
+        HideShadow();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error destroying components"), e);
     }
@@ -1084,12 +1079,12 @@ void TElWind::ApplyComponentOrder(const QVector<int> &order)
     for (int i = 1; i <= N; ++i) {
         Objects[i - 1] = objects[i - 1];
         if (QWidget *o = Objects[i - 1])
-            tagAll(o, i);
+            TagComponentWidgets(o, i);
     }
     bool extra = false;
     for (int i = 1; i <= N; ++i)
         extra = extra || ComponentData->TemplateExtra(i) || ComponentData->SourceExtra(i);
-    if (extra) {
+    if (extra && FTemplateUsed != 0) {
         ImposeTemplateData();
     } else {
         SetModified(modTemplate | modSource);
@@ -1098,18 +1093,14 @@ void TElWind::ApplyComponentOrder(const QVector<int> &order)
     RefreshElement();
 }
 
-void TElWind::ImposeTemplateData()
-{
-    SetModified(modTemplate | modSource);
-    SaveComponents();
-}
-
 int32_t TElWind::GetColor(int compNo)
 {
     if (!validComponent(compNo))
         return clWindow;
+    // A component without a colour of its own (none, or the default -1) is
+    // shown in the window's colour.
     const TColor color = ComponentData->GetColor(compNo);
-    return color == clNone ? clWindow : color;
+    return color == clNone || color == -1 || color == clDefault ? clWindow : color;
 }
 
 // ---- Alignment ----

@@ -22,6 +22,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QVector>
 #include <array>
@@ -42,6 +43,10 @@ class TWindowMessage;
 // not add the one left to the history (false).
 extern bool HistorySuppressed;
 
+// Writes the component number into the "Tag" property of a shown object and
+// every widget inside it (mouse events find their component by it).
+void TagComponentWidgets(QWidget *object, int CompNo);
+
 // The one element window (null while there is none).
 class TElWind;
 TElWind *ElWind();
@@ -50,6 +55,11 @@ TElWind *ElWind();
 // messages name an element.
 TDatabase *OpenCollection();
 QString ElementText(int element);
+
+// How a template joins the element: its layout filled with the element's
+// content and kept (apply), the same without keeping it (merge), or its
+// components appended to the element's own (add).
+enum TTemplateUseMode : uint8_t { tmApply, tmMerge, tmAdd };
 
 // The targets of the navigation buttons.
 enum TNavigationTarget : uint8_t { navFirst, navPrevious, navParent, navNext, navLast };
@@ -263,9 +273,8 @@ public:
     void LoadRTFIntoHTML(int CompNo);
     // Writes the shown element's components as the modify flags say.
     virtual void SaveComponents();
-    virtual void SetTemplateMenu() {}
-    // Applies template Posit to the element shown (the ways of the template
-    // commands; for now the template is attached).
+    // Applies template Posit to the element shown in a TTemplateUseMode; its
+    // components are stored.
     bool EmployTemplate(int Posit, int Mode);
     bool IsObjectAllocated(int CompNo) const { return Object(CompNo) != nullptr; }
     bool IsEditorAllocated(int CompNo) const { return Editor(CompNo) != nullptr; }
@@ -301,6 +310,9 @@ public:
     void GetCors(int CompNo, int &X, int &Y, int &W, int &H) const;
     void SetCors(int CompNo, int X, int Y, int W, int H);
     bool IsScaleable() const;
+    // Component CompNo becomes current (above the count 1, 0 the count);
+    // in the edit and drag states its frame comes to the front with the
+    // shadow behind it, else the shadow goes.
     void MakeCurrent(int CompNo);
     // Every text editor's pending edits into the text registry
     // (reading/TextEditing.cpp).
@@ -316,10 +328,143 @@ public:
     // editors; their rectangles are stored afterwards.
     void AlignmentAndSizeClick();
 
-    // The template's data made the element's own (after a reordering that
-    // moved components of a merge); the least until templates are edited:
-    // the element is saved as it shows.
+    // The shown (merged) data become the element's own: the element uses
+    // their members and no template; nothing without a template.
     virtual void ImposeTemplateData();
+
+    // ---- Templates (editing/Templates.cpp) ----
+    void NewTemplate(int Posit, int Mode);
+    // Pours the element's content into the template (apply, merge) or adds
+    // the template's components (add).
+    void UseTemplate(int Posit, int Mode);
+    // False when the template's type differs from the element's and the user
+    // does not accept it (a template of type etTemplate suits every element).
+    bool ConfirmTemplateType(int Posit);
+    void DetachTemplate();
+    void ImposeTemplate(bool QueryOverwrite, bool QueryDetach);
+    void SetSourceView(bool TurnOn);
+    // The new template's position; 0 when cancelled or failed.
+    int SaveAsTemplate(bool WithObjects);
+    int SaveAsNamedTemplate(const QString &Name, bool WithObjects);
+    void SaveTemplateAsDefault();
+    void SaveTemplateFile();
+    bool WriteTemplateFile(const QString &Path);
+    void ChooseTemplateFile();
+    bool LoadTemplateFile(const QString &Path);
+    void PasteTemplateFromClipboard();
+    void CreateTemplate(int TheType);
+    void SetPredefinedLayout(int Kind, bool TryRegistry);
+    void CreateClassicTemplate(TComponentType TextType, bool DoSound, bool DoImages);
+    void CreateMCTTemplate(int AnswerNo);
+    // 6 when a similar template with more pictures or sounds was applied.
+    int ApplyInsertTemplate(bool Confirm, TComponentType CType);
+    int UseSimilarTemplate(int ElementNo, int &TemplateNo, bool Ask, bool FilledOnly);
+    void ApplyTemplatePerRequest(int ElementNo, int InConcept);
+    TModifyStatus ModifyStatusForChange(bool ImposeOnSource, bool TemplateOnly);
+    // The components flagged (entry n - 1 for component n) deleted, last first.
+    void DeleteListedComponents(const QList<bool> &Flags);
+    void ApplyTemplate();
+    void MIAddTemplateClick();
+    // Toggles template flag bit (0 to 3) of the element.
+    void ToggleExtrasFlag(int Bit);
+    virtual void SetTemplateMenu();
+    void NewElementWithStandardTemplate(int element) override;
+
+    // ---- Adding and deleting components (editing/ComponentAdding.cpp) ----
+    bool AddComponentExt(TComponentType TheType, TDisplayState TheState, TCreateType CreateType, double Fraction);
+    bool AddComponent(TComponentType TheType, TDisplayState TheState, double Fraction)
+    {
+        return AddComponentExt(TheType, TheState, ctCascade, Fraction);
+    }
+    // A text component drawn between the two corners (in any order).
+    void CreateDrawnComponent(int X1, int Y1, int X2, int Y2);
+    int GetComponentToInsertExt(int CompNo, TComponentType CType, bool Confirm, double Fraction,
+                                QString &ProposedName, bool &Overwrite, bool &IsNew);
+    int GetComponentToInsert(int CompNo, TComponentType CType, bool Confirm, double Fraction, QString &ProposedName,
+                             bool &IsNew);
+    // "N" new, "R" replace locally, "O" overwrite globally, "C" or empty
+    // cancel; CompNo becomes 0 when cancelled.
+    void ChooseInsertMode(int &CompNo, TComponentType CType, QString &Choice, bool Confirm, int &Posit);
+    void OverwriteComponentMember(int CompNo, const QString &TempFile);
+    // The clipboard's picture into an image component (or, when asked, into
+    // the HTML text being edited).
+    void PasteImage(int CompNo);
+    void PasteSound(int CompNo);
+    // The wave bytes pasted as a sound of the component.
+    void PasteSoundData(int CompNo, const QByteArray &Wave);
+    void InsertPastedSound(int CompNo, const QString &FileName, bool IsNew, const QString &ProposedName);
+    void ImportSoundFile(int CompNo, const QString &FileName, const QString &ProposedName);
+    // The component that a pasted picture file of the width goes to (0 when
+    // cancelled); Overwrite when its member's file is to be replaced.
+    int ImageInsertComponent(int CompNo, int ImageWidth, QString &ProposedName, bool &Overwrite, bool &IsNew);
+    void AskDeleteComponent(int CompNo, bool Ask);
+    void RemoveComponent(int CompNo);
+    void DeleteAllComponents() override;
+    bool ChooseComponents(const QString &Message, QList<bool> &Checked, int &Count);
+    void DeleteChosenComponents(const QList<bool> &Checked, int Count);
+    void MIDeleteComponentsClick();
+    void MIDeleteComponentClick();
+    void SwapQuestionAnswer();
+
+    // ---- Layout, mouse editing and selection (editing/MouseEditing.cpp) ----
+    void FormMouseDown(QObject *sender, int button, int modifiers, int x, int y) override;
+    void FormMouseMove(QObject *sender, int modifiers, int x, int y) override;
+    void FormDragOver(QObject *sender, QObject *source, int x, int y, bool &accept) override;
+    void FormDragDrop(QObject *sender, QObject *source, int x, int y) override;
+    void ComponentClick(int CompNo, int Button, int Modifiers, int X, int Y);
+    bool ExecuteCtrlClick(int CompNo);
+    void SetComponentDragging(bool TurnOn);
+    void DrawDragRectangle(int CompNo, int X, int Y);
+    void PlaceShadow(int CompNo);
+    // The rectangle of the component's frame (moved or sized by the user)
+    // stored as the component's rectangle when it differs.
+    void SaveEditorCors(int CompNo);
+    void HideShadow() override;
+    void ShowSize(int compNo) override;
+    void UnmarkComponent(int compNo) override;
+    void BringComponentToFront(int CompNo);
+    void MIFitComponentSizeClick();
+    void MITileComponentsClick();
+    // Moves every component in the drag state one pixel.
+    void Nudge(int Dir);
+    void SelectNeighborComponent(int Dir);
+    void SelectNextComponent() { SelectNeighborComponent(1); }
+    void SelectPreviousComponent() { SelectNeighborComponent(-1); }
+    void SelectComponent(int CompNo);
+    void MISwitchModeClick();
+    // The current component to a state (presentation, editing, dragging).
+    void SetCurrentComponentState(TDisplayState State);
+    // The focus on the current component's editing control, only while the
+    // window is active and visible.
+    void FocusOnCurrent();
+    // A text-kind component into editing with its editing control focused.
+    void ForceFocus(int CompNo);
+    // True when the component's editing control took the focus.
+    bool FocusComponent(int CompNo);
+    // The current text leaves editing, and the next (previous) one still
+    // being edited takes the focus; true when a component left editing.
+    bool SwitchEditingFocus(bool Forward);
+    // The first component of the type from Start on (then from 1) that is
+    // not a read-only text; 0 for none.
+    int FirstTypedComponent(int StartCompNo, TComponentType CType);
+    // The first editable HTML, else RTF, else plain text, else sound.
+    int FirstEditableText(int StartCompNo);
+    // The grade a click proposes during a hit-area test: 4 on the area, else 2.
+    int HitAreaGrade(int X, int Y) const;
+    // The mouse cursor lies on the component.
+    bool CursorInComponent(int CompNo) const;
+    // The polygon of a pending hit-area test.
+    uint8_t HitPoints = 0;
+    std::array<QPoint, 20> HitArea{};
+    void SetScaleable(bool Value);
+    void MISendToBackClick();
+    // The shadow of the current component (made with the first component
+    // that needs it).
+    QWidget *Shadow() const { return FShadow; }
+    // A new component is being drawn from the drop point.
+    bool DraggingComponent = false;
+    int DragX = 0, DragY = 0, DragLastX = 0, DragLastY = 0;
+    QPointer<QObject> DragSource;
 
     // ---- The learning cycle (LearningCycle.cpp) ----
     // The handlers of the Learn, Show answer, grade, Next, Cancel and Stop
@@ -629,7 +774,12 @@ private:
     void FreeEditor(int CompNo);
     void ShowObjectRect(int CompNo);
 
+    QWidget *shadow();
+    // The pixel rectangles of every component (0-based).
+    QList<QRect> componentRects() const;
+
     TElWindForm *FForm;
+    QPointer<QWidget> FShadow;
     bool FTemplateViewer;
     TElementWindowServices *FPreviousServices = nullptr;
     std::unique_ptr<class TElWindWebHost> FWebHost;

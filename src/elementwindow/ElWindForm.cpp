@@ -1,6 +1,7 @@
 #include "elementwindow/ElWindForm.h"
 
 #include "elementwindow/ElWind.h"
+#include "elementwindow/editing/LayoutRules.h"
 #include "platform/EventHold.h"
 #include "platform/widgets/KeyDispatcher.h"
 #include "platform/widgets/PaintBox.h"
@@ -9,7 +10,9 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -85,6 +88,10 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
     ComponentArea->setObjectName(QStringLiteral("ComponentArea"));
     PaintBox1 = new TPaintBox(ComponentArea);
     PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+    // The canvas: clicks, drawing and the drop of a component button.
+    ComponentArea->setAcceptDrops(true);
+    ComponentArea->installEventFilter(this);
+    PaintBox1->installEventFilter(this);
     ScrollBox1->setWidget(ComponentArea);
     column->addWidget(ScrollBox1, 1);
 
@@ -181,6 +188,7 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
     buildLearningMenu();
     buildReadingMenu();
     buildTextMenus();
+    buildEditingMenus();
     connect(TypeMenu, &QMenu::aboutToShow, this, [this, logic] {
         const TElementType type = logic->TheElement() ? logic->GetElementType() : etTopic;
         MIItem->setChecked(type == etItem);
@@ -367,53 +375,55 @@ void TElWindForm::buildBottom()
     bar->addStretch(1);
 }
 
+QAction *TElWindForm::command(QMenu *menu, const char *name, const QString &caption, const QString &shortcut,
+                              std::function<void()> handler)
+{
+    QAction *a = menuItem(menu, name, caption, shortcut);
+    connect(a, &QAction::triggered, this, std::move(handler));
+    if (!shortcut.isEmpty())
+        FKeys->AddAction(a);
+    return a;
+}
+
 void TElWindForm::buildReadingMenu()
 {
     TElWind *logic = FLogic.get();
-    auto add = [this](QMenu *menu, const char *name, const QString &caption, const QString &shortcut,
-                      std::function<void()> handler) {
-        QAction *a = menuItem(menu, name, caption, shortcut);
-        connect(a, &QAction::triggered, this, std::move(handler));
-        if (!shortcut.isEmpty())
-            FKeys->AddAction(a);
-        return a;
-    };
     ReadingMenu = ElementMenu->addMenu(QStringLiteral("&Reading"));
     ReadingMenu->setObjectName(QStringLiteral("ReadingMenu"));
-    add(ReadingMenu, "MIRememberExtract", QStringLiteral("Remember extract"), QStringLiteral("Alt+X"),
+    command(ReadingMenu, "MIRememberExtract", QStringLiteral("Remember extract"), QStringLiteral("Alt+X"),
         [logic] { logic->MIRememberExtractClick(); });
-    add(ReadingMenu, "MIScheduleExtract", QStringLiteral("Schedule extract"), QStringLiteral("Shift+Alt+X"),
+    command(ReadingMenu, "MIScheduleExtract", QStringLiteral("Schedule extract"), QStringLiteral("Shift+Alt+X"),
         [logic] { logic->MIScheduleExtractClick(); });
-    add(ReadingMenu, "MIQueueExtraction", QStringLiteral("Queue extract"), QString(),
+    command(ReadingMenu, "MIQueueExtraction", QStringLiteral("Queue extract"), QString(),
         [logic] { logic->MIQueueExtractionClick(); });
-    add(ReadingMenu, "MIExtractTask", QStringLiteral("Task extract"), QString(), [logic] { logic->MIExtractTaskClick(); });
+    command(ReadingMenu, "MIExtractTask", QStringLiteral("Task extract"), QString(), [logic] { logic->MIExtractTaskClick(); });
     ReadingMenu->addSeparator();
-    add(ReadingMenu, "MIRememberCloze", QStringLiteral("Remember cloze"), QStringLiteral("Alt+Z"),
+    command(ReadingMenu, "MIRememberCloze", QStringLiteral("Remember cloze"), QStringLiteral("Alt+Z"),
         [logic] { logic->MIRememberClozeClick(); });
-    add(ReadingMenu, "MIScheduleCloze", QStringLiteral("Schedule cloze"), QString(),
+    command(ReadingMenu, "MIScheduleCloze", QStringLiteral("Schedule cloze"), QString(),
         [logic] { logic->MIScheduleClozeClick(); });
-    add(ReadingMenu, "MIQueueCloze", QStringLiteral("Queue cloze"), QString(), [logic] { logic->MIQueueClozeClick(); });
+    command(ReadingMenu, "MIQueueCloze", QStringLiteral("Queue cloze"), QString(), [logic] { logic->MIQueueClozeClick(); });
     ReadingMenu->addSeparator();
-    add(ReadingMenu, "MISplitArticle", QStringLiteral("Split article"), QString(),
+    command(ReadingMenu, "MISplitArticle", QStringLiteral("Split article"), QString(),
         [logic] { logic->MISplitArticleClick(); });
-    add(ReadingMenu, "MIDecompose", QStringLiteral("Decompose"), QString(), [logic] { logic->MIDecomposeClick(); });
-    add(ReadingMenu, "MIDismember", QStringLiteral("Dismember"), QString(), [logic] { logic->MIDismemberClick(); });
-    add(ReadingMenu, "MIDeleteProcessedTexts", QStringLiteral("Delete processed text"), QString(),
+    command(ReadingMenu, "MIDecompose", QStringLiteral("Decompose"), QString(), [logic] { logic->MIDecomposeClick(); });
+    command(ReadingMenu, "MIDismember", QStringLiteral("Dismember"), QString(), [logic] { logic->MIDismemberClick(); });
+    command(ReadingMenu, "MIDeleteProcessedTexts", QStringLiteral("Delete processed text"), QString(),
         [logic] { logic->MIDeleteProcessedTextsClick(); });
-    add(ReadingMenu, "MIDeletePriorText", QStringLiteral("Delete before cursor"), QStringLiteral("Alt+\\"),
+    command(ReadingMenu, "MIDeletePriorText", QStringLiteral("Delete before cursor"), QStringLiteral("Alt+\\"),
         [logic] { logic->DeleteTextBeforeCaret(logic->TheCurrentComponent); });
-    add(ReadingMenu, "MIDeleteAfterText", QStringLiteral("Delete after cursor"), QStringLiteral("Alt+."),
+    command(ReadingMenu, "MIDeleteAfterText", QStringLiteral("Delete after cursor"), QStringLiteral("Alt+."),
         [logic] { logic->DeleteAfterComponentText(logic->TheCurrentComponent); });
-    add(ReadingMenu, "MILocateExtracts", QStringLiteral("Locate extracts"), QString(),
+    command(ReadingMenu, "MILocateExtracts", QStringLiteral("Locate extracts"), QString(),
         [logic] { logic->MILocateExtractsClick(); });
     QMenu *readPoints = ReadingMenu->addMenu(QStringLiteral("Read-points"));
     readPoints->setObjectName(QStringLiteral("MIReadPoints"));
     readPoints->setToolTip(QStringLiteral("Mark and unmark reading points in the text"));
-    add(readPoints, "MISetReadPoint", QStringLiteral("&Set read-point"), QStringLiteral("Ctrl+F7"),
+    command(readPoints, "MISetReadPoint", QStringLiteral("&Set read-point"), QStringLiteral("Ctrl+F7"),
         [logic] { logic->MISetReadPointClick(); });
-    add(readPoints, "MIGoToReadPoint", QStringLiteral("&Go to read-point"), QStringLiteral("Alt+F7"),
+    command(readPoints, "MIGoToReadPoint", QStringLiteral("&Go to read-point"), QStringLiteral("Alt+F7"),
         [logic] { logic->MIGoToReadPointClick(); });
-    add(readPoints, "MIClearReadPoint", QStringLiteral("&Clear read-point"), QStringLiteral("Ctrl+Shift+F7"),
+    command(readPoints, "MIClearReadPoint", QStringLiteral("&Clear read-point"), QStringLiteral("Ctrl+Shift+F7"),
         [logic] { logic->MIClearReadPointClick(); });
     connect(ExtractButton, &QToolButton::clicked, this, [logic] { logic->ExtractPortion(); });
     connect(ClozeButton, &QToolButton::clicked, this, [logic] { logic->ClozeButtonClick(); });
@@ -597,6 +607,43 @@ bool TElWindForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == CaptionPanel && event->type() == QEvent::Resize && FLogic)
         FLogic->NavBarResize();
+    // The component objects, the component area and the paint box hand
+    // their mouse and drag events to the window's handlers.
+    if (FLogic && watched != CaptionPanel && watched->isWidgetType()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto *m = static_cast<QMouseEvent *>(event);
+            const QPoint p = m->position().toPoint();
+            FLogic->FormMouseDown(watched, int(m->button()), int(m->modifiers()), p.x(), p.y());
+            break;
+        }
+        case QEvent::MouseMove: {
+            const auto *m = static_cast<QMouseEvent *>(event);
+            QPoint p = m->position().toPoint();
+            if (watched == PaintBox1)
+                p = PaintBox1->mapToParent(p);
+            FLogic->FormMouseMove(watched, int(m->modifiers()), p.x(), p.y());
+            break;
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *d = static_cast<QDragMoveEvent *>(event);
+            bool accept = false;
+            FLogic->FormDragOver(watched, d->source(), d->position().toPoint().x(), d->position().toPoint().y(),
+                                 accept);
+            d->setAccepted(accept);
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *d = static_cast<QDropEvent *>(event);
+            FLogic->FormDragDrop(watched, d->source(), d->position().toPoint().x(), d->position().toPoint().y());
+            d->acceptProposedAction();
+            return true;
+        }
+        default:
+            break;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -618,4 +665,96 @@ void TElWindForm::contextMenuEvent(QContextMenuEvent *event)
 {
     if (FLogic && FLogic->TheElement() != 0 && FLogic->ElementMenuPopsUp())
         ElementMenu->popup(event->globalPos());
+}
+
+void TElWindForm::buildEditingMenus()
+{
+    TElWind *logic = FLogic.get();
+    // The template menu's items.
+    connect(TemplateMenu, &QMenu::aboutToShow, this, [logic] { logic->SetTemplateMenu(); });
+    connect(MISaveAsTemplate, &QAction::triggered, this, [logic] { logic->SaveAsTemplate(false); });
+    connect(Savewithobjects1, &QAction::triggered, this, [logic] { logic->SaveAsTemplate(true); });
+    connect(MISaveAsDefault, &QAction::triggered, this, [logic] { logic->SaveTemplateAsDefault(); });
+    connect(MIApplyTemplate, &QAction::triggered, this, [logic] { logic->ApplyTemplate(); });
+    connect(ApplyTemplateBtn, &QToolButton::clicked, this, [logic] { logic->ApplyTemplate(); });
+    connect(MIAddTemplate, &QAction::triggered, this, [logic] { logic->MIAddTemplateClick(); });
+    connect(MIDetachTemplate, &QAction::triggered, this, [logic] { logic->NewTemplate(0, tmApply); });
+    connect(MIImposeTemplate, &QAction::triggered, this, [logic] { logic->ImposeTemplate(true, true); });
+    connect(MISwapSourceView, &QAction::triggered, this, [logic] { logic->SetSourceView(!logic->ViewSource); });
+    connect(MILoadTemplateFromFile, &QAction::triggered, this, [logic] { logic->ChooseTemplateFile(); });
+    connect(MIPasteTemplate1, &QAction::triggered, this, [logic] { logic->PasteTemplateFromClipboard(); });
+    command(TemplateMenu, "MISaveToFile", QStringLiteral("Save to file"), QString(), [logic] { logic->SaveTemplateFile(); });
+    FlagsMenu = TemplateMenu->addMenu(QStringLiteral("Template flags"));
+    FlagsMenu->setObjectName(QStringLiteral("MIFlags"));
+    MIDeleteTemplateExtras = command(FlagsMenu, "MIDeleteTemplateExtras", QStringLiteral("Delete template extras"),
+                                 QString(), [logic] { logic->ToggleExtrasFlag(0); });
+    MISkipSourceExtras = command(FlagsMenu, "MISkipSourceExtras", QStringLiteral("Skip source extras"), QString(),
+                             [logic] { logic->ToggleExtrasFlag(1); });
+    MICheckSourceExtras = command(FlagsMenu, "MICheckSourceExtras", QStringLiteral("Check source"), QString(),
+                              [logic] { logic->ToggleExtrasFlag(2); });
+    MICheckTemplateExtras = command(FlagsMenu, "MICheckTemplateExtras", QStringLiteral("Check template"), QString(),
+                                [logic] { logic->ToggleExtrasFlag(3); });
+    connect(FlagsMenu, &QMenu::aboutToShow, this, [this, logic] {
+        const int extras = logic->ComponentData ? logic->ComponentData->ElementParameters.Extras() : 0;
+        int bit = 0;
+        for (QAction *a : {MIDeleteTemplateExtras, MISkipSourceExtras, MICheckSourceExtras, MICheckTemplateExtras}) {
+            a->setCheckable(true);
+            a->setChecked(extras >> bit++ & 1);
+        }
+    });
+    FKeys->AddKey(QKeySequence(QStringLiteral("Ctrl+Shift+M")), [logic] { logic->ApplyTemplate(); });
+    FKeys->AddKey(QKeySequence(QStringLiteral("Ctrl+Shift+U")), [logic] { logic->SetSourceView(!logic->ViewSource); });
+    FKeys->AddKey(
+        QKeySequence(QStringLiteral("Ctrl+Shift+F2")), [logic] { logic->ImposeTemplate(true, true); },
+        [logic] { return logic->TemplateUsed() != 0; });
+
+    // Adding, deleting and arranging components.
+    connect(MIDeleteComponents, &QAction::triggered, this, [logic] { logic->MIDeleteComponentsClick(); });
+    LayoutMenu = ElementMenu->addMenu(QStringLiteral("C&omponent layout"));
+    LayoutMenu->setObjectName(QStringLiteral("LayoutMenu"));
+    command(LayoutMenu, "MIAddHTMLComponent", QStringLiteral("Add HTML text"), QString(),
+        [logic] { logic->AddComponentExt(ctHTM, stDrag, ctTile, 0.6); });
+    command(LayoutMenu, "MIAddTextComponent", QStringLiteral("Add plain text"), QString(),
+        [logic] { logic->AddComponentExt(ctText, stDrag, ctTile, 0.6); });
+    command(LayoutMenu, "MIAddImage", QStringLiteral("Add image"), QString(),
+        [logic] { logic->AddComponentExt(ctImage, stDrag, ctTile, 0.4); });
+    command(LayoutMenu, "MIAddSound", QStringLiteral("Add sound"), QString(),
+        [logic] { logic->AddComponentExt(ctSound, stDrag, ctTile, 0.2); });
+    command(LayoutMenu, "MIAddVideo", QStringLiteral("Add video"), QString(),
+        [logic] { logic->AddComponentExt(ctVideo, stDrag, ctTile, 0.5); });
+    command(LayoutMenu, "MIDeleteComponent", QStringLiteral("&Delete component"), QStringLiteral("Ctrl+Del"),
+        [logic] { logic->MIDeleteComponentClick(); });
+    command(LayoutMenu, "MISwap", QStringLiteral("&Swap Q&&A"), QStringLiteral("Ctrl+Shift+S"),
+        [logic] { logic->SwapQuestionAnswer(); });
+    LayoutMenu->addSeparator();
+    command(LayoutMenu, "Tab1", QStringLiteral("&Next component"), QStringLiteral("Ctrl+T"),
+        [logic] { logic->SelectNextComponent(); });
+    command(LayoutMenu, "ShiftTab1", QStringLiteral("&Previous component"), QString(),
+        [logic] { logic->SelectPreviousComponent(); });
+    command(LayoutMenu, "MIEditingmode", QStringLiteral("Editing"), QString(),
+        [logic] { logic->SetElementState(stEdit); });
+    command(LayoutMenu, "MIDraggingmode", QStringLiteral("Dragging"), QString(),
+        [logic] { logic->SetElementState(stDrag); });
+    command(LayoutMenu, "MIPresentationmode", QStringLiteral("Presentation"), QString(), [logic] { logic->Escape(); });
+    command(LayoutMenu, "MISwitchMode", QStringLiteral("Switch mode"), QStringLiteral("Ctrl+E"),
+        [logic] { logic->MISwitchModeClick(); });
+    command(LayoutMenu, "MIPresentItem", QStringLiteral("Presentation mode"), QString(),
+        [logic] { logic->SetCurrentComponentState(stDisplay); });
+    command(LayoutMenu, "MIEditItem", QStringLiteral("Editing mode"), QString(),
+        [logic] { logic->SetCurrentComponentState(stEdit); });
+    command(LayoutMenu, "MIDragItem", QStringLiteral("Dragging mode"), QString(),
+        [logic] { logic->SetCurrentComponentState(stDrag); });
+    LayoutMenu->addSeparator();
+    command(LayoutMenu, "MISendToBack", QStringLiteral("&Send to back"), QString(), [logic] { logic->MISendToBackClick(); });
+    command(LayoutMenu, "MIFitComponentSize", QStringLiteral("Fit sizes"), QString(),
+        [logic] { logic->MIFitComponentSizeClick(); });
+    command(LayoutMenu, "MITileComponents", QStringLiteral("&Tile components"), QStringLiteral("Shift+Alt+T"),
+        [logic] { logic->MITileComponentsClick(); });
+    command(LayoutMenu, "MIAlignment", QStringLiteral("&Alignment and size"), QString(),
+        [logic] { logic->AlignmentAndSizeClick(); });
+    command(LayoutMenu, "DragUp", QStringLiteral("Move up"), QString(), [logic] { logic->Nudge(growUp); });
+    command(LayoutMenu, "DragDown", QStringLiteral("Move down"), QString(), [logic] { logic->Nudge(growDown); });
+    command(LayoutMenu, "DragLeft", QStringLiteral("Move left"), QString(), [logic] { logic->Nudge(growLeft); });
+    command(LayoutMenu, "DragRight", QStringLiteral("Move right"), QString(), [logic] { logic->Nudge(growRight); });
+    connect(MIScaled, &QAction::triggered, this, [logic] { logic->SetScaleable(!logic->IsScaleable()); });
 }

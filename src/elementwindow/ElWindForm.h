@@ -84,6 +84,12 @@ public:
     QAction *MISaveAsTemplate, *MISaveAsDefault, *Savewithobjects1, *MIApplyTemplate, *MIDetachTemplate,
         *MIImposeTemplate, *MIAddTemplate, *MISwapSourceView, *MILoadTemplateFromFile, *MIPasteTemplate1;
 
+    // The component commands: adding, deleting, layout and selection.
+    QMenu *LayoutMenu = nullptr;
+    QMenu *FlagsMenu = nullptr;
+    QAction *MIDeleteTemplateExtras = nullptr, *MISkipSourceExtras = nullptr, *MICheckSourceExtras = nullptr,
+            *MICheckTemplateExtras = nullptr;
+
     // ---- Timers ----
     QTimer *AutoplayTimer, *UntranslateTimer, *ScriptTimer;
 
@@ -105,6 +111,11 @@ private:
     void buildLearningMenu();
     void buildReadingMenu();
     void buildTextMenus();
+    void buildEditingMenus();
+    // A named menu item running the handler; its shortcut, when it has one,
+    // registered with the window's key dispatcher.
+    QAction *command(QMenu *menu, const char *name, const QString &caption, const QString &shortcut,
+                     std::function<void()> handler);
     std::unique_ptr<TElWind> FLogic;
     TKeyDispatcher *FKeys;
 };

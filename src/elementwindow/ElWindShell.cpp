@@ -189,6 +189,9 @@ void TElWind::InitElementVariables()
         RecentGrade = 11;
         WaitGradeComp = false;
         MarkedComponents.fill(0);
+        if (DraggingComponent)
+            SetComponentDragging(false);
+        HideShadow();
         MustReloadComponents = false;
         ForceReloading = false;
         FForm->Learn->setDefault(true);
@@ -810,8 +813,10 @@ bool TElWind::FormKeyDown(const QKeyEvent &key)
     case Qt::Key_Delete:
         if (ValidCurrentComponent()) {
             const TDisplayState s = ComponentData->GetState(TheCurrentComponent);
-            if (s == stEdit || s == stDrag)
-                return true; // removing a component is the component commands' work
+            if (s == stEdit || s == stDrag) {
+                MIDeleteComponentClick();
+                return true;
+            }
         }
         DeleteCurrentElement();
         return true;

@@ -11,6 +11,9 @@
 #include "elementwindow/ElWindForm.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
 #include <QList>
 #include <QScrollArea>
 #include <deque>
@@ -91,6 +94,27 @@ protected:
     // A new topic, the last child of parent.
     int AddTopic(int parent = 1) { return Db->AddNewElement(-1, parent, dmOnNode, etTopic); }
 
+    // Empty component data of the element with pixel rectangles, to be
+    // filled, saved and disposed of by the caller.
+    std::unique_ptr<TComponentData> NewElementData(int element)
+    {
+        auto d = NewComponentData(Db.get());
+        d->SetParentElement(element);
+        d->SetDefaultElementParameters();
+        d->ElementParameters.SetScaleable(false);
+        return d;
+    }
+    // The text a message box or a question shows.
+    static QString DialogText(QDialog *d)
+    {
+        if (auto *box = qobject_cast<QMessageBox *>(d))
+            return box->text();
+        for (const char *name : {"MsgLabel", "MessageLabel"})
+            if (auto *label = d->findChild<QLabel *>(QLatin1String(name)))
+                return label->text();
+        return QString();
+    }
+
     // Gives the element components of these types (replacing its own), each
     // at a pixel rectangle in a 1000 x 500 area, with the texts given.
     struct TComp {
@@ -100,10 +124,7 @@ protected:
     };
     void GiveComponents(int element, const QList<TComp> &comps)
     {
-        auto d = NewComponentData(Db.get());
-        d->SetParentElement(element);
-        d->SetDefaultElementParameters();
-        d->ElementParameters.SetScaleable(false);
+        auto d = NewElementData(element);
         int n = 0;
         for (const TComp &c : comps) {
             ++n;

@@ -474,6 +474,8 @@ void TElWind::ClozeDeletion(bool Memorize, bool WithInterval)
             TNoReadPoint noReadPoint(*this);
             NewElement(P);
         }
+        // The new cloze takes the template its concept asks for.
+        ApplyTemplatePerRequest(X, db->GetConceptGroup(X));
         SetState(C, stEdit);
         if (TWeb *parent = Web(C)) {
             parent->SetHTMLText(Parent);
@@ -565,6 +567,8 @@ void TElWind::PlainClozeDeletion(bool Memorize, bool WithInterval)
             TNoReadPoint noReadPoint(*this);
             NewElement(P);
         }
+        // The new cloze takes the template its concept asks for.
+        ApplyTemplatePerRequest(X, db->GetConceptGroup(X));
         SetTextSelection(C, S, L);
         if (rich) {
             SetProcessedFont(C, 2);

@@ -601,34 +601,27 @@ void TElWind::Paste(int CompNo)
         return;
     if (CompNo == 0)
         CompNo = TheCurrentComponent;
+    // Pictures and sounds go to components of their own kinds.
+    if (const QMimeData *mime = QApplication::clipboard()->mimeData()) {
+        if (mime->hasImage() && !mime->hasHtml()) {
+            PasteImage(CompNo);
+            return;
+        }
+        if (mime->hasFormat(QStringLiteral("audio/wav")) || mime->hasFormat(QStringLiteral("audio/x-wav"))) {
+            PasteSound(CompNo);
+            return;
+        }
+    }
     try {
         int target = 0;
         if (CompNo >= 1 && CompNo <= ComponentNo() && IsTextKind(GetType(CompNo)) && !IsReadOnlyText(CompNo))
             target = CompNo;
+        if (target == 0)
+            target = FirstEditableText(CompNo);
         if (target == 0) {
-            try {
-                const int from = CompNo >= 1 && CompNo <= ComponentNo() ? CompNo : 1;
-                for (TComponentType wanted : {ctHTM, ctRTF, ctText, ctSound}) {
-                    for (int k = 0; k < ComponentNo() && target == 0; ++k) {
-                        const int n = (from - 1 + k) % ComponentNo() + 1;
-                        if (GetType(n) == wanted && !IsReadOnlyText(n))
-                            target = n;
-                    }
-                    if (target)
-                        break;
-                }
-            } catch (const std::exception &e) {
-                ErrorMsgExc(QStringLiteral("Error searching for the first editable text"), e);
-            }
-        }
-        if (target == 0) {
-            const QSize area = FForm->ComponentArea->size();
-            target = CreateNewComponent(ctHTM, int(area.width() * 0.2), int(area.height() * 0.2),
-                                        int(area.width() * 0.6), int(area.height() * 0.6));
-            if (target == 0)
+            if (!AddComponentExt(ctHTM, stEdit, ctTile, 0.6))
                 return;
-            SetModified(ModifyFlags(modSource));
-            SetState(target, stEdit);
+            target = ComponentNo();
         }
         MakeCurrent(target);
         const QString text = QApplication::clipboard()->text();
