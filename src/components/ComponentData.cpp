@@ -506,6 +506,8 @@ void TComponentData::SetHyperlink(int n, int ElementNo) { changeField(n, F::Hype
 
 bool TComponentData::GetClickPlay(int n) const { return field(n, F::ClickPlay, 0) != 0; }
 
+int TComponentData::GetClickPlayNo(int n) const { return field(n, F::ClickPlay, 0); }
+
 void TComponentData::SetClickPlay(int n, bool value) { setField(n, F::ClickPlay, value); }
 
 TMCT TComponentData::GetMCT(int n) const { return TMCT(field(n, F::MCT, mctNone)); }
@@ -589,6 +591,8 @@ void TComponentData::SetFullHTML(int n, bool fullHTML)
 int TComponentData::GetStyleItem(int n) const { return field(n, F::StyleItem, 0); }
 
 bool TComponentData::SetStyleItem(int n, int Posit) { return changeField(n, F::StyleItem, Posit); }
+
+TBrushStyle TComponentData::GetBrush(int n) const { return TBrushStyle(field(n, F::BrushStyle, bsSolid)); }
 
 void TComponentData::SetBrush(int n, TBrushStyle style) { setField(n, F::BrushStyle, style); }
 

@@ -364,6 +364,8 @@ public:
     int GetHyperlink(int n) const;
     void SetHyperlink(int n, int ElementNo);
     bool GetClickPlay(int n) const;
+    // The component that a click on n plays (0: none).
+    int GetClickPlayNo(int n) const;
     void SetClickPlay(int n, bool value);
     TMCT GetMCT(int n) const;
     void SetMCT(int n, TMCT MCT);
@@ -393,6 +395,7 @@ public:
     // Changed only; true when it changed. No usership moves.
     int GetStyleItem(int n) const;
     bool SetStyleItem(int n, int Posit);
+    TBrushStyle GetBrush(int n) const;
     void SetBrush(int n, TBrushStyle style);
     // At most 20 characters, stored in the ANSI code page.
     QString GetPlayButtonText(int n) const;

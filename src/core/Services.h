@@ -293,6 +293,8 @@ public:
     // Opens an element browser on the elements of a subset file; false when
     // none opened.
     virtual bool BrowseElements(const QString &subsetFile, QWidget *parent = nullptr) { return false; }
+    // The main window's colour dialog on color; true (color changed) on OK.
+    virtual bool ExecuteColorDialog(int32_t &color) { return false; }
     // The main window's "Go to element" command (asks for the element).
     virtual void GoToElement() {}
     // Exports the branch of the element as source text.

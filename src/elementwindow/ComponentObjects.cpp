@@ -36,6 +36,7 @@ class TShape : public QWidget {
 public:
     TShape(QWidget *parent, TComponentType type) : QWidget(parent), FType(type) {}
     QColor Brush = Qt::white;
+    Qt::BrushStyle Style = Qt::SolidPattern;
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -43,7 +44,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(Qt::black, 1));
-        p.setBrush(Brush);
+        p.setBrush(QBrush(Brush, Style));
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         if (FType == ctEllipse)
             p.drawEllipse(r);
@@ -580,7 +581,6 @@ void TElWind::LoadComponentObject(int CompNo)
         if (!o)
             return;
         const TComponentType type = ComponentData->GetType(CompNo);
-        const TColor color = ComponentData->GetColor(CompNo);
         switch (type) {
         case ctText:
             if (auto *label = qobject_cast<QLabel *>(o)) {
@@ -611,8 +611,7 @@ void TElWind::LoadComponentObject(int CompNo)
         case ctEllipse:
         case ctRect:
         case ctRRect:
-            if (color != -1)
-                static_cast<TShape *>(o)->Brush = ColorToQColor(color);
+            UpdateShapeColors(CompNo);
             break;
         case ctRTF:
             if (auto *edit = qobject_cast<QTextEdit *>(o)) {
@@ -1091,6 +1090,21 @@ void TElWind::ApplyComponentOrder(const QVector<int> &order)
         SaveComponents();
     }
     RefreshElement();
+}
+
+void TElWind::UpdateShapeColors(int CompNo)
+{
+    auto *shape = dynamic_cast<TShape *>(Object(CompNo));
+    if (!shape)
+        return;
+    const TColor color = ComponentData->GetColor(CompNo);
+    if (color != -1)
+        shape->Brush = ColorToQColor(color);
+    static const Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush,      Qt::HorPattern,   Qt::VerPattern,
+                                            Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+    const int style = ComponentData->GetBrush(CompNo);
+    shape->Style = style >= 0 && style < 8 ? styles[style] : Qt::SolidPattern;
+    shape->update();
 }
 
 int32_t TElWind::GetColor(int compNo)

@@ -22,6 +22,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QImage>
 #include <QRect>
 #include <QString>
 #include <QVector>
@@ -715,11 +716,48 @@ public:
     // The split markers chosen for the run (letters H W X Y Z D C).
     QString SplitMarkers;
 
+    // ---- Component menu, colours and the canvas (editing/ComponentMenu.cpp) ----
+    // Sets the component menu up for the current component; false (and the
+    // menu stays closed) without one.
+    bool ComponentMenuPopup();
+    // The component menu of CompNo at (X, Y) of the component area (0, 0:
+    // the component's top left corner).
+    void OpenComponentMenu(int CompNo, int X, int Y);
+    void MIComponentMenuClick() { OpenComponentMenu(TheCurrentComponent, 0, 0); }
+    // Question and answer swap places for the current component.
+    void MIAnswerClick();
+    // The element's colour from the main window's colour dialog.
+    void ChooseElementColor();
+    void SetElementColor(int32_t Value);
+    void MIDefaultColorClick();
+    // A transparent component has the element's colour (-1).
+    void SetTransparent(int CompNo, bool Transparent);
+    void SetObjectTransparent(int CompNo, bool Value);
+    // The fill of a shape ("Wrong element type" for other components).
+    void SetShapeBrush(int CompNo, TBrushStyle Style);
+    // The element parameters applied to the window (background, colour).
+    virtual void UseElementParameters();
+    // The canvas: the background picture and the components' marks, or the
+    // component labels while the main window's number button is down.
+    void PaintBox1Paint(QImage &Canvas);
+    void PaintBackground(class QPainter &Painter, QSize Box);
+    void PaintComponentLabels(class QPainter &Painter);
+    void MarkComponent(int CompNo, uint8_t Mark);
+    void PaintComponentMark(class QPainter &Painter, int CompNo);
+    // The component-number view on or off.
+    void ShowLabels(bool Show);
+    bool LabelsShown = false;
+    QString CaptionBeforeLabels;
+    // A shape's fill as its data say.
+    void UpdateShapeColors(int CompNo);
+    // The element's background picture (null when none).
+    QImage BackgroundPicture;
+    // The colour of the scroll box (the element's colour, or the button face).
+    int32_t ScrollBoxColor() const;
+
     // ---- Where the other commands take over ----
     // Each does the least here; their own code replaces it.
     virtual void InitElementVariables();
-    // The element parameters applied to the window (background, colour).
-    virtual void UseElementParameters() {}
     // Escape in the display state: scripts and players stop, selections and
     // image zoom end; true when any of them was under way.
     virtual bool StopMediaAndSelections() { return false; }

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace {
 
@@ -189,6 +190,7 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
     buildReadingMenu();
     buildTextMenus();
     buildEditingMenus();
+    buildComponentMenu();
     connect(TypeMenu, &QMenu::aboutToShow, this, [this, logic] {
         const TElementType type = logic->TheElement() ? logic->GetElementType() : etTopic;
         MIItem->setChecked(type == etItem);
@@ -663,8 +665,119 @@ void TElWindForm::keyPressEvent(QKeyEvent *event)
 
 void TElWindForm::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (FLogic && FLogic->TheElement() != 0 && FLogic->ElementMenuPopsUp())
+    if (!FLogic)
+        return;
+    // A right click on a component opens the component's menu.
+    for (QWidget *w = childAt(mapFromGlobal(event->globalPos())); w && w != this; w = w->parentWidget()) {
+        const int tag = w->property("Tag").toInt();
+        if (tag > 0) {
+            const QPoint at = ComponentArea->mapFromGlobal(event->globalPos());
+            FLogic->OpenComponentMenu(tag, at.x(), at.y());
+            return;
+        }
+    }
+    if (FLogic->TheElement() != 0 && FLogic->ElementMenuPopsUp())
         ElementMenu->popup(event->globalPos());
+}
+
+void TElWindForm::buildComponentMenu()
+{
+    TElWind *logic = FLogic.get();
+    MIElColor = command(ElementMenu, "MIElColor", QStringLiteral("Color"), QString(),
+                        [logic] { logic->ChooseElementColor(); });
+    MIComponentMenu = command(ElementMenu, "MIComponentMenu", QStringLiteral("Component menu"),
+                              QStringLiteral("Alt+F12"), [logic] { logic->MIComponentMenuClick(); });
+    ComponentMenu = new QMenu(this);
+    ComponentMenu->setObjectName(QStringLiteral("ComponentMenu"));
+    QMenu *m = ComponentMenu;
+    auto sub = [](QMenu *parent, const char *name, const QString &caption) {
+        QMenu *s = parent->addMenu(caption);
+        s->setObjectName(QLatin1String(name) + QStringLiteral("Menu"));
+        s->menuAction()->setObjectName(QLatin1String(name));
+        return s;
+    };
+    auto shared = [m](const char *name, const QString &caption, QMenu *target) {
+        auto *a = new QAction(caption, m);
+        a->setObjectName(QLatin1String(name));
+        a->setMenu(target);
+        m->addAction(a);
+        return a;
+    };
+    shared("MIReading", QStringLiteral("&Reading"), ReadingMenu);
+    command(m, "MIDeleteProcessed", QStringLiteral("Delete processed text"), QString(),
+            [logic] { logic->MIDeleteProcessedTextsClick(); });
+    m->addSeparator();
+    // The registry, link and file commands; their handlers come with the
+    // commands' own code.
+    for (const auto &[name, caption] : std::initializer_list<std::pair<const char *, QString>>{
+             {"MIIgnore", QStringLiteral("&Ignore")},
+             {"MILinks", QStringLiteral("Lin&ks")},
+             {"MIHyperlink", QStringLiteral("&Hyperlink")},
+             {"MILinkFont", QStringLiteral("&Link font")},
+             {"MIDefaultFont", QStringLiteral("&Default font")},
+             {"MIFontLink", QStringLiteral("&Font")},
+             {"MIOpenHyperlinks", QStringLiteral("Open hyperlinks")},
+             {"MILinkStyle", QStringLiteral("&Style")},
+             {"MIBrowserMenu", QStringLiteral("Browser menu")},
+         })
+        menuItem(m, name, caption);
+    command(m, "MIOpenInNewWindow2", QStringLiteral("Open in &new window"), QString(),
+            [logic] { logic->MIOpenInNewWindowClick(); });
+    menuItem(m, "MIDeleteLink", QStringLiteral("&Delete registry link"));
+    shared("MICopyCutPaste", QStringLiteral("Copy/Cut/Paste"), ClipboardMenu);
+    for (const auto &[name, caption] : std::initializer_list<std::pair<const char *, QString>>{
+             {"MIViewSource", QStringLiteral("View source")},
+             {"MIFilter", QStringLiteral("Filter")},
+             {"MIDeleteFile", QStringLiteral("Delete file")},
+         })
+        menuItem(m, name, caption);
+    QMenu *image = sub(m, "MIImage", QStringLiteral("&Image"));
+    QAction *transparent = menuItem(image, "MIImageTransparent", QStringLiteral("&Transparent"));
+    transparent->setCheckable(true);
+    connect(transparent, &QAction::triggered, this,
+            [logic](bool on) { logic->SetTransparent(logic->TheCurrentComponent, on); });
+    menuItem(image, "MIImageColor", QStringLiteral("&Color"));
+    for (const auto &[name, caption] : std::initializer_list<std::pair<const char *, QString>>{
+             {"MIImport", QStringLiteral("&Import file")},
+             {"MIDownload", QStringLiteral("Download file")},
+             {"MIWebSearch", QStringLiteral("&Web search")},
+             {"MILinkExternal", QStringLiteral("External file")},
+             {"MIInsertOLE", QStringLiteral("Insert OLE object")},
+             {"MIOLEProperties", QStringLiteral("OLE properties")},
+         })
+        menuItem(m, name, caption);
+    QMenu *media = sub(m, "MISoundVideo", QStringLiteral("&Sound and video"));
+    menuItem(media, "MIRecorder", QStringLiteral("&Recorder"));
+    menuItem(m, "MIPlayAt", QStringLiteral("Play at"));
+    menuItem(m, "MILinkMember", QStringLiteral("&Registry member"));
+    menuItem(m, "MIRenameMember", QStringLiteral("Rename"));
+    menuItem(m, "MICompColor", QStringLiteral("&Color"));
+    QAction *defaultColor = command(m, "MIDefaultColor", QStringLiteral("Default color"), QString(),
+                                    [logic] { logic->MIDefaultColorClick(); });
+    defaultColor->setCheckable(true);
+    QMenu *shape = sub(m, "MIShape", QStringLiteral("Shape"));
+    for (const auto &[name, caption, style] : std::initializer_list<std::tuple<const char *, QString, TBrushStyle>>{
+             {"Solid2", QStringLiteral("&Solid"), bsSolid},
+             {"Cross1", QStringLiteral("&Cross"), bsDiagCross},
+             {"Horizontal1", QStringLiteral("&Horizontal"), bsHorizontal},
+             {"Vertical1", QStringLiteral("&Vertical"), bsVertical},
+             {"Clear1", QStringLiteral("Clea&r"), bsClear},
+         }) {
+        const TBrushStyle s = style;
+        command(shape, name, caption, QString(), [logic, s] { logic->SetShapeBrush(logic->TheCurrentComponent, s); });
+    }
+    menuItem(m, "MIScript", QStringLiteral("&Script"));
+    QMenu *button = sub(m, "MIButtonText", QStringLiteral("&Button text"));
+    menuItem(button, "MIStopText", QStringLiteral("&Stop"));
+    menuItem(m, "MIMCT", QStringLiteral("MC&T (None)"));
+    QAction *answer = command(m, "MIAnswer", QStringLiteral("&Answer"), QString(), [logic] { logic->MIAnswerClick(); });
+    answer->setCheckable(true);
+    menuItem(m, "MIDisplayAt", QStringLiteral("Display at"));
+    menuItem(m, "MIPlayOnClick", QStringLiteral("P&lay None On Click"));
+    PaintBox1->OnPaint = [this](QImage &canvas) {
+        if (FLogic)
+            FLogic->PaintBox1Paint(canvas);
+    };
 }
 
 void TElWindForm::buildEditingMenus()

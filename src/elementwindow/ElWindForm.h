@@ -90,6 +90,10 @@ public:
     QAction *MIDeleteTemplateExtras = nullptr, *MISkipSourceExtras = nullptr, *MICheckSourceExtras = nullptr,
             *MICheckTemplateExtras = nullptr;
 
+    // The commands of the current component, set up as it opens.
+    QMenu *ComponentMenu = nullptr;
+    QAction *MIElColor = nullptr, *MIComponentMenu = nullptr;
+
     // ---- Timers ----
     QTimer *AutoplayTimer, *UntranslateTimer, *ScriptTimer;
 
@@ -112,6 +116,7 @@ private:
     void buildReadingMenu();
     void buildTextMenus();
     void buildEditingMenus();
+    void buildComponentMenu();
     // A named menu item running the handler; its shortcut, when it has one,
     // registered with the window's key dispatcher.
     QAction *command(QMenu *menu, const char *name, const QString &caption, const QString &shortcut,

@@ -1,0 +1,194 @@
+// The component menu by component type, the answer toggle, component colours
+// and shape fills, and the painting of the element canvas.
+#include "elementwindow/ElWindFixture.h"
+#include "elementwindow/editing/ComponentMenuRules.h"
+#include "platform/widgets/PaintBox.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+struct MenuCase {
+    TComponentType Type;
+    const char *Item;
+    bool Visible;
+    bool Enabled;
+};
+
+} // namespace
+
+TEST(ComponentMenuRules, ItemsFollowTheComponentsType)
+{
+    const MenuCase cases[] = {
+        {ctText, "MICopyCutPaste", true, true},    {ctText, "MIViewSource", true, true},
+        {ctText, "MIWebSearch", true, true},       {ctText, "MIDeleteFile", false, true},
+        {ctText, "MIImport", false, true},         {ctText, "MIFontLink", true, false},
+        {ctText, "MIReading", true, true},         {ctImage, "MIImage", true, true},
+        {ctImage, "MICompColor", false, true},     {ctImage, "MIViewSource", false, true},
+        {ctSound, "MIPlayAt", true, true},         {ctSound, "MIRecorder", true, true},
+        {ctVideo, "MIRecorder", true, false},      {ctHTM, "MIDeleteProcessed", true, true},
+        {ctRTF, "MIDeleteProcessed", true, false}, {ctHTM, "MIBrowserMenu", true, true},
+        {ctRect, "MIShape", true, true},           {ctText, "MIShape", false, true},
+        {ctSpell, "MIAnswer", true, false},        {ctSpell, "MIDisplayAt", true, false},
+        {ctScript, "MIStopText", true, true},      {ctBinary, "MIStopText", true, false},
+        {ctScript, "MILinkMember", true, true},    {ctRect, "MILinkMember", false, true},
+        {ctOLE, "MIInsertOLE", true, true},        {ctEllipse, "MIPlayOnClick", true, true},
+        {ctSound, "MIPlayOnClick", false, true},
+    };
+    for (const MenuCase &c : cases) {
+        TComponentMenuFacts facts;
+        facts.Type = c.Type;
+        const TMenuItemState s = ComponentMenuItem(QLatin1String(c.Item), facts);
+        EXPECT_EQ(s.Visible, c.Visible) << c.Item << " type " << int(c.Type);
+        EXPECT_EQ(s.Enabled, c.Enabled) << c.Item << " type " << int(c.Type);
+    }
+}
+
+TEST(ComponentMenuRules, CaptionsAndChecksTellTheComponentsRoles)
+{
+    TComponentMenuFacts facts;
+    facts.Type = ctVideo;
+    EXPECT_EQ(ComponentMenuItem("MISoundVideo", facts).Caption, "&Video");
+    facts.Type = ctSound;
+    EXPECT_EQ(ComponentMenuItem("MISoundVideo", facts).Caption, "&Sound");
+    facts.Type = ctText;
+    facts.MCT = mctCorrect;
+    facts.ClickPlay = 3;
+    facts.Answer = true;
+    facts.FontsExist = true;
+    EXPECT_EQ(ComponentMenuItem("MIMCT", facts).Caption, "MC&T (Correct)");
+    EXPECT_EQ(ComponentMenuItem("MIPlayOnClick", facts).Caption, "P&lay 3 On Click");
+    EXPECT_TRUE(ComponentMenuItem("MIAnswer", facts).Checked);
+    EXPECT_TRUE(ComponentMenuItem("MILinkFont", facts).Enabled);
+    facts.ClickPlay = 0;
+    EXPECT_EQ(ComponentMenuItem("MIPlayOnClick", facts).Caption, "P&lay None On Click");
+}
+
+TEST(CanvasRules, BackgroundPicturesAreTiledCentredOrStretched)
+{
+    TBackgroundStyle style = bsTile;
+    const QVector<QRect> tiles = BackgroundPlacements(QSize(100, 50), QSize(250, 120), style);
+    ASSERT_EQ(tiles.size(), 9);
+    EXPECT_EQ(tiles.last(), QRect(200, 100, 100, 50));
+    style = bsCenter;
+    EXPECT_EQ(BackgroundPlacements(QSize(100, 50), QSize(250, 120), style), QVector<QRect>{QRect(75, 35, 100, 50)});
+    style = bsTopLeft;
+    EXPECT_EQ(BackgroundPlacements(QSize(100, 50), QSize(250, 120), style), QVector<QRect>{QRect(0, 0, 100, 50)});
+    // A picture without a size can only be stretched, and the style says so.
+    for (TBackgroundStyle s : {bsTile, bsCenter}) {
+        style = s;
+        EXPECT_EQ(BackgroundPlacements(QSize(0, 50), QSize(250, 120), style), QVector<QRect>{QRect(0, 0, 250, 120)});
+        EXPECT_EQ(style, bsStretch);
+    }
+}
+
+TEST(CanvasRules, MarksSurroundTheComponentAtTheirOffset)
+{
+    EXPECT_EQ(ComponentMarkRect(1, 10, 20, 30, 40), QRect(QPoint(3, 13), QPoint(47, 67)));
+    EXPECT_EQ(ComponentMarkRect(3, 10, 20, 30, 40), QRect(QPoint(7, 17), QPoint(43, 63)));
+    EXPECT_TRUE(ComponentMarkRect(0, 10, 20, 30, 40).isNull());
+    EXPECT_TRUE(ComponentMarkRect(5, 10, 20, 30, 40).isNull());
+}
+
+class ComponentMenu : public ElWindFixture {
+protected:
+    void SetUp() override
+    {
+        ElWindFixture::SetUp();
+        Form->show();
+    }
+    int Show(const QList<TComp> &comps)
+    {
+        const int e = AddTopic();
+        GiveComponents(e, comps);
+        W().NewElement(e);
+        return e;
+    }
+    QAction *Item(const char *name) { return Form->ComponentMenu->findChild<QAction *>(QLatin1String(name)); }
+};
+
+TEST_F(ComponentMenu, NoMenuOpensWithoutComponents)
+{
+    Show({});
+    W().OpenComponentMenu(1, 0, 0);
+    W().MIComponentMenuClick();
+    EXPECT_FALSE(Form->ComponentMenu->isVisible());
+    EXPECT_FALSE(W().ComponentMenuPopup());
+}
+
+TEST_F(ComponentMenu, APlainTextsMenuShowsItsItemsOnly)
+{
+    Show({{ctImage, {}}, {ctText, QStringLiteral("a text")}});
+    W().OpenComponentMenu(2, 0, 0);
+    EXPECT_TRUE(Form->ComponentMenu->isVisible());
+    EXPECT_EQ(W().TheCurrentComponent, 2);
+    for (const char *shown : {"MICopyCutPaste", "MIViewSource", "MIWebSearch", "MICompColor"})
+        EXPECT_TRUE(Item(shown)->isVisible()) << shown;
+    for (const char *hidden : {"MIDeleteFile", "MIImport", "MIImage"})
+        EXPECT_FALSE(Item(hidden)->isVisible()) << hidden;
+    Form->ComponentMenu->hide();
+}
+
+TEST_F(ComponentMenu, AnswerTwiceRestoresTheDisplayAtSet)
+{
+    const TShowTime question = 0xE0 | 0x0B;
+    const int e = Show({{ctText, QStringLiteral("q"), question}});
+    W().TheCurrentComponent = 1;
+    W().MIAnswerClick();
+    EXPECT_TRUE(W().ComponentData->IsAnswer(1));
+    EXPECT_EQ(W().ComponentData->GetShowTime(1) & 0x1F, 0x0B);
+    EXPECT_NE(W().ModifyStatus & ModifyFlags(modSource), 0);
+    W().MIAnswerClick();
+    EXPECT_EQ(W().ComponentData->GetShowTime(1), question);
+    W().SaveComponents();
+    auto d = NewComponentData(Db.get());
+    d->Load(e);
+    EXPECT_EQ(d->GetShowTime(1), question);
+    d->DisposeData();
+}
+
+TEST_F(ComponentMenu, ATransparentShapeKeepsItsBrush)
+{
+    Show({{ctRect, {}}});
+    W().ComponentData->SetColor(1, 0x123456);
+    W().SetShapeBrush(1, bsDiagCross);
+    W().ModifyStatus = 0;
+    W().TheCurrentComponent = 1;
+    W().MIDefaultColorClick();
+    EXPECT_EQ(W().ComponentData->GetColor(1), -1);
+    EXPECT_EQ(W().ComponentData->GetBrush(1), bsDiagCross);
+    EXPECT_NE(W().ModifyStatus & ModifyFlags(modTemplate), 0);
+}
+
+TEST_F(ComponentMenu, DefaultColorSwitchesBetweenOwnAndElementColour)
+{
+    Show({{ctText, QStringLiteral("t")}});
+    W().TheCurrentComponent = 1;
+    W().ComponentData->SetColor(1, 0x00FF00);
+    W().MIDefaultColorClick();
+    EXPECT_EQ(W().ComponentData->GetColor(1), -1);
+    EXPECT_TRUE(W().ComponentData->GetTransparent(1));
+    W().MIDefaultColorClick();
+    EXPECT_EQ(W().ComponentData->GetColor(1), W().ScrollBoxColor());
+}
+
+TEST_F(ComponentMenu, MarksArePaintedAroundTheComponent)
+{
+    Show({{ctText, QStringLiteral("t")}});
+    int x, y, w, h;
+    W().GetCors(1, x, y, w, h);
+    const QPoint outside(x - 5, y + h / 2);
+    const QRgb before = Form->PaintBox1->Canvas().pixel(outside);
+    W().MarkComponent(1, 1);
+    EXPECT_EQ(QColor(Form->PaintBox1->Canvas().pixel(outside)), QColor(Qt::red));
+    W().MarkComponent(1, 0);
+    EXPECT_EQ(Form->PaintBox1->Canvas().pixel(outside), before);
+}
+
+TEST_F(ComponentMenu, AShapeOfAnotherTypeIsRefused)
+{
+    Show({{ctText, QStringLiteral("t")}});
+    W().SetShapeBrush(1, bsCross);
+    EXPECT_EQ(W().ComponentData->GetBrush(1), bsSolid);
+}
