@@ -303,6 +303,8 @@ public:
     TFont QuestionFont, AnswerFont, InterfaceFont, HighlighterFont;
     int32_t DefaultFontItem = 0;
     TColor DefaultTextBkColor = 0;
+    // The stored alignment code of new plain texts (0 left, 1 centred, 2 right).
+    uint8_t DefaultTextAlignment = 0;
     TShowTime DefaultSoundDisplayAt = 0;
     // Pending changes of the counters and averages that a graded but not yet
     // committed repetition will cause.

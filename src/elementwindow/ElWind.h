@@ -15,6 +15,8 @@
 // The operations catch their own failures, report them with the message
 // layer and keep the element they had.
 #include "components/ComponentData.h"
+#include "core/Fonts.h"
+#include "registries/FontRecord.h"
 #include "database/elements/ElementEnums.h"
 #include "memory/MemoryModel.h"
 #include "elementwindow/ElementWindowServices.h"
@@ -754,6 +756,35 @@ public:
     QImage BackgroundPicture;
     // The colour of the scroll box (the element's colour, or the button face).
     int32_t ScrollBoxColor() const;
+
+    // ---- Text formatting (editing/TextFormatting.cpp) ----
+    // The font of a text: a plain kind's font member or the collection's
+    // answer or question font; an RTF text's selection font.
+    TFont GetComponentFont(int CompNo);
+    void ReloadFonts(int CompNo);
+    // The Mode part of Font applied to the component's font: a plain kind's
+    // font member, or the collection's default font without one; an RTF
+    // text's selection.
+    void ApplyFontExt(int CompNo, const TFont &Font, TSetFontMode Mode);
+    void ApplyFont(int CompNo, const TFont &Font) { ApplyFontExt(CompNo, Font, sfAll); }
+    void SetRichTextFont(int CompNo, const TFont &Font, TSetFontMode Mode);
+    // False for other kinds, and with RequireEdit for a plain text outside
+    // editing; a rich text goes into editing with all selected when nothing is.
+    bool PrepareTextFormatting(int CompNo, bool RequireEdit);
+    // Bold 0, italic 1, underline 2 toggled on the current component.
+    void SwapFontStyle(int Style);
+    void BoldButtonClick() { SwapFontStyle(0); }
+    void ItalicButtonClick() { SwapFontStyle(1); }
+    void UnderlineButtonClick() { SwapFontStyle(2); }
+    void ChangeFontSize(int Increment);
+    // A colour equal to the window's background is stored as none (-1).
+    void SetColor(int CompNo, int32_t Color, TModifyStatus Status);
+    void ApplyComponentColor(int CompNo);
+    void SetCurrentColor();
+    void MITransparentClick();
+    bool RequireRichText(int CompNo, const QString &What);
+    void SetTXTAlignment(int CompNo, int Value);
+    void SetRTFAlignment(int CompNo, int Al);
 
     // ---- Where the other commands take over ----
     // Each does the least here; their own code replaces it.

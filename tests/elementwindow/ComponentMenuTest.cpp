@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTextCursor>
+#include <QTextEdit>
 
 namespace {
 
@@ -191,4 +193,44 @@ TEST_F(ComponentMenu, AShapeOfAnotherTypeIsRefused)
     Show({{ctText, QStringLiteral("t")}});
     W().SetShapeBrush(1, bsCross);
     EXPECT_EQ(W().ComponentData->GetBrush(1), bsSolid);
+}
+
+TEST_F(ComponentMenu, AColourEqualToTheWindowsIsStoredAsNone)
+{
+    Show({{ctText, QStringLiteral("t")}, {ctText, QStringLiteral("u")}});
+    W().SetColor(1, ColorToRGB(W().ScrollBoxColor()), ModifyFlags(modTemplate));
+    W().SetColor(2, 0x00FF00, ModifyFlags(modTemplate));
+    EXPECT_EQ(W().ComponentData->GetColor(1), -1);
+    EXPECT_EQ(W().ComponentData->GetColor(2), 0x00FF00);
+    EXPECT_FALSE(W().ComponentData->GetTransparent(2));
+}
+
+TEST_F(ComponentMenu, BoldOnAPlainTextChangesTheDefaultFontOnlyWhileEditing)
+{
+    Show({{ctText, QStringLiteral("t")}});
+    W().TheCurrentComponent = 1;
+    const TFont before = Db->QuestionFont;
+    ASSERT_FALSE(before.Style.Contains(fsBold));
+    W().BoldButtonClick();
+    EXPECT_EQ(Db->QuestionFont, before);
+    W().SetState(1, stEdit);
+    W().BoldButtonClick();
+    EXPECT_TRUE(Db->QuestionFont.Style.Contains(fsBold));
+    EXPECT_EQ(Db->QuestionFont.Name, before.Name);
+    EXPECT_TRUE(W().Object(1)->font().bold());
+}
+
+TEST_F(ComponentMenu, BoldOnARichTextWithoutSelectionBoldsItAll)
+{
+    Show({{ctRTF, {}}});
+    QTextEdit *edit = W().RichEdit(1);
+    ASSERT_NE(edit, nullptr);
+    edit->setPlainText(QStringLiteral("one two"));
+    W().TheCurrentComponent = 1;
+    W().BoldButtonClick();
+    QTextCursor c(edit->document());
+    for (int at : {1, 7}) {
+        c.setPosition(at);
+        EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold) << at;
+    }
 }
