@@ -4,7 +4,6 @@
 #include "exchange/TextExport.h"
 #include "exchange/TextImport.h"
 #include "exchange/TitleMarkers.h"
-#include "database/ImportPatterns.h"
 #include "statistics/StatisticsServices.h"
 
 #include "core/Messages.h"
