@@ -786,6 +786,29 @@ public:
     void SetTXTAlignment(int CompNo, int Value);
     void SetRTFAlignment(int CompNo, int Al);
 
+    // ---- Image display, zoom and trim (editing/ImageZoom.cpp) ----
+    TStretch GetStretch(int CompNo);
+    void SetStretch(int CompNo, TStretch Stretch);
+    // The first image from the current one cycles Normal, Proportional,
+    // Filled.
+    void MISwitchStretchClick();
+    // The trim in percent of the picture (stored in units of 0.4 %); false
+    // for a component that is no image.
+    bool GetTrimPercent(int CompNo, double &Left, double &Top, double &Right, double &Bottom);
+    // Left and Top at most 99 %, Right and Bottom at most 100 % (a negative
+    // Right or Bottom is 100 %).
+    void SetTrimPercent(int CompNo, double Left, double Top, double Right, double Bottom);
+    bool TrimSet(int CompNo);
+    // A trim in percent of the part shown now, so that zooms nest.
+    void TrimWithin(int CompNo, double L, double T, double R, double B);
+    bool Unzoom(int CompNo);
+    void ClearImageSelection();
+    // The current image in zoom mode: a cross cursor and a lime border.
+    void ZoomMode();
+    uint8_t SelectedImage = 0;
+    int TrimmedX = 0, TrimmedY = 0;
+    int SelStartX = -1000, SelStartY = -1000, SelLastX = -1000, SelLastY = -1000;
+
     // ---- Where the other commands take over ----
     // Each does the least here; their own code replaces it.
     virtual void InitElementVariables();

@@ -234,3 +234,65 @@ TEST_F(ComponentMenu, BoldOnARichTextWithoutSelectionBoldsItAll)
         EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold) << at;
     }
 }
+
+TEST_F(ComponentMenu, TrimsAreStoredInUnitsOfAQuarterPercentWithinTheirLimits)
+{
+    Show({{ctImage, {}}});
+    struct Case {
+        double L, T, R, B;
+        int Units[4];
+    };
+    const Case cases[] = {
+        {99.5, 0, 120, 100, {248, 0, 250, 250}},
+        {-5, 10, -1, 50, {0, 25, 250, 125}},
+    };
+    for (const Case &c : cases) {
+        W().SetTrimPercent(1, c.L, c.T, c.R, c.B);
+        int u[4];
+        W().ComponentData->GetTrim(1, u[0], u[1], u[2], u[3]);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(u[i], c.Units[i]) << c.L << " side " << i;
+    }
+}
+
+TEST_F(ComponentMenu, ZoomsNestWithinTheShownPart)
+{
+    Show({{ctImage, {}}});
+    W().SetTrimPercent(1, 10, 0, 60, 100);
+    W().TrimWithin(1, 50, 0, 100, 100);
+    int l, t, r, b;
+    W().ComponentData->GetTrim(1, l, t, r, b);
+    EXPECT_EQ(l, 88); // 35 % is 87.5 units, to the even neighbour
+    EXPECT_EQ(r, 150);
+    EXPECT_TRUE(W().Unzoom(1));
+    W().ComponentData->GetTrim(1, l, t, r, b);
+    EXPECT_EQ(l + t + r + b, 0);
+    EXPECT_FALSE(W().Unzoom(1));
+}
+
+TEST_F(ComponentMenu, ZoomModeMarksTheWholePictureOfAnUntrimmedImage)
+{
+    Show({{ctImage, {}}});
+    W().TheCurrentComponent = 1;
+    W().ZoomMode();
+    double l, t, r, b;
+    ASSERT_TRUE(W().GetTrimPercent(1, l, t, r, b));
+    EXPECT_EQ(QList<double>({l, t, r, b}), QList<double>({0, 0, 100, 100}));
+    EXPECT_EQ(W().SelectedImage, 1);
+    EXPECT_EQ(W().MarkedComponents[0], 4);
+    EXPECT_EQ(W().ComponentData->GetStretch(1), stProportional);
+}
+
+TEST_F(ComponentMenu, SwitchingTheStretchThreeTimesComesBack)
+{
+    Show({{ctImage, {}}});
+    W().TheCurrentComponent = 1;
+    const TStretch start = W().GetStretch(1);
+    QList<TStretch> seen;
+    for (int i = 0; i < 3; ++i) {
+        W().MISwitchStretchClick();
+        seen << W().GetStretch(1);
+    }
+    EXPECT_EQ(seen.last(), start);
+    EXPECT_EQ(QSet<TStretch>(seen.begin(), seen.end()).size(), 3);
+}
