@@ -8,6 +8,7 @@
 
 #include "core/Messages.h"
 #include "core/text/StrUtils.h"
+#include "database/ImportPatterns.h"
 
 #include <QDesktopServices>
 #include <QRegularExpression>
