@@ -23,6 +23,7 @@
 #include "database/elements/ElementEnums.h"
 #include "elementwindow/ElWind.h"
 #include "exchange/TextExport.h"
+#include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryWindows.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/startup/CollectionPaths.h"

@@ -1,6 +1,7 @@
 #include "registries/window/RegistryFormLogic.h"
 
 #include "core/Messages.h"
+#include "core/text/Letters.h"
 #include "core/text/StrUtils.h"
 #include "database/Database.h"
 #include "database/FileScopes.h"
@@ -11,6 +12,7 @@
 #include "registries/media/MediaRegistries.h"
 #include "registries/references/ReferenceFormat.h"
 #include "registries/references/ReferenceRegistry.h"
+#include "registries/RegistryTypes.h"
 #include "registries/window/RegistryWindows.h"
 
 #include <QFileInfo>
@@ -982,4 +984,57 @@ void TRegistryFormLogic::SaveMemberEdits(int position)
     const QString newName = TheRegistry->GetShortName(p);
     if (newName != oldName)
         ShowChangedMember(newName);
+}
+
+// ---- Link requests ----
+
+void TRegistryFormLogic::OpenRegistryLink(TCallerType type, QObject *caller, int callerElementNo, uint8_t compNo,
+                                          int oldLink)
+{
+    RegistryLinkRecord.LinkStatus = 0;
+    RegistryLinkRecord.CallerType = type;
+    RegistryLinkRecord.Caller = caller;
+    RegistryLinkRecord.CallerElementNo = callerElementNo;
+    RegistryLinkRecord.CallerCompNo = compNo;
+    RegistryLinkRecord.OldLink = oldLink;
+    View.SetAcceptEnabled(true);
+    if (oldLink > 0)
+        UpdateListBoxPosition(oldLink, oldLink, true);
+    View.BringToFront();
+}
+
+void TRegistryFormLogic::CloseRegistryLink()
+{
+    RegistryLinkRecord.LinkStatus = 1;
+    View.SetAcceptEnabled(false);
+}
+
+void TRegistryFormLogic::AcceptClick()
+{
+    const int p = CurrentPosition();
+    if (p <= 0)
+        return;
+    SaveMemberEdits(ObjectPosit);
+    if (RegistryLinkRecord.LinkStatus == 1) {
+        ErrorMsg(QStringLiteral("LinkStatus=lsInactive at TRegistryForm.LinkClick"));
+        View.SetAcceptEnabled(false);
+        return;
+    }
+    // A caller closed meanwhile cannot take the member.
+    if (!RegistryLinkRecord.Caller) {
+        ErrorMsg(QStringLiteral("The requesting window has been closed"));
+        CloseRegistryLink();
+        return;
+    }
+    try {
+        View.CloseMediaPlayer();
+        const TRegistryLinkRecord request = RegistryLinkRecord;
+        PerformRegistryLink(request, p, RegistryType, *Db, RegistryLinkCallers());
+        CloseRegistryLink();
+        View.CloseWindow();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error trying to link a ") + CapitalizeWords(RegistryTypeName(RegistryType))
+                        + QStringLiteral(" registry member"),
+                    &e);
+    }
 }

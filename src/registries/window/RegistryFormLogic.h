@@ -8,6 +8,7 @@
 // view.
 #include "core/Fonts.h"
 #include "core/ServiceTypes.h"
+#include "registries/window/RegistryLinks.h"
 
 #include <QString>
 #include <QStringList>
@@ -119,6 +120,12 @@ public:
     // The focus goes to the member list, or to the combo box.
     virtual void FocusMemberList() {}
     virtual void FocusCombo() {}
+    // Link mode: the Accept button enabled (and then the default button).
+    virtual void SetAcceptEnabled(bool enabled) {}
+    virtual void CloseMediaPlayer() {}
+    // The window comes to the front, or closes.
+    virtual void BringToFront() {}
+    virtual void CloseWindow() {}
 };
 
 class TRegistryFormLogic {
@@ -149,6 +156,16 @@ public:
     QStringList ComboHistory;
     QString Caption;
     TMemberFacts Facts;
+
+    // The pending link request.
+    TRegistryLinkRecord RegistryLinkRecord;
+    // Puts the window into link mode: the request replaces any other, Accept
+    // is enabled and the page shows oldLink highlighted on top.
+    void OpenRegistryLink(TCallerType type, QObject *caller, int callerElementNo, uint8_t compNo, int oldLink);
+    void CloseRegistryLink();
+    // Hands the current member (the subset's first when none is
+    // highlighted) to the pending request and closes the window.
+    void AcceptClick();
 
     // The window is open, bound and shown.
     bool Ready() const;
