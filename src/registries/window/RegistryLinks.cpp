@@ -9,12 +9,6 @@
 
 namespace {
 
-TRegistryLinkCallers &leastCallers()
-{
-    static TRegistryLinkCallers callers;
-    return callers;
-}
-
 TRegistryLinkCallers *&installed()
 {
     static TRegistryLinkCallers *callers = nullptr;
@@ -57,7 +51,7 @@ void linkElements(int e, int p, TDatabase &db)
 
 TRegistryLinkCallers &RegistryLinkCallers()
 {
-    return installed() ? *installed() : leastCallers();
+    return installed() ? *installed() : WindowLinkCallers();
 }
 
 void SetRegistryLinkCallers(TRegistryLinkCallers *callers)

@@ -26,8 +26,8 @@ struct TRegistryLinkRecord {
 };
 
 // What the asking windows do with an accepted member. Every operation does
-// the least until its window installs its own part (SetRegistryLinkCallers);
-// tests install recording doubles.
+// the least here; the windows' own parts reach the caller (WindowLinkCallers);
+// tests install recording doubles (SetRegistryLinkCallers).
 class TRegistryLinkCallers {
 public:
     virtual ~TRegistryLinkCallers() = default;
@@ -67,7 +67,9 @@ public:
 };
 
 TRegistryLinkCallers &RegistryLinkCallers();
-// Installs callers (null: the least-doing ones again).
+// The windows' own parts (the callers used when none are installed).
+TRegistryLinkCallers &WindowLinkCallers();
+// Installs callers (null: the windows' own again).
 void SetRegistryLinkCallers(TRegistryLinkCallers *callers);
 
 // The link texts that the collection's hyperlink handler recognises:
