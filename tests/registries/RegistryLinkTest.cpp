@@ -268,3 +268,91 @@ TEST_F(RegistryLinks, DatabaseKindsLinkTheShownElement)
     Accept(w, lsInsertReference);
     EXPECT_EQ(Db->GetReferenceNo(e), p);
 }
+
+// ---- Deleting members ----
+
+TEST_F(RegistryLinks, BulkDeleteAsksForEachUntilAllOrCancel)
+{
+    ShowRoot();
+    struct Case {
+        QStringList answers;
+        int deleted; // of the four checked
+    } cases[] = {
+        {{"All"}, 4},
+        {{"No", "All"}, 3},
+        {{"Yes", "No", "Cancel"}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answers.join(u',').toStdString());
+        const QList<int> comments = Comments(5);
+        TRegistryFormLogic &w = Window(rtComment);
+        for (int i = 0; i < 4; ++i)
+            w.Checks[comments[i]] = 1;
+        for (const QString &a : c.answers)
+            Messages.Answer(a);
+        const int shown = Messages.Shown();
+        w.DeleteClick();
+        int gone = 0;
+        for (int i = 0; i < 4; ++i)
+            gone += Db->CommentRegistry->IsDeleted(comments[i]) ? 1 : 0;
+        EXPECT_EQ(gone, c.deleted);
+        EXPECT_FALSE(Db->CommentRegistry->IsDeleted(comments[4]));
+        EXPECT_EQ(Messages.Shown() - shown, c.answers.size() + 1);
+        EXPECT_EQ(Messages.Last(), QStringLiteral("MEMBERS DELETED: %1").arg(c.deleted));
+        EXPECT_FALSE(w.AnyChecked());
+        EXPECT_EQ(Messages.Pending(), 0);
+        for (int p : comments)
+            if (!Db->CommentRegistry->IsDeleted(p))
+                Db->CommentRegistry->DeleteMember(p, false);
+    }
+}
+
+TEST_F(RegistryLinks, TextsAndTranslationsAreDeletedTogether)
+{
+    Db->SystemTranslation = QStringLiteral("spanish");
+    Db->CreateTranslationRegistry();
+    ASSERT_NE(Db->TranslationRegistry, nullptr);
+    TRegistry *texts = Db->TextRegistry;
+    TRegistry *translations = Db->TranslationRegistry;
+    const int alpha = texts->AddMember(QStringLiteral("Alpha"));
+    const int beta = texts->AddMember(QStringLiteral("Beta"));
+    translations->RenameMember(alpha, QStringLiteral("Alfa"), false);
+    translations->RenameMember(beta, QStringLiteral("Bravo"), false);
+    ASSERT_FALSE(translations->IsDeleted(alpha));
+
+    // A text takes its translation with it.
+    TRegistryFormLogic &w = Window(rtText);
+    w.UpdateListBoxPosition(alpha, alpha, true);
+    ASSERT_EQ(w.CurrentPosition(), alpha);
+    Messages.Answer(QStringLiteral("OK"));
+    Messages.Answer(QStringLiteral("Yes"));
+    w.DeleteClick();
+    EXPECT_TRUE(texts->IsDeleted(alpha));
+    EXPECT_TRUE(translations->IsDeleted(alpha));
+
+    // A translation asks before its text goes.
+    TRegistryFormLogic &t = Window(rtTranslation);
+    t.UpdateListBoxPosition(beta, beta, true);
+    ASSERT_EQ(t.CurrentPosition(), beta);
+    Messages.Answer(QStringLiteral("Yes"));
+    Messages.Answer(QStringLiteral("No"));
+    t.DeleteClick();
+    EXPECT_TRUE(translations->IsDeleted(beta));
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Delete the associated text:\r\n\"Beta\""));
+    EXPECT_FALSE(texts->IsDeleted(beta));
+}
+
+TEST_F(RegistryLinks, DeletionRefusals)
+{
+    ShowRoot();
+    const QList<int> comments = Comments(2);
+    TRegistryFormLogic &w = Window(rtComment);
+    Db->CommentRegistry->DeleteMember(comments[0], false);
+    EXPECT_TRUE(w.RefuseDeletion(comments[0]));
+    EXPECT_EQ(Messages.Last(), QStringLiteral("This member has already been deleted"));
+    Messages.Answer(QStringLiteral("No"));
+    EXPECT_TRUE(w.RefuseDeletion(comments[1]));
+    EXPECT_TRUE(Messages.Last().startsWith(QStringLiteral("Do you want to delete this member:\r\n")));
+    Messages.Answer(QStringLiteral("Yes"));
+    EXPECT_FALSE(w.RefuseDeletion(comments[1]));
+}

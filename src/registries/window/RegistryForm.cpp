@@ -1021,6 +1021,10 @@ void TRegistryForm::RegistryCommand(const QString &name)
         AcceptClick();
         return;
     }
+    if (name == QLatin1String("MIDeleteMember")) {
+        Logic->DeleteClick();
+        return;
+    }
     // The member commands, searches, selections and file tools come with
     // their own code; until then their entries do nothing.
     Q_UNUSED(name);

@@ -1038,3 +1038,106 @@ void TRegistryFormLogic::AcceptClick()
                     &e);
     }
 }
+
+// ---- Deleting members ----
+
+bool TRegistryFormLogic::AnyChecked() const
+{
+    return std::any_of(Checks.begin(), Checks.end(), [](uint8_t c) { return c != 0; });
+}
+
+bool TRegistryFormLogic::RefuseDeletion(int p)
+{
+    if (TheRegistry->IsDeleted(p)) {
+        ErrorMsg(QStringLiteral("This member has already been deleted"));
+        return true;
+    }
+    if ((RegistryType == rtConcept || RegistryType == rtTasklist) && TheRegistry->RegistrySize[0] <= 1) {
+        InfoMsg(QStringLiteral("Cannot delete the last member"));
+        return true;
+    }
+    if (RegistryType == rtConcept && TheRegistry->GetSlotData(p) == 1) {
+        InfoMsg(QStringLiteral("Cannot delete concept associated with the root element"));
+        return true;
+    }
+    return AskYesNoCancel(QStringLiteral("Do you want to delete this member:\r\n") + TheRegistry->MemberStr(p)) != mrYes;
+}
+
+bool TRegistryFormLogic::DeleteMemberAt(int p, bool confirm)
+{
+    if (RegistryType == rtSound || RegistryType == rtVideo)
+        View.CloseMediaPlayer();
+    bool deleted;
+    if (auto *twin = dynamic_cast<TOneTwinRegistry *>(TheRegistry);
+        twin && (RegistryType == rtPhonetic1 || RegistryType == rtPhonetic2)) {
+        twin->DeleteTwinMember(p, confirm);
+        deleted = TheRegistry->IsDeleted(p);
+    } else {
+        deleted = TheRegistry->DeleteMember(p, confirm);
+    }
+    TRegistry *translations = Db->TranslationRegistry;
+    if (deleted && RegistryType == rtText && translations && p <= translations->GetLastPosition()
+        && !translations->IsDeleted(p))
+        translations->DeleteMember(p, false);
+    if (deleted && RegistryType == rtTranslation && Db->TextRegistry && p <= Db->TextRegistry->GetLastPosition()
+        && !Db->TextRegistry->IsDeleted(p)) {
+        int named = p;
+        const QString text = Db->TextRegistry->GetShortName(named);
+        if (AskYesNo(QStringLiteral("Delete the associated text:\r\n\"") + text + u'"') == mrYes)
+            Db->TextRegistry->DeleteMember(p, true);
+    }
+    View.ReloadElementComponents();
+    return deleted;
+}
+
+void TRegistryFormLogic::DeleteClick()
+{
+    if (!Ready())
+        return;
+    static constexpr TRegistryType warned[] = {rtText,   rtFont,   rtImage,  rtSound, rtVideo,
+                                               rtScript, rtStyle,  rtBinary, rtOLE,   rtReference};
+    if (std::find(std::begin(warned), std::end(warned), RegistryType) != std::end(warned))
+        InfoMsg(QStringLiteral("Deleting a registry member in this registry can have various negative side "
+                               "effects\r\nBefore you proceed be sure you know the possible consequences"));
+    if (!AnyChecked()) {
+        const int p = CurrentPosition();
+        if (p <= 0)
+            return;
+        try {
+            if (RefuseDeletion(p))
+                return;
+            int named = p;
+            const QString name = TheRegistry->GetShortName(named);
+            DeleteMemberAt(p, true);
+            View.BringToFront();
+            ShowChangedMember(name);
+        } catch (const std::exception &e) {
+            TheRegistry->RegistryError(QStringLiteral("Error delting current member"), &e);
+        }
+        return;
+    }
+    try {
+        const int before = std::max(1, CurrentIndex() - 1);
+        int answer = mrNo, count = 0;
+        const int last = TheRegistry->GetLastPosition();
+        for (int p = 1; p <= last && p < int(Checks.size()); ++p) {
+            if (!Checks[p] || TheRegistry->IsDeleted(p))
+                continue;
+            if (answer != mrAll) {
+                UpdateRegistryObject(p, true, false, false);
+                answer = AskQuestion(QStringLiteral("Delete?\r\n") + TheRegistry->MemberStr(p));
+                if (answer == mrCancel)
+                    break;
+            }
+            if ((answer == mrYes || answer == mrAll) && DeleteMemberAt(p, false))
+                ++count;
+        }
+        std::fill(Checks.begin(), Checks.end(), 0);
+        View.BringToFront();
+        InfoMsg(QStringLiteral("MEMBERS DELETED: ") + QString::number(count));
+        LastTIP = LastHIP = -1;
+        UpdateListBoxIndex(std::min(before, std::max(1, SubsetSize())), -1, true);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error deleting selected registry members"), &e);
+    }
+}

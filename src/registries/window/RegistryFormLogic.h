@@ -167,6 +167,18 @@ public:
     // highlighted) to the pending request and closes the window.
     void AcceptClick();
 
+    // ---- Member commands ----
+    // Deletes the checked members, asking for each (Yes, No, All, Cancel),
+    // or else the current member.
+    void DeleteClick();
+    // Deletes one member (with its twin, its translation or, when asked, its
+    // text); false when the registry kept it.
+    bool DeleteMemberAt(int position, bool confirm);
+    // Why the current member cannot be deleted (after asking); false when it
+    // can.
+    bool RefuseDeletion(int position);
+    bool AnyChecked() const;
+
     // The window is open, bound and shown.
     bool Ready() const;
     int SubsetSize() const;
