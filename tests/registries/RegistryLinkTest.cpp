@@ -356,3 +356,32 @@ TEST_F(RegistryLinks, DeletionRefusals)
     Messages.Answer(QStringLiteral("Yes"));
     EXPECT_FALSE(w.RefuseDeletion(comments[1]));
 }
+
+TEST_F(RegistryLinks, RandomPickSkipsTheCurrentMemberAndGivesUpAfterEightyDraws)
+{
+    ShowRoot();
+    Comments(4);
+    TRegistryFormLogic &w = Window(rtComment);
+    w.UpdateListBoxIndex(2, 2, true);
+    ASSERT_EQ(w.CurrentIndex(), 2);
+    // Drawing only the current member: 80 draws, then nothing.
+    int draws = 0;
+    w.RandomIndex = [&](int) {
+        ++draws;
+        return 2;
+    };
+    w.RandomButtonClick();
+    EXPECT_EQ(draws, 80);
+    EXPECT_EQ(w.CurrentIndex(), 2);
+    // The first draw of another member wins.
+    QList<int> sequence{2, 2, 4, 1};
+    draws = 0;
+    w.RandomIndex = [&](int count) {
+        EXPECT_EQ(count, w.SubsetSize());
+        return sequence[draws++];
+    };
+    w.RandomButtonClick();
+    EXPECT_EQ(draws, 3);
+    EXPECT_EQ(w.CurrentIndex(), 4);
+    EXPECT_EQ(w.TIP, Db->CommentRegistry->GetPosition(4));
+}

@@ -1021,6 +1021,10 @@ void TRegistryForm::RegistryCommand(const QString &name)
         AcceptClick();
         return;
     }
+    if (name == QLatin1String("RandomButton") || name == QLatin1String("MIRandomPick")) {
+        Logic->RandomButtonClick();
+        return;
+    }
     if (name == QLatin1String("MIDeleteMember")) {
         Logic->DeleteClick();
         return;

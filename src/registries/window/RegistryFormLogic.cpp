@@ -17,6 +17,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <algorithm>
 
 namespace {
@@ -1139,5 +1140,27 @@ void TRegistryFormLogic::DeleteClick()
         UpdateListBoxIndex(std::min(before, std::max(1, SubsetSize())), -1, true);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error deleting selected registry members"), &e);
+    }
+}
+
+// ---- Random pick ----
+
+void TRegistryFormLogic::RandomButtonClick()
+{
+    if (!Ready() || SubsetSize() < 2)
+        return;
+    try {
+        const int size = SubsetSize();
+        const int current = CurrentIndex();
+        for (int draw = 0; draw < 80; ++draw) {
+            const int index = RandomIndex ? RandomIndex(size) : QRandomGenerator::global()->bounded(size) + 1;
+            if (index < 1 || index > size || index == current || TheRegistry->IsDeleted(TheRegistry->GetPosition(index)))
+                continue;
+            UpdateListBoxIndex(index, index, true);
+            View.FocusMemberList();
+            return;
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error changing registry member"), &e);
     }
 }

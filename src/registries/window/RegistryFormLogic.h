@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class TDatabase;
@@ -178,6 +179,11 @@ public:
     // can.
     bool RefuseDeletion(int position);
     bool AnyChecked() const;
+    // Moves to a member drawn at random from the subset (not deleted, not the
+    // current one); gives up after 80 draws.
+    void RandomButtonClick();
+    // The draw: an index from 1 to count (uniform by default).
+    std::function<int(int count)> RandomIndex;
 
     // The window is open, bound and shown.
     bool Ready() const;
