@@ -385,3 +385,48 @@ TEST_F(RegistryLinks, RandomPickSkipsTheCurrentMemberAndGivesUpAfterEightyDraws)
     EXPECT_EQ(w.CurrentIndex(), 4);
     EXPECT_EQ(w.TIP, Db->CommentRegistry->GetPosition(4));
 }
+
+// ---- Users ----
+
+TEST_F(RegistryLinks, UpTo200UsersAreListedMoreAreOfferedToABrowser)
+{
+    ShowRoot();
+    const QList<int> comments = Comments(2);
+    for (int k = 0; k < 200; ++k) {
+        int p = comments[0];
+        Db->CommentRegistry->AddPositionUser(p, 1);
+    }
+    for (int k = 0; k < 201; ++k) {
+        int p = comments[1];
+        Db->CommentRegistry->AddPositionUser(p, 1);
+    }
+    TRegistryFormLogic &w = Window(rtComment);
+    w.UpdateListBoxPosition(comments[0], comments[0], true);
+    const int shown = Messages.Shown();
+    w.ListClick();
+    EXPECT_EQ(Messages.Shown(), shown);
+    EXPECT_EQ(View.Users.size(), 1); // the one element, listed once
+    EXPECT_EQ(View.Combo, Name(1));
+
+    w.UpdateListBoxPosition(comments[1], comments[1], true);
+    Messages.Answer(QStringLiteral("Yes"));
+    w.ListClick();
+    EXPECT_EQ(Messages.Last(), QStringLiteral("There are 201 elements.\r\nDo you want to open the browser?"));
+    const QString file = CollectionFolder() + QStringLiteral("/subsets/") + Db->CommentRegistry->RegistryName
+                         + QStringLiteral(".sub");
+    EXPECT_EQ(Main.SubsetBrowsers, QStringList{file});
+    // One element, without duplicates, as a 32-bit number.
+    EXPECT_EQ(FileBytes(file), QByteArray::fromHex("01000000"));
+}
+
+TEST_F(RegistryLinks, BrowsingAMemberWithoutUsersFindsNothing)
+{
+    ShowRoot();
+    const QList<int> comments = Comments(1);
+    TRegistryFormLogic &w = Window(rtComment);
+    EXPECT_FALSE(w.BrowseUsers(comments[0]));
+    EXPECT_EQ(Messages.Last(), QStringLiteral("No elements found"));
+    EXPECT_TRUE(Main.SubsetBrowsers.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(CollectionFolder() + QStringLiteral("/subsets/")
+                                   + Db->CommentRegistry->RegistryName + QStringLiteral(".sub")));
+}

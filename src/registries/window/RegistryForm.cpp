@@ -1025,6 +1025,10 @@ void TRegistryForm::RegistryCommand(const QString &name)
         Logic->RandomButtonClick();
         return;
     }
+    if (name == QLatin1String("List") || name == QLatin1String("ListButton") || name == QLatin1String("MIListUsers")) {
+        Logic->ListClick();
+        return;
+    }
     if (name == QLatin1String("MIDeleteMember")) {
         Logic->DeleteClick();
         return;

@@ -1,6 +1,9 @@
 #include "registries/window/RegistryFormLogic.h"
 
 #include "core/Messages.h"
+#include "core/Services.h"
+#include "core/numeric/Queue.h"
+#include "core/text/DateText.h"
 #include "core/text/Letters.h"
 #include "core/text/StrUtils.h"
 #include "database/Database.h"
@@ -15,6 +18,8 @@
 #include "registries/RegistryTypes.h"
 #include "registries/window/RegistryWindows.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
@@ -1163,4 +1168,51 @@ void TRegistryFormLogic::RandomButtonClick()
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error changing registry member"), &e);
     }
+}
+
+// ---- Users ----
+
+void TRegistryFormLogic::ListClick()
+{
+    const int p = CurrentPosition();
+    if (!Ready() || p <= 0)
+        return;
+    const int users = TheRegistry->GetUserCount(p);
+    if (users > 200) {
+        if (AskYesNo(QStringLiteral("There are ") + FormatThousands(users) + QStringLiteral(" elements.")
+                     + QStringLiteral("\r\n") + QStringLiteral("Do you want to open the browser?"))
+            == mrYes)
+            BrowseUsers(p);
+        return;
+    }
+    const int index = CurrentIndex() > 0 ? CurrentIndex() : 1;
+    if (CollectedIndex != index)
+        CollectMemberUsers(index);
+    int named = p;
+    const QString name = TheRegistry->GetShortName(named);
+    AddComboHistory(name);
+    View.SetComboText(name, false);
+    if (RegistryType == rtLexicon)
+        ShowUserText(-1);
+}
+
+bool TRegistryFormLogic::BrowseUsers(int posit)
+{
+    try {
+        TQueue users(QString(), InMemory);
+        TheRegistry->GetSiftedUserList(posit, users);
+        const QString folder = Db->DatabasePath() + QStringLiteral("/subsets");
+        QDir().mkpath(folder);
+        const QString file = folder + u'/' + TheRegistry->RegistryName + QStringLiteral(".sub");
+        users.SaveToFile(file);
+        if (users.Size > 0) {
+            Services().MainWindow().OpenSubsetBrowser(file);
+            return true;
+        }
+        QFile::remove(file);
+        InfoMsg(QStringLiteral("No elements found"));
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error browsing member users"), &e);
+    }
+    return false;
 }

@@ -182,6 +182,13 @@ public:
     // Moves to a member drawn at random from the subset (not deleted, not the
     // current one); gives up after 80 draws.
     void RandomButtonClick();
+    // Lists the current member's users (up to 200; more are offered to a
+    // browser).
+    void ListClick();
+    // Writes the elements that use member posit to the subset file
+    // "subsets/<registry name>.sub" and opens a browser on it; false, after
+    // "No elements found", when none does.
+    bool BrowseUsers(int posit);
     // The draw: an index from 1 to count (uniform by default).
     std::function<int(int count)> RandomIndex;
 
