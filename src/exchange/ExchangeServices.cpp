@@ -7,7 +7,6 @@
 #include "statistics/StatisticsServices.h"
 
 #include "core/Messages.h"
-#include "database/ImportPatterns.h"
 #include "core/text/StrUtils.h"
 #include "database/ImportPatterns.h"
 
