@@ -310,20 +310,23 @@ void TComponentEditor::mousePressEvent(QMouseEvent *event)
     FPressGlobal = event->globalPosition().toPoint();
     FPressGeometry = geometry();
     FGrip = gNone;
-    if (event->button() == Qt::LeftButton) {
+    // A press on the frame reaches the window with the keyboard's modifiers
+    // as they are now.
+    const Qt::KeyboardModifiers mods = FEdges ? QApplication::keyboardModifiers() : event->modifiers();
+    // Shift+Ctrl begins the window's layout drag: that press neither moves
+    // nor sizes the frame.
+    const bool layoutDrag = (mods & Qt::ShiftModifier) && (mods & Qt::ControlModifier);
+    if (event->button() == Qt::LeftButton && !layoutDrag) {
         if (FEdges)
             FGrip = gResize;
         else if (GetState() == stDrag)
             FGrip = gMove;
     }
-    if (FEdges) {
-        // A press on the frame reaches the window with the keyboard's
-        // modifiers as they are now.
-        ElWindServices().FormMouseDown(this, int(event->button()), int(QApplication::keyboardModifiers()),
-                                       int(event->position().x()), int(event->position().y()));
-    } else {
+    if (FEdges)
+        ElWindServices().FormMouseDown(this, int(event->button()), int(mods), int(event->position().x()),
+                                       int(event->position().y()));
+    else
         FormMouseDown(event);
-    }
 }
 
 void TComponentEditor::mouseMoveEvent(QMouseEvent *event)

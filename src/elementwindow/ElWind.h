@@ -14,6 +14,7 @@
 //
 // The operations catch their own failures, report them with the message
 // layer and keep the element they had.
+#include "registries/CallerType.h"
 #include "components/ComponentData.h"
 #include "core/Fonts.h"
 #include "registries/FontRecord.h"
@@ -368,6 +369,9 @@ public:
     void DeleteListedComponents(const QList<bool> &Flags);
     void ApplyTemplate();
     void MIAddTemplateClick();
+    // Opens the template registry with a request of that kind for this
+    // element; its Accept applies or adds the template.
+    void requestTemplate(TCallerType kind);
     // Toggles template flag bit (0 to 3) of the element.
     void ToggleExtrasFlag(int Bit);
     virtual void SetTemplateMenu();

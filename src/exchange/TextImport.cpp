@@ -22,7 +22,9 @@
 #include "planning/PlanningServices.h"
 #include "platform/SafeWrite.h"
 #include "registries/Registry.h"
+#include "registries/filespace/Filespace.h"
 #include "registries/references/ReferenceRegistry.h"
+#include "statistics/StatisticsServices.h"
 
 #include <QFileInfo>
 
@@ -336,6 +338,8 @@ void TImportDatabase::ScanElements()
             if (FBox)
                 FBox->Msg(QStringLiteral("Scanned: ") + num(count)
                           + (LastErrorStr.isEmpty() ? QString() : QStringLiteral(" (Last error: ") + LastErrorStr + u')'));
+            if (count % 10 == 0)
+                StatisticsServices().Update();
         }
         SaveOutstanding();
     } catch (const std::exception &e) {
@@ -494,6 +498,14 @@ bool TImportDatabase::ImportText(const QString &FileName)
         box->ShowWithReportExt(QStringLiteral("Importing from ") + file, QStringLiteral("Importing text"),
                                size * (adding ? 8 : 3), false, true);
         report(QStringLiteral("Collecting elements"), false);
+        // Kept slots cannot go to a second secondary storage: the report
+        // says that files from other storages go to the collection's folder.
+        if (KeepSlot && Filespace && Filespace->SeparateSecondary())
+            report(QStringLiteral("\r\nWarning! This collection is already using secondary storage!\r\n   Files derived "
+                                  "from other storages will be incorporated in primary storage\r\n   Primary storage: ")
+                       + DatabasePath() + QStringLiteral("\r\n   Secondary storage: ") + Filespace->SecondarySpace
+                       + QStringLiteral("\r\n   "),
+                   false);
         ScanElements();
         FSourceText.seek(0);
         if (adding) {

@@ -65,6 +65,9 @@ public:
     bool IsSimplified() const override { return Simplified; }
     void ShowHints(bool on) override { HintSwitches << on; }
     void SetDefaultLayout(const QString &layout) override { DefaultLayouts << layout; }
+    // The subset files that browsers were opened on.
+    QStringList SubsetBrowsers;
+    void OpenSubsetBrowser(const QString &fileName) override { SubsetBrowsers << fileName; }
 
 private:
     TQVMainServices FScrambler;

@@ -14,10 +14,13 @@
 #include "support/ScriptedAnswerer.h"
 
 #include <QDir>
+#include <QDrag>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -362,6 +365,84 @@ TEST_F(ComponentEditing, AClickEditsOnlyInPresentationWithEditOnClick)
             const QObjectList order = Form->ComponentArea->children();
             EXPECT_GT(order.indexOf(W().Editor(1)), order.indexOf(W().Editor(2)));
         }
+    }
+}
+
+TEST_F(ComponentEditing, AShiftCtrlClickBeginsALayoutDragThatNothingAcceptsAndChangesNothing)
+{
+    struct Case {
+        TDisplayState State;
+        bool Linked;
+        Qt::MouseButton Button;
+        Qt::KeyboardModifiers More;
+    };
+    // Without Shift+Ctrl each of these clicks would do something: edit the
+    // text, go to the linked element, cycle the mode, open a menu.
+    SettingsInForce.EditOnClick = true;
+    for (const Case &c : {Case{stDisplay, false, Qt::LeftButton, {}}, Case{stDisplay, true, Qt::LeftButton, {}},
+                          Case{stEdit, false, Qt::LeftButton, Qt::AltModifier},
+                          Case{stDrag, false, Qt::RightButton, {}}}) {
+        const int e = Show({QRect(10, 10, 100, 50), QRect(300, 10, 100, 50)});
+        if (c.Linked)
+            W().ComponentData->SetHyperlink(1, e);
+        W().SetState(1, c.State);
+        W().MakeCurrent(2);
+        Posts.clear();
+        qDeleteAll(Form->LayoutsBtn->findChildren<QDrag *>());
+        QObject *clicked = c.State == stDisplay ? W().Object(1) : static_cast<QObject *>(W().Editor(1));
+        ASSERT_TRUE(clicked) << c.State;
+        W().FormMouseDown(clicked, c.Button, int(Qt::ShiftModifier | Qt::ControlModifier | c.More), 5, 5);
+
+        EXPECT_EQ(W().ComponentData->GetState(1), c.State) << c.State;
+        EXPECT_EQ(W().TheCurrentComponent, 1);
+        EXPECT_FALSE(Posted(WM_QV_GOTOELEMENT, e)) << c.State;
+        // The layouts button dragged component 1 in a form of its own that
+        // no text, address or picture target takes.
+        const QList<QDrag *> drags = Form->LayoutsBtn->findChildren<QDrag *>();
+        ASSERT_EQ(drags.size(), 1) << c.State;
+        const QMimeData *mime = drags[0]->mimeData();
+        ASSERT_EQ(mime->formats().size(), 1);
+        EXPECT_FALSE(mime->hasText() || mime->hasHtml() || mime->hasUrls() || mime->hasImage());
+        EXPECT_EQ(mime->data(mime->formats().first()), QByteArray("1"));
+        bool accepted = true;
+        W().FormDragOver(Form->ComponentArea, Form->LayoutsBtn, 20, 20, accepted);
+        EXPECT_FALSE(accepted);
+    }
+    // The window does take the drag that draws a new component.
+    QObject textButton;
+    textButton.setObjectName(QStringLiteral("TextButton"));
+    bool accepted = false;
+    W().FormDragOver(Form->ComponentArea, &textButton, 20, 20, accepted);
+    EXPECT_TRUE(accepted);
+}
+
+TEST_F(ComponentEditing, AShiftCtrlPressOnADraggedFrameNeitherMovesNorSizesIt)
+{
+    struct Case {
+        bool OnTheEdge;
+        bool LayoutDrag;
+    };
+    for (const Case &c : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+        Show({QRect(100, 100, 200, 100)}, ctRect);
+        W().SetElementState(stDrag);
+        TComponentEditor *frame = W().Editor(1);
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(frame->isVisible());
+        const QRect before = frame->geometry();
+        // The body, or the frame's top left corner.
+        const QPoint at = c.OnTheEdge ? QPoint(1, 1) : QPoint(frame->width() / 2, frame->height() / 2);
+        const Qt::KeyboardModifiers mods = c.LayoutDrag ? Qt::ShiftModifier | Qt::ControlModifier : Qt::NoModifier;
+        QTest::mousePress(frame, Qt::LeftButton, mods, at);
+        QTest::mouseMove(frame, at + QPoint(40, 30));
+        QTest::mouseRelease(frame, Qt::LeftButton, mods, at + QPoint(40, 30));
+        W().SaveEditorCors(1);
+        QRect expected = before;
+        if (!c.LayoutDrag && c.OnTheEdge)
+            expected.setTopLeft(before.topLeft() + QPoint(40, 30));
+        else if (!c.LayoutDrag)
+            expected.translate(40, 30);
+        EXPECT_EQ(frame->geometry(), expected) << c.OnTheEdge << c.LayoutDrag;
+        EXPECT_EQ(W().TheCurrentComponent, 1);
     }
 }
 

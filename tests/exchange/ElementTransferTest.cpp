@@ -6,10 +6,13 @@
 #include "components/templates/TransferText.h"
 #include "core/Services.h"
 #include "core/dialogs/ProgressBox.h"
+#include "core/ProcessValues.h"
+#include "core/Scopes.h"
 #include "core/numeric/Queue.h"
 #include "core/text/DateText.h"
 #include "core/text/NumberDateFormat.h"
 #include "database/CollectionFixture.h"
+#include "database/ImportPatterns.h"
 #include "exchange/ElementInfoText.h"
 #include "exchange/ElementText.h"
 #include "exchange/TextExport.h"
@@ -18,7 +21,10 @@
 #include "memory/priority/Priority.h"
 #include "planning/Tasklist.h"
 #include "registries/Registry.h"
+#include "registries/filespace/Filespace.h"
+#include "statistics/StatisticsServices.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -567,6 +573,73 @@ TEST_F(ElementTransfer, ABreakEndsBothPasses)
     EXPECT_LT(Db->GetHierarchySize(), before + 31);
     for (int e = before + 1; e <= Db->GetHierarchySize(); ++e)
         EXPECT_FALSE(Db->HasComponents(e)) << e;
+}
+
+// The collection's size at every refresh of the statistics during an import.
+class TImportRefreshes : public TStatisticsServices {
+public:
+    QList<int> Sizes;
+    void Update() override
+    {
+        if (ImportingText && Database())
+            Sizes << Database()->GetHierarchySize();
+    }
+};
+
+// Blocks of plain topics numbered 1 to n, each under the import's parent.
+QString PlainBlocks(int n)
+{
+    QString text;
+    for (int i = 1; i <= n; ++i)
+        text += QString("Begin Element #%1\r\nSource=x\r\nParent=0\r\nParentTitle=\r\nComponentNo=0\r\nEnd Element #%1\r\n").arg(i);
+    return text;
+}
+
+TEST_F(ElementTransfer, TheStatisticsAreRefreshedAtEveryTenthScannedElement)
+{
+    struct Case {
+        int Blocks;
+        QList<int> AddedAtRefresh;
+    };
+    for (const Case &c : {Case{9, {}}, Case{10, {10}}, Case{25, {10, 20}}}) {
+        Write(File("plain.txt"), PlainBlocks(c.Blocks));
+        const int before = Db->GetHierarchySize();
+        TImportRefreshes refreshes;
+        TStatisticsServices *old = SetStatisticsServices(&refreshes);
+        Import(imText, File("plain.txt"));
+        SetStatisticsServices(old);
+        ASSERT_EQ(Db->GetHierarchySize(), before + c.Blocks) << Report().toStdString();
+        QList<int> added;
+        for (int size : refreshes.Sizes)
+            added << size - before;
+        EXPECT_EQ(added, c.AddedAtRefresh) << c.Blocks;
+    }
+}
+
+TEST_F(ElementTransfer, KeptSlotsInACollectionWithItsOwnSecondaryStorageAreWarnedAbout)
+{
+    const QString elsewhere = CollectionsFolder() + "/storage";
+    ASSERT_TRUE(QDir().mkpath(elsewhere + "/elements"));
+    const QString warning = "\r\nWarning! This collection is already using secondary storage!\r\n"
+                            "   Files derived from other storages will be incorporated in primary storage\r\n"
+                            "   Primary storage: "
+                            + Db->DatabasePath() + "\r\n   Secondary storage: " + elsewhere + "\r\n   ";
+    struct Case {
+        bool KeepSlot;
+        bool SeparateStorage;
+        bool Warned;
+    };
+    for (const Case &c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
+        Db->Filespace->SecondarySpace = c.SeparateStorage ? elsewhere : Db->DatabasePath();
+        Write(File("plain.txt"), PlainBlocks(1));
+        QFile::remove(Db->DatabasePath() + "/reports/Importing text.txt");
+        const int before = Db->GetHierarchySize();
+        TValueScope<bool> keep(TextImportPatterns.KeepSlot, c.KeepSlot);
+        Import(imText, File("plain.txt"));
+        EXPECT_EQ(Report().contains(warning), c.Warned) << c.KeepSlot << c.SeparateStorage << Report().toStdString();
+        // The warning stops nothing.
+        EXPECT_EQ(Db->GetHierarchySize(), before + 1);
+    }
 }
 
 // ---- Learning-process backups ----

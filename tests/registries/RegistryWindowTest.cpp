@@ -2,7 +2,7 @@
 // commands by type, the scroll bar), and the window's logic over a real
 // collection driven through a recording view: paging, keys, the wheel,
 // typing, facts, history, activation, Esc, views by type and saving edits.
-#include "registries/FilespaceFixture.h"
+#include "registries/RegistryWindowFixture.h"
 
 #include "registries/lexicon/TwinRegistries.h"
 #include "registries/media/ImageRegistry.h"
@@ -27,115 +27,6 @@
 #include <QWheelEvent>
 #include <cmath>
 
-namespace {
-
-// The view as the logic drives it: what it was last told, and the edits the
-// test puts into its controls.
-class TRecordingView : public TRegistryFormView {
-public:
-    bool Shown = true;
-    QList<TMemberItem> Items;
-    int ItemIndex = -1;
-    QString Combo;
-    QStringList History;
-    QString Caption;
-    int Maximum = 0, Position = 0;
-    TMemberFacts Facts;
-    QStringList Users;
-    QList<TMemberDisplay> Displays;
-    int Clears = 0;
-    TPendingEdits Edits;
-    int Reloads = 0;
-
-    bool IsShown() const override { return Shown; }
-    void ShowPage(const QList<TMemberItem> &items, int itemIndex) override
-    {
-        Items = items;
-        ItemIndex = itemIndex;
-    }
-    void SetItemIndex(int index) override { ItemIndex = index; }
-    void SetComboText(const QString &text, bool) override { Combo = text; }
-    void SetComboHistory(const QStringList &names) override { History = names; }
-    void SetCaption(const QString &caption) override { Caption = caption; }
-    void SetScrollBar(int maximum, int position, int) override
-    {
-        Maximum = maximum;
-        Position = position;
-    }
-    void ShowFacts(const TMemberFacts &facts) override { Facts = facts; }
-    void SetUsers(const QStringList &users, int) override { Users = users; }
-    void SetSubsetButtons(bool, bool, bool, bool) override {}
-    void ClearMemberView() override { ++Clears; }
-    bool DisplayMember(const TMemberDisplay &display) override
-    {
-        Displays << display;
-        return true;
-    }
-    TPendingEdits PendingEdits() const override { return Edits; }
-    void ClearModified() override
-    {
-        Edits.RichModified = Edits.WebModified = Edits.MemoModified = false;
-    }
-    void StopWebEditing() override {}
-    void SaveEmbeddedEditor(int) override {}
-    void ReloadElementComponents() override { ++Reloads; }
-    QStringList Texts() const
-    {
-        QStringList t;
-        for (const TMemberItem &m : Items)
-            t << m.Text;
-        return t;
-    }
-};
-
-class RegistryWindow : public FilespaceFixture {
-protected:
-    void TearDown() override
-    {
-        FLogic.reset();
-        CloseRegistryWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearRegistryWindows();
-        FilespaceFixture::TearDown();
-    }
-    // The logic of a window of the type, bound and showing subset 0 with
-    // rows rows.
-    TRegistryFormLogic &Window(TRegistryType type, int rows = 10)
-    {
-        AddOpenRegistryType(type);
-        FLogic = std::make_unique<TRegistryFormLogic>(type, Db.get(), View);
-        FLogic->TheRegistry = Db->RegistryFromRType(type);
-        FLogic->ListBoxItems = rows;
-        FLogic->IsActive = true;
-        FLogic->SetChecksSize(FLogic->TheRegistry->GetLastPosition());
-        FLogic->SetNewSubset(0);
-        return *FLogic;
-    }
-    // Members "M001" ... of the comment registry, in name order.
-    QList<int> Comments(int count)
-    {
-        QList<int> positions;
-        for (int i = 1; i <= count; ++i)
-            positions << Db->CommentRegistry->AddMember(QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')));
-        return positions;
-    }
-    // Two plain texts, "Alpha" and "Beta".
-    std::pair<int, int> PlainTexts()
-    {
-        TRegistry *texts = Db->TextRegistry;
-        const int alpha = texts->AddMember(QStringLiteral("Alpha"));
-        const int beta = texts->AddMember(QStringLiteral("Beta"));
-        for (int p : {alpha, beta})
-            texts->SetFormat(p, 3);
-        return {alpha, beta};
-    }
-    static QString Name(int i) { return QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')); }
-
-    TRecordingView View;
-    std::unique_ptr<TRegistryFormLogic> FLogic;
-};
-
-} // namespace
 
 // ---- Rules without a window ----
 

@@ -28,6 +28,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include "registries/window/RegistryForm.h"
+#include "registries/window/RegistryWindows.h"
+
 #include <QFileInfo>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -653,15 +656,22 @@ void TElWind::ApplyTemplate()
     TTemplateRegistry *reg = templates();
     if (!reg || FTheElement == 0 || int(QuorvalenLevel()) < 2 || reg->GetLastPosition() < 1)
         return;
-    // The registry window (link mode apply, the element's template chosen)
-    // calls NewTemplate when a template is accepted.
-    Services().MainWindow().OpenReg(rtTemplate);
+    // The registry window calls NewTemplate when a template is accepted.
+    requestTemplate(lsTemplateApply);
 }
 
 void TElWind::MIAddTemplateClick()
 {
     if (FTheElement != 0)
-        Services().MainWindow().OpenReg(rtTemplate);
+        requestTemplate(lsTemplateAdd);
+}
+
+void TElWind::requestTemplate(TCallerType kind)
+{
+    if (!Services().MainWindow().OpenReg(rtTemplate))
+        return;
+    if (TRegistryForm *form = RegistryWindowOf(rtTemplate))
+        form->OpenRegistryLink(kind, this, FTheElement, 0, FTemplateUsed);
 }
 
 void TElWind::ToggleExtrasFlag(int Bit)

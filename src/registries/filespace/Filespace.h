@@ -166,11 +166,12 @@ public:
     void InspectFilespace(double &Done);
     void CheckEmptySlots();
 
+    // True when the secondary root is another folder than the primary one.
+    bool SeparateSecondary() const;
+
 private:
     // The storage root of an access mode.
     const QString &Root(TFileAccessMode how) const;
-    // True when the secondary root is another folder than the primary one.
-    bool SeparateSecondary() const;
 
     // The verification's table, entry N - 1 for slot N.
     std::vector<TSlotRecord> SlotUseTable;

@@ -472,7 +472,7 @@ void TRegistryForm::SetUp(TRegistryType TheType, int SubsetNo)
     ApplyInterfaceLevel();
     const bool hasTranslation = db && db->TranslationRegistry;
     const TRegistryCommands c =
-        RegistryCommandsFor(TheType, Logic->Simplified, QuorvalenLevel(), hasTranslation, LinkStatus == 0);
+        RegistryCommandsFor(TheType, Logic->Simplified, QuorvalenLevel(), hasTranslation, LinkStatus() == 0);
     MenuItem(QStringLiteral("MIInternalize"))->setEnabled(c.MIInternalize);
     MenuItem(QStringLiteral("MISortPriority"))->setEnabled(c.MIInternalize);
     createViews();
@@ -963,8 +963,76 @@ void TRegistryForm::MemberListBoxDblClick()
 
 void TRegistryForm::UserListBoxDblClick() { RegistryCommand(QStringLiteral("GoToBtn")); }
 
+void TRegistryForm::OpenRegistryLink(TCallerType CType, QObject *CForm, int CElementNo, uint8_t CompNo, int COldLink)
+{
+    if (Logic)
+        Logic->OpenRegistryLink(CType, CForm, CElementNo, CompNo, COldLink);
+}
+
+void TRegistryForm::CloseRegistryLink()
+{
+    if (Logic)
+        Logic->CloseRegistryLink();
+}
+
+void TRegistryForm::AcceptClick()
+{
+    if (Logic)
+        Logic->AcceptClick();
+}
+
+void TRegistryForm::SetAcceptEnabled(bool enabled)
+{
+    Accept->setEnabled(enabled);
+    Accept->setDefault(enabled);
+}
+
+void TRegistryForm::CloseMediaPlayer()
+{
+    if (MediaPlayer1 && MediaPlayer1->IsOpen())
+        MediaPlayer1->Close();
+}
+
+void TRegistryForm::BringToFront()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TRegistryForm::CloseWindow()
+{
+    const QPointer<QWidget> caller = LastActiveForm;
+    close();
+    // The caller regains the focus after the window has gone.
+    if (caller)
+        QMetaObject::invokeMethod(
+            caller.data(),
+            [caller] {
+                if (caller)
+                    caller->activateWindow();
+            },
+            Qt::QueuedConnection);
+}
+
 void TRegistryForm::RegistryCommand(const QString &name)
 {
+    if (name == QLatin1String("Accept")) {
+        AcceptClick();
+        return;
+    }
+    if (name == QLatin1String("RandomButton") || name == QLatin1String("MIRandomPick")) {
+        Logic->RandomButtonClick();
+        return;
+    }
+    if (name == QLatin1String("List") || name == QLatin1String("ListButton") || name == QLatin1String("MIListUsers")) {
+        Logic->ListClick();
+        return;
+    }
+    if (name == QLatin1String("MIDeleteMember")) {
+        Logic->DeleteClick();
+        return;
+    }
     // The member commands, searches, selections and file tools come with
     // their own code; until then their entries do nothing.
     Q_UNUSED(name);

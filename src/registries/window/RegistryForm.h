@@ -44,7 +44,7 @@ public:
     bool PettyDeactivation = false;
     bool IsResizing = false;
     // A pending link request (0) or none (1).
-    int LinkStatus = 1;
+    int LinkStatus() const { return Logic ? Logic->RegistryLinkRecord.LinkStatus : 1; }
 
     // ---- Controls ----
     QToolBar *ToolBar1;
@@ -99,6 +99,10 @@ public:
     void UncascadeWindow();
     void StoreWindowLayout();
     void ApplyFontMember(int FontPosit);
+    // Link requests: callers open the window of the wanted type first.
+    void OpenRegistryLink(TCallerType CType, QObject *CForm, int CElementNo, uint8_t CompNo, int COldLink);
+    void CloseRegistryLink();
+    void AcceptClick();
 
     // ---- Handlers ----
     void ClearClick();
@@ -137,6 +141,10 @@ public:
     void ReloadElementComponents() override;
     void FocusMemberList() override;
     void FocusCombo() override;
+    void SetAcceptEnabled(bool enabled) override;
+    void CloseMediaPlayer() override;
+    void BringToFront() override;
+    void CloseWindow() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

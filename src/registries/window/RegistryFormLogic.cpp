@@ -1,6 +1,10 @@
 #include "registries/window/RegistryFormLogic.h"
 
 #include "core/Messages.h"
+#include "core/Services.h"
+#include "core/numeric/Queue.h"
+#include "core/text/DateText.h"
+#include "core/text/Letters.h"
 #include "core/text/StrUtils.h"
 #include "database/Database.h"
 #include "database/FileScopes.h"
@@ -11,10 +15,14 @@
 #include "registries/media/MediaRegistries.h"
 #include "registries/references/ReferenceFormat.h"
 #include "registries/references/ReferenceRegistry.h"
+#include "registries/RegistryTypes.h"
 #include "registries/window/RegistryWindows.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <algorithm>
 
 namespace {
@@ -982,4 +990,229 @@ void TRegistryFormLogic::SaveMemberEdits(int position)
     const QString newName = TheRegistry->GetShortName(p);
     if (newName != oldName)
         ShowChangedMember(newName);
+}
+
+// ---- Link requests ----
+
+void TRegistryFormLogic::OpenRegistryLink(TCallerType type, QObject *caller, int callerElementNo, uint8_t compNo,
+                                          int oldLink)
+{
+    RegistryLinkRecord.LinkStatus = 0;
+    RegistryLinkRecord.CallerType = type;
+    RegistryLinkRecord.Caller = caller;
+    RegistryLinkRecord.CallerElementNo = callerElementNo;
+    RegistryLinkRecord.CallerCompNo = compNo;
+    RegistryLinkRecord.OldLink = oldLink;
+    View.SetAcceptEnabled(true);
+    if (oldLink > 0)
+        UpdateListBoxPosition(oldLink, oldLink, true);
+    View.BringToFront();
+}
+
+void TRegistryFormLogic::CloseRegistryLink()
+{
+    RegistryLinkRecord.LinkStatus = 1;
+    View.SetAcceptEnabled(false);
+}
+
+void TRegistryFormLogic::AcceptClick()
+{
+    const int p = CurrentPosition();
+    if (p <= 0)
+        return;
+    SaveMemberEdits(ObjectPosit);
+    if (RegistryLinkRecord.LinkStatus == 1) {
+        ErrorMsg(QStringLiteral("LinkStatus=lsInactive at TRegistryForm.LinkClick"));
+        View.SetAcceptEnabled(false);
+        return;
+    }
+    // A caller closed meanwhile cannot take the member.
+    if (!RegistryLinkRecord.Caller) {
+        ErrorMsg(QStringLiteral("The requesting window has been closed"));
+        CloseRegistryLink();
+        return;
+    }
+    try {
+        View.CloseMediaPlayer();
+        const TRegistryLinkRecord request = RegistryLinkRecord;
+        PerformRegistryLink(request, p, RegistryType, *Db, RegistryLinkCallers());
+        CloseRegistryLink();
+        View.CloseWindow();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error trying to link a ") + CapitalizeWords(RegistryTypeName(RegistryType))
+                        + QStringLiteral(" registry member"),
+                    &e);
+    }
+}
+
+// ---- Deleting members ----
+
+bool TRegistryFormLogic::AnyChecked() const
+{
+    return std::any_of(Checks.begin(), Checks.end(), [](uint8_t c) { return c != 0; });
+}
+
+bool TRegistryFormLogic::RefuseDeletion(int p)
+{
+    if (TheRegistry->IsDeleted(p)) {
+        ErrorMsg(QStringLiteral("This member has already been deleted"));
+        return true;
+    }
+    if ((RegistryType == rtConcept || RegistryType == rtTasklist) && TheRegistry->RegistrySize[0] <= 1) {
+        InfoMsg(QStringLiteral("Cannot delete the last member"));
+        return true;
+    }
+    if (RegistryType == rtConcept && TheRegistry->GetSlotData(p) == 1) {
+        InfoMsg(QStringLiteral("Cannot delete concept associated with the root element"));
+        return true;
+    }
+    return AskYesNoCancel(QStringLiteral("Do you want to delete this member:\r\n") + TheRegistry->MemberStr(p)) != mrYes;
+}
+
+bool TRegistryFormLogic::DeleteMemberAt(int p, bool confirm)
+{
+    if (RegistryType == rtSound || RegistryType == rtVideo)
+        View.CloseMediaPlayer();
+    bool deleted;
+    if (auto *twin = dynamic_cast<TOneTwinRegistry *>(TheRegistry);
+        twin && (RegistryType == rtPhonetic1 || RegistryType == rtPhonetic2)) {
+        twin->DeleteTwinMember(p, confirm);
+        deleted = TheRegistry->IsDeleted(p);
+    } else {
+        deleted = TheRegistry->DeleteMember(p, confirm);
+    }
+    TRegistry *translations = Db->TranslationRegistry;
+    if (deleted && RegistryType == rtText && translations && p <= translations->GetLastPosition()
+        && !translations->IsDeleted(p))
+        translations->DeleteMember(p, false);
+    if (deleted && RegistryType == rtTranslation && Db->TextRegistry && p <= Db->TextRegistry->GetLastPosition()
+        && !Db->TextRegistry->IsDeleted(p)) {
+        int named = p;
+        const QString text = Db->TextRegistry->GetShortName(named);
+        if (AskYesNo(QStringLiteral("Delete the associated text:\r\n\"") + text + u'"') == mrYes)
+            Db->TextRegistry->DeleteMember(p, true);
+    }
+    View.ReloadElementComponents();
+    return deleted;
+}
+
+void TRegistryFormLogic::DeleteClick()
+{
+    if (!Ready())
+        return;
+    static constexpr TRegistryType warned[] = {rtText,   rtFont,   rtImage,  rtSound, rtVideo,
+                                               rtScript, rtStyle,  rtBinary, rtOLE,   rtReference};
+    if (std::find(std::begin(warned), std::end(warned), RegistryType) != std::end(warned))
+        InfoMsg(QStringLiteral("Deleting a registry member in this registry can have various negative side "
+                               "effects\r\nBefore you proceed be sure you know the possible consequences"));
+    if (!AnyChecked()) {
+        const int p = CurrentPosition();
+        if (p <= 0)
+            return;
+        try {
+            if (RefuseDeletion(p))
+                return;
+            int named = p;
+            const QString name = TheRegistry->GetShortName(named);
+            DeleteMemberAt(p, true);
+            View.BringToFront();
+            ShowChangedMember(name);
+        } catch (const std::exception &e) {
+            TheRegistry->RegistryError(QStringLiteral("Error delting current member"), &e);
+        }
+        return;
+    }
+    try {
+        const int before = std::max(1, CurrentIndex() - 1);
+        int answer = mrNo, count = 0;
+        const int last = TheRegistry->GetLastPosition();
+        for (int p = 1; p <= last && p < int(Checks.size()); ++p) {
+            if (!Checks[p] || TheRegistry->IsDeleted(p))
+                continue;
+            if (answer != mrAll) {
+                UpdateRegistryObject(p, true, false, false);
+                answer = AskQuestion(QStringLiteral("Delete?\r\n") + TheRegistry->MemberStr(p));
+                if (answer == mrCancel)
+                    break;
+            }
+            if ((answer == mrYes || answer == mrAll) && DeleteMemberAt(p, false))
+                ++count;
+        }
+        std::fill(Checks.begin(), Checks.end(), 0);
+        View.BringToFront();
+        InfoMsg(QStringLiteral("MEMBERS DELETED: ") + QString::number(count));
+        LastTIP = LastHIP = -1;
+        UpdateListBoxIndex(std::min(before, std::max(1, SubsetSize())), -1, true);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error deleting selected registry members"), &e);
+    }
+}
+
+// ---- Random pick ----
+
+void TRegistryFormLogic::RandomButtonClick()
+{
+    if (!Ready() || SubsetSize() < 2)
+        return;
+    try {
+        const int size = SubsetSize();
+        const int current = CurrentIndex();
+        for (int draw = 0; draw < 80; ++draw) {
+            const int index = RandomIndex ? RandomIndex(size) : QRandomGenerator::global()->bounded(size) + 1;
+            if (index < 1 || index > size || index == current || TheRegistry->IsDeleted(TheRegistry->GetPosition(index)))
+                continue;
+            UpdateListBoxIndex(index, index, true);
+            View.FocusMemberList();
+            return;
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error changing registry member"), &e);
+    }
+}
+
+// ---- Users ----
+
+void TRegistryFormLogic::ListClick()
+{
+    const int p = CurrentPosition();
+    if (!Ready() || p <= 0)
+        return;
+    const int users = TheRegistry->GetUserCount(p);
+    if (users > 200) {
+        if (AskYesNo(QStringLiteral("There are ") + FormatThousands(users) + QStringLiteral(" elements.")
+                     + QStringLiteral("\r\n") + QStringLiteral("Do you want to open the browser?"))
+            == mrYes)
+            BrowseUsers(p);
+        return;
+    }
+    const int index = CurrentIndex() > 0 ? CurrentIndex() : 1;
+    if (CollectedIndex != index)
+        CollectMemberUsers(index);
+    int named = p;
+    const QString name = TheRegistry->GetShortName(named);
+    AddComboHistory(name);
+    View.SetComboText(name, false);
+    if (RegistryType == rtLexicon)
+        ShowUserText(-1);
+}
+
+bool TRegistryFormLogic::BrowseUsers(int posit)
+{
+    try {
+        TQueue users(QString(), InMemory);
+        TheRegistry->GetSiftedUserList(posit, users);
+        const QString folder = Db->DatabasePath() + QStringLiteral("/subsets");
+        QDir().mkpath(folder);
+        const QString file = folder + u'/' + TheRegistry->RegistryName + QStringLiteral(".sub");
+        users.SaveToFile(file);
+        if (users.Size > 0) {
+            Services().MainWindow().OpenSubsetBrowser(file);
+            return true;
+        }
+        QFile::remove(file);
+        InfoMsg(QStringLiteral("No elements found"));
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error browsing member users"), &e);
+    }
+    return false;
 }

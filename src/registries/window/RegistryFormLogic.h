@@ -8,9 +8,11 @@
 // view.
 #include "core/Fonts.h"
 #include "core/ServiceTypes.h"
+#include "registries/window/RegistryLinks.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class TDatabase;
@@ -119,6 +121,12 @@ public:
     // The focus goes to the member list, or to the combo box.
     virtual void FocusMemberList() {}
     virtual void FocusCombo() {}
+    // Link mode: the Accept button enabled (and then the default button).
+    virtual void SetAcceptEnabled(bool enabled) {}
+    virtual void CloseMediaPlayer() {}
+    // The window comes to the front, or closes.
+    virtual void BringToFront() {}
+    virtual void CloseWindow() {}
 };
 
 class TRegistryFormLogic {
@@ -149,6 +157,40 @@ public:
     QStringList ComboHistory;
     QString Caption;
     TMemberFacts Facts;
+
+    // The pending link request.
+    TRegistryLinkRecord RegistryLinkRecord;
+    // Puts the window into link mode: the request replaces any other, Accept
+    // is enabled and the page shows oldLink highlighted on top.
+    void OpenRegistryLink(TCallerType type, QObject *caller, int callerElementNo, uint8_t compNo, int oldLink);
+    void CloseRegistryLink();
+    // Hands the current member (the subset's first when none is
+    // highlighted) to the pending request and closes the window.
+    void AcceptClick();
+
+    // ---- Member commands ----
+    // Deletes the checked members, asking for each (Yes, No, All, Cancel),
+    // or else the current member.
+    void DeleteClick();
+    // Deletes one member (with its twin, its translation or, when asked, its
+    // text); false when the registry kept it.
+    bool DeleteMemberAt(int position, bool confirm);
+    // Why the current member cannot be deleted (after asking); false when it
+    // can.
+    bool RefuseDeletion(int position);
+    bool AnyChecked() const;
+    // Moves to a member drawn at random from the subset (not deleted, not the
+    // current one); gives up after 80 draws.
+    void RandomButtonClick();
+    // Lists the current member's users (up to 200; more are offered to a
+    // browser).
+    void ListClick();
+    // Writes the elements that use member posit to the subset file
+    // "subsets/<registry name>.sub" and opens a browser on it; false, after
+    // "No elements found", when none does.
+    bool BrowseUsers(int posit);
+    // The draw: an index from 1 to count (uniform by default).
+    std::function<int(int count)> RandomIndex;
 
     // The window is open, bound and shown.
     bool Ready() const;

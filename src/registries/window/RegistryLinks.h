@@ -1,0 +1,87 @@
+#pragma once
+// Link requests to a registry window: another window puts the registry window
+// into link mode with a request of some kind, and accepting a member hands the
+// member back by that kind. The window keeps the pending request; what each
+// kind does with the chosen member is here, and the asking windows' own parts
+// come through TRegistryLinkCallers.
+#include "core/ServiceTypes.h"
+#include "registries/CallerType.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+
+class TDatabase;
+
+// A pending request (LinkStatus 0) or none (1). The caller is held guarded:
+// a window closed meanwhile reads as null.
+struct TRegistryLinkRecord {
+    uint8_t LinkStatus = 1;
+    TCallerType CallerType = lsTemplateApply;
+    QPointer<QObject> Caller;
+    int CallerElementNo = 0;
+    uint8_t CallerCompNo = 0;
+    int OldLink = 0;
+};
+
+// What the asking windows do with an accepted member. Every operation does
+// the least here; the windows' own parts reach the caller (WindowLinkCallers);
+// tests install recording doubles (SetRegistryLinkCallers).
+class TRegistryLinkCallers {
+public:
+    virtual ~TRegistryLinkCallers() = default;
+    // ---- The element window that asked ----
+    // The element it shows now, and going back to an element.
+    virtual int ShownElement(QObject *caller) { return 0; }
+    virtual void GoToElement(QObject *caller, int element) {}
+    // Applies template posit (mode 0 apply, 1 merge, 2 add).
+    virtual void NewTemplate(QObject *caller, int posit, int mode) {}
+    // Links component compNo to member posit of the registry type.
+    virtual void NewRegistryLink(QObject *caller, int compNo, TRegistryType type, int posit) {}
+    // Applies member posit to the selected components.
+    virtual void NewSelectionLink(QObject *caller, TRegistryType type, int posit) {}
+    // Replaces the background image link oldLink by posit.
+    virtual void NewBackgroundLink(QObject *caller, int oldLink, int posit) {}
+    // Inserts a link text, or an image member, into HTML component compNo.
+    virtual void InsertLink(QObject *caller, int compNo, const QString &link) {}
+    virtual void InsertHTMLImage(QObject *caller, int compNo, int posit) {}
+    // ---- Other windows ----
+    // The knowledge tree moves its element to concept group posit.
+    virtual void MoveElementToConceptGroup(QObject *caller, int posit) {}
+    // A browser moves its elements to category posit.
+    virtual void TransferBrowserToCategory(QObject *caller, int posit) {}
+    // The main window's current tasklist and default concept.
+    virtual void SelectNewTasklist(int posit) {}
+    virtual void SelectDefaultConcept(int posit) {}
+    // The task manager moves the current tasklist's tasks to tasklist posit.
+    virtual void TransferTasklist(QObject *caller, int posit) {}
+    // The tasklist editor takes category posit.
+    virtual void ChangeCategory(QObject *caller, int posit) {}
+    // The concept editor takes template posit for the kind (a concept
+    // template request); false when the caller is no concept editor.
+    virtual bool ChangeTemplate(QObject *caller, int posit, TCallerType kind) { return false; }
+    // The text import dialog takes template posit as import template
+    // templateNo.
+    virtual void SetImportTemplate(QObject *caller, int posit, const QString &shortName, int templateNo) {}
+};
+
+TRegistryLinkCallers &RegistryLinkCallers();
+// The windows' own parts (the callers used when none are installed).
+TRegistryLinkCallers &WindowLinkCallers();
+// Installs callers (null: the windows' own again).
+void SetRegistryLinkCallers(TRegistryLinkCallers *callers);
+
+// The link texts that the collection's hyperlink handler recognises:
+// "QuorvalenRegistryMember=(p,text)" and "QuorvalenSlotFile=(slot)".
+QString RegistryMemberLinkText(int posit);
+QString SlotFileLinkText(int slot);
+
+// The message number that a kind posts to its caller with the member as
+// LParam (0 for kinds that post nothing).
+int RegistryLinkMessage(TCallerType kind);
+
+// Hands member posit of the registry of type to the request's caller by the
+// request's kind. Throws on failure; the caller of this reports it.
+void PerformRegistryLink(const TRegistryLinkRecord &request, int posit, TRegistryType type, TDatabase &db,
+                         TRegistryLinkCallers &callers);
