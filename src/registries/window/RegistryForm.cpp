@@ -57,29 +57,31 @@ namespace {
 // The message the window posts itself to play a video once it is painted.
 constexpr int RefreshVideoMessage = 10;
 
+// The tool buttons have no pictures: a short caption names each.
 struct TToolEntry {
     const char *Name;
+    const char *Caption;
     const char *Hint;
 };
 const TToolEntry ToolEntries[] = {
-    {"MenuBtn", "Open registry context menu (Alt+F10)"},
-    {"ListButton", "Show the list of elements that use the currently selected registry member"},
-    {"GoToBtn", "Go to the currently selected element on the element list (or first element if none selected)"},
-    {"ViewButton", "View the currently selected element using the selected registry member (or first element on the list if none selected)"},
-    {"GoNeuralBtn", "Execute neural review over the selected registry member"},
-    {"FindButton", "Find substrings among registry members (Ctrl+S)"},
-    {"ReplaceButton", "Find and replace text in registry items (Ctrl+R)"},
-    {"SuperSet", "View the superset of the current registry subset"},
-    {"SubSet", "View the subsequent subset in registry subset hierarchy"},
-    {"CheckBtn", "Create a new registry subset from the selected members"},
-    {"UnCheckBtn", "Create a new registry subset from the unselected members"},
-    {"RandomButton", "Switch to a randomly selected item in the registry (F11)"},
-    {"FontButton", "Change font in the font registry"},
-    {"SwitchRegistry", "Switch to the complementary registry (twin,  reference, lexicon, etc.)"},
-    {"BrowseBtn", "Browse all elements using the currently selected registry subset"},
-    {"ImportBtn", "Import files to registry (e.g. bitmaps, wave files, etc.)"},
-    {"ModeBtn", "Stretch or unstretch images"},
-    {"SaveBtn", "Save the object file"},
+    {"MenuBtn", "Menu", "Open registry context menu (Alt+F10)"},
+    {"ListButton", "List", "Show the list of elements that use the currently selected registry member"},
+    {"GoToBtn", "Go to", "Go to the currently selected element on the element list (or first element if none selected)"},
+    {"ViewButton", "View", "View the currently selected element using the selected registry member (or first element on the list if none selected)"},
+    {"GoNeuralBtn", "Neural", "Execute neural review over the selected registry member"},
+    {"FindButton", "Find", "Find substrings among registry members (Ctrl+S)"},
+    {"ReplaceButton", "Replace", "Find and replace text in registry items (Ctrl+R)"},
+    {"SuperSet", "Superset", "View the superset of the current registry subset"},
+    {"SubSet", "Subset", "View the subsequent subset in registry subset hierarchy"},
+    {"CheckBtn", "Selected", "Create a new registry subset from the selected members"},
+    {"UnCheckBtn", "Unselected", "Create a new registry subset from the unselected members"},
+    {"RandomButton", "Random", "Switch to a randomly selected item in the registry (F11)"},
+    {"FontButton", "Font", "Change font in the font registry"},
+    {"SwitchRegistry", "Switch", "Switch to the complementary registry (twin,  reference, lexicon, etc.)"},
+    {"BrowseBtn", "Browse", "Browse all elements using the currently selected registry subset"},
+    {"ImportBtn", "Import", "Import files to registry (e.g. bitmaps, wave files, etc.)"},
+    {"ModeBtn", "Stretch", "Stretch or unstretch images"},
+    {"SaveBtn", "Save", "Save the object file"},
 };
 
 struct TButtonEntry {
@@ -265,7 +267,7 @@ void TRegistryForm::createControls()
     for (const TToolEntry &t : ToolEntries) {
         auto *b = named(new QToolButton(ToolBar1), t.Name);
         b->setToolTip(QString::fromUtf8(t.Hint));
-        b->setText(QString::fromUtf8(t.Name));
+        b->setText(QString::fromUtf8(t.Caption));
         ToolBar1->addWidget(b);
     }
     ToolButton(QStringLiteral("ModeBtn"))->setCheckable(true);
