@@ -5,7 +5,7 @@
 #include "core/WindowPlacement.h"
 #include "platform/IniFile.h"
 #include "support/ServiceDoubles.h"
-#include "DialogScript.h"
+#include "core/DialogScript.h"
 
 #include <QClipboard>
 #include <QGroupBox>

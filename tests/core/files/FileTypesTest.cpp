@@ -1,6 +1,6 @@
 #include "core/files/FileTypes.h"
 
-#include "DialogScript.h"
+#include "core/DialogScript.h"
 #include "core/files/FileBrowser.h"
 
 #include "core/files/Files.h"

@@ -2,7 +2,7 @@
 #include "core/files/Files.h"
 #include "platform/AnsiCodec.h"
 
-#include "FileTreeFixture.h"
+#include "core/FileTreeFixture.h"
 #include "support/ServiceDoubles.h"
 
 #include <QStandardPaths>

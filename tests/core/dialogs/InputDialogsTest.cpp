@@ -3,7 +3,7 @@
 #include "core/WindowPlacement.h"
 #include "platform/IniFile.h"
 #include "support/ServiceDoubles.h"
-#include "DialogScript.h"
+#include "core/DialogScript.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

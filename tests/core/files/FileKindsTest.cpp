@@ -4,7 +4,7 @@
 #include "core/Messages.h"
 #include "core/Shell.h"
 
-#include "DialogScript.h"
+#include "core/DialogScript.h"
 #include "support/ServiceDoubles.h"
 #include "support/TestPrinters.h"
 

@@ -5,7 +5,7 @@
 #include "core/Shell.h"
 #include "core/Messages.h"
 
-#include "DialogScript.h"
+#include "core/DialogScript.h"
 #include "support/ServiceDoubles.h"
 #include "support/TestPrinters.h"
 

@@ -6,7 +6,7 @@
 #include "core/ProcessValues.h"
 #include "platform/IniFile.h"
 
-#include "FileTreeFixture.h"
+#include "core/FileTreeFixture.h"
 #include "exchange/ExchangeServices.h"
 #include "support/ScriptedAnswerer.h"
 #include "support/ServiceDoubles.h"

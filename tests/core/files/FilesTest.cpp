@@ -3,7 +3,7 @@
 #include "platform/FileStream.h"
 #include "platform/ProgramFolder.h"
 
-#include "FileTreeFixture.h"
+#include "core/FileTreeFixture.h"
 #include "support/MessageRecorder.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "core/files/Files.h"
 #include "core/dialogs/MsgDlg.h"
 
-#include "FileTreeFixture.h"
+#include "core/FileTreeFixture.h"
 #include "support/ScriptedAnswerer.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "core/ProcessValues.h"
 #include "core/WindowPlacement.h"
 #include "support/ServiceDoubles.h"
-#include "DialogScript.h"
+#include "core/DialogScript.h"
 
 #include <QCalendarWidget>
 #include <QGuiApplication>
