@@ -658,7 +658,7 @@ void TRegistry::DeleteObjectFiles(int32_t &slot, int userCount)
     const int32_t asked = slot;
     try {
         TFilespace *space = FileSpace();
-        if (space && !SameFolder(space->SecondarySpace, space->PrimarySpace) && !space->SecondarySpace.isEmpty())
+        if (space && space->SeparateSecondary())
             DeleteSlotFiles(slot, userCount, faSecondary);
         DeleteSlotFiles(slot, userCount, faPrimaryCreate);
     } catch (const std::exception &e) {
@@ -705,7 +705,7 @@ int64_t TRegistry::GetSecondaryStorageSize()
 {
     // Without a separate secondary storage no member file lies there.
     TFilespace *space = FileSpace();
-    if (!space || space->SecondarySpace.isEmpty() || SameFolder(space->SecondarySpace, space->PrimarySpace))
+    if (!space || !space->SeparateSecondary())
         return 0;
     TRegistrySizeStats stats;
     if (!ComputeRegistrySize(stats))
