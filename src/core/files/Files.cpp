@@ -14,6 +14,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <map>
 #include <sys/stat.h>
@@ -380,7 +381,8 @@ bool FileNameTooLongWith(const QString &path, int reserve, const QString &Extra)
     for (qsizetype at = 66; at <= shown.size(); at += 66)
         shown.insert(at - 1, QStringLiteral("...") + kCrLf);
     QString text = QStringLiteral("This filename is too long:") + kCrLf + kCrLf + shown + kCrLf + kCrLf
-                   + QStringLiteral("Windows has a limit of 256 characters per name") + kCrLf
+                   + QStringLiteral("Linux has a limit of %1 bytes per name and %2 bytes per path").arg(NAME_MAX).arg(PATH_MAX)
+                   + kCrLf
                    + QStringLiteral("This applies to files, folders and directory paths");
     if (!Extra.isEmpty())
         text += kCrLf + Extra;

@@ -187,7 +187,7 @@ TEST(FileNames, FileNameTooLongFrom253Characters)
     EXPECT_EQ(shown.left(70), longPath.left(65) + "...\r\n");
     EXPECT_EQ(boxes.Last().count("...\r\n"), 4);
     EXPECT_EQ(boxes.Last(), "This filename is too long:\r\n\r\n" + shown
-                                + "\r\n\r\nWindows has a limit of 256 characters per name\r\n"
+                                + "\r\n\r\nLinux has a limit of 255 bytes per name and 4096 bytes per path\r\n"
                                   "This applies to files, folders and directory paths");
 
     EXPECT_TRUE(FileNameTooLongExt(longPath + "x", 8, "Choose a shorter backup name"));
