@@ -13,6 +13,7 @@
 #include "database/Database.h"
 #include "elementwindow/editing/LayoutRules.h"
 #include "elementwindow/ElWindForm.h"
+#include "elementwindow/reading/ReadingRules.h"
 #include "platform/widgets/PaintBox.h"
 
 #include <QCursor>
@@ -547,11 +548,11 @@ void TElWind::ForceFocus(int CompNo)
         return;
     try {
         const TComponentType type = ComponentData->GetType(CompNo);
-        if (type != ctText && type != ctSpell && type != ctSound && type != ctRTF && type != ctHTM)
+        if (!IsTextKind(type))
             return;
         SetState(CompNo, stEdit);
         TComponentEditor *editor = Editor(CompNo);
-        if ((type == ctText || type == ctSpell || type == ctSound) && editor && editor->TheMemo)
+        if (IsPlainKind(type) && editor && editor->TheMemo)
             editor->TheMemo->setFocus();
         else if (QWidget *o = Object(CompNo))
             o->setFocus();

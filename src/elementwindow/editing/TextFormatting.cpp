@@ -10,6 +10,7 @@
 #include "database/Database.h"
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/editing/ComponentMenuRules.h"
+#include "elementwindow/reading/ReadingRules.h"
 #include "registries/FontRegistry.h"
 
 #include <QLabel>
@@ -18,8 +19,6 @@
 #include <QTextEdit>
 
 namespace {
-
-bool isPlainKind(TComponentType t) { return t == ctText || t == ctSpell || t == ctSound; }
 
 void ApplyFontPart(TFont &Base, const TFont &Font, TSetFontMode Mode)
 {
@@ -55,7 +54,7 @@ TFont TElWind::GetComponentFont(int CompNo)
         if (!validComponent(CompNo))
             return font;
         const TComponentType t = ComponentData->GetType(CompNo);
-        if (isPlainKind(t)) {
+        if (IsPlainKind(t)) {
             int item = ComponentData->GetFontItem(CompNo);
             if (item != 0 && db && db->FontRegistryExt())
                 db->FontRegistryExt()->GetFont(item, font);
@@ -75,7 +74,7 @@ TFont TElWind::GetComponentFont(int CompNo)
 
 void TElWind::ReloadFonts(int CompNo)
 {
-    if (!validComponent(CompNo) || !isPlainKind(ComponentData->GetType(CompNo)))
+    if (!validComponent(CompNo) || !IsPlainKind(ComponentData->GetType(CompNo)))
         return;
     const QFont font = FontToQFont(GetComponentFont(CompNo));
     if (QWidget *o = Object(CompNo))
@@ -92,7 +91,7 @@ void TElWind::ApplyFontExt(int CompNo, const TFont &Font, TSetFontMode Mode)
         TUpdateLockScope lock(*this);
         TDatabase *db = Database();
         const TComponentType t = ComponentData->GetType(CompNo);
-        if (isPlainKind(t)) {
+        if (IsPlainKind(t)) {
             const int item = ComponentData->GetFontItem(CompNo);
             if (item != 0 && db && db->FontRegistryExt()) {
                 db->FontRegistryExt()->WriteFontExt(item, Font, Mode);
@@ -153,9 +152,9 @@ bool TElWind::PrepareTextFormatting(int CompNo, bool RequireEdit)
     if (!validComponent(CompNo))
         return false;
     const TComponentType t = ComponentData->GetType(CompNo);
-    if (!isPlainKind(t) && t != ctRTF && t != ctHTM)
+    if (!IsPlainKind(t) && t != ctRTF && t != ctHTM)
         return false;
-    if (isPlainKind(t))
+    if (IsPlainKind(t))
         return !RequireEdit || ComponentData->GetState(CompNo) == stEdit;
     if (ComponentData->GetState(CompNo) != stEdit)
         SetState(CompNo, stEdit);

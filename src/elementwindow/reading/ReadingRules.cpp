@@ -194,9 +194,14 @@ bool PadAnswerIsRight(const QString &typed, const QString &correct, bool caseSen
     return AnswerMatches(UpperCaseAscii(typed), UpperCaseAscii(correct));
 }
 
+bool IsPlainKind(TComponentType type)
+{
+    return type == ctText || type == ctSpell || type == ctSound;
+}
+
 bool IsTextKind(TComponentType type)
 {
-    return type == ctText || type == ctSpell || type == ctSound || type == ctRTF || type == ctHTM;
+    return IsPlainKind(type) || type == ctRTF || type == ctHTM;
 }
 
 TClipboardMenuState ClipboardMenuState(TComponentType type, bool clipboardHasBitmap, bool clipboardHasText,

@@ -65,8 +65,10 @@ double ReadingTime(int textLength, int start);
 // counts only when the pad is case-sensitive.
 bool PadAnswerIsRight(const QString &typed, const QString &correct, bool caseSensitive);
 
-// The text kinds: plain texts, spelling pads, sounds (their memo), RTF and
-// HTML.
+// The plain text kinds, edited in a memo: plain texts, spelling pads and
+// sounds (their memo).
+bool IsPlainKind(TComponentType type);
+// The text kinds: the plain ones, RTF and HTML.
 bool IsTextKind(TComponentType type);
 
 // What the clipboard menu offers for the current component's type (ctNone:

@@ -29,11 +29,6 @@
 
 namespace {
 
-bool isPlainKind(TComponentType type)
-{
-    return type == ctText || type == ctSpell || type == ctSound;
-}
-
 // Keeps a component's display state for a command and gives it back.
 class TStateKeeper {
 public:
@@ -183,7 +178,7 @@ void TElWind::SaveEditor(int CompNo)
     }
     if (!IsEditorActive(CompNo))
         return;
-    if (isPlainKind(type)) {
+    if (IsPlainKind(type)) {
         QPlainTextEdit *memo = Memo(CompNo);
         if (memo && memo->document()->isModified() && !extrinsic) {
             SetPlainText(CompNo, memo->toPlainText());
@@ -211,7 +206,7 @@ void TElWind::GetTextSelection(int CompNo, int &Start, int &Length)
     Length = 0;
     try {
         const TComponentType type = GetType(CompNo);
-        if (isPlainKind(type)) {
+        if (IsPlainKind(type)) {
             if (QPlainTextEdit *memo = Memo(CompNo)) {
                 const QTextCursor c = memo->textCursor();
                 Start = c.selectionStart();
@@ -287,7 +282,7 @@ bool TElWind::ComponentSelection(int n, bool WithTags, QString &Text)
 {
     const TComponentType type = GetType(n);
     const bool editing = ComponentData->GetState(n) == stEdit;
-    if (isPlainKind(type) && editing && Memo(n)) {
+    if (IsPlainKind(type) && editing && Memo(n)) {
         Text = Memo(n)->textCursor().selectedText();
         return true;
     }
@@ -351,7 +346,7 @@ void TElWind::ReplaceSelection(int CompNo, const QString &Text)
     if (ComponentData->GetState(CompNo) != stEdit)
         SetState(CompNo, stEdit);
     const TComponentType type = GetType(CompNo);
-    if (isPlainKind(type)) {
+    if (IsPlainKind(type)) {
         if (QPlainTextEdit *memo = Memo(CompNo))
             memo->insertPlainText(Text);
     } else if (type == ctRTF) {
