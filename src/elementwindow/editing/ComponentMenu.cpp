@@ -5,6 +5,7 @@
 
 #include "core/Fonts.h"
 #include "core/Messages.h"
+#include "core/ProcessValues.h"
 #include "core/Services.h"
 #include "database/Database.h"
 #include "elementwindow/ElWindForm.h"
@@ -14,29 +15,11 @@
 #include "registries/Registry.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
-
-namespace {
-
-// The average character width and line height of the default font, measured
-// once (10 and 16 until then).
-QSize labelMetrics()
-{
-    static QSize measured;
-    if (!measured.isValid() && qApp) {
-        const QFontMetrics m(QApplication::font());
-        measured = QSize(m.averageCharWidth(), m.height() + m.leading());
-    }
-    return measured.isValid() ? measured : QSize(10, 16);
-}
-
-} // namespace
 
 bool TElWind::ComponentMenuPopup()
 {
@@ -311,8 +294,7 @@ void TElWind::MarkComponent(int CompNo, uint8_t Mark)
 void TElWind::PaintComponentLabels(QPainter &Painter)
 {
     Painter.fillRect(Painter.window(), Qt::white);
-    const QSize m = labelMetrics();
-    const int cw = m.width(), lh = m.height();
+    const int cw = AverageCharWidth, lh = LineHeight;
     struct TLabel {
         QPoint At;
         QString Text;
