@@ -396,7 +396,9 @@ public:
     // The clipboard's picture into an image component (or, when asked, into
     // the HTML text being edited).
     void PasteImage(int CompNo);
-    void PasteSound(int CompNo);
+    // The clipboard's wave audio into a sound component; false when the
+    // clipboard holds none.
+    bool PasteSound(int CompNo);
     // The wave bytes pasted as a sound of the component.
     void PasteSoundData(int CompNo, const QByteArray &Wave);
     void InsertPastedSound(int CompNo, const QString &FileName, bool IsNew, const QString &ProposedName);

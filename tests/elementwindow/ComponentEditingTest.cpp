@@ -13,6 +13,8 @@
 #include "registries/text/TextRegistry.h"
 #include "support/ScriptedAnswerer.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QDrag>
 #include <QKeyEvent>
@@ -223,6 +225,22 @@ TEST_F(ComponentEditing, ASoundIsPastedIntoTheEmptyCurrentSoundComponentWithoutA
     EXPECT_TRUE(QDir(Db->GetTempPath())
                     .entryList({QStringLiteral("pasted-*")}, QDir::Files)
                     .isEmpty());
+}
+
+TEST_F(ComponentEditing, PasteTakesAClipboardWaveUnderEachOfItsTypes)
+{
+    for (const char *type : {"audio/wav", "audio/x-wav", "audio/wave"}) {
+        SCOPED_TRACE(type);
+        Show({QRect(10, 10, 200, 50), QRect(10, 100, 200, 50)}, ctSound);
+        W().MakeCurrent(2);
+        auto *mime = new QMimeData;
+        mime->setData(QLatin1String(type), silentWave());
+        QApplication::clipboard()->setMimeData(mime);
+        W().Paste(2);
+        EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+        EXPECT_GT(W().ComponentData->GetSoundItem(2), 0);
+    }
+    QApplication::clipboard()->clear();
 }
 
 TEST_F(ComponentEditing, DeletingComponentsOfAnElementWithoutTemplateAsksNothingMore)

@@ -295,11 +295,13 @@ void TElWind::PasteImage(int CompNo)
 
 // ---- Sounds ----
 
-void TElWind::PasteSound(int CompNo)
+bool TElWind::PasteSound(int CompNo)
 {
     const QByteArray wave = clipboardWave();
-    if (!wave.isEmpty())
-        PasteSoundData(CompNo, wave);
+    if (wave.isEmpty())
+        return false;
+    PasteSoundData(CompNo, wave);
+    return true;
 }
 
 void TElWind::PasteSoundData(int CompNo, const QByteArray &Wave)

@@ -602,10 +602,8 @@ void TElWind::Paste(int CompNo)
             PasteImage(CompNo);
             return;
         }
-        if (mime->hasFormat(QStringLiteral("audio/wav")) || mime->hasFormat(QStringLiteral("audio/x-wav"))) {
-            PasteSound(CompNo);
+        if (PasteSound(CompNo))
             return;
-        }
     }
     try {
         int target = 0;
