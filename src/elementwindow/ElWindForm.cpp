@@ -3,6 +3,7 @@
 #include "elementwindow/ElWind.h"
 #include "elementwindow/editing/LayoutRules.h"
 #include "platform/EventHold.h"
+#include "platform/widgets/ElidedLabel.h"
 #include "platform/widgets/KeyDispatcher.h"
 #include "platform/widgets/PaintBox.h"
 
@@ -258,7 +259,9 @@ void TElWindForm::buildNavBar()
     ConceptEdit->setReadOnly(true);
     ConceptEdit->setMaximumWidth(140);
     row->addWidget(ConceptEdit);
-    CaptionPanel = new QLabel(QStringLiteral("QV18"), NavBar);
+    // A caption wider than the bar at the smallest font shows "..." in its
+    // middle rather than being cut at the window's edge.
+    CaptionPanel = new TElidedLabel(QStringLiteral("QV18"), NavBar);
     CaptionPanel->setObjectName(QStringLiteral("CaptionPanel"));
     CaptionPanel->setToolTip(QStringLiteral("Current collection name, collection folder and version of Quorvalen"));
     CaptionPanel->setAlignment(Qt::AlignCenter);

@@ -9,6 +9,7 @@
 #include "exchange/ImageDownloadFiles.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "platform/EventHold.h"
+#include "platform/widgets/ElidedLabel.h"
 #include "registries/Concept.h"
 
 #include <QFile>
@@ -382,10 +383,21 @@ TEST_F(ElWindShell, TheCaptionPanelFitsItsFont)
     EXPECT_GT(panel->font().pointSize(), 8);
     EXPECT_TRUE(panel->alignment() & Qt::AlignHCenter);
 
-    W().SetCaptionText(QString(300, QLatin1Char('W')));
+    const QString wide = QStringLiteral("Collection (Quorvalen 18: ") + QString(300, QLatin1Char('W')) + u')';
+    W().SetCaptionText(wide);
     EXPECT_LE(panel->font().pointSize(), 8);
     EXPECT_TRUE(panel->alignment() & Qt::AlignLeft);
     EXPECT_FALSE(panel->alignment() & Qt::AlignHCenter);
+    // Too wide even at the smallest size: shown whole in the bar, both ends
+    // kept, "…" in the middle.
+    auto *elided = dynamic_cast<TElidedLabel *>(panel);
+    ASSERT_NE(elided, nullptr);
+    const QString shown = elided->ShownText();
+    EXPECT_LE(panel->fontMetrics().horizontalAdvance(shown), panel->contentsRect().width());
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Collection"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("W)"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(panel->text(), wide);
 }
 
 TEST_F(ElWindShell, PostedMessagesCheckTheElementTheyCarry)
