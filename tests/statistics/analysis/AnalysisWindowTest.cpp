@@ -366,6 +366,31 @@ TEST_F(AnalysisWindow, AUseSeriesExportsAndImportsBack)
     }
 }
 
+TEST_F(AnalysisWindow, CutOffsActOnTheShownGraphOnly)
+{
+    std::vector<int> days(60);
+    for (int i = 0; i < 60; ++i)
+        days[size_t(i)] = 10 + i;
+    WriteSeries(QStringLiteral("time"), days);
+    TAnalysisDlg &w = Open();
+    w.resize(1000, 650);
+    w.GoToPage(apUse);
+    w.UseSet->setCurrentIndex(0);
+    ASSERT_EQ(w.Graph.FirstPoint, 1);
+    const int last = w.Graph.LastPoint;
+    w.Cutoffleft1->trigger();
+    EXPECT_GT(w.Graph.FirstPoint, 1);
+    EXPECT_EQ(w.Graph.LastPoint, last);
+    w.Cutoffright1->trigger();
+    EXPECT_LT(w.Graph.LastPoint, last);
+
+    // A page without a series keeps its points: the last series never returns.
+    w.GoToPage(apDistributions);
+    w.Cutoffleft1->trigger();
+    EXPECT_EQ(w.Graph.XLabel, QStringLiteral("Interval"));
+    EXPECT_EQ(w.Graph.Count, 13);
+}
+
 TEST_F(AnalysisWindow, SmoothingNeverReachesTheSeriesFile)
 {
     WriteSeries(QStringLiteral("reptime"), {0, 100, 900, 100, 900, 100, 900});
