@@ -11,6 +11,7 @@
 #include "statistics/analysis/AnalysisDlg.h"
 #include "statistics/analysis/Distributions.h"
 #include "statistics/analysis/UseSeries.h"
+#include "support/Screenshots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -412,7 +413,6 @@ TEST_F(AnalysisWindow, EveryBuiltPageDrawsItsGraph)
     TAnalysisDlg &w = Open();
     w.resize(1000, 650);
     QApplication::processEvents();
-    const QByteArray dir = qgetenv("QV_SCREENSHOTS");
     const struct {
         int page;
         TPaintBox *box;
@@ -432,9 +432,7 @@ TEST_F(AnalysisWindow, EveryBuiltPageDrawsItsGraph)
             for (int x = 0; x < image.width(); x += 3)
                 colours.insert(image.pixel(x, y));
         EXPECT_GT(colours.size(), 3) << p.name;
-        if (!dir.isEmpty())
-            w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/s4_analysis_") + QLatin1String(p.name) +
-                          QStringLiteral(".png"));
+        KeepScreenshot(&w, QStringLiteral("analysis_") + QLatin1String(p.name));
     }
 }
 
