@@ -5,6 +5,7 @@
 #include "statistics/RepetitionsGraph.h"
 #include "statistics/Stats.h"
 #include "statistics/StatisticsReports.h"
+#include "statistics/analysis/AnalysisDlg.h"
 #include "statistics/workload/Workload.h"
 
 namespace {
@@ -19,6 +20,12 @@ void TStatisticsServices::RefreshWorkloadWindow()
     if (WorkloadShown && WorkloadWindow())
         WorkloadWindow()->RefreshWorkloadWindow();
 }
+
+void TStatisticsServices::RefreshAnalysis() { ::RefreshAnalysis(); }
+
+void TStatisticsServices::ShowAnalysis() { ::ShowAnalysis(); }
+
+void TStatisticsServices::CloseAnalysis() { ::CloseAnalysis(); }
 
 void TStatisticsServices::ShowWorkload(int day) { ::ShowWorkload(day); }
 

@@ -29,8 +29,13 @@ public:
     // The repetitions graph of an element set, shown modally.
     virtual void ShowRepetitionsGraph(TItems *items, QWidget *parent);
     // Refresh the analysis and the workload windows when they are open.
-    virtual void RefreshAnalysis() {}
+    virtual void RefreshAnalysis();
     virtual void RefreshWorkloadWindow();
+    // Brings the analysis window to the front, or opens it (with a
+    // collection open).
+    virtual void ShowAnalysis();
+    // Closes the analysis window (before the collection closes).
+    virtual void CloseAnalysis();
     // Opens the workload calendar; with a day above 0 it shows that day.
     virtual void ShowWorkload(int day);
     // True while the workload window exists.
