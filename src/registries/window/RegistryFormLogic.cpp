@@ -6,6 +6,7 @@
 #include "core/text/DateText.h"
 #include "core/text/Letters.h"
 #include "core/text/StrUtils.h"
+#include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "database/FileScopes.h"
 #include "database/elements/ElementEnums.h"
@@ -1062,6 +1063,20 @@ bool TRegistryFormLogic::RefuseDeletion(int p)
         InfoMsg(QStringLiteral("Cannot delete the last member"));
         return true;
     }
+    if (RegistryType == rtTasklist && p == CurrentTasklistNo) {
+        RegistryLinkCallers().ChangeTasklist();
+        if (p == CurrentTasklistNo) {
+            InfoMsg(QStringLiteral("Cannot delete current tasklist"));
+            return true;
+        }
+    }
+    if (RegistryType == rtConcept && p == CurrentConceptNo) {
+        RegistryLinkCallers().ChangeConcept();
+        if (p == CurrentConceptNo) {
+            InfoMsg(QStringLiteral("Cannot delete current concept"));
+            return true;
+        }
+    }
     if (RegistryType == rtConcept && TheRegistry->GetSlotData(p) == 1) {
         InfoMsg(QStringLiteral("Cannot delete concept associated with the root element"));
         return true;
@@ -1207,6 +1222,7 @@ bool TRegistryFormLogic::BrowseUsers(int posit)
         users.SaveToFile(file);
         if (users.Size > 0) {
             Services().MainWindow().OpenSubsetBrowser(file);
+            Services().MainWindow().SetSubsetBrowserCaption(UsersBrowserCaption(users.Size, Caption));
             return true;
         }
         QFile::remove(file);
