@@ -17,18 +17,8 @@
 
 namespace {
 
-class RegistryCommands : public RegistryWindow {
+class RegistryCommands : public CallingRegistryWindow {
 protected:
-    void SetUp() override
-    {
-        RegistryWindow::SetUp();
-        SetRegistryLinkCallers(&Callers);
-    }
-    void TearDown() override
-    {
-        SetRegistryLinkCallers(nullptr);
-        RegistryWindow::TearDown();
-    }
     // The next input box gets text typed and OK.
     void Type(const QString &text)
     {
@@ -41,8 +31,6 @@ protected:
         reference.Subject = subject;
         return dynamic_cast<TReferenceRegistry *>(Db->ReferenceRegistry)->AddReference(0, reference);
     }
-
-    TRecordingCallers Callers;
 };
 
 } // namespace

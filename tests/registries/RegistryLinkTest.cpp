@@ -26,18 +26,8 @@ public:
     }
 };
 
-class RegistryLinks : public RegistryWindow {
+class RegistryLinks : public CallingRegistryWindow {
 protected:
-    void SetUp() override
-    {
-        RegistryWindow::SetUp();
-        SetRegistryLinkCallers(&Callers);
-    }
-    void TearDown() override
-    {
-        SetRegistryLinkCallers(nullptr);
-        RegistryWindow::TearDown();
-    }
     // Accepts the highlighted member of w for a request of kind; the
     // messages posted are delivered.
     void Accept(TRegistryFormLogic &w, TCallerType kind, int oldLink = 0, uint8_t comp = 1, int element = 1)
@@ -47,7 +37,6 @@ protected:
         QCoreApplication::sendPostedEvents(&Caller);
     }
 
-    TRecordingCallers Callers;
     TCallerWindow Caller;
 };
 

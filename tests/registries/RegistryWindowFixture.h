@@ -187,4 +187,21 @@ protected:
     std::unique_ptr<TRegistryFormLogic> FLogic;
 };
 
+// A registry window whose asking windows and element window are recorded.
+class CallingRegistryWindow : public RegistryWindow {
+protected:
+    void SetUp() override
+    {
+        RegistryWindow::SetUp();
+        SetRegistryLinkCallers(&Callers);
+    }
+    void TearDown() override
+    {
+        SetRegistryLinkCallers(nullptr);
+        RegistryWindow::TearDown();
+    }
+
+    TRecordingCallers Callers;
+};
+
 } // namespace

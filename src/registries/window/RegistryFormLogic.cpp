@@ -1139,21 +1139,8 @@ void TRegistryFormLogic::DeleteClick()
     }
     try {
         const int before = std::max(1, CurrentIndex() - 1);
-        int answer = mrNo, count = 0;
-        const int last = TheRegistry->GetLastPosition();
-        for (int p = 1; p <= last && p < int(Checks.size()); ++p) {
-            if (!Checks[p] || TheRegistry->IsDeleted(p))
-                continue;
-            if (answer != mrAll) {
-                UpdateRegistryObject(p, true, false, false);
-                answer = AskQuestion(QStringLiteral("Delete?\r\n") + TheRegistry->MemberStr(p));
-                if (answer == mrCancel)
-                    break;
-            }
-            if ((answer == mrYes || answer == mrAll) && DeleteMemberAt(p, false))
-                ++count;
-        }
-        std::fill(Checks.begin(), Checks.end(), 0);
+        const int count =
+            ForCheckedMembers(QStringLiteral("Delete?\r\n"), [this](int p) { return DeleteMemberAt(p, false); });
         View.BringToFront();
         InfoMsg(QStringLiteral("MEMBERS DELETED: ") + QString::number(count));
         LastTIP = LastHIP = -1;
@@ -1161,6 +1148,26 @@ void TRegistryFormLogic::DeleteClick()
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error deleting selected registry members"), &e);
     }
+}
+
+int TRegistryFormLogic::ForCheckedMembers(const QString &question, const std::function<bool(int)> &act)
+{
+    int answer = mrNo, count = 0;
+    const int last = TheRegistry->GetLastPosition();
+    for (int p = 1; p <= last && p < int(Checks.size()); ++p) {
+        if (!Checks[p] || TheRegistry->IsDeleted(p))
+            continue;
+        if (answer != mrAll) {
+            UpdateRegistryObject(p, true, false, false);
+            answer = AskQuestion(question + TheRegistry->MemberStr(p));
+            if (answer == mrCancel)
+                break;
+        }
+        if ((answer == mrYes || answer == mrAll) && act(p))
+            ++count;
+    }
+    std::fill(Checks.begin(), Checks.end(), 0);
+    return count;
 }
 
 // ---- Random pick ----

@@ -20,6 +20,7 @@
 #include <vector>
 
 class TDatabase;
+class TProgressBox;
 class TRegistry;
 
 // A row of the member page.
@@ -241,6 +242,11 @@ public:
     // can.
     bool RefuseDeletion(int position);
     bool AnyChecked() const;
+    // For each checked member that is not deleted, asks question + its
+    // description (Yes, No, All, Cancel) until All or Cancel and acts on the
+    // members agreed to; the marks are cleared. The count of acts that
+    // succeeded.
+    int ForCheckedMembers(const QString &question, const std::function<bool(int)> &act);
     // Moves to a member drawn at random from the subset (not deleted, not the
     // current one); gives up after 80 draws.
     void RandomButtonClick();
@@ -334,6 +340,11 @@ public:
     // The files moved; the report gets the rest.
     int InternalizeClick();
     int ExternalizeClick();
+    // Walks the live positions under a progress box with a file report;
+    // step reports a member's problems as report lines and gives the files
+    // it moved; summary + the count ends the report. The count.
+    int FileReportPass(const QString &activity, const QString &summary,
+                       const std::function<int(TProgressBox &, int)> &step);
     // Writes registrystats.csv into folder (the collection's temp folder);
     // its path.
     QString WriteUseStatistics(const QString &folder);

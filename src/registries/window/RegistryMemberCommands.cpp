@@ -52,6 +52,15 @@ private:
     TSubsetNo FSubset;
 };
 
+// The clipboard's picture saved as a file; empty without one.
+QString ClipboardImageFile()
+{
+    int width = 0;
+    QString file;
+    SaveClipboardImage(width, file);
+    return file;
+}
+
 } // namespace
 
 void OpenRegistryWindowAtText(TRegistryType type, const QString &text)
@@ -220,23 +229,12 @@ void TRegistryFormLogic::InsertClick()
         return;
     }
     try {
-        int answer = mrNo, count = 0;
-        const int last = TheRegistry->GetLastPosition();
-        for (int p = 1; p <= last && p < int(Checks.size()); ++p) {
-            if (!Checks[p] || TheRegistry->IsDeleted(p))
-                continue;
-            if (answer != mrAll) {
-                UpdateRegistryObject(p, true, false, false);
-                answer = AskQuestion(QStringLiteral("Insert?\r\n") + TheRegistry->MemberStr(p));
-                if (answer == mrCancel)
-                    break;
-            }
-            if ((answer == mrYes || answer == mrAll) && InsertMember(p, false, false)) {
-                ++count;
-                windows.BringToFront(window);
-            }
-        }
-        std::fill(Checks.begin(), Checks.end(), 0);
+        const int count = ForCheckedMembers(QStringLiteral("Insert?\r\n"), [&](int p) {
+            if (!InsertMember(p, false, false))
+                return false;
+            windows.BringToFront(window);
+            return true;
+        });
         RefreshMemberList();
         InfoMsg(QStringLiteral("Members inserted: ") + QString::number(count) + QStringLiteral("\r\n")
                 + QStringLiteral("Element: ") + elementText());
@@ -514,9 +512,7 @@ void TRegistryFormLogic::PasteClick()
     if (!InputTextDefault(QStringLiteral("New image registry member"), QStringLiteral("Name:"), name))
         return;
     try {
-        int width = 0;
-        QString file;
-        SaveClipboardImage(width, file);
+        const QString file = ClipboardImageFile();
         if (file.isEmpty())
             return;
         const TTopSubsetScope top(TheRegistry);
@@ -536,9 +532,7 @@ void TRegistryFormLogic::PasteOverClick()
     if (!Ready() || RegistryType != rtImage || p <= 0)
         return;
     try {
-        int width = 0;
-        QString file;
-        SaveClipboardImage(width, file);
+        const QString file = ClipboardImageFile();
         if (file.isEmpty())
             return;
         TheRegistry->OverwriteRegistryFile(p, file, false);

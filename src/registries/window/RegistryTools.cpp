@@ -249,17 +249,9 @@ int TRegistryFormLogic::InternalizeClick()
     }
     const bool secondary = AskYesNo(QStringLiteral("Do you also want to internalize secondary storage?")) == mrYes;
     TFilespace *space = Db->Filespace.get();
-    const int last = TheRegistry->GetLastPosition();
-    auto box = std::make_unique<TProgressBox>();
-    box->ShowFileReport(QStringLiteral("Internalizing files"), last);
-    int count = 0;
-    for (int p = 1; p <= last; ++p) {
-        box->ShowDone(p);
-        if (box->Break())
-            break;
-        if (TheRegistry->IsDeleted(p))
-            continue;
-        try {
+    return FileReportPass(QStringLiteral("Internalizing files"), QStringLiteral("Internalized files: "),
+                          [&](TProgressBox &box, int p) {
+            int count = 0;
             if (secondary) {
                 TFileStatus s1 = fsNone, s2 = fsNone;
                 int posit = p;
@@ -267,7 +259,7 @@ int TRegistryFormLogic::InternalizeClick()
                 posit = p;
                 const QString to = TheRegistry->DirectFileFromPosition(posit, faPrimaryCreate, s2);
                 if (s1 == fsExists && s2 != fsExists && !to.isEmpty() && from != to && CopyFileChecked(from, to)) {
-                    box->Report(to, false);
+                    box.Report(to, false);
                     ++count;
                 }
             }
@@ -276,10 +268,10 @@ int TRegistryFormLogic::InternalizeClick()
                 int posit = p;
                 const QString file = TheRegistry->FileFromPosition(posit, faFirst, status);
                 if (status != fsExists) {
-                    box->Report(QStringLiteral("File missing: ") + file, true);
-                    continue;
+                    box.Report(QStringLiteral("File missing: ") + file, true);
+                    return count;
                 }
-                box->Report(file, false);
+                box.Report(file, false);
                 ++count;
                 const int slot = space->CopyToNewFileSpaceSlot(file);
                 if (slot > 0) {
@@ -287,11 +279,30 @@ int TRegistryFormLogic::InternalizeClick()
                     TheRegistry->SetFormatFromFile(p, file);
                 }
             }
+            return count;
+        });
+}
+
+int TRegistryFormLogic::FileReportPass(const QString &activity, const QString &summary,
+                                       const std::function<int(TProgressBox &, int)> &step)
+{
+    const int last = TheRegistry->GetLastPosition();
+    auto box = std::make_unique<TProgressBox>();
+    box->ShowFileReport(activity, last);
+    int count = 0;
+    for (int p = 1; p <= last; ++p) {
+        box->ShowDone(p);
+        if (box->Break())
+            break;
+        if (TheRegistry->IsDeleted(p))
+            continue;
+        try {
+            count += step(*box, p);
         } catch (const std::exception &e) {
             box->Report(TheRegistry->MemberStr(p) + QStringLiteral(": ") + ExceptionMessage(&e), true);
         }
     }
-    box->Report(QStringLiteral("Internalized files: ") + QString::number(count), false);
+    box->Report(summary + QString::number(count), false);
     return count;
 }
 
@@ -307,44 +318,30 @@ int TRegistryFormLogic::ExternalizeClick()
     const bool overwriting =
         AskYesNo(QStringLiteral("Do you want to overwrite secondary storage files with primary storage files?"))
         == mrYes;
-    const int last = TheRegistry->GetLastPosition();
-    auto box = std::make_unique<TProgressBox>();
-    box->ShowFileReport(QStringLiteral("Externalizing files"), last);
-    int count = 0;
-    for (int p = 1; p <= last; ++p) {
-        box->ShowDone(p);
-        if (box->Break())
-            break;
-        if (TheRegistry->IsDeleted(p))
-            continue;
-        try {
+    return FileReportPass(QStringLiteral("Externalizing files"), QStringLiteral("Externalized files: "),
+                          [&](TProgressBox &box, int p) {
             TFileStatus status = fsNone;
             int posit = p;
             const QString primary = TheRegistry->DirectFileFromPosition(posit, faPrimaryNOP, status);
             if (status != fsExists || primary.isEmpty())
-                continue;
+                return 0;
             posit = p;
             const QString target = TheRegistry->DirectFileFromPosition(posit, faSecondaryCreate, status);
             if (target.isEmpty() || target == primary)
-                continue;
+                return 0;
             if (QFileInfo::exists(target) && !overwriting) {
-                box->Report(QStringLiteral("Secondary storage file already exists:\r\n") + target, true);
-                continue;
+                box.Report(QStringLiteral("Secondary storage file already exists:\r\n") + target, true);
+                return 0;
             }
             if (QFileInfo::exists(target))
                 QFile::remove(target);
             if (!CopyFileChecked(primary, target))
-                continue;
-            box->Report(primary, false);
-            ++count;
+                return 0;
+            box.Report(primary, false);
             if (deleting)
                 DeleteFileSafe(primary);
-        } catch (const std::exception &e) {
-            box->Report(TheRegistry->MemberStr(p) + QStringLiteral(": ") + ExceptionMessage(&e), true);
-        }
-    }
-    box->Report(QStringLiteral("Externalized files: ") + QString::number(count), false);
-    return count;
+            return 1;
+        });
 }
 
 // ---- Use statistics ----
