@@ -1,11 +1,16 @@
 // The registry window's member list over subsets of 10,000 and 1,000,000
 // members: building a page of 30 rows in the middle of the subset, and moving
 // one page down with Page Down (the list holds one page only, so both cost the
-// same whatever the subset's size).
+// same whatever the subset's size). Then the passes over the whole registry,
+// each linear: finding a text that no member holds, sorting for use
+// frequency and writing the use statistics.
 #include "BenchSupport.h"
 
 #include "registries/window/RegistryFormLogic.h"
 #include "registries/window/RegistryWindows.h"
+#include "contents/FindDialog.h"
+
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -43,7 +48,7 @@ public:
         EnsureApplication("bench_registry_window");
         SetMessageSink(&FSink);
         SetProgramFolder(FDir.path());
-        WriteBenchRegistry(FDir.filePath(QStringLiteral("Font")), n, memberName, [](int) { return 0; });
+        WriteBenchRegistry(FDir.filePath(QStringLiteral("Font")), n, memberName, [](int p) { return p % 7; });
         Registry = std::make_unique<TRegistry>(rtFont, QStringLiteral("font"));
         AddOpenRegistryType(rtFont);
         Logic = std::make_unique<TRegistryFormLogic>(rtFont, nullptr, View);
@@ -59,6 +64,7 @@ public:
         ClearRegistryWindows();
         SetMessageSink(nullptr);
     }
+    QString Folder() const { return FDir.path(); }
     TPageView View;
     std::unique_ptr<TRegistry> Registry;
     std::unique_ptr<TRegistryFormLogic> Logic;
@@ -99,5 +105,43 @@ void BM_PageDown(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PageDown)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+void BM_FindText(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    TBenchWindow bench(n);
+    bench.Logic->UpdateListBoxIndex(1, 1, true);
+    SearchOptions.SearchStr = QStringLiteral("absent");
+    for (auto _ : state)
+        bench.Logic->FindText();
+    SearchOptions = TSearchOptions();
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+BENCHMARK(BM_FindText)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SortForFrequency(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    TBenchWindow bench(n);
+    for (auto _ : state) {
+        bench.Logic->SortClick(TRegistrySortKey::Frequency);
+        state.PauseTiming();
+        bench.Logic->SuperSetClick();
+        QFile::remove(bench.Registry->GetRegistryFileName() + QStringLiteral(".SRT"));
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+BENCHMARK(BM_SortForFrequency)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_UseStatistics(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    TBenchWindow bench(n);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench.Logic->WriteUseStatistics(bench.Folder()));
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+BENCHMARK(BM_UseStatistics)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -289,6 +289,8 @@ public:
     // the elements scheduled from firstDay to lastDay in a workload display
     // mode (0 all, 1 items, 2 topics ...).
     virtual void OpenSubsetBrowser(const QString &fileName) {}
+    // The caption of the browser that OpenSubsetBrowser or BrowseElements opened last.
+    virtual void SetSubsetBrowserCaption(const QString &caption) {}
     virtual void BrowseOutstandingDays(int firstDay, int lastDay, int displayMode) {}
     // Opens an element browser on the elements of a subset file; false when
     // none opened.

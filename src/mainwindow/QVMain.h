@@ -381,6 +381,7 @@ public:
     }
     void BrowseOutstandingElements();
     bool BrowseElements(const QString &SubsetFile, QWidget *TheParent = nullptr) override;
+    void SetSubsetBrowserCaption(const QString &caption) override;
     bool OpenElementFilter(int FilterType);
     void CloseBrowsers() override;
     void RefreshBrowsers() override;

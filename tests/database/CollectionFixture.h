@@ -10,6 +10,7 @@
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
@@ -68,6 +69,22 @@ public:
     // The subset files that browsers were opened on.
     QStringList SubsetBrowsers;
     void OpenSubsetBrowser(const QString &fileName) override { SubsetBrowsers << fileName; }
+    QStringList BrowserCaptions;
+    void SetSubsetBrowserCaption(const QString &caption) override { BrowserCaptions << caption; }
+    // BrowseElements opens a browser on a file that is not empty.
+    bool BrowseElements(const QString &subsetFile, QWidget *) override
+    {
+        if (QFileInfo(subsetFile).size() <= 0)
+            return false;
+        SubsetBrowsers << subsetFile;
+        return true;
+    }
+    QList<int> RegistriesOpened;
+    bool OpenReg(int registryType) override
+    {
+        RegistriesOpened << registryType;
+        return false;
+    }
 
 private:
     TQVMainServices FScrambler;

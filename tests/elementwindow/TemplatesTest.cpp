@@ -15,6 +15,8 @@
 #include "elementwindow/editing/LayoutRules.h"
 #include "registries/templates/TemplateRegistry.h"
 #include "registries/text/TextRegistry.h"
+#include "registries/window/RegistryForm.h"
+#include "registries/window/RegistryWindows.h"
 #include "support/ScriptedAnswerer.h"
 
 #include <QApplication>
@@ -368,4 +370,32 @@ TEST_F(Templates, ANewItemTakesItsConceptsTemplateAsTheAutoApplySays)
         }
     }
     concepts->WriteConcept(position, original);
+}
+
+TEST_F(Templates, AcceptingATemplateRequestAppliesOrAddsTheTemplate)
+{
+    const int T = TwoTextTemplate(QStringLiteral("Requested"));
+    const QString own = QStringLiteral("Own text");
+    struct Case {
+        TCallerType kind;
+        int storedTemplate;
+        int shown;
+    } cases[] = {{lsTemplateApply, T, 2}, {lsTemplateAdd, 0, 3}};
+    for (const Case &c : cases) {
+        const int e = AddTopic();
+        GiveComponents(e, {{ctText, own}});
+        W().NewElement(e);
+        ASSERT_TRUE(OpenRegistryWindow(rtTemplate, 0, nullptr));
+        QPointer<TRegistryForm> form = RegistryWindowOf(rtTemplate);
+        ASSERT_TRUE(form);
+        form->OpenRegistryLink(c.kind, &W(), e, 0, 0);
+        form->UpdateListBoxPosition(T, T, true);
+        form->AcceptClick();
+        EXPECT_EQ(Db->GetTemplate(e), c.storedTemplate) << int(c.kind);
+        EXPECT_EQ(W().ComponentNo(), c.shown) << int(c.kind);
+        EXPECT_EQ(ShownTexts().value(0), own);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(form) << "the window closes after the link";
+        CloseRegistryWindows();
+    }
 }

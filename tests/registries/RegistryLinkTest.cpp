@@ -3,6 +3,7 @@
 // went away.
 #include "registries/RegistryWindowFixture.h"
 
+#include "core/numeric/Queue.h"
 #include "database/elements/ElementEnums.h"
 #include "platform/EventHold.h"
 #include "registries/references/ReferenceFormat.h"
@@ -10,48 +11,6 @@
 #include "registries/window/RegistryLinks.h"
 
 namespace {
-
-// The asking windows' parts, recorded.
-class TRecordingCallers : public TRegistryLinkCallers {
-public:
-    int Shown = 0;
-    QStringList Calls;
-    int ShownElement(QObject *) override { return Shown; }
-    void GoToElement(QObject *, int e) override { Calls << QStringLiteral("GoTo %1").arg(e); }
-    void NewTemplate(QObject *, int p, int mode) override { Calls << QStringLiteral("Template %1 %2").arg(p).arg(mode); }
-    void NewRegistryLink(QObject *, int c, TRegistryType t, int p) override
-    {
-        Calls << QStringLiteral("Component %1 %2 %3").arg(c).arg(int(t)).arg(p);
-    }
-    void NewSelectionLink(QObject *, TRegistryType t, int p) override
-    {
-        Calls << QStringLiteral("Selection %1 %2").arg(int(t)).arg(p);
-    }
-    void NewBackgroundLink(QObject *, int old, int p) override
-    {
-        Calls << QStringLiteral("Background %1 %2").arg(old).arg(p);
-    }
-    void InsertLink(QObject *, int c, const QString &link) override
-    {
-        Calls << QStringLiteral("Insert %1 ").arg(c) + link;
-    }
-    void InsertHTMLImage(QObject *, int c, int p) override { Calls << QStringLiteral("Image %1 %2").arg(c).arg(p); }
-    void MoveElementToConceptGroup(QObject *, int p) override { Calls << QStringLiteral("MoveToGroup %1").arg(p); }
-    void TransferBrowserToCategory(QObject *, int p) override { Calls << QStringLiteral("BrowserMove %1").arg(p); }
-    void SelectNewTasklist(int p) override { Calls << QStringLiteral("Tasklist %1").arg(p); }
-    void SelectDefaultConcept(int p) override { Calls << QStringLiteral("Concept %1").arg(p); }
-    void TransferTasklist(QObject *, int p) override { Calls << QStringLiteral("Transfer %1").arg(p); }
-    void ChangeCategory(QObject *, int p) override { Calls << QStringLiteral("Category %1").arg(p); }
-    bool ChangeTemplate(QObject *, int p, TCallerType k) override
-    {
-        Calls << QStringLiteral("ConceptTemplate %1 %2").arg(p).arg(int(k));
-        return true;
-    }
-    void SetImportTemplate(QObject *, int p, const QString &name, int n) override
-    {
-        Calls << QStringLiteral("Import %1 %2 %3").arg(p).arg(name).arg(n);
-    }
-};
 
 // A caller window: the messages posted to it.
 class TCallerWindow : public QObject {
@@ -67,18 +26,8 @@ public:
     }
 };
 
-class RegistryLinks : public RegistryWindow {
+class RegistryLinks : public CallingRegistryWindow {
 protected:
-    void SetUp() override
-    {
-        RegistryWindow::SetUp();
-        SetRegistryLinkCallers(&Callers);
-    }
-    void TearDown() override
-    {
-        SetRegistryLinkCallers(nullptr);
-        RegistryWindow::TearDown();
-    }
     // Accepts the highlighted member of w for a request of kind; the
     // messages posted are delivered.
     void Accept(TRegistryFormLogic &w, TCallerType kind, int oldLink = 0, uint8_t comp = 1, int element = 1)
@@ -88,7 +37,6 @@ protected:
         QCoreApplication::sendPostedEvents(&Caller);
     }
 
-    TRecordingCallers Callers;
     TCallerWindow Caller;
 };
 
@@ -415,6 +363,7 @@ TEST_F(RegistryLinks, UpTo200UsersAreListedMoreAreOfferedToABrowser)
     const QString file = CollectionFolder() + QStringLiteral("/subsets/") + Db->CommentRegistry->RegistryName
                          + QStringLiteral(".sub");
     EXPECT_EQ(Main.SubsetBrowsers, QStringList{file});
+    EXPECT_EQ(Main.BrowserCaptions, QStringList{QStringLiteral("1 users of ") + w.Caption});
     // One element, without duplicates, as a 32-bit number.
     EXPECT_EQ(FileBytes(file), QByteArray::fromHex("01000000"));
 }
@@ -429,4 +378,28 @@ TEST_F(RegistryLinks, BrowsingAMemberWithoutUsersFindsNothing)
     EXPECT_TRUE(Main.SubsetBrowsers.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(CollectionFolder() + QStringLiteral("/subsets/")
                                    + Db->CommentRegistry->RegistryName + QStringLiteral(".sub")));
+}
+
+TEST_F(RegistryLinks, ElementLinksJoinBothElements)
+{
+    ShowRoot();
+    const int e = Db->AddNewElement(-1, 1, dmOnNode, etTopic);
+    const int f = Db->AddNewElement(-1, 1, dmOnNode, etTopic);
+    // f's link member, with f kept as its slot data.
+    const int p = Db->GetCreateLinkNo(f);
+    ASSERT_GT(p, 0);
+    ASSERT_EQ(Db->LinkRegistry->GetSlotData(p), f);
+    TRegistryFormLogic &w = Window(rtLink);
+    w.UpdateListBoxPosition(p, p, true);
+    Callers.Shown = e;
+    Accept(w, lsLink, 0, 0, e);
+    const int l = Db->GetLinkNo(e);
+    ASSERT_GT(l, 0);
+    EXPECT_NE(l, p);
+    for (auto [member, user] : {std::pair{Db->GetLinkNo(f), e}, std::pair{l, f}}) {
+        TQueue users(QString(), InMemory);
+        Db->LinkRegistry->GetFullUserList(member, users);
+        EXPECT_TRUE(users.InQueue(user)) << member << " " << user;
+    }
+    EXPECT_EQ(View.Closes, 1);
 }

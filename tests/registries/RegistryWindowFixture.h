@@ -5,6 +5,7 @@
 
 #include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryFormLogic.h"
+#include "registries/window/RegistryLinks.h"
 #include "registries/window/RegistryWindows.h"
 
 #include <QCoreApplication>
@@ -67,6 +68,8 @@ public:
     void SetAcceptEnabled(bool enabled) override { AcceptEnabled = enabled; }
     void BringToFront() override { ++Fronts; }
     void CloseWindow() override { ++Closes; }
+    bool ComboEnabled = true;
+    void SetComboEnabled(bool enabled) override { ComboEnabled = enabled; }
     QStringList Texts() const
     {
         QStringList t;
@@ -74,6 +77,67 @@ public:
             t << m.Text;
         return t;
     }
+};
+
+// The asking windows' parts, recorded.
+class TRecordingCallers : public TRegistryLinkCallers {
+public:
+    int Shown = 0;
+    QStringList Calls;
+    int ShownElement(QObject *) override { return Shown; }
+    void GoToElement(QObject *, int e) override { Calls << QStringLiteral("GoTo %1").arg(e); }
+    void NewTemplate(QObject *, int p, int mode) override { Calls << QStringLiteral("Template %1 %2").arg(p).arg(mode); }
+    void NewRegistryLink(QObject *, int c, TRegistryType t, int p) override
+    {
+        Calls << QStringLiteral("Component %1 %2 %3").arg(c).arg(int(t)).arg(p);
+    }
+    void NewSelectionLink(QObject *, TRegistryType t, int p) override
+    {
+        Calls << QStringLiteral("Selection %1 %2").arg(int(t)).arg(p);
+    }
+    void NewBackgroundLink(QObject *, int old, int p) override
+    {
+        Calls << QStringLiteral("Background %1 %2").arg(old).arg(p);
+    }
+    void InsertLink(QObject *, int c, const QString &link) override
+    {
+        Calls << QStringLiteral("Insert %1 ").arg(c) + link;
+    }
+    void InsertHTMLImage(QObject *, int c, int p) override { Calls << QStringLiteral("Image %1 %2").arg(c).arg(p); }
+    void MoveElementToConceptGroup(QObject *, int p) override { Calls << QStringLiteral("MoveToGroup %1").arg(p); }
+    void TransferBrowserToCategory(QObject *, int p) override { Calls << QStringLiteral("BrowserMove %1").arg(p); }
+    void SelectNewTasklist(int p) override { Calls << QStringLiteral("Tasklist %1").arg(p); }
+    void SelectDefaultConcept(int p) override { Calls << QStringLiteral("Concept %1").arg(p); }
+    void TransferTasklist(QObject *, int p) override { Calls << QStringLiteral("Transfer %1").arg(p); }
+    void ChangeCategory(QObject *, int p) override { Calls << QStringLiteral("Category %1").arg(p); }
+    bool ChangeTemplate(QObject *, int p, TCallerType k) override
+    {
+        Calls << QStringLiteral("ConceptTemplate %1 %2").arg(p).arg(int(k));
+        return true;
+    }
+    void SetImportTemplate(QObject *, int p, const QString &name, int n) override
+    {
+        Calls << QStringLiteral("Import %1 %2 %3").arg(p).arg(name).arg(n);
+    }
+    // The element window of the registry window's own commands: it shows
+    // Shown; Components components take members (0: none does).
+    QObject Window;
+    int Components = 1;
+    QObject *ElementWindow() override { return &Window; }
+    void SetReferenceNo(QObject *, int p) override { Calls << QStringLiteral("Reference %1").arg(p); }
+    bool AppendElementExt(QObject *) override
+    {
+        Calls << QStringLiteral("Append");
+        return true;
+    }
+    int GetComponentToInsert(QObject *, TComponentType type, bool confirm, double, const QString &name) override
+    {
+        Calls << QStringLiteral("Take %1 %2 ").arg(int(type)).arg(confirm) + name;
+        return Components;
+    }
+    void BringToFront(QObject *) override {}
+    void BeginNeuralLearning(QObject *) override { Calls << QStringLiteral("Neural"); }
+    int SaveAsTemplate(QObject *) override { return 0; }
 };
 
 class RegistryWindow : public FilespaceFixture {
@@ -121,6 +185,23 @@ protected:
 
     TRecordingView View;
     std::unique_ptr<TRegistryFormLogic> FLogic;
+};
+
+// A registry window whose asking windows and element window are recorded.
+class CallingRegistryWindow : public RegistryWindow {
+protected:
+    void SetUp() override
+    {
+        RegistryWindow::SetUp();
+        SetRegistryLinkCallers(&Callers);
+    }
+    void TearDown() override
+    {
+        SetRegistryLinkCallers(nullptr);
+        RegistryWindow::TearDown();
+    }
+
+    TRecordingCallers Callers;
 };
 
 } // namespace

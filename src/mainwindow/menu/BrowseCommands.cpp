@@ -282,6 +282,12 @@ bool TQVMain::BrowseElements(const QString &SubsetFile, QWidget *)
     return false;
 }
 
+void TQVMain::SetSubsetBrowserCaption(const QString &caption)
+{
+    if (QWidget *browser = FBrowsers[btSubset].data())
+        browser->setWindowTitle(caption);
+}
+
 void TQVMain::CloseBrowsers()
 {
     try {

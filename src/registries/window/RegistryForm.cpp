@@ -451,6 +451,9 @@ void TRegistryForm::createMenu()
         MenuItem(QString::fromUtf8(hidden))->setEnabled(false);
     }
     MenuItem(QStringLiteral("MIEditTranslation"))->setVisible(false);
+    connect(findChild<QMenu *>(QStringLiteral("MIEditMenu")), &QMenu::aboutToShow, this,
+            &TRegistryForm::MIEditMenuClick);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TRegistryForm::PopupMenu1Popup);
     setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
@@ -470,6 +473,7 @@ void TRegistryForm::SetUp(TRegistryType TheType, int SubsetNo)
     setProperty("helpContext", 27);
     LastActiveForm = QApplication::activeWindow();
     Logic = std::make_unique<TRegistryFormLogic>(TheType, db, *this);
+    Logic->WindowObject = this;
     Logic->Simplified = Services().MainWindow().IsSimplified();
     ApplyInterfaceLevel();
     const bool hasTranslation = db && db->TranslationRegistry;
@@ -940,6 +944,9 @@ void TRegistryForm::RichEdit1Enter()
 void TRegistryForm::ComboBox1Change(const QString &text)
 {
     const TPettyScope petty(*this);
+    // A sort result is in no name order: typing does not move the list.
+    if (!Logic || !Logic->TheRegistry || Logic->TheRegistry->Sorted)
+        return;
     try {
         const bool hadFocus = ComboBox1->lineEdit()->hasFocus();
         Logic->UpdateListBoxText(text);
@@ -1019,26 +1026,168 @@ void TRegistryForm::CloseWindow()
 
 void TRegistryForm::RegistryCommand(const QString &name)
 {
-    if (name == QLatin1String("Accept")) {
-        AcceptClick();
+    if (!Logic)
         return;
-    }
-    if (name == QLatin1String("RandomButton") || name == QLatin1String("MIRandomPick")) {
-        Logic->RandomButtonClick();
-        return;
-    }
-    if (name == QLatin1String("List") || name == QLatin1String("ListButton") || name == QLatin1String("MIListUsers")) {
-        Logic->ListClick();
-        return;
-    }
-    if (name == QLatin1String("MIDeleteMember")) {
-        Logic->DeleteClick();
-        return;
-    }
-    // The member commands, searches, selections and file tools come with
-    // their own code; until then their entries do nothing.
-    Q_UNUSED(name);
+    TRegistryFormLogic &l = *Logic;
+    const TPettyScope petty(*this);
+    using TCommand = std::function<void()>;
+    const auto userRow = [this] { return UserListBox->currentRow(); };
+    const std::pair<const char *, TCommand> commands[] = {
+        {"Accept", [this] { AcceptClick(); }},
+        {"Add", [&] { l.AddClick(); }},
+        {"InvAdd1", [&] { l.AddClick(); }},
+        {"InvAdd2", [&] { l.AddClick(); }},
+        {"Insert", [&] { l.InsertClick(); }},
+        {"Rename", [&] { l.RenameClick(); }},
+        {"MIRename", [&] { l.RenameClick(); }},
+        {"InvEdit1", [&] { l.RenameClick(); }},
+        {"MIDeleteMember", [&] { l.DeleteClick(); }},
+        {"List", [&] { l.ListClick(); }},
+        {"ListButton", [&] { l.ListClick(); }},
+        {"MIListUsers", [&] { l.ListClick(); }},
+        {"Go", [&] { l.GoClick(true, userRow()); }},
+        {"GoToBtn", [&] { l.GoClick(true, userRow()); }},
+        {"MIGoTo", [&] { l.GoClick(true, userRow()); }},
+        {"ViewButton", [&] { l.GoClick(false, userRow()); }},
+        {"MIView", [&] { l.GoClick(false, userRow()); }},
+        {"Browse", [&] { l.BrowseCurrentClick(); }},
+        {"MIBrowseCurrent", [&] { l.BrowseCurrentClick(); }},
+        {"InvBrowse1", [&] { l.BrowseCurrentClick(); }},
+        {"MIBrowseSelected", [&] { l.BrowseSelectedClick(); }},
+        {"MIBrowseAll", [&] { l.BrowseAllClick(); }},
+        {"BrowseBtn", [&] { l.BrowseAllClick(); }},
+        {"Button1", [&] { l.GoNeuralClick(); }},
+        {"GoNeuralBtn", [&] { l.GoNeuralClick(); }},
+        {"MIGoNeural", [&] { l.GoNeuralClick(); }},
+        {"InvGoneural1", [&] { l.GoNeuralClick(); }},
+        {"RandomButton", [&] { l.RandomButtonClick(); }},
+        {"MIRandomPick", [&] { l.RandomButtonClick(); }},
+        {"MISelectPosition", [&] { l.SelectPositionClick(); }},
+        {"MIEditText", [this] { MIEditTextClick(); }},
+        {"MIEditTranslation", [this] { MIEditTranslationClick(); }},
+        {"MICopyPath", [&] { l.CopyPathClick(); }},
+        {"MIPaste", [&] { l.PasteClick(); }},
+        {"MIPasteOver", [&] { l.PasteOverClick(); }},
+        {"FontButton", [&] { l.FontButtonClick(); }},
+        {"MenuBtn", [this] { PopUpButtonClick(); }},
+        {"FindButton", [&] { l.FindAllClick(); }},
+        {"MIFindAll", [&] { l.FindAllClick(); }},
+        {"MIFindFirst", [&] { l.FindFirstClick(); }},
+        {"MIFindNext", [&] { l.FindNextClick(); }},
+        {"ReplaceButton", [&] { l.ReplaceClick(); }},
+        {"MIReplace", [&] { l.ReplaceClick(); }},
+        {"MIApplyFilter", [&] { l.ApplyFilterClick(); }},
+        {"MISort", [&] { l.SortClick(TRegistrySortKey::Frequency); }},
+        {"MISortPriority", [&] { l.SortClick(TRegistrySortKey::Priority); }},
+        {"MISortSize", [&] { l.SortClick(TRegistrySortKey::Size); }},
+        {"SuperSet", [&] { l.SuperSetClick(); }},
+        {"MIPreviousSubset", [&] { l.SuperSetClick(); }},
+        {"SubSet", [&] { l.SubSetClick(); }},
+        {"MINextSubset", [&] { l.SubSetClick(); }},
+        {"MIDeleteSubset", [&] { l.DeleteSubsetClick(); }},
+        {"MISelectAllMembers", [&] { l.MarkSubset(TMarkOperation::All); }},
+        {"MIUnslectAll", [&] { l.MarkSubset(TMarkOperation::None); }},
+        {"MISwapSelection", [&] { l.MarkSubset(TMarkOperation::Swap); }},
+        {"MISelectIndexRange", [&] { l.MarkSubset(TMarkOperation::IndexRange); }},
+        {"MISelectPositionRange", [&] { l.MarkSubset(TMarkOperation::PositionRange); }},
+        {"MISelectedSubset", [&] { l.ExtractToSubset(1); }},
+        {"CheckBtn", [&] { l.ExtractToSubset(1); }},
+        {"UnCheckBtn", [&] { l.ExtractToSubset(0); }},
+        {"MISelectHTML", [&] { l.SelectFormatClick(true, 2); }},
+        {"MISelectTXT", [&] { l.SelectFormatClick(true, 3); }},
+        {"MISelectEML", [&] { l.SelectFormatClick(true, 4); }},
+        {"MISelectRTF", [&] { l.SelectFormatClick(true, 1); }},
+        {"MISelectBMP", [&] { l.SelectFormatClick(false, 0); }},
+        {"MISelectJPG", [&] { l.SelectFormatClick(false, 2); }},
+        {"MISelectGIF", [&] { l.SelectFormatClick(false, 1); }},
+        {"PNG1", [&] { l.SelectFormatClick(false, 5); }},
+        {"MISelectBySizeRange", [&] { l.SelectSizeRangeClick(); }},
+        {"MISelectUntranslated", [&] { l.SelectUntranslatedClick(); }},
+        {"MIMatchToSubset", [&] { l.MatchToSubsetClick(); }},
+        {"ImportBtn", [&] { l.ImportFiles(); }},
+        {"MIImportFile", [&] { l.ImportFiles(); }},
+        {"MIImportText", [&] { l.ImportTextClick(); }},
+        {"SaveBtn", [&] { l.ExportFileClick(); }},
+        {"MIExportFile", [&] { l.ExportFileClick(); }},
+        {"MIExportText", [&] { l.ExportTextClick(); }},
+        {"MIOverwrite", [&] { l.OverwriteClick(); }},
+        {"MIShowPath", [&] { l.ShowPathClick(); }},
+        {"MIUTF8codes", [&] { l.EncodingClick(); }},
+        {"MIInternalize", [&] { l.InternalizeClick(); }},
+        {"MIExternalize", [&] { l.ExternalizeClick(); }},
+        {"MIRecover", [&] { l.RecoverClick(); }},
+        {"MIDeleteUnused", [&] { l.DeleteUnusedClick(); }},
+        {"MIComputeSize", [&] { l.ComputeSizeClick(); }},
+        {"MIAddPredefined", [&] { l.AddPredefinedClick(); }},
+        {"MIGenerateCollection", [&] { l.GenerateElementsClick(); }},
+        {"MIGenerateImageReferences", [&] { l.GenerateReferencesClick(); }},
+        {"MIUseStatistics", [&] { l.UseStatisticsClick(); }},
+        {"SwitchRegistry", [&] { l.SwitchRegistryClick(); }},
+    };
+    for (const auto &[command, run] : commands)
+        if (name == QLatin1String(command)) {
+            run();
+            return;
+        }
 }
+
+void TRegistryForm::SearchRegistry()
+{
+    if (Logic)
+        Logic->SearchRegistry();
+}
+
+void TRegistryForm::MIEditTextClick()
+{
+    if (TheWeb) {
+        TheWeb->setFocus();
+        TheWeb->SetState(true);
+    } else if (RichEdit) {
+        RichEdit->setFocus();
+    }
+}
+
+void TRegistryForm::MIEditTranslationClick()
+{
+    if (TranslationMemo)
+        TranslationMemo->setFocus();
+}
+
+void TRegistryForm::MIEditMenuClick()
+{
+    if (!Logic)
+        return;
+    const TEditMenuState s = Logic->EditMenuState(RichEdit || TheWeb, TranslationMemo != nullptr);
+    MenuItem(QStringLiteral("MIEditText"))->setEnabled(s.EditText);
+    MenuItem(QStringLiteral("MIEditTranslation"))->setEnabled(s.EditTranslation);
+    MenuItem(QStringLiteral("MICopyPath"))->setEnabled(s.CopyPath);
+    MenuItem(QStringLiteral("MIOverwrite"))->setEnabled(s.Overwrite);
+    MenuItem(QStringLiteral("MIPaste"))->setEnabled(s.Paste);
+    MenuItem(QStringLiteral("MIPasteOver"))->setEnabled(s.PasteOver);
+}
+
+void TRegistryForm::PopupMenu1Popup()
+{
+    const TContextMenuState s = RegistryContextMenuState(RegistryType);
+    MenuItem(QStringLiteral("MIBrowseSelected"))->setEnabled(s.Browse);
+    MenuItem(QStringLiteral("MIBrowseAll"))->setEnabled(s.Browse);
+    MenuItem(QStringLiteral("MIGenerateCollection"))->setEnabled(s.Generate);
+    MenuItem(QStringLiteral("MIViewReference"))->setVisible(s.Reference);
+    MenuItem(QStringLiteral("MIShowPath"))->setVisible(s.Path);
+}
+
+void TRegistryForm::SetComboEnabled(bool enabled)
+{
+    ComboBox1->setEnabled(enabled);
+    QPalette palette = ComboBox1->palette();
+    palette.setColor(QPalette::Base, enabled ? QApplication::palette().color(QPalette::Base)
+                                             : QApplication::palette().color(QPalette::Button));
+    ComboBox1->setPalette(palette);
+    if (!enabled)
+        ComboBox1->setEditText(QString());
+}
+
+bool TRegistryForm::SetPettyDeactivation(bool on) { return std::exchange(PettyDeactivation, on); }
 
 void TRegistryForm::EnableRegistryShortcuts(bool TurnOn)
 {
@@ -1094,6 +1243,15 @@ bool TRegistryForm::eventFilter(QObject *watched, QEvent *event)
     if (watched == MemberListBox) {
         if (event->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(event);
+            if (k->key() == Qt::Key_Delete && k->modifiers() == Qt::NoModifier) {
+                RegistryCommand(QStringLiteral("MIDeleteMember"));
+                return true;
+            }
+            if ((k->key() == Qt::Key_Insert && k->modifiers() == Qt::ShiftModifier)
+                || (k->key() == Qt::Key_V && k->modifiers() == Qt::ControlModifier)) {
+                Logic->PasteKey();
+                return true;
+            }
             const QString text = k->text();
             if (!text.isEmpty() && text.at(0).isPrint() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
                 if (text != QLatin1String(" ")) {

@@ -120,6 +120,13 @@ public:
     // A command of the member, search, selection and file menus (those
     // commands fill it in).
     void RegistryCommand(const QString &name);
+    // The find dialog's registry search (the dialog names this window).
+    void SearchRegistry();
+    void MIEditTextClick();
+    void MIEditTranslationClick();
+    // The Edit menu and the context menu are about to open.
+    void MIEditMenuClick();
+    void PopupMenu1Popup();
 
     // ---- TRegistryFormView ----
     bool IsShown() const override { return isVisible(); }
@@ -145,6 +152,8 @@ public:
     void CloseMediaPlayer() override;
     void BringToFront() override;
     void CloseWindow() override;
+    void SetComboEnabled(bool enabled) override;
+    bool SetPettyDeactivation(bool on) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -6,6 +6,7 @@
 #include "core/text/DateText.h"
 #include "core/text/Letters.h"
 #include "core/text/StrUtils.h"
+#include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "database/FileScopes.h"
 #include "database/elements/ElementEnums.h"
@@ -1062,6 +1063,20 @@ bool TRegistryFormLogic::RefuseDeletion(int p)
         InfoMsg(QStringLiteral("Cannot delete the last member"));
         return true;
     }
+    if (RegistryType == rtTasklist && p == CurrentTasklistNo) {
+        RegistryLinkCallers().ChangeTasklist();
+        if (p == CurrentTasklistNo) {
+            InfoMsg(QStringLiteral("Cannot delete current tasklist"));
+            return true;
+        }
+    }
+    if (RegistryType == rtConcept && p == CurrentConceptNo) {
+        RegistryLinkCallers().ChangeConcept();
+        if (p == CurrentConceptNo) {
+            InfoMsg(QStringLiteral("Cannot delete current concept"));
+            return true;
+        }
+    }
     if (RegistryType == rtConcept && TheRegistry->GetSlotData(p) == 1) {
         InfoMsg(QStringLiteral("Cannot delete concept associated with the root element"));
         return true;
@@ -1124,21 +1139,8 @@ void TRegistryFormLogic::DeleteClick()
     }
     try {
         const int before = std::max(1, CurrentIndex() - 1);
-        int answer = mrNo, count = 0;
-        const int last = TheRegistry->GetLastPosition();
-        for (int p = 1; p <= last && p < int(Checks.size()); ++p) {
-            if (!Checks[p] || TheRegistry->IsDeleted(p))
-                continue;
-            if (answer != mrAll) {
-                UpdateRegistryObject(p, true, false, false);
-                answer = AskQuestion(QStringLiteral("Delete?\r\n") + TheRegistry->MemberStr(p));
-                if (answer == mrCancel)
-                    break;
-            }
-            if ((answer == mrYes || answer == mrAll) && DeleteMemberAt(p, false))
-                ++count;
-        }
-        std::fill(Checks.begin(), Checks.end(), 0);
+        const int count =
+            ForCheckedMembers(QStringLiteral("Delete?\r\n"), [this](int p) { return DeleteMemberAt(p, false); });
         View.BringToFront();
         InfoMsg(QStringLiteral("MEMBERS DELETED: ") + QString::number(count));
         LastTIP = LastHIP = -1;
@@ -1146,6 +1148,26 @@ void TRegistryFormLogic::DeleteClick()
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error deleting selected registry members"), &e);
     }
+}
+
+int TRegistryFormLogic::ForCheckedMembers(const QString &question, const std::function<bool(int)> &act)
+{
+    int answer = mrNo, count = 0;
+    const int last = TheRegistry->GetLastPosition();
+    for (int p = 1; p <= last && p < int(Checks.size()); ++p) {
+        if (!Checks[p] || TheRegistry->IsDeleted(p))
+            continue;
+        if (answer != mrAll) {
+            UpdateRegistryObject(p, true, false, false);
+            answer = AskQuestion(question + TheRegistry->MemberStr(p));
+            if (answer == mrCancel)
+                break;
+        }
+        if ((answer == mrYes || answer == mrAll) && act(p))
+            ++count;
+    }
+    std::fill(Checks.begin(), Checks.end(), 0);
+    return count;
 }
 
 // ---- Random pick ----
@@ -1207,6 +1229,7 @@ bool TRegistryFormLogic::BrowseUsers(int posit)
         users.SaveToFile(file);
         if (users.Size > 0) {
             Services().MainWindow().OpenSubsetBrowser(file);
+            Services().MainWindow().SetSubsetBrowserCaption(UsersBrowserCaption(users.Size, Caption));
             return true;
         }
         QFile::remove(file);

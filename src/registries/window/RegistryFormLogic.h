@@ -8,14 +8,19 @@
 // view.
 #include "core/Fonts.h"
 #include "core/ServiceTypes.h"
+#include "platform/DateTime.h"
+#include "registries/Registry.h"
 #include "registries/window/RegistryLinks.h"
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class TDatabase;
+class TProgressBox;
 class TRegistry;
 
 // A row of the member page.
@@ -127,7 +132,65 @@ public:
     // The window comes to the front, or closes.
     virtual void BringToFront() {}
     virtual void CloseWindow() {}
+    // The combo box takes names (false while a sort result is shown: empty,
+    // disabled and shadow-coloured).
+    virtual void SetComboEnabled(bool enabled) {}
+    // Boxes shown meanwhile do not deactivate the window; the former state.
+    virtual bool SetPettyDeactivation(bool on) { return false; }
 };
+
+// Around the window's own work: a box it shows takes the focus without
+// deactivating it.
+class TPettyDeactivation {
+public:
+    explicit TPettyDeactivation(TRegistryFormView &view) : FView(view), FWas(view.SetPettyDeactivation(true)) {}
+    ~TPettyDeactivation() { FView.SetPettyDeactivation(FWas); }
+    TPettyDeactivation(const TPettyDeactivation &) = delete;
+    TPettyDeactivation &operator=(const TPettyDeactivation &) = delete;
+
+private:
+    TRegistryFormView &FView;
+    bool FWas;
+};
+
+// The type is one of types.
+inline bool OneOf(TRegistryType type, std::initializer_list<TRegistryType> types)
+{
+    return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+// What the Edit menu enables.
+struct TEditMenuState {
+    bool EditText = false, EditTranslation = false, CopyPath = false, Overwrite = false, Paste = false,
+         PasteOver = false;
+};
+// The context menu's entries by registry type: Browse selected and Browse
+// all, Generate elements, the Reference item (visible) and Path (visible).
+struct TContextMenuState {
+    bool Browse = false, Generate = false, Reference = false, Path = false;
+};
+TContextMenuState RegistryContextMenuState(TRegistryType type);
+
+// "<count> users of <registry window caption>": a browser on a member's users.
+QString UsersBrowserCaption(int count, const QString &registryCaption);
+// Opens the registry window of the type (through the main window) at text.
+void OpenRegistryWindowAtText(TRegistryType type, const QString &text);
+
+// A search text of textBytes bytes in a subset of currentSize members of a
+// registry of allSize: the window scans its own subset when currentSize <
+// allSize / d, d = textBytes^2.5 + 1 up to 400.
+int RegistryScanDivisor(int textBytes);
+bool ScanRegistryOwnSubset(int currentSize, int allSize, int textBytes);
+
+enum class TRegistrySortKey { Frequency, Priority, Size };
+enum class TMarkOperation { All, None, Swap, IndexRange, PositionRange };
+
+// The size statistics report.
+QString RegistrySizeReport(const TRegistrySizeStats &stats, TRegistryType type, bool complete,
+                           const QString &registryName, const QString &collectionName, const QString &collectionPath,
+                           TDateTime now);
+// The encoding view of a member name at a position.
+QString RegistryEncodingText(const QString &name, int position);
 
 class TRegistryFormLogic {
 public:
@@ -179,6 +242,11 @@ public:
     // can.
     bool RefuseDeletion(int position);
     bool AnyChecked() const;
+    // For each checked member that is not deleted, asks question + its
+    // description (Yes, No, All, Cancel) until All or Cancel and acts on the
+    // members agreed to; the marks are cleared. The count of acts that
+    // succeeded.
+    int ForCheckedMembers(const QString &question, const std::function<bool(int)> &act);
     // Moves to a member drawn at random from the subset (not deleted, not the
     // current one); gives up after 80 draws.
     void RandomButtonClick();
@@ -191,6 +259,107 @@ public:
     bool BrowseUsers(int posit);
     // The draw: an index from 1 to count (uniform by default).
     std::function<int(int count)> RandomIndex;
+
+    // Add, by registry type.
+    void AddClick();
+    // Insert: the checked members in bulk (asking for each), else the
+    // current member, into the element window.
+    void InsertClick();
+    // Inserts member p into the element window's element (a new topic first
+    // with newElement); false when no component took it.
+    bool InsertMember(int p, bool newElement, bool confirm);
+    // The highlighted member and its facts shown again.
+    void RefreshFacts();
+    void RenameClick();
+    // Go (closing) and View: opens user userRow of the users list (the
+    // users are collected first when they are not listed yet).
+    void GoClick(bool closing, int userRow);
+    void OpenUser(int user, bool closing);
+    void BrowseCurrentClick();
+    void BrowseSelectedClick();
+    void BrowseAllClick();
+    bool BrowseDisabled() const;
+    void GoNeuralClick();
+    void SelectPositionClick();
+    TEditMenuState EditMenuState(bool hasTextView, bool hasMemo);
+    // The member's file (first existing location), else its name.
+    QString MemberPathText(int p);
+    void CopyPathClick();
+    void PasteClick();
+    void PasteOverClick();
+    // Shift+Insert and Ctrl+V in the member list.
+    void PasteKey();
+    void FontButtonClick();
+
+    // ---- Searches, sorts, subsets and check marks ----
+    // The subset that a search fills.
+    TSubsetNo NextSubset = 1;
+    // The window as the find dialog's caller.
+    QObject *WindowObject = nullptr;
+    void FindAllClick();
+    void FindFirstClick();
+    void FindNextClick();
+    void ReplaceClick();
+    void ApplyFilterClick();
+    // The find dialog's entry.
+    void SearchRegistry();
+    // The next member after the highlighted one whose name contains the
+    // search text.
+    void FindText();
+    // The members of the current subset that contain the search text, in
+    // name order, into subset NextSubset.
+    void SelectMatches();
+    void SortClick(TRegistrySortKey key);
+    int32_t SortKey(TRegistrySortKey key, int p, bool priorities);
+    void ShowSortResult();
+    void DropSortResult();
+    void SuperSetClick();
+    void SubSetClick();
+    void DeleteSubsetClick();
+    void MarkSubset(TMarkOperation op);
+    // Writes the members of the current subset whose mark is wanted (1
+    // marked, 0 unmarked) to the next subset and shows it; false when none
+    // was written.
+    bool ExtractToSubset(int wanted);
+    void SelectFormatClick(bool textFormat, uint8_t format);
+    void SelectSizeRangeClick();
+    void SelectUntranslatedClick();
+    void MatchToSubsetClick();
+    void RegistrySelection(const QString &failure, const std::function<void(TSubsetNo)> &select);
+
+    // ---- Files and maintenance ----
+    // Imports files picked by the user; the last imported member's name.
+    QString ImportFiles();
+    void ImportTextClick();
+    void ExportTextClick();
+    void ExportFileClick();
+    void OverwriteClick();
+    // The Path message (empty when the member has no file).
+    QString PathText(int p);
+    void ShowPathClick();
+    // The files moved; the report gets the rest.
+    int InternalizeClick();
+    int ExternalizeClick();
+    // Walks the live positions under a progress box with a file report;
+    // step reports a member's problems as report lines and gives the files
+    // it moved; summary + the count ends the report. The count.
+    int FileReportPass(const QString &activity, const QString &summary,
+                       const std::function<int(TProgressBox &, int)> &step);
+    // Writes registrystats.csv into folder (the collection's temp folder);
+    // its path.
+    QString WriteUseStatistics(const QString &folder);
+    void UseStatisticsClick();
+    void DeleteUnusedClick();
+    void ComputeSizeClick();
+    void RecoverClick();
+    // The members inserted into new topics.
+    int GenerateElementsClick();
+    void GenerateReferencesClick();
+    void AddPredefinedClick();
+    void EncodingClick();
+    void SwitchRegistryClick();
+    // The image's reference or the reference's image.
+    void GoToLinkedMember(TRegistryType target);
 
     // The window is open, bound and shown.
     bool Ready() const;

@@ -3,7 +3,10 @@
 // the main window. What a window does not offer yet does nothing here.
 #include "registries/window/RegistryLinks.h"
 
+#include "contents/BranchOperations.h"
+#include "contents/Contents.h"
 #include "core/Services.h"
+#include "database/Database.h"
 #include "elementwindow/ElWind.h"
 #include "planning/TaskManager.h"
 #include "planning/TasklistEditor.h"
@@ -43,6 +46,52 @@ public:
     {
         if (auto *e = qobject_cast<TTasklistEditor *>(caller))
             e->ChangeCategory(posit, lsTasklistCategory);
+    }
+
+    QObject *ElementWindow() override { return ElWind(); }
+    void SetReferenceNo(QObject *window, int posit) override
+    {
+        auto *w = dynamic_cast<TElWind *>(window);
+        TDatabase *db = OpenCollection();
+        if (!w || !db || w->TheElement() <= 0)
+            return;
+        db->SetReferenceNo(w->TheElement(), posit);
+        w->RefreshElement();
+    }
+    bool AppendElementExt(QObject *window) override
+    {
+        auto *w = dynamic_cast<TElWind *>(window);
+        return w && w->AppendElement(etTopic, false) > 0;
+    }
+    int GetComponentToInsert(QObject *window, TComponentType type, bool confirm, double fraction,
+                             const QString &name) override
+    {
+        auto *w = dynamic_cast<TElWind *>(window);
+        if (!w)
+            return 0;
+        QString proposed = name;
+        bool isNew = false;
+        return w->GetComponentToInsert(0, type, confirm, fraction, proposed, isNew);
+    }
+    void BringToFront(QObject *window) override
+    {
+        if (auto *w = dynamic_cast<TElWind *>(window))
+            w->BringToFront();
+    }
+    void BeginNeuralLearning(QObject *window) override
+    {
+        if (auto *w = dynamic_cast<TElWind *>(window))
+            w->BeginLearning(lmNeural);
+    }
+    int SaveAsTemplate(QObject *window) override
+    {
+        auto *w = dynamic_cast<TElWind *>(window);
+        return w ? w->SaveAsTemplate(false) : 0;
+    }
+    int CreateConceptBranch(bool isTasklist) override
+    {
+        TContents *tree = MainContentsWindow();
+        return tree ? ::CreateConceptBranch(*tree, 1, isTasklist) : 0;
     }
 };
 

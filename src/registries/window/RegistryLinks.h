@@ -54,6 +54,10 @@ public:
     // The main window's current tasklist and default concept.
     virtual void SelectNewTasklist(int posit) {}
     virtual void SelectDefaultConcept(int posit) {}
+    // The main window lets the user pick another current tasklist, or
+    // default concept (before the current one is deleted).
+    virtual void ChangeTasklist() {}
+    virtual void ChangeConcept() {}
     // The task manager moves the current tasklist's tasks to tasklist posit.
     virtual void TransferTasklist(QObject *caller, int posit) {}
     // The tasklist editor takes category posit.
@@ -64,6 +68,29 @@ public:
     // The text import dialog takes template posit as import template
     // templateNo.
     virtual void SetImportTemplate(QObject *caller, int posit, const QString &shortName, int templateNo) {}
+
+    // ---- The element window, for the registry window's own commands ----
+    // The program's element window (null when there is none).
+    virtual QObject *ElementWindow() { return nullptr; }
+    // Its element gets reference posit.
+    virtual void SetReferenceNo(QObject *window, int posit) {}
+    // Appends a new topic as the current leaf's sibling; false when refused.
+    virtual bool AppendElementExt(QObject *window) { return false; }
+    // The component (chosen or created) that takes a member of the type; 0
+    // for none.
+    virtual int GetComponentToInsert(QObject *window, TComponentType type, bool confirm, double fraction,
+                                     const QString &name)
+    {
+        return 0;
+    }
+    virtual void BringToFront(QObject *window) {}
+    // Begins learning in neural mode.
+    virtual void BeginNeuralLearning(QObject *window) {}
+    // Saves the element as a template; its position, 0 when none.
+    virtual int SaveAsTemplate(QObject *window) { return 0; }
+    // The knowledge tree creates a concept group (or tasklist) branch; the new
+    // member's position, 0 when none.
+    virtual int CreateConceptBranch(bool isTasklist) { return 0; }
 };
 
 TRegistryLinkCallers &RegistryLinkCallers();
