@@ -608,6 +608,13 @@ void TElWind::LoadComponentObject(int CompNo)
             if (auto *b = qobject_cast<QToolButton *>(o))
                 b->setText(ComponentData->GetPlayButtonText(CompNo));
             break;
+        case ctOLE:
+            // No OLE containers here: the placeholder names the member.
+            if (auto *label = qobject_cast<QLabel *>(o)) {
+                const QString name = ComponentData->GetRegisteredName(CompNo);
+                label->setText(name.isEmpty() ? QStringLiteral("Quorvalen OLE") : name);
+            }
+            break;
         case ctEllipse:
         case ctRect:
         case ctRRect:
