@@ -188,11 +188,12 @@ TEST_F(TextAndImageFiles, ANewArticleFromALongFileStartsWithItsLengthsAFactor)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(20000, 'a'));
     }
+    Db->HTMPath = Db->TextPath = QFileInfo(file).path();
     ScriptedAnswerer answers;
     answers.Click(QStringLiteral("Yes"));
     answers.Then([file](QDialog *d) {
         auto *browser = dynamic_cast<TFileBrowser *>(d);
-        ASSERT_NE(browser, nullptr) << d->metaObject()->className() << " " << d->windowTitle().toStdString();
+        ASSERT_NE(browser, nullptr) << d->metaObject()->className() << " " << DialogText(d).toStdString();
         browser->TheResult = file;
         d->done(QDialog::Accepted);
     });
