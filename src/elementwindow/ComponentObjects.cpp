@@ -408,6 +408,8 @@ void TElWind::SetState(int CompNo, TDisplayState TheState)
             }
             if (TheState == stEdit)
                 ShowObject(CompNo, true);
+            if (TheState == stEdit && ComponentData->GetType(CompNo) == ctOLE)
+                ActivateOLE(CompNo);
             // An HTML text is edited in place: its frame stays behind it.
             if (ComponentData->GetType(CompNo) == ctHTM)
                 if (QWidget *o = Object(CompNo))
@@ -799,6 +801,17 @@ void TElWind::ReloadComponentObject(int CompNo)
     try {
         if (!Object(CompNo))
             CreateComponentObject(CompNo);
+        // Texts written out for editing are taken back first.
+        switch (ComponentData->GetType(CompNo)) {
+        case ctText:
+        case ctSpell:
+        case ctSound:
+        case ctHTM:
+            ReimportEditedFile(ComponentData->GetTextItem(CompNo), FTheElement, CompNo);
+            break;
+        default:
+            break;
+        }
         LoadComponentObject(CompNo);
         ShowObject(CompNo, true);
     } catch (const std::exception &e) {

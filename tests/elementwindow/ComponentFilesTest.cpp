@@ -4,6 +4,7 @@
 
 #include "components/scripts/ScriptInterpreter.h"
 #include "core/Shell.h"
+#include "platform/EventHold.h"
 #include "database/ImportSettings.h"
 #include "registries/filespace/Filespace.h"
 #include "registries/Registry.h"
@@ -236,4 +237,44 @@ TEST_F(ComponentFiles, TextLinksGoOnlyIntoHTMLTexts)
     W().InsertLink(1, QStringLiteral("QuorvalenElementNo=(3)"));
     EXPECT_EQ(Messages.Last(), QStringLiteral("Links can only be inserted into HTML texts"));
     EXPECT_EQ(W().ComponentData->GetText(1), QStringLiteral("plain"));
+}
+
+TEST_F(ComponentFiles, AnOLEPlaceholderNamesItsMemberAndCannotBeActivated)
+{
+    const int chart = Db->OLERegistry->AddMemberSlot(QStringLiteral("Sales chart"));
+    Show({{ctOLE}});
+    W().ComponentData->SetOLEItem(1, chart);
+    W().ReloadComponentObject(1);
+    EXPECT_EQ(qobject_cast<QLabel *>(W().Object(1))->text(), QStringLiteral("Sales chart"));
+    auto activations = [this] {
+        return std::count_if(Posts.begin(), Posts.end(),
+                             [](const Post &p) { return p.Number == WM_QV_ACTIVATEOLE && p.WParam == 1; });
+    };
+    W().SetState(1, stDisplay);
+    EXPECT_EQ(activations(), 0);
+    W().SetState(1, stEdit);
+    EXPECT_EQ(activations(), 1);
+    W().WindowMessage(TWindowMessage(WM_QV_ACTIVATEOLE, 1, 0));
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Problems with activating OLE server"));
+}
+
+TEST_F(ComponentFiles, AViewedPlainSourceIsTakenBackAtTheNextReload)
+{
+    const int e = Show({{ctText, QStringLiteral("caf\u00e9 au lait")}});
+    TOpenRecorder desktop;
+    W().MIViewSourceClick();
+    const QString file = ElementTempFileName(e, 1) + QStringLiteral(" (edit).txt");
+    EXPECT_EQ(desktop.Opened, QStringList{file});
+    EXPECT_EQ(FileBytes(file), QByteArray("caf&#233; au lait"));
+    EXPECT_TRUE(W().ForceReloading && W().MustReloadComponents);
+
+    // Editors here save UTF-8.
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("th\u00e9 &#233;t\u00e9").toUtf8());
+    }
+    W().ReloadComponentObject(1);
+    EXPECT_EQ(W().ComponentData->GetText(1), QStringLiteral("th\u00e9 \u00e9t\u00e9"));
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
