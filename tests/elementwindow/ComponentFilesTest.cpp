@@ -54,24 +54,6 @@ protected:
         f.write(bytes);
         return path;
     }
-    QString Picture(const QString &name, QSize size)
-    {
-        const QString path = CollectionsFolder() + QStringLiteral("/outside/") + name;
-        QDir().mkpath(QFileInfo(path).path());
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        EXPECT_TRUE(image.save(path));
-        return path;
-    }
-    // A topic shown with components of the types, the first current.
-    int Show(const QList<TComp> &comps)
-    {
-        const int e = AddTopic();
-        GiveComponents(e, comps);
-        W().NewElement(e);
-        W().TheCurrentComponent = 1;
-        return e;
-    }
     // A script member whose file holds the lines.
     int Script(const QString &name, const QStringList &lines)
     {
@@ -89,7 +71,7 @@ TEST_F(ComponentFiles, LinkingTheSameSoundAgainOnlyAdjustsItsText)
 {
     const int sound = Db->SoundRegistry->ImportFile(Outside("bell.wav", "RIFF bell"), QStringLiteral("church bell"));
     ASSERT_GT(sound, 0);
-    Show({{ctSound}});
+    ShowComponents({{ctSound}});
     W().SetComponentItem(1, sound, rtSound);
     EXPECT_EQ(W().ComponentData->GetSoundItem(1), sound);
     EXPECT_NE(W().ModifyStatus & ModifyFlags(modSource), 0);
@@ -123,7 +105,7 @@ TEST_F(ComponentFiles, SecondaryOnlyFilesAreCopiedForEditingAndDeletedWhereTheyA
     QDir().mkpath(QFileInfo(secondary).path());
     ASSERT_TRUE(QFile::rename(primary, secondary));
 
-    Show({{ctImage}});
+    ShowComponents({{ctImage}});
     W().SetComponentItem(1, image, rtImage);
     TOpenRecorder desktop;
     W().MIEditFileClick();
@@ -142,7 +124,7 @@ TEST_F(ComponentFiles, SecondaryOnlyFilesAreCopiedForEditingAndDeletedWhereTheyA
 TEST_F(ComponentFiles, AnImageAndAPlainTextAreBothMailed)
 {
     const int image = Db->ImageRegistry->ImportFile(Picture("sun.png", QSize(4, 4)), QStringLiteral("sun"));
-    const int e = Show({{ctImage}, {ctText, QStringLiteral("The sun rises")}});
+    const int e = ShowComponents({{ctImage}, {ctText, QStringLiteral("The sun rises")}});
     W().SetComponentItem(1, image, rtImage);
     QStringList files, names;
     W().GetElementFiles(files, names);
@@ -156,7 +138,7 @@ TEST_F(ComponentFiles, AnImageAndAPlainTextAreBothMailed)
 TEST_F(ComponentFiles, UnlinkingADeletedUnnamedMemberNamesItSo)
 {
     const int image = Db->ImageRegistry->ImportFile(Picture("gone.png", QSize(4, 4)), QStringLiteral("gone"));
-    Show({{ctImage}});
+    ShowComponents({{ctImage}});
     W().SetComponentItem(1, image, rtImage);
     W().SaveComponents();
     Messages.Answer(QStringLiteral("Yes"));
@@ -174,7 +156,7 @@ TEST_F(ComponentFiles, AScriptButtonClickedWhileAnotherRunsOnlyStopsIt)
     const QStringList lines{QStringLiteral("; one"), QStringLiteral("; two"), QStringLiteral("; three")};
     const int a = Script(QStringLiteral("first"), lines);
     const int b = Script(QStringLiteral("second"), lines);
-    Show({{ctScript}, {ctScript}});
+    ShowComponents({{ctScript}, {ctScript}});
     W().ComponentData->SetScriptItem(1, a);
     W().ComponentData->SetScriptItem(2, b);
     W().ReloadComponents(true);
@@ -198,7 +180,7 @@ TEST_F(ComponentFiles, AScriptButtonClickedWhileAnotherRunsOnlyStopsIt)
 
 TEST_F(ComponentFiles, AScriptComponentWithoutMemberAsksForANameFirst)
 {
-    Show({{ctScript}});
+    ShowComponents({{ctScript}});
     ScriptedAnswerer answers;
     answers.Then([](QDialog *d) { EXPECT_EQ(d->windowTitle(), QStringLiteral("Script name")); },
                  QStringLiteral("Cancel"));
@@ -221,7 +203,7 @@ TEST_F(ComponentFiles, AScriptComponentWithoutMemberAsksForANameFirst)
 TEST_F(ComponentFiles, DeletingAHyperlinkBringsTheArrowBack)
 {
     const int target = AddTopic();
-    Show({{ctText, QStringLiteral("go there")}});
+    ShowComponents({{ctText, QStringLiteral("go there")}});
     W().SetHyperlink(1, target);
     EXPECT_EQ(W().Object(1)->cursor().shape(), Qt::PointingHandCursor);
     Messages.Answer(QStringLiteral("Yes"));
@@ -233,7 +215,7 @@ TEST_F(ComponentFiles, DeletingAHyperlinkBringsTheArrowBack)
 
 TEST_F(ComponentFiles, TextLinksGoOnlyIntoHTMLTexts)
 {
-    Show({{ctText, QStringLiteral("plain")}});
+    ShowComponents({{ctText, QStringLiteral("plain")}});
     W().InsertLink(1, QStringLiteral("QuorvalenElementNo=(3)"));
     EXPECT_EQ(Messages.Last(), QStringLiteral("Links can only be inserted into HTML texts"));
     EXPECT_EQ(W().ComponentData->GetText(1), QStringLiteral("plain"));
@@ -242,7 +224,7 @@ TEST_F(ComponentFiles, TextLinksGoOnlyIntoHTMLTexts)
 TEST_F(ComponentFiles, AnOLEPlaceholderNamesItsMemberAndCannotBeActivated)
 {
     const int chart = Db->OLERegistry->AddMemberSlot(QStringLiteral("Sales chart"));
-    Show({{ctOLE}});
+    ShowComponents({{ctOLE}});
     W().ComponentData->SetOLEItem(1, chart);
     W().ReloadComponentObject(1);
     EXPECT_EQ(qobject_cast<QLabel *>(W().Object(1))->text(), QStringLiteral("Sales chart"));
@@ -260,7 +242,7 @@ TEST_F(ComponentFiles, AnOLEPlaceholderNamesItsMemberAndCannotBeActivated)
 
 TEST_F(ComponentFiles, AViewedPlainSourceIsTakenBackAtTheNextReload)
 {
-    const int e = Show({{ctText, QStringLiteral("caf\u00e9 au lait")}});
+    const int e = ShowComponents({{ctText, QStringLiteral("caf\u00e9 au lait")}});
     TOpenRecorder desktop;
     W().MIViewSourceClick();
     const QString file = ElementTempFileName(e, 1) + QStringLiteral(" (edit).txt");

@@ -70,30 +70,11 @@ TEST(TextRules, ClonesAndCompressionReports)
     EXPECT_TRUE(CompressionReport(0, 0).endsWith(QStringLiteral("Compression: 100% ->100%")));
 }
 
-class TextAndImageFiles : public ElWindFixture {
-protected:
-    QString Picture(const QString &name, QSize size)
-    {
-        const QString path = CollectionsFolder() + QStringLiteral("/outside/") + name;
-        QDir().mkpath(QFileInfo(path).path());
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::darkGreen);
-        EXPECT_TRUE(image.save(path));
-        return path;
-    }
-    int Show(const QList<TComp> &comps)
-    {
-        const int e = AddTopic();
-        GiveComponents(e, comps);
-        W().NewElement(e);
-        W().TheCurrentComponent = 1;
-        return e;
-    }
-};
+class TextAndImageFiles : public ElWindFixture {};
 
 TEST_F(TextAndImageFiles, FilteringAPlainTextDoesNothing)
 {
-    Show({{ctText, QStringLiteral("just words")}});
+    ShowComponents({{ctText, QStringLiteral("just words")}});
     const int member = W().ComponentData->GetTextItem(1);
     W().MIFilterClick();
     EXPECT_EQ(Messages.Shown(), 0);
@@ -103,7 +84,7 @@ TEST_F(TextAndImageFiles, FilteringAPlainTextDoesNothing)
 
 TEST_F(TextAndImageFiles, APlainMemberOfAnRTFComponentHasNoFormattingToRemove)
 {
-    Show({{ctRTF, QStringLiteral("already plain")}});
+    ShowComponents({{ctRTF, QStringLiteral("already plain")}});
     W().MIPlainTextClick();
     EXPECT_EQ(Messages.Last(), QStringLiteral("This text contains no formatting:\r\n\r\n\"already plain\""));
 }
@@ -111,7 +92,7 @@ TEST_F(TextAndImageFiles, APlainMemberOfAnRTFComponentHasNoFormattingToRemove)
 TEST_F(TextAndImageFiles, CroppingWithoutATrimOnlyExplains)
 {
     const int image = Db->ImageRegistry->ImportFile(Picture("crop.png", QSize(20, 10)), QStringLiteral("crop"));
-    Show({{ctImage}});
+    ShowComponents({{ctImage}});
     W().SetComponentItem(1, image, rtImage);
     const QString file = Db->ImageRegistry->FilenameFromPosition(image);
     const QByteArray before = FileBytes(file);
@@ -124,7 +105,7 @@ TEST_F(TextAndImageFiles, CroppingWithoutATrimOnlyExplains)
 TEST_F(TextAndImageFiles, ACroppedPictureKeepsItsOldDate)
 {
     const int image = Db->ImageRegistry->ImportFile(Picture("wide.png", QSize(40, 20)), QStringLiteral("wide"));
-    Show({{ctImage}});
+    ShowComponents({{ctImage}});
     W().SetComponentItem(1, image, rtImage);
     const QString file = Db->ImageRegistry->FilenameFromPosition(image);
     const QDateTime date = QFileInfo(file).lastModified();
@@ -142,7 +123,7 @@ TEST_F(TextAndImageFiles, ACloneIsANewMemberNamedAfterItsSource)
 {
     const int image = Db->ImageRegistry->ImportFile(Picture("owl.png", QSize(8, 8)),
                                                     QStringLiteral("Owl (source=http://birds.example/owl.png)"));
-    Show({{ctImage}});
+    ShowComponents({{ctImage}});
     W().SetComponentItem(1, image, rtImage);
     W().CloneImage(QStringLiteral("cloned"), 0);
     const int clone = W().ComponentData->GetImageItem(1);
@@ -155,7 +136,7 @@ TEST_F(TextAndImageFiles, ACloneIsANewMemberNamedAfterItsSource)
 TEST_F(TextAndImageFiles, FittingToTheBitmapShowsThePictureAtItsSize)
 {
     const int image = Db->ImageRegistry->ImportFile(Picture("small.png", QSize(40, 30)), QStringLiteral("small"));
-    Show({{ctImage}});
+    ShowComponents({{ctImage}});
     W().SetComponentItem(1, image, rtImage);
     W().SetStretch(1, stProportional);
     W().FitImage(1, 2);
@@ -169,7 +150,7 @@ TEST_F(TextAndImageFiles, FittingToTheBitmapShowsThePictureAtItsSize)
 TEST_F(TextAndImageFiles, ThePictureInsertedTwiceIsShownOnce)
 {
     const int image = Db->ImageRegistry->ImportFile(Picture("twice.png", QSize(8, 8)), QStringLiteral("twice"));
-    const int e = Show({{ctText, QStringLiteral("caption")}});
+    const int e = ShowComponents({{ctText, QStringLiteral("caption")}});
     W().InsertPictureToElement(e, image);
     W().InsertPictureToElement(e, image);
     int shown = 0;

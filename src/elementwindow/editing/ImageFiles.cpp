@@ -41,6 +41,18 @@ QString memberPictureFile(TRegistry &images, int posit)
     return status == fsExists ? file : QString();
 }
 
+// The image registry when component CompNo is an image with a member
+// (posit), else null.
+TRegistry *imageMemberOf(TElWind &w, int CompNo, int &posit)
+{
+    posit = 0;
+    TDatabase *db = Database();
+    if (CompNo < 1 || CompNo > w.ComponentNo() || w.GetType(CompNo) != ctImage || !db || !db->ImageRegistry)
+        return nullptr;
+    posit = w.ComponentData->GetImageItem(CompNo);
+    return posit > 0 ? db->ImageRegistry : nullptr;
+}
+
 QString kindName(int format)
 {
     switch (format) {
@@ -137,11 +149,9 @@ void TElWind::CloneImage(const QString &Suffix, int Kind)
 void TElWind::MIScaleImageClick()
 {
     const int c = TheCurrentComponent;
-    TDatabase *db = Database();
-    if (!validComponent(c) || GetType(c) != ctImage || !db || !db->ImageRegistry)
-        return;
-    const int posit = ComponentData->GetImageItem(c);
-    if (posit <= 0)
+    int posit = 0;
+    TRegistry *images = imageMemberOf(*this, c, posit);
+    if (!images)
         return;
     double L = 0, T = 0, R = 0, B = 0;
     const bool trimmed = TrimSet(c);
@@ -153,8 +163,8 @@ void TElWind::MIScaleImageClick()
     scaler.setWindowTitle(QStringLiteral("Image Scaling"));
     scaler.CompNo = uint8_t(c);
     scaler.Posit = posit;
-    scaler.Images = db->ImageRegistry;
-    scaler.FileName = memberPictureFile(*db->ImageRegistry, posit);
+    scaler.Images = images;
+    scaler.FileName = memberPictureFile(*images, posit);
     scaler.FileSize = GetFileSize(scaler.FileName);
     int x = 0, y = 0, w = 0, h = 0;
     GetCors(c, x, y, w, h);
@@ -168,13 +178,11 @@ void TElWind::MIScaleImageClick()
 void TElWind::MICompressImageClick()
 {
     const int c = TheCurrentComponent;
-    TDatabase *db = Database();
-    if (!validComponent(c) || GetType(c) != ctImage || !db || !db->ImageRegistry)
+    int posit = 0;
+    TRegistry *images = imageMemberOf(*this, c, posit);
+    if (!images)
         return;
-    const int posit = ComponentData->GetImageItem(c);
-    if (posit <= 0)
-        return;
-    CompressImageMember(nullptr, db->ImageRegistry, posit, 0, true);
+    CompressImageMember(nullptr, images, posit, 0, true);
     ReloadComponentObject(c);
 }
 
@@ -199,29 +207,25 @@ void TElWind::MICompressImagesClick()
 
 void TElWind::ConvertImage(int CompNo, int Format, bool Confirm)
 {
-    TDatabase *db = Database();
-    if (!validComponent(CompNo) || GetType(CompNo) != ctImage || !db || !db->ImageRegistry)
-        return;
-    const int posit = ComponentData->GetImageItem(CompNo);
-    if (posit <= 0)
+    int posit = 0;
+    TRegistry *images = imageMemberOf(*this, CompNo, posit);
+    if (!images)
         return;
     try {
-        ConvertImageMember(nullptr, db->ImageRegistry, posit, Format, Confirm);
+        ConvertImageMember(nullptr, images, posit, Format, Confirm);
         ReloadComponentObject(CompNo);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error converting image file to ") + kindName(Format) + QStringLiteral("\r\n")
-                        + memberPictureFile(*db->ImageRegistry, posit),
+                        + memberPictureFile(*images, posit),
                     e);
     }
 }
 
 bool TElWind::ConvertImageFile(int CompNo, int Format, QString &FileName)
 {
-    TDatabase *db = Database();
-    if (!validComponent(CompNo) || GetType(CompNo) != ctImage || !db || !db->ImageRegistry)
-        return false;
-    const int posit = ComponentData->GetImageItem(CompNo);
-    FileName = posit > 0 ? memberPictureFile(*db->ImageRegistry, posit) : QString();
+    int posit = 0;
+    TRegistry *images = imageMemberOf(*this, CompNo, posit);
+    FileName = images ? memberPictureFile(*images, posit) : QString();
     if (FileName.isEmpty()) {
         InfoMsg(QStringLiteral("No file has been linked or imported"));
         return false;
@@ -230,9 +234,9 @@ bool TElWind::ConvertImageFile(int CompNo, int Format, QString &FileName)
     if (target.toUpper() == FileName.toUpper())
         return true;
     try {
-        if (!ConvertImageMember(nullptr, db->ImageRegistry, posit, Format, true))
+        if (!ConvertImageMember(nullptr, images, posit, Format, true))
             return false;
-        FileName = memberPictureFile(*db->ImageRegistry, posit);
+        FileName = memberPictureFile(*images, posit);
         ReloadComponentObject(CompNo);
         return true;
     } catch (const std::exception &e) {
@@ -245,11 +249,9 @@ bool TElWind::ConvertImageFile(int CompNo, int Format, QString &FileName)
 
 bool TElWind::ExportImageFile(int CompNo, int Format, const QString &FileName)
 {
-    TDatabase *db = Database();
-    if (!validComponent(CompNo) || GetType(CompNo) != ctImage || !db || !db->ImageRegistry)
-        return false;
-    const int posit = ComponentData->GetImageItem(CompNo);
-    const QString source = posit > 0 ? memberPictureFile(*db->ImageRegistry, posit) : QString();
+    int posit = 0;
+    TRegistry *images = imageMemberOf(*this, CompNo, posit);
+    const QString source = images ? memberPictureFile(*images, posit) : QString();
     if (source.isEmpty()) {
         InfoMsg(QStringLiteral("No file has been linked or imported"));
         return false;
