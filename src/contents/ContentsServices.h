@@ -11,6 +11,7 @@
 #include <QString>
 
 struct TItemInfo;
+class QObject;
 class QWidget;
 class TBrowserWindow;
 
@@ -86,6 +87,10 @@ public:
     virtual void MoveElementToConcept(int element, int conceptNo) {}
     // Collapses the tree's root (before the repair walks the tree).
     virtual void CollapseRoot() {}
+    // Puts the knowledge tree into a link mode (status a TCallerType) for a
+    // window: the element accepted there goes back to caller (its hyperlink
+    // or a text link of component compNo); oldTarget is shown first.
+    virtual void SetUpLink(int status, QObject *caller, int oldTarget, int compNo, int element) {}
     // The tree control's font and the navigation switches of the window
     // (synchronise, auto-scroll, sorted), kept with the collection settings.
     virtual QFont TreeFont() const { return QFont(); }

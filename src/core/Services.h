@@ -320,6 +320,11 @@ public:
     virtual void CleanTitleMarkers(QString &text) {}
     // The HTML filter options; false when cancelled.
     virtual bool ChooseHTMLFilterOptions() { return false; }
+    // The Wikipedia article cleaner over an HTML source (the default leaves it
+    // as it is).
+    virtual QString CleanWikipediaHTML(const QString &html) { return html; }
+    // The dialog that lists the web links of an HTML text (none by default).
+    virtual void ShowHyperlinks(const QString &html) {}
     // The platform's known folder for an id ("Profiles" for the user-profiles
     // folder); empty on failure.
     virtual QString GetKnownFolder(const QString &folderId) { return QString(); }

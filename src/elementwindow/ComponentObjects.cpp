@@ -408,6 +408,8 @@ void TElWind::SetState(int CompNo, TDisplayState TheState)
             }
             if (TheState == stEdit)
                 ShowObject(CompNo, true);
+            if (TheState == stEdit && ComponentData->GetType(CompNo) == ctOLE)
+                ActivateOLE(CompNo);
             // An HTML text is edited in place: its frame stays behind it.
             if (ComponentData->GetType(CompNo) == ctHTM)
                 if (QWidget *o = Object(CompNo))
@@ -608,6 +610,13 @@ void TElWind::LoadComponentObject(int CompNo)
             if (auto *b = qobject_cast<QToolButton *>(o))
                 b->setText(ComponentData->GetPlayButtonText(CompNo));
             break;
+        case ctOLE:
+            // No OLE containers here: the placeholder names the member.
+            if (auto *label = qobject_cast<QLabel *>(o)) {
+                const QString name = ComponentData->GetRegisteredName(CompNo);
+                label->setText(name.isEmpty() ? QStringLiteral("Quorvalen OLE") : name);
+            }
+            break;
         case ctEllipse:
         case ctRect:
         case ctRRect:
@@ -792,6 +801,17 @@ void TElWind::ReloadComponentObject(int CompNo)
     try {
         if (!Object(CompNo))
             CreateComponentObject(CompNo);
+        // Texts written out for editing are taken back first.
+        switch (ComponentData->GetType(CompNo)) {
+        case ctText:
+        case ctSpell:
+        case ctSound:
+        case ctHTM:
+            ReimportEditedFile(ComponentData->GetTextItem(CompNo), FTheElement, CompNo);
+            break;
+        default:
+            break;
+        }
         LoadComponentObject(CompNo);
         ShowObject(CompNo, true);
     } catch (const std::exception &e) {

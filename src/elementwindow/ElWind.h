@@ -46,6 +46,14 @@ class TWindowMessage;
 // While set (by browsers stepping through elements), showing an element does
 // not add the one left to the history (false).
 extern bool HistorySuppressed;
+// HTML files imported as new articles are run through the HTML filter (off at
+// start; the article import's questions switch it).
+extern bool FilterHTMLImports;
+// Set while an element command imports a picture (1; 2 while cloning), 0
+// otherwise; the image registry's import may read it.
+extern int ImageImportKind;
+// The pictures put into elements by InsertPictureToElement.
+extern int PicturesInserted;
 
 // Writes the component number into the "Tag" property of a shown object and
 // every widget inside it (mouse events find their component by it).
@@ -376,6 +384,120 @@ public:
     void ToggleExtrasFlag(int Bit);
     virtual void SetTemplateMenu();
     void NewElementWithStandardTemplate(int element) override;
+
+    // ---- Registry links and component files (editing/ComponentFiles.cpp) ----
+    // Links member Posit of registry RType to the component (fonts go to the
+    // collection's default font and the component's font).
+    void SetComponentItem(int CompNo, int Posit, int RType);
+    // The registry window's answer to a link request of this window.
+    void NewRegistryLink(int CompNo, int RType, int Posit);
+    // Every other component's object reloaded (its member may be the same).
+    void ReloadOtherIfSame(int CompNo);
+    // A new member from a file, a download or an outside file; its position
+    // (0: none).
+    int ImportComponentFile(int CompNo, bool ExternalFile, bool Internet);
+    // A new member with a file slot named by the user; false when cancelled.
+    bool AddNewSlot(int RType, int &Posit);
+    // The file behind the component's member (texts written to temporary
+    // files); ForEdit copies a secondary-only file to its primary place.
+    void GetComponentFile(int CompNo, bool ForEdit, QString &FileName, QString &ShortName);
+    QString ComponentFilename(int CompNo);
+    // "Edit" or "Open" the current component's file on the desktop.
+    void ShellComponentFile(const QString &Verb);
+    // The posted second half of "Open".
+    void OpenComponentFile(int CompNo);
+    // Takes back the " (edit)" files of the component written for editing.
+    void ReimportEditedFile(int Posit, int Element, int CompNo);
+    void AdjustSoundText(int CompNo);
+    // The files (with their names) sent when the element is mailed.
+    void GetElementFiles(QStringList &Files, QStringList &Names);
+    void MILinkMemberClick();
+    void MIDeleteLinkClick();
+    void MIRenameMemberClick();
+    void MIImportClick() { ImportComponentFile(TheCurrentComponent, false, false); }
+    void MILinkExternalClick() { ImportComponentFile(TheCurrentComponent, true, false); }
+    void MIViewFileClick() { ShellComponentFile(QStringLiteral("Open")); }
+    void MIEditFileClick() { ShellComponentFile(QStringLiteral("Edit")); }
+    void MIViewSourceClick();
+    void MIDeleteFileClick();
+    void MICopyPathClick();
+
+    // ---- Script, binary and OLE components (editing/ScriptComponents.cpp) ----
+    void PlayScript(int CompNo);
+    void ToggleScript(int CompNo);
+    void EditScript(int CompNo);
+    void ScriptTimerTimer();
+    // A click on a script or binary button of component CompNo.
+    void PlayButtonClick(int CompNo);
+    void ContinueScriptAfterGrade();
+    void SetPlayButtonText(int CompNo, const QString &Text);
+    void SetStopButtonText(int CompNo, const QString &Text);
+    // The button of a script or binary component in its play (0) or stop (1)
+    // state.
+    void SetScriptButtonState(int CompNo, int State);
+    void MIPlayButtonTextClick();
+    void MIStopButtonTextClick();
+    void ExecuteBinary(int CompNo);
+    // OLE has no containers here: the placeholder names the member.
+    void ActivateOLE(int CompNo);
+    void MIInsertOLEClick();
+    void MIOLEPropertiesClick();
+
+    // ---- Hyperlinks and links in texts (editing/TextLinks.cpp) ----
+    void SetHyperlink(int CompNo, int ElementNo);
+    void SetComponentCursor(int CompNo);
+    void MIHyperlinkClick();
+    void NewHyperlink(int ElementNo, int CompNo, int Hyperlink);
+    void MIDeleteHyperlinkClick();
+    void MILinkComponentToElementClick();
+    void InsertLink(int CompNo, const QString &Link) override;
+    void MIInsertElementLinkClick();
+    void MILinkToTextRegistryClick();
+    void MIInsertRegistryScriptLinkClick();
+    void LinkToHTMLFileClick();
+    void MILinkTextToElementNoClick();
+    void MILinkToURLClick();
+    void MIOpenHyperlinksClick();
+    // The element number a link proposes: from the selected text, the
+    // clipboard, the history, the component's hyperlink, else 1.
+    int ProposedElementNumber();
+    void NewSelectionLink(int RType, int NewPosit);
+
+    // ---- Text conversions, filters and titles (editing/TextConversions.cpp) ----
+    void MIFilterClick();
+    void FilterRTF(int CompNo);
+    void FilterHTMLComponent(int CompNo);
+    void ApplyHTMLFilter(int CompNo, bool SelectionOnly);
+    void ConvertToPlainText(int CompNo, bool Confirm);
+    void MIPlainTextClick();
+    void PlainTextBtnClick();
+    void MIParseHTMLClick();
+    void ParseHTMLSelection(int CompNo);
+    void MICleanleadHTMLClick();
+    void CleanLeadHTML(int CompNo);
+    void ChooseTitle();
+    // A new article element from a text (Mode 0) or a file (Mode 1).
+    bool AddHTMLArticle(int Mode, int Where, const QString &Text, TElementType EType);
+    void AddHTMLFile(int Where, TElementType EType) { AddHTMLArticle(1, Where, QString(), EType); }
+
+    // ---- Image files (editing/ImageFiles.cpp) ----
+    void CropImage(int CompNo);
+    void CloneImage(const QString &Suffix, int Kind);
+    void MIScaleImageClick();
+    void MICompressImageClick();
+    void MICompressImagesClick();
+    void ConvertImage(int CompNo, int Format, bool Confirm);
+    bool ConvertImageFile(int CompNo, int Format, QString &FileName);
+    bool ExportImageFile(int CompNo, int Format, const QString &FileName);
+    void MIFitPictureSizeClick();
+    void MIFitAllPicturesClick();
+    void FitImage(int CompNo, int Mode);
+    int ImportImageFile(int CompNo, const QString &FileName, const QString &ProposedName);
+    void PasteImageFile(int CompNo, const QString &FileName, bool MakeCurrent, const QString &ProposedName);
+    void InsertHTMLImage(int CompNo, int Posit);
+    int IntegrateImage(const QString &FileName, const QString &Name, int H, int W, int Y, int X,
+                       const QString &ThumbURL, const QString &PageURL, const QString &ImageURL);
+    void InsertPictureToElement(int ElementNo, int ImagePosit) override;
 
     // ---- Adding and deleting components (editing/ComponentAdding.cpp) ----
     bool AddComponentExt(TComponentType TheType, TDisplayState TheState, TCreateType CreateType, double Fraction);
@@ -821,7 +943,8 @@ public:
     // Escape in the display state: scripts and players stop, selections and
     // image zoom end; true when any of them was under way.
     virtual bool StopMediaAndSelections() { return false; }
-    virtual void StopScripts() {}
+    // Stops the running script (editing/ScriptComponents.cpp).
+    void StopScripts();
     virtual void StopPlayers() {}
     virtual void AutoplayTimerTimer() {}
     virtual void PlayComponent(int CompNo) {}

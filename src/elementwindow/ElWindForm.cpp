@@ -192,6 +192,7 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
     buildTextMenus();
     buildEditingMenus();
     buildComponentMenu();
+    buildFileCommands();
     connect(TypeMenu, &QMenu::aboutToShow, this, [this, logic] {
         const TElementType type = logic->TheElement() ? logic->GetElementType() : etTopic;
         MIItem->setChecked(type == etItem);
@@ -373,8 +374,8 @@ void TElWindForm::buildBottom()
                            QStringLiteral("Import from the web (documents, pictures, Wikipedia articles, YouTube "
                                           "videos, etc.)(Ctrl+Shift+A)"));
     EditFileBtn = toolButton(LearnBar, bar, "EditFileBtn", QStringLiteral("Edit file"),
-                             QStringLiteral("Edit the file associated with the current component (using the default "
-                                            "editor of the desktop)"));
+                             QStringLiteral("Edit the file associated with the current component (using the "
+                                            "desktop's default editor)"));
     LearnBarHelp = toolButton(LearnBar, bar, "LearnBarHelp", QStringLiteral("?"),
                               QStringLiteral("Read help file about the learnbar"));
     bar->addStretch(1);
@@ -873,4 +874,101 @@ void TElWindForm::buildEditingMenus()
     command(LayoutMenu, "DragLeft", QStringLiteral("Move left"), QString(), [logic] { logic->Nudge(growLeft); });
     command(LayoutMenu, "DragRight", QStringLiteral("Move right"), QString(), [logic] { logic->Nudge(growRight); });
     connect(MIScaled, &QAction::triggered, this, [logic] { logic->SetScaleable(!logic->IsScaleable()); });
+}
+
+void TElWindForm::buildFileCommands()
+{
+    TElWind *logic = FLogic.get();
+    // The component menu's registry, link, file and program items.
+    auto wire = [this](const char *name, std::function<void()> handler) {
+        if (QAction *a = ComponentMenu->findChild<QAction *>(QLatin1String(name)))
+            connect(a, &QAction::triggered, this, std::move(handler));
+    };
+    wire("MIDeleteLink", [logic] { logic->MIDeleteLinkClick(); });
+    wire("MIViewSource", [logic] { logic->MIViewSourceClick(); });
+    wire("MIFilter", [logic] { logic->MIFilterClick(); });
+    wire("MIDeleteFile", [logic] { logic->MIDeleteFileClick(); });
+    wire("MIImport", [logic] { logic->MIImportClick(); });
+    wire("MILinkExternal", [logic] { logic->MILinkExternalClick(); });
+    wire("MIInsertOLE", [logic] { logic->MIInsertOLEClick(); });
+    wire("MIOLEProperties", [logic] { logic->MIOLEPropertiesClick(); });
+    wire("MILinkMember", [logic] { logic->MILinkMemberClick(); });
+    wire("MIRenameMember", [logic] { logic->MIRenameMemberClick(); });
+    wire("MIScript", [logic] { logic->EditScript(logic->TheCurrentComponent); });
+    wire("MIStopText", [logic] { logic->MIStopButtonTextClick(); });
+    wire("MIHyperlink", [logic] { logic->MIHyperlinkClick(); });
+    wire("MIOpenHyperlinks", [logic] { logic->MIOpenHyperlinksClick(); });
+    if (QMenu *button = ComponentMenu->findChild<QMenu *>(QStringLiteral("MIButtonTextMenu"))) {
+        QAction *play = menuItem(button, "MIPlayButtonText", QStringLiteral("&Play"));
+        button->insertAction(button->actions().value(0), play);
+        connect(play, &QAction::triggered, this, [logic] { logic->MIPlayButtonTextClick(); });
+    }
+    if (QAction *links = ComponentMenu->findChild<QAction *>(QStringLiteral("MILinks"))) {
+        auto *m = new QMenu(this);
+        m->setObjectName(QStringLiteral("MILinksMenu"));
+        links->setMenu(m);
+        command(m, "MIInsertElementLink", QStringLiteral("&Element"), QString(),
+                [logic] { logic->MIInsertElementLinkClick(); });
+        command(m, "MILinkTextToElementNo", QStringLiteral("E&lement number"), QString(),
+                [logic] { logic->MILinkTextToElementNoClick(); });
+        command(m, "MILinkToTextRegistry", QStringLiteral("Text registry"), QString(),
+                [logic] { logic->MILinkToTextRegistryClick(); });
+        command(m, "MIInsertRegistryScriptLink", QStringLiteral("Registry script"), QString(),
+                [logic] { logic->MIInsertRegistryScriptLinkClick(); });
+        command(m, "LinkToHTMLFile", QStringLiteral("HTML file"), QString(), [logic] { logic->LinkToHTMLFileClick(); });
+        command(m, "MILinkToURL", QStringLiteral("Web address"), QString(), [logic] { logic->MILinkToURLClick(); });
+    }
+    QMenu *m = ComponentMenu;
+    command(m, "MIDeleteHyperlink", QStringLiteral("Delete hyperlink"), QString(),
+            [logic] { logic->MIDeleteHyperlinkClick(); });
+    command(m, "MIHyperlinkNumber", QStringLiteral("Hyperlink &number"), QString(),
+            [logic] { logic->MILinkComponentToElementClick(); });
+    QMenu *files = m->addMenu(QStringLiteral("&File"));
+    files->setObjectName(QStringLiteral("MIFileMenu"));
+    command(files, "MIViewFile", QStringLiteral("&View file"), QStringLiteral("F9"), [logic] { logic->MIViewFileClick(); });
+    command(files, "MIEditFile", QStringLiteral("Edit file"), QStringLiteral("Ctrl+F9"),
+            [logic] { logic->MIEditFileClick(); });
+    command(files, "MICopyPath", QStringLiteral("Copy path"), QString(), [logic] { logic->MICopyPathClick(); });
+    connect(EditFileBtn, &QToolButton::clicked, this, [logic] { logic->MIEditFileClick(); });
+    connect(PlainTextBtn, &QToolButton::clicked, this, [logic] { logic->PlainTextBtnClick(); });
+
+    // The text conversions.
+    connect(MIPlainText, &QAction::triggered, this, [logic] { logic->MIPlainTextClick(); });
+    connect(MIParseHTML, &QAction::triggered, this, [logic] { logic->MIParseHTMLClick(); });
+    auto *convert = new QMenu(this);
+    convert->setObjectName(QStringLiteral("MIConvertMenu"));
+    MIConvert->setMenu(convert);
+    command(convert, "MIFilterText", QStringLiteral("Filter"), QString(), [logic] { logic->MIFilterClick(); });
+    command(convert, "MIPlainText2", QStringLiteral("Plain text"), QString(), [logic] { logic->MIPlainTextClick(); });
+    command(convert, "MIParseHTML2", QStringLiteral("Parse HTML"), QString(), [logic] { logic->MIParseHTMLClick(); });
+    command(convert, "MICleanleadHTML", QStringLiteral("Clean lead HTML"), QString(),
+            [logic] { logic->MICleanleadHTMLClick(); });
+
+    // The picture files of image components.
+    if (QMenu *image = ComponentMenu->findChild<QMenu *>(QStringLiteral("MIImageMenu"))) {
+        command(image, "MICrop", QStringLiteral("&Crop"), QString(),
+                [logic] { logic->CropImage(logic->TheCurrentComponent); });
+        command(image, "MIClone", QStringLiteral("C&lone"), QString(),
+                [logic] { logic->CloneImage(QStringLiteral("cloned"), 0); });
+        command(image, "MIScaleImage", QStringLiteral("&Scale"), QString(), [logic] { logic->MIScaleImageClick(); });
+        command(image, "MICompressImage", QStringLiteral("Com&press"), QString(),
+                [logic] { logic->MICompressImageClick(); });
+        command(image, "MICompressImages", QStringLiteral("Compress images"), QString(),
+                [logic] { logic->MICompressImagesClick(); });
+        for (const auto &[name, caption, format] : std::initializer_list<std::tuple<const char *, QString, int>>{
+                 {"MIConvertBMP", QStringLiteral("Convert to &BMP"), 0},
+                 {"MIConvertGIF", QStringLiteral("Convert to &GIF"), 1},
+                 {"MIConvertJPEG", QStringLiteral("Convert to &JPEG"), 2},
+                 {"MIConvertPNG", QStringLiteral("Convert to &PNG"), 5},
+             }) {
+            const int f = format;
+            command(image, name, caption, QString(),
+                    [logic, f] { logic->ConvertImage(logic->TheCurrentComponent, f, true); });
+        }
+        command(image, "MIFitPictureSize", QStringLiteral("Fit size"), QString(),
+                [logic] { logic->MIFitPictureSizeClick(); });
+        command(image, "MIFitAllPictures", QStringLiteral("Fit pictures"), QString(),
+                [logic] { logic->MIFitAllPicturesClick(); });
+    }
+    connect(ScriptTimer, &QTimer::timeout, this, [logic] { logic->ScriptTimerTimer(); });
 }

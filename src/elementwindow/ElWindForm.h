@@ -117,6 +117,8 @@ private:
     void buildTextMenus();
     void buildEditingMenus();
     void buildComponentMenu();
+    // The registry, link, file, script and picture commands.
+    void buildFileCommands();
     // A named menu item running the handler; its shortcut, when it has one,
     // registered with the window's key dispatcher.
     QAction *command(QMenu *menu, const char *name, const QString &caption, const QString &shortcut,

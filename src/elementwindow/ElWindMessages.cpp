@@ -155,14 +155,19 @@ bool TElWind::WindowMessage(const TWindowMessage &message)
         if (displayed(message))
             MILaterTodayClick();
         return true;
+    case WM_QV_ACTIVATEOLE:
+        if (validComponent(int(w)))
+            ErrorMsg(QStringLiteral("Problems with activating OLE server"));
+        return true;
+    case WM_QV_OPENCOMPONENTFILE:
+        OpenComponentFile(int(w));
+        return true;
     case WM_QV_RUNSCRIPT:
     case WM_QV_TRANSLITERATESTEP:
-    case WM_QV_ACTIVATEOLE:
     case WM_QV_OPENPLAN:
     case WM_QV_VIEWSOURCE:
     case WM_QV_FILTERHTML:
     case WM_QV_DONE:
-    case WM_QV_OPENCOMPONENTFILE:
     case WM_QV_NEXTCOMPONENT:
     case WM_QV_PASTE:
         OtherMessage(message);

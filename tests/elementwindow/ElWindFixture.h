@@ -12,6 +12,9 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QList>
@@ -137,6 +140,26 @@ protected:
         d->SetModified(true);
         d->Save(element);
         d->DisposeData();
+    }
+
+    // A picture file outside the collection, of one colour.
+    QString Picture(const QString &name, QSize size)
+    {
+        const QString path = CollectionsFolder() + QStringLiteral("/outside/") + name;
+        QDir().mkpath(QFileInfo(path).path());
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+    // A new topic with components of these types, shown, the first current.
+    int ShowComponents(const QList<TComp> &comps)
+    {
+        const int e = AddTopic();
+        GiveComponents(e, comps);
+        W().NewElement(e);
+        W().TheCurrentComponent = 1;
+        return e;
     }
 
     // The numbers of the messages the window posted to itself.

@@ -265,9 +265,11 @@ void TElWind::ComponentClick(int CompNo, int Button, int Modifiers, int X, int Y
     switch (type) {
     case ctSound:
     case ctVideo:
+        PlayComponent(CompNo);
+        return;
     case ctBinary:
     case ctScript:
-        PlayComponent(CompNo);
+        PlayButtonClick(CompNo);
         return;
     default:
         break;

@@ -35,6 +35,21 @@ public:
         if (auto *w = dynamic_cast<TElWind *>(caller))
             w->InsertLink(compNo, link);
     }
+    void NewRegistryLink(QObject *caller, int compNo, TRegistryType type, int posit) override
+    {
+        if (auto *w = dynamic_cast<TElWind *>(caller))
+            w->NewRegistryLink(compNo, type, posit);
+    }
+    void NewSelectionLink(QObject *caller, TRegistryType type, int posit) override
+    {
+        if (auto *w = dynamic_cast<TElWind *>(caller))
+            w->NewSelectionLink(type, posit);
+    }
+    void InsertHTMLImage(QObject *caller, int compNo, int posit) override
+    {
+        if (auto *w = dynamic_cast<TElWind *>(caller))
+            w->InsertHTMLImage(compNo, posit);
+    }
     void SelectNewTasklist(int posit) override { Services().Collection().AssignCurrentTasklist(posit); }
     void SelectDefaultConcept(int posit) override { Services().MainWindow().SelectDefaultConcept(posit); }
     void TransferTasklist(QObject *caller, int posit) override

@@ -1,0 +1,262 @@
+// Registry links and files of components, script and binary buttons, and
+// component hyperlinks in the element window.
+#include "elementwindow/ElWindFixture.h"
+
+#include "components/scripts/ScriptInterpreter.h"
+#include "core/Shell.h"
+#include "platform/EventHold.h"
+#include "database/ImportSettings.h"
+#include "registries/filespace/Filespace.h"
+#include "registries/Registry.h"
+#include "support/ScriptedAnswerer.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QUrl>
+
+namespace {
+
+// Records what the window hands to the desktop instead of opening it.
+class TOpenRecorder : public TShellLauncher {
+public:
+    TOpenRecorder() : FOld(SetShellLauncher(this)) {}
+    ~TOpenRecorder() override { SetShellLauncher(FOld); }
+    bool OpenUrl(const QUrl &url) override
+    {
+        Opened << url.toLocalFile();
+        return true;
+    }
+    bool StartProgram(const QString &program, const QStringList &, const QString &) override
+    {
+        Opened << program;
+        return true;
+    }
+    QStringList Opened;
+
+private:
+    TShellLauncher *FOld;
+};
+
+} // namespace
+
+class ComponentFiles : public ElWindFixture {
+protected:
+    // A file outside the collection with these bytes.
+    QString Outside(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = CollectionsFolder() + QStringLiteral("/outside/") + name;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    // A script member whose file holds the lines.
+    int Script(const QString &name, const QStringList &lines)
+    {
+        const int posit = Db->ScriptRegistry->AddMemberSlot(name);
+        const int slot = Db->ScriptRegistry->SlotFromPosition(posit);
+        const QString file = Db->Filespace->GetFileSpaceFile(slot, QStringLiteral("scr"), faPrimaryCreate);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+        return posit;
+    }
+};
+
+TEST_F(ComponentFiles, LinkingTheSameSoundAgainOnlyAdjustsItsText)
+{
+    const int sound = Db->SoundRegistry->ImportFile(Outside("bell.wav", "RIFF bell"), QStringLiteral("church bell"));
+    ASSERT_GT(sound, 0);
+    ShowComponents({{ctSound}});
+    W().SetComponentItem(1, sound, rtSound);
+    EXPECT_EQ(W().ComponentData->GetSoundItem(1), sound);
+    EXPECT_NE(W().ModifyStatus & ModifyFlags(modSource), 0);
+    EXPECT_EQ(W().ComponentData->GetText(1), QStringLiteral("church bell"));
+
+    // The same member again: nothing reloaded or marked modified, but the
+    // text that differs from the member's name is offered for replacement.
+    W().SaveComponents();
+    W().SetPlainText(1, QStringLiteral("old caption"));
+    W().ModifyStatus = 0;
+    Messages.Answer(QStringLiteral("No"));
+    W().SetComponentItem(1, sound, rtSound);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Replace sound's text?\r\nReplace: old caption\r\nWith: church bell"));
+    EXPECT_EQ(W().ModifyStatus, 0);
+    EXPECT_EQ(W().ComponentData->GetSoundItem(1), sound);
+    EXPECT_EQ(W().ComponentData->GetText(1), QStringLiteral("old caption"));
+}
+
+TEST_F(ComponentFiles, SecondaryOnlyFilesAreCopiedForEditingAndDeletedWhereTheyAre)
+{
+    const int image = Db->ImageRegistry->ImportFile(Picture("tree.png", QSize(8, 8)), QStringLiteral("tree"));
+    ASSERT_GT(image, 0);
+    int p = image;
+    TFileStatus status = fsNone;
+    const QString primary = Db->ImageRegistry->FileFromPosition(p, faPrimaryNOP, status);
+    ASSERT_EQ(status, fsExists);
+    Db->Filespace->SecondarySpace = CollectionsFolder() + QStringLiteral("/secondary");
+    p = image;
+    const QString secondary = Db->ImageRegistry->DirectFileFromPosition(p, faSecondaryCreate, status);
+    ASSERT_NE(secondary, primary);
+    QDir().mkpath(QFileInfo(secondary).path());
+    ASSERT_TRUE(QFile::rename(primary, secondary));
+
+    ShowComponents({{ctImage}});
+    W().SetComponentItem(1, image, rtImage);
+    TOpenRecorder desktop;
+    W().MIEditFileClick();
+    EXPECT_TRUE(QFileInfo::exists(primary));
+    EXPECT_EQ(desktop.Opened, QStringList{primary});
+    EXPECT_TRUE(W().MustReloadComponents);
+
+    // Only the secondary copy left: "Delete file" takes that one.
+    ASSERT_TRUE(QFile::remove(primary));
+    Messages.Answer(QStringLiteral("Yes"));
+    W().MIDeleteFileClick();
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Delete ") + secondary);
+    EXPECT_FALSE(QFileInfo::exists(secondary));
+}
+
+TEST_F(ComponentFiles, AnImageAndAPlainTextAreBothMailed)
+{
+    const int image = Db->ImageRegistry->ImportFile(Picture("sun.png", QSize(4, 4)), QStringLiteral("sun"));
+    const int e = ShowComponents({{ctImage}, {ctText, QStringLiteral("The sun rises")}});
+    W().SetComponentItem(1, image, rtImage);
+    QStringList files, names;
+    W().GetElementFiles(files, names);
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0], Db->ImageRegistry->FilenameFromPosition(image));
+    EXPECT_EQ(files[1], ElementTempFileName(e, 2) + QStringLiteral(".txt"));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("sun"), QStringLiteral("The sun rises")}));
+    EXPECT_EQ(FileBytes(files[1]), QByteArray("The sun rises"));
+}
+
+TEST_F(ComponentFiles, UnlinkingADeletedUnnamedMemberNamesItSo)
+{
+    const int image = Db->ImageRegistry->ImportFile(Picture("gone.png", QSize(4, 4)), QStringLiteral("gone"));
+    ShowComponents({{ctImage}});
+    W().SetComponentItem(1, image, rtImage);
+    W().SaveComponents();
+    Messages.Answer(QStringLiteral("Yes"));
+    Db->DeleteRegistryMember(Db->ImageRegistry, image);
+    ASSERT_TRUE(Db->ImageRegistry->IsDeleted(image));
+    W().ComponentData->Load(W().TheElement());
+    Messages.Answer(QStringLiteral("Yes"));
+    W().MIDeleteLinkClick();
+    EXPECT_TRUE(Messages.Showed(QStringLiteral("Delete registry link?\r\nMember: \"#deleted registry member#\"")));
+    EXPECT_EQ(W().ComponentData->GetImageItem(1), 0);
+}
+
+TEST_F(ComponentFiles, AScriptButtonClickedWhileAnotherRunsOnlyStopsIt)
+{
+    const QStringList lines{QStringLiteral("; one"), QStringLiteral("; two"), QStringLiteral("; three")};
+    const int a = Script(QStringLiteral("first"), lines);
+    const int b = Script(QStringLiteral("second"), lines);
+    ShowComponents({{ctScript}, {ctScript}});
+    W().ComponentData->SetScriptItem(1, a);
+    W().ComponentData->SetScriptItem(2, b);
+    W().ReloadComponents(true);
+    auto *button = qobject_cast<QAbstractButton *>(W().Object(2));
+    ASSERT_NE(button, nullptr);
+    W().SetPlayButtonText(2, QStringLiteral("Go"));
+    // A new stop text shows at once, until the next play or stop.
+    W().SetStopButtonText(2, QStringLiteral("Halt"));
+    EXPECT_EQ(button->text(), QStringLiteral("Halt"));
+
+    W().PlayButtonClick(1);
+    ASSERT_EQ(Scripts().RunningScriptComponent(), 1);
+    W().PlayButtonClick(2);
+    EXPECT_FALSE(Scripts().ScriptRunning);
+    W().PlayButtonClick(2);
+    EXPECT_EQ(Scripts().RunningScriptComponent(), 2);
+    EXPECT_EQ(button->text(), QStringLiteral("Halt"));
+    W().StopScripts();
+    EXPECT_EQ(button->text(), QStringLiteral("Go"));
+}
+
+TEST_F(ComponentFiles, AScriptComponentWithoutMemberAsksForANameFirst)
+{
+    ShowComponents({{ctScript}});
+    ScriptedAnswerer answers;
+    answers.Then([](QDialog *d) { EXPECT_EQ(d->windowTitle(), QStringLiteral("Script name")); },
+                 QStringLiteral("Cancel"));
+    W().EditScript(1);
+    EXPECT_EQ(answers.Shown(), 1);
+    EXPECT_EQ(W().ComponentData->GetScriptItem(1), 0);
+
+    ScriptedAnswerer named;
+    named.Click(QStringLiteral("OK"));
+    named.Then([](QDialog *d) { EXPECT_EQ(d->windowTitle(), QStringLiteral("Script Editor")); },
+               QStringLiteral("Cancel"));
+    W().EditScript(1);
+    EXPECT_EQ(named.Shown(), 2);
+    const int member = W().ComponentData->GetScriptItem(1);
+    ASSERT_GT(member, 0);
+    int p = member;
+    EXPECT_TRUE(Db->ScriptRegistry->GetName(p).startsWith(QStringLiteral("Script: ")));
+}
+
+TEST_F(ComponentFiles, DeletingAHyperlinkBringsTheArrowBack)
+{
+    const int target = AddTopic();
+    ShowComponents({{ctText, QStringLiteral("go there")}});
+    W().SetHyperlink(1, target);
+    EXPECT_EQ(W().Object(1)->cursor().shape(), Qt::PointingHandCursor);
+    Messages.Answer(QStringLiteral("Yes"));
+    W().MIDeleteHyperlinkClick();
+    EXPECT_TRUE(Messages.Last().startsWith(QStringLiteral("Delete hyperlink?\r\nComponent: ")));
+    EXPECT_EQ(W().ComponentData->GetHyperlink(1), 0);
+    EXPECT_EQ(W().Object(1)->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(ComponentFiles, TextLinksGoOnlyIntoHTMLTexts)
+{
+    ShowComponents({{ctText, QStringLiteral("plain")}});
+    W().InsertLink(1, QStringLiteral("QuorvalenElementNo=(3)"));
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Links can only be inserted into HTML texts"));
+    EXPECT_EQ(W().ComponentData->GetText(1), QStringLiteral("plain"));
+}
+
+TEST_F(ComponentFiles, AnOLEPlaceholderNamesItsMemberAndCannotBeActivated)
+{
+    const int chart = Db->OLERegistry->AddMemberSlot(QStringLiteral("Sales chart"));
+    ShowComponents({{ctOLE}});
+    W().ComponentData->SetOLEItem(1, chart);
+    W().ReloadComponentObject(1);
+    EXPECT_EQ(qobject_cast<QLabel *>(W().Object(1))->text(), QStringLiteral("Sales chart"));
+    auto activations = [this] {
+        return std::count_if(Posts.begin(), Posts.end(),
+                             [](const Post &p) { return p.Number == WM_QV_ACTIVATEOLE && p.WParam == 1; });
+    };
+    W().SetState(1, stDisplay);
+    EXPECT_EQ(activations(), 0);
+    W().SetState(1, stEdit);
+    EXPECT_EQ(activations(), 1);
+    W().WindowMessage(TWindowMessage(WM_QV_ACTIVATEOLE, 1, 0));
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Problems with activating OLE server"));
+}
+
+TEST_F(ComponentFiles, AViewedPlainSourceIsTakenBackAtTheNextReload)
+{
+    const int e = ShowComponents({{ctText, QStringLiteral("caf\u00e9 au lait")}});
+    TOpenRecorder desktop;
+    W().MIViewSourceClick();
+    const QString file = ElementTempFileName(e, 1) + QStringLiteral(" (edit).txt");
+    EXPECT_EQ(desktop.Opened, QStringList{file});
+    EXPECT_EQ(FileBytes(file), QByteArray("caf&#233; au lait"));
+    EXPECT_TRUE(W().ForceReloading && W().MustReloadComponents);
+
+    // Editors here save UTF-8.
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("th\u00e9 &#233;t\u00e9").toUtf8());
+    }
+    W().ReloadComponentObject(1);
+    EXPECT_EQ(W().ComponentData->GetText(1), QStringLiteral("th\u00e9 \u00e9t\u00e9"));
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
