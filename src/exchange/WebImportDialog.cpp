@@ -214,6 +214,7 @@ void TWebDlg::build()
     right->addWidget(TheFilter);
     right->addWidget(Location);
     right->addWidget(ImageLocation);
+    right->addStretch(1);
     options->addWidget(ImportMode);
     options->addLayout(right);
     layout->addLayout(options);
@@ -224,7 +225,7 @@ void TWebDlg::build()
     ConceptEdit->setObjectName(QStringLiteral("ConceptEdit"));
     ConceptEdit->setReadOnly(true);
     theConcept->addWidget(ConceptEdit, 1);
-    CreateConceptBox = new QCheckBox(QStringLiteral("Create theConcept"), this);
+    CreateConceptBox = new QCheckBox(QStringLiteral("Create concept"), this);
     CreateConceptBox->setObjectName(QStringLiteral("CreateConceptBox"));
     CloseBox = new QCheckBox(QStringLiteral("&Close browser"), this);
     CloseBox->setObjectName(QStringLiteral("CloseBox"));
@@ -333,7 +334,7 @@ void TWebDlg::build()
     connect(Location, &TRadioGroup::Clicked, this, [this](int index) {
         Modified = true;
         if (index != 0 && CreateConceptBox->isChecked()) {
-            InfoMsg(QStringLiteral("New theConcept will not be created"));
+            InfoMsg(QStringLiteral("New concept will not be created"));
             CreateConceptBox->setChecked(false);
         }
     });

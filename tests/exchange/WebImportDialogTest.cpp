@@ -11,6 +11,8 @@
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -252,6 +254,22 @@ TEST_F(WebImport, ImportRunsTheModeUnderTheBatchFlagAndLowersItOnEveryExit)
     EXPECT_TRUE(Messages.Texts.contains("Do you want to import all documents?"));
     EXPECT_TRUE(Messages.Last().startsWith("Error importing web documents"));
     WebImportRunner = nullptr;
+}
+
+TEST_F(WebImport, ConceptsAreCreatedOnlyForANewNode)
+{
+    TWebDlg dialog;
+    Show(dialog);
+    dialog.CreateConceptBox->click();
+    EXPECT_TRUE(dialog.CreateConceptBox->isChecked());
+    dialog.findChild<QAbstractButton *>("Location1")->click();
+    EXPECT_FALSE(dialog.CreateConceptBox->isChecked());
+    EXPECT_EQ(Messages.Last(), "New concept will not be created");
+    EXPECT_TRUE(dialog.Modified);
+    dialog.CreateConceptBox->click();
+    EXPECT_FALSE(dialog.CreateConceptBox->isChecked());
+    EXPECT_EQ(Messages.Last(), "Concepts can only be created when adding a new import node\r\n"
+                               "Choose Location : New node if needed");
 }
 
 TEST(WebImportPriority, PagesDrawWithinTheRange)
