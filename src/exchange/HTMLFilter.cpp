@@ -178,6 +178,37 @@ void trimBlanks(QString &s)
         s = s.mid(b, e - b);
 }
 
+// Every opening tag starting with open (through ">") replaced by by.
+void replaceOpeningTags(QString &text, const QString &open, const QString &by)
+{
+    QString out;
+    qsizetype pos = 0, i;
+    bool changed = false;
+    while ((i = findI(text, open, pos)) >= 0) {
+        const qsizetype gt = text.indexOf(QLatin1Char('>'), i);
+        if (gt < 0)
+            break;
+        out += QStringView(text).mid(pos, i - pos);
+        out += by;
+        pos = gt + 1;
+        changed = true;
+    }
+    if (changed) {
+        out += QStringView(text).mid(pos);
+        text = std::move(out);
+    }
+}
+
+// Headings of every level become bold paragraphs.
+void headingsToParagraphs(QString &text)
+{
+    for (int level = 1; level <= 6; ++level) {
+        replaceOpeningTags(text, QStringLiteral("<H") + QString::number(level), QStringLiteral("<p><b>"));
+        replaceAllI(text, QStringLiteral("</H") + QString::number(level) + QStringLiteral(">"),
+                    QStringLiteral("</b><br>"));
+    }
+}
+
 void simplifyParagraphs(QString &text)
 {
     try {
@@ -231,32 +262,6 @@ void simplifyParagraphs(QString &text)
     }
 }
 
-// Headings of every level become bold paragraphs.
-void headingsToParagraphs(QString &text)
-{
-    for (int level = 1; level <= 6; ++level) {
-        const QString open = QStringLiteral("<H") + QString::number(level);
-        QString out;
-        qsizetype pos = 0, i;
-        bool changed = false;
-        while ((i = findI(text, open, pos)) >= 0) {
-            const qsizetype gt = text.indexOf(QLatin1Char('>'), i);
-            if (gt < 0)
-                break;
-            out += QStringView(text).mid(pos, i - pos);
-            out += QStringLiteral("<p><b>");
-            pos = gt + 1;
-            changed = true;
-        }
-        if (changed) {
-            out += QStringView(text).mid(pos);
-            text = std::move(out);
-        }
-        replaceAllI(text, QStringLiteral("</H") + QString::number(level) + QStringLiteral(">"),
-                    QStringLiteral("</b><br>"));
-    }
-}
-
 void highlightMailHeader(QString &text)
 {
     const QString marker = QStringLiteral("<email header></email header>");
@@ -302,27 +307,6 @@ void cutAdvertising(QString &text)
     if (findNestedBlock(text, QStringLiteral("<DIV id=google_ads"), QStringLiteral("<Div"), QStringLiteral("</Div>"),
                         b, e))
         text.replace(b, e - b, notice);
-}
-
-// Every opening tag starting with open (through ">") replaced by by.
-void replaceOpeningTags(QString &text, const QString &open, const QString &by)
-{
-    QString out;
-    qsizetype pos = 0, i;
-    bool changed = false;
-    while ((i = findI(text, open, pos)) >= 0) {
-        const qsizetype gt = text.indexOf(QLatin1Char('>'), i);
-        if (gt < 0)
-            break;
-        out += QStringView(text).mid(pos, i - pos);
-        out += by;
-        pos = gt + 1;
-        changed = true;
-    }
-    if (changed) {
-        out += QStringView(text).mid(pos);
-        text = std::move(out);
-    }
 }
 
 void removeOfficeMarkup(QString &text)

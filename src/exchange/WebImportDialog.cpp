@@ -460,36 +460,24 @@ void TWebDlg::ScanDuplicates(int mode, bool close)
         }
         addresses << address;
     }
-    for (int p = 0; p < n; ++p) {
-        for (int q = p + 1; q < n && open(p); ++q) {
-            if (!open(q))
-                continue;
-            switch (CompareURLs(addresses[p], addresses[q])) {
-            case 1:
-                tag(p, QStringLiteral("Doubled?"));
-                break;
-            case 2:
-                tag(p, QStringLiteral("DOUBLED!!!"));
-                mark(p, mode, close);
-                break;
-            default:
-                break;
-            }
+    // 1 tags p as a possible double, 2 as a sure one and marks it.
+    auto judge = [&](int p, int result, const QString &likely, const QString &sure) {
+        if (result == 1)
+            tag(p, likely);
+        else if (result == 2) {
+            tag(p, sure);
+            mark(p, mode, close);
         }
+    };
+    for (int p = 0; p < n; ++p) {
+        for (int q = p + 1; q < n && open(p); ++q)
+            if (open(q))
+                judge(p, CompareURLs(addresses[p], addresses[q]), QStringLiteral("Doubled?"),
+                      QStringLiteral("DOUBLED!!!"));
         if (!open(p))
             continue;
         int member = 0;
-        switch (FindDuplicateURL(addresses[p], member)) {
-        case 1:
-            tag(p, QStringLiteral("Duplicate?"));
-            break;
-        case 2:
-            tag(p, QStringLiteral("DUPLICATE!!!"));
-            mark(p, mode, close);
-            break;
-        default:
-            break;
-        }
+        judge(p, FindDuplicateURL(addresses[p], member), QStringLiteral("Duplicate?"), QStringLiteral("DUPLICATE!!!"));
     }
     if (close)
         FillDocumentList(TheFilter->ItemIndex());
@@ -510,23 +498,24 @@ void TWebDlg::CheckSelections(bool state)
     }
 }
 
-void TWebDlg::SwapChecks()
+void TWebDlg::setChecks(const std::function<bool(bool)> &next)
 {
     for (int i = 0; i < ListBox1->count(); ++i) {
-        const bool on = ListBox1->item(i)->checkState() != Qt::Checked;
+        const bool on = next(ListBox1->item(i)->checkState() == Qt::Checked);
         setCheck(i, on);
         if (TIERecord *r = RecordOf(i))
             r->Selected = on;
     }
 }
 
+void TWebDlg::SwapChecks()
+{
+    setChecks([](bool checked) { return !checked; });
+}
+
 void TWebDlg::CheckAllItems()
 {
-    for (int i = 0; i < ListBox1->count(); ++i) {
-        setCheck(i, true);
-        if (TIERecord *r = RecordOf(i))
-            r->Selected = true;
-    }
+    setChecks([](bool) { return true; });
 }
 
 void TWebDlg::CloseDocuments(bool checked)

@@ -127,6 +127,8 @@ private:
     void writeSettings();
     // Sets an item's check without touching its record's Selected.
     void setCheck(int item, bool on);
+    // Every item's check (and its record's Selected) becomes next(its check).
+    void setChecks(const std::function<bool(bool)> &next);
     bool FShown = false;
     bool FSettingChecks = false;
 };
