@@ -825,43 +825,29 @@ void TWebDlg::PrepareImportTarget()
         if (create && current > 0)
             created = db->MakeConcept(current, false);
     };
-    if (ImportMode->ItemIndex() == 5) {
-        switch (ImageLocation->ItemIndex()) {
-        case 0:
-            if (create && current > 0)
-                created = db->MakeConcept(current, false);
-            break;
-        case 1:
-            groupHook();
-            break;
-        default:
-            child();
-            break;
-        }
+    const bool pictures = ImportMode->ItemIndex() == 5;
+    const int where = (pictures ? ImageLocation : Location)->ItemIndex();
+    if (where == 1) {
+        groupHook();
+    } else if (where >= 2) {
+        child();
+    } else if (pictures) {
+        // The page of pictures goes into the current element.
+        if (create && current > 0)
+            created = db->MakeConcept(current, false);
     } else {
-        switch (Location->ItemIndex()) {
-        case 0: {
-            if (posit > 0)
-                db->CheckConcept(posit, theConcept);
-            const int at = theConcept.Hook > 0 ? theConcept.Hook : 1;
-            TContents *contents = MainContentsWindow();
-            const int node = contents ? contents->AddChild(-1, at, etTopic) : db->AddNewElement(-1, at, dmOnNode, etTopic);
-            if (node > 0) {
-                SetImportOptions(imNode, node, posit, theConcept);
-                if (create)
-                    created = db->MakeConcept(node, false);
-                db->DismissElement(node);
-                Services().MainWindow().NewTitle(node, TitleEdit->text() + QStringLiteral(" (")
-                                                           + FormatDateTimeLong(db->ClockNow()) + QStringLiteral(")"));
-            }
-            break;
-        }
-        case 1:
-            groupHook();
-            break;
-        default:
-            child();
-            break;
+        if (posit > 0)
+            db->CheckConcept(posit, theConcept);
+        const int at = theConcept.Hook > 0 ? theConcept.Hook : 1;
+        TContents *contents = MainContentsWindow();
+        const int node = contents ? contents->AddChild(-1, at, etTopic) : db->AddNewElement(-1, at, dmOnNode, etTopic);
+        if (node > 0) {
+            SetImportOptions(imNode, node, posit, theConcept);
+            if (create)
+                created = db->MakeConcept(node, false);
+            db->DismissElement(node);
+            Services().MainWindow().NewTitle(node, TitleEdit->text() + QStringLiteral(" (")
+                                                       + FormatDateTimeLong(db->ClockNow()) + QStringLiteral(")"));
         }
     }
     if (created > 0) {
