@@ -301,6 +301,8 @@ public:
     virtual void GoToElement() {}
     // Exports the branch of the element as source text.
     virtual void ExportNodeAsText(int element) {}
+    // Opens an element browser on the elements of an in-memory queue.
+    virtual void OpenQueueBrowser(const TQueue *queue) {}
 };
 
 // The import and export code, as far as the core and the collection use it.

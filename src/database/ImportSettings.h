@@ -18,6 +18,10 @@ inline TConcept ImportConcept;
 // The registries take the name of a new member without asking (batch commands
 // set it around their work).
 inline bool AcceptMemberNamesSilently = false;
+// The batch flag of element operations: raised by long imports; meanwhile the
+// main window gets no per-element parameter notices and the HTML filter shows
+// no progress box.
+inline bool ElementBatch = false;
 // (The default text alignment and right-to-left text are the collection
 // settings TextAlign and UseRTL.)
 

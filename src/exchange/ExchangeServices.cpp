@@ -1,6 +1,8 @@
 #include "exchange/ExchangeServices.h"
 
+#include "exchange/HTMLFilter.h"
 #include "exchange/RegistryTextImport.h"
+#include "exchange/WebImportDialog.h"
 #include "exchange/TextExport.h"
 #include "exchange/TextImport.h"
 #include "exchange/TitleMarkers.h"
@@ -134,4 +136,26 @@ void TQVExchangeServices::ImportTranslationFile(const QString &fileName)
 bool TQVExchangeServices::AskFilespaceImportMode()
 {
     return ::AskFilespaceImportMode(TextImportPatterns.KeepSlot);
+}
+
+void TQVExchangeServices::FilterHTML(const QString &text, const QString &optionLetters, QString &filtered)
+{
+    if (!optionLetters.isEmpty())
+        SetHTMLFilterOptions(optionLetters);
+    ::FilterHTML(text, filtered);
+}
+
+bool TQVExchangeServices::ChooseHTMLFilterOptions()
+{
+    return ::ChooseHTMLFilterOptions();
+}
+
+QString TQVExchangeServices::HTMLFilterOptions() const
+{
+    return ::HTMLFilterOptions();
+}
+
+void TQVExchangeServices::ShowWebImportDialog(int filter)
+{
+    ::ShowWebImportDialog(filter);
 }

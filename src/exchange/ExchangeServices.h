@@ -35,4 +35,12 @@ public:
     void ImportCollectionText(int mode, const QString &transferFile = QString()) override;
     void ImportRegistryText(TRegistry *registry, const QString &folder) override;
     void ImportTranslationFile(const QString &fileName) override;
+
+    // The HTML filter (exchange/HTMLFilter.h): the letters become the
+    // filter's current options.
+    void FilterHTML(const QString &text, const QString &optionLetters, QString &filtered) override;
+    bool ChooseHTMLFilterOptions() override;
+    QString HTMLFilterOptions() const override;
+    // The web import dialog (exchange/WebImportDialog.h).
+    void ShowWebImportDialog(int filter) override;
 };

@@ -2,6 +2,7 @@
 
 #include "components/VideoLinks.h"
 #include "components/images/ImageFormats.h"
+#include "exchange/BrowserDocuments.h"
 #include "core/dialogs/MsgDlg.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -73,6 +74,7 @@ void ReadServiceSettings(TQVMainServices &services, const TCustomIniFile &ini)
     SetImageSearchHosts(ini.ReadString(QStringLiteral("Web"), QStringLiteral("Search engine host"), QString()),
                         ini.ReadString(QStringLiteral("Web"), QStringLiteral("Search engine image host"), QString()));
     SetVideoSite(ReadVideoSite(ini));
+    ReadWebSites(ini);
 }
 
 void TQVMainServices::OpenSettingsFile()

@@ -373,7 +373,7 @@ public:
     void MITasklistClick();
     // A fixed subset file of the collection's subset folder.
     void OpenFixedSubsetBrowser(const char *name);
-    void OpenQueueBrowser(const TQueue *TheQueue);
+    void OpenQueueBrowser(const TQueue *TheQueue) override;
     void BrowseOutstanding(int FirstDay, int LastDay, TWorkloadMode DisplayMode);
     void BrowseOutstandingDays(int FirstDay, int LastDay, int DisplayMode) override
     {

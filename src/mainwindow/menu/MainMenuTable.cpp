@@ -3,6 +3,7 @@
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/QVMain.h"
 #include "mainwindow/startup/StartupWindows.h"
+#include "platform/web/WebBrowser.h"
 
 #include <QAction>
 
@@ -102,10 +103,14 @@ const std::vector<TMenuEntry> &MainMenuTable()
         {"MIAddNewTask", "MIEdit", "Add a new task", "Alt+F1", P, 0, nullptr, nullptr},
         {"MIAddNote", "MIEdit", "Add a note", "Alt+N", M, 0, QV(AddNewElement(etTopic)), nullptr},
         {"MIImportWebPages", "MIEdit", "Web import", "", A, S, nullptr, nullptr},
-        {"ImportWebPages", "MIImportWebPages", "All", "Ctrl+Shift+A", A, 0, nullptr, nullptr},
+        {"ImportWebPages", "MIImportWebPages", "All", "Ctrl+Shift+A", A, 0,
+         [](TQVMain &, QAction *) { Services().Exchange().ShowWebImportDialog(0); }, nullptr},
         {"MIWikipedia", "MIImportWebPages", "Wikipedia", "Ctrl+Shift+W", A, 0, nullptr, nullptr},
         {"MIYouTube", "MIImportWebPages", "YouTube", "Ctrl+Shift+Y", A, 0, nullptr, nullptr},
-        {"MIImportPictures", "MIImportWebPages", "Pictures", "", A, 0, nullptr, nullptr},
+        {"MIImportPictures", "MIImportWebPages", "Pictures", "", A, 0,
+         [](TQVMain &, QAction *) { Services().Exchange().ShowWebImportDialog(1); }, nullptr},
+        {"MIWebBrowser", "MIImportWebPages", "Web &browser", "", A, S, [](TQVMain &, QAction *) { ShowWebBrowser(); },
+         nullptr},
         {"MIImportMail", "MIEdit", "Mail import", "Shift+F4", A, 0, nullptr, nullptr},
         {"MIOpenWebLinks", "MIEdit", "&Open web links", "", A, 0, nullptr, nullptr},
         {"MIAddComponents", "MIEdit", "Add components", "", A, S, nullptr, nullptr},

@@ -1,0 +1,56 @@
+#include "platform/web/WebBrowser.h"
+
+#include "support/LocalHttpServer.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WebBrowser, TabsAreDocumentsThatTheImportReads)
+{
+    TLocalHttpServer server;
+    ASSERT_TRUE(server.Listening());
+    server.Routes["/a.html"] = {"200 OK", "text/html",
+                                "<html><head><title>Page A</title></head><body><p>Hello <b>world</b></p>"
+                                "<img src=\"/pic.png\" alt=\"Pic\"><a href=\"/b.html\">Next</a></body></html>",
+                                -1};
+    TBrowserDocument *document = OpenInWebBrowser(server.Url("/a.html"), true);
+    ASSERT_NE(document, nullptr);
+    TWebBrowserWindow *window = WebBrowserWindow(false);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Web browser");
+    EXPECT_TRUE(OpenBrowserDocuments().contains(document));
+
+    EXPECT_EQ(document->Address(), server.Url("/a.html"));
+    EXPECT_EQ(document->Title(), "Page A");
+    EXPECT_TRUE(document->HasBody());
+    EXPECT_TRUE(document->BodyHTML().startsWith("<body>")) << document->BodyHTML().toStdString();
+    EXPECT_TRUE(document->PageSource().contains("<title>Page A</title>"));
+    EXPECT_EQ(document->SelectionHTML(), "");
+    EXPECT_TRUE(document->SelectAllHTML().contains("Hello <b>world</b>"));
+    const QList<TBrowserDocument::TPicture> pictures = document->Pictures();
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_EQ(pictures[0].Address, server.Url("/pic.png"));
+    EXPECT_EQ(pictures[0].Name, "pic.png");
+    EXPECT_EQ(pictures[0].Alt, "Pic");
+    EXPECT_EQ(pictures[0].FileSize, "0");
+    const QList<TBrowserDocument::TAnchor> anchors = document->Anchors();
+    ASSERT_EQ(anchors.size(), 1);
+    EXPECT_EQ(anchors[0].Address, server.Url("/b.html"));
+    EXPECT_EQ(anchors[0].Text, "Next");
+
+    // Quitting closes the tab; guarded pointers to it clear.
+    const int tabs = window->Tabs->count();
+    QPointer<TBrowserDocument> guard = document;
+    document->Quit();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(window->Tabs->count(), tabs - 1);
+    window->close();
+}
+
+} // namespace
