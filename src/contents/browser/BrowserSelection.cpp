@@ -174,13 +174,15 @@ void TBrowser::MarkFromSubsetFile(const QString &file, int mode)
             throw std::runtime_error("The subset file holds no elements");
         TProgressBox box(this);
         box.Show(QStringLiteral("Subset operation"), int64_t(elements.size()));
+        // The rows of all the file's elements, found in one pass over the list.
+        const std::vector<int> rows = Items ? Items->Items.LocateMany(elements) : std::vector<int>(elements.size(), 0);
         for (size_t i = 0; i < elements.size(); ++i) {
             if (i % 100 == 0) {
                 box.ShowDone(double(i));
                 if (box.Break())
                     break;
             }
-            const int row = Items ? Items->Locate(elements[i]) : 0;
+            const int row = rows[i];
             if (row <= 0)
                 continue;
             if (mode == 1)
