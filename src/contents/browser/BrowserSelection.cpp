@@ -18,6 +18,8 @@
 #include "database/elements/ItemInfo.h"
 #include "database/learning/SubsetFiles.h"
 #include "memory/priority/Priority.h"
+#include "platform/ByteOrder.h"
+#include "platform/SafeWrite.h"
 #include "platform/widgets/StringGrid.h"
 
 #include <QDir>
@@ -257,16 +259,11 @@ void TBrowser::SaveListTo(const QString &file, bool all)
         }
         // The marked rows in row order; no marks leave an empty file.
         const std::vector<int32_t> marked = MarkedElements();
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error(out.errorString().toStdString());
-        QByteArray bytes;
-        bytes.reserve(qsizetype(marked.size() * 4));
-        for (int32_t element : marked)
-            for (int b = 0; b < 4; ++b)
-                bytes.append(char(uint32_t(element) >> (8 * b) & 0xFF));
-        if (out.write(bytes) != bytes.size())
-            throw std::runtime_error(out.errorString().toStdString());
+        QByteArray bytes(qsizetype(marked.size() * 4), '\0');
+        for (size_t k = 0; k < marked.size(); ++k)
+            PutLE<int32_t>(bytes.data() + k * 4, marked[k]);
+        // A failed write keeps the file that was there.
+        RewriteFile(file, bytes);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot write to ") + file, &e);
     }
