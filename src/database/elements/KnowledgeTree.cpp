@@ -11,6 +11,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -589,18 +590,37 @@ std::vector<int> TDatabase::GetTreeOrdinals()
         ordinals.assign(size + 1, -1);
         if (size < 1)
             return ordinals;
+        // The links the walk follows, read from the file in one pass; -1
+        // children for a node beyond what could be read.
+        struct TLinks {
+            int32_t Parent = 0, FirstChild = 0, NextSibling = 0, Children = -1;
+        };
+        std::vector<TLinks> links(size + 1);
+        constexpr int Stretch = 4096;
+        for (int from = 1; from <= size; from += Stretch) {
+            const QByteArray bytes = HFile.ReadRecords(from - 1, std::min(Stretch, size - from + 1));
+            const int read = int(bytes.size() / HElementRecordSize);
+            for (int k = 0; k < read; ++k) {
+                THElement node;
+                node.Read(QByteArray::fromRawData(bytes.constData() + qsizetype(k) * HElementRecordSize,
+                                                  HElementRecordSize));
+                links[from + k] = {node.Parent, node.FirstChild, node.NextSibling, node.Children};
+            }
+            if (read < Stretch && from + read <= size)
+                break;
+        }
         // One frame per level of the path from the root: the parent, its
         // children count, the child being walked and its position.
         struct TFrame {
             int Parent, Count, Child, Position, Next;
         };
+        auto countable = [](int children) { return children >= 0 && children <= 65535; };
         std::vector<TFrame> path;
         std::vector<bool> met(size + 1, false);
         met[1] = true;
         ordinals[1] = TreeOrdinalOfPosition(0);
-        const THElement root = ReadNode(1);
-        if (root.Children >= 0 && root.Children <= 65535)
-            path.push_back({1, root.Children, root.FirstChild, 1, -1});
+        if (countable(links[1].Children))
+            path.push_back({1, links[1].Children, links[1].FirstChild, 1, -1});
         while (!path.empty()) {
             TFrame &frame = path.back();
             if (frame.Next >= 0) {
@@ -612,12 +632,12 @@ std::vector<int> TDatabase::GetTreeOrdinals()
             const int n = frame.Child;
             // The end of the sibling chain, or a link out of the file or round
             // a cycle: what is not reached here keeps -1.
-            if (n < 1 || n > size || met[n]) {
+            if (n < 1 || n > size || met[n] || links[n].Children == -1) {
                 path.pop_back();
                 continue;
             }
             met[n] = true;
-            const THElement node = ReadNode(n);
+            const TLinks &node = links[n];
             frame.Next = node.NextSibling;
             // An element whose parent link disagrees with the walk is not
             // placed by it.
@@ -627,7 +647,7 @@ std::vector<int> TDatabase::GetTreeOrdinals()
             for (auto level = path.rbegin(); level != path.rend(); ++level)
                 x = NestTreePosition(level->Position, level->Count, x);
             ordinals[n] = TreeOrdinalOfPosition(x);
-            if (node.FirstChild != 0 && node.Children >= 0 && node.Children <= 65535)
+            if (node.FirstChild != 0 && countable(node.Children))
                 path.push_back({n, node.Children, node.FirstChild, 1, -1});
         }
     } catch (...) {

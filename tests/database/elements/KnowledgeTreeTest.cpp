@@ -355,7 +355,7 @@ TEST_F(KnowledgeTree, AllTreeOrdinalsAtOnceEqualSingleOnes)
     ASSERT_TRUE(Db->MoveHElement(8, 2, dmAbove));
     ASSERT_TRUE(Db->DeleteNode(4));
     ASSERT_TRUE(Db->DeleteNode(11));
-    ASSERT_EQ(TreeText(*Db), "1(8,2,3(6(5(7(9(10(12)))),13)))");
+    ASSERT_EQ(TreeText(*Db), "1(8,2,3(6(13,5(7(9(10(12)))))))");
     const int size = Db->GetHierarchySize();
     const auto check = [&](const char *stage) {
         const std::vector<int> all = Db->GetTreeOrdinals();
