@@ -542,6 +542,10 @@ public:
     int CommonParent(int Element1, int Element2);
     // 0..1,000,000,000: larger for an element earlier in tree order.
     int GetTreeOrdinal(int ElementNo);
+    // The tree ordinals of all elements in one walk of the tree, by element
+    // number; -1 for an element the walk from the root does not reach
+    // (deleted, or below a damaged link): GetTreeOrdinal gives its ordinal.
+    std::vector<int> GetTreeOrdinals();
     // Appends the element's children in sibling order (the queue is not
     // cleared).
     void GetChildren(int ElementNo, TQueue &Queue);

@@ -898,7 +898,8 @@ bool TSleepForm::SaveSleepLogIfModified()
 {
     if (SleepLog && SleepLog->Modified)
         SleepLog->SaveSleepFile(SleepFileName);
-    return true;
+    // A failed save (reported there) keeps the log and the window.
+    return !SleepLog || !SleepLog->Modified;
 }
 
 void TSleepForm::ShowSleepFileCaption()

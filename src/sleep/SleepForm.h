@@ -97,6 +97,7 @@ public:
     void LoadSleepLog(const QString &fileName);
     void SaveSleepLog();
     void SaveSleepLogAs();
+    // Whether the log is on disk as shown (saved here when modified).
     bool SaveSleepLogIfModified();
     void ShowSleepFileCaption();
     void ClickTimeline(int x, int y, Qt::MouseButton button);

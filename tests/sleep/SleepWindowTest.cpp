@@ -212,6 +212,27 @@ TEST_F(SleepWindowTest, TwoClicksAddABlockAndEscFirstCancelsAddingThenCloses)
     EXPECT_EQ(saved.BlockCount(7999), 2);
 }
 
+TEST_F(SleepWindowTest, AFailedSaveKeepsTheWindowAndItsLog)
+{
+    // The log's folder is a file: no save can succeed, whoever runs.
+    WriteBytes(File(QStringLiteral("blocker")), "x");
+    SleepFileName = File(QStringLiteral("blocker/sleep.tim"));
+    Nights(7995, 8000);
+    Show();
+    ClickAt(7999, 14);
+    ClickAt(7999, 15);
+    ASSERT_TRUE(SleepLog->Modified);
+    Answers << File(QStringLiteral("other.tim"));
+    Form->Action("MIImportDozemarkFile")->trigger();
+    EXPECT_TRUE(Requests.isEmpty()) << "no other log is chosen in its place";
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(SleepLog->BlockCount(7999), 2);
+    EXPECT_TRUE(SleepLog->Modified);
+    ASSERT_FALSE(Sink.Lines.isEmpty());
+    EXPECT_TRUE(Sink.Lines.last().text.startsWith("Cannot save timeline file")) << Sink.Lines.last().text.toStdString();
+}
+
 TEST_F(SleepWindowTest, DeletingAsksWithTheDayAndStart)
 {
     Nights(7995, 8000);

@@ -18,6 +18,8 @@
 #include "database/elements/ItemInfo.h"
 #include "database/learning/SubsetFiles.h"
 #include "memory/priority/Priority.h"
+#include "platform/ByteOrder.h"
+#include "platform/SafeWrite.h"
 #include "platform/widgets/StringGrid.h"
 
 #include <QDir>
@@ -174,13 +176,15 @@ void TBrowser::MarkFromSubsetFile(const QString &file, int mode)
             throw std::runtime_error("The subset file holds no elements");
         TProgressBox box(this);
         box.Show(QStringLiteral("Subset operation"), int64_t(elements.size()));
+        // The rows of all the file's elements, found in one pass over the list.
+        const std::vector<int> rows = Items ? Items->Items.LocateMany(elements) : std::vector<int>(elements.size(), 0);
         for (size_t i = 0; i < elements.size(); ++i) {
             if (i % 100 == 0) {
                 box.ShowDone(double(i));
                 if (box.Break())
                     break;
             }
-            const int row = Items ? Items->Locate(elements[i]) : 0;
+            const int row = rows[i];
             if (row <= 0)
                 continue;
             if (mode == 1)
@@ -255,16 +259,11 @@ void TBrowser::SaveListTo(const QString &file, bool all)
         }
         // The marked rows in row order; no marks leave an empty file.
         const std::vector<int32_t> marked = MarkedElements();
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error(out.errorString().toStdString());
-        QByteArray bytes;
-        bytes.reserve(qsizetype(marked.size() * 4));
-        for (int32_t element : marked)
-            for (int b = 0; b < 4; ++b)
-                bytes.append(char(uint32_t(element) >> (8 * b) & 0xFF));
-        if (out.write(bytes) != bytes.size())
-            throw std::runtime_error(out.errorString().toStdString());
+        QByteArray bytes(qsizetype(marked.size() * 4), '\0');
+        for (size_t k = 0; k < marked.size(); ++k)
+            PutLE<int32_t>(bytes.data() + k * 4, marked[k]);
+        // A failed write keeps the file that was there.
+        RewriteFile(file, bytes);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot write to ") + file, &e);
     }

@@ -49,12 +49,14 @@ void TBrowser::SortBrowser(int column, TBrowserSort key)
         if (SortDirections[key])
             Items->Items.Reverse();
         SortDirections[key] = !SortDirections[key];
-        for (int32_t element : marked) {
-            const int row = Items->Locate(element);
-            if (row > 0)
-                SetMark(row, QStringLiteral("+"));
+        // The marked elements' new rows, found in one pass over the list.
+        const std::vector<int> rows = Items->Items.LocateMany(marked);
+        for (size_t k = 0; k < marked.size(); ++k) {
+            if (rows[k] > 0)
+                SetMark(rows[k], QStringLiteral("+"));
             else
-                ErrorMsg(QStringLiteral("Selected element not found in the browser\r\n") + ElementDescription(element));
+                ErrorMsg(QStringLiteral("Selected element not found in the browser\r\n")
+                         + ElementDescription(marked[k]));
         }
         RefreshBrowserSelect(rsFirst);
         raise();

@@ -11,6 +11,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -73,6 +74,20 @@ public:
     }
     int Node;
 };
+
+// One level of a tree position: the range of the B-th of C children (the
+// range 0..1 split in C + 1 parts), X the position inside that child.
+long double NestTreePosition(int B, int C, long double X)
+{
+    const double lo = double(B) / (C + 1);
+    const double hi = double(B + 1) / (C + 1);
+    return lo + (hi - lo) * X;
+}
+
+int TreeOrdinalOfPosition(long double X)
+{
+    return int(1000000000 - Round(double(X * 1000000000.0L)));
+}
 
 } // namespace
 
@@ -554,18 +569,91 @@ int TDatabase::GetTreeOrdinal(int ElementNo)
                 break;
             const int c = GetChildrenCount(p);
             const int b = ChildPosition(n);
-            const double lo = double(b) / (c + 1);
-            const double hi = double(b + 1) / (c + 1);
-            x = lo + (hi - lo) * x;
+            x = NestTreePosition(b, c, x);
             n = p;
         }
-        return int(1000000000 - Round(double(x * 1000000000.0L)));
+        return TreeOrdinalOfPosition(x);
     } catch (const ECircularBranch &e) {
         ReportCircularBranch(e.Node);
     } catch (...) {
     }
     ErrorMsg(QStringLiteral("Cannot get tree ordinal\r\n") + ElementDescription(ElementNo));
     return 0;
+}
+
+std::vector<int> TDatabase::GetTreeOrdinals()
+{
+    std::vector<int> ordinals;
+    try {
+        TTreeScope scope(*this);
+        const int size = GetHierarchySize();
+        ordinals.assign(size + 1, -1);
+        if (size < 1)
+            return ordinals;
+        // The links the walk follows, read from the file in one pass; -1
+        // children for a node beyond what could be read.
+        struct TLinks {
+            int32_t Parent = 0, FirstChild = 0, NextSibling = 0, Children = -1;
+        };
+        std::vector<TLinks> links(size + 1);
+        constexpr int Stretch = 4096;
+        for (int from = 1; from <= size; from += Stretch) {
+            const QByteArray bytes = HFile.ReadRecords(from - 1, std::min(Stretch, size - from + 1));
+            const int read = int(bytes.size() / HElementRecordSize);
+            for (int k = 0; k < read; ++k) {
+                THElement node;
+                node.Read(QByteArray::fromRawData(bytes.constData() + qsizetype(k) * HElementRecordSize,
+                                                  HElementRecordSize));
+                links[from + k] = {node.Parent, node.FirstChild, node.NextSibling, node.Children};
+            }
+            if (read < Stretch && from + read <= size)
+                break;
+        }
+        // One frame per level of the path from the root: the parent, its
+        // children count, the child being walked and its position.
+        struct TFrame {
+            int Parent, Count, Child, Position, Next;
+        };
+        auto countable = [](int children) { return children >= 0 && children <= 65535; };
+        std::vector<TFrame> path;
+        std::vector<bool> met(size + 1, false);
+        met[1] = true;
+        ordinals[1] = TreeOrdinalOfPosition(0);
+        if (countable(links[1].Children))
+            path.push_back({1, links[1].Children, links[1].FirstChild, 1, -1});
+        while (!path.empty()) {
+            TFrame &frame = path.back();
+            if (frame.Next >= 0) {
+                // Back from the child's branch: on to its next sibling.
+                frame.Child = frame.Next;
+                frame.Next = -1;
+                ++frame.Position;
+            }
+            const int n = frame.Child;
+            // The end of the sibling chain, or a link out of the file or round
+            // a cycle: what is not reached here keeps -1.
+            if (n < 1 || n > size || met[n] || links[n].Children == -1) {
+                path.pop_back();
+                continue;
+            }
+            met[n] = true;
+            const TLinks &node = links[n];
+            frame.Next = node.NextSibling;
+            // An element whose parent link disagrees with the walk is not
+            // placed by it.
+            if (node.Parent != frame.Parent)
+                continue;
+            long double x = 0;
+            for (auto level = path.rbegin(); level != path.rend(); ++level)
+                x = NestTreePosition(level->Position, level->Count, x);
+            ordinals[n] = TreeOrdinalOfPosition(x);
+            if (node.FirstChild != 0 && countable(node.Children))
+                path.push_back({n, node.Children, node.FirstChild, 1, -1});
+        }
+    } catch (...) {
+        // What the walk did not reach keeps -1.
+    }
+    return ordinals;
 }
 
 void TDatabase::GetChildren(int ElementNo, TQueue &Queue)

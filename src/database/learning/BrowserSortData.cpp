@@ -88,6 +88,11 @@ void TDatabase::FillWithOrdinalData(TQueue &Queue, TQueue &Ordinals, TBrowserSor
             box->Show(QStringLiteral("Collecting data for sorting"), Queue.Size);
         }
         Ordinals.Resize(Queue.Size);
+        // Tree keys of a list that is not small next to the tree come from
+        // one walk of the tree rather than a walk up from every element.
+        std::vector<int> treeOrdinals;
+        if (SortType == stTree && int64_t(Queue.Size) * 32 >= GetHierarchySize())
+            treeOrdinals = GetTreeOrdinals();
         TRecordsScope records(*this);
         TRegistryFilesScope texts(TextRegistry);
         TRegistryFilesScope templates(TemplateRegistry);
@@ -98,6 +103,10 @@ void TDatabase::FillWithOrdinalData(TQueue &Queue, TQueue &Ordinals, TBrowserSor
                     break;
             }
             const int element = Queue.GetItem(p);
+            if (element >= 0 && size_t(element) < treeOrdinals.size() && treeOrdinals[element] >= 0) {
+                Ordinals.SetItem(p, treeOrdinals[element]);
+                continue;
+            }
             TItemInfo record;
             GetItemInfo(element, record);
             Ordinals.SetItem(p, SortOrdinal(element, record, SortType));

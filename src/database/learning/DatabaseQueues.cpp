@@ -17,6 +17,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 const QString LearningSection = QStringLiteral("Learning");
@@ -97,8 +99,23 @@ void TDatabase::CollectOutstandingElements(bool Force)
             for (TQueue *queue : {Outstanding.get(), OutstandingItems.get(), OutstandingTopics.get()})
                 queue->LoadFromFile(queue->Filename);
         } else if (OutstandingItems && OutstandingTopics) {
-            GetOutstanding(Outstanding.get(), *OutstandingItems, *OutstandingTopics, DataRecord.OldestLastDay,
-                           Today(), false);
+            // Collected apart first: a queue that comes out as it stands (as
+            // read from its file at the open, most often) is left as it is, so
+            // that the save below writes only the queues that changed.
+            TQueue all(QString(), InMemory), items(QString(), InMemory), topics(QString(), InMemory);
+            GetOutstanding(&all, items, topics, DataRecord.OldestLastDay, Today(), false);
+            for (auto [queue, collected] : {std::pair{Outstanding.get(), &all}, {OutstandingItems.get(), &items},
+                                            {OutstandingTopics.get(), &topics}}) {
+                if (!queue)
+                    continue;
+                queue->Flush();
+                const auto first = queue->Items.ArrayData.begin();
+                const auto fresh = collected->Items.ArrayData.begin();
+                if (queue->Size == collected->Size && std::equal(first, first + queue->Size, fresh))
+                    continue;
+                queue->Clear(true);
+                queue->AddQueue(*collected, NotUnique);
+            }
             if (INIFile)
                 INIFile->WriteInteger(LearningSection, OutstandingDayKey, Today());
             SaveOutstanding();

@@ -344,6 +344,44 @@ TEST_F(KnowledgeTree, TreeOrdinalsFallInTreeOrder)
     EXPECT_EQ(Messages.Shown(), 0);
 }
 
+// The ordinals of one walk of the tree, and the sort keys of a list of every
+// element, equal those the elements get one by one.
+TEST_F(KnowledgeTree, AllTreeOrdinalsAtOnceEqualSingleOnes)
+{
+    // Deeper levels, a moved branch and deleted elements.
+    for (int parent : {7, 9, 9, 10, 6})
+        ASSERT_GT(Db->AddNewElement(-1, parent, dmOnNode, etTopic), 0);
+    ASSERT_TRUE(Db->MoveHElement(5, 6, dmOnNode));
+    ASSERT_TRUE(Db->MoveHElement(8, 2, dmAbove));
+    ASSERT_TRUE(Db->DeleteNode(4));
+    ASSERT_TRUE(Db->DeleteNode(11));
+    ASSERT_EQ(TreeText(*Db), "1(8,2,3(6(13,5(7(9(10(12)))))))");
+    const int size = Db->GetHierarchySize();
+    const auto check = [&](const char *stage) {
+        const std::vector<int> all = Db->GetTreeOrdinals();
+        ASSERT_EQ(int(all.size()), size + 1) << stage;
+        TQueue list(QString(), InMemory), keys(QString(), InMemory);
+        for (int e = size; e >= 1; --e)
+            list.Add(e, NotUnique);
+        Db->FillWithOrdinalData(list, keys, stTree);
+        for (int p = 1; p <= list.Size; ++p) {
+            const int e = list.GetItem(p);
+            const int single = Db->GetTreeOrdinal(e);
+            if (all[e] >= 0)
+                EXPECT_EQ(all[e], single) << stage << " #" << e;
+            EXPECT_EQ(keys.GetItem(p), single) << stage << " #" << e;
+        }
+    };
+    check("moved and deleted");
+    EXPECT_EQ(Db->GetTreeOrdinals()[4], -1) << "deleted elements are left to single calls";
+    for (int e : {1, 8, 2, 3, 6, 5, 7, 9, 10, 12, 13})
+        EXPECT_GE(Db->GetTreeOrdinals()[e], 0) << e;
+    // A sibling chain that turns back and a node whose parent link disagrees.
+    PatchNode(13, 17, 6);
+    PatchNode(9, 1, 3);
+    check("damaged links");
+}
+
 TEST_F(KnowledgeTree, UnlinkingTheOnlyChildEmptiesTheParent)
 {
     ASSERT_TRUE(Db->DeleteHElement(7));
