@@ -456,7 +456,7 @@ void TElWind::ShowObject(int CompNo, bool Showing)
             break;
         case ctSound:
             if (ComponentData->GetPlayTime(CompNo) >> state & 1)
-                PlayComponent(CompNo);
+                Play(CompNo);
             break;
         case ctRTF:
             if (auto *edit = qobject_cast<QTextEdit *>(o)) {
@@ -546,10 +546,22 @@ void TElWind::CreateComponentObject(int CompNo)
             break;
         }
         case ctSound:
-        case ctVideo:
+        case ctVideo: {
+            auto *player = new TPlayerForm(CompNo, PlayerHost(), area);
+            player->SetKind(type);
+            player->setAutoFillBackground(true);
+            QPalette palette = player->palette();
+            palette.setColor(QPalette::Window, ColorToQColor(ScrollBoxColor()));
+            palette.setColor(QPalette::Base, ColorToQColor(ScrollBoxColor()));
+            player->setPalette(palette);
+            connect(player->MediaPlayer1, &TMediaDevice::Notify, player,
+                    [this, player](TMPNotifyValues value) { MediaPlayer1Notify(player, value); });
+            o = player;
+            break;
+        }
         case ctOLE:
         default: {
-            // The players and OLE containers come with their own code.
+            // OLE containers come with their own code.
             auto *box = new QLabel(area);
             box->setAlignment(Qt::AlignCenter);
             box->setFrameShape(QFrame::Box);
@@ -607,6 +619,12 @@ void TElWind::LoadComponentObject(int CompNo)
         case ctBinary:
             if (auto *b = qobject_cast<QToolButton *>(o))
                 b->setText(ComponentData->GetPlayButtonText(CompNo));
+            break;
+        case ctSound:
+            LoadSoundObject(CompNo);
+            break;
+        case ctVideo:
+            LoadVideoObject(CompNo);
             break;
         case ctEllipse:
         case ctRect:

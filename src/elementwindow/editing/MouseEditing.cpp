@@ -266,10 +266,14 @@ void TElWind::ComponentClick(int CompNo, int Button, int Modifiers, int X, int Y
     case ctVideo:
     case ctBinary:
     case ctScript:
-        PlayComponent(CompNo);
+        PlayRewind(CompNo);
         return;
     default:
         break;
+    }
+    if (const int played = ComponentData->GetClickPlayNo(CompNo); played >= 1 && played <= ComponentNo()) {
+        PlayRewind(played);
+        return;
     }
     if (editOnClick && (type == ctImage || type == ctEllipse || type == ctRect || type == ctRRect)) {
         SetState(CompNo, stDrag);
