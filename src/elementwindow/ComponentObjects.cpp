@@ -612,7 +612,7 @@ void TElWind::LoadComponentObject(int CompNo)
                 QPixmap picture;
                 if (!file.isEmpty() && status == fsExists && !picture.load(file))
                     ErrorMsg(QStringLiteral("Error loading an image file"));
-                label->setPixmap(picture);
+                label->setPixmap(ShownPicture(CompNo, picture));
             }
             break;
         case ctScript:

@@ -27,6 +27,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QImage>
+#include <QPixmap>
 #include <QRect>
 #include <QSet>
 #include <QString>
@@ -863,6 +864,22 @@ public:
     uint8_t SelectedImage = 0;
     int TrimmedX = 0, TrimmedY = 0;
     int SelStartX = -1000, SelStartY = -1000, SelLastX = -1000, SelLastY = -1000;
+    // The picture shown for an image: its trimmed part when a trim is set.
+    QPixmap ShownPicture(int CompNo, const QPixmap &Picture);
+    // The mouse on the image in zoom mode: the middle button zooms in around
+    // the point (with Shift out a step), a Ctrl-drag of 15 pixels or more
+    // cuts the picture at its start, a plain drag selects an area (its band
+    // redrawn only after 8 ms without a move) that becomes the trim on
+    // release. True when the press was the zoom mode's.
+    bool ImageMouseDown(int CompNo, int Button, int Modifiers, int X, int Y);
+    void ImageMouseMove(int CompNo, int Buttons, int Modifiers, int X, int Y);
+    void ImageMouseUp(int CompNo, int Button, int Modifiers, int X, int Y);
+    // The area band of the zoom mode (null until an area is selected).
+    QWidget *ImageBand() const { return FImageBand; }
+    // Milliseconds of the clock that throttles the band (the system's unless
+    // a test sets one).
+    std::function<qint64()> MarqueeClock;
+    qint64 LastMarqueeUpdate = 0;
 
     // ---- Sound and video (Players.cpp) ----
     // The player form of a sound or video component (null for other types
@@ -1003,6 +1020,7 @@ private:
     TElementWindowServices *FPreviousServices = nullptr;
     std::unique_ptr<class TElWindWebHost> FWebHost;
     std::unique_ptr<TPlayerHost> FPlayerHost;
+    QPointer<QWidget> FImageBand;
     // Players whose end-of-play notices are heard (off while paused).
     QSet<int> FMutedPlayers;
     class TWebHostServices *FPreviousWebHost = nullptr;

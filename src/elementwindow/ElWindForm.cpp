@@ -658,6 +658,17 @@ bool TElWindForm::eventFilter(QObject *watched, QEvent *event)
             if (watched == PaintBox1)
                 p = PaintBox1->mapToParent(p);
             FLogic->FormMouseMove(watched, int(m->modifiers()), p.x(), p.y());
+            if (watched != PaintBox1)
+                FLogic->ImageMouseMove(watched->property("Tag").toInt(), int(m->buttons()), int(m->modifiers()),
+                                       p.x(), p.y());
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto *m = static_cast<QMouseEvent *>(event);
+            const QPoint p = m->position().toPoint();
+            if (watched != PaintBox1)
+                FLogic->ImageMouseUp(watched->property("Tag").toInt(), int(m->button()), int(m->modifiers()), p.x(),
+                                     p.y());
             break;
         }
         case QEvent::DragEnter:

@@ -283,6 +283,48 @@ TEST_F(ComponentMenu, ZoomModeMarksTheWholePictureOfAnUntrimmedImage)
     EXPECT_EQ(W().ComponentData->GetStretch(1), stProportional);
 }
 
+TEST_F(ComponentMenu, ACtrlDragTrimsOnlyFromFifteenPixels)
+{
+    Show({{ctImage, {}}});
+    W().TheCurrentComponent = 1;
+    W().ZoomMode();
+    double l, t, r, b;
+    W().ImageMouseDown(1, Qt::LeftButton, Qt::ControlModifier, 150, 20);
+    W().ImageMouseMove(1, Qt::LeftButton, Qt::ControlModifier, 140, 20);
+    ASSERT_TRUE(W().GetTrimPercent(1, l, t, r, b));
+    EXPECT_EQ(QList<double>({l, t, r, b}), QList<double>({0, 0, 100, 100}));
+    W().ImageMouseMove(1, Qt::LeftButton, Qt::ControlModifier, 135, 20);
+    ASSERT_TRUE(W().GetTrimPercent(1, l, t, r, b));
+    // The picture is cut at the start, half its width.
+    EXPECT_EQ(QList<double>({l, t, r, b}), QList<double>({50, 0, 100, 100}));
+    EXPECT_EQ(W().TrimmedX, 0);
+}
+
+TEST_F(ComponentMenu, TheAreaBandFollowsOnlyAfterEightMilliseconds)
+{
+    Show({{ctImage, {}}});
+    W().TheCurrentComponent = 1;
+    W().ZoomMode();
+    qint64 now = 1000;
+    W().MarqueeClock = [&now] { return now; };
+    W().ImageMouseDown(1, Qt::LeftButton, 0, 30, 10);
+    W().ImageMouseMove(1, Qt::LeftButton, 0, 90, 30);
+    ASSERT_NE(W().ImageBand(), nullptr);
+    EXPECT_EQ(W().ImageBand()->geometry(), QRect(QPoint(30, 10), QPoint(90, 30)));
+    now += 5;
+    W().ImageMouseMove(1, Qt::LeftButton, 0, 120, 40);
+    EXPECT_EQ(W().ImageBand()->geometry(), QRect(QPoint(30, 10), QPoint(90, 30)));
+    now += 9;
+    W().ImageMouseMove(1, Qt::LeftButton, 0, 149, 39);
+    EXPECT_EQ(W().ImageBand()->geometry(), QRect(QPoint(30, 10), QPoint(149, 39)));
+    // Releasing makes the area the trim: x 30..150 of 300, y 10..40 of 50.
+    W().ImageMouseUp(1, Qt::LeftButton, 0, 149, 39);
+    EXPECT_FALSE(W().ImageBand()->isVisible());
+    double l, t, r, b;
+    ASSERT_TRUE(W().GetTrimPercent(1, l, t, r, b));
+    EXPECT_EQ(QList<double>({l, t, r, b}), QList<double>({10, 20, 50, 80}));
+}
+
 TEST_F(ComponentMenu, SwitchingTheStretchThreeTimesComesBack)
 {
     Show({{ctImage, {}}});

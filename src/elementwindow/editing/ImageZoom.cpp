@@ -3,16 +3,32 @@
 // zoom mode.
 #include "elementwindow/ElWind.h"
 
+#include "components/images/ImageFormats.h"
+#include "components/images/ImageGeometry.h"
 #include "core/Messages.h"
 #include "elementwindow/ElWindForm.h"
 #include "platform/Rounding.h"
 
+#include <QDateTime>
 #include <QLabel>
+#include <QRubberBand>
 #include <algorithm>
 
 namespace {
 
 uint8_t trimUnits(double percent) { return uint8_t(Round(percent * 2.5)); }
+
+// The size at which an image object draws its picture.
+QSize drawnSize(QWidget *object)
+{
+    auto *label = qobject_cast<QLabel *>(object);
+    if (!label)
+        return {};
+    if (label->hasScaledContents())
+        return label->size();
+    const QPixmap p = label->pixmap();
+    return p.size();
+}
 
 } // namespace
 
@@ -140,4 +156,133 @@ void TElWind::ZoomMode()
     }
     SelectedImage = uint8_t(c);
     MarkComponent(c, 4);
+}
+
+QPixmap TElWind::ShownPicture(int CompNo, const QPixmap &Picture)
+{
+    double l = 0, t = 0, r = 0, b = 0;
+    if (Picture.isNull() || !TrimSet(CompNo) || !GetTrimPercent(CompNo, l, t, r, b))
+        return Picture;
+    const int w = Picture.width(), h = Picture.height();
+    const QRect part(int(Round(l * w / 100)), int(Round(t * h / 100)), int(Round((r - l) * w / 100)),
+                     int(Round((b - t) * h / 100)));
+    if (part.width() <= 0 || part.height() <= 0)
+        return Picture;
+    return Picture.copy(part);
+}
+
+bool TElWind::ImageMouseDown(int CompNo, int Button, int Modifiers, int X, int Y)
+{
+    if (CompNo == 0 || CompNo != SelectedImage || !validComponent(CompNo))
+        return false;
+    const Qt::KeyboardModifiers mods(Modifiers);
+    if (mods & Qt::AltModifier)
+        return false;
+    QWidget *o = Object(CompNo);
+    if (!o)
+        return false;
+    if (Button == Qt::MiddleButton) {
+        if (mods & Qt::ShiftModifier) {
+            double l = 0, t = 0, r = 0, b = 0;
+            GetTrimPercent(CompNo, l, t, r, b);
+            WidenZoomMargins(l, t, r, b);
+            if (AnyMarginSet(l, t, r, b)) {
+                SetTrimPercent(CompNo, l, t, r, b);
+                ReloadComponentObject(CompNo);
+            } else {
+                Unzoom(CompNo);
+                TheCurrentComponent = uint8_t(CompNo);
+                ZoomMode();
+            }
+        } else {
+            const QSize drawn = drawnSize(o);
+            double l = 0, t = 0, r = 0, b = 0;
+            ZoomMarginsAtPoint(l, t, r, X, Y, drawn.width(), drawn.height(), o->width(), o->height(), b);
+            TrimWithin(CompNo, l, t, r, b);
+            ReloadComponentObject(CompNo);
+        }
+        return true;
+    }
+    if (Button != Qt::LeftButton)
+        return false;
+    if (mods & Qt::ControlModifier) {
+        if (TrimmedX == 0 && TrimmedY == 0) {
+            TrimmedX = X;
+            TrimmedY = Y;
+        }
+        return true;
+    }
+    if (mods & Qt::ShiftModifier)
+        return false;
+    SelStartX = X;
+    SelStartY = Y;
+    SelLastX = SelLastY = -1000;
+    return true;
+}
+
+void TElWind::ImageMouseMove(int CompNo, int Buttons, int Modifiers, int X, int Y)
+{
+    if (CompNo == 0 || CompNo != SelectedImage || !validComponent(CompNo) || !(Buttons & Qt::LeftButton))
+        return;
+    QWidget *o = Object(CompNo);
+    if (!o)
+        return;
+    const Qt::KeyboardModifiers mods(Modifiers);
+    const QSize drawn = drawnSize(o);
+    if (mods & Qt::ControlModifier) {
+        if ((TrimmedX == 0 && TrimmedY == 0) || (std::abs(X - TrimmedX) < 15 && std::abs(Y - TrimmedY) < 15))
+            return;
+        double l = 0, t = 0, r = 0, b = 0;
+        ZoomMarginsFromDrag(X, Y, TrimmedX, TrimmedY, drawn.width(), drawn.height(), l, t, r, b);
+        TrimmedX = TrimmedY = 0;
+        TrimWithin(CompNo, l, t, r, b);
+        ReloadComponentObject(CompNo);
+        MarkComponent(CompNo, 4);
+        return;
+    }
+    if (mods & Qt::ShiftModifier || SelStartX == -1000)
+        return;
+    const qint64 now = MarqueeClock ? MarqueeClock() : QDateTime::currentMSecsSinceEpoch();
+    const bool draw = now - LastMarqueeUpdate > 8;
+    LastMarqueeUpdate = now;
+    if (!draw)
+        return;
+    if (drawn.width() <= 0 || drawn.height() <= 0) {
+        ErrorMsg(QStringLiteral("Picture zoomed too closely. No area can be selected"));
+        Unzoom(CompNo);
+        return;
+    }
+    if (!FImageBand)
+        FImageBand = new QRubberBand(QRubberBand::Rectangle, o);
+    FImageBand->setParent(o);
+    FImageBand->setGeometry(QRect(QPoint(SelStartX, SelStartY), QPoint(X, Y)).normalized());
+    FImageBand->show();
+    SelLastX = X;
+    SelLastY = Y;
+}
+
+void TElWind::ImageMouseUp(int CompNo, int Button, int Modifiers, int X, int Y)
+{
+    const Qt::KeyboardModifiers mods(Modifiers);
+    const bool mine = CompNo != 0 && CompNo == SelectedImage && validComponent(CompNo);
+    TrimmedX = TrimmedY = 0;
+    if (FImageBand)
+        FImageBand->hide();
+    if (!mine || (mods & (Qt::AltModifier | Qt::ControlModifier)) || Button != Qt::LeftButton
+        || (mods & Qt::ShiftModifier) || SelStartX == -1000)
+        return;
+    QWidget *o = Object(CompNo);
+    const QSize drawn = o ? drawnSize(o) : QSize();
+    const int startX = SelStartX, startY = SelStartY;
+    SelStartX = SelStartY = SelLastX = SelLastY = -1000;
+    if (drawn.width() <= 0 || drawn.height() <= 0)
+        return;
+    const QRect area = QRect(QPoint(startX, startY), QPoint(std::max(X, 0), std::max(Y, 0))).normalized();
+    if (area.width() < 2 || area.height() < 2)
+        return;
+    TrimWithin(CompNo, 100.0 * area.left() / drawn.width(), 100.0 * area.top() / drawn.height(),
+               100.0 * std::min(area.right() + 1, drawn.width()) / drawn.width(),
+               100.0 * std::min(area.bottom() + 1, drawn.height()) / drawn.height());
+    ReloadComponentObject(CompNo);
+    MarkComponent(CompNo, 4);
 }

@@ -202,6 +202,8 @@ void TElWind::FormMouseDown(QObject *sender, int button, int modifiers, int x, i
         CreateDrawnComponent(DragX, DragY, x, y);
         return;
     }
+    if (onComponent && ImageMouseDown(CompNo, button, modifiers, x, y))
+        return;
     if (onComponent) {
         ComponentClick(CompNo, button, modifiers, x, y);
         return;
