@@ -874,6 +874,19 @@ public:
     bool ImageMouseDown(int CompNo, int Button, int Modifiers, int X, int Y);
     void ImageMouseMove(int CompNo, int Buttons, int Modifiers, int X, int Y);
     void ImageMouseUp(int CompNo, int Button, int Modifiers, int X, int Y);
+    // "&Unzoom": the trim goes, the element is saved and the image reloads.
+    void MIUnzoomClick();
+    // Images whose trim is the whole picture are stored untrimmed.
+    void UnzoomWholePictures();
+    // Esc on the image in zoom mode: leave the trim, crop the file to it or
+    // undo it; false when the user cancels.
+    bool TrimOptions(int CompNo);
+    void EndImageZoom();
+    // "Process": zoom or unzoom the current image (the file commands are the
+    // image files' own).
+    void MIZoomOptionsClick();
+    // Checks the stretch items by the current image's mode.
+    void MIStretchMenuClick();
     // The area band of the zoom mode (null until an area is selected).
     QWidget *ImageBand() const { return FImageBand; }
     // Milliseconds of the clock that throttles the band (the system's unless
@@ -954,7 +967,7 @@ public:
     virtual void InitElementVariables();
     // Escape in the display state: scripts and players stop, selections and
     // image zoom end; true when any of them was under way.
-    virtual bool StopMediaAndSelections() { return false; }
+    bool StopMediaAndSelections();
     virtual void StopScripts() {}
     // Starts a script component; a binary component's program opens.
     virtual void PlayScript(int CompNo) {}
@@ -963,6 +976,8 @@ public:
     virtual void ScriptPlayEnded() {}
     // The mouse cursor that tells what a click on the component does.
     virtual void SetComponentCursor(int CompNo) {}
+    // Cuts the image file to the component's trim (the image files' code).
+    virtual void CropImage(int CompNo) {}
     // Shows the file of a component in the desktop's viewer.
     virtual void ViewComponentFile(int CompNo) {}
     // "Open in new window": the hyperlink last pointed at in an HTML

@@ -785,6 +785,22 @@ void TElWindForm::buildComponentMenu()
     connect(transparent, &QAction::triggered, this,
             [logic](bool on) { logic->SetTransparent(logic->TheCurrentComponent, on); });
     menuItem(image, "MIImageColor", QStringLiteral("&Color"));
+    QMenu *stretch = sub(image, "MIStretch", QStringLiteral("&Stretch"));
+    connect(stretch, &QMenu::aboutToShow, this, [logic] { logic->MIStretchMenuClick(); });
+    for (const auto &[name, caption, mode] : std::initializer_list<std::tuple<const char *, QString, TStretch>>{
+             {"MINormal", QStringLiteral("&Normal"), stNormal},
+             {"MIFilled", QStringLiteral("&Filled"), stFill},
+             {"MIProportional", QStringLiteral("&Proportional"), stProportional},
+         }) {
+        const TStretch st = mode;
+        command(stretch, name, caption, QString(), [logic, st] {
+            logic->SetStretch(logic->TheCurrentComponent, st);
+        })->setCheckable(true);
+    }
+    command(stretch, "MISwitchStretch", QStringLiteral("Switch"), QString(), [logic] { logic->MISwitchStretchClick(); });
+    command(image, "MIZoom", QStringLiteral("&Zoom and trim"), QString(), [logic] { logic->ZoomMode(); });
+    command(image, "MIUnzoom", QStringLiteral("&Unzoom"), QString(), [logic] { logic->MIUnzoomClick(); });
+    command(image, "MIZoomOptions", QStringLiteral("Process"), QString(), [logic] { logic->MIZoomOptionsClick(); });
     for (const auto &[name, caption] : std::initializer_list<std::pair<const char *, QString>>{
              {"MIImport", QStringLiteral("&Import file")},
              {"MIDownload", QStringLiteral("Download file")},

@@ -3,9 +3,11 @@
 #include "elementwindow/ElWindFixture.h"
 #include "elementwindow/editing/ComponentMenuRules.h"
 #include "platform/widgets/PaintBox.h"
+#include "support/ScriptedAnswerer.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -323,6 +325,34 @@ TEST_F(ComponentMenu, TheAreaBandFollowsOnlyAfterEightMilliseconds)
     double l, t, r, b;
     ASSERT_TRUE(W().GetTrimPercent(1, l, t, r, b));
     EXPECT_EQ(QList<double>({l, t, r, b}), QList<double>({10, 20, 50, 80}));
+}
+
+TEST_F(ComponentMenu, EscapeEndsZoomModeAsTheUserChooses)
+{
+    Show({{ctImage, {}}});
+    struct Case {
+        const char *Choice;
+        QList<double> Trim;
+        uint8_t Selected, Mark;
+    };
+    // Leave keeps the trim (marked as trimmed), Unzoom drops it, Cancel stays.
+    for (const Case &c : {Case{"Choice1", {10, 0, 60, 100}, 0, 3}, Case{"Choice3", {0, 0, 0, 0}, 0, 0},
+                          Case{"Choice4", {10, 0, 60, 100}, 1, 4}}) {
+        W().TheCurrentComponent = 1;
+        W().ZoomMode();
+        W().SetTrimPercent(1, 10, 0, 60, 100);
+        ScriptedAnswerer answers;
+        const QString choice = QLatin1String(c.Choice);
+        answers.Then([choice](QDialog *d) { d->findChild<QRadioButton *>(choice)->setChecked(true); },
+                     QStringLiteral("OK"));
+        W().Escape();
+        double l, t, r, b;
+        ASSERT_TRUE(W().GetTrimPercent(1, l, t, r, b));
+        EXPECT_EQ(QList<double>({l, t, r, b}), c.Trim) << c.Choice;
+        EXPECT_EQ(W().SelectedImage, c.Selected) << c.Choice;
+        EXPECT_EQ(W().MarkedComponents[0], c.Mark) << c.Choice;
+        W().ClearImageSelection();
+    }
 }
 
 TEST_F(ComponentMenu, SwitchingTheStretchThreeTimesComesBack)

@@ -6,10 +6,13 @@
 #include "components/images/ImageFormats.h"
 #include "components/images/ImageGeometry.h"
 #include "core/Messages.h"
+#include "core/dialogs/ChoiceDialogs.h"
 #include "elementwindow/ElWindForm.h"
 #include "platform/Rounding.h"
 
+#include <QAction>
 #include <QDateTime>
+#include <QMenu>
 #include <QLabel>
 #include <QRubberBand>
 #include <algorithm>
@@ -285,4 +288,98 @@ void TElWind::ImageMouseUp(int CompNo, int Button, int Modifiers, int X, int Y)
                100.0 * std::min(area.bottom() + 1, drawn.height()) / drawn.height());
     ReloadComponentObject(CompNo);
     MarkComponent(CompNo, 4);
+}
+
+void TElWind::MIUnzoomClick()
+{
+    const int c = TheCurrentComponent;
+    if (!Unzoom(c))
+        return;
+    SaveComponents();
+    ReloadComponentObject(c);
+}
+
+void TElWind::UnzoomWholePictures()
+{
+    try {
+        for (int i = 1; i <= ComponentNo(); ++i) {
+            if (ComponentData->GetType(i) != ctImage)
+                continue;
+            double l = 0, t = 0, r = 0, b = 0;
+            GetTrimPercent(i, l, t, r, b);
+            if (l == 0 && t == 0 && r >= 99.999 && b >= 99.999)
+                Unzoom(i);
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error unzooming images"), e);
+    }
+}
+
+bool TElWind::TrimOptions(int CompNo)
+{
+    QString choice;
+    ShowChoices(QStringLiteral("Choose one of picture trim options"),
+                {QStringLiteral("L"), QStringLiteral("T"), QStringLiteral("U"), QStringLiteral("C")}, choice,
+                {QStringLiteral("&Leave the picture zoomed/trimmed without changing the file"),
+                 QStringLiteral("&Permanently cut/crop the zoomed/trimmed image file"), QStringLiteral("&Unzoom/undo"),
+                 QStringLiteral("&Cancel")});
+    if (choice.isEmpty() || choice == u"C")
+        return false;
+    if (choice == u"U")
+        Unzoom(CompNo);
+    else if (choice == u"T")
+        CropImage(CompNo);
+    return true;
+}
+
+void TElWind::EndImageZoom()
+{
+    const int c = SelectedImage;
+    if (c == 0 || !TrimOptions(c))
+        return;
+    ClearImageSelection();
+    if (QWidget *o = Object(c))
+        o->unsetCursor();
+    if (validComponent(c) && MarkedComponents[c - 1] == 4)
+        MarkComponent(c, TrimSet(c) ? 3 : 0);
+}
+
+void TElWind::MIZoomOptionsClick()
+{
+    QString choice;
+    ShowChoices(QStringLiteral("Picture processing:"), {QStringLiteral("Z"), QStringLiteral("U"), QStringLiteral("C")},
+                choice, {QStringLiteral("&Zoom"), QStringLiteral("&Unzoom"), QStringLiteral("Cancel")});
+    SetDefaultFocus();
+    if (choice == u"Z")
+        ZoomMode();
+    else if (choice == u"U")
+        MIUnzoomClick();
+}
+
+void TElWind::MIStretchMenuClick()
+{
+    const int c = TheCurrentComponent;
+    const TStretch s = validComponent(c) && ComponentData->GetType(c) == ctImage ? ComponentData->GetStretch(c)
+                                                                                  : TStretch(-1);
+    for (const auto &[name, mode] : {std::pair{"MINormal", stNormal}, std::pair{"MIFilled", stFill},
+                                     std::pair{"MIProportional", stProportional}})
+        if (QAction *a = FForm->ComponentMenu->findChild<QAction *>(QLatin1String(name)))
+            a->setChecked(s == mode);
+}
+
+bool TElWind::StopMediaAndSelections()
+{
+    bool busy = false;
+    for (int i = 1; i <= ComponentNo(); ++i)
+        if (PlayerForm(i) && IsBusy(i))
+            busy = true;
+    StopScripts();
+    StopPlayers();
+    if (KillSelections())
+        busy = true;
+    if (SelectedImage != 0) {
+        EndImageZoom();
+        busy = true;
+    }
+    return busy;
 }
