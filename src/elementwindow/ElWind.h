@@ -959,6 +959,10 @@ public:
     void MIFullScreenClick();
     void MIFramesClick();
     void MIClickPlayClick();
+    // The first HTML component holding a video code (0: none).
+    int FirstYouTubeComponent();
+    // Every video code takes the player version typed in (0 the default).
+    void MIYTPlayerVersionClick();
     // The player's host: the window's handlers for its forms.
     TPlayerHost *PlayerHost();
 

@@ -4,6 +4,7 @@
 // itself when an element is shown.
 #include "elementwindow/ElWind.h"
 
+#include "components/VideoLinks.h"
 #include "components/editors/DisplayAtDialog.h"
 #include "core/Fonts.h"
 #include "core/Messages.h"
@@ -628,4 +629,37 @@ void TElWind::LoadVideoObject(int CompNo)
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error reading from video component buffer"), e);
     }
+}
+
+// ---- Video codes ----
+
+int TElWind::FirstYouTubeComponent()
+{
+    for (int i = 1; i <= ComponentNo(); ++i)
+        if (ComponentData->GetType(i) == ctHTM && IsYouTubeCode(ComponentData->GetText(i)))
+            return i;
+    return 0;
+}
+
+void TElWind::MIYTPlayerVersionClick()
+{
+    const int first = FirstYouTubeComponent();
+    if (first == 0)
+        return;
+    QString before, id;
+    int start = 0, stop = 0, resume = 0, version = 0;
+    ParseYouTubeCode(ComponentData->GetText(first), before, id, start, stop, resume, version);
+    if (!InputInteger(QStringLiteral("Provide YouTube player version (e.g 2 or 3)\r\nUse 0 to indicate the default player"),
+                      version, TMaxLimit(10), TMinLimit(0)))
+        return;
+    for (int i = first; i <= ComponentNo(); ++i) {
+        int old = 0;
+        if (ComponentData->GetType(i) != ctHTM
+            || !ParseYouTubeCode(ComponentData->GetText(i), before, id, start, stop, resume, old) || old == version)
+            continue;
+        QString code;
+        FormatYouTubeCode(id, version, code, start, stop, resume);
+        SetPlainText(i, before.isEmpty() ? code : before + QStringLiteral(" ") + code);
+    }
+    RefreshElement();
 }
