@@ -382,19 +382,34 @@ void TElWind::SetClickPlay(int CompNo, int Value)
 
 // ---- Display-at and play-at ----
 
-void TElWind::SetShowTime(int CompNo, TShowTime ShowTime)
+namespace {
+
+// Stores a display-at (or a sound's play-at) set and shows the component by
+// it at once; only the play-at set marks the element modified.
+void storeStateSet(TElWind &W, int CompNo, TShowTime Set, bool PlayAt)
 {
     try {
-        if (!validComponent(CompNo))
+        if (!W.ComponentData || CompNo < 1 || CompNo > W.ComponentNo())
             return;
-        ComponentData->SetShowTime(CompNo, ShowTime);
-        SetState(CompNo, ComponentData->GetState(CompNo));
+        if (PlayAt)
+            W.ComponentData->SetPlayTime(CompNo, Set);
+        else
+            W.ComponentData->SetShowTime(CompNo, Set);
+        W.SetState(CompNo, W.ComponentData->GetState(CompNo));
+        if (PlayAt)
+            W.SetModified(modTemplate | modSource);
     } catch (const std::exception &e) {
         QString s;
-        ComponentStr(CompNo, s);
-        ErrorMsgExc(QStringLiteral("Cannot set Display At status for ") + s, e);
+        W.ComponentStr(CompNo, s);
+        ErrorMsgExc(QString::fromLatin1(PlayAt ? "Cannot set Play At status for " : "Cannot set Display At status for ")
+                        + s,
+                    e);
     }
 }
+
+} // namespace
+
+void TElWind::SetShowTime(int CompNo, TShowTime ShowTime) { storeStateSet(*this, CompNo, ShowTime, false); }
 
 void TElWind::ChangeShowTime(int CompNo)
 {
@@ -407,20 +422,7 @@ void TElWind::ChangeShowTime(int CompNo)
     SetShowTime(CompNo, set);
 }
 
-void TElWind::SetPlayTime(int CompNo, TShowTime PlayTime)
-{
-    try {
-        if (!validComponent(CompNo))
-            return;
-        ComponentData->SetPlayTime(CompNo, PlayTime);
-        SetState(CompNo, ComponentData->GetState(CompNo));
-        SetModified(modTemplate | modSource);
-    } catch (const std::exception &e) {
-        QString s;
-        ComponentStr(CompNo, s);
-        ErrorMsgExc(QStringLiteral("Cannot set Play At status for ") + s, e);
-    }
-}
+void TElWind::SetPlayTime(int CompNo, TShowTime PlayTime) { storeStateSet(*this, CompNo, PlayTime, true); }
 
 void TElWind::ChangePlayTime(int CompNo)
 {

@@ -312,6 +312,12 @@ TEST_F(ComponentMenu, TheAreaBandFollowsOnlyAfterEightMilliseconds)
     W().ZoomMode();
     qint64 now = 1000;
     W().MarqueeClock = [&now] { return now; };
+    // A click without a drag leaves the picture whole.
+    W().ImageMouseDown(1, Qt::LeftButton, 0, 30, 10);
+    W().ImageMouseUp(1, Qt::LeftButton, 0, 30, 10);
+    double l0, t0, r0, b0;
+    ASSERT_TRUE(W().GetTrimPercent(1, l0, t0, r0, b0));
+    EXPECT_EQ(QList<double>({l0, t0, r0, b0}), QList<double>({0, 0, 100, 100}));
     W().ImageMouseDown(1, Qt::LeftButton, 0, 30, 10);
     W().ImageMouseMove(1, Qt::LeftButton, 0, 90, 30);
     ASSERT_NE(W().ImageBand(), nullptr);
