@@ -299,6 +299,7 @@ public:
     QString GetTextFile(QString &InitialDirectory) override;
     bool OpenReplaceFilter() override;
     void PlaySound(int Posit) override;
+    void CloseMediaPlayer() override;
     void OpenPlayer(TMediaDevice *Player, bool CloseIfOpen) override;
     void OpenPlayerDevice(TMediaDevice *Player);
     // Measures the main window's font for the windows that size by it.
