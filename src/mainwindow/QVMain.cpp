@@ -1,4 +1,5 @@
 #include "mainwindow/QVMain.h"
+#include "mainwindow/menu/Toolbars.h"
 
 #include "components/media/PlayerPage.h"
 #include "core/files/FileTypes.h"
@@ -165,6 +166,7 @@ void TQVMain::FormCreate()
     PlanTimer->setObjectName(QStringLiteral("PlanTimer"));
     PlanTimer->setInterval(1000);
     createAlarmBar();
+    Toolbars = CreateToolbars(*this);
     MediaPlayer1 = NewMediaDevice(this);
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
     IdleTimer = new QTimer(this);
