@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QVariant>
+#include <functional>
 
 namespace {
 
@@ -136,46 +137,45 @@ void TQVMain::VerifyCurrentConcept()
     }
 }
 
-void TQVMain::ChangeConcept(int From)
+namespace {
+
+// Another member of the registry than From becomes current (the first one
+// not deleted); with no member left, the message.
+void replaceRemoved(TRegistry *registry, int From, const QString &noneLeft, const QString &failure,
+                    const std::function<void(int)> &select)
 {
     try {
-        TRegistry *registry = FDatabase ? FDatabase->ConceptRegistry : nullptr;
         if (!registry)
             return;
         if (registry->RegistrySize[0] < 1) {
-            ErrorMsg(QStringLiteral("Cannot change concept! Only one concept available"));
+            ErrorMsg(noneLeft);
             return;
         }
         const int last = registry->GetLastPosition();
         for (int p = 1; p <= last; ++p)
             if (p != From && !registry->IsDeleted(p)) {
-                SelectDefaultConcept(p);
+                select(p);
                 return;
             }
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error changing category"), &e);
+        ErrorMsgExc(failure, &e);
     }
+}
+
+} // namespace
+
+void TQVMain::ChangeConcept(int From)
+{
+    replaceRemoved(FDatabase ? FDatabase->ConceptRegistry : nullptr, From,
+                   QStringLiteral("Cannot change concept! Only one concept available"),
+                   QStringLiteral("Error changing category"), [this](int p) { SelectDefaultConcept(p); });
 }
 
 void TQVMain::ChangeTasklist(int From)
 {
-    try {
-        TRegistry *registry = FDatabase ? FDatabase->TasklistRegistry : nullptr;
-        if (!registry)
-            return;
-        if (registry->RegistrySize[0] < 1) {
-            ErrorMsg(QStringLiteral("Cannot change tasklist! Only one tasklist available"));
-            return;
-        }
-        const int last = registry->GetLastPosition();
-        for (int p = 1; p <= last; ++p)
-            if (p != From && !registry->IsDeleted(p)) {
-                SelectNewTasklist(p);
-                return;
-            }
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error changing tasklist"), &e);
-    }
+    replaceRemoved(FDatabase ? FDatabase->TasklistRegistry : nullptr, From,
+                   QStringLiteral("Cannot change tasklist! Only one tasklist available"),
+                   QStringLiteral("Error changing tasklist"), [this](int p) { SelectNewTasklist(p); });
 }
 
 void TQVMain::SetTaskCombo(QComboBox *ComboBox)

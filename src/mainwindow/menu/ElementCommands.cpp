@@ -260,11 +260,8 @@ void TQVMain::Component1Click()
 
 void TQVMain::Nextcomponent1Click()
 {
-    TElementTarget &target = ElementTarget();
-    if (!target.IsActiveWindow())
-        return;
-    target.BringToFront();
-    target.Run(QStringLiteral("SelectNextComponent"));
+    if (ElementTarget().IsActiveWindow())
+        MINextComponentClick();
 }
 
 void TQVMain::MINextComponentClick()
