@@ -1,5 +1,4 @@
 #include "mainwindow/QVMain.h"
-#include "mainwindow/menu/Toolbars.h"
 
 #include "components/media/PlayerPage.h"
 #include "core/files/FileTypes.h"
@@ -16,6 +15,7 @@
 #include "mainwindow/Layouts.h"
 #include "mainwindow/menu/MainHints.h"
 #include "mainwindow/menu/MainMenu.h"
+#include "mainwindow/menu/Toolbars.h"
 #include "mainwindow/PickList.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "mainwindow/startup/RestoreChannel.h"
@@ -41,6 +41,7 @@
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
 #include <unistd.h>
@@ -167,6 +168,8 @@ void TQVMain::FormCreate()
     PlanTimer->setInterval(1000);
     createAlarmBar();
     Toolbars = CreateToolbars(*this);
+    HintsButton = findChild<QToolButton *>(QStringLiteral("HintsButton"));
+    HintsButton->setChecked(true);
     MediaPlayer1 = NewMediaDevice(this);
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
     IdleTimer = new QTimer(this);

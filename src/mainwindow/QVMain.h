@@ -86,7 +86,8 @@ public:
     double LastRepetitionTimeValue = 0;
 
     // The alarm toolbar: the stopwatch (display, pause and restart, reset)
-    // and the alarm (shift, countdown panel, stop, reset); the hints switch.
+    // and the alarm (shift, countdown panel, stop, reset); the hints switch
+    // (on the tools bar).
     QToolBar *AlarmBar = nullptr;
     QLabel *TimerDisplay = nullptr;
     QToolButton *TimerButton = nullptr;
@@ -402,7 +403,7 @@ public:
 
     // ---- The current concept group and tasklist (menu/ConceptGroup.cpp) ----
     // Fills a combo with the concept groups (a line's data: its position) and
-    // selects SelectedConcept; the combo's "Tag" property holds the selected
+    // selects SelectedConcept; the combo's Tag (ComboTag) holds the selected
     // position (0: none, and SelectedConcept becomes 0).
     void SetConceptCombo(QComboBox *Combo, int &SelectedConcept);
     void SelectDefaultConcept(int Posit) override;
@@ -570,7 +571,6 @@ QString RestartEntryFile();
 // Deletes the restart entry left by the end of the last session.
 void DeleteRestartEntry();
 
-// The selected position of a combo filled by SetConceptCombo or SetTaskCombo
-// (0: none), and the text it shows.
-int ComboTag(const QComboBox *combo);
+// The text a combo filled by SetConceptCombo shows (its selected position is
+// ComboTag, core/dialogs/ComboBoxes.h).
 QString ComboText(const QComboBox *combo);

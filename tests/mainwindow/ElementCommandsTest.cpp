@@ -4,6 +4,7 @@
 // the hidden keys.
 #include "StartupFixture.h"
 #include "ElementTargetDouble.h"
+#include "support/TestPrinters.h"
 
 #include "contents/ContentsServices.h"
 #include "core/dialogs/InputDialogs.h"
@@ -112,9 +113,9 @@ TEST_F(ElementCommands, GoToElementReadsTheNumberLoosely)
     for (const auto &c : cases) {
         Proposed.clear();
         for (const QString &a : c.Answers)
-            a.isEmpty() ? Messages.Answer("Cancel") : Messages.Answer(Type(a), "OK");
+            Messages.Answer(Type(a), a.isEmpty() ? "Cancel" : "OK");
         EXPECT_EQ(Main()->GetElementNoDlg(1), c.Result) << c.Answers.join('|').toStdString();
-        EXPECT_EQ(Proposed, c.Proposed) << c.Answers.join('|').toStdString();
+        EXPECT_EQ(Proposed.join('|').toStdString(), c.Proposed.join('|').toStdString()) << c.Answers.join('|').toStdString();
     }
     EXPECT_EQ(clipboard->text(), "unrelated");
 
@@ -348,6 +349,8 @@ TEST_F(ElementCommands, TheToolBarsHoldTheTablesButtons)
         EXPECT_EQ(Target.Calls, c.Calls) << c.Button;
     }
     // The check buttons read their state after the click.
+    Button("ViewSourceBtn")->setChecked(false);
+    Button("NumberButton")->setChecked(false);
     Target.Calls.clear();
     Button("ViewSourceBtn")->click();
     Button("ViewSourceBtn")->click();

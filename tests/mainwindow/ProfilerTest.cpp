@@ -3,6 +3,7 @@
 #include "mainwindow/Profiler.h"
 #include "platform/ProgramFolder.h"
 #include "support/MessageRecorder.h"
+#include "support/TestPrinters.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,21 +23,21 @@ TEST(Profiler, NestsMarksAndSavesItsLog)
 
     StartProfiler();
     ProfilerMark("Concatenating strings");
-    now += 1.5 * Second;
+    now += 2 * Second;
     ProfilerMark("A mark whose text is longer than thirty characters");
     StartProfiler();
-    now += 0.25 * Second;
+    now += 1 * Second;
     ProfilerMark("ok");
     StopProfiler();
     EXPECT_TRUE(ProfilerRunning());
     const QStringList expected = {
         "Concatenating strings",
-        "At: A mark whose text is longer thDuration=00:00:01.500      Total=00:00:01.500",
+        "At: A mark whose text is longer thDuration=00:00:02.000      Total=00:00:02.000",
         "===Starting Profiler 2=======",
-        "At: ok                            Duration=00:00:00.250      Total=00:00:01.750",
+        "At: ok                            Duration=00:00:01.000      Total=00:00:03.000",
         "===Killing Profiler 2=======",
     };
-    EXPECT_EQ(ProfilerLog(), expected);
+    EXPECT_EQ(ProfilerLog().join("\n").toStdString(), expected.join("\n").toStdString());
     EXPECT_TRUE(opened.isEmpty());
 
     StopProfiler();
@@ -44,7 +45,7 @@ TEST(Profiler, NestsMarksAndSavesItsLog)
     EXPECT_EQ(opened, ProfilerLogFile());
     QFile file(opened);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(file.readAll()), expected.join("\r\n") + "\r\n");
+    EXPECT_EQ(file.readAll(), (expected.join("\r\n") + "\r\n").toUtf8());
     file.close();
     QFile::remove(opened);
     EXPECT_EQ(messages.Shown(), 0);

@@ -6,6 +6,7 @@
 #include "ElementTargetDouble.h"
 #include "MainWindowDoubles.h"
 
+#include "core/dialogs/ComboBoxes.h"
 #include "core/numeric/Real48.h"
 #include "database/CollectionSettings.h"
 #include "database/elements/ElementEnums.h"

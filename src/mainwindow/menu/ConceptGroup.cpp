@@ -4,6 +4,7 @@
 #include "contents/BranchOperations.h"
 #include "contents/Contents.h"
 #include "core/Messages.h"
+#include "core/dialogs/ComboBoxes.h"
 #include "core/Services.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
@@ -34,11 +35,6 @@ void setTag(QComboBox *combo, int position)
 }
 
 } // namespace
-
-int ComboTag(const QComboBox *combo)
-{
-    return combo ? combo->property("Tag").toInt() : 0;
-}
 
 void TQVMain::SetConceptCombo(QComboBox *Combo, int &SelectedConcept)
 {

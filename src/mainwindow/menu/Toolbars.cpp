@@ -200,7 +200,7 @@ const std::vector<TToolbarButton> &ToolbarTable()
          false, QV(OpenReg(rtSound))},
         {"ToolsBar", "TasklistButton", "Tasklists", "Open a registry with all tasklists", C, false,
          QV(TasklistButtonClick())},
-        {"ToolsBar", "HintsButton", "Hints", "Turn on or off program hints (same as double-click on the status bar)", C,
+        {"ToolsBar", "HintsButton", "Hints", "Turn on or off program hints (same as double-click on the status bar)", K,
          true, QV(ShowHints(!m.HintsOn()))},
     };
     return table;
