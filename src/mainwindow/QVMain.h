@@ -379,6 +379,9 @@ public:
     void Title1Click();
     void MIEditTextClick();
     void MIAddPronunciationClick();
+    // The font dialog on the collection's highlighter font; OK keeps the
+    // choice (the element window's Choose highlighter for RTF texts).
+    void ChooseRTFHighlighterFont();
     void Cloze1Click();
     void Reference1Click();
     void MIInsertHRClick();

@@ -11,6 +11,7 @@
 #include "database/CollectionSettings.h"
 #include "database/elements/ElementEnums.h"
 #include "database/elements/ItemInfo.h"
+#include "mainwindow/menu/ElementTarget.h"
 #include "mainwindow/menu/MenuRules.h"
 #include "memory/MemoryServices.h"
 #include "memory/priority/NeuralQueue.h"
@@ -215,6 +216,25 @@ TEST_F(ToolkitCommands, TheTasklistCommandSelectsOnlyATaskOfTheCurrentTasklist)
     Db()->SetTaskData(1, 3, CurrentTasklistNo);
     Main()->MITasklistClick();
     EXPECT_EQ(tasks.Shown, QList<int>({0, 3}));
+}
+
+TEST_F(ToolkitCommands, TheProgramsElementWindowTakesTheCommands)
+{
+    // No stand-in: the commands reach the element window itself.
+    TElementTarget &target = ElementTarget();
+    ASSERT_TRUE(target.Exists());
+    EXPECT_EQ(target.ComponentCount(), 0);
+    EXPECT_FALSE(target.Run("NoSuchOperation"));
+    EXPECT_TRUE(target.Run("SelectNextComponent"));
+    Main()->MIProcessImageOptionsClick();
+    EXPECT_EQ(Messages.Last(), "No images to process");
+    Main()->MIInsertHRClick();
+    EXPECT_EQ(Messages.Last(), "No component selected");
+    // The highlighter font keeps the dialog's choice, and only on OK.
+    const QString name = Db()->HighlighterFont.Name;
+    Messages.Answer("Cancel");
+    Main()->ChooseRTFHighlighterFont();
+    EXPECT_EQ(Db()->HighlighterFont.Name, name);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "contents/BrowserWindow.h"
 #include "contents/Contents.h"
 #include "contents/ContentsServices.h"
+#include "core/Fonts.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/dialogs/InputDialogs.h"
@@ -182,6 +183,15 @@ void TQVMain::MIAddPronunciationClick()
 {
     QString word, transcription;
     AddPronunciation(word, transcription);
+}
+
+void TQVMain::ChooseRTFHighlighterFont()
+{
+    if (!FDatabase || !FDatabase->Opened())
+        return;
+    TFont font = FDatabase->HighlighterFont;
+    if (ChooseFont(font))
+        FDatabase->HighlighterFont = font;
 }
 
 // ---- Guarded reading keys ----
