@@ -1,3 +1,4 @@
+#include "support/Screenshots.h"
 #include "contents/browser/Browser.h"
 #include "core/WindowMessages.h"
 #include "core/dialogs/ProgressBox.h"
@@ -317,6 +318,8 @@ TEST_F(Browsers, SynchDecidesWhetherMovingShowsTheElement)
     }
     QTest::keyClick(Window->StringGrid1, Qt::Key_Space);
     EXPECT_EQ(Window->Mark(1), "+");
+    Window->resize(900, 300);
+    KeepScreenshot(Window.get(), QStringLiteral("element_browser"));
     Doubles.ElementWindow.ShownElements.clear();
     QTest::keyClick(Window->StringGrid1, Qt::Key_Return);
     EXPECT_EQ(Doubles.ElementWindow.ShownElements, QList<int>{e[0]});

@@ -1,5 +1,6 @@
 // The component menu by component type, the answer toggle, component colours
 // and shape fills, and the painting of the element canvas.
+#include "support/Screenshots.h"
 #include "elementwindow/ElWindFixture.h"
 #include "elementwindow/editing/ComponentMenuRules.h"
 #include "platform/widgets/PaintBox.h"
@@ -129,6 +130,8 @@ TEST_F(ComponentMenu, APlainTextsMenuShowsItsItemsOnly)
         EXPECT_TRUE(Item(shown)->isVisible()) << shown;
     for (const char *hidden : {"MIDeleteFile", "MIImport", "MIImage"})
         EXPECT_FALSE(Item(hidden)->isVisible()) << hidden;
+    KeepScreenshot(Form->ComponentMenu, QStringLiteral("component_menu"));
+    KeepScreenshot(Form.get(), QStringLiteral("element_window"));
     Form->ComponentMenu->hide();
 }
 

@@ -2,6 +2,7 @@
 // commands by type, the scroll bar), and the window's logic over a real
 // collection driven through a recording view: paging, keys, the wheel,
 // typing, facts, history, activation, Esc, views by type and saving edits.
+#include "support/Screenshots.h"
 #include "registries/RegistryWindowFixture.h"
 
 #include "registries/lexicon/TwinRegistries.h"
@@ -564,6 +565,7 @@ TEST_F(RegistryWindow, OneWindowPerTypeCascadingOverOneSharedLayout)
     EXPECT_EQ(comments->windowTitle(), "Comment Registry (6 members)");
     EXPECT_GT(comments->MemberListBox->count(), 0);
     EXPECT_TRUE(RegistryTypeOpen(rtComment));
+    KeepScreenshot(comments, QStringLiteral("registry_window"));
 
     // A second request brings the same window forward on another subset.
     ASSERT_TRUE(OpenRegistryWindow(rtComment, 2, nullptr));

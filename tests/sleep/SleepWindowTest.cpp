@@ -1,5 +1,6 @@
 // The sleep window: its settings file, keys, menus, block editing with the
 // mouse, range picking and its file commands.
+#include "support/Screenshots.h"
 #include "SleepFixture.h"
 
 #include "core/SystemInfo.h"
@@ -385,10 +386,10 @@ TEST_F(SleepWindowTest, TwoWeeksOfBlocksArePaintedWithTheirMarkers)
     EXPECT_EQ(canvas.pixelColor(TimelineHourToX(L, 9.5), DayCor(L, 7995) + L.DayHeight / 2), QColor(255, 0, 0));
     EXPECT_EQ(canvas.pixelColor(TimelineHourToX(L, 14.3), DayCor(L, 7999) + L.DayHeight / 2), QColor(0, 0, 255));
     EXPECT_EQ(canvas.pixelColor(TimelineHourToX(L, 23.5), DayCor(L, 7998) + L.DayHeight / 2), QColor(255, 255, 0));
-    if (const QByteArray dir = qgetenv("QV_SCREENSHOTS"); !dir.isEmpty()) {
-        Form->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/y3_timeline.png"));
+    if (!qgetenv("QV_SCREENSHOTS").isEmpty()) {
+        KeepScreenshot(Form.get(), QStringLiteral("sleep_timeline"));
         Form->ClickTimeline(TimelineHourToX(L, 12), DayCor(L, 7996) + 3, Qt::LeftButton);
         Form->AddingTimerTimer();
-        Form->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/y3_adding.png"));
+        KeepScreenshot(Form.get(), QStringLiteral("sleep_adding"));
     }
 }

@@ -1,5 +1,6 @@
 // The memory status of one item: its time axis, the day-by-day states and
 // the painted bands.
+#include "support/Screenshots.h"
 #include "statistics/StatsFixture.h"
 
 #include "memory/model/MemoryCategories.h"
@@ -144,6 +145,7 @@ TEST_F(MemoryStatusWindow, OnlyItemsOpenAWindowThatStaysOnTop)
     EXPECT_EQ(form->RepHist.size(), 2);
     EXPECT_EQ(form->DSR.size(), 2);
     EXPECT_EQ(form->Labels.size(), 2);
+    KeepScreenshot(form, QStringLiteral("memory_status"));
     form->Close1Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

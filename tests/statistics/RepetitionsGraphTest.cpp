@@ -1,5 +1,6 @@
 // The repetitions graph: plot positions, what a history record adds, the
 // curves' pens and least counts, and collection over an element set.
+#include "support/Screenshots.h"
 #include "statistics/StatsFixture.h"
 
 #include "core/Shell.h"
@@ -167,6 +168,7 @@ TEST_F(RepetitionsGraphDialog, CollectsEachElementOnceAndANewDialogStartsFromZer
         const QImage &canvas = dialog.PaintBox1->Canvas();
         const QPoint p = RepGraphPointOf(2, 2.5, canvas.width(), canvas.height());
         EXPECT_EQ(canvas.pixelColor(p), QColor(255, 0, 0));
+        KeepScreenshot(&dialog, QStringLiteral("repetitions_graph"));
     }
     TRepGraphDlg second;
     for (const auto &row : RepGraphData.RepCounts)

@@ -1,6 +1,7 @@
 // The statistics window over its model: the grid, dragged rows, the layout,
 // editing with Enter, the clock's respect for a typed alarm, the status bar
 // and the services that the rest of the program calls.
+#include "support/Screenshots.h"
 #include "statistics/StatsFixture.h"
 
 #include "mainwindow/StatusBar.h"
@@ -130,6 +131,7 @@ TEST_F(StatsWindowTest, LayoutGivesColumnsAndRowHeights)
     Window->FormResize();
     const int w = Window->StringGrid1->viewport()->width();
     EXPECT_EQ(Window->StringGrid1->ColWidth(0), int(std::nearbyint(0.43 * w)));
+    KeepScreenshot(Window.get(), QStringLiteral("statistics_window"));
 }
 
 TEST_F(StatsWindowTest, StatusBarLabelsAndCaption)
