@@ -8,6 +8,7 @@
 #include "mainwindow/dialogs/CommanderDlg.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "support/Screenshots.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +52,7 @@ TEST_F(Commander, TypingTheBeginningOfANameFilters)
     ASSERT_EQ(CommanderCommands().size(), 52u);
     EXPECT_EQ(Dialog->CommandBox->count(), 52);
     Dialog->CommandLine->setText("te");
+    KeepScreenshot(Dialog, QStringLiteral("commander"));
     EXPECT_EQ(Names(false), QStringList({"Template: Apply", "Template: Detach", "Template: Impose"}));
     EXPECT_EQ(Dialog->HintArea->text(), "Choose a template that should be used with the current element");
     Dialog->CommandLine->setText("ti");

@@ -4,6 +4,7 @@
 // the hidden keys.
 #include "StartupFixture.h"
 #include "ElementTargetDouble.h"
+#include "support/Screenshots.h"
 #include "support/TestPrinters.h"
 
 #include "contents/ContentsServices.h"
@@ -295,6 +296,7 @@ TEST_F(ElementCommands, TheToolBarsHoldTheTablesButtons)
         ASSERT_NE(bar, nullptr) << info.Name;
         EXPECT_EQ(bar->windowTitle(), QLatin1String(info.Caption));
         bars << bar->objectName();
+        KeepScreenshot(bar, QStringLiteral("toolbar_") + bar->objectName());
     }
     EXPECT_EQ(bars, QStringList({"AlarmBar", "FormatBar", "Compose", "Reading", "ToolsBar"}));
     // Every button in table order on its bar, with its hint, taking no focus.
