@@ -73,6 +73,8 @@ public:
     virtual void ShowFindTexts() {}
     virtual void ShowReplaceTexts() {}
     virtual void CloseFindDialogs() {}
+    // Hides the find dialog when it is visible; false when it was not.
+    virtual bool HideFindDialog() { return false; }
     virtual void FindNext() {}
     // Resets the search options to a search for text (kept as the last search
     // text) and searches the texts of the text registry, writing the elements
