@@ -439,6 +439,7 @@ public:
     void Gradevsforgettingindex1Click();
     void MIDozemarkClick();
     void MIGenerateReportClick();
+    void MIAnalysisClick() override;
     void MIMemoryStatusClick();
     void MITotalKnowledgeClick();
     void MIExportDataClick();

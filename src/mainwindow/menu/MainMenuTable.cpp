@@ -259,7 +259,7 @@ const std::vector<TMenuEntry> &MainMenuTable()
          nullptr},
         {"MIElementStatistics", "MIStatisticsMenu", "&Element data", "", A, 0,
          QV(ShowStartupWindow(StartupWindows().ElDataWind)), nullptr},
-        {"MIAnalysis", "MIStatisticsMenu", "&Analysis", "Shift+Alt+A", A, 0, nullptr, nullptr},
+        {"MIAnalysis", "MIStatisticsMenu", "&Analysis", "Shift+Alt+A", A, 0, QV(MIAnalysisClick()), nullptr},
         {"MISimulation", "MIStatisticsMenu", "&Simulation", "", A, 0, [](TQVMain &m, QAction *) { ShowLearningSimulation(&m); }, nullptr},
         {"MIGenerateReport", "MIStatisticsMenu", "&Report", "", A, 0, QV(MIGenerateReportClick()), nullptr},
         {"MIResetOptimization", "MIStatisticsMenu", "Reset &parameters", "", P, S, nullptr, nullptr},

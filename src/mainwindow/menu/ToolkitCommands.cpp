@@ -182,6 +182,8 @@ void TQVMain::MIDozemarkClick()
     SleepServices().ShowSleepTimeline();
 }
 
+void TQVMain::MIAnalysisClick() { StatisticsServices().ShowAnalysis(); }
+
 void TQVMain::MIGenerateReportClick()
 {
     StatisticsServices().SaveStatisticsReport();
