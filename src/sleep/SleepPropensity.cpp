@@ -25,6 +25,7 @@ namespace {
 const QColor Aqua(0, 255, 255);
 const QColor Fuchsia(255, 0, 255);
 const QColor Green(0, 128, 0);
+const QColor RulerColour(240, 240, 240);
 
 void pen(QPainter &p, const QColor &colour, int width)
 {
@@ -195,7 +196,7 @@ void PaintPropensityReadout(QImage &canvas, int theDay, int x, int dayW)
     QPainter p(&canvas);
     const int half = canvas.height() / 2;
     pen(p, Qt::black, 1);
-    p.setBrush(canvas.pixelColor(0, canvas.height() - 1));
+    p.setBrush(RulerColour);
     p.drawRect(QRect(0, 0, canvas.width() - 1, half));
     p.drawLine(x, 0, x, half);
     p.drawText(QPoint(x + 5, 1 + p.fontMetrics().ascent()), PropensityReadout(theDay, x, dayW));
@@ -203,7 +204,7 @@ void PaintPropensityReadout(QImage &canvas, int theDay, int x, int dayW)
 
 void PaintPropensityRuler(QImage &canvas, int theDay, int dayW)
 {
-    canvas.fill(QColor(240, 240, 240));
+    canvas.fill(RulerColour);
     PaintPropensityReadout(canvas, theDay, 0, dayW);
     QPainter p(&canvas);
     p.setBrush(Qt::NoBrush);
