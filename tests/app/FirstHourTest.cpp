@@ -88,6 +88,14 @@ protected:
         QTest::mouseClick(component, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         return W().Memo(n);
     }
+    QString Html(int e) const
+    {
+        auto d = NewComponentData(Db());
+        d->Load(e);
+        const QString html = Db()->TextRegistryExt()->HTMLFromPosition(d->GetTextItem(1));
+        d->DisposeData();
+        return html;
+    }
     TItemInfo Record(int e) const
     {
         TItemInfo r;
@@ -189,11 +197,25 @@ TEST_F(FirstHour, FromTheFirstStartToTheRepetitionsThatComeBack)
     AddMaterial();
     ExpectConsistentCollection(*Db());
 
-    // 3. Reading: the plain article shown by moving down the tree with the
-    // keyboard, a line selected with the keyboard and extracted with Alt+X.
+    // 3. Reading: the page shown by moving down the tree with the keyboard,
+    // a word of it selected (as a drag of the mouse selects it) and extracted
+    // with Alt+X.
     Press(Qt::Key_Home);
-    while (W().TheElement() != ArticleTopic && W().TheElement() != Items.last())
-        Press(Qt::Key_PageDown);
+    Press(Qt::Key_PageDown);
+    ASSERT_EQ(W().TheElement(), PageTopic);
+    W().SetState(1, stEdit);
+    W().MakeCurrent(1);
+    W().SetTextSelection(1, 26, 8);
+    Press(Qt::Key_X, Qt::AltModifier);
+    ASSERT_EQ(Db()->GetChildrenCount(PageTopic), 1);
+    const QString pageExtract = Html(Db()->GetFirstChild(PageTopic));
+    EXPECT_TRUE(pageExtract.contains(QStringLiteral("articles"))) << pageExtract.toStdString();
+    EXPECT_FALSE(pageExtract.contains(QStringLiteral("Incremental"))) << pageExtract.toStdString();
+
+    // The plain article is next but one; a line of it selected with the
+    // keyboard becomes an extract.
+    Press(Qt::Key_PageDown);
+    Press(Qt::Key_PageDown);
     ASSERT_EQ(W().TheElement(), ArticleTopic);
     QPlainTextEdit *memo = EditText(1);
     ASSERT_NE(memo, nullptr);
@@ -356,9 +378,9 @@ TEST_F(FirstHour, FromTheFirstStartToTheRepetitionsThatComeBack)
     Start();
     ASSERT_TRUE(Db() && Db()->Opened());
     ExpectConsistentCollection(*Db());
-    QStringList escaped;
+    int escaped = 0;
     TModalHandler old = SetModalHandler([&](QDialog *d) {
-        QObject::connect(d, &QDialog::finished, d, [&, d] { escaped << d->metaObject()->className(); });
+        QObject::connect(d, &QDialog::finished, d, [&] { ++escaped; });
         // Shown as the presenter shows it, modal.
         d->setWindowModality(Qt::ApplicationModal);
         d->show();
@@ -368,7 +390,7 @@ TEST_F(FirstHour, FromTheFirstStartToTheRepetitionsThatComeBack)
     });
     Click("Learn");
     SetModalHandler(std::move(old));
-    EXPECT_EQ(escaped.size(), 1) << "the box of nothing more to learn closes with Esc";
+    EXPECT_EQ(escaped, 1) << "the box of nothing more to learn closes with Esc";
     CloseProgram();
 }
 
