@@ -371,6 +371,8 @@ public:
     // The task manager, with the shown element's task selected when it
     // belongs to the current tasklist.
     void MITasklistClick();
+    // The plan window ("&Plan").
+    void MIPlanClick();
     // A fixed subset file of the collection's subset folder.
     void OpenFixedSubsetBrowser(const char *name);
     void OpenQueueBrowser(const TQueue *TheQueue);

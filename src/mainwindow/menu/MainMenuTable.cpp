@@ -238,7 +238,7 @@ const std::vector<TMenuEntry> &MainMenuTable()
         {"MICommander", "MITools", "Commander", "Ctrl+Return", A, D, nullptr, nullptr},
         {"MIWorkload", "MITools", "&Calendar", "Ctrl+W", A, 0, QV(OpenWorkload()), nullptr},
         {"MIDozemark", "MITools", "&Sleep Chart", "F12", A, 0, nullptr, nullptr},
-        {"MIPlan", "MITools", "&Plan", "Ctrl+P", P, 0, nullptr, nullptr},
+        {"MIPlan", "MITools", "&Plan", "Ctrl+P", P, 0, [](TQVMain &m, QAction *) { m.MIPlanClick(); }, nullptr},
         {"MIMercy", "MITools", "&Mercy", "Shift+Alt+M", A, 0, QV(ShowMercy()), nullptr},
         {"MITasklist", "MITools", "Tasklist", "F4", P, 0, [](TQVMain &m, QAction *) { m.MITasklistClick(); }, nullptr},
         {"MIStatisticsMenu", "MITools", "&Statistics", "", P, S, nullptr, nullptr},

@@ -19,6 +19,7 @@
 #include "mainwindow/startup/StartupWindows.h"
 #include "mainwindow/StatusBar.h"
 #include "platform/IniFile.h"
+#include "planning/PlanWindow.h"
 #include "planning/PlanningServices.h"
 #include "platform/widgets/KeyDispatcher.h"
 
@@ -60,6 +61,11 @@ void TQVMain::MITasklistClick()
     if (const int element = Services().ElementWindow().TheElement(); element > 0)
         FDatabase->GetTaskData(element, task, tasklist);
     PlanningServices().ShowTaskManager(tasklist == CurrentTasklistNo ? task : 0);
+}
+
+void TQVMain::MIPlanClick()
+{
+    ShowPlanWindow();
 }
 
 // ---- File ----
