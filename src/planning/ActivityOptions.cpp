@@ -111,6 +111,7 @@ TPlanParamDlg::TPlanParamDlg(TScheduleTable &plan, QWidget *parent) : QDialog(pa
     StringGrid1->SetRowMoving(true);
     StringGrid1->SetEditing(true);
     connect(StringGrid1, &TStringGrid::CellEdited, this, [this] { Modified = true; });
+    StringGrid1->installEventFilter(this);
     layout->addWidget(StringGrid1, 1);
 
     auto *boxes = new QGridLayout;
@@ -177,6 +178,7 @@ void TPlanParamDlg::FormShow()
         StringGrid1->SetCell(0, r, QString::number(r));
     LengthEdit->setText(QString::number(MaxLen));
     LoadChoices();
+    FitGrid();
     Modified = false;
 }
 
@@ -255,23 +257,26 @@ void TPlanParamDlg::DeleteChoice()
     StringGrid1->SetCell(2, MaxActivityChoices, QString());
 }
 
-void TPlanParamDlg::keyPressEvent(QKeyEvent *event)
+bool TPlanParamDlg::eventFilter(QObject *object, QEvent *event)
 {
-    if (event->key() == Qt::Key_Delete && StringGrid1->hasFocus()) {
-        DeleteChoice();
-        return;
-    }
-    if (StringGrid1->hasFocus())
+    if (object == StringGrid1 && event->type() == QEvent::Resize)
+        FitGrid();
+    // Keys reach the grid only outside cell editing.
+    if (object == StringGrid1 && event->type() == QEvent::KeyPress) {
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+            DeleteChoice();
+            return true;
+        }
         Modified = true;
-    QDialog::keyPressEvent(event);
+    }
+    return QDialog::eventFilter(object, event);
 }
 
-void TPlanParamDlg::resizeEvent(QResizeEvent *event)
+void TPlanParamDlg::FitGrid()
 {
-    QDialog::resizeEvent(event);
     StringGrid1->SetColWidth(0, 60);
     StringGrid1->SetColWidth(2, 60);
-    StringGrid1->SetColWidth(1, std::max(StringGrid1->viewport()->width() - 120 - 6, 40));
+    StringGrid1->SetColWidth(1, std::max(StringGrid1->contentsRect().width() - 120 - 6, 40));
     StringGrid1->SetDefaultRowHeight(
         std::max(StringGrid1->height() / StringGrid1->RowCount() - 2, fontMetrics().height() + 5));
 }

@@ -57,14 +57,15 @@ public:
     void SaveClick();
     void CancelClick();
     void DeleteChoice();
+    // Columns 0 and 2 60 pixels wide, column 1 the rest; rows share the height.
+    void FitGrid();
     // The choices as the grid shows them.
     TChoiceGroup Choices() const;
 
     void done(int result) override;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *object, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
