@@ -159,8 +159,10 @@ QStringList ScheduleExportLines(TScheduleTable &plan)
     for (int row = 1; row < plan.RowCount(); ++row) {
         if (plan.IsEmptyRow(row))
             continue;
-        QString activity = escaped(cell(plan, PlanCol::Activity, row));
-        activity.replace(LineMark, QStringLiteral("<br>"));
+        QStringList parts = cell(plan, PlanCol::Activity, row).split(LineMark);
+        for (QString &part : parts)
+            part = escaped(part);
+        QString activity = parts.join(QStringLiteral("<br>"));
         activity = trimmedOf(activity, {u'\r', u'\n', u' '});
         const QString line = QStringLiteral("<li>") + cell(plan, PlanCol::Start, row)
                              + (plan.IsFixed(row) ? QStringLiteral(" - ") : QStringLiteral(" . "));
@@ -206,7 +208,7 @@ QStringList DelaysLines(TScheduleTable &plan, TDateTime now)
     QList<TDelayRecord> records;
     for (int row = 1; row < plan.RowCount(); ++row) {
         TDelayRecord r;
-        r.ActivityStr = escaped(cell(plan, PlanCol::Activity, row)).replace(LineMark, u' ');
+        r.ActivityStr = escaped(cell(plan, PlanCol::Activity, row).replace(LineMark, u' '));
         r.Len = cell(plan, PlanCol::Length, row);
         r.OptLen = cell(plan, PlanCol::OptLen, row);
         r.ActLen = cell(plan, PlanCol::ActLen, row);
@@ -346,7 +348,7 @@ void CollectTotals(TScheduleTable &plan)
             if (!letter || !readsAsNumber(activity.section(u' ', 2, 2, QString::SectionSkipEmpty), minutes))
                 minutes = plan.GetNumber(actLenCol, row);
         }
-        const QString item = escaped(activity).replace(LineMark, u' ');
+        const QString item = escaped(QString(activity).replace(LineMark, u' '));
         if (minutes > 0.3) {
             AddToTotals(PlanTotals, name, item.left(200), minutes);
             collectEstimators(PlanTotals, item, minutes);
