@@ -72,19 +72,6 @@ class TPlanGrid : public TStringGrid {
 public:
     explicit TPlanGrid(TPlanDlg *owner) : TStringGrid(owner), FOwner(owner) {}
 
-    void CommitEdit()
-    {
-        if (state() != QAbstractItemView::EditingState)
-            return;
-        for (QWidget *editor : viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (editor->isVisible()) {
-                commitData(editor);
-                TStringGrid::closeEditor(editor, QAbstractItemDelegate::NoHint);
-                return;
-            }
-    }
-    bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
-
 protected:
     void keyPressEvent(QKeyEvent *e) override
     {
@@ -339,7 +326,7 @@ TPlanDlg::TPlanDlg(QWidget *parent) : QWidget(parent, Qt::Window)
     p.Hooks.BoxesChanged = [this] { ShowBoxes(); };
     p.Hooks.Recomputed = [this] {
         StringGrid1->viewport()->update();
-        if (isVisible() && !FGrid->IsEditing())
+        if (isVisible() && !FGrid->CellEditorOpen())
             StringGrid1->setFocus();
     };
     p.Hooks.SuspendPainting = [this](bool on) { StringGrid1->setUpdatesEnabled(!on); };
@@ -588,7 +575,7 @@ void TPlanDlg::LenEditExit()
 bool TPlanDlg::StringGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     TScheduleTable &p = *FPlan;
-    if (key == Qt::Key_Delete && !(modifiers & (Qt::ControlModifier | Qt::AltModifier)) && !FGrid->IsEditing()) {
+    if (key == Qt::Key_Delete && !(modifiers & (Qt::ControlModifier | Qt::AltModifier)) && !FGrid->CellEditorOpen()) {
         p.DeleteActivity();
         return true;
     }
