@@ -223,3 +223,20 @@ TEST_F(XmlExport, TheSavedFileIsUtf8WithADeclarationAndReadsBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(XmlExport, TheOptionsStartWithImagesAndSoundAndCancelStopsTheExport)
+{
+    XMLExportOptions.RemoveHTML = true;
+    Messages.Answer("OK");
+    ASSERT_TRUE(ChooseXMLExportOptions());
+    const TXMLExportOptions &o = XMLExportOptions;
+    EXPECT_TRUE(o.ExportImages && o.ExportSound);
+    EXPECT_FALSE(o.RemoveHTML || o.RemoveReferences || o.RemoveLearningData || o.ApplyFilter || o.CreateStorage
+                 || o.ExportOrdinals);
+    Messages.Answer("Cancel");
+    EXPECT_FALSE(ChooseXMLExportOptions());
+}
+
+} // namespace

@@ -271,3 +271,33 @@ TEST_F(XmlImport, DocumentsThatDeclareEntitiesOrHoldNoElementsAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(XmlImport, TheSyncOptionsStartFromTheirDefaultsAndCancelKeepsThem)
+{
+    Messages.Answer("OK");
+    ASSERT_TRUE(ChooseXMLSyncOptions());
+    EXPECT_TRUE(XMLSyncOptions.IgnoreTopics);
+    EXPECT_FALSE(XMLSyncOptions.TransferReferences);
+    EXPECT_FALSE(XMLSyncOptions.ImportImages || XMLSyncOptions.ImportSounds || XMLSyncOptions.ImportOrdinals);
+    EXPECT_EQ(TextUpdatePolicy, tuAppend);
+    Messages.Answer("Cancel");
+    EXPECT_FALSE(ChooseXMLSyncOptions());
+    EXPECT_TRUE(XMLSyncOptions.IgnoreTopics);
+}
+
+TEST_F(XmlImport, WithIgnoreTopicsALeafTopicIsPassedOver)
+{
+    XMLSyncOptions.IgnoreTopics = true;
+    const int before = Db->ItemInfoSize();
+    const QString file = File("topics.xml");
+    Write(file, Doc("<QuorvalenElement><ID>0</ID><Type>Topic</Type><Title>Leaf</Title></QuorvalenElement>"
+                    + Node(0, "Kept question", "Kept answer")));
+    ImportXML(file, false);
+    EXPECT_EQ(XMLImportCounts.NewElements, 1);
+    EXPECT_EQ(Db->ItemInfoSize(), before + 1);
+    EXPECT_EQ(Db->GetElementType(before + 1), etItem);
+}
+
+} // namespace
