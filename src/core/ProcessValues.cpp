@@ -28,6 +28,8 @@ int ScreenWidth = 0;
 int ScreenHeight = 0;
 bool HourglassLock = false;
 bool ImportingText = false;
+bool ElementBatch = false;
+bool UnattendedRegistryAdd = false;
 
 namespace {
 
