@@ -28,8 +28,6 @@ int ScreenWidth = 0;
 int ScreenHeight = 0;
 bool HourglassLock = false;
 bool ImportingText = false;
-bool ElementBatch = false;
-bool UnattendedRegistryAdd = false;
 
 namespace {
 

@@ -28,11 +28,6 @@ extern bool HourglassLock;
 // the registries then neither ask for member names nor warn about large text
 // files.
 extern bool ImportingText;
-// On while a batch of element operations runs (an XML import): the main
-// window holds back its notices of changed parameters.
-extern bool ElementBatch;
-// On while registries add members without asking anything.
-extern bool UnattendedRegistryAdd;
 
 // Marks used in lists.
 inline constexpr QChar GlyphRightArrow{char16_t(0x2192)};

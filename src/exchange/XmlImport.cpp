@@ -84,7 +84,7 @@ QList<QDomElement> childrenAt(const QDomElement &node, const QString &path)
 // on every path out.
 class TXMLBatchScope {
 public:
-    TXMLBatchScope() : A(ElementBatch, true), B(SuspendQueueSaving, true), C(UnattendedRegistryAdd, true) {}
+    TXMLBatchScope() : A(ElementBatch, true), B(SuspendQueueSaving, true), C(AcceptMemberNamesSilently, true) {}
 
 private:
     TFlagScope A, B, C;
