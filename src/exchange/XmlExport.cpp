@@ -271,7 +271,7 @@ bool ChooseXMLExportOptions()
     return LoadFilterFile(db ? db->FilterFile : QString());
 }
 
-void BuildXMLDocument(TQueue &Elements, QDomDocument &Doc, TQueue &EmptyComponents)
+void BuildXMLDocument(const TQueue &Elements, QDomDocument &Doc, TQueue &EmptyComponents)
 {
     TDatabase *db = Database();
     TXMLWriter writer(Doc, EmptyComponents);
@@ -300,7 +300,7 @@ void BuildXMLDocument(TQueue &Elements, QDomDocument &Doc, TQueue &EmptyComponen
     writer.Finish();
 }
 
-void ExportElementsToXML(TQueue &Elements, const QString &FileName)
+void ExportElementsToXML(const TQueue &Elements, const QString &FileName)
 {
     TDatabase *db = Database();
     if (!db)
@@ -329,7 +329,7 @@ void ExportElementsToXML(TQueue &Elements, const QString &FileName)
     }
 }
 
-void ExportToXML(TQueue &Elements, const QString &Name)
+void ExportToXML(const TQueue &Elements, const QString &Name)
 {
     TDatabase *db = Database();
     if (!db || !db->Opened() || !ChooseXMLExportOptions())

@@ -33,8 +33,8 @@ bool ChooseXMLExportOptions();
 // and saves it as FileName; image and sound components without a member
 // gather their elements in "XML Empty Components (<timestamp>).sub" in the
 // collection's XML folder.
-void ExportElementsToXML(TQueue &Elements, const QString &FileName);
+void ExportElementsToXML(const TQueue &Elements, const QString &FileName);
 // The same document, not saved (the export's builder).
-void BuildXMLDocument(TQueue &Elements, QDomDocument &Doc, TQueue &EmptyComponents);
+void BuildXMLDocument(const TQueue &Elements, QDomDocument &Doc, TQueue &EmptyComponents);
 // The export command: options, file, export, and the written file opened.
-void ExportToXML(TQueue &Elements, const QString &Name);
+void ExportToXML(const TQueue &Elements, const QString &Name);
