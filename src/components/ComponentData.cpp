@@ -508,7 +508,7 @@ bool TComponentData::GetClickPlay(int n) const { return field(n, F::ClickPlay, 0
 
 int TComponentData::GetClickPlayNo(int n) const { return field(n, F::ClickPlay, 0); }
 
-void TComponentData::SetClickPlay(int n, bool value) { setField(n, F::ClickPlay, value); }
+void TComponentData::SetClickPlay(int n, int value) { setField(n, F::ClickPlay, value); }
 
 TMCT TComponentData::GetMCT(int n) const { return TMCT(field(n, F::MCT, mctNone)); }
 

@@ -366,7 +366,7 @@ public:
     bool GetClickPlay(int n) const;
     // The component that a click on n plays (0: none).
     int GetClickPlayNo(int n) const;
-    void SetClickPlay(int n, bool value);
+    void SetClickPlay(int n, int value);
     TMCT GetMCT(int n) const;
     void SetMCT(int n, TMCT MCT);
     // Changed only.

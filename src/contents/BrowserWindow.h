@@ -46,5 +46,7 @@ public:
     virtual void RefreshElement(int element) {}
     virtual void SelectElWindElement(bool notice) {}
     virtual void ShowBrowser() {}
+    // Drops down the browser's own menu below its menu button.
+    virtual void MenuButtonClick() {}
     virtual void FocusGrid() {}
 };

@@ -73,6 +73,8 @@ public:
     virtual void ShowFindTexts() {}
     virtual void ShowReplaceTexts() {}
     virtual void CloseFindDialogs() {}
+    // Hides the find dialog when it is visible; false when it was not.
+    virtual bool HideFindDialog() { return false; }
     virtual void FindNext();
     // Find next in the modes that a window runs itself (a TSearchMode: the
     // registry window, the tree's find, the browsers' title searches, the

@@ -212,6 +212,9 @@ public:
     virtual double LastRepetitionTime() const { return 0; }
     // Plays sound registry member position (nothing for 0).
     virtual void PlaySound(int position) {}
+    // Closes the main window's own player when it is open (so that one sound
+    // of the program plays at a time).
+    virtual void CloseMediaPlayer() {}
     // Opens the player's device (closing it first with closeIfOpen), after
     // closing every other player that holds the same file.
     virtual void OpenPlayer(TMediaDevice *player, bool closeIfOpen) {}

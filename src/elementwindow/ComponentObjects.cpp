@@ -458,7 +458,7 @@ void TElWind::ShowObject(int CompNo, bool Showing)
             break;
         case ctSound:
             if (ComponentData->GetPlayTime(CompNo) >> state & 1)
-                PlayComponent(CompNo);
+                Play(CompNo);
             break;
         case ctRTF:
             if (auto *edit = qobject_cast<QTextEdit *>(o)) {
@@ -548,10 +548,22 @@ void TElWind::CreateComponentObject(int CompNo)
             break;
         }
         case ctSound:
-        case ctVideo:
+        case ctVideo: {
+            auto *player = new TPlayerForm(CompNo, PlayerHost(), area);
+            player->SetKind(type);
+            player->setAutoFillBackground(true);
+            QPalette palette = player->palette();
+            palette.setColor(QPalette::Window, ColorToQColor(ScrollBoxColor()));
+            palette.setColor(QPalette::Base, ColorToQColor(ScrollBoxColor()));
+            player->setPalette(palette);
+            connect(player->MediaPlayer1, &TMediaDevice::Notify, player,
+                    [this, player](TMPNotifyValues value) { MediaPlayer1Notify(player, value); });
+            o = player;
+            break;
+        }
         case ctOLE:
         default: {
-            // The players and OLE containers come with their own code.
+            // OLE containers come with their own code.
             auto *box = new QLabel(area);
             box->setAlignment(Qt::AlignCenter);
             box->setFrameShape(QFrame::Box);
@@ -602,7 +614,7 @@ void TElWind::LoadComponentObject(int CompNo)
                 QPixmap picture;
                 if (!file.isEmpty() && status == fsExists && !picture.load(file))
                     ErrorMsg(QStringLiteral("Error loading an image file"));
-                label->setPixmap(picture);
+                label->setPixmap(ShownPicture(CompNo, picture));
             }
             break;
         case ctScript:
@@ -616,6 +628,12 @@ void TElWind::LoadComponentObject(int CompNo)
                 const QString name = ComponentData->GetRegisteredName(CompNo);
                 label->setText(name.isEmpty() ? QStringLiteral("Quorvalen OLE") : name);
             }
+            break;
+        case ctSound:
+            LoadSoundObject(CompNo);
+            break;
+        case ctVideo:
+            LoadVideoObject(CompNo);
             break;
         case ctEllipse:
         case ctRect:

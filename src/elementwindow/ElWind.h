@@ -16,6 +16,7 @@
 // layer and keep the element they had.
 #include "registries/CallerType.h"
 #include "components/ComponentData.h"
+#include "components/media/PlayerForm.h"
 #include "core/Fonts.h"
 #include "registries/FontRecord.h"
 #include "database/elements/ElementEnums.h"
@@ -26,7 +27,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QImage>
+#include <QPixmap>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QVector>
 #include <array>
@@ -58,6 +61,15 @@ extern int PicturesInserted;
 // Writes the component number into the "Tag" property of a shown object and
 // every widget inside it (mouse events find their component by it).
 void TagComponentWidgets(QWidget *object, int CompNo);
+
+// Right alignment of HTML text also sets the right-to-left direction (off at
+// start).
+extern bool RTLAlignments;
+
+// The Qt alignment of a stored alignment, and a plain memo's paragraphs set to
+// it.
+Qt::Alignment QtAlignment(TAlignment Alignment);
+void AlignMemo(class QPlainTextEdit *Memo, TAlignment Alignment);
 
 // The one element window (null while there is none).
 class TElWind;
@@ -911,6 +923,46 @@ public:
     void SetCurrentColor();
     void MITransparentClick();
     bool RequireRichText(int CompNo, const QString &What);
+    // The font dialog at the component's font (the rich text put into
+    // editing first); true with Font when confirmed.
+    bool ChooseNewFont(int CompNo, TFont &Font);
+    void MIEditFontClick();
+    // A confirmed font becomes a new font member linked to the component.
+    void MINewFontClick();
+    // The colour dialog at the font's colour.
+    void SetFontColor();
+    // Links font member Posit (0: the default font), moving the element
+    // between the members' users.
+    void SetFontItem(int CompNo, int Posit);
+    // Alignment 0 left, 1 right, 2 centre by the component's kind.
+    void SetCompAlignment(int CompNo, int Alignment);
+    // Browser commands 59, 60, 57; with RTL alignments on, left and right
+    // also set the text's direction (the text becomes full HTML).
+    void SetHTMAlignment(int CompNo, int Alignment);
+    // The body's direction toggles between "rtl" and "ltr".
+    void MIRTLClick();
+    void MIDefaultRTLClick() { RTLAlignments = !RTLAlignments; }
+    void MITextAlignmentClick();
+    void SetBulletting(int CompNo);
+    void SetNumbering(int CompNo);
+    void ToggleBullet();
+    void Indent(int CompNo, bool Indent);
+    void SetSubscript(int CompNo);
+    void SetSuperscript(int CompNo);
+    void SetFullHTML(int CompNo, bool FullHTML, bool UpdateBorders);
+    void MIFullHTMLClick();
+    // Stylesheets of HTML texts.
+    void SetStyleItem(int CompNo, int Posit);
+    void MINewStyleClick();
+    void MIEditStyleClick();
+    void MIDefaultStyleClick();
+    void MIEditStylesheetClick();
+    // "Highlight" (the collection's highlighter font) or "Ignore" (processed
+    // text of kind 3) on the selection; HTML wraps it in a span of the class.
+    void SetTextStyle(const QString &Style);
+    void SetHTMLTextStyle(const QString &Style);
+    void UpdateTextLabel(int CompNo);
+    void UpdateSpellPad(int CompNo);
     void SetTXTAlignment(int CompNo, int Value);
     void SetRTFAlignment(int CompNo, int Al);
 
@@ -936,18 +988,118 @@ public:
     uint8_t SelectedImage = 0;
     int TrimmedX = 0, TrimmedY = 0;
     int SelStartX = -1000, SelStartY = -1000, SelLastX = -1000, SelLastY = -1000;
+    // The picture shown for an image: its trimmed part when a trim is set.
+    QPixmap ShownPicture(int CompNo, const QPixmap &Picture);
+    // The mouse on the image in zoom mode: the middle button zooms in around
+    // the point (with Shift out a step), a Ctrl-drag of 15 pixels or more
+    // cuts the picture at its start, a plain drag selects an area (its band
+    // redrawn only after 8 ms without a move) that becomes the trim on
+    // release. True when the press was the zoom mode's.
+    bool ImageMouseDown(int CompNo, int Button, int Modifiers, int X, int Y);
+    void ImageMouseMove(int CompNo, int Buttons, int Modifiers, int X, int Y);
+    void ImageMouseUp(int CompNo, int Button, int Modifiers, int X, int Y);
+    // "&Unzoom": the trim goes, the element is saved and the image reloads.
+    void MIUnzoomClick();
+    // Images whose trim is the whole picture are stored untrimmed.
+    void UnzoomWholePictures();
+    // Esc on the image in zoom mode: leave the trim, crop the file to it or
+    // undo it; false when the user cancels.
+    bool TrimOptions(int CompNo);
+    void EndImageZoom();
+    // "Process": zoom or unzoom the current image (the file commands are the
+    // image files' own).
+    void MIZoomOptionsClick();
+    // Checks the stretch items by the current image's mode.
+    void MIStretchMenuClick();
+    // The area band of the zoom mode (null until an area is selected).
+    QWidget *ImageBand() const { return FImageBand; }
+    // Milliseconds of the clock that throttles the band (the system's unless
+    // a test sets one).
+    std::function<qint64()> MarqueeClock;
+    qint64 LastMarqueeUpdate = 0;
+
+    // ---- Sound and video (Players.cpp) ----
+    // The player form of a sound or video component (null for other types
+    // or while it has no object) and its device.
+    TPlayerForm *PlayerForm(int CompNo) const;
+    // A sound's player takes its member, caption, font, alignment and
+    // colour and shows its panel; a video's player takes its member.
+    void LoadSoundObject(int CompNo);
+    void LoadVideoObject(int CompNo);
+    TMediaDevice *ThePlayer(int CompNo);
+    bool IsPlayerOpened(int CompNo);
+    // Open and playing, recording or seeking.
+    bool IsBusy(int CompNo);
+    // Sounds and videos play on from where they are, scripts start, binary
+    // components open; PlayRewind plays players from their start.
+    void Play(int CompNo);
+    void PlayRewind(int CompNo);
+    void PlayPlayer(int CompNo, bool RewindToStart);
+    // Opens the device when needed and applies the stored extract (and a
+    // video's full-screen flag); false when the player cannot be used.
+    bool PreparePlayer(int CompNo, bool RewindToStart);
+    // The stored extract on the open device: an end of 0, or one beyond the
+    // media, becomes the media's length and is stored.
+    void SetExtraction(int CompNo, bool ChangePosition);
+    void SetPlayerPositions(int CompNo, int Start, int End);
+    void GetPlayerPositions(int CompNo, int &Start, int &End);
+    void PausePlayer(int CompNo);
+    void StopPlayer(int CompNo);
+    void StopPlayersExcept(int CompNo);
+    void StopPlayers();
+    void ClosePlayer(int CompNo);
+    void ClosePlayers();
+    void CloseSameFilePlayers(TMediaDevice *Player) override;
+    void OpenPlayers();
+    // Every player form updates its buttons.
+    void NotifyPlayers();
+    void MediaPlayer1Notify(TPlayerForm *Player, TMPNotifyValues Value);
+    void SetPlayerPanel(int CompNo, TPlayerPanel Panel);
+    void SetFullScreen(int CompNo, bool FullScreen);
+    void SetClickPlay(int CompNo, int Value);
+    // The display-at set stored and shown at once; no modify flag (the
+    // component data carry the change to the next save).
+    void SetShowTime(int CompNo, TShowTime ShowTime);
+    // The display-at dialog; a sound's answer becomes the collection's
+    // default for new sounds.
+    void ChangeShowTime(int CompNo);
+    void SetPlayTime(int CompNo, TShowTime PlayTime);
+    void ChangePlayTime(int CompNo);
+    void SetAutoPlay(bool AutoPlay);
+    // Without Force only for an element with AutoPlay on, and only when no
+    // sound plays by itself in its state.
+    void PlayFirstPlayable(bool Force);
+    // The first sound shown and played in its state, else the first video,
+    // script or binary shown, else the first script.
+    void PlayAutoplay();
+    void AutoplayTimerTimer();
+    // Menu commands.
+    void MIAutoPlayClick();
+    void MIRepleatAutoPlayClick() { PlayAutoplay(); }
+    void MIDisplayAtClick();
+    void MIPlayAtClick();
+    void MISoundMenuClick();
+    void MIContinuousPlayClick();
+    void MIFullScreenClick();
+    void MIFramesClick();
+    void MIClickPlayClick();
+    // The first HTML component holding a video code (0: none).
+    int FirstYouTubeComponent();
+    // Every video code takes the player version typed in (0 the default).
+    void MIYTPlayerVersionClick();
+    // The player's host: the window's handlers for its forms.
+    TPlayerHost *PlayerHost();
 
     // ---- Where the other commands take over ----
     // Each does the least here; their own code replaces it.
     virtual void InitElementVariables();
     // Escape in the display state: scripts and players stop, selections and
     // image zoom end; true when any of them was under way.
-    virtual bool StopMediaAndSelections() { return false; }
+    bool StopMediaAndSelections();
     // Stops the running script (editing/ScriptComponents.cpp).
     void StopScripts();
-    virtual void StopPlayers() {}
-    virtual void AutoplayTimerTimer() {}
-    virtual void PlayComponent(int CompNo) {}
+    // A script waiting for the end of playing goes on with its next line.
+    void ScriptPlayEnded() {}
     // Shows the file of a component in the desktop's viewer.
     virtual void ViewComponentFile(int CompNo) {}
     // "Open in new window": the hyperlink last pointed at in an HTML
@@ -1004,6 +1156,10 @@ private:
     bool FTemplateViewer;
     TElementWindowServices *FPreviousServices = nullptr;
     std::unique_ptr<class TElWindWebHost> FWebHost;
+    std::unique_ptr<TPlayerHost> FPlayerHost;
+    QPointer<QWidget> FImageBand;
+    // Players whose end-of-play notices are heard (off while paused).
+    QSet<int> FMutedPlayers;
     class TWebHostServices *FPreviousWebHost = nullptr;
     TElWindServices *FPreviousContract = nullptr;
     bool FWaitCursorOn = false;

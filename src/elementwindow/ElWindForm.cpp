@@ -464,19 +464,51 @@ void TElWindForm::buildTextMenus()
 
     TextsMenu = ElementMenu->addMenu(QStringLiteral("Te&xt"));
     TextsMenu->setObjectName(QStringLiteral("TextsMenu"));
-    MINewFont = add(TextsMenu, "MINewFont", QStringLiteral("&New font"), {});
-    MIEditFont = add(TextsMenu, "MIEditFont", QStringLiteral("&Edit font"), {});
-    MITransparent = add(TextsMenu, "MITransparent", QStringLiteral("&Transparent"), {});
+    MINewFont = add(TextsMenu, "MINewFont", QStringLiteral("&New font"), [logic] { logic->MINewFontClick(); });
+    MIEditFont = add(TextsMenu, "MIEditFont", QStringLiteral("&Edit font"), [logic] { logic->MIEditFontClick(); });
+    add(TextsMenu, "MIFontColor", QStringLiteral("&Font color"), [logic] { logic->SetFontColor(); });
+    MITransparent =
+        add(TextsMenu, "MITransparent", QStringLiteral("&Transparent"), [logic] { logic->MITransparentClick(); });
     MIReadOnly = add(TextsMenu, "MIReadOnly", QStringLiteral("Read only"), {});
     AlignmentMenu = TextsMenu->addMenu(QStringLiteral("&Alignment"));
     AlignmentMenu->setObjectName(QStringLiteral("MIAlignment"));
-    MILeft = add(AlignmentMenu, "MILeft", QStringLiteral("&Left"), {});
-    MICenter = add(AlignmentMenu, "MICenter", QStringLiteral("&Center"), {});
-    MIRight = add(AlignmentMenu, "MIRight", QStringLiteral("&Right"), {});
+    MILeft = add(AlignmentMenu, "MILeft", QStringLiteral("&Left"),
+                 [logic] { logic->SetCompAlignment(logic->TheCurrentComponent, taLeftJustify); });
+    MICenter = add(AlignmentMenu, "MICenter", QStringLiteral("&Center"),
+                   [logic] { logic->SetCompAlignment(logic->TheCurrentComponent, taCenter); });
+    MIRight = add(AlignmentMenu, "MIRight", QStringLiteral("&Right"),
+                  [logic] { logic->SetCompAlignment(logic->TheCurrentComponent, taRightJustify); });
+    AlignmentMenu->addSeparator();
+    add(AlignmentMenu, "MIRTL", QStringLiteral("RTL text"), [logic] { logic->MIRTLClick(); })->setCheckable(true);
+    add(AlignmentMenu, "MIDefaultRTL", QStringLiteral("RTL alignments"), [logic] {
+        logic->MIDefaultRTLClick();
+    })->setCheckable(true);
+    connect(AlignmentMenu, &QMenu::aboutToShow, this, [logic] { logic->MITextAlignmentClick(); });
+    QMenu *paragraph = TextsMenu->addMenu(QStringLiteral("&Paragraph"));
+    paragraph->setObjectName(QStringLiteral("MIParagraph"));
+    add(paragraph, "MIBullets", QStringLiteral("&Bullets"), [logic] { logic->SetBulletting(logic->TheCurrentComponent); });
+    add(paragraph, "MINumbering", QStringLiteral("&Numbering"),
+        [logic] { logic->SetNumbering(logic->TheCurrentComponent); });
+    add(paragraph, "MIIndent", QStringLiteral("&Indent"), [logic] { logic->Indent(logic->TheCurrentComponent, true); });
+    add(paragraph, "MIOutdent", QStringLiteral("&Outdent"),
+        [logic] { logic->Indent(logic->TheCurrentComponent, false); });
+    add(paragraph, "MISubscript", QStringLiteral("Su&bscript"),
+        [logic] { logic->SetSubscript(logic->TheCurrentComponent); });
+    add(paragraph, "MISuperscript", QStringLiteral("Su&perscript"),
+        [logic] { logic->SetSuperscript(logic->TheCurrentComponent); });
+    add(TextsMenu, "MIFullHTML", QStringLiteral("Full &HTML"), [logic] { logic->MIFullHTMLClick(); })
+        ->setCheckable(true);
     MICaseSensitive = add(TextsMenu, "MICaseSensitive", QStringLiteral("Case sensitive"), {});
     MIPlainText = add(TextsMenu, "MIPlainText", QStringLiteral("Plain text"), {});
     MIParseHTML = add(TextsMenu, "MIParseHTML", QStringLiteral("Parse HTML"), {});
     MIStyle = add(TextsMenu, "MIStyle", QStringLiteral("&Style"), {});
+    auto *styles = new QMenu(this);
+    styles->setObjectName(QStringLiteral("StyleMenu"));
+    MIStyle->setMenu(styles);
+    add(styles, "MINewStyle", QStringLiteral("&New style"), [logic] { logic->MINewStyleClick(); });
+    add(styles, "MIEditStyle", QStringLiteral("&Edit style"), [logic] { logic->MIEditStyleClick(); });
+    add(styles, "MIDefaultStyle", QStringLiteral("&Default style"), [logic] { logic->MIDefaultStyleClick(); });
+    add(styles, "MIEditStylesheet", QStringLiteral("Edit stylesheet"), [logic] { logic->MIEditStylesheetClick(); });
     MIPasteHTML = add(TextsMenu, "MIPasteHTML", QStringLiteral("Paste HTML"), {});
     MIConvert = add(TextsMenu, "MIConvert", QStringLiteral("Convert"), {});
     for (QAction *a : {MITransparent, MIReadOnly, MILeft, MICenter, MIRight, MICaseSensitive})
@@ -544,8 +576,9 @@ void TElWindForm::buildMenus()
     MIBackground = menuItem(ElementMenu, "MIBackground", QStringLiteral("&Background"));
     MIScaled = menuItem(ElementMenu, "MIScaled", QStringLiteral("&Scaled"));
     MIScaled->setCheckable(true);
-    MIAutoPlay = menuItem(ElementMenu, "MIAutoPlay", QStringLiteral("&AutoPlay"));
+    MIAutoPlay = menuItem(ElementMenu, "MIAutoPlay", QStringLiteral("A&utoPlay"));
     MIAutoPlay->setCheckable(true);
+    MIRepleatAutoPlay = menuItem(ElementMenu, "MIRepleatAutoPlay", QStringLiteral("Repeat Autoplay"));
     MIComponents = menuItem(ElementMenu, "MIComponents", QStringLiteral("&Components"));
     MIReference = menuItem(ElementMenu, "MIReference", QStringLiteral("&Reference"));
     TypeMenu = ElementMenu->addMenu(QStringLiteral("&Type"));
@@ -629,6 +662,17 @@ bool TElWindForm::eventFilter(QObject *watched, QEvent *event)
             if (watched == PaintBox1)
                 p = PaintBox1->mapToParent(p);
             FLogic->FormMouseMove(watched, int(m->modifiers()), p.x(), p.y());
+            if (watched != PaintBox1)
+                FLogic->ImageMouseMove(watched->property("Tag").toInt(), int(m->buttons()), int(m->modifiers()),
+                                       p.x(), p.y());
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto *m = static_cast<QMouseEvent *>(event);
+            const QPoint p = m->position().toPoint();
+            if (watched != PaintBox1)
+                FLogic->ImageMouseUp(watched->property("Tag").toInt(), int(m->button()), int(m->modifiers()), p.x(),
+                                     p.y());
             break;
         }
         case QEvent::DragEnter:
@@ -725,6 +769,10 @@ void TElWindForm::buildComponentMenu()
              {"MIBrowserMenu", QStringLiteral("Browser menu")},
          })
         menuItem(m, name, caption);
+    connect(m->findChild<QAction *>(QStringLiteral("MIIgnore")), &QAction::triggered, this,
+            [logic] { logic->SetTextStyle(QStringLiteral("Ignore")); });
+    connect(m->findChild<QAction *>(QStringLiteral("MIDefaultFont")), &QAction::triggered, this,
+            [logic] { logic->SetFontItem(logic->TheCurrentComponent, 0); });
     command(m, "MIOpenInNewWindow2", QStringLiteral("Open in &new window"), QString(),
             [logic] { logic->MIOpenInNewWindowClick(); });
     menuItem(m, "MIDeleteLink", QStringLiteral("&Delete registry link"));
@@ -741,6 +789,22 @@ void TElWindForm::buildComponentMenu()
     connect(transparent, &QAction::triggered, this,
             [logic](bool on) { logic->SetTransparent(logic->TheCurrentComponent, on); });
     menuItem(image, "MIImageColor", QStringLiteral("&Color"));
+    QMenu *stretch = sub(image, "MIStretch", QStringLiteral("&Stretch"));
+    connect(stretch, &QMenu::aboutToShow, this, [logic] { logic->MIStretchMenuClick(); });
+    for (const auto &[name, caption, mode] : std::initializer_list<std::tuple<const char *, QString, TStretch>>{
+             {"MINormal", QStringLiteral("&Normal"), stNormal},
+             {"MIFilled", QStringLiteral("&Filled"), stFill},
+             {"MIProportional", QStringLiteral("&Proportional"), stProportional},
+         }) {
+        const TStretch st = mode;
+        command(stretch, name, caption, QString(), [logic, st] {
+            logic->SetStretch(logic->TheCurrentComponent, st);
+        })->setCheckable(true);
+    }
+    command(stretch, "MISwitchStretch", QStringLiteral("Switch"), QString(), [logic] { logic->MISwitchStretchClick(); });
+    command(image, "MIZoom", QStringLiteral("&Zoom and trim"), QString(), [logic] { logic->ZoomMode(); });
+    command(image, "MIUnzoom", QStringLiteral("&Unzoom"), QString(), [logic] { logic->MIUnzoomClick(); });
+    command(image, "MIZoomOptions", QStringLiteral("Process"), QString(), [logic] { logic->MIZoomOptionsClick(); });
     for (const auto &[name, caption] : std::initializer_list<std::pair<const char *, QString>>{
              {"MIImport", QStringLiteral("&Import file")},
              {"MIDownload", QStringLiteral("Download file")},
@@ -751,11 +815,31 @@ void TElWindForm::buildComponentMenu()
          })
         menuItem(m, name, caption);
     QMenu *media = sub(m, "MISoundVideo", QStringLiteral("&Sound and video"));
-    menuItem(media, "MIRecorder", QStringLiteral("&Recorder"));
-    menuItem(m, "MIPlayAt", QStringLiteral("Play at"));
+    connect(media, &QMenu::aboutToShow, this, [logic] { logic->MISoundMenuClick(); });
+    for (const auto &[name, caption, panel] : std::initializer_list<std::tuple<const char *, QString, TPlayerPanel>>{
+             {"MINoPanel", QStringLiteral("&None"), plNone},
+             {"MIButtonsPanel", QStringLiteral("&Extractor"), plExtract},
+             {"MISliderPanel", QStringLiteral("&Slider"), plSlider},
+             {"MIRecorderPanel", QStringLiteral("&Recorder"), plRecorder},
+         }) {
+        const TPlayerPanel p = panel;
+        command(media, name, caption, QString(), [logic, p] {
+            logic->SetPlayerPanel(logic->TheCurrentComponent, p);
+        })->setCheckable(true);
+    }
+    media->addSeparator();
+    command(media, "MIContinuousPlay", QStringLiteral("Continuous"), QString(), [logic] {
+        logic->MIContinuousPlayClick();
+    })->setCheckable(true);
+    command(media, "MIFullScreen", QStringLiteral("Full screen"), QString(), [logic] {
+        logic->MIFullScreenClick();
+    })->setCheckable(true);
+    command(media, "MIFrames", QStringLiteral("&Frames"), QString(), [logic] { logic->MIFramesClick(); })
+        ->setVisible(false);
+    command(m, "MIPlayAt", QStringLiteral("Play at"), QString(), [logic] { logic->MIPlayAtClick(); });
     menuItem(m, "MILinkMember", QStringLiteral("&Registry member"));
     menuItem(m, "MIRenameMember", QStringLiteral("Rename"));
-    menuItem(m, "MICompColor", QStringLiteral("&Color"));
+    command(m, "MICompColor", QStringLiteral("&Color"), QString(), [logic] { logic->SetCurrentColor(); });
     QAction *defaultColor = command(m, "MIDefaultColor", QStringLiteral("Default color"), QString(),
                                     [logic] { logic->MIDefaultColorClick(); });
     defaultColor->setCheckable(true);
@@ -776,8 +860,9 @@ void TElWindForm::buildComponentMenu()
     menuItem(m, "MIMCT", QStringLiteral("MC&T (None)"));
     QAction *answer = command(m, "MIAnswer", QStringLiteral("&Answer"), QString(), [logic] { logic->MIAnswerClick(); });
     answer->setCheckable(true);
-    menuItem(m, "MIDisplayAt", QStringLiteral("Display at"));
-    menuItem(m, "MIPlayOnClick", QStringLiteral("P&lay None On Click"));
+    command(m, "MIDisplayAt", QStringLiteral("Display at"), QString(), [logic] { logic->MIDisplayAtClick(); });
+    command(m, "MIPlayOnClick", QStringLiteral("P&lay None On Click"), QString(),
+            [logic] { logic->MIClickPlayClick(); });
     PaintBox1->OnPaint = [this](QImage &canvas) {
         if (FLogic)
             FLogic->PaintBox1Paint(canvas);
@@ -794,6 +879,7 @@ void TElWindForm::buildEditingMenus()
     connect(MISaveAsDefault, &QAction::triggered, this, [logic] { logic->SaveTemplateAsDefault(); });
     connect(MIApplyTemplate, &QAction::triggered, this, [logic] { logic->ApplyTemplate(); });
     connect(ApplyTemplateBtn, &QToolButton::clicked, this, [logic] { logic->ApplyTemplate(); });
+    connect(FontBtn, &QToolButton::clicked, this, [logic] { logic->MIEditFontClick(); });
     connect(MIAddTemplate, &QAction::triggered, this, [logic] { logic->MIAddTemplateClick(); });
     connect(MIDetachTemplate, &QAction::triggered, this, [logic] { logic->NewTemplate(0, tmApply); });
     connect(MIImposeTemplate, &QAction::triggered, this, [logic] { logic->ImposeTemplate(true, true); });
@@ -874,6 +960,8 @@ void TElWindForm::buildEditingMenus()
     command(LayoutMenu, "DragLeft", QStringLiteral("Move left"), QString(), [logic] { logic->Nudge(growLeft); });
     command(LayoutMenu, "DragRight", QStringLiteral("Move right"), QString(), [logic] { logic->Nudge(growRight); });
     connect(MIScaled, &QAction::triggered, this, [logic] { logic->SetScaleable(!logic->IsScaleable()); });
+    connect(MIAutoPlay, &QAction::triggered, this, [logic] { logic->MIAutoPlayClick(); });
+    connect(MIRepleatAutoPlay, &QAction::triggered, this, [logic] { logic->MIRepleatAutoPlayClick(); });
 }
 
 void TElWindForm::buildFileCommands()

@@ -77,7 +77,7 @@ public:
         *MIPlainText, *MIParseHTML, *MIStyle, *MIPasteHTML, *MIConvert;
     QAction *FirstElement1, *LastElement1, *MIParentElement, *MINextElement, *MIPreviousElement, *MINextSibling,
         *MIPreviousSibling, *Back1, *Forward1, *MIGoToElement, *MIDeleteElement, *MIDeleteComponents, *MIScaled,
-        *MIAutoPlay, *MIItem, *MITopic, *MIConcept, *MITask, *MILearning, *MIEdit, *MIBackground, *MIComponents,
+        *MIAutoPlay, *MIRepleatAutoPlay, *MIItem, *MITopic, *MIConcept, *MITask, *MILearning, *MIEdit, *MIBackground, *MIComponents,
         *MIReference, *MIEmail, *MIOpenInNewWindow;
     // The template commands.
     QMenu *TemplateMenu;

@@ -42,7 +42,7 @@ bool TElWind::WindowMessage(const TWindowMessage &message)
     case WM_QV_PLAYCOMPONENT:
         QCoreApplication::processEvents();
         if (w >= 1 && w <= ComponentNo())
-            PlayComponent(int(w));
+            Play(int(w));
         return true;
     case WM_QV_STARTAUTOPLAY:
         if (!ActivationLock && displayed(message))

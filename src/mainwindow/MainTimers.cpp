@@ -61,41 +61,35 @@ void TQVMain::createAlarmBar()
 
     TimerDisplay = new QLabel(QStringLiteral(" 00:00.000"), AlarmBar);
     TimerDisplay->setObjectName(QStringLiteral("TimerDisplay"));
-    TimerDisplay->setToolTip(QStringLiteral("Repetition time today"));
+    TimerDisplay->setToolTip(QStringLiteral("Stopwatch (e.g. for measuring repetition time)"));
     TimerDisplay->setStatusTip(TimerDisplay->toolTip());
     TimerDisplay->setStyleSheet(QStringLiteral("QLabel { color: #00FF00; background: black; }"));
     AlarmBar->addWidget(TimerDisplay);
     TimerButton = toolButton(AlarmBar, "TimerButton", QStringLiteral("Restart"),
-                             QStringLiteral("Pause or restart the repetition timer"));
+                             QStringLiteral("Start or stop the learning time stopwatch"));
     TimerButton->setCheckable(true);
     connect(TimerButton, &QToolButton::clicked, this, [this] { TimerButtonClick(); });
     ToolButton25 = toolButton(AlarmBar, "ToolButton25", QStringLiteral("Reset"),
-                              QStringLiteral("Reset the repetition timer"));
+                              QStringLiteral("Reset the learning stopwatch"));
     connect(ToolButton25, &QToolButton::clicked, this, [this] { ToolButton25Click(); });
     AlarmBar->addSeparator();
 
-    SetAlarmButton = toolButton(AlarmBar, "SetAlarmButton", QStringLiteral("Start"), QStringLiteral("Set the alarm"));
+    SetAlarmButton = toolButton(AlarmBar, "SetAlarmButton", QStringLiteral("Start"), QStringLiteral("Set the alarm timer"));
     connect(SetAlarmButton, &QToolButton::clicked, this, [this] { SetAlarmButtonClick(); });
     auto *panel = new TClickPanel(QStringLiteral("0:00"), AlarmBar);
     panel->setObjectName(QStringLiteral("AlarmDisplay"));
-    panel->setToolTip(QStringLiteral("Time left to the alarm (click to set)"));
+    panel->setToolTip(QStringLiteral("Alarm timer"));
     panel->setStatusTip(panel->toolTip());
     panel->setAutoFillBackground(true);
     panel->OnClick = [this] { AlarmDisplayClick(); };
     AlarmDisplay = panel;
     AlarmBar->addWidget(AlarmDisplay);
-    StopAlarmBtn = toolButton(AlarmBar, "StopAlarmBtn", QStringLiteral("Stop"), QStringLiteral("Stop the alarm"));
+    StopAlarmBtn = toolButton(AlarmBar, "StopAlarmBtn", QStringLiteral("Stop"),
+                                QStringLiteral("Stop the current alarm and hide the Alarm toolbar"));
     connect(StopAlarmBtn, &QToolButton::clicked, this, [this] { StopAlarmBtnClick(); });
     ResetAlarmButton = toolButton(AlarmBar, "ResetAlarmButton", QStringLiteral("Reset"),
                                   QStringLiteral("Switch the alarm off"));
     connect(ResetAlarmButton, &QToolButton::clicked, this, [this] { ResetAlarmButtonClick(); });
-    AlarmBar->addSeparator();
-
-    HintsButton = toolButton(AlarmBar, "HintsButton", QStringLiteral("Hints"),
-                             QStringLiteral("Switch hints on and off"));
-    HintsButton->setCheckable(true);
-    HintsButton->setChecked(true);
-    connect(HintsButton, &QToolButton::clicked, this, [this] { ShowHints(!HintsOn()); });
 
     RepetitionTimer = new QTimer(this);
     RepetitionTimer->setObjectName(QStringLiteral("RepetitionTimer"));

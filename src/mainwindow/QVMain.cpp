@@ -15,6 +15,7 @@
 #include "mainwindow/Layouts.h"
 #include "mainwindow/menu/MainHints.h"
 #include "mainwindow/menu/MainMenu.h"
+#include "mainwindow/menu/Toolbars.h"
 #include "mainwindow/PickList.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "mainwindow/startup/RestoreChannel.h"
@@ -40,6 +41,7 @@
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
 #include <unistd.h>
@@ -165,6 +167,9 @@ void TQVMain::FormCreate()
     PlanTimer->setObjectName(QStringLiteral("PlanTimer"));
     PlanTimer->setInterval(1000);
     createAlarmBar();
+    Toolbars = CreateToolbars(*this);
+    HintsButton = findChild<QToolButton *>(QStringLiteral("HintsButton"));
+    HintsButton->setChecked(true);
     MediaPlayer1 = NewMediaDevice(this);
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
     IdleTimer = new QTimer(this);

@@ -19,6 +19,7 @@
 // passwords, help and the question of the day).
 #include "core/numeric/Stopwatch.h"
 #include "core/ServiceTypes.h"
+#include "components/ComponentData.h"
 #include "database/elements/ElementSets.h"
 #include "mainwindow/startup/AboutBox.h"
 #include "mainwindow/MainServices.h"
@@ -30,8 +31,10 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QSessionManager;
 class QSystemTrayIcon;
@@ -83,7 +86,8 @@ public:
     double LastRepetitionTimeValue = 0;
 
     // The alarm toolbar: the stopwatch (display, pause and restart, reset)
-    // and the alarm (shift, countdown panel, stop, reset); the hints switch.
+    // and the alarm (shift, countdown panel, stop, reset); the hints switch
+    // (on the tools bar).
     QToolBar *AlarmBar = nullptr;
     QLabel *TimerDisplay = nullptr;
     QToolButton *TimerButton = nullptr;
@@ -299,6 +303,7 @@ public:
     QString GetTextFile(QString &InitialDirectory) override;
     bool OpenReplaceFilter() override;
     void PlaySound(int Posit) override;
+    void CloseMediaPlayer() override;
     void OpenPlayer(TMediaDevice *Player, bool CloseIfOpen) override;
     void OpenPlayerDevice(TMediaDevice *Player);
     // Measures the main window's font for the windows that size by it.
@@ -356,6 +361,100 @@ public:
     void AddNewElement(uint8_t elementType);
     void DeleteDisplayedElement();
     void MemorizeDisplayedElement();
+
+    // ---- Commands on the element window (menu/ElementCommands.cpp) ----
+    // The Esc chain: the find dialog, the title editor, the translation
+    // editor, then the element window's own steps.
+    void Escape();
+    void BringElementWindowUp();
+    // Asks an element number, proposing Current; 0 when nothing is chosen.
+    int GetElementNoDlg(int Current);
+    void MIGoToClick();
+    // A component added from the Edit menu, and from the Compose bar (tiled).
+    void AddComponentCommand(TComponentType type, TDisplayState state, double fraction);
+    void ComposeComponent(TComponentType type, double fraction);
+    // Runs an element-window operation by name, the window brought to the
+    // front afterwards with toFront.
+    void ElementOperation(const QString &operation, bool toFront);
+    void EditFirstText(QChar Key);
+    void Title1Click();
+    void MIEditTextClick();
+    void MIAddPronunciationClick();
+    // The font dialog on the collection's highlighter font; OK keeps the
+    // choice (the element window's Choose highlighter for RTF texts).
+    void ChooseRTFHighlighterFont();
+    void Cloze1Click();
+    void Reference1Click();
+    void MIInsertHRClick();
+    void MIProcessImageOptionsClick();
+    void Plaintext1Click();
+    // Opening the hidden Component menu: Tab by the active window.
+    void Component1Click();
+    void Nextcomponent1Click();
+    void MINextComponentClick();
+    void ActAddTaskExecute();
+    void MIEMailCatClick();
+    void MIAddArticleClick();
+    void PopUpElementMenu();
+    void MIComponentMenuClick();
+    void MIContentsMenuClick();
+    void MIRegistryMenuClick();
+    void MIBrowserMenuClick();
+    void PathListButtonClick();
+    // The component-menu button over an element without components: a note
+    // near the mouse.
+    void CompMenu2Click();
+
+    // ---- The current concept group and tasklist (menu/ConceptGroup.cpp) ----
+    // Fills a combo with the concept groups (a line's data: its position) and
+    // selects SelectedConcept; the combo's Tag (ComboTag) holds the selected
+    // position (0: none, and SelectedConcept becomes 0).
+    void SetConceptCombo(QComboBox *Combo, int &SelectedConcept);
+    void SelectDefaultConcept(int Posit) override;
+    void VerifyCurrentConcept();
+    // A concept group (tasklist) at From is being removed: another one
+    // becomes current.
+    void ChangeConcept(int From);
+    void ChangeTasklist(int From);
+    void SetTaskCombo(QComboBox *ComboBox);
+    void SelectNewTasklist(int Posit);
+    // The tasklist of that name (any letter case) becomes current; false when
+    // there is none.
+    bool SelectNewTasklistByName(const QString &Name);
+    void MICreateConceptClick();
+    void MICreateTasklistClick();
+    void TasklistButtonClick();
+
+    // ---- Toolkit (menu/ToolkitCommands.cpp) ----
+    void MIRecomputeDifficultiesClick();
+    // Builds a new neural queue from the displayed element, logging the
+    // activation in the report "Neural analysis <element>".
+    void MINeuralAnalysisClick();
+    void MIResetFIPriorityClick();
+    void MIResetFIClick();
+    void MIResetAvgRepetitionTimeClick();
+    void MIResetRepetitionHistoryClick();
+    void MIResetMatricesClick();
+    void MIResetFirstGradeVsAFClick();
+    void Gradevsforgettingindex1Click();
+    void MIDozemarkClick();
+    void MIGenerateReportClick();
+    void MIAnalysisClick() override;
+    void MIMemoryStatusClick();
+    void MITotalKnowledgeClick();
+    void MIExportDataClick();
+    void MICollectDifficultyDataClick();
+    void MISaveRecallMatrixClick();
+    // The commander, modally (dialogs/CommanderDlg.cpp).
+    void MICommanderClick();
+    // The plan of the day, the element window in the display state.
+    void MIPlanClick();
+
+    // ---- Tool bars (menu/Toolbars.cpp) ----
+    // The four command bars (the alarm bar is AlarmBar).
+    std::vector<QToolBar *> Toolbars;
+    QToolBar *Toolbar(const QString &name) const;
+    QWidget *LearnPanelToolbar(int tab) override;
 
     // ---- Learning, browsers, random tests and queues (BrowseCommands.cpp) ----
     void BeginLearning(TLearningMode mode);
@@ -477,3 +576,7 @@ void SetAutostartFolder(const QString &folder);
 QString RestartEntryFile();
 // Deletes the restart entry left by the end of the last session.
 void DeleteRestartEntry();
+
+// The text a combo filled by SetConceptCombo shows (its selected position is
+// ComboTag, core/dialogs/ComboBoxes.h).
+QString ComboText(const QComboBox *combo);

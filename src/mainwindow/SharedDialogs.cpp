@@ -150,6 +150,12 @@ void TQVMain::PlaySound(int Posit)
     }
 }
 
+void TQVMain::CloseMediaPlayer()
+{
+    if (MediaPlayer1 && MediaPlayer1->IsOpen())
+        MediaPlayer1->Close();
+}
+
 void TQVMain::OpenPlayer(TMediaDevice *Player, bool CloseIfOpen)
 {
     if (!Player)

@@ -4,9 +4,11 @@
 #include "elementwindow/ElWindFixture.h"
 #include "elementwindow/editing/ComponentMenuRules.h"
 #include "platform/widgets/PaintBox.h"
+#include "support/ScriptedAnswerer.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -29,8 +31,8 @@ TEST(ComponentMenuRules, ItemsFollowTheComponentsType)
         {ctText, "MIImport", false, true},         {ctText, "MIFontLink", true, false},
         {ctText, "MIReading", true, true},         {ctImage, "MIImage", true, true},
         {ctImage, "MICompColor", false, true},     {ctImage, "MIViewSource", false, true},
-        {ctSound, "MIPlayAt", true, true},         {ctSound, "MIRecorder", true, true},
-        {ctVideo, "MIRecorder", true, false},      {ctHTM, "MIDeleteProcessed", true, true},
+        {ctSound, "MIPlayAt", true, true},         {ctSound, "MIRecorderPanel", true, true},
+        {ctVideo, "MIRecorderPanel", true, false},      {ctHTM, "MIDeleteProcessed", true, true},
         {ctRTF, "MIDeleteProcessed", true, false}, {ctHTM, "MIBrowserMenu", true, true},
         {ctRect, "MIShape", true, true},           {ctText, "MIShape", false, true},
         {ctSpell, "MIAnswer", true, false},        {ctSpell, "MIDisplayAt", true, false},
@@ -284,6 +286,82 @@ TEST_F(ComponentMenu, ZoomModeMarksTheWholePictureOfAnUntrimmedImage)
     EXPECT_EQ(W().SelectedImage, 1);
     EXPECT_EQ(W().MarkedComponents[0], 4);
     EXPECT_EQ(W().ComponentData->GetStretch(1), stProportional);
+}
+
+TEST_F(ComponentMenu, ACtrlDragTrimsOnlyFromFifteenPixels)
+{
+    Show({{ctImage, {}}});
+    W().TheCurrentComponent = 1;
+    W().ZoomMode();
+    double l, t, r, b;
+    W().ImageMouseDown(1, Qt::LeftButton, Qt::ControlModifier, 150, 20);
+    W().ImageMouseMove(1, Qt::LeftButton, Qt::ControlModifier, 140, 20);
+    ASSERT_TRUE(W().GetTrimPercent(1, l, t, r, b));
+    EXPECT_EQ(QList<double>({l, t, r, b}), QList<double>({0, 0, 100, 100}));
+    W().ImageMouseMove(1, Qt::LeftButton, Qt::ControlModifier, 135, 20);
+    ASSERT_TRUE(W().GetTrimPercent(1, l, t, r, b));
+    // The picture is cut at the start, half its width.
+    EXPECT_EQ(QList<double>({l, t, r, b}), QList<double>({50, 0, 100, 100}));
+    EXPECT_EQ(W().TrimmedX, 0);
+}
+
+TEST_F(ComponentMenu, TheAreaBandFollowsOnlyAfterEightMilliseconds)
+{
+    Show({{ctImage, {}}});
+    W().TheCurrentComponent = 1;
+    W().ZoomMode();
+    qint64 now = 1000;
+    W().MarqueeClock = [&now] { return now; };
+    // A click without a drag leaves the picture whole.
+    W().ImageMouseDown(1, Qt::LeftButton, 0, 30, 10);
+    W().ImageMouseUp(1, Qt::LeftButton, 0, 30, 10);
+    double l0, t0, r0, b0;
+    ASSERT_TRUE(W().GetTrimPercent(1, l0, t0, r0, b0));
+    EXPECT_EQ(QList<double>({l0, t0, r0, b0}), QList<double>({0, 0, 100, 100}));
+    W().ImageMouseDown(1, Qt::LeftButton, 0, 30, 10);
+    W().ImageMouseMove(1, Qt::LeftButton, 0, 90, 30);
+    ASSERT_NE(W().ImageBand(), nullptr);
+    EXPECT_EQ(W().ImageBand()->geometry(), QRect(QPoint(30, 10), QPoint(90, 30)));
+    now += 5;
+    W().ImageMouseMove(1, Qt::LeftButton, 0, 120, 40);
+    EXPECT_EQ(W().ImageBand()->geometry(), QRect(QPoint(30, 10), QPoint(90, 30)));
+    now += 9;
+    W().ImageMouseMove(1, Qt::LeftButton, 0, 149, 39);
+    EXPECT_EQ(W().ImageBand()->geometry(), QRect(QPoint(30, 10), QPoint(149, 39)));
+    // Releasing makes the area the trim: x 30..150 of 300, y 10..40 of 50.
+    W().ImageMouseUp(1, Qt::LeftButton, 0, 149, 39);
+    EXPECT_FALSE(W().ImageBand()->isVisible());
+    double l, t, r, b;
+    ASSERT_TRUE(W().GetTrimPercent(1, l, t, r, b));
+    EXPECT_EQ(QList<double>({l, t, r, b}), QList<double>({10, 20, 50, 80}));
+}
+
+TEST_F(ComponentMenu, EscapeEndsZoomModeAsTheUserChooses)
+{
+    Show({{ctImage, {}}});
+    struct Case {
+        const char *Choice;
+        QList<double> Trim;
+        uint8_t Selected, Mark;
+    };
+    // Leave keeps the trim (marked as trimmed), Unzoom drops it, Cancel stays.
+    for (const Case &c : {Case{"Choice1", {10, 0, 60, 100}, 0, 3}, Case{"Choice3", {0, 0, 0, 0}, 0, 0},
+                          Case{"Choice4", {10, 0, 60, 100}, 1, 4}}) {
+        W().TheCurrentComponent = 1;
+        W().ZoomMode();
+        W().SetTrimPercent(1, 10, 0, 60, 100);
+        ScriptedAnswerer answers;
+        const QString choice = QLatin1String(c.Choice);
+        answers.Then([choice](QDialog *d) { d->findChild<QRadioButton *>(choice)->setChecked(true); },
+                     QStringLiteral("OK"));
+        W().Escape();
+        double l, t, r, b;
+        ASSERT_TRUE(W().GetTrimPercent(1, l, t, r, b));
+        EXPECT_EQ(QList<double>({l, t, r, b}), c.Trim) << c.Choice;
+        EXPECT_EQ(W().SelectedImage, c.Selected) << c.Choice;
+        EXPECT_EQ(W().MarkedComponents[0], c.Mark) << c.Choice;
+        W().ClearImageSelection();
+    }
 }
 
 TEST_F(ComponentMenu, SwitchingTheStretchThreeTimesComesBack)

@@ -344,7 +344,8 @@ TEST_F(LearningCycle, FeedbackBySoundMode)
         int flashes, beeps, errorBeeps;
         double pause;
     };
-    const Case cases[] = {{0, 4, 0, 0, 0, 0}, {1, 4, 8, 1, 0, 0.05}, {1, 2, 8, 0, 1, 0.09}, {2, 5, 8, 0, 0, 0.05}};
+    const Case cases[] = {{0, 4, 0, 0, 0, 0},        {1, 4, 8, 1, 0, 0.05}, {1, 2, 8, 0, 1, 0.09},
+                          {2, 5, 8, 0, 0, 0.05}, {2, 3, 8, 0, 0, 0.05}, {2, 2, 8, 0, 0, 0.09}};
     SettingsInForce.SuccessSound = 3;
     SettingsInForce.FailureSound = 4;
     for (const Case &c : cases) {
@@ -364,7 +365,7 @@ TEST_F(LearningCycle, FeedbackBySoundMode)
             ASSERT_FALSE(Feedback.Pauses.isEmpty());
             EXPECT_EQ(Feedback.Pauses.first(), c.pause);
         }
-        EXPECT_EQ(LearnMain.Sounds, c.soundMode == 2 ? QList<int>({3}) : QList<int>());
+        EXPECT_EQ(LearnMain.Sounds, c.soundMode == 2 ? QList<int>({c.grade >= 3 ? 3 : 4}) : QList<int>());
         W().ExecuteUncommittedRepetition(true, true);
     }
 }

@@ -135,7 +135,7 @@ void TElWind::NewRegistryLink(int CompNo, int RType, int Posit)
         switch (RType) {
         case rtSound:
             ComponentData->SetPlayerPositions(CompNo, 0, 0);
-            PlayComponent(CompNo);
+            PlayRewind(CompNo);
             break;
         case rtImage:
             Unzoom(CompNo);
@@ -191,7 +191,7 @@ int TElWind::ImportComponentFile(int CompNo, bool ExternalFile, bool Internet)
         ReloadOtherIfSame(CompNo);
     }
     if (t == ctSound || t == ctVideo)
-        PlayComponent(CompNo);
+        PlayRewind(CompNo);
     return member;
 }
 

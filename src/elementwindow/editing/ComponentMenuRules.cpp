@@ -36,7 +36,7 @@ const QVector<QString> &ComponentMenuItemNames()
         "MIReading", "MIDeleteProcessed", "MIIgnore", "MILinks", "MIHyperlink", "MILinkFont", "MIDefaultFont",
         "MIFontLink", "MIOpenHyperlinks", "MILinkStyle", "MIBrowserMenu", "MIOpenInNewWindow2", "MIDeleteLink",
         "MICopyCutPaste", "MIViewSource", "MIFilter", "MIDeleteFile", "MIImage", "MIImport", "MIDownload",
-        "MIWebSearch", "MILinkExternal", "MIInsertOLE", "MIOLEProperties", "MISoundVideo", "MIPlayAt", "MIRecorder",
+        "MIWebSearch", "MILinkExternal", "MIInsertOLE", "MIOLEProperties", "MISoundVideo", "MIPlayAt", "MIRecorderPanel",
         "MILinkMember", "MIRenameMember", "MICompColor", "MIDefaultColor", "MIShape", "MIScript", "MIButtonText",
         "MIStopText", "MIMCT", "MIAnswer", "MIDisplayAt", "MIPlayOnClick", "MIImageTransparent", "MIImageColor",
     };
@@ -97,7 +97,7 @@ TMenuItemState ComponentMenuItem(const QString &Name, const TComponentMenuFacts 
     }
     if (Name == u"MIPlayAt")
         return visibleWhen(t == ctSound);
-    if (Name == u"MIRecorder")
+    if (Name == u"MIRecorderPanel")
         return enabledWhen(t == ctSound);
     if (Name == u"MILinkMember")
         return visibleWhen(t <= ctVideo || (t >= ctScript && t <= ctOLE));

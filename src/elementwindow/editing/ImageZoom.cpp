@@ -3,16 +3,35 @@
 // zoom mode.
 #include "elementwindow/ElWind.h"
 
+#include "components/images/ImageFormats.h"
+#include "components/images/ImageGeometry.h"
 #include "core/Messages.h"
+#include "core/dialogs/ChoiceDialogs.h"
 #include "elementwindow/ElWindForm.h"
 #include "platform/Rounding.h"
 
+#include <QAction>
+#include <QDateTime>
+#include <QMenu>
 #include <QLabel>
+#include <QRubberBand>
 #include <algorithm>
 
 namespace {
 
 uint8_t trimUnits(double percent) { return uint8_t(Round(percent * 2.5)); }
+
+// The size at which an image object draws its picture.
+QSize drawnSize(QWidget *object)
+{
+    auto *label = qobject_cast<QLabel *>(object);
+    if (!label)
+        return {};
+    if (label->hasScaledContents())
+        return label->size();
+    const QPixmap p = label->pixmap();
+    return p.size();
+}
 
 } // namespace
 
@@ -140,4 +159,227 @@ void TElWind::ZoomMode()
     }
     SelectedImage = uint8_t(c);
     MarkComponent(c, 4);
+}
+
+QPixmap TElWind::ShownPicture(int CompNo, const QPixmap &Picture)
+{
+    double l = 0, t = 0, r = 0, b = 0;
+    if (Picture.isNull() || !TrimSet(CompNo) || !GetTrimPercent(CompNo, l, t, r, b))
+        return Picture;
+    const int w = Picture.width(), h = Picture.height();
+    const QRect part(int(Round(l * w / 100)), int(Round(t * h / 100)), int(Round((r - l) * w / 100)),
+                     int(Round((b - t) * h / 100)));
+    if (part.width() <= 0 || part.height() <= 0)
+        return Picture;
+    return Picture.copy(part);
+}
+
+bool TElWind::ImageMouseDown(int CompNo, int Button, int Modifiers, int X, int Y)
+{
+    if (CompNo == 0 || CompNo != SelectedImage || !validComponent(CompNo))
+        return false;
+    const Qt::KeyboardModifiers mods(Modifiers);
+    if (mods & Qt::AltModifier)
+        return false;
+    QWidget *o = Object(CompNo);
+    if (!o)
+        return false;
+    if (Button == Qt::MiddleButton) {
+        if (mods & Qt::ShiftModifier) {
+            double l = 0, t = 0, r = 0, b = 0;
+            GetTrimPercent(CompNo, l, t, r, b);
+            WidenZoomMargins(l, t, r, b);
+            if (AnyMarginSet(l, t, r, b)) {
+                SetTrimPercent(CompNo, l, t, r, b);
+                ReloadComponentObject(CompNo);
+            } else {
+                Unzoom(CompNo);
+                TheCurrentComponent = uint8_t(CompNo);
+                ZoomMode();
+            }
+        } else {
+            const QSize drawn = drawnSize(o);
+            double l = 0, t = 0, r = 0, b = 0;
+            ZoomMarginsAtPoint(l, t, r, X, Y, drawn.width(), drawn.height(), o->width(), o->height(), b);
+            TrimWithin(CompNo, l, t, r, b);
+            ReloadComponentObject(CompNo);
+        }
+        return true;
+    }
+    if (Button != Qt::LeftButton)
+        return false;
+    if (mods & Qt::ControlModifier) {
+        if (TrimmedX == 0 && TrimmedY == 0) {
+            TrimmedX = X;
+            TrimmedY = Y;
+        }
+        return true;
+    }
+    if (mods & Qt::ShiftModifier)
+        return false;
+    SelStartX = X;
+    SelStartY = Y;
+    SelLastX = SelLastY = -1000;
+    return true;
+}
+
+void TElWind::ImageMouseMove(int CompNo, int Buttons, int Modifiers, int X, int Y)
+{
+    if (CompNo == 0 || CompNo != SelectedImage || !validComponent(CompNo) || !(Buttons & Qt::LeftButton))
+        return;
+    QWidget *o = Object(CompNo);
+    if (!o)
+        return;
+    const Qt::KeyboardModifiers mods(Modifiers);
+    const QSize drawn = drawnSize(o);
+    if (mods & Qt::ControlModifier) {
+        if ((TrimmedX == 0 && TrimmedY == 0) || (std::abs(X - TrimmedX) < 15 && std::abs(Y - TrimmedY) < 15))
+            return;
+        double l = 0, t = 0, r = 0, b = 0;
+        ZoomMarginsFromDrag(X, Y, TrimmedX, TrimmedY, drawn.width(), drawn.height(), l, t, r, b);
+        TrimmedX = TrimmedY = 0;
+        TrimWithin(CompNo, l, t, r, b);
+        ReloadComponentObject(CompNo);
+        MarkComponent(CompNo, 4);
+        return;
+    }
+    if (mods & Qt::ShiftModifier || SelStartX == -1000)
+        return;
+    const qint64 now = MarqueeClock ? MarqueeClock() : QDateTime::currentMSecsSinceEpoch();
+    const bool draw = now - LastMarqueeUpdate > 8;
+    LastMarqueeUpdate = now;
+    if (!draw)
+        return;
+    if (drawn.width() <= 0 || drawn.height() <= 0) {
+        ErrorMsg(QStringLiteral("Picture zoomed too closely. No area can be selected"));
+        Unzoom(CompNo);
+        return;
+    }
+    if (!FImageBand)
+        FImageBand = new QRubberBand(QRubberBand::Rectangle, o);
+    FImageBand->setParent(o);
+    FImageBand->setGeometry(QRect(QPoint(SelStartX, SelStartY), QPoint(X, Y)).normalized());
+    FImageBand->show();
+    SelLastX = X;
+    SelLastY = Y;
+}
+
+void TElWind::ImageMouseUp(int CompNo, int Button, int Modifiers, int X, int Y)
+{
+    const Qt::KeyboardModifiers mods(Modifiers);
+    const bool mine = CompNo != 0 && CompNo == SelectedImage && validComponent(CompNo);
+    TrimmedX = TrimmedY = 0;
+    if (FImageBand)
+        FImageBand->hide();
+    if (!mine || (mods & (Qt::AltModifier | Qt::ControlModifier)) || Button != Qt::LeftButton
+        || (mods & Qt::ShiftModifier) || SelStartX == -1000)
+        return;
+    QWidget *o = Object(CompNo);
+    const QSize drawn = o ? drawnSize(o) : QSize();
+    const int startX = SelStartX, startY = SelStartY;
+    SelStartX = SelStartY = SelLastX = SelLastY = -1000;
+    if (drawn.width() <= 0 || drawn.height() <= 0)
+        return;
+    const QRect area = QRect(QPoint(startX, startY), QPoint(std::max(X, 0), std::max(Y, 0))).normalized();
+    if (area.width() < 2 || area.height() < 2)
+        return;
+    TrimWithin(CompNo, 100.0 * area.left() / drawn.width(), 100.0 * area.top() / drawn.height(),
+               100.0 * std::min(area.right() + 1, drawn.width()) / drawn.width(),
+               100.0 * std::min(area.bottom() + 1, drawn.height()) / drawn.height());
+    ReloadComponentObject(CompNo);
+    MarkComponent(CompNo, 4);
+}
+
+void TElWind::MIUnzoomClick()
+{
+    const int c = TheCurrentComponent;
+    if (!Unzoom(c))
+        return;
+    SaveComponents();
+    ReloadComponentObject(c);
+}
+
+void TElWind::UnzoomWholePictures()
+{
+    try {
+        for (int i = 1; i <= ComponentNo(); ++i) {
+            if (ComponentData->GetType(i) != ctImage)
+                continue;
+            double l = 0, t = 0, r = 0, b = 0;
+            GetTrimPercent(i, l, t, r, b);
+            if (l == 0 && t == 0 && r >= 99.999 && b >= 99.999)
+                Unzoom(i);
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error unzooming images"), e);
+    }
+}
+
+bool TElWind::TrimOptions(int CompNo)
+{
+    QString choice;
+    ShowChoices(QStringLiteral("Choose one of picture trim options"),
+                {QStringLiteral("L"), QStringLiteral("T"), QStringLiteral("U"), QStringLiteral("C")}, choice,
+                {QStringLiteral("&Leave the picture zoomed/trimmed without changing the file"),
+                 QStringLiteral("&Permanently cut/crop the zoomed/trimmed image file"), QStringLiteral("&Unzoom/undo"),
+                 QStringLiteral("&Cancel")});
+    if (choice.isEmpty() || choice == u"C")
+        return false;
+    if (choice == u"U")
+        Unzoom(CompNo);
+    else if (choice == u"T")
+        CropImage(CompNo);
+    return true;
+}
+
+void TElWind::EndImageZoom()
+{
+    const int c = SelectedImage;
+    if (c == 0 || !TrimOptions(c))
+        return;
+    ClearImageSelection();
+    if (QWidget *o = Object(c))
+        o->unsetCursor();
+    if (validComponent(c) && MarkedComponents[c - 1] == 4)
+        MarkComponent(c, TrimSet(c) ? 3 : 0);
+}
+
+void TElWind::MIZoomOptionsClick()
+{
+    QString choice;
+    ShowChoices(QStringLiteral("Picture processing:"), {QStringLiteral("Z"), QStringLiteral("U"), QStringLiteral("C")},
+                choice, {QStringLiteral("&Zoom"), QStringLiteral("&Unzoom"), QStringLiteral("Cancel")});
+    SetDefaultFocus();
+    if (choice == u"Z")
+        ZoomMode();
+    else if (choice == u"U")
+        MIUnzoomClick();
+}
+
+void TElWind::MIStretchMenuClick()
+{
+    const int c = TheCurrentComponent;
+    const TStretch s = validComponent(c) && ComponentData->GetType(c) == ctImage ? ComponentData->GetStretch(c)
+                                                                                  : TStretch(-1);
+    for (const auto &[name, mode] : {std::pair{"MINormal", stNormal}, std::pair{"MIFilled", stFill},
+                                     std::pair{"MIProportional", stProportional}})
+        if (QAction *a = FForm->ComponentMenu->findChild<QAction *>(QLatin1String(name)))
+            a->setChecked(s == mode);
+}
+
+bool TElWind::StopMediaAndSelections()
+{
+    bool busy = false;
+    for (int i = 1; i <= ComponentNo(); ++i)
+        if (PlayerForm(i) && IsBusy(i))
+            busy = true;
+    StopScripts();
+    StopPlayers();
+    if (KillSelections())
+        busy = true;
+    if (SelectedImage != 0) {
+        EndImageZoom();
+        busy = true;
+    }
+    return busy;
 }

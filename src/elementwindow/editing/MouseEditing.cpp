@@ -203,6 +203,8 @@ void TElWind::FormMouseDown(QObject *sender, int button, int modifiers, int x, i
         CreateDrawnComponent(DragX, DragY, x, y);
         return;
     }
+    if (onComponent && ImageMouseDown(CompNo, button, modifiers, x, y))
+        return;
     if (onComponent) {
         ComponentClick(CompNo, button, modifiers, x, y);
         return;
@@ -265,7 +267,7 @@ void TElWind::ComponentClick(int CompNo, int Button, int Modifiers, int X, int Y
     switch (type) {
     case ctSound:
     case ctVideo:
-        PlayComponent(CompNo);
+        PlayRewind(CompNo);
         return;
     case ctBinary:
     case ctScript:
@@ -273,6 +275,10 @@ void TElWind::ComponentClick(int CompNo, int Button, int Modifiers, int X, int Y
         return;
     default:
         break;
+    }
+    if (const int played = ComponentData->GetClickPlayNo(CompNo); played >= 1 && played <= ComponentNo()) {
+        PlayRewind(played);
+        return;
     }
     if (editOnClick && (type == ctImage || type == ctEllipse || type == ctRect || type == ctRRect)) {
         SetState(CompNo, stDrag);

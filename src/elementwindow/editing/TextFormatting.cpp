@@ -4,6 +4,7 @@
 // plain and rich texts.
 #include "elementwindow/ElWind.h"
 
+#include "components/web/Web.h"
 #include "core/Fonts.h"
 #include "core/Messages.h"
 #include "core/Services.h"
@@ -63,6 +64,9 @@ TFont TElWind::GetComponentFont(int CompNo)
         } else if (t == ctRTF) {
             if (QTextEdit *edit = RichEdit(CompNo))
                 font = FontFromQFont(edit->textCursor().charFormat().font(), font);
+        } else if (t == ctHTM) {
+            if (TWeb *web = Web(CompNo))
+                web->GetFont(font);
         }
     } catch (const std::exception &e) {
         QString s;
@@ -105,7 +109,11 @@ void TElWind::ApplyFontExt(int CompNo, const TFont &Font, TSetFontMode Mode)
                 ReloadFonts(i);
         } else if (t == ctRTF) {
             SetRichTextFont(CompNo, Font, Mode);
+        } else if (t == ctHTM) {
+            if (TWeb *web = Web(CompNo))
+                web->SetFontFields(Font, Mode);
         }
+        SetDefaultFocus();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error applying font"), e);
     }
@@ -284,15 +292,11 @@ void TElWind::SetTXTAlignment(int CompNo, int Value)
     }
     const TAlignment a = TAlignment(Value);
     ComponentData->SetAlignment(CompNo, a);
-    const Qt::Alignment q = (a == taCenter ? Qt::AlignHCenter : a == taRightJustify ? Qt::AlignRight : Qt::AlignLeft) |
-                            Qt::AlignTop;
     if (auto *label = qobject_cast<QLabel *>(Object(CompNo)))
-        label->setAlignment(q);
-    if (QPlainTextEdit *memo = Memo(CompNo)) {
-        QTextOption option = memo->document()->defaultTextOption();
-        option.setAlignment(q);
-        memo->document()->setDefaultTextOption(option);
-    }
+        label->setAlignment(QtAlignment(a) | Qt::AlignTop);
+    AlignMemo(Memo(CompNo), a);
+    if (TPlayerForm *player = PlayerForm(CompNo))
+        AlignMemo(player->Memo1, a);
     if (TDatabase *db = Database())
         db->DefaultTextAlignment = ConvertAlignmentBack(a);
     SetModified(ModifyFlags(modSource));
@@ -305,6 +309,6 @@ void TElWind::SetRTFAlignment(int CompNo, int Al)
     SetState(CompNo, stEdit);
     if (QTextEdit *edit = RichEdit(CompNo)) {
         const TAlignment a = TAlignment(Al);
-        edit->setAlignment(a == taCenter ? Qt::AlignHCenter : a == taRightJustify ? Qt::AlignRight : Qt::AlignLeft);
+        edit->setAlignment(QtAlignment(a));
     }
 }

@@ -16,6 +16,7 @@
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/menu/MenuRules.h"
 #include "mainwindow/QVMain.h"
+#include "mainwindow/menu/Toolbars.h"
 #include "mainwindow/startup/StartupWindows.h"
 #include "mainwindow/StatusBar.h"
 #include "platform/IniFile.h"
@@ -81,6 +82,7 @@ void TQVMain::UpdateMenuLevel()
     try {
         if (FMainMenu)
             FMainMenu->ApplyLevel(QuorvalenLevel());
+        ApplyToolbarLevel(Toolbars, QuorvalenLevel());
         UpdateRepairMenuItem();
         UpdatePickListMenu();
     } catch (const std::exception &e) {
@@ -308,7 +310,11 @@ void TQVMain::MIBugReportClick()
 
 void TQVMain::OpenWorkload()
 {
-    StatisticsServices().ShowWorkload(0);
+    try {
+        StatisticsServices().ShowWorkload(0);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot open Workload"), &e);
+    }
 }
 
 // ---- Element commands ----

@@ -4,8 +4,11 @@
 // enabling, and the web addresses of the Help menu.
 #include "mainwindow/startup/ProgramSettings.h"
 
+class TDatabase;
+
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class TCustomIniFile;
@@ -95,3 +98,15 @@ QString WebSearchAddress(TWebSearch search, const QString &text, const TWebHosts
 enum TPostponePreset : uint8_t { ppAll, ppTopics, ppItems };
 // The postpone settings' section of a root element's default preset.
 QString PostponePresetSection(int root);
+
+// ---- Toolkit computations ----
+// The day from which the forgetting index by priority is computed: days
+// before day 1 lie before the learning process (day 0 and negative days
+// alike), days after today in the future.
+enum TForgettingIndexDay : uint8_t { fidValid, fidBeforeStart, fidFuture };
+TForgettingIndexDay ForgettingIndexDay(int dayNo, int today);
+// Stores the item difficulty of every memorized item in its element record.
+// At memorized items whose number is a multiple of 50 the checkpoint is
+// called first (with the number); it stops the pass by returning true. The
+// number of records written.
+int RecomputeDifficulties(TDatabase &db, const std::function<bool(int element)> &checkpoint);

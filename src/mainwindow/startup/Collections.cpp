@@ -2,6 +2,7 @@
 // collections, the pick-list and the access mode.
 #include "mainwindow/QVMain.h"
 #include "planning/PlanningServices.h"
+#include "statistics/StatisticsServices.h"
 
 #include "contents/ContentsServices.h"
 #include "core/files/FileKinds.h"
@@ -181,6 +182,7 @@ void TQVMain::CloseOldDatabase()
         if (GetLastLayoutName() == QLatin1String("Last used"))
             StoreLastUsedLayout();
         CloseChildWindows();
+        StatisticsServices().CloseAnalysis();
         elementWindow.MyDeactivate();
         elementWindow.DestroyTopic();
         ContentsServices().ClearAncestors();

@@ -1,4 +1,5 @@
 #include "mainwindow/startup/StartupWindows.h"
+#include "mainwindow/dialogs/CommanderDlg.h"
 
 #include "contents/Ancestors.h"
 #include "contents/Contents.h"
@@ -51,7 +52,7 @@ void CreateStartupWindows(TAboutBox *aboutBox)
     auto *data = new TElDataWind;
     data->setWindowState(Qt::WindowMinimized);
     w.ElDataWind = data;
-    w.CommanderDlg = placeholder("CommanderDlg", QStringLiteral("Commander"));
+    w.CommanderDlg = new TCommanderDlg(w.QVMain);
 }
 
 void FreeElementWindow()

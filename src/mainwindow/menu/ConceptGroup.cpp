@@ -1,0 +1,244 @@
+// The current concept group and the current tasklist: new elements go into
+// the one and new tasks onto the other. Other windows fill their combo boxes
+// with them here, change them and replace a choice being removed.
+#include "contents/BranchOperations.h"
+#include "contents/Contents.h"
+#include "core/Messages.h"
+#include "core/dialogs/ComboBoxes.h"
+#include "core/Services.h"
+#include "database/CollectionSettings.h"
+#include "database/Database.h"
+#include "mainwindow/QVMain.h"
+#include "mainwindow/menu/ElementTarget.h"
+#include "mainwindow/startup/StartupWindows.h"
+#include "planning/PlanningServices.h"
+#include "registries/CallerType.h"
+#include "registries/Concept.h"
+#include "registries/window/RegistryForm.h"
+#include "registries/window/RegistryWindows.h"
+
+#include <QComboBox>
+#include <QVariant>
+#include <functional>
+
+namespace {
+
+// A combo line: the member's name, its position as the line's data.
+void addLine(QComboBox *combo, const QString &name, int position)
+{
+    combo->addItem(name, position);
+}
+
+void setTag(QComboBox *combo, int position)
+{
+    combo->setProperty("Tag", position);
+}
+
+} // namespace
+
+void TQVMain::SetConceptCombo(QComboBox *Combo, int &SelectedConcept)
+{
+    if (!Combo)
+        return;
+    try {
+        Combo->clear();
+        setTag(Combo, 0);
+        TConceptRegistry *registry = FDatabase ? FDatabase->ConceptRegistryExt() : nullptr;
+        if (!registry)
+            throw std::runtime_error("no concept registry");
+        if (SelectedConcept == CurrentConceptNo)
+            registry->InitConcept(CurrentConcept, false);
+        bool shut = false;
+        registry->OpenRegistryFiles(shut);
+        bool matched = false;
+        try {
+            const int last = registry->GetLastPosition();
+            for (int p = 1; p <= last; ++p) {
+                if (registry->IsDeleted(p))
+                    continue;
+                int position = p;
+                TConcept record = registry->GetConcept(position);
+                if (FDatabase->VerifyConcept(record, false))
+                    registry->WriteConcept(p, record);
+                int named = p;
+                const QString name = registry->GetName(named);
+                addLine(Combo, name, p);
+                if (p == SelectedConcept) {
+                    Combo->setCurrentIndex(Combo->count() - 1);
+                    Combo->setEditText(name);
+                    setTag(Combo, p);
+                    matched = true;
+                }
+                if (p == CurrentConceptNo)
+                    CurrentConcept = record;
+            }
+        } catch (...) {
+            registry->CloseRegistryFiles(shut);
+            throw;
+        }
+        registry->CloseRegistryFiles(shut);
+        if (!matched) {
+            const QString text = SelectedConcept != 0
+                                     ? QStringLiteral("#deleted concept# (Pos=%1)").arg(SelectedConcept)
+                                     : QStringLiteral("None");
+            Combo->setCurrentIndex(-1);
+            if (Combo->isEditable())
+                Combo->setEditText(text);
+            else
+                Combo->setPlaceholderText(text);
+            setTag(Combo, 0);
+            SelectedConcept = 0;
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error setting category combo"), &e);
+    }
+}
+
+QString ComboText(const QComboBox *combo)
+{
+    if (!combo)
+        return QString();
+    if (combo->isEditable() || combo->currentIndex() >= 0)
+        return combo->currentText();
+    return combo->placeholderText();
+}
+
+void TQVMain::SelectDefaultConcept(int Posit)
+{
+    TConceptRegistry *registry = FDatabase ? FDatabase->ConceptRegistryExt() : nullptr;
+    if (!registry)
+        return;
+    int position = Posit;
+    TConcept record = registry->GetConcept(position);
+    if (FDatabase->VerifyConcept(record, false))
+        registry->WriteConcept(Posit, record);
+    CurrentConceptNo = Posit;
+    CurrentConcept = record;
+    TElementTarget &target = ElementTarget();
+    if (const int last = FDatabase->GetLastBranchElement(record.Hook); last > 0)
+        target.NewElement(last);
+    Services().ElementWindow().DisplayCurrentConcept(CurrentConceptNo);
+}
+
+void TQVMain::VerifyCurrentConcept()
+{
+    try {
+        TConceptRegistry *registry = FDatabase ? FDatabase->ConceptRegistryExt() : nullptr;
+        if (!registry)
+            return;
+        if (FDatabase->VerifyConcept(CurrentConcept, false))
+            registry->WriteConcept(CurrentConceptNo, CurrentConcept);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot verify current concept"), &e);
+    }
+}
+
+namespace {
+
+// Another member of the registry than From becomes current (the first one
+// not deleted); with no member left, the message.
+void replaceRemoved(TRegistry *registry, int From, const QString &noneLeft, const QString &failure,
+                    const std::function<void(int)> &select)
+{
+    try {
+        if (!registry)
+            return;
+        if (registry->RegistrySize[0] < 1) {
+            ErrorMsg(noneLeft);
+            return;
+        }
+        const int last = registry->GetLastPosition();
+        for (int p = 1; p <= last; ++p)
+            if (p != From && !registry->IsDeleted(p)) {
+                select(p);
+                return;
+            }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(failure, &e);
+    }
+}
+
+} // namespace
+
+void TQVMain::ChangeConcept(int From)
+{
+    replaceRemoved(FDatabase ? FDatabase->ConceptRegistry : nullptr, From,
+                   QStringLiteral("Cannot change concept! Only one concept available"),
+                   QStringLiteral("Error changing category"), [this](int p) { SelectDefaultConcept(p); });
+}
+
+void TQVMain::ChangeTasklist(int From)
+{
+    replaceRemoved(FDatabase ? FDatabase->TasklistRegistry : nullptr, From,
+                   QStringLiteral("Cannot change tasklist! Only one tasklist available"),
+                   QStringLiteral("Error changing tasklist"), [this](int p) { SelectNewTasklist(p); });
+}
+
+void TQVMain::SetTaskCombo(QComboBox *ComboBox)
+{
+    if (!ComboBox)
+        return;
+    ComboBox->clear();
+    setTag(ComboBox, 0);
+    TRegistry *registry = FDatabase ? FDatabase->TasklistRegistry : nullptr;
+    if (!registry)
+        return;
+    bool shut = false;
+    registry->OpenRegistryFiles(shut);
+    const int last = registry->GetLastPosition();
+    for (int p = 1; p <= last; ++p) {
+        if (registry->IsDeleted(p))
+            continue;
+        int named = p;
+        addLine(ComboBox, registry->GetName(named), p);
+        if (p == CurrentTasklistNo) {
+            ComboBox->setCurrentIndex(ComboBox->count() - 1);
+            setTag(ComboBox, p);
+        }
+    }
+    registry->CloseRegistryFiles(shut);
+}
+
+void TQVMain::SelectNewTasklist(int Posit)
+{
+    if (FDatabase && FDatabase->Opened())
+        FDatabase->AssignCurrentTasklist(Posit);
+}
+
+bool TQVMain::SelectNewTasklistByName(const QString &Name)
+{
+    TRegistry *registry = FDatabase ? FDatabase->TasklistRegistry : nullptr;
+    if (!registry)
+        return false;
+    const int last = registry->GetLastPosition();
+    for (int p = 1; p <= last; ++p) {
+        if (registry->IsDeleted(p))
+            continue;
+        int named = p;
+        if (registry->GetName(named).compare(Name, Qt::CaseInsensitive) == 0) {
+            SelectNewTasklist(p);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TQVMain::MICreateConceptClick()
+{
+    if (auto *contents = qobject_cast<TContents *>(StartupWindows().Contents.data()))
+        CreateConceptBranch(*contents, contents->CurrentElementNo(), false);
+}
+
+void TQVMain::MICreateTasklistClick()
+{
+    if (auto *contents = qobject_cast<TContents *>(StartupWindows().Contents.data()))
+        CreateConceptBranch(*contents, contents->CurrentElementNo(), true);
+}
+
+void TQVMain::TasklistButtonClick()
+{
+    if (!OpenReg(rtTasklist))
+        return;
+    if (TRegistryForm *form = RegistryWindowOf(rtTasklist))
+        form->OpenRegistryLink(lsDefaultTasklist, this, 0, 0, CurrentTasklistNo);
+}

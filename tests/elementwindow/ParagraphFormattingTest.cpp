@@ -1,0 +1,163 @@
+// Formatting of HTML and rich texts in the element window: direction with
+// alignment, processed-text marks, highlight and ignore spans, lists, and the
+// font dialog commands.
+#include "components/web/Web.h"
+#include "core/SystemInfo.h"
+#include "elementwindow/ElWindFixture.h"
+#include "registries/FontRegistry.h"
+#include "registries/text/TextRegistry.h"
+#include "support/MessageRecorder.h"
+#include "support/ScriptedAnswerer.h"
+
+#include <QRegularExpression>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextList>
+
+class ParagraphFormatting : public ElWindFixture {
+protected:
+    void SetUp() override
+    {
+        ElWindFixture::SetUp();
+        FOldRtl = RTLAlignments;
+        FOldIE = IEVersion;
+        IEVersion = 102;
+        Texts = Db->TextRegistryExt();
+        ASSERT_NE(Texts, nullptr);
+        Form->show();
+    }
+    void TearDown() override
+    {
+        RTLAlignments = FOldRtl;
+        IEVersion = FOldIE;
+        ElWindFixture::TearDown();
+    }
+    // Shows a topic of one HTML text, edited, with the range selected.
+    TWeb *ShowHtml(const QString &page, int start, int length)
+    {
+        const int e = AddTopic();
+        auto d = NewElementData(e);
+        d->CreateNewComponent(1, ctHTM);
+        d->SetCors(1, 10, 10, 500, 150);
+        d->SetTextItem(1, Texts->SaveHTML(page));
+        d->SetFullHTML(1, false);
+        d->SetModified(true);
+        d->Save(e);
+        d->DisposeData();
+        W().NewElement(e);
+        W().SetState(1, stEdit);
+        W().MakeCurrent(1);
+        W().TheCurrentComponent = 1;
+        W().SetTextSelection(1, start, length);
+        return W().Web(1);
+    }
+    static bool Matches(const QString &html, const QString &pattern)
+    {
+        return html.contains(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption));
+    }
+
+    TTextRegistry *Texts = nullptr;
+
+private:
+    bool FOldRtl = false;
+    double FOldIE = 0;
+};
+
+TEST_F(ParagraphFormatting, RightAlignmentWithRtlAlignmentsMakesFullHtmlRightToLeft)
+{
+    struct Case {
+        bool Rtl;
+        TAlignment Alignment;
+        bool Full;
+        const char *Direction;
+    };
+    for (const Case c : {Case{true, taRightJustify, true, "rtl"}, Case{false, taRightJustify, false, ""},
+                         Case{true, taCenter, false, ""}}) {
+        RTLAlignments = c.Rtl;
+        TWeb *web = ShowHtml(QStringLiteral("<p>abc %1</p>").arg(int(c.Alignment) * 2 + c.Rtl), 0, 1);
+        ASSERT_NE(web, nullptr);
+        W().SetCompAlignment(1, c.Alignment);
+        EXPECT_EQ(W().ComponentData->GetFullHTML(1), c.Full) << c.Rtl << int(c.Alignment);
+        EXPECT_EQ(web->GetRTL(), QLatin1String(c.Direction));
+        const QString source = web->SourceText(true);
+        EXPECT_EQ(Matches(source, QStringLiteral("direction:\\s*rtl")), c.Full) << source.toStdString();
+        EXPECT_TRUE(Matches(source, c.Alignment == taCenter ? QStringLiteral("center") : QStringLiteral("right")))
+            << source.toStdString();
+    }
+}
+
+TEST_F(ParagraphFormatting, ClozeAndGapMarksInHtml)
+{
+    // A cloze (2) is purple on the window's colour, a gap (4) bold red on yellow.
+    struct Case {
+        int Kind;
+        const char *Colour;
+        bool Yellow;
+    };
+    for (const Case c : {Case{2, "(#800080|128,\\s*0,\\s*128)", false}, Case{4, "(#ff0000|255,\\s*0,\\s*0)", true}}) {
+        TWeb *web = ShowHtml(QStringLiteral("<p>abcdef</p><p>%1</p>").arg(c.Kind), 1, 3);
+        ASSERT_NE(web, nullptr);
+        W().SetProcessedFont(1, c.Kind);
+        const QString source = web->SourceText(false);
+        EXPECT_TRUE(Matches(source, QLatin1String(c.Colour))) << source.toStdString();
+        EXPECT_EQ(Matches(source, QStringLiteral("(#ffff00|255,\\s*255,\\s*0)")), c.Yellow) << source.toStdString();
+        EXPECT_TRUE(web->Text().startsWith(QStringLiteral("abcdef")));
+    }
+}
+
+TEST_F(ParagraphFormatting, IgnoreWrapsTheSelectionAndDisablesItsFontTags)
+{
+    TWeb *web = ShowHtml(QStringLiteral("<p>ab<font color=red>cd</font>ef</p>"), 1, 4);
+    ASSERT_NE(web, nullptr);
+    W().SetTextStyle(QStringLiteral("Ignore"));
+    const QString source = web->SourceText(false);
+    EXPECT_TRUE(Matches(source, QStringLiteral("<span class=\"?Ignore\"?>b<fontzzz[^>]*>cd</fontzzz>e</span>")))
+        << source.toStdString();
+    EXPECT_EQ(web->Text(), QStringLiteral("abcdef"));
+}
+
+TEST_F(ParagraphFormatting, NumberingARichTextTogglesBullets)
+{
+    const int e = AddTopic();
+    GiveComponents(e, {{ctRTF, QString()}});
+    W().NewElement(e);
+    auto *edit = W().RichEdit(1);
+    ASSERT_NE(edit, nullptr);
+    edit->setPlainText(QStringLiteral("one"));
+    W().SetNumbering(1);
+    ASSERT_NE(edit->textCursor().currentList(), nullptr);
+    EXPECT_EQ(edit->textCursor().currentList()->format().style(), QTextListFormat::ListDisc);
+    W().SetNumbering(1);
+    EXPECT_EQ(edit->textCursor().currentList(), nullptr);
+}
+
+TEST_F(ParagraphFormatting, ListsAndIndentRefuseOtherKinds)
+{
+    const int e = AddTopic();
+    GiveComponents(e, {{ctText, QStringLiteral("plain")}});
+    W().NewElement(e);
+    W().TheCurrentComponent = 1;
+    TMessageRecorder messages;
+    W().SetBulletting(1);
+    W().ToggleBullet();
+    W().Indent(1, true);
+    EXPECT_EQ(messages.Texts, QStringList({QStringLiteral("This component type does not support bulleted text"),
+                                           QStringLiteral("Bullets can only be used in HTML components"),
+                                           QStringLiteral("Only HTML components support indent commands")}));
+}
+
+TEST_F(ParagraphFormatting, ANewFontIsAddedOnlyWhenTheDialogIsConfirmed)
+{
+    const int e = AddTopic();
+    GiveComponents(e, {{ctText, QStringLiteral("plain")}});
+    W().NewElement(e);
+    W().TheCurrentComponent = 1;
+    const int before = Db->FontRegistry->GetLastPosition();
+    {
+        ScriptedAnswerer answers;
+        answers.Then([](QDialog *d) { d->done(QDialog::Rejected); });
+        W().MINewFontClick();
+    }
+    EXPECT_EQ(Db->FontRegistry->GetLastPosition(), before);
+    EXPECT_EQ(W().ComponentData->GetFontItem(1), 0);
+}

@@ -1,0 +1,240 @@
+// The Toolkit's commands and the current concept group and tasklist, on a
+// started program: the workload window, the resets and their questions, the
+// forgetting index by priority, recomputed difficulties, the neural analysis,
+// the concept and tasklist combos.
+#include "StartupFixture.h"
+#include "ElementTargetDouble.h"
+#include "MainWindowDoubles.h"
+
+#include "core/dialogs/ComboBoxes.h"
+#include "core/numeric/Real48.h"
+#include "database/CollectionSettings.h"
+#include "database/elements/ElementEnums.h"
+#include "database/elements/ItemInfo.h"
+#include "mainwindow/menu/ElementTarget.h"
+#include "mainwindow/menu/MenuRules.h"
+#include "memory/MemoryServices.h"
+#include "memory/priority/NeuralQueue.h"
+#include "planning/PlanningServices.h"
+#include "registries/Concept.h"
+#include "registries/ConceptRegistry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+
+namespace {
+
+class ToolkitCommands : public StartupFixture {
+protected:
+    void SetUp() override { Start(CollectionPath("Toolkit.kno")); }
+
+    // count new items under the root; their numbers.
+    QList<int> AddItems(int count)
+    {
+        QList<int> added;
+        for (int i = 0; i < count; ++i)
+            added << Db()->AddNewElement(-1, 1, dmOnNode, etItem);
+        return added;
+    }
+    void SetStatus(int element, TElementStatus status, double difficulty)
+    {
+        TItemInfo record;
+        Db()->GetItemInfo(element, record);
+        record.EStatus = status;
+        record._ElementDifficulty = TReal48::FromDouble(difficulty);
+        Db()->SetItemInfo(element, record);
+    }
+    double Difficulty(int element)
+    {
+        TItemInfo record;
+        Db()->GetItemInfo(element, record);
+        return record._ElementDifficulty.ToDouble();
+    }
+};
+
+class TTaskManagerDouble : public TPlanningServices {
+public:
+    TTaskManagerDouble() { FPrevious = SetPlanningServices(this); }
+    ~TTaskManagerDouble() override { SetPlanningServices(FPrevious); }
+    QList<int> Shown;
+    void ShowTaskManager(int task) override { Shown << task; }
+
+private:
+    TPlanningServices *FPrevious;
+};
+
+TEST_F(ToolkitCommands, TheCalendarOpensOnce)
+{
+    Main()->OpenWorkload();
+    Main()->OpenWorkload();
+    int windows = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("Workload"))
+            ++windows;
+    EXPECT_EQ(windows, 1);
+}
+
+TEST_F(ToolkitCommands, ResetsAskFirst)
+{
+    TRecordingStatistics statistics;
+    const struct {
+        void (TQVMain::*Command)();
+        const char *Question;
+    } cases[] = {
+        {&TQVMain::MIResetFIClick, "Reset the measured forgetting index?"},
+        {&TQVMain::MIResetAvgRepetitionTimeClick, "Reset the average response time records?"},
+        {&TQVMain::MIResetRepetitionHistoryClick, "Delete the history of individual repetitions?"},
+        {&TQVMain::MIResetMatricesClick, "Do you want to delete the information describing your memory?"},
+        {&TQVMain::MIResetFirstGradeVsAFClick,
+         "Do you want to return to the default correlation between first grades and A-Factors?"},
+        {&TQVMain::Gradevsforgettingindex1Click,
+         "Do you want to return to the default correlation between grades and the forgetting index?"},
+    };
+    for (const auto &c : cases) {
+        Messages.Answer("No");
+        (Main()->*c.Command)();
+        EXPECT_EQ(Messages.Last(), c.Question);
+    }
+    EXPECT_EQ(statistics.Updates, 0);
+    // Yes resets and refreshes the statistics where the figures changed.
+    Messages.Answer("Yes");
+    Main()->MIResetFIClick();
+    Messages.Answer("Yes");
+    Main()->MIResetAvgRepetitionTimeClick();
+    EXPECT_EQ(statistics.Updates, 2);
+    // The forgetting index by priority asks with Cancel too; no date is
+    // asked after No.
+    const int shown = Messages.Shown();
+    Messages.Answer("No");
+    Main()->MIResetFIPriorityClick();
+    EXPECT_EQ(Messages.Shown(), shown + 1);
+    EXPECT_EQ(Messages.Last(), "Compute the measured forgetting index\r\nfor all priorities categories?");
+}
+
+TEST_F(ToolkitCommands, ForgettingIndexByPriorityNeedsADayOfTheLearningProcess)
+{
+    const struct {
+        int Day, Today;
+        TForgettingIndexDay Rule;
+    } cases[] = {
+        {-5, 10, fidBeforeStart}, {-1, 10, fidBeforeStart}, {0, 10, fidBeforeStart}, {1, 10, fidValid},
+        {10, 10, fidValid},       {11, 10, fidFuture},      {1, 0, fidFuture},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ForgettingIndexDay(c.Day, c.Today), c.Rule) << c.Day << " " << c.Today;
+}
+
+TEST_F(ToolkitCommands, RecomputedDifficultiesGoToMemorizedItemsOnly)
+{
+    const QList<int> items = AddItems(110);
+    ASSERT_GE(Db()->ItemInfoSize(), 102);
+    const QList<int> memorized = {7, 50, 100, 101};
+    for (int n : memorized)
+        SetStatus(n, esMemorized, 0.5);
+    SetStatus(8, esPending, 0.5);
+    QList<int> checked;
+    const int written = RecomputeDifficulties(*Db(), [&checked](int n) {
+        checked << n;
+        return false;
+    });
+    EXPECT_EQ(written, 4);
+    EXPECT_EQ(checked, QList<int>({50, 100}));
+    for (int n : memorized)
+        EXPECT_DOUBLE_EQ(Difficulty(n), TReal48::FromDouble(Db()->GetDifficulty(n)).ToDouble()) << n;
+    EXPECT_DOUBLE_EQ(Difficulty(8), TReal48::FromDouble(0.5).ToDouble());
+
+    // Interrupted at 100: the items before it are written, the rest not.
+    for (int n : memorized)
+        SetStatus(n, esMemorized, 0.5);
+    EXPECT_EQ(RecomputeDifficulties(*Db(), [](int n) { return n == 100; }), 2);
+    EXPECT_DOUBLE_EQ(Difficulty(101), TReal48::FromDouble(0.5).ToDouble());
+}
+
+TEST_F(ToolkitCommands, NeuralAnalysisLeavesItsQueueAndReport)
+{
+    AddItems(3);
+    Main()->MINeuralAnalysisClick();
+    EXPECT_NE(MemoryServices().NeuralQueue(), nullptr);
+    EXPECT_EQ(NeuralAnalysisBox, nullptr);
+    EXPECT_TRUE(QFile::exists(Db()->DatabasePath() + "/reports/Neural analysis 1.txt"));
+}
+
+TEST_F(ToolkitCommands, TheConceptComboNamesWhatItCannotFind)
+{
+    TConceptRegistry *registry = Db()->ConceptRegistryExt();
+    ASSERT_NE(registry, nullptr);
+    TConcept record;
+    registry->InitConcept(record, false);
+    const int added = registry->AddConcept(record, QStringLiteral("Grammar"), false);
+    ASSERT_GT(added, 0);
+    QComboBox combo;
+    const struct {
+        int Selected;
+        QString Text;
+        int Tag;
+    } cases[] = {
+        {added, "Grammar", added},
+        {added + 5, QStringLiteral("#deleted concept# (Pos=%1)").arg(added + 5), 0},
+        {0, "None", 0},
+    };
+    for (const auto &c : cases) {
+        int selected = c.Selected;
+        Main()->SetConceptCombo(&combo, selected);
+        EXPECT_EQ(ComboText(&combo), c.Text);
+        EXPECT_EQ(ComboTag(&combo), c.Tag);
+        EXPECT_EQ(selected, c.Tag);
+    }
+    // One line per member, its position as the line's data.
+    EXPECT_EQ(combo.findText("Grammar"), combo.findData(added));
+    EXPECT_GE(combo.count(), 2);
+}
+
+TEST_F(ToolkitCommands, RemovingTheOnlyConceptIsRefused)
+{
+    TRegistry *registry = Db()->ConceptRegistry;
+    ASSERT_NE(registry, nullptr);
+    const int current = CurrentConceptNo;
+    // Members left, but none other than the removed one: nothing changes.
+    ASSERT_EQ(registry->RegistrySize[0], 1);
+    Main()->ChangeConcept(current);
+    EXPECT_EQ(Messages.Shown(), 0);
+    EXPECT_EQ(CurrentConceptNo, current);
+    const int count = registry->RegistrySize[0];
+    registry->RegistrySize[0] = 0;
+    Main()->ChangeConcept(current);
+    registry->RegistrySize[0] = count;
+    EXPECT_EQ(Messages.Last(), "Cannot change concept! Only one concept available");
+}
+
+TEST_F(ToolkitCommands, TheTasklistCommandSelectsOnlyATaskOfTheCurrentTasklist)
+{
+    TTaskManagerDouble tasks;
+    TRecordingTarget target;
+    Db()->SetTaskData(1, 3, CurrentTasklistNo + 1);
+    Main()->MITasklistClick();
+    Db()->SetTaskData(1, 3, CurrentTasklistNo);
+    Main()->MITasklistClick();
+    EXPECT_EQ(tasks.Shown, QList<int>({0, 3}));
+}
+
+TEST_F(ToolkitCommands, TheProgramsElementWindowTakesTheCommands)
+{
+    // No stand-in: the commands reach the element window itself.
+    TElementTarget &target = ElementTarget();
+    ASSERT_TRUE(target.Exists());
+    EXPECT_EQ(target.ComponentCount(), 0);
+    EXPECT_FALSE(target.Run("NoSuchOperation"));
+    EXPECT_TRUE(target.Run("SelectNextComponent"));
+    Main()->MIProcessImageOptionsClick();
+    EXPECT_EQ(Messages.Last(), "No images to process");
+    Main()->MIInsertHRClick();
+    EXPECT_EQ(Messages.Last(), "No component selected");
+    // The highlighter font keeps the dialog's choice, and only on OK.
+    const QString name = Db()->HighlighterFont.Name;
+    Messages.Answer("Cancel");
+    Main()->ChooseRTFHighlighterFont();
+    EXPECT_EQ(Db()->HighlighterFont.Name, name);
+}
+
+} // namespace
