@@ -1,4 +1,6 @@
 #include "contents/Contents.h"
+
+#include "contents/FindDialog.h"
 #include "contents/ConceptMap.h"
 
 #include "contents/Ancestors.h"
@@ -216,6 +218,16 @@ public:
     {
         if (TContents *w = MainContentsWindow())
             w->SetSorted(on);
+    }
+    void FindNextInWindow(int mode) override
+    {
+        if (TContents *w = MainContentsWindow(); w && mode == ContentSearch)
+            w->FindText(SearchOptions.SearchStr);
+    }
+    QString SaveCurrentBranch() override
+    {
+        TContents *w = MainContentsWindow();
+        return w ? ::SaveCurrentBranch(*w, false) : QString();
     }
 };
 

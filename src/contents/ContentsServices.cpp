@@ -4,7 +4,12 @@
 #include "contents/browser/Browser.h"
 #include "contents/ElementFilterDialog.h"
 #include "contents/LeechManager.h"
+#include "contents/search/TextSearch.h"
+#include "database/Database.h"
 #include "database/ServiceSlot.h"
+#include "database/learning/SubsetFiles.h"
+
+#include <QFile>
 
 namespace {
 constinit TServiceSlot<TContentsServices> Slot;
@@ -42,4 +47,22 @@ QString TContentsServices::SubsetOperationVerb(int operation) const
 void TContentsServices::ShowLeechManager()
 {
     ShowLeechManagerDialog();
+}
+
+void TContentsServices::FindNext()
+{
+    ::FindNext();
+}
+
+int TContentsServices::SearchRegistryTexts(const QString &text, const QString &subsetFile)
+{
+    TDatabase *db = Database();
+    if (!db || !db->Opened())
+        return -1;
+    InitSearch();
+    SearchOptions.SearchStr = text;
+    QFile::remove(subsetFile);
+    if (!::SearchRegistryTexts(text, subsetFile))
+        return -1;
+    return SearchHitCount == 0 ? 0 : int(ReadSubsetFile(subsetFile).size());
 }

@@ -75,12 +75,19 @@ public:
     virtual void CloseFindDialogs() {}
     // Hides the find dialog when it is visible; false when it was not.
     virtual bool HideFindDialog() { return false; }
-    virtual void FindNext() {}
+    virtual void FindNext();
+    // Find next in the modes that a window runs itself (a TSearchMode: the
+    // registry window, the tree's find, the browsers' title searches, the
+    // element window and the task manager).
+    virtual void FindNextInWindow(int mode) {}
+    // The elements of the tree's current branch as a subset file; its name
+    // (empty without a tree window).
+    virtual QString SaveCurrentBranch() { return QString(); }
     // Resets the search options to a search for text (kept as the last search
     // text) and searches the texts of the text registry, writing the elements
     // that use a hit to subsetFile; the number of elements found, -1 when the
     // search did not run.
-    virtual int SearchRegistryTexts(const QString &text, const QString &subsetFile) { return -1; }
+    virtual int SearchRegistryTexts(const QString &text, const QString &subsetFile);
     // The knowledge tree's learn-branch ("learn") or postpone-branch
     // ("postpone") operation on the branch of root.
     virtual void BranchOperation(int root, const QString &operation) {}

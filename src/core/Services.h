@@ -51,6 +51,8 @@ public:
     virtual void NewElement(int element) {}
     // Re-displays the current element after its data changed.
     virtual void RefreshElement() {}
+    // Highlights the search texts in the displayed element again.
+    virtual void HighlightSearch() {}
     // Marks the components for reloading.
     virtual void SetElementReload(bool recreateComponents) {}
     // Shows the concept's name in the window.
@@ -267,6 +269,8 @@ public:
     // Opens the registry window of a type (a registry type's value); false
     // when it could not be opened.
     virtual bool OpenReg(int registryType) { return false; }
+    // Opens the registry window of a type on one of its subsets (0 to 5).
+    virtual bool OpenRegSubset(int registryType, int subset) { return OpenReg(registryType); }
     // The background window.
     virtual void InitializeBackground() {}
     // A picture was installed: the about box (kind 0) or the background window

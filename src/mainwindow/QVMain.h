@@ -254,7 +254,7 @@ public:
     // Shows the registry window of a type (a registry type's value) on a
     // registry subset (0: all members); false when it could not be shown.
     bool OpenReg(int registryType) override { return OpenRegSubset(registryType, 0); }
-    bool OpenRegSubset(int registryType, int subsetNo);
+    bool OpenRegSubset(int registryType, int subsetNo) override;
     // Opens the registry window of a type and positions its list on a member
     // (message 1063).
     void OpenRegistryAt(int registryType, int member);

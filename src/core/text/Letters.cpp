@@ -54,13 +54,20 @@ void UpperCaseList(QStringList &List)
 
 void UpperCaseBytes(char *Buffer, int Len)
 {
-    for (int i = 0; i < Len; ++i) {
+    UpperCaseBytesFrom(Buffer, Len, 0);
+}
+
+int UpperCaseBytesFrom(char *Buffer, qint64 Len, int Skip)
+{
+    qint64 i = Skip;
+    for (; i < Len; ++i) {
         auto byte = static_cast<uint8_t>(Buffer[i]);
         if (byte == 0)
             i += 5;
         else if ((byte >= 'a' && byte <= 'z') || byte >= 192)
             Buffer[i] = static_cast<char>(byte & 223);
     }
+    return int(i - Len);
 }
 
 QByteArray UpperCaseShortString(const QByteArray &S)

@@ -1,0 +1,685 @@
+// The text search engine: chunked scans of a registry's text file, the
+// result subsets, multi-term runs and their sift, search definitions and
+// Find next.
+#include "contents/search/TextSearch.h"
+
+#include "components/ComponentData.h"
+#include "contents/ContentsServices.h"
+#include "core/Messages.h"
+#include "core/ProcessValues.h"
+#include "core/Services.h"
+#include "core/dialogs/ProgressBox.h"
+#include "core/text/DateText.h"
+#include "core/text/Letters.h"
+#include "database/Database.h"
+#include "database/learning/SubsetFiles.h"
+#include "platform/IniFile.h"
+#include "registries/Registry.h"
+#include "registries/RegistryTypes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QSet>
+#include <QtEndian>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString Quoted(const QString &text) { return u'"' + text + u'"'; }
+
+// A raw file of 32-bit numbers, written as they come.
+class TIntWriter {
+public:
+    explicit TIntWriter(const QString &path) : FFile(path)
+    {
+        if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error(("Cannot create " + path).toStdString());
+    }
+    void Write(int32_t value)
+    {
+        const int32_t le = qToLittleEndian(value);
+        if (FFile.write(reinterpret_cast<const char *>(&le), 4) != 4)
+            throw std::runtime_error(("Cannot write " + FFile.fileName()).toStdString());
+    }
+    void Close() { FFile.close(); }
+
+private:
+    QFile FFile;
+};
+
+// A to Z only, as the terms were collected.
+QString UpperLatin(QString text)
+{
+    for (QChar &c : text)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    return text;
+}
+
+bool ElementMode(TSearchMode mode)
+{
+    return mode == FindAllElements || mode == SearchBrowser || mode == SearchContentBranch;
+}
+
+QString SearchIniName()
+{
+    TDatabase *db = Database();
+    QString path = db->KNOFileName();
+    const int dot = path.lastIndexOf(u'.');
+    if (dot > path.lastIndexOf(u'/'))
+        path.truncate(dot);
+    return path + QStringLiteral("/search.ini");
+}
+
+void WriteDefinitionNames(TCustomIniFile &ini, QStringList names)
+{
+    names.removeDuplicates();
+    names.sort();
+    ini.EraseSection(QStringLiteral("Search definitions"));
+    for (int i = 0; i < names.size(); ++i)
+        ini.WriteString(QStringLiteral("Search definitions"), QStringLiteral("Def %1").arg(i + 1), names[i]);
+}
+
+const char *const TermKeys[] = {"Must find", "May find", "Must not find"};
+
+TTermList &TermList(int n)
+{
+    return n == 0 ? SearchOptions.MustFind : n == 1 ? SearchOptions.MayFind : SearchOptions.MustNotFind;
+}
+
+} // namespace
+
+QByteArray SearchPattern(const QString &text, bool caseSensitive)
+{
+    const QByteArray bytes = text.toUtf8();
+    return caseSensitive ? bytes.left(255) : UpperCaseShortString(bytes);
+}
+
+bool ScanRegistryTextFile(const QString &fileName, const QByteArray &pattern, bool caseSensitive,
+                          qint64 chunkSize, const std::function<void(int32_t)> &onHit,
+                          const std::function<bool(qint64)> &poll)
+{
+    const qint64 m = pattern.size();
+    if (m == 0)
+        return true;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(("Cannot open " + fileName).toStdString());
+    const qint64 fileSize = file.size();
+    std::vector<char> buffer(size_t(std::max<qint64>(chunkSize, m + 6)));
+    qint64 base = 0, len = 0;
+    bool atEnd = false;
+    int skip = 0;
+    // Moves to file offset from (never backwards): the bytes already in the
+    // buffer stay as they were upper-cased, and only the bytes read after
+    // them are upper-cased, so that trailers keep their bytes whatever the
+    // chunk boundaries.
+    const auto load = [&](qint64 from) {
+        qint64 kept = 0;
+        if (from > base && from < base + len) {
+            kept = base + len - from;
+            std::memmove(buffer.data(), buffer.data() + (from - base), size_t(kept));
+        }
+        base = from;
+        const qint64 readAt = base + kept;
+        if (!file.seek(readAt))
+            throw std::runtime_error(("Cannot read " + fileName).toStdString());
+        const qint64 got = file.read(buffer.data() + kept, qint64(buffer.size()) - kept);
+        if (got < 0)
+            throw std::runtime_error(("Cannot read " + fileName).toStdString());
+        len = kept + got;
+        atEnd = base + len >= fileSize;
+        if (!caseSensitive)
+            skip = UpperCaseBytesFrom(buffer.data() + kept, got, skip);
+    };
+    load(0);
+    const char *buf = buffer.data();
+    qint64 pos = 0;
+    for (;;) {
+        if (len - pos < m + 6) {
+            if (atEnd)
+                return true;
+            if (poll && !poll(base + pos))
+                return false;
+            load(base + pos);
+            pos = 0;
+            if (len < m + 6)
+                return true;
+            continue;
+        }
+        // Start positions that leave room for the pattern and a trailer.
+        const void *found = memmem(buf + pos, size_t(len - 6 - pos), pattern.constData(), size_t(m));
+        if (!found) {
+            pos = len - m - 6 + 1;
+            continue;
+        }
+        const qint64 start = static_cast<const char *>(found) - buf;
+        const void *zero = std::memchr(buf + start + m, 0, size_t(len - start - m));
+        const qint64 z = zero ? static_cast<const char *>(zero) - buf : len;
+        if (z + 5 >= len) {
+            // The text's end is not in the buffer: reload from the match,
+            // unless that cannot bring more (the file's end, or a text
+            // longer than a chunk).
+            if (!atEnd && start > 0) {
+                load(base + start);
+                pos = 0;
+            } else {
+                pos = start + 1;
+            }
+            continue;
+        }
+        if (uint8_t(buf[z + 5]) != 0x01) {
+            pos = start + 1;
+            continue;
+        }
+        onHit(qFromLittleEndian<int32_t>(buf + z + 1));
+        pos = z + 6;
+        if (poll && !poll(base + pos))
+            return false;
+    }
+}
+
+QString GetSearchSubsetFileName(int n)
+{
+    const QString folder = Database()->GetSubsetPath();
+    return n == 0 ? folder + QStringLiteral("/searched.sub")
+                  : folder + QStringLiteral("/tmp/mayfind%1.sub").arg(n);
+}
+
+void InitSearch()
+{
+    TSearchOptions &o = SearchOptions;
+    o.SearchStr.clear();
+    o.SearchStrInternal.clear();
+    o.MustFind.clear();
+    o.MayFind.clear();
+    o.MustNotFind.clear();
+    o.RegSubset = 0;
+    o.RegType = rtText;
+    o.RegForm = nullptr;
+    o.Mode = FindAllElements;
+    o.CaseSensitive = false;
+    o.MatchWords = false;
+    o.DetailsEnabled = true;
+}
+
+namespace {
+
+// The hits of a scan in the registry's current subset, written to the
+// result subset file and the ordinal file.
+void FinishRegistrySearch(TRegistry *registry, const QString &targetFile)
+{
+    try {
+        TWaitCursor wait;
+        const TSubsetNo result = TSubsetNo(SearchOptions.RegSubset + 1);
+        const QString folder = QFileInfo(targetFile).absolutePath();
+        if (!targetFile.isEmpty())
+            QDir().mkpath(folder);
+        if (SearchOptions.Mode == SearchRegistryChoose || SearchOptions.Mode == SearchAllRegistryTexts) {
+            const QString ordinals = registry->GetRegistryFileName() + QStringLiteral(".ord");
+            SortSubsetFile(registry->GetSubsetFileName(result), ordinals);
+            registry->ReloadMembers(result);
+            QFile::remove(ordinals);
+        } else if (ElementMode(SearchOptions.Mode)) {
+            registry->ReloadMembers(result);
+            registry->GenerateElementSubset(targetFile, Quoted(QString::fromUtf8(SearchOptions.SearchStrInternal)));
+            registry->SetSubset(0);
+        } else {
+            registry->ReloadMembers(result);
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error displaying search results"), &e);
+    }
+}
+
+} // namespace
+
+bool SearchRegistryTexts(const QString &text, const QString &targetFile)
+{
+    TSearchOptions &o = SearchOptions;
+    o.SearchStrInternal = SearchPattern(text, o.CaseSensitive);
+    if (o.RegType == rtNone) {
+        ErrorMsg(QStringLiteral("Search does not specify the registry type"));
+        o.RegType = rtText;
+    }
+    TDatabase *db = Database();
+    TRegistry *registry = db->RegistryFromRType(o.RegType);
+    if (!registry)
+        return true;
+    const QByteArray pattern = o.SearchStrInternal;
+    const QString patternText = QString::fromUtf8(pattern);
+    const TSubsetNo result = TSubsetNo(o.RegSubset + 1);
+    const QString rtx = registry->GetRegistryFileName() + QStringLiteral(".rtx");
+    std::unique_ptr<TIntWriter> subset, ordinals;
+    std::unique_ptr<TProgressBox> box;
+    bool shut = false;
+    bool completed = true;
+    try {
+        registry->OpenRegistryFiles(shut);
+        registry->SetSubset(o.RegSubset);
+        registry->FreeMembers(result);
+        subset = std::make_unique<TIntWriter>(registry->GetSubsetFileName(result));
+        ordinals = std::make_unique<TIntWriter>(registry->GetRegistryFileName() + QStringLiteral(".ord"));
+        if (QFileInfo(rtx).size() > 200000) {
+            box = std::make_unique<TProgressBox>(Services().ElementWindow().DialogOwner());
+            box->Show(QStringLiteral("Searching for ") + Quoted(text), QFileInfo(rtx).size());
+            box->MsgExtra(QStringLiteral("Found:"), QStringLiteral("0"));
+            box->Msg(QStringLiteral("Loading text registry: ") + FormatByteSize(double(SearchChunkSize)));
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error setting up registry search for text ") + Quoted(patternText), &e);
+    }
+    SearchHitCount = 0;
+    try {
+        TWaitCursor wait;
+        if (box)
+            box->Msg(QStringLiteral("Searching for: ") + text);
+        const int last = registry->LastPosition;
+        const auto hit = [&](int32_t position) {
+            const int index = registry->GetIndex(position);
+            if (index <= 0)
+                return;
+            if (o.MatchWords) {
+                int p = position;
+                QByteArray name = registry->GetName(p).toUtf8();
+                if (!o.CaseSensitive)
+                    UpperCaseBytes(name.data(), int(name.size()));
+                QString nameText = QString::fromUtf8(name);
+                if (!FindWholeWord(patternText, nameText))
+                    return;
+            }
+            ++SearchHitCount;
+            if (box)
+                box->MsgExtra(QStringLiteral("Found:"), QString::number(SearchHitCount));
+            if (subset)
+                subset->Write(position);
+            if (ordinals)
+                ordinals->Write(last + 1 - index);
+        };
+        const auto poll = [&](qint64 consumed) {
+            if (!box)
+                return true;
+            box->ShowDone(double(consumed));
+            return !box->Break();
+        };
+        completed = ScanRegistryTextFile(rtx, pattern, o.CaseSensitive, SearchChunkSize, hit, poll);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error searching registry for text ") + Quoted(patternText) +
+                        QStringLiteral("\r\nRegistry type=") + RegistryTypeName(o.RegType),
+                    &e);
+    }
+    try {
+        if (subset)
+            subset->Close();
+        if (ordinals)
+            ordinals->Close();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error closing search files"), &e);
+    }
+    box.reset();
+    if (SearchHitCount > 0)
+        FinishRegistrySearch(registry, targetFile);
+    registry->CloseRegistryFiles(shut);
+    return completed;
+}
+
+bool IsMultiTermSearch()
+{
+    return SearchOptions.MustFind.size() >= 2 || !SearchOptions.MayFind.isEmpty();
+}
+
+bool TermsQualify(QString text)
+{
+    try {
+        if (!SearchOptions.CaseSensitive)
+            text = UpperLatin(text);
+        for (const QString &term : SearchOptions.MustFind)
+            if (!text.contains(term))
+                return false;
+        if (!SearchOptions.MustNotFind.isEmpty()) {
+            const QString upper = UpperLatin(text);
+            for (const QString &term : SearchOptions.MustNotFind)
+                if (upper.contains(UpperLatin(term)))
+                    return false;
+        }
+        return true;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error testing the qualified name: ") + text, &e);
+        return true;
+    }
+}
+
+bool ElementQualifies(int element)
+{
+    TDatabase *db = Database();
+    QString text;
+    TComponentData data(db);
+    if (data.Load(element)) {
+        for (int n = 1; n <= data.DComponentNo(); ++n) {
+            const TComponentType type = data.GetType(n);
+            if (type != ctText && type != ctSpell && type != ctRTF && type != ctHTM)
+                continue;
+            int p = data.GetTextItem(n);
+            if (p > 0)
+                text += u' ' + db->TextRegistry->GetName(p);
+        }
+    }
+    text += u' ' + db->GetTitle(element);
+    return TermsQualify(text);
+}
+
+bool ElementContainsText(int element, const QString &text)
+{
+    TDatabase *db = Database();
+    if (element < 1 || !db->CorrectElement(element))
+        return false;
+    TComponentData data(db);
+    if (!data.Load(element))
+        return false;
+    QStringList lines;
+    data.ComponentsToTXT(lines, true, false, true);
+    return lines.join(u'\n').toUpper().contains(text.toUpper());
+}
+
+namespace {
+
+// Scans the first must-find term, or every may-find term united.
+bool SearchAlternatives()
+{
+    try {
+        const QString searched = GetSearchSubsetFileName(0);
+        QDir().mkpath(QFileInfo(searched).absolutePath() + QStringLiteral("/tmp"));
+        // A term without hits writes nothing: no earlier result may stand in.
+        QFile::remove(searched);
+        if (!SearchOptions.MustFind.isEmpty())
+            return SearchRegistryTexts(SearchOptions.MustFind.first(), searched);
+        QStringList written;
+        const int terms = std::min<int>(int(SearchOptions.MayFind.size()), 255);
+        bool completed = true;
+        for (int n = 0; n < terms && completed; ++n) {
+            const QString file = GetSearchSubsetFileName(n);
+            QFile::remove(file);
+            completed = SearchRegistryTexts(SearchOptions.MayFind[n], file);
+            if (n > 0)
+                written << file;
+        }
+        for (const QString &file : written) {
+            AddTwoSubsets(searched, file, searched);
+            QFile::remove(file);
+        }
+        return completed;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error locating search alternatives"), &e);
+        return false;
+    }
+}
+
+void SiftSearchResults()
+{
+    const TSearchOptions &o = SearchOptions;
+    if (o.MustFind.isEmpty() && o.MustNotFind.isEmpty())
+        return;
+    if (o.MayFind.isEmpty() && o.MustNotFind.isEmpty() && o.MustFind.size() == 1)
+        return;
+    const QString searched = GetSearchSubsetFileName(0);
+    const std::vector<int32_t> elements = ReadSubsetFile(searched);
+    std::unique_ptr<TProgressBox> box;
+    if (elements.size() > 50) {
+        box = std::make_unique<TProgressBox>(Services().ElementWindow().DialogOwner());
+        box->Show(QStringLiteral("Sifting the results"), int64_t(elements.size()));
+    }
+    std::vector<int32_t> kept;
+    QSet<int32_t> taken;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const int32_t e = elements[i];
+        if (box && i % 25 == 0) {
+            box->ShowDone(double(i));
+            box->Msg(QStringLiteral("Sift: ") + Database()->ElementDescription(e));
+            box->MsgExtra(QStringLiteral("Found:"), QString::number(kept.size()));
+            if (box->Break())
+                break;
+        }
+        if (!taken.contains(e) && ElementQualifies(e)) {
+            taken.insert(e);
+            kept.push_back(e);
+        }
+    }
+    WriteSubsetFile(searched, kept);
+}
+
+} // namespace
+
+bool RunSearch()
+{
+    TDatabase *db = Database();
+    if (!db || !db->Opened())
+        return false;
+    try {
+        if (IsMultiTermSearch()) {
+            SearchAlternatives();
+            SiftSearchResults();
+        } else if (!SearchOptions.SearchStr.isEmpty()) {
+            SearchRegistryTexts(SearchOptions.SearchStr, GetSearchSubsetFileName(0));
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error searching for strings"), &e);
+    }
+    return true;
+}
+
+// ---- Search definitions ----
+
+void ReadSearchDefinitionNames(QStringList &list)
+{
+    list.clear();
+    const TIniFile ini(SearchIniName());
+    for (int n = 1;; ++n) {
+        const QString name =
+            ini.ReadString(QStringLiteral("Search definitions"), QStringLiteral("Def %1").arg(n), QString());
+        if (name.isEmpty())
+            break;
+        if (!list.contains(name))
+            list << name;
+    }
+}
+
+void LoadSearchDefinition(const QString &name)
+{
+    try {
+        const TIniFile ini(SearchIniName());
+        SearchOptions.SearchStr = ini.ReadString(name, QStringLiteral("Search string"), QString());
+        for (int list = 0; list < 3; ++list)
+            for (int n = 1;; ++n) {
+                const QString term = ini.ReadString(name, QStringLiteral("%1 %2").arg(QLatin1String(TermKeys[list])).arg(n),
+                                                    QString());
+                if (term.isEmpty())
+                    break;
+                TermList(list).Add(term);
+            }
+        SearchOptions.CaseSensitive = ini.ReadBool(name, QStringLiteral("Case sensitive"), false);
+        SearchOptions.MatchWords = ini.ReadBool(name, QStringLiteral("Match words"), false);
+        HighlightText = SearchOptions.SearchStr;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error reading search parameters file"), &e);
+    }
+}
+
+void SaveSearchDefinition(const QString &name)
+{
+    try {
+        QStringList names;
+        ReadSearchDefinitionNames(names);
+        names << name;
+        TMemIniFile ini(SearchIniName());
+        WriteDefinitionNames(ini, names);
+        ini.EraseSection(name);
+        ini.WriteString(name, QStringLiteral("Search string"),
+                        QString::fromUtf8(SearchOptions.SearchStr.toUtf8().left(255)));
+        for (int list = 0; list < 3; ++list) {
+            const TTermList &terms = TermList(list);
+            for (int n = 0; n < terms.size(); ++n)
+                ini.WriteString(name, QStringLiteral("%1 %2").arg(QLatin1String(TermKeys[list])).arg(n + 1), terms[n]);
+        }
+        ini.WriteBool(name, QStringLiteral("Case sensitive"), SearchOptions.CaseSensitive);
+        ini.WriteBool(name, QStringLiteral("Match words"), SearchOptions.MatchWords);
+        ini.UpdateFile();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error writing search parameters file"), &e);
+    }
+}
+
+void DeleteSearchDefinition(const QString &name)
+{
+    try {
+        QStringList names;
+        ReadSearchDefinitionNames(names);
+        if (!names.contains(name))
+            return;
+        if (AskYesNoCancel(QStringLiteral("Delete ") + Quoted(name) + u'?') != mrYes)
+            return;
+        names.removeAll(name);
+        TMemIniFile ini(SearchIniName());
+        WriteDefinitionNames(ini, names);
+        ini.EraseSection(name);
+        ini.UpdateFile();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error writing search parameters file"), &e);
+    }
+}
+
+// ---- Walking the tree ----
+
+bool FindNextElementWithText()
+{
+    TDatabase *db = Database();
+    const QString text = SearchOptions.SearchStr;
+    if (!db || !db->Opened() || text.isEmpty())
+        return false;
+    const int start = std::max(1, Services().ElementWindow().TheElement());
+    const int total = db->GetHierarchySize();
+    std::unique_ptr<TProgressBox> box;
+    box = std::make_unique<TProgressBox>(Services().ElementWindow().DialogOwner());
+    box->Show(QStringLiteral("Searching"), total);
+    bool shut = false;
+    db->TextRegistry->OpenRegistryFiles(shut);
+    const auto close = qScopeGuard([&] { db->TextRegistry->CloseRegistryFiles(shut); });
+    int element = start;
+    for (int step = 1; step <= total + 1; ++step) {
+        element = db->GetNextElement(element);
+        if (element == 0)
+            element = 1;
+        if (element == start)
+            break;
+        if (step % 100 == 0) {
+            box->ShowDone(step);
+            if (box->Break())
+                return false;
+        }
+        if (ElementContainsText(element, text)) {
+            box.reset();
+            Services().ElementWindow().NewElement(element);
+            return true;
+        }
+    }
+    box.reset();
+    if (ElementContainsText(start, text)) {
+        Services().ElementWindow().RefreshElement();
+        return true;
+    }
+    return false;
+}
+
+// ---- Find next ----
+
+void SetSearchMode(TSearchMode mode)
+{
+    SearchOptions.Mode = mode;
+    if (ElementMode(mode) || mode == SearchAllRegistryTexts)
+        SearchOptions.RegType = rtText;
+}
+
+namespace {
+
+bool FoundNothing()
+{
+    if (ElementMode(SearchOptions.Mode) && IsMultiTermSearch())
+        return ReadSubsetFile(GetSearchSubsetFileName(0)).empty();
+    return SearchHitCount == 0;
+}
+
+void NotFound()
+{
+    InfoMsg(IsMultiTermSearch()
+                ? QStringLiteral("No elements containing text ") + Quoted(SearchOptions.SearchStr) + QStringLiteral(" found")
+                : Quoted(SearchOptions.SearchStr) + QStringLiteral(" not found"));
+}
+
+void ShowSearchResults()
+{
+    const TSearchMode mode = SearchOptions.Mode;
+    TMainWindowServices &main = Services().MainWindow();
+    if (mode == SearchRegistryChoose || mode == SearchAllRegistryTexts) {
+        if (FoundNothing()) {
+            NotFound();
+            main.OpenRegSubset(SearchOptions.RegType, SearchOptions.RegSubset);
+        } else {
+            main.OpenRegSubset(SearchOptions.RegType, SearchOptions.RegSubset + 1);
+        }
+        return;
+    }
+    if (!ElementMode(mode) && mode != SearchForTasks)
+        return;
+    try {
+        if (FoundNothing()) {
+            NotFound();
+            return;
+        }
+        TElementWindowServices &window = Services().ElementWindow();
+        const int shown = window.TheElement();
+        const QString file = GetSearchSubsetFileName(0);
+        main.OpenSubsetBrowser(file);
+        main.SetSubsetBrowserCaption(QString::number(ReadSubsetFile(file).size()) + QStringLiteral(" users of ") +
+                                     Quoted(SearchOptions.SearchStr));
+        if (shown > 0 && window.TheElement() == shown)
+            window.HighlightSearch();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error displaying search results"), &e);
+    }
+}
+
+// RunSearch, then only the elements that also stand in limitFile.
+void RunSearchWithin(const QString &limitFile)
+{
+    RunSearch();
+    const QString searched = GetSearchSubsetFileName(0);
+    IntersectSubsets(limitFile, searched, searched);
+}
+
+} // namespace
+
+void FindNext()
+{
+    TDatabase *db = Database();
+    if (!db || !db->Opened())
+        return;
+    switch (SearchOptions.Mode) {
+    case SearchAllRegistryTexts:
+    case FindAllElements:
+        RunSearch();
+        break;
+    case SearchBrowser:
+        RunSearchWithin(db->GetSubsetPath() + QStringLiteral("/searched_browser.sub"));
+        break;
+    case SearchContentBranch:
+        RunSearchWithin(ContentsServices().SaveCurrentBranch());
+        break;
+    default:
+        ContentsServices().FindNextInWindow(SearchOptions.Mode);
+        return;
+    }
+    ShowSearchResults();
+}
