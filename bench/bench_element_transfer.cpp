@@ -74,6 +74,6 @@ void ExportAndImportBranch(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * elements);
     SetModalHandler(previous);
 }
-BENCHMARK(ExportAndImportBranch)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(ExportAndImportBranch)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

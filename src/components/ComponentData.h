@@ -267,6 +267,9 @@ public:
     // A new owner: uses registered for the old one stay the old one's.
     void SetParentElement(int element);
     TDatabase *ParentDatabase() const { return FDb; }
+    // Hands the set to another collection object (one opened on the same
+    // collection while the first is closed); later reads and saves go there.
+    void SetParentDatabase(TDatabase *db) { FDb = db; }
     // The element window that shows the data, or none (then the program's
     // element window gives the component area).
     TElWindServices *ParentElWind = nullptr;

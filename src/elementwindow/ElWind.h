@@ -202,6 +202,7 @@ public:
     QString WindowCaption() const override;
     void DetectTitleComponent() override;
     void SetModified(TModifyStatus flags) override;
+    TComponentData *ComponentSet() override { return ComponentData.get(); }
     QSize ComponentAreaSize() const override;
     bool IsAnswer(int compNo) const override;
     // A component's members and state as the editors ask for them.

@@ -33,8 +33,13 @@ inline bool BatchMode = false;
 // to show them again.
 inline bool ReferencesChanged = false;
 
+class TComponentData;
+
 class TElWindServices : public TElementWindowServices {
 public:
+    // The component set of the displayed element, which a collection text
+    // import borrows while it runs (null without a window).
+    virtual TComponentData *ComponentSet() { return nullptr; }
     // Adds the flags to the displayed element's modification state, so that
     // its components are saved again.
     virtual void SetModified(TModifyStatus flags) {}

@@ -15,6 +15,7 @@
 #include "database/ImportPatterns.h"
 #include "database/elements/Concepts.h"
 #include "database/elements/InternalLinks.h"
+#include "elementwindow/ElementWindowServices.h"
 #include "exchange/ElementInfoText.h"
 #include "exchange/ElementText.h"
 #include "memory/history/RepetitionHistoryFile.h"
@@ -31,6 +32,9 @@
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
+
+// Elements of the element pass between two saves of the queues.
+constexpr int kQueueBatch = 1000;
 
 QString num(int64_t n)
 {
@@ -57,6 +61,28 @@ QString blockSource(const QStringList &lines)
     }
     return QString();
 }
+
+// Lends a component set to another collection object until the scope ends.
+class TLentComponentSet {
+public:
+    TLentComponentSet(TComponentData *set, TDatabase *borrower)
+        : FSet(set), FOwner(set ? set->ParentDatabase() : nullptr)
+    {
+        if (FSet)
+            FSet->SetParentDatabase(borrower);
+    }
+    ~TLentComponentSet()
+    {
+        if (FSet)
+            FSet->SetParentDatabase(FOwner);
+    }
+    TLentComponentSet(const TLentComponentSet &) = delete;
+    TLentComponentSet &operator=(const TLentComponentSet &) = delete;
+
+private:
+    TComponentData *FSet;
+    TDatabase *FOwner;
+};
 
 } // namespace
 
@@ -250,6 +276,10 @@ void TImportDatabase::ScanElements()
         StepWeight = 3;
         TElementFilesScope files(*this);
         TRepHistoryFileScope history;
+        // A queue file is rewritten whole at a save: the queues are saved
+        // after every batch of elements and at the end of the pass, not at
+        // every element.
+        TValueScope<bool> batched(SuspendQueueSaving, true);
         const bool adding = ImportMode == imText || ImportMode == imTransfer;
         int count = 0;
         while (readBlock()) {
@@ -340,11 +370,23 @@ void TImportDatabase::ScanElements()
                           + (LastErrorStr.isEmpty() ? QString() : QStringLiteral(" (Last error: ") + LastErrorStr + u')'));
             if (count % 10 == 0)
                 StatisticsServices().Update();
+            if (count % kQueueBatch == 0)
+                saveQueues();
         }
+        saveQueues();
         SaveOutstanding();
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Error on text import pre-pass") + CRLF + QString::fromUtf8(e.what()));
     }
+}
+
+void TImportDatabase::saveQueues()
+{
+    TValueScope<bool> saving(SuspendQueueSaving, false);
+    for (TQueue *queue : {PQueue.get(), Pending.get(), Drill.get(), RepDates.get(), Outstanding.get(),
+                          OutstandingItems.get(), OutstandingTopics.get()})
+        if (queue)
+            queue->Save();
 }
 
 void TImportDatabase::CreateComponents()
@@ -356,6 +398,10 @@ void TImportDatabase::CreateComponents()
         StepWeight = 5;
         int count = 0;
         bool first = true;
+        std::unique_ptr<TComponentData> own;
+        if (!ComponentSet)
+            own = std::make_unique<TComponentData>(this);
+        TComponentData &components = ComponentSet ? *ComponentSet : *own;
         while (readBlock()) {
             if (FBox && FBox->Break())
                 break;
@@ -367,7 +413,9 @@ void TImportDatabase::CreateComponents()
             source.KeepSlot = KeepSlot;
             source.Folders << QFileInfo(FFileName).absolutePath();
             TTransferSourceScope scope(source);
-            TComponentData components(this);
+            // Each block starts from an empty set (a borrowed one still
+            // holds what its window showed).
+            components.DisposeData();
             TElementData data;
             InitElementData(data, this, 0, &components, true, false, false, KeepSlot);
             ReadElementFromText(List, data, FElementMap.get());
@@ -391,6 +439,7 @@ void TImportDatabase::CreateComponents()
                 FBox->Msg(QStringLiteral("Imported: ") + num(count)
                           + (LastErrorStr.isEmpty() ? QString() : QStringLiteral(" (Last error: ") + LastErrorStr + u')'));
         }
+        components.DisposeData();
         renumberScripts();
         CorrectHTMFiles();
         CorrectConcepts();
@@ -549,13 +598,16 @@ void ImportCollectionText(TTextExportMode Mode, const QString &TransferFile)
     TDatabase *db = Database();
     if (!db || !db->Opened())
         return;
-    TElementWindowServices &elementWindow = Services().ElementWindow();
+    TElWindServices &elementWindow = ElWindServices();
     const int shown = elementWindow.TheElement();
     const QString collection = db->KNOFileName();
     db->CloseDatabase();
     {
-        // The import object is the process's collection object while it lives.
+        // The import object is the process's collection object while it
+        // lives, and the element window's component set is its set.
         TImportDatabase import;
+        TLentComponentSet lent(elementWindow.ComponentSet(), &import);
+        import.ComponentSet = elementWindow.ComponentSet();
         QString path = collection;
         if (import.OpenDatabase(path, false)) {
             import.ImportParent = shown > 0 && shown <= import.GetHierarchySize() ? shown : 1;
@@ -566,9 +618,15 @@ void ImportCollectionText(TTextExportMode Mode, const QString &TransferFile)
             TextExportOptions = {Mode, adding, true, true};
             import.ImportText(Mode == imTransfer ? TransferFile : QString());
         }
+        // What the set holds now is the import's, not the window's element:
+        // nothing of it is saved there.
+        elementWindow.SetModified(0);
         if (import.Opened())
             import.CloseDatabase();
     }
+    // The window loads its element's components afresh from the reopened
+    // collection.
+    elementWindow.SetElementReload(true);
     TMainWindowServices &main = Services().MainWindow();
     main.CloseOldDatabase();
     PasswordWaivedFor = collection;

@@ -38,6 +38,10 @@ public:
     QString LastErrorStr;
     int StepWeight = 3;
     QStringList List;
+    // The component set the component pass reads each block into: the
+    // element window's while the whole command runs (null: a set of the
+    // pass's own).
+    TComponentData *ComponentSet = nullptr;
 
     // Imports one file; an empty name asks for it. False when the import did
     // not start (cancelled, or a file or header that fails).
@@ -65,6 +69,8 @@ public:
 private:
     // Reads the next block into List; false when nothing was left to read.
     bool readBlock();
+    // Writes the collection's queues changed since they were last saved.
+    void saveQueues();
     void queueScriptComponents(TComponentData &Data);
     void renumberScripts();
     void renumberScriptFile(const QString &FileName);

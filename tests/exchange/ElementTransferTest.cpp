@@ -445,6 +445,63 @@ TEST_F(ElementTransfer, ACancelledFileChoiceStillReopensTheCollection)
     EXPECT_EQ(PasswordWaivedFor, QString());
 }
 
+// An element window that shows an element: it lends its component set to
+// the import and notes whose set it was when the import marked it unmodified.
+class TLendingElementWindow : public TRecordingElementWindow {
+public:
+    explicit TLendingElementWindow(TDatabase *db) : Components(db) {}
+    TComponentData Components;
+    TDatabase *OwnerWhenUnmodified = nullptr, *CollectionWhenUnmodified = nullptr;
+    TComponentData *ComponentSet() override { return &Components; }
+    void SetModified(TModifyStatus flags) override
+    {
+        TRecordingElementWindow::SetModified(flags);
+        if (flags == 0) {
+            OwnerWhenUnmodified = Components.ParentDatabase();
+            CollectionWhenUnmodified = Database();
+        }
+    }
+};
+
+TEST_F(ElementTransfer, TheElementWindowsComponentSetServesTheImportAndComesBackUnmodified)
+{
+    const int shown = Add(1, etItem, "Shown");
+    SetComponents(shown, TextComponent("What the window shows"));
+    const int source = Add(1, etItem, "Source");
+    SetComponents(source, TextComponent("Imported text"));
+    TextExportOptions = {imText, true, true, true};
+    ASSERT_TRUE(ExportBranchAsText(source, File("one.txt")));
+
+    TLendingElementWindow window(Db.get());
+    ASSERT_TRUE(window.Components.Load(shown));
+    window.Components.SetModified(true);
+    window.Element = shown;
+    TElementWindowServices *oldCore = Services().SetElementWindow(&window);
+    TElWindServices *oldWindow = SetElWindServices(&window);
+    ImportMain.OfferedFile = File("one.txt");
+    ImportCollectionText(imText);
+    Services().SetElementWindow(oldCore);
+    SetElWindServices(oldWindow);
+
+    ASSERT_TRUE(Db->Opened());
+    // The set was the import object's (the process's collection object then)
+    // when the window was marked unmodified, and is the reopened one's now.
+    EXPECT_NE(window.CollectionWhenUnmodified, Db.get());
+    EXPECT_EQ(window.OwnerWhenUnmodified, window.CollectionWhenUnmodified);
+    EXPECT_EQ(window.Components.ParentDatabase(), Db.get());
+    EXPECT_EQ(window.Modified.value(window.Modified.size() - 1, 1), 0);
+    EXPECT_GT(window.Reloads, 0);
+    EXPECT_EQ(window.Components.DComponentNo(), 0);
+    // The block's components went to the new element, none to the shown one.
+    const QList<int> children = Children(shown);
+    ASSERT_EQ(children.size(), 1) << Report().toStdString();
+    TComponentData imported(Db.get()), kept(Db.get());
+    ASSERT_TRUE(imported.Load(children[0]));
+    EXPECT_EQ(imported.GetText(1), "Imported text");
+    ASSERT_TRUE(kept.Load(shown));
+    EXPECT_EQ(kept.GetText(1), "What the window shows");
+}
+
 TEST_F(ElementTransfer, ABreakEndsBothPasses)
 {
     for (int i = 0; i < 30; ++i)

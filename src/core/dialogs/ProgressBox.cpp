@@ -39,6 +39,7 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 constexpr double kRefreshInterval = 0.5 / 86400; // half a second, in days
+constexpr double kPaintInterval = 0.1 / 86400;   // a tenth of a second, in days
 
 int gBoxCount = 0;
 
@@ -345,8 +346,7 @@ void TProgressBox::Msg(const QString &S)
         QString text = S;
         ShortenAndTrim(text, 120);
         ReportLabel->setText(QStringLiteral(" ") + text);
-        if (isVisible())
-            repaint();
+        paintMessage();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error displaying progress message"), &e);
     }
@@ -472,9 +472,22 @@ void TProgressBox::ReportExt(const QString &S, bool Error, bool Show)
         Msg(S);
         if (Error && CountsErrors())
             CountValue->setText(QString::number(Errors));
-        if (isVisible())
-            repaint();
+        paintMessage();
     }
+}
+
+void TProgressBox::paintMessage()
+{
+    if (!isVisible())
+        return;
+    // A clock set back since the last paint does not hold the messages.
+    const TDateTime now = Now();
+    if (now >= LastPaint && now - LastPaint < kPaintInterval) {
+        update();
+        return;
+    }
+    LastPaint = now;
+    repaint();
 }
 
 void TProgressBox::WriteLine(const QString &text)

@@ -54,6 +54,7 @@ public:
     TStopWatch ProgressStopWatch; // elapsed time of the activity, started by Show
     QString ReportFileName;       // the open report; empty: none
     TDateTime LastMsgUpdate = 0;  // when MsgUpdate last showed a message
+    TDateTime LastPaint = 0;      // when a message was last painted at once
     int64_t Errors = 0;           // error lines reported so far
     int64_t TotalItems = 0;       // the activity's total; 0: none
     int64_t InternalDone = 0;     // the count last shown
@@ -122,6 +123,10 @@ private:
     QString Caption() const;
     // CountLabel still names errors.
     bool CountsErrors() const;
+    // Paints the box at once, at most every tenth of a second: a message
+    // given sooner is painted with the next refresh (operations that report
+    // every element would otherwise spend their time drawing text).
+    void paintMessage();
 
     std::unique_ptr<QFile> FReportFile;
     bool FBarBlank = true; // the bar shows white until the first refresh

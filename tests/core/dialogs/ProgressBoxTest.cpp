@@ -458,6 +458,40 @@ TEST_F(ProgressBoxTest, MessageLineIsOneShortLine)
     EXPECT_EQ(b.ReportLabel->text(), " three");
 }
 
+// Counts the paints a widget receives.
+class TPaintCounter : public QObject {
+public:
+    int Paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        Paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(ProgressBoxTest, MessagesArePaintedAtOnceAtMostEveryTenthOfASecond)
+{
+    TProgressBox &b = make();
+    b.Show("Import", 100);
+    QCoreApplication::processEvents();
+    TPaintCounter counter;
+    b.ReportLabel->installEventFilter(&counter);
+    for (int i = 1; i <= 50; ++i)
+        b.Msg("Scanned: " + QString::number(i));
+    EXPECT_EQ(counter.Paints, 1);
+    EXPECT_EQ(b.ReportLabel->text(), " Scanned: 50");
+    // What came since is drawn when the operation lets the events through.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.Paints, 2);
+    advance(0.15);
+    b.Report("Line 7: Wrong token", true);
+    EXPECT_EQ(counter.Paints, 3);
+    // A clock set back does not hold the messages.
+    advance(-3600);
+    b.Msg("Imported: 1");
+    EXPECT_EQ(counter.Paints, 4);
+}
+
 TEST_F(ProgressBoxTest, CountPairShowsExtrasInPlaceOfMemory)
 {
     TProgressBox &b = make();
