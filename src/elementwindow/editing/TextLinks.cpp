@@ -170,6 +170,15 @@ void TElWind::MIInsertRegistryScriptLinkClick()
         form->OpenRegistryLink(lsHTMLScript, this, FTheElement, uint8_t(c), 0);
 }
 
+void TElWind::MILinkImageClick()
+{
+    const int c = htmlTarget(*this);
+    if (c == 0 || !Services().MainWindow().OpenReg(rtImage))
+        return;
+    if (TRegistryForm *form = RegistryWindowOf(rtImage))
+        form->OpenRegistryLink(lsHTMLImage, this, FTheElement, uint8_t(c), 0);
+}
+
 void TElWind::LinkToHTMLFileClick()
 {
     const int c = htmlTarget(*this);
