@@ -434,6 +434,12 @@ public:
     void MIViewSourceClick();
     void MIDeleteFileClick();
     void MICopyPathClick();
+    // Copies the current component's file to a place the user chooses, in
+    // the folder remembered for its kind.
+    void MISaveFileClick();
+    // The commander's import: the first importable component from the
+    // current one takes a file from the disk or the web.
+    void ImportAFile();
 
     // ---- Script, binary and OLE components (editing/ScriptComponents.cpp) ----
     void PlayScript(int CompNo);
@@ -471,6 +477,8 @@ public:
     void MILinkTextToElementNoClick();
     void MILinkToURLClick();
     void MIOpenHyperlinksClick();
+    // Opens the image registry to link a picture into the current HTML text.
+    void MILinkImageClick();
     // The element number a link proposes: from the selected text, the
     // clipboard, the history, the component's hyperlink, else 1.
     int ProposedElementNumber();

@@ -839,6 +839,7 @@ void TElWindForm::buildComponentMenu()
     command(m, "MIPlayAt", QStringLiteral("Play at"), QString(), [logic] { logic->MIPlayAtClick(); });
     menuItem(m, "MILinkMember", QStringLiteral("&Registry member"));
     menuItem(m, "MIRenameMember", QStringLiteral("Rename"));
+    command(m, "MILinkImage", QStringLiteral("Registry image"), QString(), [logic] { logic->MILinkImageClick(); });
     command(m, "MICompColor", QStringLiteral("&Color"), QString(), [logic] { logic->SetCurrentColor(); });
     QAction *defaultColor = command(m, "MIDefaultColor", QStringLiteral("Default color"), QString(),
                                     [logic] { logic->MIDefaultColorClick(); });
@@ -1017,6 +1018,7 @@ void TElWindForm::buildFileCommands()
     command(files, "MIEditFile", QStringLiteral("Edit file"), QStringLiteral("Ctrl+F9"),
             [logic] { logic->MIEditFileClick(); });
     command(files, "MICopyPath", QStringLiteral("Copy path"), QString(), [logic] { logic->MICopyPathClick(); });
+    command(files, "MISaveFile", QStringLiteral("&Save file"), QString(), [logic] { logic->MISaveFileClick(); });
     connect(EditFileBtn, &QToolButton::clicked, this, [logic] { logic->MIEditFileClick(); });
     connect(PlainTextBtn, &QToolButton::clicked, this, [logic] { logic->PlainTextBtnClick(); });
 

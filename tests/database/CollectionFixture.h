@@ -55,6 +55,13 @@ public:
     void CompareDates() override { ++DateComparisons; }
     void InitializeBackground() override { ++BackgroundInitializations; }
     void SetDefaultTheme(const QString &theme) override { Themes << theme; }
+    // The titles given to elements, in order.
+    QStringList Titles;
+    bool NewTitle(int, const QString &title) override
+    {
+        Titles << title;
+        return false;
+    }
     // The elements whose parameters changed, in order.
     QList<int> ParameterChanges;
     void NewParameters(int element) override { ParameterChanges << element; }

@@ -4,6 +4,7 @@
 
 #include "components/scripts/ScriptInterpreter.h"
 #include "core/Shell.h"
+#include "core/files/FileBrowser.h"
 #include "platform/EventHold.h"
 #include "database/ImportSettings.h"
 #include "registries/filespace/Filespace.h"
@@ -11,6 +12,8 @@
 #include "support/ScriptedAnswerer.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,8 +116,10 @@ TEST_F(ComponentFiles, SecondaryOnlyFilesAreCopiedForEditingAndDeletedWhereTheyA
     EXPECT_EQ(desktop.Opened, QStringList{primary});
     EXPECT_TRUE(W().MustReloadComponents);
 
-    // Only the secondary copy left: "Delete file" takes that one.
+    // Only the secondary copy left: "Copy path" and "Delete file" take that one.
     ASSERT_TRUE(QFile::remove(primary));
+    W().MICopyPathClick();
+    EXPECT_EQ(QApplication::clipboard()->text(), secondary);
     Messages.Answer(QStringLiteral("Yes"));
     W().MIDeleteFileClick();
     EXPECT_EQ(Messages.Last(), QStringLiteral("Delete ") + secondary);
@@ -259,4 +264,80 @@ TEST_F(ComponentFiles, AViewedPlainSourceIsTakenBackAtTheNextReload)
     W().ReloadComponentObject(1);
     EXPECT_EQ(W().ComponentData->GetText(1), QStringLiteral("th\u00e9 \u00e9t\u00e9"));
     EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST_F(ComponentFiles, SaveFileCopiesTheFileUnderItsOwnExtensionAndRemembersTheFolder)
+{
+    const int image = Db->ImageRegistry->ImportFile(Picture("kept.png", QSize(8, 8)), QStringLiteral("kept"));
+    ShowComponents({{ctImage}});
+    W().SetComponentItem(1, image, rtImage);
+    const QString source = Db->ImageRegistry->FilenameFromPosition(image);
+    Db->ImagePath = CollectionsFolder() + QStringLiteral("/pictures");
+    QDir().mkpath(Db->ImagePath);
+    const QString savedFolder = CollectionsFolder() + QStringLiteral("/saved");
+    QDir().mkpath(savedFolder);
+    QString startPath, startName;
+    ScriptedAnswerer answers;
+    answers.Then([&](QDialog *d) {
+        auto *browser = dynamic_cast<TFileBrowser *>(d);
+        ASSERT_NE(browser, nullptr);
+        startPath = browser->TheStartPath;
+        startName = browser->TheStartName;
+        browser->TheResult = savedFolder + QStringLiteral("/copy.other");
+        d->done(QDialog::Accepted);
+    });
+    W().MISaveFileClick();
+    EXPECT_EQ(answers.Pending(), 0);
+    EXPECT_EQ(startPath, CollectionsFolder() + QStringLiteral("/pictures"));
+    EXPECT_EQ(startName, QFileInfo(source).completeBaseName());
+    EXPECT_EQ(FileBytes(savedFolder + QStringLiteral("/copy.") + QFileInfo(source).suffix()), FileBytes(source));
+    EXPECT_EQ(QDir::cleanPath(Db->ImagePath), savedFolder);
+}
+
+TEST_F(ComponentFiles, TheCommandersImportAsksWhereTheFileOfTheFirstImportableComponentIs)
+{
+    ShowComponents({{ctText, QStringLiteral("words")}});
+    W().ImportAFile();
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Cannot find valid import components"));
+
+    ShowComponents({{ctText, QStringLiteral("words")}, {ctImage}});
+    {
+        ScriptedAnswerer answers;
+        answers.Click(QStringLiteral("Cancel"));
+        W().ImportAFile();
+        EXPECT_EQ(answers.Shown(), 1);
+    }
+    {
+        // Not on the disk: the web address is asked for.
+        ScriptedAnswerer answers;
+        answers.Click(QStringLiteral("No")).Click(QStringLiteral("Cancel"));
+        W().ImportAFile();
+        ASSERT_EQ(answers.Shown(), 2);
+        EXPECT_EQ(answers.Titles()[1], QStringLiteral("Provide the Internet address"));
+    }
+    EXPECT_EQ(W().ComponentData->GetImageItem(2), 0);
+    const QString picture = Picture("imported.png", QSize(8, 8));
+    ScriptedAnswerer answers;
+    answers.Click(QStringLiteral("Yes"));
+    answers.Then([picture](QDialog *d) {
+        auto *browser = dynamic_cast<TFileBrowser *>(d);
+        ASSERT_NE(browser, nullptr);
+        browser->TheResult = picture;
+        d->done(QDialog::Accepted);
+    });
+    answers.Click(QStringLiteral("OK")).Click(QStringLiteral("Yes"));
+    W().ImportAFile();
+    EXPECT_EQ(answers.Pending(), 0);
+    EXPECT_GT(W().ComponentData->GetImageItem(2), 0);
+}
+
+TEST_F(ComponentFiles, RegistryImageOpensTheImageRegistryForHTMLTextsOnly)
+{
+    ShowComponents({{ctText, QStringLiteral("words")}});
+    W().MILinkImageClick();
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Links can only be inserted into HTML texts"));
+    EXPECT_TRUE(Main.RegistriesOpened.isEmpty());
+    ShowComponents({{ctHTM}});
+    W().MILinkImageClick();
+    EXPECT_EQ(Main.RegistriesOpened, QList<int>{rtImage});
 }

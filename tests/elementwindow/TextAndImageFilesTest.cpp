@@ -3,14 +3,25 @@
 #include "elementwindow/ElWindFixture.h"
 #include "elementwindow/editing/TextRules.h"
 
+#include "components/images/ImageFormats.h"
+#include "components/web/Web.h"
+#include "core/WindowMessages.h"
 #include "core/files/FileBrowser.h"
+#include "core/rtf/RtfFilter.h"
 #include "registries/Registry.h"
+#include "registries/text/TextRegistry.h"
 #include "support/ScriptedAnswerer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QTextEdit>
 
 TEST(TextRules, LinksAnchorsAndAddresses)
 {
@@ -70,7 +81,226 @@ TEST(TextRules, ClonesAndCompressionReports)
     EXPECT_TRUE(CompressionReport(0, 0).endsWith(QStringLiteral("Compression: 100% ->100%")));
 }
 
-class TextAndImageFiles : public ElWindFixture {};
+namespace {
+
+// The import and export code as these commands meet it: filter options are
+// chosen, the filter marks what it returns, the Wikipedia cleaner returns its
+// own page, and the lists of links record the pages they got.
+class TExchangeRecorder : public TExchangeServices {
+public:
+    TExchangeRecorder() : FOld(Services().SetExchange(this)) {}
+    ~TExchangeRecorder() override { Services().SetExchange(FOld); }
+    bool ChooseHTMLFilterOptions() override { return true; }
+    void FilterHTML(const QString &text, const QString &, QString &filtered) override
+    {
+        filtered = text + QStringLiteral("<p>filtered</p>");
+    }
+    QString CleanWikipediaHTML(const QString &) override { return QStringLiteral("<p>cleaned article</p>"); }
+    void ShowHyperlinks(const QString &html) override { Pages << html; }
+    QStringList Pages;
+
+private:
+    TExchangeServices *FOld;
+};
+
+} // namespace
+
+class TextAndImageFiles : public ElWindFixture {
+protected:
+    // A topic of one text component of the type showing the text member,
+    // shown, the text current.
+    int ShowText(TComponentType type, int member)
+    {
+        Form->show();
+        const int e = AddTopic();
+        auto d = NewElementData(e);
+        d->CreateNewComponent(1, type);
+        d->SetCors(1, 10, 10, 500, 150);
+        d->SetTextItem(1, member);
+        d->SetModified(true);
+        d->Save(e);
+        d->DisposeData();
+        W().NewElement(e);
+        W().TheCurrentComponent = 1;
+        return e;
+    }
+    int ShowHtml(const QString &page) { return ShowText(ctHTM, Db->TextRegistryExt()->SaveHTML(page)); }
+    // A topic of one image component showing a new member made of this
+    // picture file; the member.
+    int ShowPicture(const QString &file)
+    {
+        const int image = Db->ImageRegistry->ImportFile(file, QFileInfo(file).completeBaseName());
+        ShowComponents({{ctImage}});
+        W().SetComponentItem(1, image, rtImage);
+        return image;
+    }
+    QString ImageFile(int image) { return Db->ImageRegistry->FilenameFromPosition(image); }
+    // The next input box gets this typed and OK.
+    void Type(const QString &typed)
+    {
+        Messages.Answer(
+            [typed](QDialog *d) { d->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->setPlainText(typed); },
+            QStringLiteral("OK"));
+    }
+};
+
+TEST_F(TextAndImageFiles, TheRTFFilterKeepsTheUnfilteredCopyAndReportsTheGainWhenAsked)
+{
+    const QString oldOptions = RTFFilterOptions;
+    const struct {
+        const char *options;
+        bool reported;
+    } cases[] = {{"TWBASHrd", false}, {"TWBASHrD", true}};
+    for (const auto &c : cases) {
+        RTFFilterOptions = QLatin1String(c.options);
+        QTextEdit edit;
+        edit.setPlainText(QStringLiteral("one\ttwo\tthree"));
+        const int member = Db->TextRegistryExt()->SaveRTF(&edit);
+        ShowText(ctRTF, member);
+        Messages.Texts.clear();
+        Messages.Answer(QStringLiteral("OK"));
+        W().MIFilterClick();
+        EXPECT_EQ(Messages.Pending(), 0);
+        const QString unfiltered =
+            QString::fromLatin1(FileBytes(Db->GetTempPath() + QStringLiteral("/unfiltered.rtf")));
+        EXPECT_TRUE(unfiltered.contains(QStringLiteral("\\tab"))) << c.options;
+        const QString again = Db->GetTempPath() + QStringLiteral("/again.rtf");
+        auto *texts = Db->TextRegistryExt();
+        ASSERT_TRUE(
+            texts->ExtractTempRTFFile(QString(), texts->SlotFromPosition(member), texts->GetSlotData(member), again));
+        EXPECT_FALSE(QString::fromLatin1(FileBytes(again)).contains(QStringLiteral("\\tab"))) << c.options;
+        EXPECT_EQ(Messages.Showed(QStringLiteral("File size reduced by ")), c.reported) << c.options;
+    }
+    RTFFilterOptions = oldOptions;
+}
+
+TEST_F(TextAndImageFiles, TheHTMLFilterRewritesTheTextAndAWikipediaPageIsCleanedWhenAsked)
+{
+    TExchangeRecorder exchange;
+    const struct {
+        const char *page, *answer, *shown;
+    } cases[] = {
+        {"<p>plain page</p>", nullptr, "filtered"},
+        {"<p>From Wikipedia, the free encyclopedia</p>", "Yes", "cleaned article"},
+    };
+    for (const auto &c : cases) {
+        ShowHtml(QLatin1String(c.page));
+        if (c.answer)
+            Messages.Answer(QLatin1String(c.answer));
+        W().MIFilterClick();
+        EXPECT_EQ(Messages.Pending(), 0);
+        ASSERT_NE(W().Web(1), nullptr);
+        EXPECT_TRUE(W().Web(1)->Text().contains(QLatin1String(c.shown))) << c.page;
+    }
+}
+
+TEST_F(TextAndImageFiles, ParsingTurnsTagsTypedAsTextIntoMarkup)
+{
+    ShowHtml(QStringLiteral("<p>ab &lt;b&gt;bold&lt;/b&gt; cd</p>"));
+    W().SetTextSelection(1, 3, 11);
+    W().MIParseHTMLClick();
+    const QString source = W().Web(1)->SourceText(false);
+    const QRegularExpression bold(QStringLiteral("<b>bold</b>"), QRegularExpression::CaseInsensitiveOption);
+    EXPECT_TRUE(source.contains(bold)) << source.toStdString();
+    EXPECT_FALSE(source.contains(QStringLiteral("&lt;b&gt;")));
+}
+
+TEST_F(TextAndImageFiles, TheChosenTitleComesFromTheEditorTheFirstOrTheCurrentText)
+{
+    const struct {
+        int choice;
+        const char *typed, *title;
+        int titleComponent;
+    } cases[] = {{1, "Typed title", "Typed title", 0}, {2, nullptr, "First text", 2}, {3, nullptr, "Second text", 2}};
+    for (const auto &c : cases) {
+        ShowComponents({{ctText, QStringLiteral("First text")}, {ctText, QStringLiteral("Second text")}});
+        W().TheCurrentComponent = 2;
+        const int choice = c.choice;
+        Messages.Answer(
+            [choice](QDialog *d) {
+                d->findChild<QRadioButton *>(QStringLiteral("Choice%1").arg(choice))->setChecked(true);
+            },
+            QStringLiteral("OK"));
+        if (c.typed)
+            Type(QLatin1String(c.typed));
+        Main.Titles.clear();
+        W().ChooseTitle();
+        EXPECT_EQ(Messages.Pending(), 0) << c.choice;
+        EXPECT_EQ(Main.Titles, QStringList{QLatin1String(c.title)}) << c.choice;
+        EXPECT_EQ(W().TitleComponent, c.titleComponent) << c.choice;
+    }
+}
+
+TEST_F(TextAndImageFiles, ConvertingAPictureGivesItAFileOfTheNewKind)
+{
+    const struct {
+        int format;
+        const char *suffix;
+    } cases[] = {{ifJPG, "jpg"}, {ifBMP, "bmp"}};
+    for (const auto &c : cases) {
+        const int image = ShowPicture(Picture(QStringLiteral("convert%1.png").arg(c.format), QSize(30, 20)));
+        W().ConvertImage(1, c.format, false);
+        const QString file = ImageFile(image);
+        EXPECT_EQ(QFileInfo(file).suffix().toLower(), QLatin1String(c.suffix));
+        EXPECT_EQ(QImage(file).size(), QSize(30, 20)) << c.suffix;
+    }
+}
+
+TEST_F(TextAndImageFiles, ScalingPutsTheScaledPictureInPlaceOfTheMembersFile)
+{
+    const int image = ShowPicture(Picture(QStringLiteral("scale.png"), QSize(80, 40)));
+    ScriptedAnswerer answers;
+    answers.Then([](QDialog *d) { d->findChild<QSlider *>(QStringLiteral("ScaleBar"))->setValue(50); },
+                 QStringLiteral("OK"));
+    W().MIScaleImageClick();
+    EXPECT_EQ(answers.Pending(), 0);
+    EXPECT_EQ(QImage(ImageFile(image)).size(), QSize(40, 20));
+}
+
+TEST_F(TextAndImageFiles, CompressingAllPicturesReportsTheGainAndAsksForTheLayout)
+{
+    // Noise does not compress: a large file.
+    QImage noise(300, 300, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random.generate() | 0xFF000000u);
+    const QString large = CollectionsFolder() + QStringLiteral("/outside/large.png");
+    QDir().mkpath(QFileInfo(large).path());
+    ASSERT_TRUE(noise.save(large));
+    const int image = ShowPicture(large);
+    const int e = W().TheElement();
+    const qint64 before = QFileInfo(ImageFile(image)).size();
+    ASSERT_GT(before, 100000);
+    Type(QStringLiteral("50"));
+    W().MICompressImagesClick();
+    EXPECT_LE(QFileInfo(ImageFile(image)).size(), 50000);
+    EXPECT_TRUE(Messages.Last().contains(QStringLiteral("Total image files size: "))) << Messages.Last().toStdString();
+    EXPECT_FALSE(Messages.Last().endsWith(QStringLiteral("->100%")));
+    EXPECT_TRUE(Posted(WM_QV_APPLYDEFAULTLAYOUT, e));
+}
+
+TEST_F(TextAndImageFiles, RenamingNeedsAMemberAndAsksItsNewName)
+{
+    const int image = ShowPicture(Picture(QStringLiteral("old.png"), QSize(8, 8)));
+    Type(QStringLiteral("New picture name"));
+    W().MIRenameMemberClick();
+    int p = image;
+    EXPECT_EQ(Db->ImageRegistry->GetName(p), QStringLiteral("New picture name"));
+
+    ShowComponents({{ctImage}});
+    W().MIRenameMemberClick();
+    EXPECT_EQ(Messages.Last(), QStringLiteral("No member associated with the component"));
+}
+
+TEST_F(TextAndImageFiles, TheLinksOfAnHTMLTextAreListed)
+{
+    TExchangeRecorder exchange;
+    ShowHtml(QStringLiteral("<p><a href=\"http://example.org/x\">x</a></p>"));
+    W().MIOpenHyperlinksClick();
+    ASSERT_EQ(exchange.Pages.size(), 1);
+    EXPECT_TRUE(exchange.Pages[0].contains(QStringLiteral("http://example.org/x")));
+}
 
 TEST_F(TextAndImageFiles, FilteringAPlainTextDoesNothing)
 {

@@ -7,6 +7,8 @@
 #include "core/Services.h"
 #include "core/Shell.h"
 #include "core/dialogs/InputDialogs.h"
+#include "core/files/FileCopy.h"
+#include "core/files/FileKinds.h"
 #include "core/files/Files.h"
 #include "core/files/Folders.h"
 #include "core/text/HtmlText.h"
@@ -624,7 +626,65 @@ void TElWind::MICopyPathClick()
     const int posit = ComponentData->GetComponentItem(c);
     if (!reg || posit <= 0)
         return;
-    const QString file = reg->FilenameFromPosition(posit);
-    if (!file.isEmpty())
+    TFileStatus status = fsNone;
+    int p = posit;
+    const QString file = reg->FileFromPosition(p, faFirst, status);
+    if (status == fsExists)
         QApplication::clipboard()->setText(file);
+}
+
+void TElWind::MISaveFileClick()
+{
+    const int c = TheCurrentComponent;
+    TDatabase *db = Database();
+    const QString file = validComponent(c) && db ? ComponentFilename(c) : QString();
+    if (file.isEmpty())
+        return;
+    QString target;
+    try {
+        const QFileInfo source(file);
+        QString name = source.completeBaseName();
+        QString *folder = &db->BinPath;
+        switch (ComponentData->GetType(c)) {
+        case ctText:
+        case ctSpell:
+        case ctRTF: folder = &db->TextPath; break;
+        case ctImage: folder = &db->ImagePath; break;
+        case ctHTM: folder = &db->HTMPath; break;
+        case ctSound:
+            folder = &db->WAVPath;
+            if (!ComponentData->GetText(c).trimmed().isEmpty())
+                name = ComponentData->GetText(c).trimmed();
+            StopPlayers();
+            break;
+        default: name = source.fileName(); break;
+        }
+        QString chosen;
+        QString start = *folder;
+        BrowseForFile(start, name, FileTypeOfName(source.fileName()), chosen, nullptr, false, false);
+        if (chosen.isEmpty())
+            return;
+        *folder = start;
+        target = RemoveExt(chosen) + QLatin1Char('.') + source.suffix();
+        if (QFileInfo::exists(target) && !AskOverwriteFile(target, file, QStringLiteral("file")))
+            return;
+        CopyFileChecked(file, target);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot save file ") + target, e);
+    }
+}
+
+void TElWind::ImportAFile()
+{
+    if (!ComponentData)
+        return;
+    const int c = GetFirstComponent(validComponent(TheCurrentComponent) ? TheCurrentComponent : 1,
+                                    {ctImage, ctSound, ctVideo, ctScript, ctBinary, ctRTF, ctHTM});
+    if (c == 0) {
+        InfoMsg(QStringLiteral("Cannot find valid import components"));
+        return;
+    }
+    const int answer = AskYesNoCancel(QStringLiteral("Do you have a file on your disk (rather than the web)?"));
+    if (answer == mrYes || answer == mrNo)
+        ImportComponentFile(c, false, answer == mrNo);
 }

@@ -4,6 +4,7 @@
 // the collection's element operations).
 #include "elementwindow/ElWind.h"
 
+#include "components/images/Image.h"
 #include "components/images/ImageFormats.h"
 #include "components/images/ImageGeometry.h"
 #include "components/images/ImageScaler.h"
@@ -12,8 +13,10 @@
 #include "core/Services.h"
 #include "core/dialogs/ChoiceDialogs.h"
 #include "core/dialogs/InputDialogs.h"
+#include "core/dialogs/ProgressBox.h"
 #include "core/files/FileCopy.h"
 #include "core/files/Files.h"
+#include "core/WindowMessages.h"
 #include "database/Database.h"
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/editing/LayoutRules.h"
@@ -22,6 +25,7 @@
 #include "registries/Registry.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -165,6 +169,13 @@ void TElWind::MIScaleImageClick()
     scaler.Posit = posit;
     scaler.Images = images;
     scaler.FileName = memberPictureFile(*images, posit);
+    // The window shows pictures in plain labels: the dialog scales the
+    // member's own picture, which "Original" shows in place of the preview.
+    TImage original(&scaler);
+    original.hide();
+    if (!scaler.FileName.isEmpty())
+        LoadImageFile(&original, scaler.FileName);
+    scaler.OriginalImage = &original;
     scaler.FileSize = GetFileSize(scaler.FileName);
     int x = 0, y = 0, w = 0, h = 0;
     GetCors(c, x, y, w, h);
@@ -196,13 +207,23 @@ void TElWind::MICompressImagesClick()
         return;
     TotalImageBytes = 0;
     TotalCompressedBytes = 0;
-    for (int i = 1; i <= ComponentNo(); ++i) {
-        if (GetType(i) != ctImage || ComponentData->GetImageItem(i) <= 0)
-            continue;
-        CompressImageMember(nullptr, db->ImageRegistry, ComponentData->GetImageItem(i), maxKB, false);
-        ReloadComponentObject(i);
+    {
+        // The compression service reports each file into the box.
+        TProgressBox box(FForm);
+        TProgressBox *const previous = ProgressBox;
+        ProgressBox = &box;
+        const auto restore = qScopeGuard([previous] { ProgressBox = previous; });
+        box.Show(QStringLiteral("Compressing images"), ComponentNo());
+        for (int i = 1; i <= ComponentNo(); ++i) {
+            box.AddDone(1);
+            if (GetType(i) != ctImage || ComponentData->GetImageItem(i) <= 0)
+                continue;
+            CompressImageMember(nullptr, db->ImageRegistry, ComponentData->GetImageItem(i), maxKB, false);
+            ReloadComponentObject(i);
+        }
+        InfoMsg(CompressionReport(TotalImageBytes, TotalCompressedBytes));
     }
-    InfoMsg(CompressionReport(TotalImageBytes, TotalCompressedBytes));
+    post(WM_QV_APPLYDEFAULTLAYOUT, 0, FTheElement);
 }
 
 void TElWind::ConvertImage(int CompNo, int Format, bool Confirm)

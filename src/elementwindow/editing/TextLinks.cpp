@@ -144,6 +144,17 @@ int htmlTarget(TElWind &w)
     return c;
 }
 
+// Opens the registry of the type to link one of its members into the current
+// HTML text.
+void openLinkRegistry(TElWind &w, TRegistryType type, TCallerType kind)
+{
+    const int c = htmlTarget(w);
+    if (c == 0 || !Services().MainWindow().OpenReg(type))
+        return;
+    if (TRegistryForm *form = RegistryWindowOf(type))
+        form->OpenRegistryLink(kind, &w, w.TheElement(), uint8_t(c), 0);
+}
+
 } // namespace
 
 void TElWind::MIInsertElementLinkClick()
@@ -154,20 +165,17 @@ void TElWind::MIInsertElementLinkClick()
 
 void TElWind::MILinkToTextRegistryClick()
 {
-    const int c = htmlTarget(*this);
-    if (c == 0 || !Services().MainWindow().OpenReg(rtText))
-        return;
-    if (TRegistryForm *form = RegistryWindowOf(rtText))
-        form->OpenRegistryLink(lsHTMLText, this, FTheElement, uint8_t(c), 0);
+    openLinkRegistry(*this, rtText, lsHTMLText);
 }
 
 void TElWind::MIInsertRegistryScriptLinkClick()
 {
-    const int c = htmlTarget(*this);
-    if (c == 0 || !Services().MainWindow().OpenReg(rtScript))
-        return;
-    if (TRegistryForm *form = RegistryWindowOf(rtScript))
-        form->OpenRegistryLink(lsHTMLScript, this, FTheElement, uint8_t(c), 0);
+    openLinkRegistry(*this, rtScript, lsHTMLScript);
+}
+
+void TElWind::MILinkImageClick()
+{
+    openLinkRegistry(*this, rtImage, lsHTMLImage);
 }
 
 void TElWind::LinkToHTMLFileClick()

@@ -97,6 +97,8 @@ const QHash<QString, TOperation> &operations()
         {"MIViewFileClick", [](TElWind &w) { w.MIViewFileClick(); }},
         {"MIEditFileClick", [](TElWind &w) { w.MIEditFileClick(); }},
         {"MIViewSourceClick", [](TElWind &w) { w.MIViewSourceClick(); }},
+        {"MISaveFileClick", [](TElWind &w) { w.MISaveFileClick(); }},
+        {"ImportAFile", [](TElWind &w) { w.ImportAFile(); }},
         {"MIHyperlinkClick", [](TElWind &w) { w.MIHyperlinkClick(); }},
         {"MIFilterClick", [](TElWind &w) { w.MIFilterClick(); }},
         {"MIPlainTextClick", [](TElWind &w) { w.MIPlainTextClick(); }},
