@@ -269,16 +269,23 @@ int TElWind::GetFirstToRepeat()
         }
         if (LearningMode != lmPending && LearningMode != lmDrill && GoFinalDrill())
             LearningMode = lmDrill;
-        if (LearningMode == lmDrill && db->Drill && db->Drill->Size > 0) {
-            E = db->Drill->First();
-            if (db->IsDeleted(E)) {
-                ErrorMsg(QStringLiteral("Deleted item in the final drill\r\n") + db->ElementDescription(E));
-                db->Drill->Remove(E);
+        // The head of the final drill; a deleted one is reported and dropped.
+        bool deletedHead = false;
+        auto drillHead = [&] {
+            if (LearningMode != lmDrill || !db->Drill || db->Drill->Size == 0)
+                return 0;
+            const int head = db->Drill->First();
+            if (db->IsDeleted(head)) {
+                ErrorMsg(QStringLiteral("Deleted item in the final drill\r\n") + db->ElementDescription(head));
+                db->Drill->Remove(head);
+                deletedHead = true;
                 return 0;
             }
-            if (E != 0)
-                return E;
-        }
+            return head;
+        };
+        E = drillHead();
+        if (E != 0 || deletedHead)
+            return E;
         if (LearningMode != lmPending && db->Pending && db->Pending->Size > 0) {
             const int answer = GoPending();
             if (answer == mrCancel)
@@ -286,8 +293,12 @@ int TElWind::GetFirstToRepeat()
             if (answer == mrYes)
                 LearningMode = lmPending;
         }
-        if (LearningMode == lmPending && (!db->Pending || db->Pending->Size == 0))
+        // The new material is done: the items failed on the way wait in the
+        // final drill, which follows at once.
+        if (LearningMode == lmPending && (!db->Pending || db->Pending->Size == 0)) {
             LearningMode = lmDrill;
+            return drillHead();
+        }
         if (LearningMode == lmPending) {
             E = db->Pending->First();
             if (db->IsDeleted(E)) {

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QWidget>
 #include <cmath>
 
@@ -174,9 +175,20 @@ TLearningFeedback *SetLearningFeedback(TLearningFeedback *feedback)
     return old;
 }
 
+namespace {
+int Flashings = 0;
+} // namespace
+
+bool FlashingWindow()
+{
+    return Flashings > 0;
+}
+
 void FlashWindowTimes(QWidget *window, int n, bool success)
 {
     TLearningFeedback &feedback = LearningFeedback();
+    ++Flashings;
+    const auto done = qScopeGuard([] { --Flashings; });
     for (int i = 0; i < n; ++i) {
         feedback.Flash(window);
         feedback.Pause(success ? 0.05 : 0.09);

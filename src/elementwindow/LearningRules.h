@@ -85,3 +85,6 @@ TLearningFeedback *SetLearningFeedback(TLearningFeedback *feedback);
 // N flashes of the window with the pause of a success (0.05 s) or a failure
 // (0.09 s) after each.
 void FlashWindowTimes(QWidget *window, int n, bool success);
+// True while a window flashes: the pauses answer events, and the handlers
+// that called the flashing still run on the window, so it must not be freed.
+bool FlashingWindow();

@@ -1,4 +1,5 @@
 #include "exchange/ExchangeServices.h"
+#include "exchange/XmlExport.h"
 
 #include "exchange/HTMLFilter.h"
 #include "exchange/RegistryTextImport.h"
@@ -154,6 +155,8 @@ QString TQVExchangeServices::HTMLFilterOptions() const
 {
     return ::HTMLFilterOptions();
 }
+
+void TQVExchangeServices::ExportToXML(const TQueue &elements, const QString &name) { ::ExportToXML(elements, name); }
 
 void TQVExchangeServices::ShowWebImportDialog(int filter)
 {

@@ -43,4 +43,5 @@ public:
     QString HTMLFilterOptions() const override;
     // The web import dialog (exchange/WebImportDialog.h).
     void ShowWebImportDialog(int filter) override;
+    void ExportToXML(const TQueue &elements, const QString &name) override;
 };

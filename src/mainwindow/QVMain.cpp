@@ -11,6 +11,7 @@
 #include "core/WindowMessages.h"
 #include "core/WindowPlacement.h"
 #include "database/Database.h"
+#include "elementwindow/LearningRules.h"
 #include "mainwindow/startup/AboutBox.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/menu/MainHints.h"
@@ -303,6 +304,14 @@ void TQVMain::closeEvent(QCloseEvent *event)
 {
     if (FClosed) {
         event->accept();
+        return;
+    }
+    // The element window flashes its feedback from one of its handlers: the
+    // close comes once the handler is over, or the window would be freed
+    // under it.
+    if (FlashingWindow()) {
+        event->ignore();
+        QTimer::singleShot(10, this, &QWidget::close);
         return;
     }
     bool canClose = true;

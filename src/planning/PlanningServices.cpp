@@ -1,4 +1,5 @@
 #include "planning/PlanningServices.h"
+#include "planning/PlanWindow.h"
 
 #include "database/ServiceSlot.h"
 #include "planning/Alarm.h"
@@ -39,6 +40,7 @@ void TPlanningServices::DetachAlarmFromCollection() { ProgramAlarm().DetachAlarm
 double TPlanningServices::AlarmTime() const { return ProgramAlarm().AlarmTime(); }
 
 void TPlanningServices::ShowTaskManager(int defaultTask) { ::ShowTaskManager(defaultTask); }
+void TPlanningServices::ShowPlanDialog() { ShowPlanWindow(); }
 
 void TPlanningServices::SearchForTask(const QString &text, bool caseSensitive, bool wholeWords)
 {

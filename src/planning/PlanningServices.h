@@ -52,7 +52,7 @@ public:
     // The task manager, modal, with the task to select.
     virtual void ShowTaskManager(int defaultTask);
     // Shows the plan of the day (made once for the run), not modally.
-    virtual void ShowPlanDialog() {}
+    virtual void ShowPlanDialog();
     // The find dialog's searches in the open task manager.
     virtual void SearchForTask(const QString &text, bool caseSensitive, bool wholeWords);
     virtual void SearchAllTasks(const QString &text, bool caseSensitive, bool wholeWords);

@@ -61,12 +61,6 @@ qsizetype flagsAt(const QString &text)
     return text.lastIndexOf(QString(u' ') + ScheduleFlagMark);
 }
 
-QString trimmedOf(QString text, const TCharSet &set)
-{
-    TrimCharSet(text, set, true, true);
-    return text;
-}
-
 QString fileDialog(bool save, const QString &folder, const QString &fileName)
 {
     QFileDialog dialog(nullptr, save ? QStringLiteral("Save schedule") : QString(), folder);
@@ -86,6 +80,12 @@ QString fileDialog(bool save, const QString &folder, const QString &fileName)
 }
 
 } // namespace
+
+QString trimmedOf(QString text, const TCharSet &set)
+{
+    TrimCharSet(text, set, true, true);
+    return text;
+}
 
 QString TScheduleTable::PlansFolder()
 {

@@ -24,6 +24,10 @@
 #include <memory>
 
 class TStringGrid;
+class TCharSet;
+
+// text with the characters of set trimmed from both ends.
+QString trimmedOf(QString text, const TCharSet &set);
 
 // Column headers, as row 0 shows them.
 namespace PlanCol {

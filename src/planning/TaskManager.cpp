@@ -63,18 +63,6 @@ TDatabase *db()
 class TTaskGrid : public TStringGrid {
 public:
     TTaskGrid(TTaskManager *owner) : TStringGrid(owner), FOwner(owner) {}
-    // Commits the cell being edited, if any.
-    void CommitEdit()
-    {
-        if (state() != QAbstractItemView::EditingState)
-            return;
-        for (QWidget *editor : viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (editor->isVisible()) {
-                commitData(editor);
-                TStringGrid::closeEditor(editor, QAbstractItemDelegate::NoHint);
-                return;
-            }
-    }
 
 protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
@@ -532,7 +520,7 @@ void TTaskManager::CellEdited(int col, int row)
 
 void TTaskManager::commitCell()
 {
-    static_cast<TTaskGrid *>(StringGrid1)->CommitEdit();
+    StringGrid1->CommitEdit();
 }
 
 void TTaskManager::showTaskElement()

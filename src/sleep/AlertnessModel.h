@@ -11,8 +11,14 @@
 // and gives its fallback. Day is a sleep day number, Hour an hour of that day.
 #include <cmath>
 
-inline constexpr double HomeostaticHalfLife = 5.5;
-inline const double HomeostaticDecay = std::log(0.5) / HomeostaticHalfLife;
+// Hours; set through SetHomeostaticHalfLife, which also sets the decay rate.
+inline double HomeostaticHalfLife = 5.5;
+inline double HomeostaticDecay = std::log(0.5) / 5.5;
+inline void SetHomeostaticHalfLife(double hours)
+{
+    HomeostaticHalfLife = hours;
+    HomeostaticDecay = std::log(0.5) / hours;
+}
 inline constexpr double CircadianExponent = 0.8;
 inline constexpr double PropensitySaturation = 0.2;
 inline constexpr double RecoverySaturation = 0.3;

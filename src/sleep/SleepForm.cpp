@@ -1,4 +1,5 @@
 #include "sleep/SleepForm.h"
+#include "sleep/SleepPages.h"
 
 #include "core/Messages.h"
 #include "core/Shell.h"
@@ -45,6 +46,7 @@ TSleepWindowPages &SleepWindowPages()
 
 void InstallSleepWindow()
 {
+    InstallSleepPages();
     SetSleepWindowHook([] {
         TSleepForm form;
         ShowModal(&form);

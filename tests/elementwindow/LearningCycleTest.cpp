@@ -302,6 +302,22 @@ TEST_F(LearningCycle, TheHeadsOfTheQueues)
     EXPECT_EQ(W().GetFirstToRepeat(), pending);
 }
 
+TEST_F(LearningCycle, TheFinalDrillFollowsTheLastNewItemAtOnce)
+{
+    const int item = AddPendingItem();
+    W().LearnClick();
+    ASSERT_EQ(W().TheElement(), item);
+    EXPECT_EQ(W().LearningMode, lmPending);
+    W().ShowAnswerClick();
+    W().Grade(2);
+    W().LearnClick();
+    EXPECT_EQ(Db->Pending->Size, 0);
+    EXPECT_FALSE(Messages.Showed(QStringLiteral("Nothing more to learn")));
+    EXPECT_EQ(W().LearningMode, lmDrill);
+    EXPECT_EQ(W().TheElement(), item);
+    EXPECT_EQ(W().ElementState, stQuestion);
+}
+
 TEST_F(LearningCycle, DrillAndPendingAreAskedOnlyOfExperiencedUsers)
 {
     struct Case {

@@ -9,6 +9,7 @@
 #include "core/Shell.h"
 #include "database/CollectionSettings.h"
 #include "core/WindowMessages.h"
+#include "elementwindow/LearningRules.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/PickList.h"
 #include "mainwindow/startup/ProgramSettings.h"
@@ -300,6 +301,36 @@ TEST_F(Startup, TheCloseCommitsClosesAndWritesTheSettings)
     EXPECT_FALSE(Services().ElementWindow().Exists());
     Free();
     EXPECT_EQ(TMemIniFile(SettingsFile()).ReadInteger("Interval alert", "Length", 0), 21);
+}
+
+// A close that arrives while the element window flashes its feedback waits
+// until the flashing is over: the window lives through its handler.
+class TClosingFeedback : public TLearningFeedback {
+public:
+    QPointer<QWidget> Window;
+    QList<bool> WindowAlive;
+    void Flash(QWidget *) override {}
+    void Pause(double) override
+    {
+        WindowAlive << !Window.isNull();
+        if (WindowAlive.size() == 1)
+            StartupWindows().QVMain->close();
+    }
+};
+
+TEST_F(Startup, TheCloseWaitsForTheElementWindowsFeedback)
+{
+    Start(CollectionPath("Feedback.kno"));
+    QSignalSpy closed(Main(), &TQVMain::Closed);
+    TClosingFeedback feedback;
+    feedback.Window = StartupWindows().ElWind;
+    TLearningFeedback *old = SetLearningFeedback(&feedback);
+    FlashWindowTimes(StartupWindows().ElWind, 3, true);
+    SetLearningFeedback(old);
+    EXPECT_EQ(feedback.WindowAlive, QList<bool>({true, true, true}));
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(closed.wait(1000)) << "the close comes after the flashing";
+    EXPECT_TRUE(StartupWindows().ElWind.isNull());
 }
 
 TEST_F(Startup, TheForcedExitWritesNothing)

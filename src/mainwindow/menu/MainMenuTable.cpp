@@ -1,5 +1,6 @@
 // The main menu, entry by entry, in menu order.
 #include "elementwindow/ElWind.h"
+#include "exchange/XmlImport.h"
 #include "mainwindow/menu/ElementTarget.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "memory/history/RepHistoryForm.h"
@@ -50,7 +51,7 @@ const std::vector<TMenuEntry> &MainMenuTable()
         {"MIFolders", "MIImport", "Files and folders", "", A, 0, nullptr, nullptr},
         {"MIMCTText", "MIImport", "Q&&A text", "", A, 0, nullptr, nullptr},
         {"ImportQA_XML", "MIImport", "XML &Import", "", A, 0, nullptr, nullptr},
-        {"MIXMLSynchronization", "MIImport", "&XML Synchronize", "", A, 0, nullptr, nullptr},
+        {"MIXMLSynchronization", "MIImport", "&XML Synchronize", "", A, 0, [](TQVMain &, QAction *) { RunXMLSynchronization(); }, nullptr},
         {"MIImportRepHistory", "MIImport", "Repetition &history", "", A, 0, nullptr, nullptr},
         {"MIImportLearning", "MIImport", "&Learning process", "", A, 0, nullptr, nullptr},
         {"MIImportText", "MIImport", "Source code", "", A, 0, nullptr, nullptr},

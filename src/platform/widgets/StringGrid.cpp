@@ -309,6 +309,23 @@ void TStringGrid::RowsChanged(int from, int to)
     emit FModel->dataChanged(FModel->index(from, 0), FModel->index(to, ColCount() - 1));
 }
 
+bool TStringGrid::CellEditorOpen() const
+{
+    return state() == QAbstractItemView::EditingState;
+}
+
+void TStringGrid::CommitEdit()
+{
+    if (!CellEditorOpen())
+        return;
+    for (QWidget *editor : viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (editor->isVisible()) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+            return;
+        }
+}
+
 void TStringGrid::SetEditing(bool on)
 {
     FEditing = on;

@@ -55,6 +55,10 @@ public:
     // at start). A committed edit stores the text and emits CellEdited.
     bool Editing() const { return FEditing; }
     void SetEditing(bool on);
+    // A cell editor is open; CommitEdit stores its text (CellEdited follows)
+    // and closes it.
+    bool CellEditorOpen() const;
+    void CommitEdit();
 
     int ColWidth(int col) const { return columnWidth(col); }
     void SetColWidth(int col, int width) { setColumnWidth(col, width); }

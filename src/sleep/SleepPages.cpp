@@ -1,0 +1,121 @@
+#include "sleep/SleepPages.h"
+
+#include "platform/widgets/NamedWidget.h"
+#include "sleep/AlertnessCharts.h"
+#include "platform/widgets/PaintBox.h"
+#include "sleep/Periodogram.h"
+#include "sleep/SleepForm.h"
+#include "sleep/SleepPropensity.h"
+#include "sleep/SleepUnit.h"
+#include "sleep/SleepVerification.h"
+#include "statistics/graphs/Graph.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+struct TPageBoxNames {
+    const char *page;
+    const char *box;
+};
+
+TPageBoxNames pageBoxNames(TSleepPage page)
+{
+    switch (page) {
+    case spPeriodogram:
+        return {"PeriodogramTab", "PeriodogramPaintBox"};
+    case spAlertnessH:
+        return {"AlertnessH", "AlertnessPaintBox"};
+    case spAlertnessC:
+        return {"AlertnessC", "PerformancePaintBox"};
+    default:
+        return {"", ""};
+    }
+}
+
+// Forwards a page paint box's mouse moves to its read-out.
+class TReadoutFilter : public QObject {
+public:
+    TReadoutFilter(TSleepForm &form, TSleepPage page, QObject *parent) : QObject(parent), FForm(form), FPage(page) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove) {
+            const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+            if (FPage == spPeriodogram)
+                PageReadout(FForm, FPage)->setText(PeriodogramReadout(*FForm.Graph, at.x(), at.y()));
+        }
+        return false;
+    }
+
+private:
+    TSleepForm &FForm;
+    TSleepPage FPage;
+};
+
+} // namespace
+
+TPaintBox *PageGraphBox(TSleepForm &form, TSleepPage page)
+{
+    const TPageBoxNames names = pageBoxNames(page);
+    auto *tab = form.findChild<QWidget *>(QString::fromLatin1(names.page));
+    if (!tab)
+        return nullptr;
+    if (auto *box = tab->findChild<TPaintBox *>(QString::fromLatin1(names.box)))
+        return box;
+    auto *layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(named(new QLabel(tab), "XYLabel"));
+    auto *box = named(new TPaintBox(tab), names.box);
+    box->setMouseTracking(true);
+    box->installEventFilter(new TReadoutFilter(form, page, box));
+    TGraph *graph = form.Graph.get();
+    box->OnPaint = [graph, box](QImage &) {
+        if (graph->PaintBox == box)
+            graph->Paint();
+    };
+    layout->addWidget(box, 1);
+    tab->layout()->activate();
+    return box;
+}
+
+QLabel *PageReadout(TSleepForm &form, TSleepPage page)
+{
+    TPaintBox *box = PageGraphBox(form, page);
+    return box ? box->parentWidget()->findChild<QLabel *>(QStringLiteral("XYLabel")) : nullptr;
+}
+
+void PaintPeriodogramPage(TSleepForm &form)
+{
+    ComputePeriodogram(false);
+    FillPeriodogramGraph(*form.Graph);
+    TPaintBox *box = PageGraphBox(form, spPeriodogram);
+    form.Graph->PaintBox = box;
+    box->Invalidate();
+}
+
+void InstallSleepPages()
+{
+    TSleepWindowPages &pages = SleepWindowPages();
+    pages.PreparePage = [](TSleepForm &form, int page) {
+        switch (page) {
+        case spPeriodogram:
+            PaintPeriodogramPage(form);
+            break;
+        case spAlertnessH:
+            ShowAlertnessH(form);
+            break;
+        case spAlertnessC:
+            ShowAlertnessC(form);
+            break;
+        default:
+            break;
+        }
+    };
+    pages.ShowSleepPropensity = [](TSleepForm &form, int day) { ShowSleepPropensityWindow(form, day); };
+    pages.ExportPeriodogram = [](TSleepForm &) { ComputePeriodogram(true); };
+    pages.ExportRepetitionHistory = [](TSleepForm &) { VerifyRepetitionHistory(); };
+    pages.TestForOverlaps = [](TSleepForm &) { WriteOverlapReport(SleepLog.get(), ActivityTimeline.get()); };
+}

@@ -1,0 +1,397 @@
+// A newcomer's first hour with the program, end to end: the first start makes
+// a collection; articles and questions go in; reading makes an extract and a
+// cloze; learning grades the new items; the program closes and starts again
+// days later, when the repetitions that are due come back. The real windows
+// are driven by their object names with keys and clicks, under a fixed clock
+// and seeded randomness, and the collection on disk is checked after every
+// close.
+#include "mainwindow/StartupFixture.h"
+
+#include "components/ComponentData.h"
+#include "core/numeric/RandomNumbers.h"
+#include "database/CollectionInvariants.h"
+#include "database/elements/ItemInfo.h"
+#include "elementwindow/ElWind.h"
+#include "elementwindow/ElWindForm.h"
+#include "mainwindow/menu/MainMenu.h"
+#include "memory/history/RepetitionHistory.h"
+#include "platform/DateTime.h"
+#include "platform/widgets/ModalPresenter.h"
+#include "registries/text/TextRegistry.h"
+#include "support/HistoryBytes.h"
+#include "support/Screenshots.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFile>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString Article = QStringLiteral("Spaced repetition keeps memories alive.\n"
+                                       "The forgetting curve flattens after each review.");
+const QString Page = QStringLiteral("<p>Incremental reading turns articles into questions.</p>");
+
+struct TQuestion {
+    QString Question, Answer;
+};
+const TQuestion Questions[] = {
+    {QStringLiteral("Capital of Norway?"), QStringLiteral("Oslo")},
+    {QStringLiteral("Chemical symbol of gold?"), QStringLiteral("Au")},
+    {QStringLiteral("Largest planet?"), QStringLiteral("Jupiter")},
+};
+
+class FirstHour : public StartupFixture {
+protected:
+    // The first day is tomorrow: the program compares its clock with the
+    // dates the file system gives the collection's files, which keep the
+    // real time.
+    FirstHour() : FirstDay(QDate::currentDate().addDays(1))
+    {
+        SetToday(FirstDay);
+        RandSeed(20210301);
+    }
+    ~FirstHour() override { SetNowForTesting(QDateTime()); }
+    // The clock stands at nine in the morning of the day.
+    void SetToday(const QDate &day) { SetNowForTesting(QDateTime(day, QTime(9, 0))); }
+
+    TElWindForm *Form() const { return qobject_cast<TElWindForm *>(StartupWindows().ElWind.data()); }
+    TElWind &W() const { return Form()->Logic(); }
+    QAbstractButton *Button(const char *name) const
+    {
+        auto *b = Form()->findChild<QAbstractButton *>(QLatin1String(name));
+        EXPECT_NE(b, nullptr) << name;
+        return b;
+    }
+    void Click(const char *name) const
+    {
+        QAbstractButton *b = Button(name);
+        ASSERT_TRUE(b && b->isVisible() && b->isEnabled()) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void Press(QWidget *w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) const
+    {
+        QTest::keyClick(w, key, mods);
+    }
+    void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) const { Press(Form(), key, mods); }
+
+    // A click on a text component edits it (the edit-on-click setting is on
+    // in a new collection); the editor's memo takes the keys.
+    QPlainTextEdit *EditText(int n) const
+    {
+        QWidget *component = W().Object(n);
+        if (!component)
+            return nullptr;
+        QTest::mouseClick(component, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        return W().Memo(n);
+    }
+    QString Html(int e) const
+    {
+        auto d = NewComponentData(Db());
+        d->Load(e);
+        const QString html = Db()->TextRegistryExt()->HTMLFromPosition(d->GetTextItem(1));
+        d->DisposeData();
+        return html;
+    }
+    TItemInfo Record(int e) const
+    {
+        TItemInfo r;
+        Db()->GetItemInfo(e, r);
+        return r;
+    }
+    QString Text(int e, int n) const
+    {
+        auto d = NewComponentData(Db());
+        d->Load(e);
+        const QString text = d->DComponentNo() >= n ? d->GetText(n) : QString();
+        d->DisposeData();
+        return text;
+    }
+    static int NextRepetition(const TItemInfo &r) { return r.LastRepetition + r.Interval; }
+
+    // The elements a newcomer adds in the first hour, through the collection's
+    // own calls: an HTML page and a plain-text article under the root, and
+    // three questions, each with its answer, in the pending queue.
+    void AddMaterial()
+    {
+        TDatabase &db = *Db();
+        PageTopic = db.AddNewElement(-1, 1, dmOnNode, etTopic);
+        auto d = NewComponentData(&db);
+        d->SetParentElement(PageTopic);
+        d->SetDefaultElementParameters();
+        d->CreateNewComponent(1, ctHTM);
+        d->SetCors(1, 10, 10, 600, 200);
+        d->SetTextItem(1, db.TextRegistryExt()->SaveHTML(Page));
+        d->SetModified(true);
+        d->Save(PageTopic);
+        d->DisposeData();
+
+        ArticleTopic = db.AddNewElement(-1, 1, dmOnNode, etTopic);
+        give(ArticleTopic, {Article});
+        for (const TQuestion &q : Questions) {
+            const int item = db.AddNewElement(-1, 1, dmOnNode, etItem);
+            give(item, {q.Question, q.Answer});
+            db.Pending->Add(item, Unique);
+            Items << item;
+        }
+    }
+
+    // Closes the program through the element window's close button, as a user
+    // does: the main window follows and the windows are freed.
+    void CloseProgram()
+    {
+        ASSERT_NE(Form(), nullptr) << Messages.Texts.join("\n").toStdString();
+        QSignalSpy closed(Main(), &TQVMain::Closed);
+        Form()->close();
+        QTRY_COMPARE(closed.count(), 1);
+        Free();
+        EXPECT_EQ(Halts, 0) << "the program was halted, not closed";
+    }
+
+    const QDate FirstDay;
+    int PageTopic = 0, ArticleTopic = 0;
+    QList<int> Items;
+
+private:
+    void give(int element, const QStringList &texts)
+    {
+        auto d = NewComponentData(Db());
+        d->SetParentElement(element);
+        d->SetDefaultElementParameters();
+        for (int n = 1; n <= texts.size(); ++n) {
+            d->CreateNewComponent(n, ctText);
+            d->SetCors(n, 10, 10 + 110 * (n - 1), 600, 100);
+            d->SetText(n, texts[n - 1]);
+        }
+        // A question's second text is its answer.
+        if (texts.size() == 2)
+            d->MakeAnswer(2);
+        d->SetModified(true);
+        d->Save(element);
+        d->DisposeData();
+    }
+};
+
+TEST_F(FirstHour, FromTheFirstStartToTheRepetitionsThatComeBack)
+{
+    // 1. The first start makes the collection and shows the element window
+    // with the main menu.
+    Start();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    ASSERT_NE(Form(), nullptr);
+    EXPECT_TRUE(Form()->isVisible());
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join("\n").toStdString();
+    ASSERT_EQ(Main()->TheMainMenu()->Holder(), Form());
+    QStringList menus;
+    for (QAction *a : Main()->TheMainMenu()->Bar()->actions())
+        menus << a->text().remove(u'&');
+    EXPECT_TRUE(menus.contains(QStringLiteral("File")) && menus.contains(QStringLiteral("Help"))) << menus.join(' ').toStdString();
+    const QString collection = Db()->KNOFileName();
+    ExpectConsistentCollection(*Db());
+
+    // 2. The material (added through the collection until the window commands
+    // for new elements and pasting come).
+    AddMaterial();
+    ExpectConsistentCollection(*Db());
+
+    // 3. Reading: the page shown by moving down the tree with the keyboard,
+    // a word of it selected (as a drag of the mouse selects it) and extracted
+    // with Alt+X.
+    Press(Qt::Key_Home);
+    Press(Qt::Key_PageDown);
+    ASSERT_EQ(W().TheElement(), PageTopic);
+    W().SetState(1, stEdit);
+    W().MakeCurrent(1);
+    W().SetTextSelection(1, 26, 8);
+    Press(Qt::Key_X, Qt::AltModifier);
+    ASSERT_EQ(Db()->GetChildrenCount(PageTopic), 1);
+    const QString pageExtract = Html(Db()->GetFirstChild(PageTopic));
+    EXPECT_TRUE(pageExtract.contains(QStringLiteral("articles"))) << pageExtract.toStdString();
+    EXPECT_FALSE(pageExtract.contains(QStringLiteral("Incremental"))) << pageExtract.toStdString();
+
+    // The plain article is next but one; a line of it selected with the
+    // keyboard becomes an extract.
+    Press(Qt::Key_PageDown);
+    Press(Qt::Key_PageDown);
+    ASSERT_EQ(W().TheElement(), ArticleTopic);
+    QPlainTextEdit *memo = EditText(1);
+    ASSERT_NE(memo, nullptr);
+    Press(memo, Qt::Key_Home, Qt::ControlModifier);
+    Press(memo, Qt::Key_Down);
+    Press(memo, Qt::Key_Home);
+    Press(memo, Qt::Key_End, Qt::ShiftModifier);
+    const QString extracted = Article.section(u'\n', 1);
+    ASSERT_EQ(memo->textCursor().selectedText(), extracted);
+    Press(memo, Qt::Key_X, Qt::AltModifier);
+    ASSERT_EQ(Db()->GetChildrenCount(ArticleTopic), 1);
+    const int extract = Db()->GetFirstChild(ArticleTopic);
+    EXPECT_EQ(Text(extract, 1), extracted);
+    EXPECT_EQ(Record(extract).EType, etTopic);
+    EXPECT_EQ(Record(extract).EStatus, esMemorized);
+    EXPECT_EQ(Text(ArticleTopic, 1), Article) << "the article keeps its text";
+
+    // The extract is next in the tree; a word of it becomes a cloze (Alt+Z).
+    Press(Qt::Key_PageDown);
+    ASSERT_EQ(W().TheElement(), extract);
+    memo = EditText(1);
+    ASSERT_NE(memo, nullptr);
+    Press(memo, Qt::Key_Home, Qt::ControlModifier);
+    for (int word = 0; word < 3; ++word)
+        Press(memo, Qt::Key_Right, Qt::ControlModifier);
+    for (int letter = 0; letter < 8; ++letter)
+        Press(memo, Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_EQ(memo->textCursor().selectedText(), QStringLiteral("flattens"));
+    Press(memo, Qt::Key_Z, Qt::AltModifier);
+    ASSERT_EQ(Db()->GetChildrenCount(extract), 1);
+    const int cloze = Db()->GetFirstChild(extract);
+    EXPECT_EQ(Record(cloze).EType, etItem);
+    EXPECT_EQ(Record(cloze).EStatus, esMemorized);
+    EXPECT_EQ(Text(cloze, 1), QStringLiteral("The forgetting curve [...] after each review."));
+    EXPECT_EQ(Text(cloze, 2), QStringLiteral("flattens"));
+    ExpectConsistentCollection(*Db());
+
+    // 4. Learning: nothing is due on the first day. The cloze, memorized as
+    // it was made, waits in the final drill, which comes before the new
+    // questions; they follow in the order of the pending queue. The answer
+    // shows on Enter, grades come from the keys and the grade buttons, Enter
+    // moves on.
+    const int memorizedBefore = Db()->DataRecord.ItemMemorized;
+    EXPECT_EQ(Db()->Outstanding->Size, 0);
+    Click("Learn");
+    ASSERT_EQ(W().TheElement(), cloze);
+    EXPECT_EQ(W().LearningMode, lmDrill);
+    Press(Qt::Key_Return);
+    ASSERT_EQ(W().ElementState, stGrading);
+    Press(Qt::Key_5);
+    Press(Qt::Key_Return);
+    EXPECT_FALSE(Db()->Drill->InQueue(cloze));
+    const int grades[] = {4, 5, 2};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(W().TheElement(), Items[i]) << i;
+        ASSERT_EQ(W().ElementState, stQuestion) << i;
+        EXPECT_FALSE(W().Object(2)->isVisible()) << "the answer shows with the question " << i;
+        if (i == 0) {
+            KeepScreenshot(Main(), QStringLiteral("main-window-learning"));
+            KeepScreenshot(Form(), QStringLiteral("element-window-question"));
+        }
+        Press(Qt::Key_Return);
+        ASSERT_EQ(W().ElementState, stGrading) << i;
+        EXPECT_TRUE(W().Object(2)->isVisible()) << i;
+        if (i == 0)
+            KeepScreenshot(Form(), QStringLiteral("element-window-grades"));
+        if (i == 1)
+            Click("Great");
+        else
+            Press(Qt::Key(Qt::Key_0 + grades[i]));
+        EXPECT_EQ(W().RecentGrade, grades[i]) << i;
+        Press(Qt::Key_Return);
+    }
+    // The failed question comes back in the final drill; 4 lets it go.
+    ASSERT_EQ(W().TheElement(), Items[2]);
+    ASSERT_EQ(W().ElementState, stQuestion);
+    Press(Qt::Key_Return);
+    Press(Qt::Key_4);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Nothing more to learn"));
+    EXPECT_EQ(Db()->Pending->Size, 0);
+    EXPECT_EQ(Db()->DataRecord.ItemMemorized, memorizedBefore + 3);
+    ExpectConsistentCollection(*Db());
+
+    // 5. Closed; the history on disk holds every repetition of the day.
+    QList<TItemInfo> records;
+    for (int item : Items)
+        records << Record(item);
+    const QString folder = Db()->DatabasePath();
+    CloseProgram();
+    QFile historyFile(folder + QStringLiteral("/info/RepetitionHistory.dat"));
+    ASSERT_TRUE(historyFile.open(QIODevice::ReadOnly));
+    const QList<TRepHistRecord> history = HistoryRecordsOf(historyFile.readAll());
+    historyFile.close();
+    for (int i = 0; i < 3; ++i) {
+        QList<int> itemGrades;
+        for (const TRepHistRecord &r : history)
+            if (r.ElNo == Items[i])
+                itemGrades << r.Grade;
+        EXPECT_EQ(itemGrades, QList<int>({grades[i]})) << i;
+    }
+
+    // Started again on the day of the first repetition that is due.
+    int firstDue = 0;
+    for (const TItemInfo &r : records)
+        if (firstDue == 0 || NextRepetition(r) < firstDue)
+            firstDue = NextRepetition(r);
+    Start();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    EXPECT_EQ(Db()->KNOFileName(), collection) << "the last collection opens again";
+    ExpectConsistentCollection(*Db());
+    ASSERT_GT(firstDue, Db()->Today());
+    SetToday(FirstDay.addDays(firstDue - Db()->Today()));
+    CloseProgram();
+    Start();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    ASSERT_EQ(Db()->Today(), firstDue);
+    ExpectConsistentCollection(*Db());
+    // Nothing of the first day is lost.
+    EXPECT_EQ(Text(ArticleTopic, 1), Article);
+    EXPECT_EQ(Text(extract, 1), extracted);
+    EXPECT_EQ(Text(cloze, 2), QStringLiteral("flattens"));
+    EXPECT_EQ(Db()->GetParent(cloze), extract);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Record(Items[i]), records[i]) << i;
+        EXPECT_EQ(Text(Items[i], 1), Questions[i].Question) << i;
+    }
+    // Exactly the memorized elements due by today are outstanding.
+    for (int e = 2; e <= Db()->ItemInfoSize(); ++e) {
+        const TItemInfo r = Record(e);
+        const bool due = r.EStatus == esMemorized && NextRepetition(r) <= Db()->Today();
+        EXPECT_EQ(Db()->Outstanding->InQueue(e), due) << e;
+    }
+
+    // The due items come back and their repetitions go to their histories.
+    const qsizetype historyBefore = history.size();
+    Click("Learn");
+    int repeated = 0;
+    while (W().ElementState == stQuestion || W().ElementState == stNextRepetition) {
+        const int e = W().TheElement();
+        if (W().ElementState == stQuestion) {
+            Press(Qt::Key_Return);
+            ASSERT_EQ(W().ElementState, stGrading);
+            Press(Qt::Key_4);
+        }
+        Press(Qt::Key_Return);
+        EXPECT_EQ(Record(e).Repetitions, (Items.contains(e) ? records[Items.indexOf(e)].Repetitions : 1) + 1) << e;
+        ++repeated;
+        ASSERT_LT(repeated, 20);
+    }
+    EXPECT_GT(repeated, 0);
+    EXPECT_EQ(Db()->Outstanding->Size, 0);
+    CloseProgram();
+    ASSERT_TRUE(historyFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(HistoryRecordsOf(historyFile.readAll()).size(), historyBefore + repeated);
+    historyFile.close();
+
+    // 6. The last start shows a consistent collection; a box closes with Esc
+    // and the program ends through the window's close button.
+    Start();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    ExpectConsistentCollection(*Db());
+    int escaped = 0;
+    TModalHandler old = SetModalHandler([&](QDialog *d) {
+        QObject::connect(d, &QDialog::finished, d, [&] { ++escaped; });
+        // Shown as the presenter shows it, modal.
+        d->setWindowModality(Qt::ApplicationModal);
+        d->show();
+        QTest::keyClick(d, Qt::Key_Escape);
+        EXPECT_FALSE(d->isVisible());
+        return d->result();
+    });
+    Click("Learn");
+    SetModalHandler(std::move(old));
+    EXPECT_EQ(escaped, 1) << "the box of nothing more to learn closes with Esc";
+    CloseProgram();
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// Question-and-answer text files as items: question and answer lines, several
+// answers as a multiple-choice item, cloze lines, entities and UTF-16 files.
+#include "components/ComponentData.h"
+#include "core/text/TextFiles.h"
+#include "exchange/ExchangeFixture.h"
+#include "exchange/QAImport.h"
+
+namespace {
+
+class QAImport : public ExchangeFixture {
+protected:
+    QList<int> ImportText(const QString &text, bool decode = false, int encoding = 1)
+    {
+        const QString file = File("qa.txt");
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(EncodeText(text, encoding));
+        f.close();
+        Topic = ImportQATextFile(file, decode);
+        EXPECT_GT(Topic, 0);
+        return Children(Topic);
+    }
+    std::pair<QString, QString> QA(int e)
+    {
+        QString q, a;
+        Db->GetQA(e, q, a);
+        return {q.trimmed(), a.trimmed()};
+    }
+    int Components(int e)
+    {
+        TComponentData s(Db.get()), t(Db.get()), m(Db.get());
+        Db->MergeComponentData(e, s, t, m);
+        return m.DComponentNo();
+    }
+    int Topic = 0;
+};
+
+TEST_F(QAImport, QuestionAndAnswerLinesMakeOneItemPerPair)
+{
+    const QList<int> items = ImportText("Q: Capital of France?\r\nA: Paris\r\n\r\nQ: Two\r\nq: lines\r\nA:Berlin\r\n"
+                                        "Nothing to see\r\nQ: Last\r\nA: one\r\n");
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(QA(items[0]), std::make_pair(QString("Capital of France?"), QString("Paris")));
+    const auto second = QA(items[1]);
+    EXPECT_TRUE(second.first.contains("Two") && second.first.contains("lines")) << second.first.toStdString();
+    EXPECT_NE(second.first, "Twolines");
+    // The letter after "A:" stays.
+    EXPECT_EQ(second.second, "Berlin");
+    EXPECT_EQ(QA(items[2]).second, "one");
+    EXPECT_EQ(Db->GetElementType(items[0]), etItem);
+    EXPECT_TRUE(Db->GetTitle(Topic).startsWith("Text File Import ("));
+    EXPECT_TRUE(Db->GetTitle(Topic).endsWith(") from File: " + File("qa.txt")));
+    TItemInfo r;
+    Db->GetItemInfo(Topic, r);
+    EXPECT_EQ(r.EStatus, esDismissed);
+}
+
+TEST_F(QAImport, NumberedAnswersMakeAMultipleChoiceItem)
+{
+    const QList<int> items = ImportText("Q: Pick the river\r\nA: Seine\r\nA1: Alps\r\nA2: Rhine\r\nA7: dropped\r\n");
+    ASSERT_EQ(items.size(), 1);
+    // The question and one component for each of the three answers.
+    EXPECT_GE(Components(items[0]), 4);
+    EXPECT_TRUE(QA(items[0]).first.contains("Pick the river"));
+}
+
+TEST_F(QAImport, EachClozeNumberOfALineMakesItsOwnItem)
+{
+    const QList<int> items = ImportText("The {{c1::sun}} is a {{c2::star::hint}}.\r\nOnly {{c2::two}} here\r\n");
+    ASSERT_EQ(items.size(), 2);
+    const QString span = "<span class=\"cloze\">[...]</span>";
+    auto [q1, a1] = QA(items[0]);
+    auto [q2, a2] = QA(items[1]);
+    EXPECT_TRUE(q1.contains("The " + span + " is a star::hint.")) << q1.toStdString();
+    EXPECT_EQ(a1, "sun");
+    EXPECT_TRUE(q2.contains("The sun is a " + span + ".")) << q2.toStdString();
+    EXPECT_EQ(a2, "star::hint");
+}
+
+TEST_F(QAImport, NonAsciiBecomesNumericEntitiesAndUtf16FilesAreRead)
+{
+    QList<int> items = ImportText(QString::fromUtf8("Q: Café?\r\nA: oui\r\n"), true);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_TRUE(QA(items[0]).first.contains("Caf&#233;?")) << QA(items[0]).first.toStdString();
+    // UTF-16 files of either byte order give what the UTF-8 file gives.
+    const QString text = QString::fromUtf8("Q: Straße\r\nA: street\r\n");
+    items = ImportText(text, false, 1);
+    ASSERT_EQ(items.size(), 1);
+    const auto expected = QA(items[0]);
+    EXPECT_TRUE(expected.first.contains("Stra")) << expected.first.toStdString();
+    for (int encoding : {2, 3}) {
+        items = ImportText(text, false, encoding);
+        ASSERT_EQ(items.size(), 1) << encoding;
+        EXPECT_EQ(QA(items[0]), expected) << encoding;
+    }
+}
+
+TEST_F(QAImport, AMissingFileIsReported)
+{
+    EXPECT_EQ(ImportQATextFile(File("none.txt"), false), 0);
+    EXPECT_TRUE(Messages.Showed("File not found: " + File("none.txt")));
+}
+
+} // namespace

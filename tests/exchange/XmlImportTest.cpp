@@ -1,0 +1,303 @@
+// XML files back into a collection: the plain import nests new elements as in
+// the file; the synchronisation keeps numbers, revives missing ones, updates
+// texts by policy and merges learning data; hostile documents are refused.
+#include "core/numeric/Queue.h"
+#include "core/text/NumberDateFormat.h"
+#include "exchange/ExchangeFixture.h"
+#include "exchange/XmlExport.h"
+#include "exchange/XmlImport.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class XmlImport : public ExchangeFixture {
+protected:
+    void SetUp() override
+    {
+        ExchangeFixture::SetUp();
+        XMLExportOptions = {};
+        XMLSyncOptions = {};
+        TextUpdatePolicy = tuNone;
+        Today = Db->Today();
+    }
+    QString Export(const QList<int> &elements)
+    {
+        TQueue queue(QString(), InMemory);
+        for (int e : elements)
+            queue.Add(e, NotUnique);
+        const QString file = File("sync.xml");
+        ExportElementsToXML(queue, file);
+        return file;
+    }
+    QString Sync(const QString &xml)
+    {
+        const QString file = File("hand.xml");
+        Write(file, xml);
+        ImportXML(file, true);
+        return ImportReport();
+    }
+    QString ImportReport() const
+    {
+        return QString::fromLatin1(FileBytes(Db->DatabasePath() + "/reports/XML Import Report.txt"));
+    }
+    QString Stats() const
+    {
+        return QStringLiteral("XML UPDATE STATISTICS:\r\n   New elements added: %1\r\n   Learning updated: %2\r\n   "
+                              "Texts updated: %3\r\n")
+            .arg(XMLImportCounts.NewElements)
+            .arg(XMLImportCounts.LearningUpdated)
+            .arg(XMLImportCounts.TextsUpdated);
+    }
+    int Item(const QString &q, const QString &a)
+    {
+        const int e = Add(1, etItem, q);
+        SetComponents(e, QStringList{"ElementColor=-1", "ComponentNo=2", "Begin Component #1", "Type=Text",
+                                     "Cors=(10,20,300,40)", "DisplayAt=255", "Text=" + q, "End Component #1",
+                                     "Begin Component #2", "Type=Text", "Cors=(10,80,300,40)", "DisplayAt=255",
+                                     "Text=" + a, "End Component #2"});
+        return e;
+    }
+    // One element node of ID under the root with texts and learning data.
+    static QString Node(int id, const QString &q, const QString &a, const QString &learning = QString())
+    {
+        return "<QuorvalenElement><ID>" + QString::number(id) + "</ID><Type>Item</Type><Content><Question>" + q
+               + "</Question><Answer>" + a + "</Answer></Content>" + learning + "</QuorvalenElement>";
+    }
+    QString Doc(const QString &children)
+    {
+        return "<?xml version=\"1.0\"?><QuorvalenCollection><Count>2</Count><QuorvalenElement><ID>1</ID><Title>"
+               + Db->GetTitle(1) + "</Title><Type>Topic</Type>" + children + "</QuorvalenElement></QuorvalenCollection>";
+    }
+    QString Learning(int interval, int reps, int lapses, int daysAgo) const
+    {
+        return "<LearningData><Interval>" + QString::number(interval) + "</Interval><Repetitions>"
+               + QString::number(reps) + "</Repetitions><Lapses>" + QString::number(lapses)
+               + "</Lapses><LastRepetition>" + FormatDateTime("dd.mm.yyyy", Db->DayNoToDate(Today - daysAgo))
+               + "</LastRepetition><AFactor>3.000</AFactor><UFactor>2.000</UFactor></LearningData>";
+    }
+    QString QuestionOf(int e)
+    {
+        QString q, a;
+        Db->GetQA(e, q, a);
+        return q;
+    }
+    QString AnswerOf(int e)
+    {
+        QString q, a;
+        Db->GetQA(e, q, a);
+        return a;
+    }
+    int Today = 0;
+};
+
+TEST_F(XmlImport, APlainImportNestsNewElementsAsInTheFileAndDismissesTextlessAncestors)
+{
+    const int c = Add(1, etTopic, "Geography");
+    const int item = Add(c, etItem, "Capital");
+    SetComponents(item, TextComponent("Capital of France?"));
+    const QString file = Export({item});
+    const int before = Db->ItemInfoSize();
+    ImportXML(file, false);
+    // Root, topic and item each come as a new element, nested as in the file.
+    EXPECT_EQ(XMLImportCounts.NewElements, 3);
+    EXPECT_EQ(Db->ItemInfoSize(), before + 3);
+    const int newRoot = before + 1, newTopic = before + 2, newItem = before + 3;
+    EXPECT_EQ(Db->GetParent(newTopic), newRoot);
+    EXPECT_EQ(Db->GetParent(newItem), newTopic);
+    EXPECT_EQ(Db->GetElementType(newItem), etItem);
+    EXPECT_EQ(Db->GetTitle(newTopic), "Geography");
+    EXPECT_TRUE(QuestionOf(newItem).contains("Capital of France?"));
+    TItemInfo r;
+    Db->GetItemInfo(newTopic, r);
+    EXPECT_EQ(r.EStatus, esDismissed);
+    Db->GetItemInfo(newItem, r);
+    EXPECT_NE(r.EStatus, esDismissed);
+    EXPECT_TRUE(Messages.Showed("New elements added: 3"));
+}
+
+TEST_F(XmlImport, SynchronisingAnUnchangedFileChangesNothing)
+{
+    const int e = Item("Capital of France?", "Paris");
+    Db->SetTitle(e, "Capital of France?");
+    TextUpdatePolicy = tuForce;
+    const QString file = Export({e});
+    const int before = Db->ItemInfoSize();
+    ImportXML(file, true);
+    EXPECT_EQ(Db->ItemInfoSize(), before);
+    EXPECT_TRUE(Messages.Showed(
+        "XML UPDATE STATISTICS:\r\n   New elements added: 0\r\n   Learning updated: 0\r\n   Texts updated: 0\r\n"));
+}
+
+TEST_F(XmlImport, AnIdBeyondTheCollectionMakesPlaceholdersAndRevivesTheLastOne)
+{
+    TextUpdatePolicy = tuForce;
+    const int before = Db->ItemInfoSize();
+    const int id = before + 10;
+    Sync(Doc(Node(id, "Question far away", "Answer")));
+    EXPECT_EQ(Db->ItemInfoSize(), id);
+    for (int e = before + 1; e < id; ++e)
+        EXPECT_TRUE(Db->IsDeleted(e)) << e;
+    EXPECT_FALSE(Db->IsDeleted(id));
+    EXPECT_EQ(Db->GetParent(id), 1);
+    EXPECT_EQ(Db->GetElementType(id), etItem);
+    EXPECT_EQ(Db->GetTitle(id), "Question far away");
+    EXPECT_EQ(AnswerOf(id), "Answer");
+    EXPECT_EQ(XMLImportCounts.NewElements, 0);
+    EXPECT_EQ(XMLImportCounts.TextsUpdated, 1);
+}
+
+TEST_F(XmlImport, EachPolicyUpdatesOrReportsTheChangedTexts)
+{
+    struct Row {
+        uint8_t policy;
+        bool updated;
+        const char *line;
+    };
+    const Row rows[] = {
+        {tuRecent, false, "Reason: Editing not accompanied by a repetition"},
+        {tuAll, true, "Updating #"},
+        {tuAppend, true, "Updating #"},
+        {tuNone, false, nullptr},
+        {tuSuggestions, false, "Reason: Only suggestions requested"},
+        {tuForce, true, "Updating #"},
+    };
+    for (const Row &row : rows) {
+        const int e = Item("What is the capital of France?", "Paris");
+        Db->SetTitle(e, "What is the capital of France?");
+        TextUpdatePolicy = row.policy;
+        const QString report = Sync(Doc(Node(e, "What is the capital of France?", "Paris, on the Seine")));
+        EXPECT_EQ(AnswerOf(e).startsWith("Paris, on the Seine"), row.updated) << int(row.policy);
+        EXPECT_EQ(XMLImportCounts.TextsUpdated, row.updated ? 1 : 0) << int(row.policy);
+        if (row.line)
+            EXPECT_TRUE(report.contains(row.line)) << int(row.policy) << report.toStdString();
+        else
+            EXPECT_FALSE(report.contains("Updating #") || report.contains("NO UPDATE")) << report.toStdString();
+        const bool appended = AnswerOf(e).contains("###Text before ");
+        EXPECT_EQ(appended, row.policy == tuAppend) << int(row.policy);
+    }
+}
+
+TEST_F(XmlImport, AppendingTwiceKeepsOnlyTheNewestOldSection)
+{
+    const int e = Item("Question", "First");
+    Db->SetTitle(e, "Question");
+    TextUpdatePolicy = tuAppend;
+    Sync(Doc(Node(e, "Question", "First answer")));
+    Sync(Doc(Node(e, "Question", "First answer again")));
+    const QString a = AnswerOf(e);
+    EXPECT_TRUE(a.startsWith("First answer again"));
+    EXPECT_EQ(a.count("###Text before "), 1);
+    EXPECT_TRUE(a.trimmed().endsWith("First answer")) << a.toUtf8().toPercentEncoding().toStdString();
+}
+
+TEST_F(XmlImport, LearningDataIsIgnoredByDateAgeAndSimilarity)
+{
+    struct Row {
+        int daysAgoInCollection, repsInCollection;
+        QString question;
+        int daysAgoInFile;
+        const char *message;
+        bool ignored;
+    };
+    // A date in the future counts as today and is not ignored for it.
+    const Row rows[] = {
+        {10, 2, "Capital of France?", -3, "Last repetition executed in the future!", false},
+        {0, 2, "Capital of France?", 5, "Ignoring element repeated today", true},
+        {70, 2, "Capital of France?", 63, "Ignoring repetitions older than 2 months", true},
+        {70, 2, "Capital of France?", 62, "INTEGRATING", false},
+        {20, 2, "zzzz qqqq", 5, "Learning data update skipped due to low text similarity", true},
+    };
+    TextUpdatePolicy = tuNone;
+    for (const Row &row : rows) {
+        const int e = Item("Capital of France?", "Paris");
+        Db->SetTitle(e, "Capital of France?");
+        SetInfo(e, [&](TItemInfo &r) {
+            r.EStatus = esMemorized;
+            r.Repetitions = row.repsInCollection;
+            r.Interval = 10;
+            r.LastRepetition = Today - row.daysAgoInCollection;
+        });
+        const QString report = Sync(Doc(Node(e, row.question, "Paris", Learning(20, 3, 0, row.daysAgoInFile))));
+        EXPECT_TRUE(report.contains(row.message)) << row.message << report.toStdString();
+        EXPECT_EQ(XMLImportCounts.LearningUpdated, row.ignored ? 0 : 1) << row.message;
+    }
+}
+
+TEST_F(XmlImport, FirstLearningDataAndAnExtraRepetitionAreIntegrated)
+{
+    const int fresh = Item("Capital of France?", "Paris");
+    Db->SetTitle(fresh, "Capital of France?");
+    QString report = Sync(Doc(Node(fresh, "Capital of France?", "Paris", Learning(7, 1, 0, 3))));
+    TItemInfo r;
+    Db->GetItemInfo(fresh, r);
+    EXPECT_EQ(XMLImportCounts.LearningUpdated, 1);
+    EXPECT_EQ(r.EStatus, esMemorized);
+    EXPECT_EQ(r.Repetitions, 1);
+    EXPECT_EQ(r.LastRepetition, Today - 3);
+    EXPECT_TRUE(report.contains("Adding learning data at ")) << report.toStdString();
+
+    // The collection repeated it 20 days ago; the copy once more 5 days ago.
+    const int learned = Item("Capital of Spain?", "Madrid");
+    Db->SetTitle(learned, "Capital of Spain?");
+    SetInfo(learned, [&](TItemInfo &x) {
+        x.EStatus = esMemorized;
+        x.Repetitions = 2;
+        x.Interval = 10;
+        x.LastRepetition = Today - 20;
+        x.UF = TReal48::FromDouble(2);
+        x.AF = TReal48::FromDouble(3);
+    });
+    report = Sync(Doc(Node(learned, "Capital of Spain?", "Madrid", Learning(30, 3, 0, 5))));
+    Db->GetItemInfo(learned, r);
+    EXPECT_TRUE(report.contains("INTEGRATING {1}:")) << report.toStdString();
+    EXPECT_EQ(r.Repetitions, 3);
+    EXPECT_EQ(r.LastRepetition, Today - 5);
+    EXPECT_GE(r.Interval, 15);
+}
+
+TEST_F(XmlImport, DocumentsThatDeclareEntitiesOrHoldNoElementsAreRefused)
+{
+    const int before = Db->ItemInfoSize();
+    Sync("<?xml version=\"1.0\"?><!DOCTYPE q [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+         "<QuorvalenCollection><QuorvalenElement><ID>0</ID><Type>Item</Type><Content><Question>&b;</Question>"
+         "</Content></QuorvalenElement></QuorvalenCollection>");
+    EXPECT_EQ(Db->ItemInfoSize(), before);
+    EXPECT_TRUE(Messages.Showed("Entity declarations are not accepted"));
+    Sync("<QuorvalenCollection><Count>0</Count></QuorvalenCollection>");
+    EXPECT_TRUE(Messages.Showed("This file does not form a correct QuorvalenElement tree structure"));
+    EXPECT_EQ(Db->ItemInfoSize(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(XmlImport, TheSyncOptionsStartFromTheirDefaultsAndCancelKeepsThem)
+{
+    Messages.Answer("OK");
+    ASSERT_TRUE(ChooseXMLSyncOptions());
+    EXPECT_TRUE(XMLSyncOptions.IgnoreTopics);
+    EXPECT_FALSE(XMLSyncOptions.TransferReferences);
+    EXPECT_FALSE(XMLSyncOptions.ImportImages || XMLSyncOptions.ImportSounds || XMLSyncOptions.ImportOrdinals);
+    EXPECT_EQ(TextUpdatePolicy, tuAppend);
+    Messages.Answer("Cancel");
+    EXPECT_FALSE(ChooseXMLSyncOptions());
+    EXPECT_TRUE(XMLSyncOptions.IgnoreTopics);
+}
+
+TEST_F(XmlImport, WithIgnoreTopicsALeafTopicIsPassedOver)
+{
+    XMLSyncOptions.IgnoreTopics = true;
+    const int before = Db->ItemInfoSize();
+    const QString file = File("topics.xml");
+    Write(file, Doc("<QuorvalenElement><ID>0</ID><Type>Topic</Type><Title>Leaf</Title></QuorvalenElement>"
+                    + Node(0, "Kept question", "Kept answer")));
+    ImportXML(file, false);
+    EXPECT_EQ(XMLImportCounts.NewElements, 1);
+    EXPECT_EQ(Db->ItemInfoSize(), before + 1);
+    EXPECT_EQ(Db->GetElementType(before + 1), etItem);
+}
+
+} // namespace
