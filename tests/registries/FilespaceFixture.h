@@ -18,16 +18,19 @@
 #include <QTemporaryDir>
 
 // A file copy that is cancelled at its first progress report: with tiny copy
-// blocks, every copy of more than one block fails while it is installed.
+// blocks, every copy of more than one block fails while it is installed (a
+// large file's own progress window is this one too).
 class TCancelledCopies : public TCopyProgress {
 public:
     TCancelledCopies()
     {
         SetCopyBlockSizeForTesting(4);
         FPrevious = SetCopyProgress(this);
+        FPreviousMaker = SetCopyProgressMaker([this] { return std::shared_ptr<TCopyProgress>(this, [](auto *) {}); });
     }
     ~TCancelledCopies() override
     {
+        SetCopyProgressMaker(std::move(FPreviousMaker));
         SetCopyProgress(FPrevious);
         SetCopyBlockSizeForTesting(0);
     }
@@ -35,6 +38,7 @@ public:
 
 private:
     TCopyProgress *FPrevious = nullptr;
+    TCopyProgressMaker FPreviousMaker;
 };
 
 // The helpers over a collection fixture (the ordinary one or the repair's).

@@ -5,12 +5,16 @@
 
 #include "database/CollectionSettings.h"
 #include "database/elements/ElementEnums.h"
+#include "platform/widgets/ModalPresenter.h"
+#include "registries/FontRegistry.h"
 #include "registries/references/ReferenceFormat.h"
 #include "registries/references/ReferenceRegistry.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -127,6 +131,41 @@ TEST_F(RegistryCommands, AddAsksForATextNameAndRefusesOtherTextRegistries)
     comments.AddClick();
     EXPECT_EQ(Messages.Last(), QStringLiteral("Cannot add text members to ") + Db->CommentRegistry->RegistryName
                                    + QStringLiteral(" registry"));
+}
+
+TEST_F(RegistryCommands, AddingAFontStartsFromTheRichEditsFont)
+{
+    ShowRoot();
+    const QString family = QFontDatabase::families().value(0);
+    ASSERT_FALSE(family.isEmpty());
+    TFont rich;
+    rich.Name = family;
+    rich.Size = 14;
+    rich.Color = clMaroon;
+    rich.Style = {fsItalic};
+    View.RichFont = rich;
+    TRegistryFormLogic &w = Window(rtFont);
+    QFont offered;
+    TModalHandler recorder;
+    recorder = SetModalHandler([&](QDialog *d) {
+        if (auto *dialog = qobject_cast<QFontDialog *>(d)) {
+            offered = dialog->currentFont();
+            return int(QDialog::Accepted);
+        }
+        return recorder(d);
+    });
+    Messages.Answer(QStringLiteral("OK"));
+    w.AddClick();
+    SetModalHandler(recorder);
+    EXPECT_EQ(offered.family(), family);
+    EXPECT_EQ(offered.pointSize(), 14);
+    EXPECT_TRUE(offered.italic());
+    int p = w.CurrentPosition();
+    ASSERT_GT(p, 0);
+    const TFontRecord added = Db->FontRegistryExt()->GetFontRecord(p);
+    EXPECT_EQ(added.Size, 14);
+    EXPECT_EQ(added.Color, clMaroon);
+    EXPECT_EQ(added.Style, TFontStyles{fsItalic});
 }
 
 TEST_F(RegistryCommands, GoAndViewOpenTheUsersOfTheMember)

@@ -4,6 +4,7 @@
 #include "registries/RegistryWindowFixture.h"
 
 #include "core/text/DateText.h"
+#include "core/text/StrUtils.h"
 #include "database/elements/ElementEnums.h"
 #include "platform/DateTime.h"
 #include "registries/references/ReferenceFormat.h"
@@ -164,4 +165,100 @@ TEST_F(RegistryTools, SwitchingFromAnImageWithADeletedReferenceResetsItOnce)
     EXPECT_EQ(Messages.Shown() - shown, 1);
     EXPECT_EQ(Messages.Last(), QStringLiteral("Reference has been deleted\r\nPointer to the reference has been reset"));
     EXPECT_EQ(images.GetSlotData(p), 0);
+}
+
+TEST_F(RegistryTools, ExternalizingAFileOfMoreThanTwoCopyBlocksShowsItsOwnCopyingBox)
+{
+    ShowRoot();
+    Allocate(10);
+    QTemporaryDir secondary;
+    Space().SecondarySpace = secondary.path();
+    // With 4-byte blocks, 8 bytes are copied plainly and 1,500 under a box.
+    SetCopyBlockSizeForTesting(4);
+    struct TBox : TCopyProgress {
+        QString Activity;
+        int64_t Total = -1;
+        void Start(const QString &activity, int64_t total) override
+        {
+            Activity = activity;
+            Total = total;
+        }
+    };
+    QList<std::shared_ptr<TBox>> boxes;
+    const TCopyProgressMaker previous = SetCopyProgressMaker([&boxes] {
+        boxes << std::make_shared<TBox>();
+        return boxes.last();
+    });
+    TRegistry &images = *Db->ImageRegistry;
+    Member(images, QStringLiteral("Small"), 4, 2);
+    Member(images, QStringLiteral("Large"), 5, 2);
+    Write(SlotFile(4, QStringLiteral("jpg")), QByteArray(8, 's'));
+    Write(SlotFile(5, QStringLiteral("jpg")), QByteArray(1500, 'L'));
+    const QString large = SlotFile(5, QStringLiteral("jpg"), secondary.path());
+    TRegistryFormLogic &w = Window(rtImage);
+    Messages.Answer(QStringLiteral("No")).Answer(QStringLiteral("No"));
+    EXPECT_EQ(w.ExternalizeClick(), 2);
+    SetCopyProgressMaker(previous);
+    SetCopyBlockSizeForTesting(0);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]->Activity, QStringLiteral("Copying ") + FormatByteSize(1500) + QStringLiteral(" to ")
+                                      + ShortenMiddle(large, 57));
+    EXPECT_EQ(boxes[0]->Total, 2);
+    EXPECT_EQ(CopyProgress(), nullptr);
+    EXPECT_EQ(Read(large), QByteArray(1500, 'L'));
+    EXPECT_EQ(Read(SlotFile(4, QStringLiteral("jpg"), secondary.path())), QByteArray(8, 's'));
+}
+
+TEST_F(RegistryTools, NormalizingURLsShowsEachAddressThatNormalisesToNoAddress)
+{
+    ShowRoot();
+    TRegistry &comments = *Db->CommentRegistry;
+    const QStringList names = {QStringLiteral("http://a.org//b"), QStringLiteral("www.x.org"),
+                               QStringLiteral("http://www.google.com/url?url=target"), QStringLiteral("httpish"),
+                               QStringLiteral("ftp://www.google.com/url?url=ftp"), QStringLiteral("www wide"),
+                               QStringLiteral("http://www.google.com/url?url=gone")};
+    for (const QString &n : names)
+        comments.AddMember(n);
+    int gone = 0;
+    ASSERT_TRUE(comments.FindPosition(names.last(), gone));
+    comments.DeleteMember(gone, false);
+    TRegistryFormLogic &w = Window(rtComment);
+    const int shown = Messages.Shown();
+    EXPECT_EQ(w.NormalizeURLsClick(), 1);
+    EXPECT_EQ(Messages.Texts.mid(shown), QStringList{QStringLiteral("target")});
+    for (const QString &n : names.mid(0, 6)) {
+        int p = 0;
+        EXPECT_TRUE(comments.FindPosition(n, p)) << n.toStdString();
+    }
+}
+
+TEST_F(RegistryTools, DeletingAllMembersAsksTwiceWithNoAsTheDefault)
+{
+    const struct {
+        QStringList answers;
+        int deleted;
+    } cases[] = {
+        {{QStringLiteral("No")}, 0},
+        {{QStringLiteral("Yes"), QStringLiteral("No")}, 0},
+        {{QStringLiteral("Yes"), QStringLiteral("Yes")}, 2},
+    };
+    ShowRoot();
+    const QList<int> c = Comments(3);
+    Db->CommentRegistry->DeleteMember(c[1], false);
+    TRegistryFormLogic &w = Window(rtComment);
+    for (const auto &k : cases) {
+        for (const QString &a : k.answers)
+            Messages.Answer(a);
+        const int shown = Messages.Shown(), fronts = View.Fronts;
+        EXPECT_EQ(w.DeleteAllMembersClick(), k.deleted);
+        const QStringList asked = Messages.Texts.mid(shown);
+        ASSERT_EQ(asked.size(), k.answers.size());
+        EXPECT_EQ(asked[0], QStringLiteral("Are you sure you want to delete the whole registry?"));
+        if (asked.size() > 1)
+            EXPECT_EQ(asked[1], QStringLiteral("Sure?"));
+        EXPECT_EQ(View.Fronts - fronts, k.deleted ? 1 : 0);
+    }
+    for (int p : c)
+        EXPECT_TRUE(Db->CommentRegistry->IsDeleted(p));
+    EXPECT_TRUE(View.Items.isEmpty());
 }

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -68,6 +69,14 @@ public:
     void SetAcceptEnabled(bool enabled) override { AcceptEnabled = enabled; }
     void BringToFront() override { ++Fronts; }
     void CloseWindow() override { ++Closes; }
+    // The rich edit's font (none: the window has no rich edit).
+    std::optional<TFont> RichFont;
+    bool RichEditFont(TFont &font) const override
+    {
+        if (RichFont)
+            font = *RichFont;
+        return RichFont.has_value();
+    }
     bool ComboEnabled = true;
     void SetComboEnabled(bool enabled) override { ComboEnabled = enabled; }
     QStringList Texts() const

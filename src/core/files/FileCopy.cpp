@@ -211,6 +211,19 @@ bool CopyFileChecked(const QString &source, const QString &destination)
     }
 }
 
+bool CopyLargeFileChecked(const QString &source, const QString &destination, const QString &activityTail)
+{
+    const int64_t size = GetFileSize(source);
+    if (size <= 2 * blockSize)
+        return CopyFileChecked(source, destination);
+    const std::shared_ptr<TCopyProgress> window = MakeCopyProgress();
+    window->Start(QStringLiteral("Copying ") + FormatByteSize(double(size)) + activityTail, Round(double(size) / 1000));
+    TCopyProgress *previous = SetCopyProgress(window.get());
+    const bool copied = CopyFileChecked(source, destination);
+    SetCopyProgress(previous);
+    return copied;
+}
+
 bool CopyFileExt(const QString &source, const QString &destination)
 {
     try {

@@ -61,6 +61,10 @@ void SetCopyBlockSizeForTesting(int64_t size);
 // name. An empty or missing source gives an empty destination and true.
 // Failures are reported; false.
 bool CopyFileChecked(const QString &source, const QString &destination);
+// CopyFileChecked; a source larger than two copy blocks is copied under a
+// window of its own, "Copying " + its size + activityTail, whose total is the
+// size in kilobytes.
+bool CopyLargeFileChecked(const QString &source, const QString &destination, const QString &activityTail);
 // The copy itself: refuses to copy a file onto itself ("Cannot copy file onto
 // itself"), reports into the copy progress window while one exists, and stops
 // with false when its Cancel is pressed. Failures are reported; false.

@@ -31,6 +31,11 @@ QString DownloadLabel;
 
 namespace {
 
+bool isAsciiAlnum(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
 const QString CRLF = QStringLiteral("\r\n");
 
 // The search engine's result addresses are unwrapped at most this deep.
@@ -166,6 +171,15 @@ void StripURLFragment(QString &URL)
 {
     if (URL.contains(u'#') && !URL.contains(QStringLiteral("#!")) && !URL.contains(QStringLiteral("/#")))
         URL = NextToken(URL, u'#');
+}
+
+bool IsURL(const QString &Text)
+{
+    qsizetype i = 0;
+    while (i < Text.size()
+           && (isAsciiAlnum(Text[i]) || Text[i] == u'+' || Text[i] == u'-' || Text[i] == u'.'))
+        ++i;
+    return i >= 2 && i < Text.size() && Text[i] == u':';
 }
 
 bool IsHTTPS(const QString &URL)

@@ -29,6 +29,9 @@ void NormalizeURL(QString &URL);
 // Cuts the address before its first "#", unless it holds "#!" or "/#" (pages
 // that route by the fragment).
 void StripURLFragment(QString &URL);
+// The text has the form of an address: a scheme of at least two letters,
+// digits, "+", "-" or "." followed by ":" ("x:" is a drive, not a scheme).
+bool IsURL(const QString &Text);
 // The address begins with "https://" (any case).
 bool IsHTTPS(const QString &URL);
 // The address without a user name and password ("user:pw@" after the scheme):

@@ -310,19 +310,8 @@ int TFilespace::CopyToFileSpaceSlotExt(const QString &FileName, int slot, TFileA
         CreateFileSpacePathExt(slot, WhichStorage);
         const QString target =
             GetFileSpaceFile(slot, QString(), WhichStorage) + (ext.isEmpty() ? QString() : u'.' + ext);
-        const int64_t size = GetFileSize(FileName);
-        std::shared_ptr<TCopyProgress> window;
-        TCopyProgress *previous = CopyProgress();
-        if (size > 2 * CopyBlockSize) {
-            window = MakeCopyProgress();
-            window->Start(QStringLiteral("Copying ") + FormatByteSize(double(size)) + QStringLiteral(" from ")
-                              + ShortenMiddle(FileName, 57),
-                          Round(double(size) / 1000));
-            SetCopyProgress(window.get());
-        }
-        const bool copied = CopyFileChecked(FileName, target);
-        if (window)
-            SetCopyProgress(previous);
+        const bool copied =
+            CopyLargeFileChecked(FileName, target, QStringLiteral(" from ") + ShortenMiddle(FileName, 57));
         return copied ? slot : 0;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot copy to filespace \r\n") + FileName, &e);

@@ -1002,6 +1002,15 @@ void TRegistryForm::CloseMediaPlayer()
         MediaPlayer1->Close();
 }
 
+bool TRegistryForm::RichEditFont(TFont &font) const
+{
+    if (!RichEdit)
+        return false;
+    font = FontFromQFont(RichEdit->currentFont(), font);
+    font.Color = QColorToColor(RichEdit->textColor());
+    return true;
+}
+
 void TRegistryForm::BringToFront()
 {
     show();
@@ -1116,6 +1125,8 @@ void TRegistryForm::RegistryCommand(const QString &name)
         {"MIInternalize", [&] { l.InternalizeClick(); }},
         {"MIExternalize", [&] { l.ExternalizeClick(); }},
         {"MIRecover", [&] { l.RecoverClick(); }},
+        {"MINormalizeURLs", [&] { l.NormalizeURLsClick(); }},
+        {"MIDeleteAllMembers", [&] { l.DeleteAllMembersClick(); }},
         {"MIDeleteUnused", [&] { l.DeleteUnusedClick(); }},
         {"MIComputeSize", [&] { l.ComputeSizeClick(); }},
         {"MIAddPredefined", [&] { l.AddPredefinedClick(); }},

@@ -151,6 +151,7 @@ public:
     void SetAcceptEnabled(bool enabled) override;
     void CloseMediaPlayer() override;
     void BringToFront() override;
+    bool RichEditFont(TFont &font) const override;
     void CloseWindow() override;
     void SetComboEnabled(bool enabled) override;
     bool SetPettyDeactivation(bool on) override;

@@ -129,6 +129,9 @@ public:
     // Link mode: the Accept button enabled (and then the default button).
     virtual void SetAcceptEnabled(bool enabled) {}
     virtual void CloseMediaPlayer() {}
+    // The font the rich edit writes in (its colour too); false when the
+    // window has no rich edit.
+    virtual bool RichEditFont(TFont &font) const { return false; }
     // The window comes to the front, or closes.
     virtual void BringToFront() {}
     virtual void CloseWindow() {}
@@ -352,6 +355,14 @@ public:
     void DeleteUnusedClick();
     void ComputeSizeClick();
     void RecoverClick();
+    // Checks the address of every live member named "http..." or "www..."
+    // (the latter taken with "http://"): each one that is no address once
+    // normalised is shown as an error. The names stay as they are. The count
+    // of errors shown.
+    int NormalizeURLsClick();
+    // Deletes every member after two questions, under a progress box whose
+    // Cancel stops; the count deleted.
+    int DeleteAllMembersClick();
     // The members inserted into new topics.
     int GenerateElementsClick();
     void GenerateReferencesClick();

@@ -103,7 +103,9 @@ void TRegistryFormLogic::AddClick()
         }
         case rtFont:
             if (auto *fonts = dynamic_cast<TFontRegistry *>(TheRegistry)) {
-                int p = fonts->AddFontSelect(nullptr);
+                TFont start = Db->QuestionFont;
+                const bool fromRichEdit = View.RichEditFont(start);
+                int p = fonts->AddFontSelect(fromRichEdit ? &start : nullptr);
                 if (p > 0)
                     name = fonts->GetShortName(p);
             }

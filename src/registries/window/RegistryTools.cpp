@@ -18,6 +18,7 @@
 #include "core/text/DateText.h"
 #include "core/text/Letters.h"
 #include "core/text/StrUtils.h"
+#include "core/text/WebAddress.h"
 #include "database/Database.h"
 #include "database/FileScopes.h"
 #include "database/elements/ElementEnums.h"
@@ -335,13 +336,70 @@ int TRegistryFormLogic::ExternalizeClick()
             }
             if (QFileInfo::exists(target))
                 QFile::remove(target);
-            if (!CopyFileChecked(primary, target))
+            if (!CopyLargeFileChecked(primary, target, QStringLiteral(" to ") + ShortenMiddle(target, 57)))
                 return 0;
             box.Report(primary, false);
             if (deleting)
                 DeleteFileSafe(primary);
             return 1;
         });
+}
+
+// ---- Addresses and emptying ----
+
+int TRegistryFormLogic::NormalizeURLsClick()
+{
+    if (!Ready())
+        return 0;
+    int errors = 0;
+    TRegistryFilesScope files(TheRegistry);
+    const int last = TheRegistry->GetLastPosition();
+    for (int p = 1; p <= last; ++p) {
+        if (TheRegistry->IsDeleted(p))
+            continue;
+        int named = p;
+        QString url = TheRegistry->GetName(named);
+        if (url.startsWith(QStringLiteral("www")))
+            url.prepend(QStringLiteral("http://"));
+        else if (!url.startsWith(QStringLiteral("http")))
+            continue;
+        if (!IsURL(url))
+            continue;
+        NormalizeURL(url);
+        if (!IsURL(url)) {
+            ErrorMsg(URLForDisplay(url));
+            ++errors;
+        }
+    }
+    return errors;
+}
+
+int TRegistryFormLogic::DeleteAllMembersClick()
+{
+    if (!Ready())
+        return 0;
+    if (AskYesNoDefaultNo(QStringLiteral("Are you sure you want to delete the whole registry?")) != mrYes
+        || AskYesNoDefaultNo(QStringLiteral("Sure?")) != mrYes)
+        return 0;
+    int count = 0;
+    try {
+        const int last = TheRegistry->GetLastPosition();
+        TProgressBox box;
+        box.Show(QStringLiteral("Deleting registry"), last);
+        for (int p = 1; p <= last; ++p) {
+            box.ShowDone(p);
+            if (box.Break())
+                break;
+            if (!TheRegistry->IsDeleted(p) && DeleteMemberAt(p, false))
+                ++count;
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error deleting registry"), &e);
+    }
+    View.BringToFront();
+    LastTIP = LastHIP = -1;
+    UpdateListBoxIndex(1, -1, true);
+    return count;
 }
 
 // ---- Use statistics ----

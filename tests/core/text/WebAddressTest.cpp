@@ -69,6 +69,20 @@ TEST(WebAddress, NormalizeURLPassesVideoAddressesToTheComponents)
     EXPECT_EQ(doubles.Media.Calls.last().source, QStringLiteral("https://www.youtube.com/watch?v=abc&feature=share"));
 }
 
+TEST(WebAddress, IsURLWantsASchemeOfTwoCharactersOrMore)
+{
+    const struct {
+        const char *text;
+        bool url;
+    } cases[] = {
+        {"http://x.org", true}, {"mailto:a@b.org", true}, {"svn+ssh:host", true}, {"ab:", true},
+        {"c:\\dir", false},   {"www.x.org", false},     {"target", false},      {"a b:c", false},
+        {":x", false},          {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsURL(QString::fromUtf8(c.text)), c.url) << c.text;
+}
+
 TEST(WebAddress, StripURLFragmentKeepsRoutingFragments)
 {
     const TAddressCase cases[] = {
