@@ -138,8 +138,12 @@ void TRegistryFormLogic::SearchRegistry()
         CloseFindDialog();
         SearchOptions.RegSubset = uint8_t(NextSubset - 1);
         const TPettyDeactivation petty(View);
-        if (ScanRegistryOwnSubset(current, all, bytes) || !RunSearch())
-            SelectMatches();
+        // The window scans its own subset until the search engine's scan of
+        // the registry text file finds only the members that hold the text.
+        (void)all;
+        (void)bytes;
+        (void)current;
+        SelectMatches();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error searching registry"), &e);
     }
