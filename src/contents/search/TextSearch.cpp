@@ -2,6 +2,7 @@
 // result subsets, multi-term runs and their sift, search definitions and
 // Find next.
 #include "contents/search/TextSearch.h"
+#include "core/files/IntWriter.h"
 
 #include "components/ComponentData.h"
 #include "contents/ContentsServices.h"
@@ -30,26 +31,6 @@
 namespace {
 
 QString Quoted(const QString &text) { return u'"' + text + u'"'; }
-
-// A raw file of 32-bit numbers, written as they come.
-class TIntWriter {
-public:
-    explicit TIntWriter(const QString &path) : FFile(path)
-    {
-        if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error(("Cannot create " + path).toStdString());
-    }
-    void Write(int32_t value)
-    {
-        const int32_t le = qToLittleEndian(value);
-        if (FFile.write(reinterpret_cast<const char *>(&le), 4) != 4)
-            throw std::runtime_error(("Cannot write " + FFile.fileName()).toStdString());
-    }
-    void Close() { FFile.close(); }
-
-private:
-    QFile FFile;
-};
 
 // A to Z only, as the terms were collected.
 QString UpperLatin(QString text)

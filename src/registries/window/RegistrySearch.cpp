@@ -4,6 +4,7 @@
 // subsets, and subsets made of the check marks or by the registry's own
 // selections.
 #include "registries/window/RegistryFormLogic.h"
+#include "core/files/IntWriter.h"
 
 #include "contents/FindDialog.h"
 #include "core/Messages.h"
@@ -27,26 +28,6 @@
 #include <cmath>
 
 namespace {
-
-// A raw file of 32-bit numbers, written as they come.
-class TIntFile {
-public:
-    explicit TIntFile(const QString &path) : FFile(path)
-    {
-        if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error(("Cannot create " + path).toStdString());
-    }
-    void Write(int32_t value)
-    {
-        const int32_t le = qToLittleEndian(value);
-        if (FFile.write(reinterpret_cast<const char *>(&le), 4) != 4)
-            throw std::runtime_error(("Cannot write " + FFile.fileName()).toStdString());
-    }
-    void Close() { FFile.close(); }
-
-private:
-    QFile FFile;
-};
 
 void CopyOver(const QString &source, const QString &target)
 {
@@ -197,7 +178,7 @@ void TRegistryFormLogic::SelectMatches()
         const QString searchFile = TheRegistry->GetSubsetFileName(NextSubset);
         const QString ordinalFile = TheRegistry->GetRegistryFileName() + QStringLiteral(".ord");
         TheRegistry->FreeMembers(NextSubset);
-        TIntFile subset(searchFile), ordinals(ordinalFile);
+        TIntWriter subset(searchFile), ordinals(ordinalFile);
         const int size = SubsetSize();
         const int last = TheRegistry->GetLastPosition();
         const TSubsetNo shown = TheRegistry->SubsetNo;
@@ -275,7 +256,7 @@ void TRegistryFormLogic::SortClick(TRegistrySortKey key)
                   int64_t(std::nearbyint(last * 1.2)));
         TheRegistry->SaveAllMembers();
         {
-            TIntFile keys(keyFile), sorted(sortFile);
+            TIntWriter keys(keyFile), sorted(sortFile);
             TRegistryFilesScope files(TheRegistry);
             for (int p = 1; p <= last; ++p) {
                 if (p % step == 0) {
@@ -466,7 +447,7 @@ bool TRegistryFormLogic::ExtractToSubset(int wanted)
     bool any = false;
     try {
         TheRegistry->FreeMembers(next);
-        TIntFile file(TheRegistry->GetSubsetFileName(next));
+        TIntWriter file(TheRegistry->GetSubsetFileName(next));
         const int size = SubsetSize();
         for (int index = 1; index <= size; ++index) {
             const int p = TheRegistry->GetPosition(index);
