@@ -20,8 +20,11 @@
 #include "platform/widgets/KeyDispatcher.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "platform/widgets/PaintBox.h"
+#include "statistics/analysis/CorrelationGraphs.h"
 #include "statistics/analysis/Distributions.h"
 #include "statistics/analysis/ForgettingCurves.h"
+#include "statistics/analysis/MatrixTables.h"
+#include "statistics/analysis/StabilizationCurves.h"
 #include "statistics/analysis/UseSeries.h"
 
 #include <QApplication>
@@ -124,8 +127,8 @@ QString NextViewModeText(const QString &text)
 
 std::optional<TMatrixTarget> MatrixDoubleClickTarget(int matrixTab, int width, int height, int mouseX, int mouseY)
 {
-    const int n = matrixTab == 1 ? 22 : 21;
-    const int w = int(Round(double(width) / n)) - 1, h = int(Round(double(height) / n)) - 1;
+    const QSize cell = MatrixCellSize(width, height, matrixTab == mtMetric ? 22 : 21);
+    const int w = cell.width(), h = cell.height();
     if (w <= 0 || h <= 0 || mouseX < 0 || mouseY < 0)
         return std::nullopt;
     const int c = mouseX / w, r = mouseY / h;
@@ -183,8 +186,10 @@ TAnalysisDlg::TAnalysisDlg(QWidget *parent) : QWidget(parent, Qt::Window)
     auto box = [this](const char *name) {
         auto *p = new TPaintBox(this);
         p->setObjectName(QString::fromLatin1(name));
-        p->OnPaint = [this, p](QImage &) {
-            if (Graph.PaintBox == p)
+        p->OnPaint = [this, p](QImage &canvas) {
+            if (TableBox == p)
+                PaintTable(canvas);
+            else if (Graph.PaintBox == p)
                 Graph.Paint();
             else if (Graph3D.PaintBox == p)
                 Graph3D.Paint();
@@ -420,6 +425,7 @@ void TAnalysisDlg::GraphChange()
     ViewCombo->setVisible(page == apDistributions);
     ViewMode->setVisible(page == apDistributions);
     Graph.GraphInit();
+    TableBox = nullptr;
     MIExport->setEnabled(false);
     static const char *const hints[] = {
         "Various daily statistics, e.g. retention, learning time, workload, etc.",
@@ -468,8 +474,38 @@ void TAnalysisDlg::GraphChange()
             if (OptimizationRecordAllocated())
                 Show3DForgettingCurves(Graph3D, Curve3DPaintBox, CommittedOptimizationRecord(), Curve3DAF);
             break;
-        case apGraphs3D: Rotate->setEnabled(true); break;
-        case apMatrices: MIExport->setEnabled(MatrixTabs->currentIndex() == 4); break;
+        case apStabilization:
+            ShowStabilizationCurve(Graph, StabilizationPaintBox, SStabTab->currentIndex() + 1,
+                                   SDiffTab->currentIndex() + 1);
+            break;
+        case apGraphs:
+            if (db && OptimizationRecordAllocated())
+                ShowCorrelationGraph(GraphTabset->currentIndex(), Graph, GraphPaintBox, db->DataRecord,
+                                     CommittedOptimizationRecord());
+            break;
+        case apGraphs3D:
+            Rotate->setEnabled(true);
+            Graph3D.PaintBox = nullptr;
+            if (ThreeDTabSet->currentIndex() == 2) {
+                TableBox = PaintBox3D;
+                TableTab = mtCases;
+            } else if (OptimizationRecordAllocated()) {
+                if (ThreeDTabSet->currentIndex() == 1)
+                    ShowOFactorSurface(Graph3D, PaintBox3D, CommittedOptimizationRecord());
+                else
+                    ShowRFactorSurface(Graph3D, PaintBox3D, CommittedOptimizationRecord());
+            }
+            break;
+        case apSIncDecay: ShowSIncDecay(Graph, SIncDecayPaintBox, SIncDecayTabs->currentIndex() + 1); break;
+        case apOFDecay:
+            if (OptimizationRecordAllocated())
+                ShowOFDecay(Graph, OFDecayPaintBox, CommittedOptimizationRecord(), OFDecayTabs->currentIndex() + 1);
+            break;
+        case apMatrices:
+            MIExport->setEnabled(MatrixTabs->currentIndex() == mtSInc);
+            TableBox = RecallPaint;
+            TableTab = MatrixTabs->currentIndex();
+            break;
         default: break;
         }
     } catch (const std::exception &e) {
@@ -691,7 +727,11 @@ void TAnalysisDlg::MIExportClick()
         break;
     }
     case apForgetting: ExportForgettingCurve(db->DatabasePath()); break;
-    default: break; // the SInc matrix file belongs to the matrix views
+    case apMatrices:
+        if (MatrixTabs->currentIndex() == mtSInc)
+            ExportSInc90Matrix(db->DatabasePath());
+        break;
+    default: break;
     }
 }
 
@@ -914,4 +954,15 @@ void CloseAnalysis()
         return;
     Instance->close();
     delete Instance;
+}
+
+void TAnalysisDlg::PaintTable(QImage &canvas)
+{
+    // The older algorithm's tables need the collection's record.
+    if (TableTab >= mtIntervals && !OptimizationRecordAllocated()) {
+        canvas.fill(Qt::white);
+        return;
+    }
+    static const QByteArray none;
+    PaintMatrixTable(canvas, BuildMatrixTable(TableTab, TableTab >= mtIntervals ? CommittedOptimizationRecord() : none));
 }

@@ -91,6 +91,11 @@ public:
     TGraph3D Graph3D;
     uint8_t CurveRep = 1, CurveAF = 1, Curve3DAF = 1;
     bool FormShowing = true;
+    // The paint box that shows a table of the "&Matrices" page (that page's,
+    // or the "Cases" tab of "&3-D Graphs"), and the table's tab.
+    TPaintBox *TableBox = nullptr;
+    int TableTab = 0;
+    void PaintTable(QImage &canvas);
     int MouseX = 0, MouseY = 0;
 
     // Recomputes and redraws the current page.

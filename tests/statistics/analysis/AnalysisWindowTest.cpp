@@ -9,7 +9,9 @@
 #include "platform/widgets/PaintBox.h"
 #include "statistics/StatisticsServices.h"
 #include "statistics/analysis/AnalysisDlg.h"
+#include "memory/model/MemoryMatrices.h"
 #include "statistics/analysis/Distributions.h"
+#include "statistics/analysis/MatrixTables.h"
 #include "statistics/analysis/UseSeries.h"
 #include "support/Screenshots.h"
 
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSet>
@@ -421,7 +424,13 @@ TEST_F(AnalysisWindow, EveryBuiltPageDrawsItsGraph)
                  {apForgetting, w.Curve17PaintBox, "forgetting"},
                  {apForgettingUF, w.CurvePaintBox, "forgetting_uf"},
                  {apDistributions, w.DistrPaintBox, "distributions"},
-                 {apCurves3D, w.Curve3DPaintBox, "curves_3d"}};
+                 {apCurves3D, w.Curve3DPaintBox, "curves_3d"},
+                 {apStabilization, w.StabilizationPaintBox, "stabilization"},
+                 {apGraphs, w.GraphPaintBox, "graphs"},
+                 {apGraphs3D, w.PaintBox3D, "graphs_3d"},
+                 {apSIncDecay, w.SIncDecayPaintBox, "sinc_decay"},
+                 {apOFDecay, w.OFDecayPaintBox, "of_decay"},
+                 {apMatrices, w.RecallPaint, "matrices"}};
     for (const auto &p : pages) {
         w.Notebook->setCurrentIndex(p.page);
         QApplication::processEvents();
@@ -434,6 +443,45 @@ TEST_F(AnalysisWindow, EveryBuiltPageDrawsItsGraph)
         EXPECT_GT(colours.size(), 3) << p.name;
         KeepScreenshot(&w, QStringLiteral("analysis_") + QLatin1String(p.name));
     }
+}
+
+TEST_F(AnalysisWindow, MatrixTablesExportTheSIncFileAndFillThe3DCasesTab)
+{
+    TMemoryModel &m = MemoryModel();
+    for (int d = 1; d <= 20; ++d)
+        for (int r = 4; r <= 20; r += 4) {
+            m.RecallCount(d, d, r) = 20 * d;
+            m.Recall(d, d, r) = 18 * d;
+            m.SIncCount(d, d, r) = 5 * d;
+            m.SInc(d, d, r) = 1 + r / 5.0;
+        }
+    TAnalysisDlg &w = Open();
+    w.resize(1100, 700);
+    w.Notebook->setCurrentIndex(apMatrices);
+    for (int tab = mtRecall; tab <= mtRFCases; ++tab) {
+        w.MatrixTabs->setCurrentIndex(tab);
+        QApplication::processEvents();
+        EXPECT_EQ(w.MIExport->isEnabled(), tab == mtSInc) << tab;
+        const QImage &image = w.RecallPaint->Canvas();
+        const int cw = MatrixCellSize(image.width(), image.height(), tab == mtMetric ? 22 : 21).width();
+        EXPECT_EQ(image.pixel(cw + 1, 3), qRgb(0, 0, 255)) << tab; // a column header
+        KeepScreenshot(&w, QStringLiteral("analysis_matrix_%1").arg(tab));
+    }
+    w.MatrixTabs->setCurrentIndex(mtSInc);
+    w.MIExport->trigger();
+    QFile file(Stats(QStringLiteral("SInc90matrix.csv")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readLine().startsWith("SInc at R=0.9 computed with Algorithm QV-17\r\n"));
+    ASSERT_EQ(Launcher.Opened.size(), 1);
+    EXPECT_EQ(Launcher.Opened[0].toLocalFile(), file.fileName());
+
+    w.Notebook->setCurrentIndex(apGraphs3D);
+    w.ThreeDTabSet->setCurrentIndex(2);
+    QApplication::processEvents();
+    const QImage &cases = w.PaintBox3D->Canvas();
+    const int cw = MatrixCellSize(cases.width(), cases.height(), 21).width();
+    EXPECT_EQ(cases.pixel(cw + 1, 3), qRgb(0, 0, 255));
+    KeepScreenshot(&w, QStringLiteral("analysis_graphs_3d_cases"));
 }
 
 } // namespace
