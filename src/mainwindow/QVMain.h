@@ -440,6 +440,7 @@ public:
     void MIDozemarkClick();
     void MIGenerateReportClick();
     void MIAnalysisClick() override;
+    void Graphs4DClick() override;
     void MIMemoryStatusClick();
     void MITotalKnowledgeClick();
     void MIExportDataClick();

@@ -6,6 +6,9 @@
 #include "statistics/Stats.h"
 #include "statistics/StatisticsReports.h"
 #include "statistics/analysis/AnalysisDlg.h"
+#include "statistics/analysis/RotateForm.h"
+
+#include <QCheckBox>
 #include "statistics/workload/Workload.h"
 
 namespace {
@@ -62,3 +65,23 @@ void TStatisticsServices::CollectDiagnosticReport(QString &report) { ::CollectDi
 void TStatisticsServices::ShowRepetitionsGraph(TItems *items, QWidget *parent) { ::ShowRepetitionsGraph(items, parent); }
 
 void TStatisticsServices::ShowMemoryStatus(int element) { ::ShowMemoryStatus(element); }
+
+void TStatisticsServices::ShowMemoryMatrices() { ::ShowMemoryMatrices(); }
+
+bool TStatisticsServices::MatrixWindowExists() const { return RotateForm() != nullptr; }
+
+void TStatisticsServices::RefreshMatrixView(int position) { ::RefreshMatrixView(position); }
+
+bool TStatisticsServices::RunningApproximation() const { return RotateForm() && RotateForm()->RunninApproximation; }
+
+void TStatisticsServices::SetRunningApproximation(bool running)
+{
+    if (RotateForm())
+        RotateForm()->RunninApproximation = running;
+}
+
+bool TStatisticsServices::AverageBoxChecked() const { return RotateForm() && RotateForm()->AverageBox->isChecked(); }
+
+int TStatisticsServices::TheGraphs() const { return RotateFormState().GraphKind; }
+
+void TStatisticsServices::RefreshApproximation(int kind) { ::RefreshApproximation(kind); }

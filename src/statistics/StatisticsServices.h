@@ -46,23 +46,25 @@ public:
     virtual void ShowMemoryStatus(int element);
 
     // ---- The matrix window (the 4-D graphs of the memory matrices) ----
+    // Makes and shows it modally (the main window's "&4D Graphs").
+    virtual void ShowMemoryMatrices();
     // Whether it exists; without it nothing below has an effect.
-    virtual bool MatrixWindowExists() const { return false; }
+    virtual bool MatrixWindowExists() const;
     // Repaints it while the matrices are recomputed (position: the item's
-    // place in the pass).
-    virtual void RefreshMatrixView(int position) {}
+    // place in the pass; items 1, 11, 21, ... repaint).
+    virtual void RefreshMatrixView(int position);
     // Its "may go on" switch of an approximation search: set when a search
     // starts, cleared by its Cancel.
-    virtual bool RunningApproximation() const { return false; }
-    virtual void SetRunningApproximation(bool running) {}
+    virtual bool RunningApproximation() const;
+    virtual void SetRunningApproximation(bool running);
     // Its "Average" box: the stability-increase approximation compares with
     // the smoothed increase instead of the matrix when checked.
-    virtual bool AverageBoxChecked() const { return false; }
-    // The graph shown (0..7).
-    virtual int TheGraphs() const { return 0; }
+    virtual bool AverageBoxChecked() const;
+    // The graph kind shown (0..9).
+    virtual int TheGraphs() const;
     // Rebuilds its display arrays of an approximation kind (2 stability
     // increase, 4 recall, 6 post-lapse interval) and repaints.
-    virtual void RefreshApproximation(int kind) {}
+    virtual void RefreshApproximation(int kind);
 };
 
 // The one access point. An installed implementation must live while it is

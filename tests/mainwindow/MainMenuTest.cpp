@@ -2,6 +2,7 @@
 // dispatch of their keys and the commands of the Learn, View and Toolkit
 // menus.
 #include "StartupFixture.h"
+#include "MainWindowDoubles.h"
 
 #include "components/ComponentData.h"
 #include "contents/BrowserWindow.h"
@@ -205,10 +206,12 @@ TEST_F(MainMenu, KeysGoToTheFirstEntryThatHoldsThemAfterItsMenusOpened)
 {
     Start(CollectionPath("Keys.kno"));
     Main()->SetLevel(levBeginner);
+    TRecordingStatistics statistics; // F7 opens the memory matrices window
     // Hidden entries and hidden menus still take their keys.
     EXPECT_EQ(Press("Ctrl+M"), "Memorize1");
     EXPECT_EQ(Press("Ctrl+W"), "MIInvisibleWorkload");
     EXPECT_EQ(Press("F7"), "Graphs4D");
+    EXPECT_EQ(statistics.MatrixWindows, 1);
     EXPECT_EQ(Press("Ctrl+Shift+K"), "Registrymember1");
     EXPECT_EQ(Press("Ctrl+Shift+F3"), "MIShowReference");
     EXPECT_EQ(Press("Ctrl+Alt+Shift+F9"), "");

@@ -38,6 +38,8 @@ public:
     int TimeUpdates = 0;
     void Update() override { ++Updates; }
     void UpdateTime(bool) override { ++TimeUpdates; }
+    int MatrixWindows = 0;
+    void ShowMemoryMatrices() override { ++MatrixWindows; }
 
 private:
     TStatisticsServices *FPrevious;

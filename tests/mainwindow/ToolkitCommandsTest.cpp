@@ -12,6 +12,7 @@
 #include "database/elements/ElementEnums.h"
 #include "database/elements/ItemInfo.h"
 #include "mainwindow/menu/ElementTarget.h"
+#include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/menu/MenuRules.h"
 #include "memory/MemoryServices.h"
 #include "memory/priority/NeuralQueue.h"
@@ -19,6 +20,7 @@
 #include "registries/Concept.h"
 #include "registries/ConceptRegistry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -73,6 +75,15 @@ TEST_F(ToolkitCommands, TheCalendarOpensOnce)
         if (w->objectName() == QLatin1String("Workload"))
             ++windows;
     EXPECT_EQ(windows, 1);
+}
+
+TEST_F(ToolkitCommands, TheMemoryGraphsCommandOpensTheMatrixWindowFromTheMenuAndTheStatistics)
+{
+    TRecordingStatistics statistics;
+    Main()->TheMainMenu()->Item(QStringLiteral("Graphs4D"))->trigger();
+    EXPECT_EQ(statistics.MatrixWindows, 1);
+    Services().MainWindow().Graphs4DClick();
+    EXPECT_EQ(statistics.MatrixWindows, 2);
 }
 
 TEST_F(ToolkitCommands, ResetsAskFirst)

@@ -272,7 +272,7 @@ const std::vector<TMenuEntry> &MainMenuTable()
         {"MIResetRepetitionHistory", "MIResetOptimization", "&Repetition history", "", A, 0, QV(MIResetRepetitionHistoryClick()), nullptr},
         {"MIResetMatrices", "MIResetOptimization", "&Optimization matrices", "", A, 0, QV(MIResetMatricesClick()), nullptr},
         {"MIMemoryMenu", "MITools", "Memory", "", P, 0, nullptr, nullptr},
-        {"Graphs4D", "MIMemoryMenu", "&4D Graphs", "F7", A, 0, nullptr, nullptr},
+        {"Graphs4D", "MIMemoryMenu", "&4D Graphs", "F7", A, 0, QV(Graphs4DClick()), nullptr},
         {"MIMemoryStatus", "MIMemoryMenu", "Memory status", "F2", A, 0, QV(MIMemoryStatusClick()), nullptr},
         {"MITotalKnowledge", "MIMemoryMenu", "Total knowledge", "F8", A, 0, QV(MITotalKnowledgeClick()), nullptr},
         {"MIExportData", "MIMemoryMenu", "Export data", "", A, S, QV(MIExportDataClick()), nullptr},

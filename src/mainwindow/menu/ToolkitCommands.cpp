@@ -184,6 +184,8 @@ void TQVMain::MIDozemarkClick()
 
 void TQVMain::MIAnalysisClick() { StatisticsServices().ShowAnalysis(); }
 
+void TQVMain::Graphs4DClick() { StatisticsServices().ShowMemoryMatrices(); }
+
 void TQVMain::MIGenerateReportClick()
 {
     StatisticsServices().SaveStatisticsReport();
