@@ -204,6 +204,8 @@ public:
     void SetModified(TModifyStatus flags) override;
     TComponentData *ComponentSet() override { return ComponentData.get(); }
     QSize ComponentAreaSize() const override;
+    void EnterDisplayState() override { SetElementState(stDisplay); }
+    void EscapeMode() override { Escape(); }
     bool IsAnswer(int compNo) const override;
     // A component's members and state as the editors ask for them.
     int GetTextItem(int compNo) override { return validComponent(compNo) ? ComponentData->GetTextItem(compNo) : 0; }

@@ -62,6 +62,12 @@ public:
     // first (HTML) component gets the video code, read-only, its second the
     // link text; the element is shown again in the display state.
     virtual void ShowVideoElement(const QString &code, const QString &linkText) {}
+    // Puts every component of the displayed element into the display state
+    // (a dialog that works on the element, such as the web import, shows it
+    // plainly while it is open).
+    virtual void EnterDisplayState() {}
+    // Leaves whatever mode the window is in, as the Escape key does.
+    virtual void EscapeMode() {}
 
     // ---- A component's text: the translation editor and the spelling check ----
     // (The component's text stored again as plain text: SetPlainText of the

@@ -18,6 +18,7 @@
 #include "database/Database.h"
 #include "database/FileScopes.h"
 #include "database/ImportSettings.h"
+#include "elementwindow/ElementWindowServices.h"
 #include "exchange/HTMLFilter.h"
 #include "memory/priority/Priority.h"
 #include "memory/priority/PriorityDialog.h"
@@ -630,6 +631,7 @@ void TWebDlg::FormShow()
         LoadImportLocation();
         ShowImportModeHint();
         Modified = false;
+        ElWindServices().EnterDisplayState();
         const int theConcept = CurrentConcept.Posit;
         ConceptEdit->setProperty("Tag", theConcept);
         TDatabase *db = Database();
@@ -894,7 +896,8 @@ void TWebDlg::ImportPagesClick()
         ChildrenWarningOff = oldWarning;
         setEnabled(true);
     }
-    Services().ElementWindow().RefreshElement();
+    ElWindServices().RefreshElement();
+    ElWindServices().EscapeMode();
     accept();
 }
 
@@ -940,16 +943,17 @@ bool TWebDlg::GetTheBrowserText(TBrowserDocument *document, QString &text, bool 
     }
 }
 
-void TWebDlg::showEvent(QShowEvent *event)
+// The placement follows the dialog's activation: restored when it becomes
+// the active window, stored whenever it stops being active.
+void TWebDlg::changeEvent(QEvent *event)
 {
-    QDialog::showEvent(event);
-    RestoreWindowPlacement(this, QStringLiteral("URL-List"));
-}
-
-void TWebDlg::closeEvent(QCloseEvent *event)
-{
-    SaveWindowPlacement(this, QStringLiteral("URL-List"));
-    QDialog::closeEvent(event);
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            RestoreWindowPlacement(this, QStringLiteral("URL-List"));
+        else
+            SaveWindowPlacement(this, QStringLiteral("URL-List"));
+    }
 }
 
 bool TWebDlg::eventFilter(QObject *watched, QEvent *event)

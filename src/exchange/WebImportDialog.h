@@ -115,8 +115,7 @@ public:
     bool GetTheBrowserText(TBrowserDocument *document, QString &text, bool &inClipboard, bool &portion);
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -231,6 +231,7 @@ TEST_F(WebImport, ImportRunsTheModeUnderTheBatchFlagAndLowersItOnEveryExit)
     Open("http://b.org/y", "B");
     TWebDlg dialog;
     Show(dialog);
+    EXPECT_EQ(Doubles.ElementWindow.StateSteps, QStringList({"display"}));
     QList<int> runs;
     bool batchInside = false;
     WebImportRunner = [&](TWebDlg &d, int mode) {
@@ -245,6 +246,7 @@ TEST_F(WebImport, ImportRunsTheModeUnderTheBatchFlagAndLowersItOnEveryExit)
     Messages.Answer("Cancel");
     dialog.ImportPagesClick();
     EXPECT_TRUE(runs.isEmpty());
+    EXPECT_EQ(Doubles.ElementWindow.StateSteps, QStringList({"display"}));
     // Nothing checked, nothing highlighted: all documents on Yes.
     Messages.Answer("No").Answer("Yes");
     dialog.ImportPagesClick();
@@ -253,7 +255,31 @@ TEST_F(WebImport, ImportRunsTheModeUnderTheBatchFlagAndLowersItOnEveryExit)
     EXPECT_FALSE(ElementBatch);
     EXPECT_TRUE(Messages.Texts.contains("Do you want to import all documents?"));
     EXPECT_TRUE(Messages.Last().startsWith("Error importing web documents"));
+    // After the import, failed or not, the element is shown again and the
+    // window leaves its mode.
+    EXPECT_EQ(Doubles.ElementWindow.StateSteps, QStringList({"display", "refresh", "escape"}));
     WebImportRunner = nullptr;
+}
+
+TEST_F(WebImport, PlacementIsRestoredOnActivationAndStoredOnDeactivation)
+{
+    TMemIniFile program(Dir.filePath("quorvalen.ini"));
+    Doubles.MainWindow.Settings = &program;
+    Doubles.Collection.IsOpen = true;
+    program.WriteString("Window", "URL-List", "[40,50,800,600,0]");
+    TWebDlg dialog;
+    Show(dialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(dialog.isActiveWindow());
+    EXPECT_EQ(dialog.size(), QSize(800, 600));
+    dialog.resize(900, 700);
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_FALSE(dialog.isActiveWindow());
+    EXPECT_EQ(program.ReadString("Window", "URL-List", ""), "[40,50,900,700,0]");
+    Doubles.MainWindow.Settings = nullptr;
 }
 
 TEST_F(WebImport, ConceptsAreCreatedOnlyForANewNode)

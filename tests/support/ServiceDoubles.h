@@ -138,6 +138,12 @@ public:
     // The reschedules asked for: interval and priority correction.
     QList<std::pair<int, bool>> Jumps;
     void JumpIntervalExt(int interval, bool correctPriority) override { Jumps << std::pair{interval, correctPriority}; }
+    // The window's state changes asked for by dialogs, in order: "display",
+    // "refresh", "escape".
+    QStringList StateSteps;
+    void EnterDisplayState() override { StateSteps << QStringLiteral("display"); }
+    void RefreshElement() override { StateSteps << QStringLiteral("refresh"); }
+    void EscapeMode() override { StateSteps << QStringLiteral("escape"); }
 };
 
 class TRecordingExchange : public TExchangeServices {
