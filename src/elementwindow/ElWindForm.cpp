@@ -141,6 +141,16 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
 
     TElWind *logic = FLogic.get();
     connect(AutoplayTimer, &QTimer::timeout, this, [logic] { logic->AutoplayTimerTimer(); });
+    connect(UntranslateTimer, &QTimer::timeout, this, [logic] { logic->UntranslateAll(false); });
+    connect(ToolsBtn, &QToolButton::clicked, this, [logic] { logic->MIWebSearchClick(); });
+    connect(MailBtn, &QToolButton::clicked, this, [logic] { logic->SendEMail(mailElement); });
+    connect(LinkConceptBtn, &QToolButton::clicked, this, [logic] { logic->MILinkConceptClick(); });
+    connect(DefaultConceptBtn, &QToolButton::clicked, this, [logic] { logic->DefaultConceptBtnClick(); });
+    connect(AddNoteBtn, &QToolButton::clicked, this, [logic] { logic->AddNote(); });
+    connect(PasteArticleBtn, &QToolButton::clicked, this, [logic] { logic->PasteArticle(); });
+    connect(ImportBtn, &QToolButton::clicked, this, [] { Services().Exchange().ShowWebImportDialog(0); });
+    ConceptEdit->installEventFilter(this);
+    buildEmailAndBackgroundMenus();
     connect(HomeB, &QToolButton::clicked, this, [logic] { logic->NavigationButtonClick(navFirst); });
     connect(PElementB, &QToolButton::clicked, this, [logic] { logic->NavigationButtonClick(navPrevious); });
     connect(ParentB, &QToolButton::clicked, this, [logic] { logic->NavigationButtonClick(navParent); });
@@ -558,7 +568,9 @@ void TElWindForm::buildMenus()
     LearningMenu->setObjectName(QStringLiteral("LearningMenu"));
     MILearning = LearningMenu->menuAction();
     MILearning->setObjectName(QStringLiteral("MILearning"));
-    MIEmail = menuItem(ElementMenu, "MIEmail", QStringLiteral("&E-mail"));
+    EmailMenu = ElementMenu->addMenu(QStringLiteral("&E-mail"));
+    MIEmail = EmailMenu->menuAction();
+    MIEmail->setObjectName(QStringLiteral("MIEmail"));
     MIEdit = menuItem(ElementMenu, "MIEdit", QStringLiteral("&Edit"));
     GoToMenu = ElementMenu->addMenu(QStringLiteral("&Go to"));
     GoToMenu->setObjectName(QStringLiteral("MIGoTo"));
@@ -573,7 +585,9 @@ void TElWindForm::buildMenus()
     Back1 = menuItem(GoToMenu, "Back1", QStringLiteral("&Back"));
     Forward1 = menuItem(GoToMenu, "Forward1", QStringLiteral("F&orward"));
     MIGoToElement = menuItem(GoToMenu, "MIGoToElement", QStringLiteral("Element &number"));
-    MIBackground = menuItem(ElementMenu, "MIBackground", QStringLiteral("&Background"));
+    BackgroundMenu = ElementMenu->addMenu(QStringLiteral("&Background"));
+    MIBackground = BackgroundMenu->menuAction();
+    MIBackground->setObjectName(QStringLiteral("MIBackground"));
     MIScaled = menuItem(ElementMenu, "MIScaled", QStringLiteral("&Scaled"));
     MIScaled->setCheckable(true);
     MIAutoPlay = menuItem(ElementMenu, "MIAutoPlay", QStringLiteral("A&utoPlay"));
@@ -605,6 +619,54 @@ void TElWindForm::buildMenus()
     ElementMenu->addSeparator();
     MIDeleteComponents = menuItem(ElementMenu, "MIDeleteComponents", QStringLiteral("Delete c&omponents"));
     MIDeleteElement = menuItem(ElementMenu, "MIDeleteElement", QStringLiteral("&Delete element"));
+}
+
+void TElWindForm::buildEmailAndBackgroundMenus()
+{
+    TElWind *logic = FLogic.get();
+    const auto add = [this](QMenu *menu, const char *name, const QString &caption, std::function<void()> handler,
+                            const QString &shortcut = QString()) {
+        QAction *a = menuItem(menu, name, caption, shortcut);
+        connect(a, &QAction::triggered, this, std::move(handler));
+        return a;
+    };
+    add(EmailMenu, "MISendElement", QStringLiteral("&Element"), [logic] { logic->SendEMail(mailElement); });
+    add(EmailMenu, "MISendAsAttachment", QStringLiteral("&Attachment"), [logic] { logic->SendEMail(mailAttachment); });
+    add(EmailMenu, "MIReplyToSelection", QStringLiteral("Reply to selection"), [logic] { logic->MIReplyToSelectionClick(); });
+    add(EmailMenu, "MIEMailFAQ", QStringLiteral("&E-mail FAQ"), [logic] { logic->SendEMail(mailFAQ); });
+    MIMailQA = add(EmailMenu, "MIMailQA", QStringLiteral("&Q&&A"), [logic] { logic->SendEMail(mailQA); });
+    MIMailTexts = add(EmailMenu, "MIMailTexts", QStringLiteral("Te&xts"), [logic] { logic->SendEMail(mailTexts); });
+    add(EmailMenu, "MISendPicture", QStringLiteral("Send picture"), [logic] { logic->MISendPictureClick(); });
+    connect(EmailMenu, &QMenu::aboutToShow, this, [logic] { logic->MIEMailElementClick(); });
+
+    add(BackgroundMenu, "MIImportBackground", QStringLiteral("&Import file"), [logic] { logic->MIImportBackgroundClick(); });
+    add(BackgroundMenu, "MILinkBackground", QStringLiteral("&Link from registry"), [logic] { logic->MILinkBackgroundClick(); });
+    MIDeleteBackground =
+        add(BackgroundMenu, "MIDeleteBackground", QStringLiteral("&Delete"), [logic] { logic->MIDeleteBackgroundClick(); });
+    ArrangementMenu = BackgroundMenu->addMenu(QStringLiteral("&Arrangement"));
+    ArrangementMenu->setObjectName(QStringLiteral("MIArrangement"));
+    const struct {
+        const char *name, *caption;
+        TBackgroundStyle style;
+    } styles[] = {{"MITile", "&Tile", bsTile}, {"MICenter", "&Center", bsCenter}, {"MITopLeft", "Top-&left", bsTopLeft},
+                  {"MIStretchBackground", "&Stretch", bsStretch}};
+    for (const auto &st : styles) {
+        const TBackgroundStyle style = st.style;
+        add(ArrangementMenu, st.name, QLatin1String(st.caption), [logic, style] { logic->SetBackgroundStyle(style); })
+            ->setCheckable(true);
+    }
+    BackgroundMenu->addSeparator();
+    add(BackgroundMenu, "MIProgramBackground", QStringLiteral("Quorvalen background"), [logic] { logic->UsePictureAs(1); });
+    add(BackgroundMenu, "MIAboutBoxPicture", QStringLiteral("About Box picture"), [logic] { logic->UsePictureAs(0); });
+    add(BackgroundMenu, "MIDesktopPicture", QStringLiteral("Desktop wallpaper"), [logic] { logic->MIDesktopPictureClick(); });
+    connect(BackgroundMenu, &QMenu::aboutToShow, this, [this, logic] {
+        const bool has = logic->ComponentData && logic->ComponentData->ElementParameters.Background() != 0;
+        MIDeleteBackground->setEnabled(has);
+        const int style = logic->ComponentData ? int(logic->ComponentData->ElementParameters.BackgroundStyle()) : 0;
+        const QList<QAction *> items = ArrangementMenu->actions();
+        for (int i = 0; i < items.size(); ++i)
+            items[i]->setChecked(i == style);
+    });
 }
 
 void TElWindForm::ElementMenuPopup()
@@ -646,6 +708,10 @@ bool TElWindForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == CaptionPanel && event->type() == QEvent::Resize && FLogic)
         FLogic->NavBarResize();
+    if (watched == ConceptEdit && event->type() == QEvent::MouseButtonRelease && FLogic) {
+        FLogic->ConceptEditClick();
+        return true;
+    }
     // The component objects, the component area and the paint box hand
     // their mouse and drag events to the window's handlers.
     if (FLogic && watched != CaptionPanel && watched->isWidgetType()) {

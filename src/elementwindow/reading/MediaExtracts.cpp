@@ -1,0 +1,165 @@
+// Extracts of sounds, videos and pictures: a portion of a recording becomes a
+// child topic that plays only that portion; a picture is duplicated for
+// trimming and the kept part is outlined on the source.
+#include "elementwindow/ElWind.h"
+
+#include "components/images/ImageGeometry.h"
+#include "contents/ContentsServices.h"
+#include "core/Messages.h"
+#include "core/Services.h"
+#include "core/numeric/RandomNumbers.h"
+#include "database/Database.h"
+#include "elementwindow/reading/MediaExtractRules.h"
+#include "memory/priority/Priority.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPen>
+
+namespace {
+
+// Keeps the window's learning state across an extract.
+struct TKeptLearningState {
+    TElWind &W;
+    TLearningMode Mode;
+    uint8_t Grade;
+    TDisplayState State;
+    explicit TKeptLearningState(TElWind &w)
+        : W(w), Mode(w.LearningMode), Grade(w.RecentGrade), State(w.ElementState)
+    {
+    }
+    ~TKeptLearningState()
+    {
+        W.LearningMode = Mode;
+        W.RecentGrade = Grade;
+        W.ElementState = State;
+    }
+};
+
+} // namespace
+
+void TElWind::ExtractPlay(int CompNo)
+{
+    if (CompNo == 0 || !validComponent(CompNo))
+        return;
+    try {
+        TDatabase *db = Database();
+        if (!db)
+            return;
+        int start = 0, end = 0;
+        GetPlayerPositions(CompNo, start, end);
+        TMediaDevice *player = ThePlayer(CompNo);
+        const int length = player && player->IsOpen() ? int(player->Length()) : 0;
+        const bool atEnd = length > 0 && end >= length;
+        if (end - start < 1) {
+            InfoMsg(QStringLiteral("Extracted selection must be non-zero"));
+            return;
+        }
+        TUpdateLockScope lock(*this);
+        const QString caption = WindowCaption();
+        TKeptLearningState kept(*this);
+        SetElementState(stDisplay);
+        const int parent = FTheElement;
+        const double p = GetElementPriority(parent) * 0.995;
+        SetElementPriority(parent, p);
+        ContentsServices().UnRestore(parent);
+        const int child = db->AddNewElement(-1, parent, dmOnNode, etTopic);
+        if (child <= 0)
+            return;
+        NoReadPoint = true;
+        db->CopyElement(parent, child);
+        NoReadPoint = false;
+        {
+            auto data = NewComponentData(db);
+            data->Load(child);
+            data->SetPlayerPositions(CompNo, start, end);
+            data->SetModified(true);
+            data->Save(child);
+            data->DisposeData();
+        }
+        ContentsServices().MakeVisible(child, false);
+        Services().MainWindow().NewTitle(child, MediaExtractTitle(start, end, caption));
+        db->SetTitle(child, MediaExtractTitle(start, end, caption));
+        ContentsServices().ExpandNode(parent);
+        db->SetAFactor(child, 3.0);
+        const double priority = MediaExtractPriority(p, Random());
+        SetElementPriority(child, priority);
+        NoReadPoint = true;
+        NewElement(child);
+        RememberElement(icOptimum);
+        SetElementPriority(child, priority);
+        Services().MainWindow().NewParameters(child);
+        NewElement(parent);
+        NoReadPoint = false;
+        int nextStart = 0, nextEnd = 0;
+        if (NextMediaPortion(end, atEnd ? end : std::max(length, end + 1), nextStart, nextEnd))
+            SetPlayerPositions(CompNo, nextStart, nextEnd);
+        else if (AskYesNo(QStringLiteral("Last extract made!\r\nReset Start/End?")) == mrYes)
+            SetPlayerPositions(CompNo, 0, 0);
+        SaveComponents();
+    } catch (const std::exception &e) {
+        NoReadPoint = false;
+        ErrorMsgExc(QStringLiteral("Error extracting selection"), &e);
+    }
+}
+
+void TElWind::MIResetExtractClick()
+{
+    const int c = TheCurrentComponent;
+    if (!validComponent(c) || (GetType(c) != ctSound && GetType(c) != ctVideo))
+        return;
+    if (AskYesNo(QStringLiteral("Reset extract?")) != mrYes)
+        return;
+    SetPlayerPositions(c, 0, 0);
+    SaveComponents();
+}
+
+void TElWind::StartPictureExtract()
+{
+    const int c = TheCurrentComponent;
+    TDatabase *db = Database();
+    if (!db || !validComponent(c) || GetType(c) != ctImage)
+        return;
+    ExtractingImageComponent = c;
+    ExtractingImageElement = FTheElement;
+    ExtractingImageBMPFile = db->GetTempPath() + QStringLiteral("/ImageExtract.bmp");
+    if (!ExportImageFile(c, 0, ExtractingImageBMPFile) || !QFile::exists(ExtractingImageBMPFile)) {
+        ExtractingImageComponent = 0;
+        ErrorMsg(QStringLiteral("Cannot extract portions of this picture.\r\nTry reducing its size beforehand"));
+        return;
+    }
+    ExtractX = ExtractY = 0;
+    ExtractW = ExtractH = 100;
+    MIDuplicateClick();
+    MakeCurrent(c);
+    CloneImage(QStringLiteral(" (extracted)"), 2);
+    ZoomMode();
+}
+
+void TElWind::FinishPictureExtract()
+{
+    if (ExtractingImageComponent == 0 || !QFile::exists(ExtractingImageBMPFile))
+        return;
+    const int c = ExtractingImageComponent;
+    ExtractingImageComponent = 0;
+    try {
+        // The part kept in the copy is the part outlined on the source.
+        if (FTheElement != ExtractingImageElement && validComponent(c) && GetType(c) == ctImage && TrimSet(c))
+            GetTrimPercent(c, ExtractX, ExtractY, ExtractW, ExtractH);
+        NewElement(ExtractingImageElement);
+        QImage picture(ExtractingImageBMPFile);
+        if (!picture.isNull()) {
+            const QRect r = PictureExtractOutline(ExtractX, ExtractY, ExtractW, ExtractH, picture.width(), picture.height());
+            DrawRectangleOnPicture(picture, r.left(), r.top(), r.height(), r.width());
+        }
+        if (picture.isNull() || !picture.save(ExtractingImageBMPFile, "BMP") || QFile(ExtractingImageBMPFile).size() < 10) {
+            ErrorMsg(QStringLiteral("Cannot mark extracted portion of the picture"));
+        } else {
+            MakeCurrent(c);
+            PasteImageFile(c, ExtractingImageBMPFile, true, QString());
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot mark extracted portion of the picture"), &e);
+    }
+    QFile::remove(ExtractingImageBMPFile);
+}
