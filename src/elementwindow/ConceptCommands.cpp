@@ -15,6 +15,7 @@
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "platform/Wallpaper.h"
+#include "platform/widgets/PaintBox.h"
 #include "elementwindow/ElWindForm.h"
 #include "registries/ConceptRegistry.h"
 #include "registries/Registry.h"
@@ -113,7 +114,7 @@ void TElWind::MIListLinksClick()
         TDatabase *db = Database();
         if (!db || !FTheElement)
             return;
-        TQueue links;
+        TQueue links(QString(), InMemory);
         db->GetLinkList(FTheElement, links);
         const QString file = db->GetTempPath() + QStringLiteral("/linklist.sub");
         links.SaveToFile(file);
@@ -176,10 +177,10 @@ void TElWind::GoToConcept(int ConceptNo)
         if (!db || !db->ConceptRegistryExt() || ConceptNo < 1)
             return;
         int position = ConceptNo;
-        TConcept concept = db->ConceptRegistryExt()->GetConcept(position);
-        db->CheckConcept(ConceptNo, concept);
-        if (concept.Root > 0)
-            NewElement(concept.Root);
+        TConcept record = db->ConceptRegistryExt()->GetConcept(position);
+        db->CheckConcept(ConceptNo, record);
+        if (record.Root > 0)
+            NewElement(record.Root);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot go to concept"), &e);
     }
@@ -219,10 +220,10 @@ void TElWind::NewBackgroundLink(int OldPosit, int NewPosit)
     TDatabase *db = Database();
     if (!db || !db->ImageRegistry || !ComponentData || !FTheElement)
         return;
-    if (OldPosit > 0)
-        db->ImageRegistry->RemoveUser(OldPosit, FTheElement);
-    if (NewPosit > 0)
-        db->ImageRegistry->AddUser(NewPosit, FTheElement);
+    if (int old = OldPosit; old > 0)
+        db->ImageRegistry->RemovePositionUser(old, FTheElement);
+    if (int added = NewPosit; added > 0)
+        db->ImageRegistry->AddPositionUser(added, FTheElement);
     ComponentData->ElementParameters.SetBackground(NewPosit);
     SetModified(modTemplate | modSource);
     LoadBackground();

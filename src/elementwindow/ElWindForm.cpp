@@ -1,6 +1,8 @@
 #include "elementwindow/ElWindForm.h"
 
 #include "elementwindow/ElWind.h"
+#include "elementwindow/MailRules.h"
+#include "core/Services.h"
 #include "elementwindow/editing/LayoutRules.h"
 #include "platform/EventHold.h"
 #include "platform/widgets/ElidedLabel.h"

@@ -114,6 +114,7 @@ private:
     void buildNavBar();
     void buildBottom();
     void buildMenus();
+    void buildEmailAndBackgroundMenus();
     void buildLearningMenu();
     void buildReadingMenu();
     void buildTextMenus();

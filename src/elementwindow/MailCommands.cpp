@@ -145,7 +145,7 @@ bool TElWind::IsEML(int CompNo)
     if (!validComponent(CompNo) || !db || !db->TextRegistryExt())
         return false;
     const TComponentType t = GetType(CompNo);
-    const int item = ComponentData->GetTextItem(CompNo);
+    int item = ComponentData->GetTextItem(CompNo);
     return (t == ctText || t == ctRTF || t == ctHTM) && item > 0 && db->TextRegistryExt()->GetFormat(item) == fmtEML;
 }
 
@@ -153,8 +153,8 @@ bool TElWind::IsEML(int CompNo)
 
 void TElWind::MIWebSearchClick()
 {
-    static const QString cut = QStringLiteral(" +,-.;");
     const auto trimmed = [](QString s) {
+        static const QString cut = QStringLiteral(" +,-.;");
         int from = 0, to = s.size();
         while (from < to && cut.contains(s[from]))
             ++from;
@@ -267,7 +267,8 @@ void TElWind::SendEMail(uint8_t Type)
             bool plainMember = false;
             for (int n = 1; n <= ComponentNo(); ++n)
                 if (isText(GetType(n)) && ComponentData->GetTextItem(n) > 0 && db->TextRegistryExt()) {
-                    const int format = db->TextRegistryExt()->GetFormat(ComponentData->GetTextItem(n));
+                    int item = ComponentData->GetTextItem(n);
+                    const int format = db->TextRegistryExt()->GetFormat(item);
                     plainMember = plainMember || format == fmtPlain || format == fmtTXT;
                 }
             if (!plainMember) {
