@@ -1125,7 +1125,7 @@ public:
     void PickUnit();
     void ConvertUnit(TImperialUnit Unit);
     void MITimeToSpeedClick();
-    // 0 upper, 1 lower, 2 capitalised words.
+    // 0 upper, 1 lower, 2 sentence case.
     void ChangeCase(int Mode);
     void MICaseLowerClick() { ChangeCase(1); }
     void MICaseUpperClick() { ChangeCase(0); }
@@ -1168,10 +1168,36 @@ public:
 
     // ---- Media and picture extracts (reading/MediaExtracts.cpp) ----
     void ExtractPlay(int CompNo);
+    // The length in milliseconds of the component's open recording (0 when
+    // not open); tests may set their own.
+    std::function<int(int CompNo)> MediaLength;
     void MIResetExtractClick();
     void StartPictureExtract();
     void FinishPictureExtract();
     void MIExtractImageClick() { StartPictureExtract(); }
+    // Video-site extracts: the ranges named on the player page wait here
+    // until the element is left (or the Extract button is pressed).
+    struct TYouTubeExtract {
+        QString ExtractName;
+        double Start = 0, Stop = 0; // seconds
+    };
+    QVector<TYouTubeExtract> YouTubeExtracts;
+    bool ExtractingYouTube = false;
+    // Reads the player page of a component: its start, current and stop
+    // positions (seconds) and its list of named ranges; false when the page
+    // cannot be read. None until the page bridge offers its fields.
+    std::function<bool(int CompNo, double &Start, double &Mark, double &Stop, QVector<TYouTubeExtract> &Named)>
+        ReadYouTubePage;
+    // The first component that shows a video page (0: none).
+    bool IsYouTube(int &CompNo);
+    bool IsYouTubeElement();
+    void MakeYouTubeExtract(const QString &VideoId, const QString &ExtractName, int Version, double Start, double Stop,
+                            const QString &Title);
+    bool ExtractPendingYouTubeExtracts();
+    bool ExtractCurrentYouTubeSelection();
+    void RegisterYouTubePositions(int CompNo);
+    // Before the element is left: its pending video extracts are made.
+    void SafeYouTubeExtracts();
     int ExtractingImageComponent = 0;
     int ExtractingImageElement = 0;
     QString ExtractingImageBMPFile;

@@ -75,8 +75,6 @@ bool TElWind::PasteIntoNewTopic(int Where)
             return false;
         if (!ComponentData)
             return false;
-        if (ComponentNo() == 0)
-            CreateNewComponent(ctHTM, 10, 10, 400, 300);
         Paste(1);
         SaveEditors();
         TDatabase *db = Database();

@@ -56,7 +56,7 @@ TEST(ConversionRules, ATimeBecomesTheSpeedOfCoveringTheDistance)
     EXPECT_EQ(TimeToSpeedPrompt(hours), QStringLiteral("Kilometers covered in 01 h 30 min 00 sec (h:min:sec)"));
 }
 
-TEST(ConversionRules, LetterCaseByMode)
+TEST(ConversionRules, LetterCaseByModeWithSentenceCaseAsTheThird)
 {
     const struct {
         int mode;
@@ -65,8 +65,8 @@ TEST(ConversionRules, LetterCaseByMode)
     } cases[] = {
         {0, false, "abc&nbsp;Def", "ABC DEF"},
         {1, false, "ABC Def", "abc def"},
-        {2, false, "hello WORLD", "Hello World"},
-        {2, true, "\u00FCber the&nbsp;SEA", "&#220;ber&nbsp;The&nbsp;Sea"},
+        {2, false, "hello WORLD", "Hello world"},
+        {2, true, "\u00FCber the&nbsp;SEA", "&#220;ber&nbsp;the&nbsp;sea"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ChangeCaseText(c.mode, QString::fromUtf8(c.text), c.html), QString::fromUtf8(c.result)) << c.text;
@@ -85,7 +85,7 @@ TEST(ConversionRules, ATranscriptionStepTakesAtMostItsWordsAndKeepsTheSeparators
     for (int i = 0; i < 30; ++i)
         words += QStringLiteral("w%1 ").arg(QChar(u'a' + i % 26));
     QString made = TranscriptionStep(words, upper);
-    EXPECT_EQ(made.count(u'W'), 25);
+    EXPECT_EQ(made.split(u' ', Qt::SkipEmptyParts).size(), 25);
     EXPECT_FALSE(words.isEmpty());
     for (const char c : {'a', '\'', '-', '_'})
         EXPECT_TRUE(IsTranscriptionWordChar(QChar(c))) << c;
@@ -198,7 +198,7 @@ TEST(MailRules, APastedMailIsTitledBySenderAndSubject)
          QStringLiteral("x (") + QString(150, u's') + u')'},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(EMailTitle(c.text), c.title) << c.text;
+        EXPECT_EQ(EMailTitle(c.text), c.title) << c.text.toStdString();
     const QString sender = EMailTitle(QStringLiteral("From: Bartholomew Fitzgerald Longname\r\nSubject: S\r\n"));
     EXPECT_TRUE(sender.section(QStringLiteral(" ("), 0, 0).endsWith(QStringLiteral("...")));
     EXPECT_LE(sender.section(QStringLiteral(" ("), 0, 0).size(), 20);

@@ -25,7 +25,7 @@ QString TimeToSpeedText(const QString &Selection, double Hours, double Km);
 // The prompt for the distance: "Kilometers covered in 1 h 30 min 00 sec (h:min:sec)".
 QString TimeToSpeedPrompt(double Hours);
 
-// Letter case: 0 upper, 1 lower, 2 every word capitalised. In HTML, mode 2
+// Letter case: 0 upper, 1 lower, 2 sentence case. In HTML, mode 2
 // writes characters above 127 as numeric entities and blanks as "&nbsp;";
 // in plain and rich texts it writes them as they are.
 QString ChangeCaseText(int Mode, const QString &Selection, bool Html);

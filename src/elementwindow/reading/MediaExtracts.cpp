@@ -3,7 +3,10 @@
 // trimming and the kept part is outlined on the source.
 #include "elementwindow/ElWind.h"
 
+#include "components/VideoLinks.h"
 #include "components/images/ImageGeometry.h"
+#include "components/web/Web.h"
+#include "core/InterfaceState.h"
 #include "contents/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Services.h"
@@ -36,6 +39,19 @@ struct TKeptLearningState {
     }
 };
 
+// The automatic-processing flag for a pass of extracts: per-element
+// notices of parameter changes wait until it is cleared.
+class TAutomaticProcessingScope {
+public:
+    TAutomaticProcessingScope() : FOld(BulkMode) { BulkMode = true; }
+    ~TAutomaticProcessingScope() { BulkMode = FOld; }
+    TAutomaticProcessingScope(const TAutomaticProcessingScope &) = delete;
+    TAutomaticProcessingScope &operator=(const TAutomaticProcessingScope &) = delete;
+
+private:
+    bool FOld;
+};
+
 } // namespace
 
 void TElWind::ExtractPlay(int CompNo)
@@ -49,7 +65,7 @@ void TElWind::ExtractPlay(int CompNo)
         int start = 0, end = 0;
         GetPlayerPositions(CompNo, start, end);
         TMediaDevice *player = ThePlayer(CompNo);
-        const int length = player && player->IsOpen() ? int(player->Length()) : 0;
+        const int length = MediaLength ? MediaLength(CompNo) : player && player->IsOpen() ? int(player->Length()) : 0;
         const bool atEnd = length > 0 && end >= length;
         if (end - start < 1) {
             InfoMsg(QStringLiteral("Extracted selection must be non-zero"));
@@ -162,4 +178,164 @@ void TElWind::FinishPictureExtract()
         ErrorMsgExc(QStringLiteral("Cannot mark extracted portion of the picture"), &e);
     }
     QFile::remove(ExtractingImageBMPFile);
+}
+
+// ---- Video-site extracts ----
+
+bool TElWind::IsYouTube(int &CompNo)
+{
+    CompNo = 0;
+    for (int n = 1; n <= ComponentNo(); ++n)
+        if (GetType(n) == ctHTM && (IsYouTubeCode(ComponentData->GetText(n)) || (Web(n) && Web(n)->IsYouTube))) {
+            CompNo = n;
+            return true;
+        }
+    return false;
+}
+
+bool TElWind::IsYouTubeElement()
+{
+    int c = 0;
+    return IsYouTube(c);
+}
+
+void TElWind::MakeYouTubeExtract(const QString &VideoId, const QString &ExtractName, int Version, double Start,
+                                 double Stop, const QString &Title)
+{
+    TDatabase *db = Database();
+    if (!db)
+        return;
+    try {
+        TUpdateLockScope lock(*this);
+        const QString title = VideoExtractTitle(Start, Stop, ExtractName, Title);
+        const int parent = FTheElement;
+        const double p = GetElementPriority(parent);
+        ContentsServices().UnRestore(parent);
+        const int child = db->AddNewElement(-1, parent, dmOnNode, etTopic);
+        if (child <= 0)
+            return;
+        NoReadPoint = true;
+        db->CopyElement(parent, child);
+        NoReadPoint = false;
+        QString code;
+        FormatYouTubeCode(VideoId, Version, code, int(Start), int(Stop), 0);
+        {
+            auto data = NewComponentData(db);
+            data->Load(child);
+            if (data->DComponentNo() < 1)
+                data->CreateNewComponent(1, ctHTM);
+            const int video = 1;
+            data->SetText(video, Title + u' ' + code);
+            data->SetModified(true);
+            data->Save(child);
+            data->DisposeData();
+        }
+        ContentsServices().MakeVisible(child, false);
+        db->SetAFactor(child, 3.0);
+        ContentsServices().ExpandNode(parent);
+        const double priority = MediaExtractPriority(p, Random());
+        SetElementPriority(child, priority);
+        db->MemorizeElement(child, 0, true);
+        SetElementPriority(child, priority);
+        db->SetTitle(child, title);
+        Services().MainWindow().NewTitle(child, title);
+    } catch (const std::exception &e) {
+        NoReadPoint = false;
+        ErrorMsgExc(QStringLiteral("Error auto-extracting selection"), &e);
+    }
+}
+
+bool TElWind::ExtractPendingYouTubeExtracts()
+{
+    if (YouTubeExtracts.isEmpty() || ExtractingYouTube || ComponentNo() < 1)
+        return false;
+    QString before, id;
+    int start = 0, stop = 0, resume = 0, version = 0;
+    if (!ParseYouTubeCode(ComponentData->GetText(1), before, id, start, stop, resume, version))
+        return false;
+    try {
+        ExtractingYouTube = true;
+        TUpdateLockScope lock(*this);
+        const TLearningMode mode = LearningMode;
+        SetElementState(stDisplay);
+        {
+            TAutomaticProcessingScope automatic;
+            for (const TYouTubeExtract &x : std::as_const(YouTubeExtracts))
+                MakeYouTubeExtract(id, x.ExtractName, version, x.Start, x.Stop, before);
+        }
+        YouTubeExtracts.clear();
+        LearningMode = mode;
+        ExtractingYouTube = false;
+        return true;
+    } catch (const std::exception &e) {
+        ExtractingYouTube = false;
+        ErrorMsgExc(QStringLiteral("Cannot make a YouTube extract"), &e);
+        return false;
+    }
+}
+
+bool TElWind::ExtractCurrentYouTubeSelection()
+{
+    int c = 0;
+    if (!IsYouTube(c))
+        return false;
+    if (AskYesNo(QStringLiteral("Do you want to extract the current video selection?")) != mrYes)
+        return false;
+    try {
+        double start = 0, mark = 0, stop = 0;
+        QVector<TYouTubeExtract> named;
+        if (!ReadYouTubePage || !ReadYouTubePage(c, start, mark, stop, named))
+            return false;
+        QString before, id;
+        int s = 0, e = 0, resume = 0, version = 0;
+        if (!ParseYouTubeCode(ComponentData->GetText(c), before, id, s, e, resume, version))
+            return false;
+        ExtractingYouTube = true;
+        MakeYouTubeExtract(id, QString(), version, start, stop, before);
+        QString code;
+        FormatYouTubeCode(id, version, code, std::max(0, int(stop) - 1), 0, int(mark));
+        ComponentData->SetText(c, before + u' ' + code);
+        SetModified(modSource);
+        SaveComponents();
+        ExtractingYouTube = false;
+        ReloadComponent(c);
+        return true;
+    } catch (const std::exception &e) {
+        ExtractingYouTube = false;
+        ErrorMsgExc(QStringLiteral("Cannot make a YouTube extract"), &e);
+        return false;
+    }
+}
+
+void TElWind::RegisterYouTubePositions(int CompNo)
+{
+    if (ExtractingYouTube || !validComponent(CompNo) || !ReadYouTubePage)
+        return;
+    try {
+        double start = 0, mark = 0, stop = 0;
+        QVector<TYouTubeExtract> named;
+        if (!ReadYouTubePage(CompNo, start, mark, stop, named))
+            return;
+        QString before, id;
+        int s = 0, e = 0, resume = 0, version = 0;
+        if (ParseYouTubeCode(ComponentData->GetText(CompNo), before, id, s, e, resume, version)) {
+            QString code;
+            FormatYouTubeCode(id, version, code, int(start), int(stop), int(mark));
+            ComponentData->SetText(CompNo, before + u' ' + code);
+            SetModified(modSource);
+        }
+        if (!named.isEmpty())
+            YouTubeExtracts = named;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot register YouTube start/stop positions"), &e);
+    }
+}
+
+void TElWind::SafeYouTubeExtracts()
+{
+    if (ExtractingYouTube || FTheElement == 0)
+        return;
+    SaveComponents();
+    if (!YouTubeExtracts.isEmpty())
+        ExtractPendingYouTubeExtracts();
 }
