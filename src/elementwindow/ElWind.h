@@ -1207,6 +1207,9 @@ public:
     bool PasteIntoNewTopic(int Where);
     void PasteArticle();
     void AddNote();
+    // A new element of the type with the web layout, its HTML text in
+    // editing; its number, 0 when none was made.
+    int AddHTMLNote(int Where, TElementType EType);
     void AddNewEMail(int Where);
     void SetEMailTitle(int CompNo, QString &Title);
     bool IsEML(int CompNo);
@@ -1236,7 +1239,9 @@ public:
     // "Open in new window": the hyperlink last pointed at in an HTML
     // component (an internal one followed in the collection).
     void MIOpenInNewWindowClick();
-    virtual void MarkMailFragment(int CompNo) {}
+    // The answered fragment of a mail marked as processed, stamped with the
+    // addressee and the time.
+    virtual void MarkMailFragment(int CompNo);
     // A posted message whose work belongs to those commands.
     virtual void OtherMessage(const TWindowMessage &message) {}
 

@@ -12,6 +12,7 @@
 #include "core/files/FileCopy.h"
 #include "core/text/DateText.h"
 #include "core/text/HtmlText.h"
+#include "core/text/StrUtils.h"
 #include "core/text/TextFiles.h"
 #include "database/Database.h"
 #include "database/elements/ElementEnums.h"
@@ -27,7 +28,11 @@
 #include "registries/text/TextRegistry.h"
 #include "components/images/ImageFormats.h"
 
+#include "core/InterfaceState.h"
+#include "core/text/NumberDateFormat.h"
+
 #include <QFile>
+#include <QTextEdit>
 #include <QFileInfo>
 
 namespace {
@@ -152,13 +157,8 @@ bool TElWind::IsEML(int CompNo)
 void TElWind::MIWebSearchClick()
 {
     const auto trimmed = [](QString s) {
-        static const QString cut = QStringLiteral(" +,-.;");
-        int from = 0, to = s.size();
-        while (from < to && cut.contains(s[from]))
-            ++from;
-        while (to > from && cut.contains(s[to - 1]))
-            --to;
-        return s.mid(from, to - from);
+        TrimCharSet(s, TCharSet{u' ', u'+', u',', u'-', u'.', u';'}, true, true);
+        return s;
     };
     int c = TheCurrentComponent;
     QString text = trimmed(GetSelectedTextExt(c, false));
@@ -401,4 +401,71 @@ void TElWind::MISendPictureClick()
     }
     QFile::remove(picture);
     QFile::remove(page);
+}
+
+void TElWind::MarkMailFragment(int CompNo)
+{
+    try {
+        SetReadPoint();
+        const int c = CompNo;
+        if (!validComponent(c) || (GetType(c) != ctRTF && GetType(c) != ctHTM))
+            return;
+        QString addressee = LastAddressee;
+        if (!InputTextDefault(QStringLiteral("Addressee"), QStringLiteral("Mark mailed text with the addressee stamp:"),
+                              addressee))
+            return;
+        LastAddressee = addressee;
+        SetProcessedFont(c, 5);
+        const QString stamp = QStringLiteral("---[mailto:") + addressee + QStringLiteral("](")
+                              + FormatDateTime(QStringLiteral("mmm d, yyyy, ddd, hh:nn"), Now()) + u')';
+        // The stamp goes after the selection, in the font of references.
+        if (GetType(c) == ctRTF) {
+            QTextEdit *edit = RichEdit(c);
+            if (!edit)
+                return;
+            QTextCursor cursor = edit->textCursor();
+            cursor.setPosition(cursor.selectionEnd());
+            const int at = cursor.position();
+            cursor.insertText(stamp);
+            cursor.setPosition(at);
+            cursor.setPosition(at + int(stamp.size()), QTextCursor::KeepAnchor);
+            edit->setTextCursor(cursor);
+            SetProcessedFont(c, 3);
+            cursor.setPosition(at + int(stamp.size()));
+            edit->setTextCursor(cursor);
+        } else if (TWeb *web = Web(c)) {
+            int start = 0, length = 0;
+            web->GetSelection(start, length);
+            web->SetSelection(start + length, 0);
+            web->ReplaceSelection(stamp.toHtmlEscaped());
+            web->SetSelection(start + length, int(stamp.size()));
+            SetProcessedFont(c, 3);
+            web->SetSelection(start + length + int(stamp.size()), 0);
+        }
+        FocusComponent(c);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot mark processed e-mail fragment"), &e);
+    }
+}
+
+int TElWind::AddHTMLNote(int Where, TElementType EType)
+{
+    const int element = appendTopic(*this, Where);
+    if (element == 0)
+        return 0;
+    if (EType != etTopic)
+        SetElementType(EType, false);
+    CreateTemplate(tmpWeb);
+    const int html = GetFirstComponent(1, {ctHTM});
+    if (html != 0) {
+        MakeCurrent(html);
+        SetState(html, stEdit);
+    }
+    if (html == 0 || !FocusComponent(html)) {
+        if (ComponentNo() >= 1) {
+            SetState(1, stEdit);
+            FocusComponent(1);
+        }
+    }
+    return element;
 }

@@ -18,16 +18,6 @@ QString withoutBracketed(QString s)
     return s.remove(bracketed);
 }
 
-QString trimmedOf(const QString &s, const QString &cut)
-{
-    int from = 0, to = s.size();
-    while (from < to && cut.contains(s[from]))
-        ++from;
-    while (to > from && cut.contains(s[to - 1]))
-        --to;
-    return s.mid(from, to - from);
-}
-
 } // namespace
 
 TMailType MailTypeForSelection(TMailType Type, int SelectionLength, bool &AskReply)
@@ -132,7 +122,7 @@ QString EMailTitle(const QString &Text)
     QString subject = ExtractReferenceField(Text, QStringLiteral("Subject:"));
     if (subject.size() > 155)
         subject = withoutBracketed(subject);
-    subject = trimmedOf(subject, QStringLiteral(" ,-.;"));
+    TrimCharSet(subject, TCharSet{u' ', u',', u'-', u'.', u';'}, true, true);
     ShortenAndTrim(subject, 155);
     sender = ShortenString(withoutBracketed(sender).trimmed(), 20);
     QString title = sender + QStringLiteral(" (") + subject + u')';

@@ -5,6 +5,7 @@
 
 #include "components/VideoLinks.h"
 #include "components/templates/ComponentTexts.h"
+#include "core/InterfaceState.h"
 #include "core/WindowMessages.h"
 #include "core/numeric/RandomNumbers.h"
 #include "core/text/HtmlText.h"
@@ -551,6 +552,32 @@ TEST_F(ConceptsMailAndExtracts, APictureIsCopiedUnlessTheMaximumIsBelowNinetyPer
         EXPECT_EQ(mail.Sent.last().text.contains(QStringLiteral("#Compression: ")), c.compressed) << c.share;
         EXPECT_TRUE(mail.Sent.last().subject.startsWith(QStringLiteral("Picture from Quorvalen: ")));
     }
+}
+
+TEST_F(ConceptsMailAndExtracts, AnAnsweredFragmentIsStampedWithTheAddressee)
+{
+    SetNowForTesting(QDateTime(QDate(2026, 3, 4), QTime(9, 5)));
+    const QString oldAddressee = LastAddressee;
+    const struct {
+        const char *typed; // null: Cancel
+        const char *text;
+    } cases[] = {{nullptr, "answered rest"}, {"bob@ex.com", "answered---[mailto:bob@ex.com](Mar 4, 2026, Wed, 09:05) rest"}};
+    for (const auto &c : cases) {
+        ShowOneText(ctRTF, QString());
+        W().SetState(1, stEdit);
+        W().RichEdit(1)->setPlainText(QStringLiteral("answered rest"));
+        SelectRTF(8);
+        if (c.typed)
+            Type(QLatin1String(c.typed));
+        else
+            Messages.Answer(QStringLiteral("Cancel"));
+        W().MarkMailFragment(1);
+        EXPECT_EQ(Messages.Pending(), 0);
+        EXPECT_EQ(RTFText(), QLatin1String(c.text));
+    }
+    EXPECT_EQ(LastAddressee, QStringLiteral("bob@ex.com"));
+    LastAddressee = oldAddressee;
+    SetNowForTesting(QDateTime());
 }
 
 // ---- The main window's commands ----

@@ -3,6 +3,7 @@
 #include "core/text/HtmlText.h"
 #include "core/text/Letters.h"
 #include "core/text/NumberDateFormat.h"
+#include "core/text/StrUtils.h"
 
 #include <QStringList>
 #include <cmath>
@@ -39,25 +40,14 @@ const TUnitChoice UnitChoices[] = {
     {u'Y', "&Yards", convYard},
 };
 
-// Blanks, "+", ",", "." and ";" off both ends.
-QString trimNumber(const QString &s)
-{
-    static const QString cut = QStringLiteral(" +,.;");
-    int from = 0, to = s.size();
-    while (from < to && cut.contains(s[from]))
-        ++from;
-    while (to > from && cut.contains(s[to - 1]))
-        --to;
-    return s.mid(from, to - from);
-}
-
 QString numberPart(QString s)
 {
     s = s.trimmed();
     if (s.startsWith(u'.'))
         s.prepend(u'0');
     s.remove(u',');
-    return trimNumber(s);
+    TrimCharSet(s, TCharSet{u' ', u'+', u',', u'.', u';'}, true, true);
+    return s;
 }
 
 bool readNumber(const QString &s, double &value)
