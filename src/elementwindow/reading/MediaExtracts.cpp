@@ -52,6 +52,20 @@ private:
     bool FOld;
 };
 
+// A new topic under the parent with the parent's content (no read-point
+// copied); 0 when none could be made.
+int newCopiedChild(TElWind &W, TDatabase &Db, int Parent)
+{
+    ContentsServices().UnRestore(Parent);
+    const int child = Db.AddNewElement(-1, Parent, dmOnNode, etTopic);
+    if (child <= 0)
+        return 0;
+    W.NoReadPoint = true;
+    Db.CopyElement(Parent, child);
+    W.NoReadPoint = false;
+    return child;
+}
+
 } // namespace
 
 void TElWind::ExtractPlay(int CompNo)
@@ -78,13 +92,9 @@ void TElWind::ExtractPlay(int CompNo)
         const int parent = FTheElement;
         const double p = GetElementPriority(parent) * 0.995;
         SetElementPriority(parent, p);
-        ContentsServices().UnRestore(parent);
-        const int child = db->AddNewElement(-1, parent, dmOnNode, etTopic);
-        if (child <= 0)
+        const int child = newCopiedChild(*this, *db, parent);
+        if (child == 0)
             return;
-        NoReadPoint = true;
-        db->CopyElement(parent, child);
-        NoReadPoint = false;
         {
             auto data = NewComponentData(db);
             data->Load(child);
@@ -210,13 +220,9 @@ void TElWind::MakeYouTubeExtract(const QString &VideoId, const QString &ExtractN
         const QString title = VideoExtractTitle(Start, Stop, ExtractName, Title);
         const int parent = FTheElement;
         const double p = GetElementPriority(parent);
-        ContentsServices().UnRestore(parent);
-        const int child = db->AddNewElement(-1, parent, dmOnNode, etTopic);
-        if (child <= 0)
+        const int child = newCopiedChild(*this, *db, parent);
+        if (child == 0)
             return;
-        NoReadPoint = true;
-        db->CopyElement(parent, child);
-        NoReadPoint = false;
         QString code;
         FormatYouTubeCode(VideoId, Version, code, int(Start), int(Stop), 0);
         {
