@@ -205,6 +205,7 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
     buildEditingMenus();
     buildComponentMenu();
     buildFileCommands();
+    buildConversionAndConceptMenus();
     connect(TypeMenu, &QMenu::aboutToShow, this, [this, logic] {
         const TElementType type = logic->TheElement() ? logic->GetElementType() : etTopic;
         MIItem->setChecked(type == etItem);
@@ -669,6 +670,68 @@ void TElWindForm::buildEmailAndBackgroundMenus()
         for (int i = 0; i < items.size(); ++i)
             items[i]->setChecked(i == style);
     });
+}
+
+void TElWindForm::buildConversionAndConceptMenus()
+{
+    TElWind *logic = FLogic.get();
+    const auto add = [this](QMenu *menu, const char *name, const QString &caption, std::function<void()> handler,
+                            const QString &shortcut = QString()) {
+        QAction *a = menuItem(menu, name, caption, shortcut);
+        connect(a, &QAction::triggered, this, std::move(handler));
+        return a;
+    };
+    QMenu *concepts = ElementMenu->addMenu(QStringLiteral("C&oncepts"));
+    concepts->setObjectName(QStringLiteral("MIConcepts"));
+    add(concepts, "MILinkConcept", QStringLiteral("&Link concept"), [logic] { logic->MILinkConceptClick(); });
+    add(concepts, "MIUnlinkConcept", QStringLiteral("&Unlink concept"), [logic] { logic->UnlinkConcept(); });
+    add(concepts, "MICreateConcept", QStringLiteral("&Create concept"), [logic] { logic->MICreateConceptClick(); });
+    add(concepts, "MICreateLink", QStringLiteral("Create link"), [logic] { logic->MICreateLinkClick(); });
+    add(concepts, "MILinkElement", QStringLiteral("Link &element"), [logic] { logic->MILinkElementClick(); });
+    add(concepts, "MIUnlinkElement", QStringLiteral("Unlink element"), [logic] { logic->UnlinkElement(); });
+    add(concepts, "MILinkBranch", QStringLiteral("Link &contents"), [logic] { logic->MILinkBranchClick(); });
+    add(concepts, "MIMoveElement", QStringLiteral("&Move"), [logic] { logic->MIMoveElementClick(); });
+    add(concepts, "MIListLinks", QStringLiteral("List links"), [logic] { logic->MIListLinksClick(); });
+    add(concepts, "MIConceptMap", QStringLiteral("Map"), [logic] { logic->MIConceptMapClick(); });
+    add(concepts, "MIBrowseBranch", QStringLiteral("Browse branch"), [logic] { logic->MIBrowseBranchClick(); });
+    connect(MITask, &QAction::triggered, this, [logic] { logic->MITaskClick(); });
+
+    if (TextsMenu) {
+        QMenu *conversions = TextsMenu->addMenu(QStringLiteral("Con&versions"));
+        conversions->setObjectName(QStringLiteral("MIConversions"));
+        add(conversions, "MITranslateTexts", QStringLiteral("Translate texts"), [logic] { logic->MITranslateClick(); },
+            QStringLiteral("Alt+U"));
+        add(conversions, "MITranscription", QStringLiteral("Phonetic transcription"),
+            [logic] { logic->MITransliterateClick(); }, QStringLiteral("Alt+Y"));
+        add(conversions, "MICopyTranscription", QStringLiteral("Copy transcription"),
+            [logic] { logic->MICopyTranscriptionClick(); });
+        add(conversions, "MIUnitConversion2", QStringLiteral("Convert to metric units"), [logic] { logic->PickUnit(); });
+        add(conversions, "MIDecodeUTF8", QStringLiteral("Decode UTF-8"), [logic] { logic->MIDecodeUTF8Click(); });
+        add(conversions, "MIEncodeUTF8", QStringLiteral("Encode UTF-8"), [logic] { logic->MIEncodeUTF8Click(); });
+        add(conversions, "MIUnicode", QStringLiteral("ANSI to Unicode"), [logic] { logic->MIUnicodeClick(); });
+        add(conversions, "MICaseLower2", QStringLiteral("lowercase"), [logic] { logic->MICaseLowerClick(); });
+        add(conversions, "MICaseUpper2", QStringLiteral("UPPERCASE"), [logic] { logic->MICaseUpperClick(); });
+        add(conversions, "MICaseCapitalized2", QStringLiteral("Sentence case"), [logic] { logic->MICaseCapitalizedClick(); });
+        add(TextsMenu, "MIHighlight", QStringLiteral("&Highlight"), [logic] { logic->SetTextStyle(QStringLiteral("Highlight")); });
+        add(TextsMenu, "MIDownloadImages", QStringLiteral("Download images"), [logic] { logic->MIDownloadImagesClick(); },
+            QStringLiteral("Ctrl+F8"));
+    }
+    if (ComponentMenu) {
+        if (QMenu *image = ComponentMenu->findChild<QMenu *>(QStringLiteral("MIImageMenu"))) {
+            // Alt+X stays with the reading menu's extract, which starts a
+            // picture extract when a picture is current.
+            add(image, "MIExtractImage", QStringLiteral("&Extract"), [logic] { logic->StartPictureExtract(); })
+                ->setToolTip(QStringLiteral("Duplicate the element, clone the image, and start trimming"));
+            add(image, "Sendpicture1", QStringLiteral("Send picture"), [logic] { logic->MISendPictureClick(); });
+        }
+        if (QMenu *media = ComponentMenu->findChild<QMenu *>(QStringLiteral("MISoundVideoMenu")))
+            add(media, "MIResetExtract", QStringLiteral("Reset extract"), [logic] { logic->MIResetExtractClick(); });
+        if (QAction *search = ComponentMenu->findChild<QAction *>(QStringLiteral("MIWebSearch")))
+            connect(search, &QAction::triggered, this, [logic] { logic->MIWebSearchClick(); });
+        if (QAction *download = ComponentMenu->findChild<QAction *>(QStringLiteral("MIDownload")))
+            connect(download, &QAction::triggered, this,
+                    [logic] { logic->ImportComponentFile(logic->TheCurrentComponent, false, true); });
+    }
 }
 
 void TElWindForm::ElementMenuPopup()

@@ -115,6 +115,7 @@ private:
     void buildBottom();
     void buildMenus();
     void buildEmailAndBackgroundMenus();
+    void buildConversionAndConceptMenus();
     void buildLearningMenu();
     void buildReadingMenu();
     void buildTextMenus();

@@ -161,7 +161,9 @@ TEST_F(ConceptsMailAndExtracts, TheLinkListIsASubsetFileOpenedInABrowser)
 {
     const int e = ShowComponents({{ctText, QStringLiteral("x")}});
     ASSERT_NE(Db->CreateLink(e), 0);
-    W().MIListLinksClick();
+    auto *item = Form->findChild<QAction *>(QStringLiteral("MIListLinks"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
     ASSERT_EQ(Main.SubsetBrowsers.size(), 1);
     EXPECT_EQ(Main.SubsetBrowsers[0], Db->GetTempPath() + QStringLiteral("/linklist.sub"));
     const std::vector<int32_t> listed = ReadSubsetFile(Main.SubsetBrowsers[0]);
