@@ -69,6 +69,15 @@ QAction *menuItem(QMenu *menu, const char *name, const QString &caption, const Q
     return a;
 }
 
+// A menu item whose handler runs in the owner's context.
+QAction *handledItem(QObject *owner, QMenu *menu, const char *name, const QString &caption,
+                     std::function<void()> handler, const QString &keys = QString())
+{
+    QAction *a = menuItem(menu, name, caption, keys);
+    QObject::connect(a, &QAction::triggered, owner, std::move(handler));
+    return a;
+}
+
 } // namespace
 
 TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker &maker) : QMainWindow(parent)
@@ -629,9 +638,7 @@ void TElWindForm::buildEmailAndBackgroundMenus()
     TElWind *logic = FLogic.get();
     const auto add = [this](QMenu *menu, const char *name, const QString &caption, std::function<void()> handler,
                             const QString &shortcut = QString()) {
-        QAction *a = menuItem(menu, name, caption, shortcut);
-        connect(a, &QAction::triggered, this, std::move(handler));
-        return a;
+        return handledItem(this, menu, name, caption, std::move(handler), shortcut);
     };
     add(EmailMenu, "MISendElement", QStringLiteral("&Element"), [logic] { logic->SendEMail(mailElement); });
     add(EmailMenu, "MISendAsAttachment", QStringLiteral("&Attachment"), [logic] { logic->SendEMail(mailAttachment); });
@@ -677,9 +684,7 @@ void TElWindForm::buildConversionAndConceptMenus()
     TElWind *logic = FLogic.get();
     const auto add = [this](QMenu *menu, const char *name, const QString &caption, std::function<void()> handler,
                             const QString &shortcut = QString()) {
-        QAction *a = menuItem(menu, name, caption, shortcut);
-        connect(a, &QAction::triggered, this, std::move(handler));
-        return a;
+        return handledItem(this, menu, name, caption, std::move(handler), shortcut);
     };
     QMenu *concepts = ElementMenu->addMenu(QStringLiteral("C&oncepts"));
     concepts->setObjectName(QStringLiteral("MIConcepts"));
