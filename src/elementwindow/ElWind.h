@@ -18,6 +18,7 @@
 #include "components/ComponentData.h"
 #include "components/media/PlayerForm.h"
 #include "core/Fonts.h"
+#include "core/numeric/Numeric.h"
 #include "registries/FontRecord.h"
 #include "database/elements/ElementEnums.h"
 #include "memory/MemoryModel.h"
@@ -1101,6 +1102,130 @@ public:
     // The player's host: the window's handlers for its forms.
     TPlayerHost *PlayerHost();
 
+    // ---- Translations, transcriptions, units and letter case (editing/TextTranslation.cpp) ----
+    // Shows a text other than the component's own (a translation, a
+    // transcription, a script's text) without changing what is stored.
+    void SetTextExtrinsic(int CompNo, const QString &Text);
+    void SetFontExtrinsic(int CompNo, const TFont &Font);
+    // True when the translation is shown.
+    bool Translate(int CompNo, bool Always);
+    // True when a transcription started.
+    bool Transliterate(int CompNo);
+    void TransliterateStep(int CompNo);
+    // The component's own text and font back (Force, or once the mouse left it).
+    void Untranslate(int CompNo, bool Force);
+    void UntranslateAll(bool Force);
+    void MITranslateClick();
+    void MITransliterateClick();
+    void MICopyTranscriptionClick();
+    // The per-component state of a transcription in progress.
+    struct TTransliterateRec {
+        QString Result, Rest;
+        int ElementNo = 0;
+    };
+    std::array<TTransliterateRec, MaxComponents> TransliterateRec{};
+    void PickUnit();
+    void ConvertUnit(TImperialUnit Unit);
+    void MITimeToSpeedClick();
+    // 0 upper, 1 lower, 2 sentence case.
+    void ChangeCase(int Mode);
+    void MICaseLowerClick() { ChangeCase(1); }
+    void MICaseUpperClick() { ChangeCase(0); }
+    void MICaseCapitalizedClick() { ChangeCase(2); }
+    void MIDecodeUTF8Click();
+    void MIEncodeUTF8Click();
+    void MIUnicodeClick();
+
+    // ---- Concepts, links and backgrounds (ConceptCommands.cpp) ----
+    void DefaultConceptBtnClick();
+    void MILinkConceptClick();
+    void UnlinkConcept();
+    void MICreateConceptClick();
+    void MICreateLinkClick();
+    void MILinkElementClick();
+    void UnlinkElement();
+    void MILinkBranchClick();
+    void MIMoveElementClick();
+    void MIListLinksClick();
+    void MIConceptMapClick();
+    void MIBrowseBranchClick();
+    void ConceptEditClick();
+    void MITaskClick();
+    void SetConceptNo(int ConceptNo);
+    void DisplayCurrentConcept(int ConceptNo) override;
+    void GoToConcept(int ConceptNo);
+    // The element's background, else the collection's, shown behind the
+    // components (reloaded only when its file changed).
+    void LoadBackground();
+    QString BImageLoaded;
+    void NewBackgroundLink(int OldPosit, int NewPosit);
+    void MIImportBackgroundClick();
+    void MILinkBackgroundClick();
+    void MIDeleteBackgroundClick();
+    void SetBackgroundStyle(TBackgroundStyle Style);
+    // The current image's picture as the program's background (kind 1), the
+    // about box's picture (kind 0), or the desktop wallpaper.
+    void UsePictureAs(int Kind);
+    void MIDesktopPictureClick();
+
+    // ---- Media and picture extracts (reading/MediaExtracts.cpp) ----
+    void ExtractPlay(int CompNo);
+    // The length in milliseconds of the component's open recording (0 when
+    // not open); tests may set their own.
+    std::function<int(int CompNo)> MediaLength;
+    void MIResetExtractClick();
+    void StartPictureExtract();
+    void FinishPictureExtract();
+    void MIExtractImageClick() { StartPictureExtract(); }
+    // Video-site extracts: the ranges named on the player page wait here
+    // until the element is left (or the Extract button is pressed).
+    struct TYouTubeExtract {
+        QString ExtractName;
+        double Start = 0, Stop = 0; // seconds
+    };
+    QVector<TYouTubeExtract> YouTubeExtracts;
+    bool ExtractingYouTube = false;
+    // Reads the player page of a component: its start, current and stop
+    // positions (seconds) and its list of named ranges; false when the page
+    // cannot be read. None until the page bridge offers its fields.
+    std::function<bool(int CompNo, double &Start, double &Mark, double &Stop, QVector<TYouTubeExtract> &Named)>
+        ReadYouTubePage;
+    // The first component that shows a video page (0: none).
+    bool IsYouTube(int &CompNo);
+    bool IsYouTubeElement();
+    void MakeYouTubeExtract(const QString &VideoId, const QString &ExtractName, int Version, double Start, double Stop,
+                            const QString &Title);
+    bool ExtractPendingYouTubeExtracts();
+    bool ExtractCurrentYouTubeSelection();
+    void RegisterYouTubePositions(int CompNo);
+    // Before the element is left: its pending video extracts are made.
+    void SafeYouTubeExtracts();
+    int ExtractingImageComponent = 0;
+    int ExtractingImageElement = 0;
+    QString ExtractingImageBMPFile;
+    double ExtractX = 0, ExtractY = 0, ExtractW = 100, ExtractH = 100;
+
+    // ---- Articles, notes and mail (MailCommands.cpp) ----
+    bool PasteIntoNewTopic(int Where);
+    void PasteArticle();
+    void AddNote();
+    // A new element of the type with the web layout, its HTML text in
+    // editing; its number, 0 when none was made.
+    int AddHTMLNote(int Where, TElementType EType);
+    void AddNewEMail(int Where);
+    void SetEMailTitle(int CompNo, QString &Title);
+    bool IsEML(int CompNo);
+    void MIWebSearchClick();
+    void ChooseHighlighter();
+    void MIDownloadImagesClick();
+    void SendEMail(uint8_t MailType);
+    void AddMailComment(const QString &Address, const QString &Subject, const QString &Text);
+    void MISendPictureClick();
+    void MIReplyToSelectionClick();
+    void MIEMailElementClick();
+    // Reply quoting (">>>" before every quoted line; a program option).
+    static inline bool QuoteReplies = true;
+
     // ---- Where the other commands take over ----
     // Each does the least here; their own code replaces it.
     virtual void InitElementVariables();
@@ -1116,7 +1241,9 @@ public:
     // "Open in new window": the hyperlink last pointed at in an HTML
     // component (an internal one followed in the collection).
     void MIOpenInNewWindowClick();
-    virtual void MarkMailFragment(int CompNo) {}
+    // The answered fragment of a mail marked as processed, stamped with the
+    // addressee and the time.
+    virtual void MarkMailFragment(int CompNo);
     // A posted message whose work belongs to those commands.
     virtual void OtherMessage(const TWindowMessage &message) {}
 

@@ -1,6 +1,8 @@
 #include "elementwindow/ElWindForm.h"
 
 #include "elementwindow/ElWind.h"
+#include "elementwindow/MailRules.h"
+#include "core/Services.h"
 #include "elementwindow/editing/LayoutRules.h"
 #include "platform/EventHold.h"
 #include "platform/widgets/ElidedLabel.h"
@@ -64,6 +66,15 @@ QAction *menuItem(QMenu *menu, const char *name, const QString &caption, const Q
     a->setObjectName(QLatin1String(name));
     if (!keys.isEmpty())
         a->setShortcut(QKeySequence(keys));
+    return a;
+}
+
+// A menu item whose handler runs in the owner's context.
+QAction *handledItem(QObject *owner, QMenu *menu, const char *name, const QString &caption,
+                     std::function<void()> handler, const QString &keys = QString())
+{
+    QAction *a = menuItem(menu, name, caption, keys);
+    QObject::connect(a, &QAction::triggered, owner, std::move(handler));
     return a;
 }
 
@@ -141,6 +152,16 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
 
     TElWind *logic = FLogic.get();
     connect(AutoplayTimer, &QTimer::timeout, this, [logic] { logic->AutoplayTimerTimer(); });
+    connect(UntranslateTimer, &QTimer::timeout, this, [logic] { logic->UntranslateAll(false); });
+    connect(ToolsBtn, &QToolButton::clicked, this, [logic] { logic->MIWebSearchClick(); });
+    connect(MailBtn, &QToolButton::clicked, this, [logic] { logic->SendEMail(mailElement); });
+    connect(LinkConceptBtn, &QToolButton::clicked, this, [logic] { logic->MILinkConceptClick(); });
+    connect(DefaultConceptBtn, &QToolButton::clicked, this, [logic] { logic->DefaultConceptBtnClick(); });
+    connect(AddNoteBtn, &QToolButton::clicked, this, [logic] { logic->AddNote(); });
+    connect(PasteArticleBtn, &QToolButton::clicked, this, [logic] { logic->PasteArticle(); });
+    connect(ImportBtn, &QToolButton::clicked, this, [] { Services().Exchange().ShowWebImportDialog(0); });
+    ConceptEdit->installEventFilter(this);
+    buildEmailAndBackgroundMenus();
     connect(HomeB, &QToolButton::clicked, this, [logic] { logic->NavigationButtonClick(navFirst); });
     connect(PElementB, &QToolButton::clicked, this, [logic] { logic->NavigationButtonClick(navPrevious); });
     connect(ParentB, &QToolButton::clicked, this, [logic] { logic->NavigationButtonClick(navParent); });
@@ -193,6 +214,7 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
     buildEditingMenus();
     buildComponentMenu();
     buildFileCommands();
+    buildConversionAndConceptMenus();
     connect(TypeMenu, &QMenu::aboutToShow, this, [this, logic] {
         const TElementType type = logic->TheElement() ? logic->GetElementType() : etTopic;
         MIItem->setChecked(type == etItem);
@@ -558,7 +580,9 @@ void TElWindForm::buildMenus()
     LearningMenu->setObjectName(QStringLiteral("LearningMenu"));
     MILearning = LearningMenu->menuAction();
     MILearning->setObjectName(QStringLiteral("MILearning"));
-    MIEmail = menuItem(ElementMenu, "MIEmail", QStringLiteral("&E-mail"));
+    EmailMenu = ElementMenu->addMenu(QStringLiteral("&E-mail"));
+    MIEmail = EmailMenu->menuAction();
+    MIEmail->setObjectName(QStringLiteral("MIEmail"));
     MIEdit = menuItem(ElementMenu, "MIEdit", QStringLiteral("&Edit"));
     GoToMenu = ElementMenu->addMenu(QStringLiteral("&Go to"));
     GoToMenu->setObjectName(QStringLiteral("MIGoTo"));
@@ -573,7 +597,9 @@ void TElWindForm::buildMenus()
     Back1 = menuItem(GoToMenu, "Back1", QStringLiteral("&Back"));
     Forward1 = menuItem(GoToMenu, "Forward1", QStringLiteral("F&orward"));
     MIGoToElement = menuItem(GoToMenu, "MIGoToElement", QStringLiteral("Element &number"));
-    MIBackground = menuItem(ElementMenu, "MIBackground", QStringLiteral("&Background"));
+    BackgroundMenu = ElementMenu->addMenu(QStringLiteral("&Background"));
+    MIBackground = BackgroundMenu->menuAction();
+    MIBackground->setObjectName(QStringLiteral("MIBackground"));
     MIScaled = menuItem(ElementMenu, "MIScaled", QStringLiteral("&Scaled"));
     MIScaled->setCheckable(true);
     MIAutoPlay = menuItem(ElementMenu, "MIAutoPlay", QStringLiteral("A&utoPlay"));
@@ -605,6 +631,112 @@ void TElWindForm::buildMenus()
     ElementMenu->addSeparator();
     MIDeleteComponents = menuItem(ElementMenu, "MIDeleteComponents", QStringLiteral("Delete c&omponents"));
     MIDeleteElement = menuItem(ElementMenu, "MIDeleteElement", QStringLiteral("&Delete element"));
+}
+
+void TElWindForm::buildEmailAndBackgroundMenus()
+{
+    TElWind *logic = FLogic.get();
+    const auto add = [this](QMenu *menu, const char *name, const QString &caption, std::function<void()> handler,
+                            const QString &shortcut = QString()) {
+        return handledItem(this, menu, name, caption, std::move(handler), shortcut);
+    };
+    add(EmailMenu, "MISendElement", QStringLiteral("&Element"), [logic] { logic->SendEMail(mailElement); });
+    add(EmailMenu, "MISendAsAttachment", QStringLiteral("&Attachment"), [logic] { logic->SendEMail(mailAttachment); });
+    add(EmailMenu, "MIReplyToSelection", QStringLiteral("Reply to selection"), [logic] { logic->MIReplyToSelectionClick(); });
+    add(EmailMenu, "MIEMailFAQ", QStringLiteral("&E-mail FAQ"), [logic] { logic->SendEMail(mailFAQ); });
+    MIMailQA = add(EmailMenu, "MIMailQA", QStringLiteral("&Q&&A"), [logic] { logic->SendEMail(mailQA); });
+    MIMailTexts = add(EmailMenu, "MIMailTexts", QStringLiteral("Te&xts"), [logic] { logic->SendEMail(mailTexts); });
+    add(EmailMenu, "MISendPicture", QStringLiteral("Send picture"), [logic] { logic->MISendPictureClick(); });
+    connect(EmailMenu, &QMenu::aboutToShow, this, [logic] { logic->MIEMailElementClick(); });
+
+    add(BackgroundMenu, "MIImportBackground", QStringLiteral("&Import file"), [logic] { logic->MIImportBackgroundClick(); });
+    add(BackgroundMenu, "MILinkBackground", QStringLiteral("&Link from registry"), [logic] { logic->MILinkBackgroundClick(); });
+    MIDeleteBackground =
+        add(BackgroundMenu, "MIDeleteBackground", QStringLiteral("&Delete"), [logic] { logic->MIDeleteBackgroundClick(); });
+    ArrangementMenu = BackgroundMenu->addMenu(QStringLiteral("&Arrangement"));
+    ArrangementMenu->setObjectName(QStringLiteral("MIArrangement"));
+    const struct {
+        const char *name, *caption;
+        TBackgroundStyle style;
+    } styles[] = {{"MITile", "&Tile", bsTile}, {"MICenter", "&Center", bsCenter}, {"MITopLeft", "Top-&left", bsTopLeft},
+                  {"MIStretchBackground", "&Stretch", bsStretch}};
+    for (const auto &st : styles) {
+        const TBackgroundStyle style = st.style;
+        add(ArrangementMenu, st.name, QLatin1String(st.caption), [logic, style] { logic->SetBackgroundStyle(style); })
+            ->setCheckable(true);
+    }
+    BackgroundMenu->addSeparator();
+    add(BackgroundMenu, "MIProgramBackground", QStringLiteral("Quorvalen background"), [logic] { logic->UsePictureAs(1); });
+    add(BackgroundMenu, "MIAboutBoxPicture", QStringLiteral("About Box picture"), [logic] { logic->UsePictureAs(0); });
+    add(BackgroundMenu, "MIDesktopPicture", QStringLiteral("Desktop wallpaper"), [logic] { logic->MIDesktopPictureClick(); });
+    connect(BackgroundMenu, &QMenu::aboutToShow, this, [this, logic] {
+        const bool has = logic->ComponentData && logic->ComponentData->ElementParameters.Background() != 0;
+        MIDeleteBackground->setEnabled(has);
+        const int style = logic->ComponentData ? int(logic->ComponentData->ElementParameters.BackgroundStyle()) : 0;
+        const QList<QAction *> items = ArrangementMenu->actions();
+        for (int i = 0; i < items.size(); ++i)
+            items[i]->setChecked(i == style);
+    });
+}
+
+void TElWindForm::buildConversionAndConceptMenus()
+{
+    TElWind *logic = FLogic.get();
+    const auto add = [this](QMenu *menu, const char *name, const QString &caption, std::function<void()> handler,
+                            const QString &shortcut = QString()) {
+        return handledItem(this, menu, name, caption, std::move(handler), shortcut);
+    };
+    QMenu *concepts = ElementMenu->addMenu(QStringLiteral("C&oncepts"));
+    concepts->setObjectName(QStringLiteral("MIConcepts"));
+    add(concepts, "MILinkConcept", QStringLiteral("&Link concept"), [logic] { logic->MILinkConceptClick(); });
+    add(concepts, "MIUnlinkConcept", QStringLiteral("&Unlink concept"), [logic] { logic->UnlinkConcept(); });
+    add(concepts, "MICreateConcept", QStringLiteral("&Create concept"), [logic] { logic->MICreateConceptClick(); });
+    add(concepts, "MICreateLink", QStringLiteral("Create link"), [logic] { logic->MICreateLinkClick(); });
+    add(concepts, "MILinkElement", QStringLiteral("Link &element"), [logic] { logic->MILinkElementClick(); });
+    add(concepts, "MIUnlinkElement", QStringLiteral("Unlink element"), [logic] { logic->UnlinkElement(); });
+    add(concepts, "MILinkBranch", QStringLiteral("Link &contents"), [logic] { logic->MILinkBranchClick(); });
+    add(concepts, "MIMoveElement", QStringLiteral("&Move"), [logic] { logic->MIMoveElementClick(); });
+    add(concepts, "MIListLinks", QStringLiteral("List links"), [logic] { logic->MIListLinksClick(); });
+    add(concepts, "MIConceptMap", QStringLiteral("Map"), [logic] { logic->MIConceptMapClick(); });
+    add(concepts, "MIBrowseBranch", QStringLiteral("Browse branch"), [logic] { logic->MIBrowseBranchClick(); });
+    connect(MITask, &QAction::triggered, this, [logic] { logic->MITaskClick(); });
+
+    if (TextsMenu) {
+        QMenu *conversions = TextsMenu->addMenu(QStringLiteral("Con&versions"));
+        conversions->setObjectName(QStringLiteral("MIConversions"));
+        add(conversions, "MITranslateTexts", QStringLiteral("Translate texts"), [logic] { logic->MITranslateClick(); },
+            QStringLiteral("Alt+U"));
+        add(conversions, "MITranscription", QStringLiteral("Phonetic transcription"),
+            [logic] { logic->MITransliterateClick(); }, QStringLiteral("Alt+Y"));
+        add(conversions, "MICopyTranscription", QStringLiteral("Copy transcription"),
+            [logic] { logic->MICopyTranscriptionClick(); });
+        add(conversions, "MIUnitConversion2", QStringLiteral("Convert to metric units"), [logic] { logic->PickUnit(); });
+        add(conversions, "MIDecodeUTF8", QStringLiteral("Decode UTF-8"), [logic] { logic->MIDecodeUTF8Click(); });
+        add(conversions, "MIEncodeUTF8", QStringLiteral("Encode UTF-8"), [logic] { logic->MIEncodeUTF8Click(); });
+        add(conversions, "MIUnicode", QStringLiteral("ANSI to Unicode"), [logic] { logic->MIUnicodeClick(); });
+        add(conversions, "MICaseLower2", QStringLiteral("lowercase"), [logic] { logic->MICaseLowerClick(); });
+        add(conversions, "MICaseUpper2", QStringLiteral("UPPERCASE"), [logic] { logic->MICaseUpperClick(); });
+        add(conversions, "MICaseCapitalized2", QStringLiteral("Sentence case"), [logic] { logic->MICaseCapitalizedClick(); });
+        add(TextsMenu, "MIHighlight", QStringLiteral("&Highlight"), [logic] { logic->SetTextStyle(QStringLiteral("Highlight")); });
+        add(TextsMenu, "MIDownloadImages", QStringLiteral("Download images"), [logic] { logic->MIDownloadImagesClick(); },
+            QStringLiteral("Ctrl+F8"));
+    }
+    if (ComponentMenu) {
+        if (QMenu *image = ComponentMenu->findChild<QMenu *>(QStringLiteral("MIImageMenu"))) {
+            // Alt+X stays with the reading menu's extract, which starts a
+            // picture extract when a picture is current.
+            add(image, "MIExtractImage", QStringLiteral("&Extract"), [logic] { logic->StartPictureExtract(); })
+                ->setToolTip(QStringLiteral("Duplicate the element, clone the image, and start trimming"));
+            add(image, "Sendpicture1", QStringLiteral("Send picture"), [logic] { logic->MISendPictureClick(); });
+        }
+        if (QMenu *media = ComponentMenu->findChild<QMenu *>(QStringLiteral("MISoundVideoMenu")))
+            add(media, "MIResetExtract", QStringLiteral("Reset extract"), [logic] { logic->MIResetExtractClick(); });
+        if (QAction *search = ComponentMenu->findChild<QAction *>(QStringLiteral("MIWebSearch")))
+            connect(search, &QAction::triggered, this, [logic] { logic->MIWebSearchClick(); });
+        if (QAction *download = ComponentMenu->findChild<QAction *>(QStringLiteral("MIDownload")))
+            connect(download, &QAction::triggered, this,
+                    [logic] { logic->ImportComponentFile(logic->TheCurrentComponent, false, true); });
+    }
 }
 
 void TElWindForm::ElementMenuPopup()
@@ -646,6 +778,10 @@ bool TElWindForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == CaptionPanel && event->type() == QEvent::Resize && FLogic)
         FLogic->NavBarResize();
+    if (watched == ConceptEdit && event->type() == QEvent::MouseButtonRelease && FLogic) {
+        FLogic->ConceptEditClick();
+        return true;
+    }
     // The component objects, the component area and the paint box hand
     // their mouse and drag events to the window's handlers.
     if (FLogic && watched != CaptionPanel && watched->isWidgetType()) {

@@ -78,7 +78,9 @@ public:
     QAction *FirstElement1, *LastElement1, *MIParentElement, *MINextElement, *MIPreviousElement, *MINextSibling,
         *MIPreviousSibling, *Back1, *Forward1, *MIGoToElement, *MIDeleteElement, *MIDeleteComponents, *MIScaled,
         *MIAutoPlay, *MIRepleatAutoPlay, *MIItem, *MITopic, *MIConcept, *MITask, *MILearning, *MIEdit, *MIBackground, *MIComponents,
-        *MIReference, *MIEmail, *MIOpenInNewWindow;
+        *MIReference, *MIEmail, *MIOpenInNewWindow, *MIMailQA = nullptr, *MIMailTexts = nullptr,
+        *MIDeleteBackground = nullptr;
+    QMenu *EmailMenu = nullptr, *BackgroundMenu = nullptr, *ArrangementMenu = nullptr;
     // The template commands.
     QMenu *TemplateMenu;
     QAction *MISaveAsTemplate, *MISaveAsDefault, *Savewithobjects1, *MIApplyTemplate, *MIDetachTemplate,
@@ -112,6 +114,8 @@ private:
     void buildNavBar();
     void buildBottom();
     void buildMenus();
+    void buildEmailAndBackgroundMenus();
+    void buildConversionAndConceptMenus();
     void buildLearningMenu();
     void buildReadingMenu();
     void buildTextMenus();

@@ -162,8 +162,10 @@ bool TElWind::WindowMessage(const TWindowMessage &message)
     case WM_QV_OPENCOMPONENTFILE:
         OpenComponentFile(int(w));
         return true;
-    case WM_QV_RUNSCRIPT:
     case WM_QV_TRANSLITERATESTEP:
+        TransliterateStep(int(w));
+        return true;
+    case WM_QV_RUNSCRIPT:
     case WM_QV_OPENPLAN:
     case WM_QV_VIEWSOURCE:
     case WM_QV_FILTERHTML:

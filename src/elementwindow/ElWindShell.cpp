@@ -305,6 +305,7 @@ void TElWind::NewElementStatePush(int ElementNo, TDisplayState State, int Pushed
             SetDefaultFocus();
             post(WM_QV_STARTAUTOPLAY, 0, E);
         } else {
+            SafeYouTubeExtracts();
             DisplayNewElement(E, PushedElement, State);
             RestoreCursor();
         }

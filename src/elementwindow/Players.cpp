@@ -41,6 +41,7 @@ public:
     void PausePlayer(int compNo) override { W.PausePlayer(compNo); }
     void StopPlayer(int compNo) override { W.StopPlayer(compNo); }
     void StopPlayers() override { W.StopPlayers(); }
+    void ExtractPlay(int compNo) override { W.ExtractPlay(compNo); }
     bool PreparePlayer(int compNo, bool rewindToStart) override { return W.PreparePlayer(compNo, rewindToStart); }
     void SetExtraction(int compNo, bool changePosition) override { W.SetExtraction(compNo, changePosition); }
     void GetPlayerPositions(int compNo, int &startPos, int &endPos) override

@@ -188,16 +188,7 @@ void TElWind::UseElementParameters()
         palette.setColor(QPalette::Window, ColorToQColor(ScrollBoxColor()));
         FForm->ScrollBox1->setPalette(palette);
         FForm->ComponentArea->setPalette(palette);
-        BackgroundPicture = QImage();
-        int position = ComponentData->ElementParameters.Background();
-        TDatabase *db = Database();
-        if (position != 0 && db && db->ImageRegistry) {
-            TFileStatus status = fsNone;
-            const QString file = db->ImageRegistry->FileFromPosition(position, faFirst, status);
-            if (status == fsExists)
-                BackgroundPicture.load(file);
-        }
-        FForm->PaintBox1->Invalidate();
+        LoadBackground();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot determine element parameters"), e);
     }

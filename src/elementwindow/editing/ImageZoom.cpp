@@ -381,5 +381,9 @@ bool TElWind::StopMediaAndSelections()
         EndImageZoom();
         busy = true;
     }
+    if (ExtractingImageComponent != 0) {
+        FinishPictureExtract();
+        busy = true;
+    }
     return busy;
 }

@@ -618,6 +618,9 @@ void TElWind::ExtractPortion()
     if (n != 0) {
         MakeCurrent(n);
         MIRememberExtractClick();
+    } else if (!ExtractPendingYouTubeExtracts() && !ExtractCurrentYouTubeSelection()) {
+        if (ValidCurrentComponent() && GetType(TheCurrentComponent) == ctImage)
+            StartPictureExtract();
     }
     BringToFront();
 }

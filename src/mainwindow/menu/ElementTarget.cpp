@@ -4,6 +4,7 @@
 #include "database/elements/ElementEnums.h"
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
+#include "elementwindow/MailRules.h"
 #include "elementwindow/editing/LayoutRules.h"
 #include "core/Services.h"
 
@@ -109,6 +110,20 @@ const QHash<QString, TOperation> &operations()
         {"MIFitAllPicturesClick", [](TElWind &w) { w.MIFitAllPicturesClick(); }},
         {"MIZoomOptionsClick", [](TElWind &w) { w.MIZoomOptionsClick(); }},
         {"MIRepleatAutoPlayClick", [](TElWind &w) { w.MIRepleatAutoPlayClick(); }},
+        {"ChooseHighlighter", [](TElWind &w) { w.ChooseHighlighter(); }},
+        {"MICaseCapitalizedClick", [](TElWind &w) { w.MICaseCapitalizedClick(); }},
+        {"MICreateConceptClick", [](TElWind &w) { w.MICreateConceptClick(); }},
+        {"MIDownloadImagesClick", [](TElWind &w) { w.MIDownloadImagesClick(); }},
+        {"MIEMailClick", [](TElWind &w) { w.SendEMail(mailResponse); }},
+        {"MIEMailFAQClick", [](TElWind &w) { w.SendEMail(mailFAQ); }},
+        {"MILinkBranchClick", [](TElWind &w) { w.MILinkBranchClick(); }},
+        {"MILinkConceptClick", [](TElWind &w) { w.MILinkConceptClick(); }},
+        {"MITransliterateClick", [](TElWind &w) { w.MITransliterateClick(); }},
+        {"MIWebSearchClick", [](TElWind &w) { w.MIWebSearchClick(); }},
+        {"PasteArticle", [](TElWind &w) { w.PasteArticle(); }},
+        {"PickUnit", [](TElWind &w) { w.PickUnit(); }},
+        {"SendEMailElement", [](TElWind &w) { w.SendEMail(mailElement); }},
+        {"SendEMailResponse", [](TElWind &w) { w.SendEMail(mailResponse); }},
     };
     return table;
 }
@@ -193,8 +208,7 @@ public:
         return ElWind() && Services().ElementWindow().AppendElement(etTask, false) > 0 ? taAdded : taNone;
     }
     void DeleteElementExt(bool ask) override { call([&](TElWind &w) { w.DeleteElementExt(ask); }); }
-    // Mail topics come with the mail import; until then nothing is pasted.
-    void AddNewEMail() override {}
+    void AddNewEMail() override { call([](TElWind &w) { w.AddNewEMail(imCurrentLeaf); }); }
     void ScheduleInInterval(int days) override { call([&](TElWind &w) { w.ScheduleInInterval(days); }); }
     void PopUpElementMenu() override
     {

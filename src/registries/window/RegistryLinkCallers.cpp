@@ -45,6 +45,11 @@ public:
         if (auto *w = dynamic_cast<TElWind *>(caller))
             w->NewSelectionLink(type, posit);
     }
+    void NewBackgroundLink(QObject *caller, int oldLink, int posit) override
+    {
+        if (auto *w = dynamic_cast<TElWind *>(caller))
+            w->NewBackgroundLink(oldLink, posit);
+    }
     void InsertHTMLImage(QObject *caller, int compNo, int posit) override
     {
         if (auto *w = dynamic_cast<TElWind *>(caller))

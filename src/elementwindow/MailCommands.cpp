@@ -1,0 +1,471 @@
+// New topics from the clipboard (articles, e-mails) and notes, the web
+// commands, and the element sent by mail: the texts, the attachments, a reply
+// to the selection, a picture; every mail sent is noted in the comment.
+#include "elementwindow/ElWind.h"
+
+#include "components/VideoLinks.h"
+#include "components/templates/ComponentTexts.h"
+#include "components/web/Web.h"
+#include "core/Messages.h"
+#include "core/Services.h"
+#include "core/dialogs/InputDialogs.h"
+#include "core/files/FileCopy.h"
+#include "core/text/DateText.h"
+#include "core/text/HtmlText.h"
+#include "core/text/StrUtils.h"
+#include "core/text/TextFiles.h"
+#include "database/Database.h"
+#include "database/elements/ElementEnums.h"
+#include "elementwindow/MailRules.h"
+#include "elementwindow/MailSeams.h"
+#include "elementwindow/ElWindForm.h"
+#include "components/editors/StylesheetEditor.h"
+#include "core/ProcessValues.h"
+#include "mainwindow/QVMain.h"
+#include "memory/older/OlderServices.h"
+#include "registries/Registry.h"
+#include "registries/references/ReferenceFormat.h"
+#include "registries/text/TextRegistry.h"
+#include "components/images/ImageFormats.h"
+
+#include "core/InterfaceState.h"
+#include "core/text/NumberDateFormat.h"
+
+#include <QFile>
+#include <QTextEdit>
+#include <QFileInfo>
+
+namespace {
+
+enum : uint8_t { fmtPlain = 0, fmtTXT = 3, fmtEML = 4 };
+
+bool isText(TComponentType t)
+{
+    return t == ctText || t == ctSpell || t == ctRTF || t == ctHTM;
+}
+
+} // namespace
+
+bool ShowFAQResponse(const QString &, const QString &, const QString &, const QString &)
+{
+    return false;
+}
+
+void WebSearchSelection(const QString &) {}
+
+void ShowImageDownload(TWeb *, int, const QString &) {}
+
+// ---- New topics ----
+
+// A new topic at the insertion place: a sibling of the shown element (the
+// current leaf), or its child; 0 when none was made.
+static int appendTopic(TElWind &w, int Where)
+{
+    TDatabase *db = Database();
+    if (!db || !db->Opened())
+        return 0;
+    const int current = w.TheElement() > 0 ? w.TheElement() : 1;
+    const int parent = Where == imChild || current == 1 ? current : db->GetParent(current);
+    const int element = db->AddNewElement(-1, parent > 0 ? parent : 1, dmOnNode, etTopic);
+    if (element > 0)
+        w.NewElement(element);
+    return element > 0 ? element : 0;
+}
+
+bool TElWind::PasteIntoNewTopic(int Where)
+{
+    try {
+        const TClipboardFormat kind = ClipboardContentKind();
+        if (kind != fElement && appendTopic(*this, Where) == 0)
+            return false;
+        if (!ComponentData)
+            return false;
+        Paste(1);
+        SaveEditors();
+        TDatabase *db = Database();
+        const QString text = ComponentNo() >= 1 && isText(GetType(1))
+                                 ? (GetType(1) == ctHTM ? HTMLToPlainTextOf(1) : ComponentData->GetText(1))
+                                 : QString();
+        if (!text.trimmed().isEmpty()) {
+            if (db)
+                db->SetAFactor(FTheElement, StartingAFactor(int(text.size())));
+            AdjustTitle();
+            SetState(1, stDisplay);
+            SetElementState(stDisplay);
+        } else if (ComponentNo() >= 1) {
+            SetState(1, stEdit);
+            SetElementState(stEdit);
+        }
+        return true;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error pasting content"), &e);
+        return false;
+    }
+}
+
+void TElWind::PasteArticle()
+{
+    if (PasteIntoNewTopic(imCurrentLeaf))
+        ScheduleInInterval(1);
+}
+
+void TElWind::AddNote()
+{
+    if (appendTopic(*this, imCurrentLeaf) != 0)
+        ScheduleInInterval(1);
+}
+
+void TElWind::AddNewEMail(int Where)
+{
+    BringToFront();
+    if (!PasteIntoNewTopic(Where) || ComponentNo() < 1)
+        return;
+    if (GetType(1) == ctRTF)
+        ConvertToPlainText(1, false);
+    QString title;
+    SetEMailTitle(1, title);
+    SetState(1, stDisplay);
+    KillSelections();
+}
+
+void TElWind::SetEMailTitle(int CompNo, QString &Title)
+{
+    try {
+        if (!validComponent(CompNo))
+            return;
+        const QString text = GetType(CompNo) == ctHTM ? HTMLToPlainTextOf(CompNo) : ComponentData->GetText(CompNo);
+        Title = EMailTitle(text);
+        NewTitle(Title);
+        TitleComponent = 0;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error generating e-mail tag"), &e);
+    }
+}
+
+bool TElWind::IsEML(int CompNo)
+{
+    TDatabase *db = Database();
+    if (!validComponent(CompNo) || !db || !db->TextRegistryExt())
+        return false;
+    const TComponentType t = GetType(CompNo);
+    int item = ComponentData->GetTextItem(CompNo);
+    return (t == ctText || t == ctRTF || t == ctHTM) && item > 0 && db->TextRegistryExt()->GetFormat(item) == fmtEML;
+}
+
+// ---- Web commands ----
+
+void TElWind::MIWebSearchClick()
+{
+    const auto trimmed = [](QString s) {
+        TrimCharSet(s, TCharSet{u' ', u'+', u',', u'-', u'.', u';'}, true, true);
+        return s;
+    };
+    int c = TheCurrentComponent;
+    QString text = trimmed(GetSelectedTextExt(c, false));
+    if (text.isEmpty() && ComponentData) {
+        for (int n = validComponent(TheCurrentComponent) ? TheCurrentComponent : 1; n <= ComponentNo() && text.isEmpty(); ++n)
+            if (isText(GetType(n)))
+                text = trimmed((GetType(n) == ctHTM ? HTMLToPlainTextOf(n) : ComponentData->GetText(n)).left(2100));
+    }
+    if (InputTextDefault(QStringLiteral("Searching"), QStringLiteral("Searched text:"), text) && !text.isEmpty())
+        WebSearchSelection(text);
+    SetDefaultFocus();
+}
+
+void TElWind::ChooseHighlighter()
+{
+    const int c = TheCurrentComponent;
+    if (validComponent(c) && GetType(c) == ctRTF) {
+        if (auto *main = dynamic_cast<TQVMain *>(MainForm()))
+            main->ChooseRTFHighlighterFont();
+        return;
+    }
+    int style = validComponent(c) && GetType(c) == ctHTM ? ComponentData->GetStyleItem(c) : 0;
+    EditStyleSheet(style, QStringLiteral("Highlight"));
+}
+
+void TElWind::MIDownloadImagesClick()
+{
+    int c = TheCurrentComponent;
+    if (!validComponent(c) || GetType(c) != ctHTM)
+        c = GetFirstComponent(1, {ctHTM});
+    if (c == 0)
+        return;
+    MakeCurrent(c);
+    ShowImageDownload(Web(c), c, ComponentFilename(c));
+    SetDefaultFocus();
+}
+
+// ---- Mail ----
+
+void TElWind::AddMailComment(const QString &Address, const QString &Subject, const QString &Text)
+{
+    try {
+        if (TDatabase *db = Database())
+            db->AppendComment(FTheElement, MailComment(Now(), Address, Subject, Text));
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error adding forward comment"), &e);
+    }
+}
+
+// The address to confirm: the reference's sender, else its author, else the
+// first address in the text. False when the user cancelled or the address is
+// not one plain address (reported).
+static bool confirmAddress(TReference &Ref, const QString &Text, bool Ask, QString &Address)
+{
+    Address = !Ref.FromAddress.isEmpty() ? Ref.FromAddress : !Ref.Author.isEmpty() ? Ref.Author : ExtractMailAddress(Text);
+    if (Ask && !InputTextDefault(QStringLiteral("Sending mail"), QStringLiteral("Address:"), Address))
+        return false;
+    Address = Address.trimmed();
+    if (!IsPlainMailAddress(Address)) {
+        ErrorMsg(QStringLiteral("Invalid e-mail address: ") + Address);
+        return false;
+    }
+    Ref.FromAddress = Address;
+    return true;
+}
+
+void TElWind::SendEMail(uint8_t Type)
+{
+    TDatabase *db = Database();
+    if (!db || !ComponentData || ComponentNo() == 0)
+        return;
+    try {
+        TMailType type = TMailType(Type);
+        SaveComponents();
+        int c = validComponent(TheCurrentComponent) ? TheCurrentComponent : 1;
+        if (FirstYouTubeComponent() != 0)
+            type = mailYouTube;
+        if (type == mailResponse && CountComponentType({ctText, ctRTF, ctHTM}, false) == 0)
+            type = mailElement;
+        QString selection;
+        if (type == mailElement || type == mailAttachment || type == mailResponse || type == mailFAQ) {
+            selection = GetSelectedTextExt(c, type == mailFAQ);
+            bool ask = false;
+            type = MailTypeForSelection(type, int(selection.size()), ask);
+            if (ask) {
+                if (AskYesNo(QStringLiteral("Reply to the selected text?")) != mrYes)
+                    return;
+                type = mailResponse;
+            }
+            if (selection.size() < 3) {
+                selection = type == mailFAQ ? QStringLiteral("Question") : QString();
+            }
+        }
+        if (selection.size() >= 3)
+            SetReadPoint();
+        SetElementState(stDisplay);
+        QStringList files, names;
+        if (type == mailElement || type == mailAttachment) {
+            GetElementFiles(files, names);
+            if (type == mailAttachment && files.isEmpty())
+                type = mailElement;
+        }
+        if (type == mailElement && !files.isEmpty() && CountComponentType({ctHTM}, false) > 0) {
+            bool plainMember = false;
+            for (int n = 1; n <= ComponentNo(); ++n)
+                if (isText(GetType(n)) && ComponentData->GetTextItem(n) > 0 && db->TextRegistryExt()) {
+                    int item = ComponentData->GetTextItem(n);
+                    const int format = db->TextRegistryExt()->GetFormat(item);
+                    plainMember = plainMember || format == fmtPlain || format == fmtTXT;
+                }
+            if (!plainMember) {
+                const int answer = AskYesNoCancel(QStringLiteral("Include unformatted texts in the body of the message?"));
+                if (answer == mrCancel)
+                    return;
+                if (answer == mrNo)
+                    type = mailAttachment;
+            }
+        }
+        // The texts of the element, the question before its answer.
+        QString questions, answers;
+        for (int n = 1; n <= ComponentNo(); ++n) {
+            if (!isText(GetType(n)))
+                continue;
+            const QString t = (GetType(n) == ctHTM ? HTMLToPlainTextOf(n) : ComponentData->GetText(n)).trimmed();
+            if (t.isEmpty())
+                continue;
+            QString &into = IsAnswer(n) ? answers : questions;
+            into += (into.isEmpty() ? QString() : QStringLiteral("\r\n")) + t;
+        }
+        QString body = questions;
+        if ((type == mailElement || type == mailQA) && !answers.isEmpty())
+            body = QStringLiteral("Question:\r\n") + questions + QStringLiteral("\r\n\r\nAnswer:\r\n") + answers;
+        else if (!answers.isEmpty())
+            body += QStringLiteral("\r\n") + answers;
+        TReference ref = db->GetReferences(FTheElement);
+        const QString subject = ref.Subject.isEmpty() ? WindowCaption() : ref.Subject;
+        const QString footer = MailFooter(files.isEmpty() ? QString() : ListFilesWithSizes(files, names),
+                                          Services().Collection().CollectionAuthor(), BuildReferenceHTML(ref, rmPlainMail));
+        QString share;
+        if (type == mailYouTube) {
+            const int y = FirstYouTubeComponent();
+            MakeYouTubeShareText(ComponentData->GetText(y), share);
+        }
+        const QString text = MailText(type, body, selection, QuoteReplies, share, footer);
+        QString address;
+        if (!confirmAddress(ref, body, type != mailFAQ, address))
+            return;
+        const QString mailSubject = MailSubject(subject, db->DatabaseName, FTheElement);
+        bool sent = false;
+        if (type == mailFAQ) {
+            sent = ShowFAQResponse(address, mailSubject, text, selection);
+        } else {
+            Services().Exchange().SendMailSimple(address, mailSubject, text, ref.FromName);
+            sent = true;
+        }
+        if (sent)
+            AddMailComment(address, mailSubject, text);
+        BringToFront();
+        SetDefaultFocus();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error sending e-mail"), &e);
+    }
+}
+
+void TElWind::MIReplyToSelectionClick()
+{
+    int c = TheCurrentComponent;
+    if (GetSelectedTextExt(c, false).isEmpty())
+        InfoMsg(QStringLiteral("No text selected"));
+    else
+        SendEMail(mailResponse);
+}
+
+void TElWind::MIEMailElementClick()
+{
+    if (!FForm || !FForm->MIMailQA)
+        return;
+    FForm->MIMailQA->setEnabled(HasQuestions(0) && HasAnswers(0));
+    FForm->MIMailTexts->setEnabled(CountComponentType({ctText, ctSpell, ctRTF, ctHTM}, false) > 0);
+}
+
+void TElWind::MISendPictureClick()
+{
+    TDatabase *db = Database();
+    if (!db || !ComponentData)
+        return;
+    int c = validComponent(TheCurrentComponent) && GetType(TheCurrentComponent) == ctImage ? TheCurrentComponent
+                                                                                            : GetFirstImageComponent();
+    if (c == 0) {
+        InfoMsg(QStringLiteral("The element does not include pictures"));
+        return;
+    }
+    QString source = ComponentFilename(c);
+    if (TrimSet(c)) {
+        const int answer = AskYesNoCancel(QStringLiteral("Send only the visible portion of the picture?"));
+        if (answer == mrCancel)
+            return;
+        if (answer == mrYes) {
+            double L = 0, T = 0, R = 0, B = 0;
+            GetTrimPercent(c, L, T, R, B);
+            const QString zoomed = db->GetTempPath() + QStringLiteral("/ZoomedPicture.jpg");
+            if (SaveBitmapAsJPEG(TrimmedPicture(QImage(source), L, T, R, B), zoomed, 80))
+                source = zoomed;
+        }
+    }
+    const qint64 size = QFileInfo(source).size();
+    int maxKB = int((size + 1023) / 1024);
+    if (!InputInteger(QStringLiteral("Maximum size of file to send (kB):"), maxKB, TMaxLimit(1e9), TMinLimit(1)))
+        return;
+    const QString base = db->GetTempPath() + QStringLiteral("/Quorvalen-") + QString::number(FTheElement);
+    const QString picture = base + QStringLiteral(".jpg"), page = base + QStringLiteral(".htm");
+    QString compression;
+    if (PictureMustBeCompressed(size, maxKB)) {
+        int kb = maxKB, h = 0, w = 0;
+        if (!Services().Media().CompressPicture(source, picture, kb, h, w)) {
+            ErrorMsg(QStringLiteral("Cannot compress the picture"));
+            return;
+        }
+        compression = CompressionText(size, QFileInfo(picture).size());
+    } else {
+        QFile::remove(picture);
+        if (!QFile::copy(source, picture)) {
+            ErrorMsg(QStringLiteral("Cannot copy the picture"));
+            return;
+        }
+    }
+    int named = ComponentData->GetImageItem(c);
+    const QString name = db->ImageRegistry ? db->ImageRegistry->GetName(named) : QFileInfo(source).completeBaseName();
+    const QString text = PictureMailText(name, Services().Collection().CollectionAuthor(), QFileInfo(picture).size(),
+                                         compression, Now(), FileDateText(source), db->DatabaseName,
+                                         Services().MainWindow().GetBuildString());
+    TReference ref = db->GetReferences(FTheElement);
+    QString address;
+    if (confirmAddress(ref, text, true, address)) {
+        const QString subject = QStringLiteral("Picture from Quorvalen: ") + ElementText(FTheElement);
+        WritePictureDataFile(page, name, compression, 0, 0, QString(), QFileInfo(picture).size(), size,
+                             FileDateText(source));
+        Services().Exchange().SendMailSimple(address, subject, text, ref.FromName);
+        AddMailComment(address, subject, text);
+    }
+    QFile::remove(picture);
+    QFile::remove(page);
+}
+
+void TElWind::MarkMailFragment(int CompNo)
+{
+    try {
+        SetReadPoint();
+        const int c = CompNo;
+        if (!validComponent(c) || (GetType(c) != ctRTF && GetType(c) != ctHTM))
+            return;
+        QString addressee = LastAddressee;
+        if (!InputTextDefault(QStringLiteral("Addressee"), QStringLiteral("Mark mailed text with the addressee stamp:"),
+                              addressee))
+            return;
+        LastAddressee = addressee;
+        SetProcessedFont(c, 5);
+        const QString stamp = QStringLiteral("---[mailto:") + addressee + QStringLiteral("](")
+                              + FormatDateTime(QStringLiteral("mmm d, yyyy, ddd, hh:nn"), Now()) + u')';
+        // The stamp goes after the selection, in the font of references.
+        if (GetType(c) == ctRTF) {
+            QTextEdit *edit = RichEdit(c);
+            if (!edit)
+                return;
+            QTextCursor cursor = edit->textCursor();
+            cursor.setPosition(cursor.selectionEnd());
+            const int at = cursor.position();
+            cursor.insertText(stamp);
+            cursor.setPosition(at);
+            cursor.setPosition(at + int(stamp.size()), QTextCursor::KeepAnchor);
+            edit->setTextCursor(cursor);
+            SetProcessedFont(c, 3);
+            cursor.setPosition(at + int(stamp.size()));
+            edit->setTextCursor(cursor);
+        } else if (TWeb *web = Web(c)) {
+            int start = 0, length = 0;
+            web->GetSelection(start, length);
+            web->SetSelection(start + length, 0);
+            web->ReplaceSelection(stamp.toHtmlEscaped());
+            web->SetSelection(start + length, int(stamp.size()));
+            SetProcessedFont(c, 3);
+            web->SetSelection(start + length + int(stamp.size()), 0);
+        }
+        FocusComponent(c);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot mark processed e-mail fragment"), &e);
+    }
+}
+
+int TElWind::AddHTMLNote(int Where, TElementType EType)
+{
+    const int element = appendTopic(*this, Where);
+    if (element == 0)
+        return 0;
+    if (EType != etTopic)
+        SetElementType(EType, false);
+    CreateTemplate(tmpWeb);
+    const int html = GetFirstComponent(1, {ctHTM});
+    if (html != 0) {
+        MakeCurrent(html);
+        SetState(html, stEdit);
+    }
+    if (html == 0 || !FocusComponent(html)) {
+        if (ComponentNo() >= 1) {
+            SetState(1, stEdit);
+            FocusComponent(1);
+        }
+    }
+    return element;
+}

@@ -1,0 +1,347 @@
+// Extracts of sounds, videos and pictures: a portion of a recording becomes a
+// child topic that plays only that portion; a picture is duplicated for
+// trimming and the kept part is outlined on the source.
+#include "elementwindow/ElWind.h"
+
+#include "components/VideoLinks.h"
+#include "components/images/ImageGeometry.h"
+#include "components/web/Web.h"
+#include "core/InterfaceState.h"
+#include "contents/ContentsServices.h"
+#include "core/Messages.h"
+#include "core/Services.h"
+#include "core/numeric/RandomNumbers.h"
+#include "database/Database.h"
+#include "elementwindow/reading/MediaExtractRules.h"
+#include "memory/priority/Priority.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPen>
+
+namespace {
+
+// Keeps the window's learning state across an extract.
+struct TKeptLearningState {
+    TElWind &W;
+    TLearningMode Mode;
+    uint8_t Grade;
+    TDisplayState State;
+    explicit TKeptLearningState(TElWind &w)
+        : W(w), Mode(w.LearningMode), Grade(w.RecentGrade), State(w.ElementState)
+    {
+    }
+    ~TKeptLearningState()
+    {
+        W.LearningMode = Mode;
+        W.RecentGrade = Grade;
+        W.ElementState = State;
+    }
+};
+
+// The automatic-processing flag for a pass of extracts: per-element
+// notices of parameter changes wait until it is cleared.
+class TAutomaticProcessingScope {
+public:
+    TAutomaticProcessingScope() : FOld(BulkMode) { BulkMode = true; }
+    ~TAutomaticProcessingScope() { BulkMode = FOld; }
+    TAutomaticProcessingScope(const TAutomaticProcessingScope &) = delete;
+    TAutomaticProcessingScope &operator=(const TAutomaticProcessingScope &) = delete;
+
+private:
+    bool FOld;
+};
+
+// A new topic under the parent with the parent's content (no read-point
+// copied); 0 when none could be made.
+int newCopiedChild(TElWind &W, TDatabase &Db, int Parent)
+{
+    ContentsServices().UnRestore(Parent);
+    const int child = Db.AddNewElement(-1, Parent, dmOnNode, etTopic);
+    if (child <= 0)
+        return 0;
+    W.NoReadPoint = true;
+    Db.CopyElement(Parent, child);
+    W.NoReadPoint = false;
+    return child;
+}
+
+} // namespace
+
+void TElWind::ExtractPlay(int CompNo)
+{
+    if (CompNo == 0 || !validComponent(CompNo))
+        return;
+    try {
+        TDatabase *db = Database();
+        if (!db)
+            return;
+        int start = 0, end = 0;
+        GetPlayerPositions(CompNo, start, end);
+        TMediaDevice *player = ThePlayer(CompNo);
+        const int length = MediaLength ? MediaLength(CompNo) : player && player->IsOpen() ? int(player->Length()) : 0;
+        const bool atEnd = length > 0 && end >= length;
+        if (end - start < 1) {
+            InfoMsg(QStringLiteral("Extracted selection must be non-zero"));
+            return;
+        }
+        TUpdateLockScope lock(*this);
+        const QString caption = WindowCaption();
+        TKeptLearningState kept(*this);
+        SetElementState(stDisplay);
+        const int parent = FTheElement;
+        const double p = GetElementPriority(parent) * 0.995;
+        SetElementPriority(parent, p);
+        const int child = newCopiedChild(*this, *db, parent);
+        if (child == 0)
+            return;
+        {
+            auto data = NewComponentData(db);
+            data->Load(child);
+            data->SetPlayerPositions(CompNo, start, end);
+            data->SetModified(true);
+            data->Save(child);
+            data->DisposeData();
+        }
+        ContentsServices().MakeVisible(child, false);
+        Services().MainWindow().NewTitle(child, MediaExtractTitle(start, end, caption));
+        db->SetTitle(child, MediaExtractTitle(start, end, caption));
+        ContentsServices().ExpandNode(parent);
+        db->SetAFactor(child, 3.0);
+        const double priority = MediaExtractPriority(p, Random());
+        SetElementPriority(child, priority);
+        NoReadPoint = true;
+        NewElement(child);
+        RememberElement(icOptimum);
+        SetElementPriority(child, priority);
+        Services().MainWindow().NewParameters(child);
+        NewElement(parent);
+        NoReadPoint = false;
+        int nextStart = 0, nextEnd = 0;
+        if (NextMediaPortion(end, atEnd ? end : std::max(length, end + 1), nextStart, nextEnd))
+            SetPlayerPositions(CompNo, nextStart, nextEnd);
+        else if (AskYesNo(QStringLiteral("Last extract made!\r\nReset Start/End?")) == mrYes)
+            SetPlayerPositions(CompNo, 0, 0);
+        SaveComponents();
+    } catch (const std::exception &e) {
+        NoReadPoint = false;
+        ErrorMsgExc(QStringLiteral("Error extracting selection"), &e);
+    }
+}
+
+void TElWind::MIResetExtractClick()
+{
+    const int c = TheCurrentComponent;
+    if (!validComponent(c) || (GetType(c) != ctSound && GetType(c) != ctVideo))
+        return;
+    if (AskYesNo(QStringLiteral("Reset extract?")) != mrYes)
+        return;
+    SetPlayerPositions(c, 0, 0);
+    SaveComponents();
+}
+
+void TElWind::StartPictureExtract()
+{
+    const int c = TheCurrentComponent;
+    TDatabase *db = Database();
+    if (!db || !validComponent(c) || GetType(c) != ctImage)
+        return;
+    ExtractingImageComponent = c;
+    ExtractingImageElement = FTheElement;
+    ExtractingImageBMPFile = db->GetTempPath() + QStringLiteral("/ImageExtract.bmp");
+    if (!ExportImageFile(c, 0, ExtractingImageBMPFile) || !QFile::exists(ExtractingImageBMPFile)) {
+        ExtractingImageComponent = 0;
+        ErrorMsg(QStringLiteral("Cannot extract portions of this picture.\r\nTry reducing its size beforehand"));
+        return;
+    }
+    ExtractX = ExtractY = 0;
+    ExtractW = ExtractH = 100;
+    MIDuplicateClick();
+    MakeCurrent(c);
+    CloneImage(QStringLiteral(" (extracted)"), 2);
+    ZoomMode();
+}
+
+void TElWind::FinishPictureExtract()
+{
+    if (ExtractingImageComponent == 0 || !QFile::exists(ExtractingImageBMPFile))
+        return;
+    const int c = ExtractingImageComponent;
+    ExtractingImageComponent = 0;
+    try {
+        // The part kept in the copy is the part outlined on the source.
+        if (FTheElement != ExtractingImageElement && validComponent(c) && GetType(c) == ctImage && TrimSet(c))
+            GetTrimPercent(c, ExtractX, ExtractY, ExtractW, ExtractH);
+        NewElement(ExtractingImageElement);
+        QImage picture(ExtractingImageBMPFile);
+        if (!picture.isNull()) {
+            const QRect r = PictureExtractOutline(ExtractX, ExtractY, ExtractW, ExtractH, picture.width(), picture.height());
+            DrawRectangleOnPicture(picture, r.left(), r.top(), r.height(), r.width());
+        }
+        if (picture.isNull() || !picture.save(ExtractingImageBMPFile, "BMP") || QFile(ExtractingImageBMPFile).size() < 10) {
+            ErrorMsg(QStringLiteral("Cannot mark extracted portion of the picture"));
+        } else {
+            MakeCurrent(c);
+            PasteImageFile(c, ExtractingImageBMPFile, true, QString());
+        }
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot mark extracted portion of the picture"), &e);
+    }
+    QFile::remove(ExtractingImageBMPFile);
+}
+
+// ---- Video-site extracts ----
+
+bool TElWind::IsYouTube(int &CompNo)
+{
+    CompNo = 0;
+    for (int n = 1; n <= ComponentNo(); ++n)
+        if (GetType(n) == ctHTM && (IsYouTubeCode(ComponentData->GetText(n)) || (Web(n) && Web(n)->IsYouTube))) {
+            CompNo = n;
+            return true;
+        }
+    return false;
+}
+
+bool TElWind::IsYouTubeElement()
+{
+    int c = 0;
+    return IsYouTube(c);
+}
+
+void TElWind::MakeYouTubeExtract(const QString &VideoId, const QString &ExtractName, int Version, double Start,
+                                 double Stop, const QString &Title)
+{
+    TDatabase *db = Database();
+    if (!db)
+        return;
+    try {
+        TUpdateLockScope lock(*this);
+        const QString title = VideoExtractTitle(Start, Stop, ExtractName, Title);
+        const int parent = FTheElement;
+        const double p = GetElementPriority(parent);
+        const int child = newCopiedChild(*this, *db, parent);
+        if (child == 0)
+            return;
+        QString code;
+        FormatYouTubeCode(VideoId, Version, code, int(Start), int(Stop), 0);
+        {
+            auto data = NewComponentData(db);
+            data->Load(child);
+            if (data->DComponentNo() < 1)
+                data->CreateNewComponent(1, ctHTM);
+            const int video = 1;
+            data->SetText(video, Title + u' ' + code);
+            data->SetModified(true);
+            data->Save(child);
+            data->DisposeData();
+        }
+        ContentsServices().MakeVisible(child, false);
+        db->SetAFactor(child, 3.0);
+        ContentsServices().ExpandNode(parent);
+        const double priority = MediaExtractPriority(p, Random());
+        SetElementPriority(child, priority);
+        db->MemorizeElement(child, 0, true);
+        SetElementPriority(child, priority);
+        db->SetTitle(child, title);
+        Services().MainWindow().NewTitle(child, title);
+    } catch (const std::exception &e) {
+        NoReadPoint = false;
+        ErrorMsgExc(QStringLiteral("Error auto-extracting selection"), &e);
+    }
+}
+
+bool TElWind::ExtractPendingYouTubeExtracts()
+{
+    if (YouTubeExtracts.isEmpty() || ExtractingYouTube || ComponentNo() < 1)
+        return false;
+    QString before, id;
+    int start = 0, stop = 0, resume = 0, version = 0;
+    if (!ParseYouTubeCode(ComponentData->GetText(1), before, id, start, stop, resume, version))
+        return false;
+    try {
+        ExtractingYouTube = true;
+        TUpdateLockScope lock(*this);
+        const TLearningMode mode = LearningMode;
+        SetElementState(stDisplay);
+        {
+            TAutomaticProcessingScope automatic;
+            for (const TYouTubeExtract &x : std::as_const(YouTubeExtracts))
+                MakeYouTubeExtract(id, x.ExtractName, version, x.Start, x.Stop, before);
+        }
+        YouTubeExtracts.clear();
+        LearningMode = mode;
+        ExtractingYouTube = false;
+        return true;
+    } catch (const std::exception &e) {
+        ExtractingYouTube = false;
+        ErrorMsgExc(QStringLiteral("Cannot make a YouTube extract"), &e);
+        return false;
+    }
+}
+
+bool TElWind::ExtractCurrentYouTubeSelection()
+{
+    int c = 0;
+    if (!IsYouTube(c))
+        return false;
+    if (AskYesNo(QStringLiteral("Do you want to extract the current video selection?")) != mrYes)
+        return false;
+    try {
+        double start = 0, mark = 0, stop = 0;
+        QVector<TYouTubeExtract> named;
+        if (!ReadYouTubePage || !ReadYouTubePage(c, start, mark, stop, named))
+            return false;
+        QString before, id;
+        int s = 0, e = 0, resume = 0, version = 0;
+        if (!ParseYouTubeCode(ComponentData->GetText(c), before, id, s, e, resume, version))
+            return false;
+        ExtractingYouTube = true;
+        MakeYouTubeExtract(id, QString(), version, start, stop, before);
+        QString code;
+        FormatYouTubeCode(id, version, code, std::max(0, int(stop) - 1), 0, int(mark));
+        ComponentData->SetText(c, before + u' ' + code);
+        SetModified(modSource);
+        SaveComponents();
+        ExtractingYouTube = false;
+        ReloadComponent(c);
+        return true;
+    } catch (const std::exception &e) {
+        ExtractingYouTube = false;
+        ErrorMsgExc(QStringLiteral("Cannot make a YouTube extract"), &e);
+        return false;
+    }
+}
+
+void TElWind::RegisterYouTubePositions(int CompNo)
+{
+    if (ExtractingYouTube || !validComponent(CompNo) || !ReadYouTubePage)
+        return;
+    try {
+        double start = 0, mark = 0, stop = 0;
+        QVector<TYouTubeExtract> named;
+        if (!ReadYouTubePage(CompNo, start, mark, stop, named))
+            return;
+        QString before, id;
+        int s = 0, e = 0, resume = 0, version = 0;
+        if (ParseYouTubeCode(ComponentData->GetText(CompNo), before, id, s, e, resume, version)) {
+            QString code;
+            FormatYouTubeCode(id, version, code, int(start), int(stop), int(mark));
+            ComponentData->SetText(CompNo, before + u' ' + code);
+            SetModified(modSource);
+        }
+        if (!named.isEmpty())
+            YouTubeExtracts = named;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot register YouTube start/stop positions"), &e);
+    }
+}
+
+void TElWind::SafeYouTubeExtracts()
+{
+    if (ExtractingYouTube || FTheElement == 0)
+        return;
+    SaveComponents();
+    if (!YouTubeExtracts.isEmpty())
+        ExtractPendingYouTubeExtracts();
+}

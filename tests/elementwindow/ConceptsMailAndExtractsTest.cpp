@@ -1,0 +1,633 @@
+// The element window's concept and link commands, backgrounds, text
+// conversions, media and picture extracts, new topics from the clipboard and
+// mail.
+#include "ElWindFixture.h"
+
+#include "components/VideoLinks.h"
+#include "components/templates/ComponentTexts.h"
+#include "core/InterfaceState.h"
+#include "core/WindowMessages.h"
+#include "core/numeric/RandomNumbers.h"
+#include "core/text/HtmlText.h"
+#include "database/CollectionSettings.h"
+#include "database/learning/SubsetFiles.h"
+#include "elementwindow/MailRules.h"
+#include "elementwindow/reading/MediaExtractRules.h"
+#include "mainwindow/menu/ElementTarget.h"
+#include "memory/older/OlderServices.h"
+#include "platform/Wallpaper.h"
+#include "registries/Registry.h"
+#include "registries/text/TextRegistry.h"
+#include "registries/window/RegistryForm.h"
+#include "registries/window/RegistryFormLogic.h"
+#include "registries/window/RegistryWindows.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <random>
+
+namespace {
+
+// The main window opens real registry windows.
+class TRegistryOpeningMain : public TCollectionMainWindow {
+public:
+    bool OpenReg(int registryType) override { return OpenRegistryWindow(registryType, 0, nullptr); }
+};
+
+// Records the contents window's link requests.
+class TLinkRecorder : public TContentsServices {
+public:
+    TLinkRecorder() : FOld(SetContentsServices(this)) {}
+    ~TLinkRecorder() override { SetContentsServices(FOld); }
+    QList<int> Modes;
+    void SetUpLink(int status, QObject *, int, int, int) override { Modes << status; }
+
+private:
+    TContentsServices *FOld;
+};
+
+// Records the mails handed to the mail program.
+class TMailRecorder : public TExchangeServices {
+public:
+    TMailRecorder() : FOld(Services().SetExchange(this)) {}
+    ~TMailRecorder() override { Services().SetExchange(FOld); }
+    struct Mail {
+        QString address, subject, text;
+    };
+    QList<Mail> Sent;
+    void SendMailSimple(const QString &a, const QString &s, const QString &t, const QString &) override
+    {
+        Sent << Mail{a, s, t};
+    }
+
+private:
+    TExchangeServices *FOld;
+};
+
+} // namespace
+
+class ConceptsMailAndExtracts : public ElWindFixture {
+public:
+    // A topic with one text component of the type holding text, shown, current.
+    int ShowOneText(TComponentType type, const QString &text)
+    {
+        Form->show();
+        const int e = ShowComponents({{type, text}});
+        return e;
+    }
+    // The next input box gets this typed and OK (Cancel when typed is null).
+    void Type(const QString &typed)
+    {
+        Messages.Answer([typed](QDialog *d) { d->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->setPlainText(typed); },
+                        QStringLiteral("OK"));
+    }
+    // The next choice window gets the alternative whose caption is caption.
+    void Choose(const QString &caption)
+    {
+        Messages.Answer(
+            [caption](QDialog *d) {
+                for (auto *b : d->findChildren<QRadioButton *>())
+                    if (b->text() == caption)
+                        b->setChecked(true);
+            },
+            QStringLiteral("OK"));
+    }
+    QString Comment(int element)
+    {
+        TItemInfo info;
+        Db->GetItemInfo(element, info);
+        int position = info.Comment;
+        return position > 0 ? Db->CommentRegistry->GetName(position) : QString();
+    }
+    // Selects the first length characters of the RTF text of component 1.
+    void SelectRTF(int length)
+    {
+        W().SetState(1, stEdit);
+        QTextEdit *edit = W().RichEdit(1);
+        ASSERT_NE(edit, nullptr);
+        QTextCursor c = edit->textCursor();
+        c.setPosition(0);
+        c.setPosition(length, QTextCursor::KeepAnchor);
+        edit->setTextCursor(c);
+    }
+    QString RTFText() { return W().RichEdit(1) ? W().RichEdit(1)->toPlainText() : QString(); }
+};
+
+// ---- Concepts and links ----
+
+TEST_F(ConceptsMailAndExtracts, ConceptAndLinkCommandsOpenTheirRegistryInTheirLinkMode)
+{
+    TRegistryOpeningMain main;
+    TMainWindowServices *old = Services().SetMainWindow(&main);
+    const int e = ShowComponents({{ctText, QStringLiteral("x")}});
+    const struct {
+        const char *name;
+        std::function<void(TElWind &)> run;
+        TRegistryType registry;
+        TCallerType mode;
+    } cases[] = {
+        {"default concept", [](TElWind &w) { w.DefaultConceptBtnClick(); }, rtConcept, lsDefaultConcept},
+        {"link concept", [](TElWind &w) { w.MILinkConceptClick(); }, rtConcept, lsConcept},
+        {"unlink concept", [](TElWind &w) { w.UnlinkConcept(); }, rtConcept, lsUnlinkConcept},
+        {"link element", [](TElWind &w) { w.MILinkElementClick(); }, rtLink, lsLink},
+        {"unlink element", [](TElWind &w) { w.UnlinkElement(); }, rtLink, lsUnlinkElement},
+        {"background", [](TElWind &w) { w.MILinkBackgroundClick(); }, rtImage, lsBackgroundImage},
+    };
+    for (const auto &c : cases) {
+        c.run(W());
+        TRegistryForm *form = RegistryWindowOf(c.registry);
+        ASSERT_NE(form, nullptr) << c.name;
+        EXPECT_EQ(form->LinkStatus(), 0) << c.name;
+        EXPECT_EQ(form->Logic->RegistryLinkRecord.CallerType, c.mode) << c.name;
+        EXPECT_EQ(form->Logic->RegistryLinkRecord.CallerElementNo, e) << c.name;
+        CloseRegistryWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_NE(Db->GetLinkNo(e), 0) << "linking an element makes its link member";
+    Services().SetMainWindow(old);
+
+    TLinkRecorder contents;
+    W().MILinkBranchClick();
+    W().MIMoveElementClick();
+    EXPECT_EQ(contents.Modes, (QList<int>{lsLink, lsElementMove}));
+}
+
+TEST_F(ConceptsMailAndExtracts, TheLinkListIsASubsetFileOpenedInABrowser)
+{
+    const int e = ShowComponents({{ctText, QStringLiteral("x")}});
+    ASSERT_NE(Db->CreateLink(e), 0);
+    auto *item = Form->findChild<QAction *>(QStringLiteral("MIListLinks"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_EQ(Main.SubsetBrowsers.size(), 1);
+    EXPECT_EQ(Main.SubsetBrowsers[0], Db->GetTempPath() + QStringLiteral("/linklist.sub"));
+    const std::vector<int32_t> listed = ReadSubsetFile(Main.SubsetBrowsers[0]);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), e), listed.end());
+}
+
+TEST_F(ConceptsMailAndExtracts, TheConceptBoxShowsTheConceptsName)
+{
+    int position = 1;
+    const QString name = Db->ConceptRegistry->GetName(position);
+    W().DisplayCurrentConcept(1);
+    EXPECT_EQ(Form->ConceptEdit->text(), name);
+    W().DisplayCurrentConcept(0);
+    EXPECT_TRUE(Form->ConceptEdit->text().isEmpty());
+}
+
+// ---- Backgrounds ----
+
+TEST_F(ConceptsMailAndExtracts, TheElementsBackgroundElseTheCollectionsIsShownAndRelinkingDoesNotReload)
+{
+    const int own = Db->ImageRegistry->ImportFile(Picture(QStringLiteral("own.png"), {8, 8}), QStringLiteral("own"));
+    const int shared = Db->ImageRegistry->ImportFile(Picture(QStringLiteral("all.png"), {4, 4}), QStringLiteral("all"));
+    const int32_t oldDefault = SettingsInForce.Background;
+    const auto file = [this](int member) {
+        TFileStatus status = fsNone;
+        return Db->ImageRegistry->FileFromPosition(member, faFirst, status);
+    };
+    SettingsInForce.Background = 0;
+    ShowComponents({{ctText, QStringLiteral("x")}});
+    EXPECT_TRUE(W().BImageLoaded.isEmpty());
+    EXPECT_TRUE(W().BackgroundPicture.isNull());
+
+    SettingsInForce.Background = shared;
+    W().LoadBackground();
+    EXPECT_EQ(W().BImageLoaded, file(shared));
+    EXPECT_EQ(W().BackgroundPicture.size(), QSize(4, 4));
+
+    W().NewBackgroundLink(0, own);
+    EXPECT_EQ(W().BImageLoaded, file(own));
+    EXPECT_EQ(W().BackgroundPicture.size(), QSize(8, 8));
+    W().BackgroundPicture.setPixel(0, 0, qRgb(1, 2, 3));
+    W().NewBackgroundLink(own, own);
+    EXPECT_EQ(W().BackgroundPicture.pixel(0, 0), qRgb(1, 2, 3)) << "the same file is not loaded again";
+
+    W().MIDeleteBackgroundClick();
+    EXPECT_EQ(W().ComponentData->ElementParameters.Background(), 0);
+    EXPECT_EQ(W().BImageLoaded, file(shared)) << "without its own the collection's background shows again";
+    SettingsInForce.Background = oldDefault;
+}
+
+TEST_F(ConceptsMailAndExtracts, TheWallpaperIsSetOnlyWhereTheDesktopIsKnown)
+{
+    EXPECT_TRUE(WallpaperCommands(QStringLiteral("KDE"), QStringLiteral("/p.bmp")).isEmpty());
+    const QList<QStringList> gnome = WallpaperCommands(QStringLiteral("ubuntu:GNOME"), QStringLiteral("/p q.bmp"));
+    ASSERT_FALSE(gnome.isEmpty());
+    EXPECT_EQ(gnome[0], (QStringList{"gsettings", "set", "org.gnome.desktop.background", "picture-uri",
+                                     "file:///p q.bmp"}));
+
+    const QByteArray oldDesktop = qgetenv("XDG_CURRENT_DESKTOP");
+    QStringList ran;
+    SetWallpaperRunner([&ran](const QStringList &c) {
+        ran << c.join(u' ');
+        return true;
+    });
+    const int image = Db->ImageRegistry->ImportFile(Picture(QStringLiteral("wall.png"), {6, 6}), QStringLiteral("wall"));
+    ShowComponents({{ctImage}});
+    W().SetComponentItem(1, image, rtImage);
+    for (const char *desktop : {"XFCE", "GNOME"}) {
+        qputenv("XDG_CURRENT_DESKTOP", desktop);
+        Messages.Texts.clear();
+        W().MIDesktopPictureClick();
+        EXPECT_EQ(Messages.Showed(QStringLiteral("The desktop picture cannot be set on this desktop")),
+                  QByteArray(desktop) == "XFCE")
+            << desktop;
+    }
+    ASSERT_EQ(ran.size(), 2);
+    EXPECT_TRUE(ran[0].endsWith(QStringLiteral("/WindowsDesktopPicture.bmp")));
+    SetWallpaperRunner(nullptr);
+    qputenv("XDG_CURRENT_DESKTOP", oldDesktop);
+}
+
+// ---- Text conversions ----
+
+TEST_F(ConceptsMailAndExtracts, ConversionsRewriteTheSelection)
+{
+    const struct {
+        const char *text;
+        std::function<void(ConceptsMailAndExtracts &)> answer;
+        std::function<void(TElWind &)> run;
+        const char *result;
+    } cases[] = {
+        {"5:6 tall", [](ConceptsMailAndExtracts &t) { t.Choose(QStringLiteral("&Feet")); },
+         [](TElWind &w) { w.PickUnit(); }, "1.676 m tall"},
+        {"1:30:00 ride", [](ConceptsMailAndExtracts &t) { t.Type(QStringLiteral("45")); },
+         [](TElWind &w) { w.MITimeToSpeedClick(); }, "1:30:00   (30 km/h to cover 45 km in 1.5 hours) ride"},
+        {"big cat", nullptr, [](TElWind &w) { w.MICaseUpperClick(); }, "BIG cat"},
+    };
+    for (const auto &c : cases) {
+        ShowOneText(ctRTF, QString());
+        W().SetState(1, stEdit);
+        W().RichEdit(1)->setPlainText(QLatin1String(c.text));
+        const QString first = QString(QLatin1String(c.text)).section(u' ', 0, 0);
+        SelectRTF(int(first.size()));
+        if (c.answer)
+            c.answer(*this);
+        c.run(W());
+        EXPECT_EQ(Messages.Pending(), 0) << c.text;
+        EXPECT_EQ(RTFText(), QLatin1String(c.result)) << c.text;
+    }
+    ShowOneText(ctRTF, QString());
+    W().SetState(1, stEdit);
+    W().RichEdit(1)->setPlainText(QStringLiteral("abc"));
+    SelectRTF(3);
+    Choose(QStringLiteral("&Inches"));
+    W().PickUnit();
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Wrong unit number\r\nabc"));
+    EXPECT_EQ(RTFText(), QStringLiteral("abc"));
+}
+
+TEST_F(ConceptsMailAndExtracts, EncodingAsciiTextAsUtf8ChangesNothing)
+{
+    ShowOneText(ctText, QStringLiteral("plain words"));
+    W().MIEncodeUTF8Click();
+    EXPECT_TRUE(Messages.Last().startsWith(QStringLiteral("UTF-8 decoding yields no change\r\nText: plain words")));
+    EXPECT_EQ(W().ComponentData->GetText(1), QStringLiteral("plain words"));
+}
+
+TEST_F(ConceptsMailAndExtracts, AQuestionMarkTranslationIsNeverShown)
+{
+    Db->SystemTranslation = QStringLiteral("trans");
+    Db->CreateTranslationRegistry();
+    ASSERT_NE(Db->TranslationRegistry, nullptr);
+    for (const char *translation : {"?", "Hola"}) {
+        const int e = ShowOneText(ctText, QStringLiteral("Hello ") + QLatin1String(translation));
+        int member = W().ComponentData->GetTextItem(1);
+        ASSERT_GT(member, 0);
+        while (Db->TranslationRegistry->GetLastPosition() < member)
+            Db->TranslationRegistry->AddMember(QStringLiteral("t%1").arg(Db->TranslationRegistry->GetLastPosition() + 1));
+        Db->TranslationRegistry->RenameMember(member, QLatin1String(translation), false);
+        int named = member;
+        ASSERT_EQ(Db->TranslationRegistry->GetName(named), QLatin1String(translation));
+        W().NewElement(e);
+        const bool shown = QByteArray(translation) != "?";
+        EXPECT_EQ(W().Translate(1, true), shown) << translation;
+        EXPECT_EQ(W().ComponentData->IsExtrinsic(1), shown) << translation;
+        auto *label = qobject_cast<QLabel *>(W().Object(1));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), shown ? QStringLiteral("Hola") : QStringLiteral("Hello ?")) << translation;
+        W().Untranslate(1, true);
+        EXPECT_FALSE(W().ComponentData->IsExtrinsic(1));
+    }
+}
+
+TEST_F(ConceptsMailAndExtracts, ATranscriptionStopsWhenAnotherElementIsShown)
+{
+    const int first = ShowOneText(ctText, QStringLiteral("one two"));
+    W().TransliterateRec[0] = {QStringLiteral("ONE"), QStringLiteral(" two three"), first};
+    ShowOneText(ctText, QStringLiteral("other"));
+    W().ComponentData->SetExtrinsic(1, true);
+    Posts.clear();
+    W().TransliterateStep(1);
+    EXPECT_TRUE(W().TransliterateRec[0].Rest.isEmpty());
+    EXPECT_EQ(W().TransliterateRec[0].ElementNo, 0);
+    EXPECT_FALSE(Posted(WM_QV_TRANSLITERATESTEP, 0));
+}
+
+// ---- Media and picture extracts ----
+
+TEST_F(ConceptsMailAndExtracts, APortionOfARecordingBecomesAChildThatPlaysIt)
+{
+    SetRandomForTesting([] { return 0.5; });
+    const struct {
+        int start, end;
+        const char *answer;
+        bool made;
+        int nextStart, nextEnd;
+        const char *message;
+    } cases[] = {
+        {5000, 5000, nullptr, false, 5000, 5000, "Extracted selection must be non-zero"},
+        {10000, 20000, nullptr, true, 19995, 0, nullptr},
+        {50000, 60000, "Yes", true, 0, 0, "Last extract made!\r\nReset Start/End?"},
+        {50000, 60000, "No", true, 50000, 60000, "Last extract made!\r\nReset Start/End?"},
+    };
+    for (const auto &c : cases) {
+        const int parent = ShowComponents({{ctSound, QString()}});
+        W().MediaLength = [](int) { return 60000; };
+        W().SetPlayerPositions(1, c.start, c.end);
+        W().SaveComponents();
+        if (c.answer)
+            Messages.Answer(QLatin1String(c.answer));
+        Messages.Texts.clear();
+        const QString caption = W().WindowCaption();
+        W().ExtractPlay(1);
+        EXPECT_EQ(Messages.Pending(), 0) << c.start;
+        if (c.message) {
+            EXPECT_TRUE(Messages.Showed(QLatin1String(c.message))) << c.start;
+        }
+        const int child = Db->GetLastChild(parent);
+        EXPECT_EQ(child != 0, c.made) << c.start;
+        W().NewElement(parent);
+        int start = -1, end = -1;
+        W().GetPlayerPositions(1, start, end);
+        EXPECT_EQ(start, c.nextStart) << c.start;
+        EXPECT_EQ(end, c.nextEnd) << c.start;
+        if (!c.made)
+            continue;
+        auto data = NewComponentData(Db.get());
+        ASSERT_TRUE(data->Load(child));
+        data->GetPlayerPositions(1, start, end);
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(end, c.end);
+        data->DisposeData();
+        EXPECT_EQ(Db->GetStatus(child), esMemorized) << c.start;
+        ASSERT_FALSE(Main.Titles.isEmpty());
+        EXPECT_TRUE(Main.Titles.contains(MediaExtractTitle(c.start, c.end, caption))) << c.start;
+    }
+    SetRandomForTesting(nullptr);
+}
+
+TEST_F(ConceptsMailAndExtracts, ThePictureExtractIsOutlinedOnTheSource)
+{
+    const int image = Db->ImageRegistry->ImportFile(Picture(QStringLiteral("src.png"), {200, 100}), QStringLiteral("src"));
+    const int e = ShowComponents({{ctImage}});
+    W().SetComponentItem(1, image, rtImage);
+    QImage white(200, 100, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    W().ExtractingImageBMPFile = Db->GetTempPath() + QStringLiteral("/ImageExtract.bmp");
+    ASSERT_TRUE(white.save(W().ExtractingImageBMPFile, "BMP"));
+    W().ExtractingImageComponent = 1;
+    W().ExtractingImageElement = e;
+    W().ExtractX = 10, W().ExtractY = 20, W().ExtractW = 60, W().ExtractH = 80;
+    W().FinishPictureExtract();
+    EXPECT_EQ(W().ExtractingImageComponent, 0);
+    EXPECT_FALSE(QFile::exists(W().ExtractingImageBMPFile));
+    const QString file = W().ComponentFilename(1);
+    QImage marked(file);
+    ASSERT_FALSE(marked.isNull()) << file.toStdString();
+    const QRect r = PictureExtractOutline(10, 20, 60, 80, 200, 100);
+    EXPECT_NE(marked.pixel(r.left() + 1, r.center().y()), qRgb(255, 255, 255)) << "the left edge is drawn";
+    EXPECT_EQ(marked.pixelColor(r.center()).lightness(), 255) << "the inside stays";
+}
+
+TEST_F(ConceptsMailAndExtracts, PendingVideoExtractsAreMadeInListOrderWhenTheElementIsLeft)
+{
+    QString code;
+    FormatYouTubeCode(QStringLiteral("dQw4w9WgXcQ"), 0, code, 0, 0, 0);
+    const int parent = ShowComponents({{ctText, QStringLiteral("Talk ") + code}});
+    const int other = AddTopic();
+    W().YouTubeExtracts = {{QStringLiteral("Second"), 70, 80}, {QString(), 10, 20}};
+    const int titlesBefore = int(Main.Titles.size());
+    W().NewElement(other);
+    EXPECT_EQ(W().TheElement(), other);
+    EXPECT_TRUE(W().YouTubeExtracts.isEmpty());
+    ASSERT_EQ(Db->GetChildrenCount(parent), 2);
+    const QStringList titles = Main.Titles.mid(titlesBefore);
+    EXPECT_EQ(titles, (QStringList{VideoExtractTitle(70, 80, QStringLiteral("Second"), QStringLiteral("Talk")),
+                                   VideoExtractTitle(10, 20, QString(), QStringLiteral("Talk"))}));
+    EXPECT_TRUE(titles.value(0).startsWith(QStringLiteral("Ex: ")) && titles.value(0).contains(QStringLiteral(": Second: Talk")));
+    const int first = Db->GetFirstChild(parent);
+    auto data = NewComponentData(Db.get());
+    ASSERT_TRUE(data->Load(first));
+    QString before, id;
+    int start = 0, stop = 0, resume = 0, version = 0;
+    ASSERT_TRUE(ParseYouTubeCode(data->GetText(1), before, id, start, stop, resume, version));
+    EXPECT_EQ(id, QStringLiteral("dQw4w9WgXcQ"));
+    EXPECT_EQ(start, 70);
+    EXPECT_EQ(stop, 80);
+    data->DisposeData();
+}
+
+// ---- New topics ----
+
+TEST_F(ConceptsMailAndExtracts, APastedArticleGetsTheAFactorOfItsLengthAndAnElementTextNoNewTopic)
+{
+    const int shown = ShowOneText(ctText, QStringLiteral("x"));
+    QApplication::clipboard()->setText(QString(2000, u'a'));
+    W().PasteArticle();
+    const int article = W().TheElement();
+    ASSERT_NE(article, shown);
+    EXPECT_NEAR(Db->GetAFactor(article), StartingAFactor(2000), 1e-6);
+    EXPECT_NEAR(StartingAFactor(2000), 1.3181818, 1e-6);
+
+    const int before = Db->GetChildrenCount(Db->GetParent(article));
+    QApplication::clipboard()->setText(QStringLiteral("Begin ElementInfo #1\r\nParentTitle=x\r\nEnd Element #1"));
+    ASSERT_EQ(ClipboardContentKind(), fElement);
+    W().PasteIntoNewTopic(imCurrentLeaf);
+    EXPECT_EQ(W().TheElement(), article);
+    EXPECT_EQ(Db->GetChildrenCount(Db->GetParent(article)), before);
+}
+
+// ---- Mail ----
+
+TEST_F(ConceptsMailAndExtracts, TheSelectionLengthDecidesWhetherToAskForAReply)
+{
+    TMailRecorder mail;
+    const struct {
+        int selected;
+        bool asked;
+    } cases[] = {{2, false}, {3, true}};
+    for (const auto &c : cases) {
+        ShowOneText(ctRTF, QString());
+        W().SetState(1, stEdit);
+        W().RichEdit(1)->setPlainText(QStringLiteral("abcdef"));
+        SelectRTF(c.selected);
+        if (c.asked)
+            Messages.Answer(QStringLiteral("No"));
+        else
+            Type(QStringLiteral("ann@example.com"));
+        Messages.Texts.clear();
+        W().SendEMail(mailElement);
+        EXPECT_EQ(Messages.Pending(), 0) << c.selected;
+        EXPECT_EQ(Messages.Showed(QStringLiteral("Reply to the selected text?")), c.asked) << c.selected;
+        EXPECT_EQ(mail.Sent.size(), c.asked ? 0 : 1) << c.selected;
+        mail.Sent.clear();
+    }
+}
+
+TEST_F(ConceptsMailAndExtracts, ASentMailIsNotedAndACancelledOrInvalidAddressSendsNothing)
+{
+    TMailRecorder mail;
+    const struct {
+        const char *typed; // null: Cancel
+        bool sent;
+        const char *message;
+    } cases[] = {
+        {nullptr, false, nullptr},
+        {"ann@ex.com, bob@ex.com", false, "Invalid e-mail address: ann@ex.com, bob@ex.com"},
+        {"ann@example.com", true, nullptr},
+    };
+    for (const auto &c : cases) {
+        const int e = ShowOneText(ctText, QStringLiteral("Some words"));
+        if (c.typed)
+            Type(QLatin1String(c.typed));
+        else
+            Messages.Answer(QStringLiteral("Cancel"));
+        mail.Sent.clear();
+        W().SendEMail(mailTexts);
+        EXPECT_EQ(mail.Sent.size(), c.sent ? 1 : 0) << c.typed;
+        if (c.message) {
+            EXPECT_EQ(Messages.Last(), QLatin1String(c.message));
+        }
+        const QString comment = Comment(e);
+        EXPECT_EQ(comment.startsWith(QStringLiteral("Mail sent on ")), c.sent) << c.typed;
+        if (!c.sent)
+            continue;
+        const auto &m = mail.Sent[0];
+        EXPECT_EQ(m.address, QStringLiteral("ann@example.com"));
+        EXPECT_TRUE(m.subject.endsWith(QStringLiteral("#") + QString::number(e) + u']'));
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral("Some words\r\n\r\nSender ID: ")));
+        EXPECT_TRUE(comment.contains(QStringLiteral("\r\n    To: ann@example.com\r\n    Subject: ") + m.subject
+                                     + QStringLiteral("\r\n    Text: Some words")));
+    }
+}
+
+TEST_F(ConceptsMailAndExtracts, APictureIsCopiedUnlessTheMaximumIsBelowNinetyPercent)
+{
+    TMailRecorder mail;
+    // A picture of noise, so that it keeps its size when stored.
+    QImage noise(300, 200, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb(random() % 256, random() % 256, random() % 256));
+    const QString noiseFile = CollectionsFolder() + QStringLiteral("/outside/noise.png");
+    QDir().mkpath(QFileInfo(noiseFile).path());
+    ASSERT_TRUE(noise.save(noiseFile));
+    const int image = Db->ImageRegistry->ImportFile(noiseFile, QStringLiteral("pic"));
+    ShowComponents({{ctImage}});
+    W().SetComponentItem(1, image, rtImage);
+    const qint64 size = QFileInfo(W().ComponentFilename(1)).size();
+    ASSERT_GT(size, 2048);
+    const struct {
+        double share;
+        bool compressed;
+    } cases[] = {{0.95, false}, {0.5, true}};
+    for (const auto &c : cases) {
+        Doubles.Media.Calls.clear();
+        Doubles.Media.WriteTargets = true;
+        Type(QString::number(int(size * c.share / 1024)));
+        Type(QStringLiteral("ann@example.com"));
+        W().MISendPictureClick();
+        EXPECT_EQ(Messages.Pending(), 0);
+        bool compressedCall = false;
+        for (const auto &call : Doubles.Media.Calls)
+            compressedCall = compressedCall || call.name == QStringLiteral("CompressPicture");
+        EXPECT_EQ(compressedCall, c.compressed) << c.share;
+        ASSERT_FALSE(mail.Sent.isEmpty());
+        EXPECT_EQ(mail.Sent.last().text.contains(QStringLiteral("#Compression: ")), c.compressed) << c.share;
+        EXPECT_TRUE(mail.Sent.last().subject.startsWith(QStringLiteral("Picture from Quorvalen: ")));
+    }
+}
+
+TEST_F(ConceptsMailAndExtracts, AnAnsweredFragmentIsStampedWithTheAddressee)
+{
+    SetNowForTesting(QDateTime(QDate(2026, 3, 4), QTime(9, 5)));
+    const QString oldAddressee = LastAddressee;
+    const struct {
+        const char *typed; // null: Cancel
+        const char *text;
+    } cases[] = {{nullptr, "answered rest"}, {"bob@ex.com", "answered---[mailto:bob@ex.com](Mar 4, 2026, Wed, 09:05) rest"}};
+    for (const auto &c : cases) {
+        ShowOneText(ctRTF, QString());
+        W().SetState(1, stEdit);
+        W().RichEdit(1)->setPlainText(QStringLiteral("answered rest"));
+        SelectRTF(8);
+        if (c.typed)
+            Type(QLatin1String(c.typed));
+        else
+            Messages.Answer(QStringLiteral("Cancel"));
+        W().MarkMailFragment(1);
+        EXPECT_EQ(Messages.Pending(), 0);
+        EXPECT_EQ(RTFText(), QLatin1String(c.text));
+    }
+    EXPECT_EQ(LastAddressee, QStringLiteral("bob@ex.com"));
+    LastAddressee = oldAddressee;
+    SetNowForTesting(QDateTime());
+}
+
+// ---- The main window's commands ----
+
+TEST_F(ConceptsMailAndExtracts, TheMainWindowReachesTheNewCommands)
+{
+    ShowOneText(ctText, QStringLiteral("x"));
+    // The new article comes last: the others work on the text shown first.
+    const QStringList offered = {"ChooseHighlighter",   "MICaseCapitalizedClick", "MIDownloadImagesClick",
+                                 "MIEMailClick",        "MIEMailFAQClick",        "MILinkBranchClick",
+                                 "MILinkConceptClick",  "MITransliterateClick",   "MIWebSearchClick",
+                                 "PickUnit",            "SendEMailElement",       "SendEMailResponse",
+                                 "MICreateConceptClick", "PasteArticle"};
+    const QStringList asking = {"ChooseHighlighter", "MIEMailClick", "MIWebSearchClick", "SendEMailElement",
+                                "SendEMailResponse"};
+    TLinkRecorder contents;
+    for (const QString &name : offered) {
+        TMailRecorder mail;
+        TMessageRecorder boxes;
+        if (asking.contains(name))
+            boxes.Answer(QStringLiteral("Cancel"));
+        const int element = W().TheElement();
+        QApplication::clipboard()->setText(QStringLiteral("pasted text"));
+        EXPECT_TRUE(ElementTarget().Run(name)) << name.toStdString();
+        EXPECT_TRUE(mail.Sent.isEmpty()) << name.toStdString();
+        if (name == QStringLiteral("PickUnit")) {
+            EXPECT_TRUE(boxes.Showed(QStringLiteral("You need to select text first")));
+        }
+        if (name == QStringLiteral("MICaseCapitalizedClick")) {
+            EXPECT_TRUE(boxes.Showed(QStringLiteral("Selection is empty")));
+        }
+        if (name == QStringLiteral("MIWebSearchClick")) {
+            EXPECT_TRUE(boxes.Showed(QStringLiteral("Searched text:")));
+        }
+        if (name == QStringLiteral("SendEMailElement") || name == QStringLiteral("SendEMailResponse")
+            || name == QStringLiteral("MIEMailClick"))
+            EXPECT_TRUE(boxes.Showed(QStringLiteral("Address:"))) << name.toStdString();
+        if (name == QStringLiteral("MIEMailFAQClick")) {
+            EXPECT_TRUE(boxes.Showed(QStringLiteral("Invalid e-mail address: ")));
+        }
+        if (name == QStringLiteral("PasteArticle")) {
+            EXPECT_NE(W().TheElement(), element);
+        }
+        if (name == QStringLiteral("MILinkBranchClick")) {
+            EXPECT_EQ(contents.Modes, QList<int>{lsLink});
+        }
+        if (name == QStringLiteral("MICreateConceptClick")) {
+            EXPECT_NE(Db->GetConceptNo(element), 0);
+        }
+    }
+}
