@@ -400,9 +400,15 @@ TEST_F(ElementCommands, EditFirstEntriesBringTheWindowUpFirst)
     Click("MIEditFirstQ");
     Click("MIEditTexts");
     EXPECT_EQ(Target.Calls, QStringList({"BringToFront", "EditFirst Q", "BringToFront", "EditFirst E"}));
-    Target.Calls.clear();
-    Main()->MIEMailCatClick();
-    EXPECT_EQ(Target.Calls, QStringList({"AddNewEMail", "ScheduleInInterval 1"}));
+    // A pasted mail is scheduled in a day; with nothing pasted the shown
+    // element keeps its schedule.
+    for (const bool pasted : {true, false}) {
+        Target.Calls.clear();
+        Target.EMailPasted = pasted;
+        Main()->MIEMailCatClick();
+        EXPECT_EQ(Target.Calls, pasted ? QStringList({"AddNewEMail", "ScheduleInInterval 1"})
+                                       : QStringList({"AddNewEMail"}));
+    }
 }
 
 } // namespace

@@ -196,7 +196,7 @@ public:
     }
     void DeleteElementExt(bool ask) override { call([&](TElWind &w) { w.DeleteElementExt(ask); }); }
     // Mail topics come with the mail import; until then nothing is pasted.
-    void AddNewEMail() override {}
+    bool AddNewEMail() override { return false; }
     void ScheduleInInterval(int days) override { call([&](TElWind &w) { w.ScheduleInInterval(days); }); }
     void PopUpElementMenu() override
     {
