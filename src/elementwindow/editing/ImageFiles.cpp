@@ -429,8 +429,7 @@ void TElWind::InsertHTMLImage(int CompNo, int Posit)
         const QString label = db->ImageRegistry->GetShortName(named);
         const QString file = db->ImageRegistry->FilenameFromPosition(Posit).toLower();
         if (TWeb *web = Web(CompNo)) {
-            web->ReplaceSelection(QStringLiteral("<b>") + label + QStringLiteral("<b><br><img src=\"") + file
-                                  + QStringLiteral("\" alt=\"") + label + QStringLiteral("\">"));
+            web->ReplaceSelection(HTMLImageMarkup(label, file));
             web->Modified = true;
         }
         SaveEditors();
