@@ -427,7 +427,8 @@ void TElWind::InsertHTMLImage(int CompNo, int Posit)
         SetState(CompNo, stEdit);
         int named = Posit;
         const QString label = db->ImageRegistry->GetShortName(named);
-        const QString file = db->ImageRegistry->FilenameFromPosition(Posit).toLower();
+        // The path as stored: file names differ by case here.
+        const QString file = db->ImageRegistry->FilenameFromPosition(Posit);
         if (TWeb *web = Web(CompNo)) {
             web->ReplaceSelection(HTMLImageMarkup(label, file));
             web->Modified = true;
