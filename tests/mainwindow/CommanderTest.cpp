@@ -8,11 +8,15 @@
 #include "core/dialogs/InputDialogs.h"
 #include "database/Database.h"
 #include "elementwindow/ElWind.h"
+#include "mainwindow/menu/MainMenu.h"
+#include "mainwindow/startup/ProgramSettings.h"
+#include "registries/window/RegistryWindows.h"
 #include "mainwindow/dialogs/CommanderDlg.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "support/Screenshots.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -139,6 +143,20 @@ TEST_F(ProgramCommander, CommandsReachTheElementWindowsOperations)
         EXPECT_EQ(Messages.Shown(), shown + 1) << c.command;
         EXPECT_EQ(Messages.Last(), QLatin1String(c.message));
     }
+}
+
+TEST_F(ProgramCommander, TheHiddenApplyTemplateEntryAsksTheTemplateRegistry)
+{
+    Start(CollectionPath("Templates.kno"));
+    Main()->SetLevel(levProfessional);
+    TTemplateRegistry *templates = Db()->TemplateRegistryExt();
+    ASSERT_NE(templates, nullptr);
+    if (templates->GetLastPosition() < 1)
+        templates->AddPredefinedTemplates();
+    Main()->ElWindLogic()->NewElement(Db()->AddNewElement(-1, 1, dmOnNode, etTopic));
+    ASSERT_EQ(RegistryWindowOf(rtTemplate), nullptr);
+    Main()->TheMainMenu()->Item(QStringLiteral("ElWindApplyTemplate"))->trigger();
+    EXPECT_NE(RegistryWindowOf(rtTemplate), nullptr);
 }
 
 } // namespace

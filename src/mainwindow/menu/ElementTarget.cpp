@@ -26,6 +26,7 @@ const QHash<QString, TOperation> &operations()
         {"AlignmentAndSize", [](TElWind &w) { w.AlignmentAndSizeClick(); }},
         {"SaveTemplateAsDefault", [](TElWind &w) { w.SaveTemplateAsDefault(); }},
         {"ApplyTemplate", [](TElWind &w) { w.ApplyTemplate(); }},
+        {"MIApplyTemplateClick", [](TElWind &w) { w.ApplyTemplate(); }},
         {"DetachTemplate", [](TElWind &w) { w.DetachTemplate(); }},
         {"MIImposeTemplateClick", [](TElWind &w) { w.ImposeTemplate(true, true); }},
         {"MISwitchModeClick", [](TElWind &w) { w.MISwitchModeClick(); }},
