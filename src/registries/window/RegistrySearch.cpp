@@ -263,6 +263,8 @@ void TRegistryFormLogic::SortClick(TRegistrySortKey key)
                 sorted.Write(p);
                 keys.Write(SortKey(key, p, priorities));
             }
+            keys.Close();
+            sorted.Close();
         }
         box->Msg(QStringLiteral("Sorting"));
         SortSubsetFile(sortFile, keyFile);
