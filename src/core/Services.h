@@ -266,6 +266,10 @@ public:
     virtual void DisplayHint(const QString &text) {}
     // Makes the concept (a concept-registry position) the current one.
     virtual void SelectDefaultConcept(int conceptNo) {}
+    // The concept (tasklist) at position from is being removed: another one
+    // becomes current, when there is one.
+    virtual void ChangeConcept(int from) {}
+    virtual void ChangeTasklist(int from) {}
     // Opens the registry window of a type (a registry type's value); false
     // when it could not be opened.
     virtual bool OpenReg(int registryType) { return false; }

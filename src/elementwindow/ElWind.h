@@ -1212,7 +1212,8 @@ public:
     // A new element of the type with the web layout, its HTML text in
     // editing; its number, 0 when none was made.
     int AddHTMLNote(int Where, TElementType EType);
-    void AddNewEMail(int Where);
+    // Pastes the clipboard's mail as a new topic; whether one was made.
+    bool AddNewEMail(int Where);
     void SetEMailTitle(int CompNo, QString &Title);
     bool IsEML(int CompNo);
     void MIWebSearchClick();

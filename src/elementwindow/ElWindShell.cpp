@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QToolBar>
 #include <QToolButton>
 
 bool HistorySuppressed = false;
@@ -953,7 +954,12 @@ void TElWind::ReplaceToolbar(QWidget *Toolbar)
             Toolbar->setParent(f.LearnPanel);
             f.LearnPanel->layout()->addWidget(Toolbar);
         }
-        Toolbar->setFixedHeight(height);
+        // A tool bar's own frame and padding make it taller than the learn
+        // bar, whose place it takes: without them it fits, and it is never
+        // made so low that its captions are cut at the bottom.
+        if (qobject_cast<QToolBar *>(Toolbar))
+            Toolbar->setStyleSheet(QStringLiteral("QToolBar { border: 0px; padding: 0px; }"));
+        Toolbar->setFixedHeight(std::max(height, Toolbar->sizeHint().height()));
         Toolbar->show();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot show a toolbar"), e);

@@ -115,17 +115,18 @@ void TElWind::AddNote()
         ScheduleInInterval(1);
 }
 
-void TElWind::AddNewEMail(int Where)
+bool TElWind::AddNewEMail(int Where)
 {
     BringToFront();
     if (!PasteIntoNewTopic(Where) || ComponentNo() < 1)
-        return;
+        return false;
     if (GetType(1) == ctRTF)
         ConvertToPlainText(1, false);
     QString title;
     SetEMailTitle(1, title);
     SetState(1, stDisplay);
     KillSelections();
+    return true;
 }
 
 void TElWind::SetEMailTitle(int CompNo, QString &Title)

@@ -414,8 +414,8 @@ public:
     void VerifyCurrentConcept();
     // A concept group (tasklist) at From is being removed: another one
     // becomes current.
-    void ChangeConcept(int From);
-    void ChangeTasklist(int From);
+    void ChangeConcept(int From) override;
+    void ChangeTasklist(int From) override;
     void SetTaskCombo(QComboBox *ComboBox);
     void SelectNewTasklist(int Posit);
     // The tasklist of that name (any letter case) becomes current; false when

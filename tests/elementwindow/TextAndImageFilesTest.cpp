@@ -40,6 +40,21 @@ TEST(TextRules, LinksAnchorsAndAddresses)
         EXPECT_EQ(WebAddressWithScheme(QLatin1String(a.typed)), QLatin1String(a.address)) << a.typed;
 }
 
+TEST(TextRules, AnImageMemberGoesIntoATextWithItsBoldClosed)
+{
+    const struct {
+        const char *label, *file, *markup;
+    } cases[] = {
+        {"Tower", "/c/images/tower.jpg", "<b>Tower</b><br><img src=\"/c/images/tower.jpg\" alt=\"Tower\">"},
+        {"a \"big\" <one> & more", "/c/x&y.png",
+         "<b>a &quot;big&quot; &lt;one&gt; &amp; more</b><br><img src=\"/c/x&amp;y.png\" "
+         "alt=\"a &quot;big&quot; &lt;one&gt; &amp; more\">"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HTMLImageMarkup(QString::fromUtf8(c.label), QString::fromUtf8(c.file)), QString::fromUtf8(c.markup))
+            << c.label;
+}
+
 TEST(TextRules, TheProposedElementNumberComesFromTheFirstSourceThatGivesOne)
 {
     const struct {

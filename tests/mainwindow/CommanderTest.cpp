@@ -4,12 +4,19 @@
 #include "StartupFixture.h"
 #include "ElementTargetDouble.h"
 
+#include "components/ComponentData.h"
 #include "core/dialogs/InputDialogs.h"
+#include "database/Database.h"
+#include "elementwindow/ElWind.h"
+#include "mainwindow/menu/MainMenu.h"
+#include "mainwindow/startup/ProgramSettings.h"
+#include "registries/window/RegistryWindows.h"
 #include "mainwindow/dialogs/CommanderDlg.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "support/Screenshots.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -102,6 +109,54 @@ TEST_F(Commander, DefaultRestoresEveryNameAndTheFileKeepsThem)
     for (const TCommanderCommand &command : CommanderCommands())
         EXPECT_EQ(ini.ReadString("Commands", command.Name, "?"), QLatin1String(command.Name));
     EXPECT_TRUE(ini.ValueExists("Focus", "Custom commands"));
+}
+
+// The commander over the program's own element window: its commands reach
+// the window's operations of their names.
+class ProgramCommander : public StartupFixture {};
+
+TEST_F(ProgramCommander, CommandsReachTheElementWindowsOperations)
+{
+    Start(CollectionPath("Operations.kno"));
+    TElWind *window = Main()->ElWindLogic();
+    ASSERT_NE(window, nullptr);
+    const int element = Db()->AddNewElement(-1, 1, dmOnNode, etTopic);
+    auto d = NewComponentData(Db());
+    d->SetParentElement(element);
+    d->SetDefaultElementParameters();
+    d->CreateNewComponent(1, ctText);
+    d->SetText(1, "plain");
+    d->SetModified(true);
+    d->Save(element);
+    window->NewElement(element);
+    window->MakeCurrent(1);
+    // A plain text takes neither a bullet nor a link: the window says so.
+    struct Case {
+        const char *command, *message;
+    } cases[] = {
+        {"Bullet", "Bullets can only be used in HTML components"},
+        {"Hyperlink: Element", "Links can only be inserted into HTML texts"},
+    };
+    for (const Case &c : cases) {
+        const int shown = Messages.Shown();
+        EXPECT_TRUE(RunCommand(*Main(), c.command));
+        EXPECT_EQ(Messages.Shown(), shown + 1) << c.command;
+        EXPECT_EQ(Messages.Last(), QLatin1String(c.message));
+    }
+}
+
+TEST_F(ProgramCommander, TheHiddenApplyTemplateEntryAsksTheTemplateRegistry)
+{
+    Start(CollectionPath("Templates.kno"));
+    Main()->SetLevel(levProfessional);
+    TTemplateRegistry *templates = Db()->TemplateRegistryExt();
+    ASSERT_NE(templates, nullptr);
+    if (templates->GetLastPosition() < 1)
+        templates->AddPredefinedTemplates();
+    Main()->ElWindLogic()->NewElement(Db()->AddNewElement(-1, 1, dmOnNode, etTopic));
+    ASSERT_EQ(RegistryWindowOf(rtTemplate), nullptr);
+    Main()->TheMainMenu()->Item(QStringLiteral("ElWindApplyTemplate"))->trigger();
+    EXPECT_NE(RegistryWindowOf(rtTemplate), nullptr);
 }
 
 } // namespace

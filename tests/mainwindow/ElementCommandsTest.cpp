@@ -10,6 +10,8 @@
 #include "contents/ContentsServices.h"
 #include "core/dialogs/InputDialogs.h"
 #include "database/elements/ElementEnums.h"
+#include "elementwindow/ElWind.h"
+#include "elementwindow/ElWindForm.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/menu/Toolbars.h"
 #include "platform/widgets/KeyDispatcher.h"
@@ -288,6 +290,30 @@ TEST_F(ElementCommands, TheComponentMenuButtonExplainsAnElementWithoutComponents
     EXPECT_TRUE(Button("HTMLBtn")->isEnabled());
 }
 
+TEST_F(ElementCommands, TheLearnPanelTabsShowTheProgramsToolBars)
+{
+    // Beginners see no learn panel.
+    Main()->SetLevel(levProfessional);
+    auto *form = qobject_cast<TElWindForm *>(StartupWindows().ElWind.data());
+    ASSERT_NE(form, nullptr);
+    form->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    for (int tab = ltFormat; tab <= ltAlarm; ++tab) {
+        form->LearnbarTabs->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        QWidget *bar = Main()->LearnPanelToolbar(tab);
+        ASSERT_NE(bar, nullptr) << tab;
+        EXPECT_EQ(bar->parentWidget(), form->LearnPanel) << tab;
+        EXPECT_FALSE(bar->isHidden()) << tab;
+        EXPECT_TRUE(form->LearnBar->isHidden()) << tab;
+        EXPECT_FALSE(form->LearnPanel->isHidden()) << tab;
+        KeepScreenshot(form, QStringLiteral("learnpanel_") + bar->objectName());
+    }
+    form->LearnbarTabs->setCurrentIndex(ltLearn);
+    EXPECT_FALSE(form->LearnBar->isHidden());
+}
+
 TEST_F(ElementCommands, TheToolBarsHoldTheTablesButtons)
 {
     QStringList bars;
@@ -296,7 +322,6 @@ TEST_F(ElementCommands, TheToolBarsHoldTheTablesButtons)
         ASSERT_NE(bar, nullptr) << info.Name;
         EXPECT_EQ(bar->windowTitle(), QLatin1String(info.Caption));
         bars << bar->objectName();
-        KeepScreenshot(bar, QStringLiteral("toolbar_") + bar->objectName());
     }
     EXPECT_EQ(bars, QStringList({"AlarmBar", "FormatBar", "Compose", "Reading", "ToolsBar"}));
     // Every button in table order on its bar, with its hint, taking no focus.
@@ -400,9 +425,15 @@ TEST_F(ElementCommands, EditFirstEntriesBringTheWindowUpFirst)
     Click("MIEditFirstQ");
     Click("MIEditTexts");
     EXPECT_EQ(Target.Calls, QStringList({"BringToFront", "EditFirst Q", "BringToFront", "EditFirst E"}));
-    Target.Calls.clear();
-    Main()->MIEMailCatClick();
-    EXPECT_EQ(Target.Calls, QStringList({"AddNewEMail", "ScheduleInInterval 1"}));
+    // A pasted mail is scheduled in a day; with nothing pasted the shown
+    // element keeps its schedule.
+    for (const bool pasted : {true, false}) {
+        Target.Calls.clear();
+        Target.EMailPasted = pasted;
+        Main()->MIEMailCatClick();
+        EXPECT_EQ(Target.Calls, pasted ? QStringList({"AddNewEMail", "ScheduleInInterval 1"})
+                                       : QStringList({"AddNewEMail"}));
+    }
 }
 
 } // namespace

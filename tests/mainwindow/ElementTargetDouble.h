@@ -97,7 +97,12 @@ public:
         return TaskAdding;
     }
     void DeleteElementExt(bool ask) override { Calls << QStringLiteral("DeleteElementExt %1").arg(ask); }
-    void AddNewEMail() override { Calls << QStringLiteral("AddNewEMail"); }
+    bool EMailPasted = true;
+    bool AddNewEMail() override
+    {
+        Calls << QStringLiteral("AddNewEMail");
+        return EMailPasted;
+    }
     void ScheduleInInterval(int days) override { Calls << QStringLiteral("ScheduleInInterval %1").arg(days); }
     void PopUpElementMenu() override { Calls << QStringLiteral("PopUpElementMenu"); }
     void OpenComponentMenu(int n) override { Calls << QStringLiteral("OpenComponentMenu %1").arg(n); }

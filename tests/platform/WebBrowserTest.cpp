@@ -53,4 +53,18 @@ TEST(WebBrowser, TabsAreDocumentsThatTheImportReads)
     window->close();
 }
 
+TEST(WebBrowser, ClosingTheWindowFreesItsTabs)
+{
+    auto *window = new TWebBrowserWindow;
+    for (int i = 0; i < 2; ++i)
+        window->NewTab(QString());
+    QList<QPointer<TBrowserDocument>> tabs;
+    for (TBrowserDocument *document : window->Documents())
+        tabs << document;
+    ASSERT_EQ(tabs.size(), 2);
+    delete window;
+    for (const QPointer<TBrowserDocument> &tab : tabs)
+        EXPECT_TRUE(tab.isNull());
+}
+
 } // namespace

@@ -290,6 +290,63 @@ TEST_F(RegistryCommands, TheCurrentTasklistAndConceptAreNotDeleted)
     }
 }
 
+// The main window's part of deleting the current concept or tasklist: it is
+// asked to make another one current; when it does, the deletion goes on to
+// its question.
+class TChangingMainWindow : public TCollectionMainWindow {
+public:
+    QStringList Changes;
+    int Replacement = 0;  // becomes current when not 0
+    void ChangeConcept(int from) override { change(QStringLiteral("Concept"), CurrentConceptNo, from); }
+    void ChangeTasklist(int from) override { change(QStringLiteral("Tasklist"), CurrentTasklistNo, from); }
+
+private:
+    void change(const QString &kind, int32_t &current, int from)
+    {
+        Changes << kind + QStringLiteral(" %1").arg(from);
+        if (Replacement)
+            current = Replacement;
+    }
+};
+
+TEST_F(RegistryCommands, DeletingTheCurrentTasklistOrConceptAsksTheMainWindowForAnother)
+{
+    ShowRoot();
+    SetRegistryLinkCallers(nullptr);  // the program's own callers
+    TChangingMainWindow main;
+    TMainWindowServices *old = Services().SetMainWindow(&main);
+    struct Case {
+        TRegistryType type;
+        int32_t *current;
+        bool changes;         // whether the main window finds another one
+        QString change, message;
+    } cases[] = {
+        {rtConcept, &CurrentConceptNo, false, QStringLiteral("Concept"), QStringLiteral("Cannot delete current concept")},
+        {rtConcept, &CurrentConceptNo, true, QStringLiteral("Concept"), QStringLiteral("Do you want to delete this member:")},
+        {rtTasklist, &CurrentTasklistNo, false, QStringLiteral("Tasklist"), QStringLiteral("Cannot delete current tasklist")},
+        {rtTasklist, &CurrentTasklistNo, true, QStringLiteral("Tasklist"), QStringLiteral("Do you want to delete this member:")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        TRegistry *registry = Db->RegistryFromRType(c.type);
+        const int other = registry->AddMember(QStringLiteral("Other"));
+        const int p = registry->AddMember(QStringLiteral("Current"));
+        TRegistryFormLogic &w = Window(c.type);
+        const int32_t was = *c.current;
+        *c.current = p;
+        main.Changes.clear();
+        main.Replacement = c.changes ? other : 0;
+        if (c.changes)
+            Messages.Answer(QStringLiteral("No"));
+        EXPECT_TRUE(w.RefuseDeletion(p));
+        EXPECT_EQ(main.Changes, QStringList{c.change + QStringLiteral(" %1").arg(p)});
+        EXPECT_EQ(*c.current, c.changes ? other : p);
+        EXPECT_TRUE(Messages.Last().startsWith(c.message)) << Messages.Last().toStdString();
+        *c.current = was;
+    }
+    Services().SetMainWindow(old);
+}
+
 TEST_F(RegistryCommands, TheWindowsKeysAndMenusReachTheCommands)
 {
     ShowRoot();

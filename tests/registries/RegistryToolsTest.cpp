@@ -10,6 +10,7 @@
 #include "registries/references/ReferenceFormat.h"
 #include "registries/references/ReferenceRegistry.h"
 
+#include <QAction>
 #include <QTemporaryDir>
 
 namespace {
@@ -165,6 +166,26 @@ TEST_F(RegistryTools, SwitchingFromAnImageWithADeletedReferenceResetsItOnce)
     EXPECT_EQ(Messages.Shown() - shown, 1);
     EXPECT_EQ(Messages.Last(), QStringLiteral("Reference has been deleted\r\nPointer to the reference has been reset"));
     EXPECT_EQ(images.GetSlotData(p), 0);
+}
+
+TEST_F(RegistryTools, TheImageMenusReferenceEntryGoesToTheImagesReference)
+{
+    ShowRoot();
+    TReference reference;
+    reference.Subject = QStringLiteral("Gone");
+    const int r = dynamic_cast<TReferenceRegistry *>(Db->ReferenceRegistry)->AddReference(0, reference);
+    TRegistry &images = *Db->ImageRegistry;
+    const int p = images.AddMember(QStringLiteral("Pic"));
+    images.SetSlotData(p, r);
+    Db->ReferenceRegistry->DeleteMember(r, false);
+    ASSERT_TRUE(OpenRegistryWindow(rtImage, 0, nullptr));
+    TRegistryForm *form = RegistryWindowOf(rtImage);
+    ASSERT_TRUE(form);
+    form->UpdateListBoxPosition(p, p, true);
+    form->MenuItem(QStringLiteral("MIViewReference"))->trigger();
+    EXPECT_EQ(Messages.Last(), QStringLiteral("Reference has been deleted\r\nPointer to the reference has been reset"));
+    EXPECT_EQ(images.GetSlotData(p), 0);
+    CloseRegistryWindows();
 }
 
 TEST_F(RegistryTools, ExternalizingAFileOfMoreThanTwoCopyBlocksShowsItsOwnCopyingBox)

@@ -22,7 +22,14 @@ public:
         if (FFile.write(reinterpret_cast<const char *>(&le), 4) != 4)
             throw std::runtime_error(("Cannot write " + FFile.fileName()).toStdString());
     }
-    void Close() { FFile.close(); }
+    // Writes out what is still buffered: a failure here (a full disk) throws
+    // like a failed Write, rather than leaving a short file taken as whole.
+    void Close()
+    {
+        if (FFile.isOpen() && !FFile.flush())
+            throw std::runtime_error(("Cannot write " + FFile.fileName()).toStdString());
+        FFile.close();
+    }
 
 private:
     QFile FFile;

@@ -427,10 +427,10 @@ void TElWind::InsertHTMLImage(int CompNo, int Posit)
         SetState(CompNo, stEdit);
         int named = Posit;
         const QString label = db->ImageRegistry->GetShortName(named);
-        const QString file = db->ImageRegistry->FilenameFromPosition(Posit).toLower();
+        // The path as stored: file names differ by case here.
+        const QString file = db->ImageRegistry->FilenameFromPosition(Posit);
         if (TWeb *web = Web(CompNo)) {
-            web->ReplaceSelection(QStringLiteral("<b>") + label + QStringLiteral("<b><br><img src=\"") + file
-                                  + QStringLiteral("\" alt=\"") + label + QStringLiteral("\">"));
+            web->ReplaceSelection(HTMLImageMarkup(label, file));
             web->Modified = true;
         }
         SaveEditors();

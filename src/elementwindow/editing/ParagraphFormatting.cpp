@@ -14,6 +14,7 @@
 #include "core/dialogs/InputDialogs.h"
 #include "database/Database.h"
 #include "elementwindow/ElWindForm.h"
+#include "elementwindow/reading/ReadingRules.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "registries/FontRegistry.h"
 #include "registries/media/MediaRegistries.h"
@@ -45,8 +46,6 @@ void AlignMemo(QPlainTextEdit *Memo, TAlignment Alignment)
 }
 
 namespace {
-
-bool isPlainKind(TComponentType t) { return t == ctText || t == ctSpell || t == ctSound; }
 
 // Moves the element's use from one member to another (nothing for an element
 // whose data come from a template).
@@ -135,7 +134,7 @@ void TElWind::SetFontItem(int CompNo, int Posit)
         ComponentData->SetFontItem(CompNo, Posit);
         TDatabase *db = Database();
         MoveUser(db ? db->FontRegistry : nullptr, old, Posit, FTheElement, FTemplateUsed != 0);
-        if (isPlainKind(ComponentData->GetType(CompNo)))
+        if (IsPlainKind(ComponentData->GetType(CompNo)))
             ReloadFonts(CompNo);
         SetModified(modTemplate | modSource);
     } catch (const std::exception &e) {

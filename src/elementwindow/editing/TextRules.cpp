@@ -11,6 +11,13 @@ QString TextLinkAnchor(const QString &Link, const QString &Caption)
            + (Caption.isEmpty() ? QStringLiteral("Link") : Caption) + QStringLiteral("</a>");
 }
 
+QString HTMLImageMarkup(const QString &Label, const QString &File)
+{
+    const QString label = Label.toHtmlEscaped();
+    return QStringLiteral("<b>") + label + QStringLiteral("</b><br><img src=\"") + File.toHtmlEscaped()
+           + QStringLiteral("\" alt=\"") + label + QStringLiteral("\">");
+}
+
 QString WebAddressWithScheme(const QString &Typed)
 {
     const QString upper = Typed.toUpper();

@@ -16,6 +16,11 @@ QString WebAddressWithScheme(const QString &Typed);
 // element and the component's hyperlink that gives a whole number above 0
 // (texts read loosely: blanks, line breaks, "#" and "-" ignored); else 1.
 int ProposedLinkNumber(const QString &Selected, const QString &Clipboard, int HistoryFirst, int Hyperlink);
+// The HTML that puts an image member into a text: its label in bold, a line
+// break and the picture of the file with the label as its alternative text.
+// The label and file are escaped, so that neither the bold nor the tag runs
+// on into the text after it.
+QString HTMLImageMarkup(const QString &Label, const QString &File);
 // Until nothing changes: tabs and the entities of blanks and line breaks
 // trimmed at both ends, line breaks and blanks trimmed, and a leading tag
 // removed.

@@ -298,8 +298,9 @@ void TQVMain::MIEMailCatClick()
     TElementTarget &target = ElementTarget();
     if (!target.Exists())
         return;
-    target.AddNewEMail();
-    target.ScheduleInInterval(1);
+    // Only a pasted mail is scheduled: else the shown element would be.
+    if (target.AddNewEMail())
+        target.ScheduleInInterval(1);
 }
 
 void TQVMain::MIAddArticleClick()

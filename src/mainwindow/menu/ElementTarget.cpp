@@ -27,6 +27,7 @@ const QHash<QString, TOperation> &operations()
         {"AlignmentAndSize", [](TElWind &w) { w.AlignmentAndSizeClick(); }},
         {"SaveTemplateAsDefault", [](TElWind &w) { w.SaveTemplateAsDefault(); }},
         {"ApplyTemplate", [](TElWind &w) { w.ApplyTemplate(); }},
+        {"MIApplyTemplateClick", [](TElWind &w) { w.ApplyTemplate(); }},
         {"DetachTemplate", [](TElWind &w) { w.DetachTemplate(); }},
         {"MIImposeTemplateClick", [](TElWind &w) { w.ImposeTemplate(true, true); }},
         {"MISwitchModeClick", [](TElWind &w) { w.MISwitchModeClick(); }},
@@ -85,6 +86,7 @@ const QHash<QString, TOperation> &operations()
         {"AlignCenter", [](TElWind &w) { w.SetCompAlignment(w.TheCurrentComponent, taCenter); }},
         {"AlignRight", [](TElWind &w) { w.SetCompAlignment(w.TheCurrentComponent, taRightJustify); }},
         {"SetBulletting", [](TElWind &w) { w.SetBulletting(w.TheCurrentComponent); }},
+        {"ToggleBullet", [](TElWind &w) { w.ToggleBullet(); }},
         {"SetNumbering", [](TElWind &w) { w.SetNumbering(w.TheCurrentComponent); }},
         {"Indent", [](TElWind &w) { w.Indent(w.TheCurrentComponent, true); }},
         {"Outdent", [](TElWind &w) { w.Indent(w.TheCurrentComponent, false); }},
@@ -101,6 +103,7 @@ const QHash<QString, TOperation> &operations()
         {"MISaveFileClick", [](TElWind &w) { w.MISaveFileClick(); }},
         {"ImportAFile", [](TElWind &w) { w.ImportAFile(); }},
         {"MIHyperlinkClick", [](TElWind &w) { w.MIHyperlinkClick(); }},
+        {"MILinkTextToElementNoClick", [](TElWind &w) { w.MILinkTextToElementNoClick(); }},
         {"MIFilterClick", [](TElWind &w) { w.MIFilterClick(); }},
         {"MIPlainTextClick", [](TElWind &w) { w.MIPlainTextClick(); }},
         {"MIParseHTMLClick", [](TElWind &w) { w.MIParseHTMLClick(); }},
@@ -208,7 +211,11 @@ public:
         return ElWind() && Services().ElementWindow().AppendElement(etTask, false) > 0 ? taAdded : taNone;
     }
     void DeleteElementExt(bool ask) override { call([&](TElWind &w) { w.DeleteElementExt(ask); }); }
-    void AddNewEMail() override { call([](TElWind &w) { w.AddNewEMail(imCurrentLeaf); }); }
+    bool AddNewEMail() override
+    {
+        TElWind *w = ElWind();
+        return w && w->AddNewEMail(imCurrentLeaf);
+    }
     void ScheduleInInterval(int days) override { call([&](TElWind &w) { w.ScheduleInInterval(days); }); }
     void PopUpElementMenu() override
     {

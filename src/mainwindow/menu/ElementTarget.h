@@ -70,8 +70,9 @@ public:
     virtual TTaskAdding AddNewTask() = 0;
     // Deletes the displayed element (asking first with ask).
     virtual void DeleteElementExt(bool ask) = 0;
-    // Pastes the clipboard as a new mail topic at the current leaf.
-    virtual void AddNewEMail() = 0;
+    // Pastes the clipboard as a new mail topic at the current leaf and shows
+    // it; false when nothing was pasted.
+    virtual bool AddNewEMail() = 0;
     virtual void ScheduleInInterval(int days) = 0;
     // The element menu at the point (screen coordinates); the component menu
     // of a component at its own corner.

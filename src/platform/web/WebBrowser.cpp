@@ -213,7 +213,13 @@ TWebBrowserWindow::TWebBrowserWindow(QWidget *parent) : QWidget(parent, Qt::Wind
     UpdateControls();
 }
 
-TWebBrowserWindow::~TWebBrowserWindow() = default;
+TWebBrowserWindow::~TWebBrowserWindow()
+{
+    // The tabs go first: each frees its view, which the tab widget would
+    // otherwise free before them.
+    for (TBrowserDocument *document : Documents())
+        delete document;
+}
 
 TBrowserTab *TWebBrowserWindow::NewTab(const QString &address)
 {

@@ -1134,6 +1134,8 @@ void TRegistryForm::RegistryCommand(const QString &name)
         {"MIGenerateImageReferences", [&] { l.GenerateReferencesClick(); }},
         {"MIUseStatistics", [&] { l.UseStatisticsClick(); }},
         {"SwitchRegistry", [&] { l.SwitchRegistryClick(); }},
+        // Offered by the image registry only: its member's reference.
+        {"MIViewReference", [&] { l.SwitchRegistryClick(); }},
     };
     for (const auto &[command, run] : commands)
         if (name == QLatin1String(command)) {

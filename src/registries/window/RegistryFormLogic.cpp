@@ -1064,14 +1064,14 @@ bool TRegistryFormLogic::RefuseDeletion(int p)
         return true;
     }
     if (RegistryType == rtTasklist && p == CurrentTasklistNo) {
-        RegistryLinkCallers().ChangeTasklist();
+        RegistryLinkCallers().ChangeTasklist(p);
         if (p == CurrentTasklistNo) {
             InfoMsg(QStringLiteral("Cannot delete current tasklist"));
             return true;
         }
     }
     if (RegistryType == rtConcept && p == CurrentConceptNo) {
-        RegistryLinkCallers().ChangeConcept();
+        RegistryLinkCallers().ChangeConcept(p);
         if (p == CurrentConceptNo) {
             InfoMsg(QStringLiteral("Cannot delete current concept"));
             return true;

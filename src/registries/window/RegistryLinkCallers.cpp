@@ -57,6 +57,8 @@ public:
     }
     void SelectNewTasklist(int posit) override { Services().Collection().AssignCurrentTasklist(posit); }
     void SelectDefaultConcept(int posit) override { Services().MainWindow().SelectDefaultConcept(posit); }
+    void ChangeTasklist(int from) override { Services().MainWindow().ChangeTasklist(from); }
+    void ChangeConcept(int from) override { Services().MainWindow().ChangeConcept(from); }
     void TransferTasklist(QObject *caller, int posit) override
     {
         if (auto *m = qobject_cast<TTaskManager *>(caller))

@@ -54,10 +54,10 @@ public:
     // The main window's current tasklist and default concept.
     virtual void SelectNewTasklist(int posit) {}
     virtual void SelectDefaultConcept(int posit) {}
-    // The main window lets the user pick another current tasklist, or
-    // default concept (before the current one is deleted).
-    virtual void ChangeTasklist() {}
-    virtual void ChangeConcept() {}
+    // The main window makes another tasklist, or default concept, current
+    // (before the one at from is deleted).
+    virtual void ChangeTasklist(int from) {}
+    virtual void ChangeConcept(int from) {}
     // The task manager moves the current tasklist's tasks to tasklist posit.
     virtual void TransferTasklist(QObject *caller, int posit) {}
     // The tasklist editor takes category posit.

@@ -113,17 +113,11 @@ void TRegistryFormLogic::SearchRegistry()
         return;
     }
     try {
-        const int all = TheRegistry->RegistrySize[0];
-        const int current = SubsetSize();
-        const int bytes = int(SearchOptions.SearchStr.toUtf8().size());
         CloseFindDialog();
         SearchOptions.RegSubset = uint8_t(NextSubset - 1);
         const TPettyDeactivation petty(View);
         // The window scans its own subset until the search engine's scan of
         // the registry text file finds only the members that hold the text.
-        (void)all;
-        (void)bytes;
-        (void)current;
         SelectMatches();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error searching registry"), &e);
@@ -269,6 +263,8 @@ void TRegistryFormLogic::SortClick(TRegistrySortKey key)
                 sorted.Write(p);
                 keys.Write(SortKey(key, p, priorities));
             }
+            keys.Close();
+            sorted.Close();
         }
         box->Msg(QStringLiteral("Sorting"));
         SortSubsetFile(sortFile, keyFile);
