@@ -5,6 +5,7 @@
 
 #include "components/TranslationEditor.h"
 #include "contents/ContentsServices.h"
+#include "contents/concepts/ConceptMap.h"
 #include "core/dialogs/ChoiceDialogs.h"
 #include "platform/IniFile.h"
 #include "core/InterfaceState.h"
@@ -33,6 +34,7 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QToolButton>
+#include <optional>
 
 bool HistorySuppressed = false;
 
@@ -316,7 +318,10 @@ void TElWind::NewElementStatePush(int ElementNo, TDisplayState State, int Pushed
 void TElWind::DisplayNewElement(int E, int PushedElement, TDisplayState State)
 {
     try {
-        TUpdateLockScope lock(*this);
+        // While a map is drawn every element shown is really drawn.
+        std::optional<TUpdateLockScope> lock;
+        if (!MapPainting)
+            lock.emplace(*this);
         UpdateHistory(PushedElement);
         MyDeactivate();
         DeleteTemporaryFiles();
@@ -554,7 +559,7 @@ void TElWind::UpdateHistory(int element)
         TDatabase *db = OpenCollection();
         if (!db || !db->HistoryQueue)
             return;
-        if (!HistorySuppressed && element != 0 && db->CorrectElement(element))
+        if (!HistorySuppressed && !MapPainting && element != 0 && db->CorrectElement(element))
             db->HistoryQueue->AddElement(element);
         UpdateHistoryButtons();
     } catch (const std::exception &e) {
