@@ -2,6 +2,7 @@
 // blocks, footer), the template's tags and warning, and the table of contents
 // of a document export.
 #include "core/Shell.h"
+#include "core/numeric/Queue.h"
 #include "exchange/DocumentContents.h"
 #include "exchange/ExchangeFixture.h"
 #include "exchange/HtmlExport.h"
@@ -210,6 +211,21 @@ TEST_F(HtmlExport, DocumentContentsNestTitlesInTheOrderTheyCome)
     const QString file = contents.Write(*Db);
     EXPECT_EQ(file, Db->GetReportPath() + "/" + Db->DatabaseName + " (document contents).htm");
     EXPECT_EQ(Read(file), contents.Page(*Db));
+}
+
+TEST_F(HtmlExport, ADocumentExportWritesItsContentsPageIntoTheReportsFolder)
+{
+    const QString document = CollectionsFolder() + "/doc.htm";
+    ImportMain.OfferedFile = document;
+    TQueue queue(QString(), InMemory);
+    for (const int e : {C, A})
+        queue.Add(e, NotUnique);
+    Messages.Answer("OK"); // the document and its contents
+    Db->ElementOperations(queue, noExportDocument);
+    EXPECT_TRUE(Read(document).contains("Congo text"));
+    EXPECT_EQ(Read(Db->GetReportPath() + "/" + Db->DatabaseName + " (document contents).htm"),
+              "<Strong>Table of contents</Strong><p>" + Db->GetTitle(1)
+                  + "<ol><li>Rivers<ol><li>Basins<ol><li>Congo<ol></ol></ol><li>Amazon<ol></ol></ol></ol>");
 }
 
 } // namespace
