@@ -2,7 +2,8 @@
 
 #include "core/Services.h"
 
-#include <QWidget>
+#include <QMouseEvent>
+#include <QPainter>
 
 namespace {
 
@@ -36,4 +37,28 @@ QSize ElementPaintBoxSize()
     QWidget *window = elementWindow();
     QWidget *box = window ? window->findChild<QWidget *>(QStringLiteral("PaintBox1")) : nullptr;
     return box ? box->size() : QSize();
+}
+
+TPictureView::TPictureView(QWidget *parent, const QString &name) : QWidget(parent)
+{
+    setObjectName(name);
+}
+
+void TPictureView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    p.drawImage(0, 0, Picture);
+}
+
+void TPictureView::mousePressEvent(QMouseEvent *e)
+{
+    if (OnClick)
+        OnClick(e->position().toPoint(), e->modifiers());
+}
+
+void TPictureView::mouseDoubleClickEvent(QMouseEvent *)
+{
+    if (OnDoubleClick)
+        OnDoubleClick();
 }

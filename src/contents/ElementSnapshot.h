@@ -4,8 +4,8 @@
 // components are laid out) grabbed from the screen, and sizes.
 #include <QImage>
 #include <QSize>
-
-class QWidget;
+#include <QWidget>
+#include <functional>
 
 // The element window's display area; null without an element window.
 QWidget *ElementDisplayArea();
@@ -15,3 +15,18 @@ QImage ElementDisplayPicture();
 // without them.
 QSize ElementWindowSize();
 QSize ElementPaintBoxSize();
+
+// A picture drawn into one image (the map, the thumbnail page), shown at the
+// widget's top-left on white; clicks go to the handlers.
+class TPictureView : public QWidget {
+public:
+    TPictureView(QWidget *parent, const QString &name);
+    QImage Picture;
+    std::function<void(const QPoint &at, Qt::KeyboardModifiers modifiers)> OnClick;
+    std::function<void()> OnDoubleClick;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *) override;
+};

@@ -3,6 +3,7 @@
 #include "core/Messages.h"
 #include "core/Shell.h"
 #include "core/numeric/Queue.h"
+#include "core/text/HtmlText.h"
 #include "database/Database.h"
 #include "platform/AnsiCodec.h"
 #include "platform/SafeWrite.h"
@@ -79,7 +80,8 @@ QString TDocumentContents::Write(TDatabase &db) const
         return QString();
     const QString file = folder + u'/' + db.DatabaseName + QStringLiteral(" (document contents).htm");
     try {
-        RewriteFile(file, StringToAnsi(Page(db)));
+        // Characters beyond the code page are kept as numeric references.
+        RewriteFile(file, StringToAnsi(ToNumericEntities(Page(db))));
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot write the table of contents"), &e);
         return QString();

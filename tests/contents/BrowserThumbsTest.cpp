@@ -2,6 +2,7 @@
 // kept, Escape, closing while drawing, and clicks.
 #include "PictureElementWindow.h"
 #include "contents/browser/Browser.h"
+#include "contents/ElementSnapshot.h"
 #include "contents/browser/BrowserThumbs.h"
 #include "database/CollectionFixture.h"
 #include "database/elements/ItemInfo.h"

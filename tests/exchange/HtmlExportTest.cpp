@@ -211,6 +211,9 @@ TEST_F(HtmlExport, DocumentContentsNestTitlesInTheOrderTheyCome)
     const QString file = contents.Write(*Db);
     EXPECT_EQ(file, Db->GetReportPath() + "/" + Db->DatabaseName + " (document contents).htm");
     EXPECT_EQ(Read(file), contents.Page(*Db));
+    // A title beyond the code page keeps its characters as references.
+    Db->SetTitle(six, QString::fromUtf8("Sześć"));
+    EXPECT_TRUE(Read(contents.Write(*Db)).contains("<li>Sze&#347;&#263;<ol>"));
 }
 
 TEST_F(HtmlExport, ADocumentExportWritesItsContentsPageIntoTheReportsFolder)

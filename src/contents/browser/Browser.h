@@ -26,7 +26,7 @@ class QToolButton;
 class QLayout;
 class QScrollBar;
 class TQueue;
-class TThumbPage;
+class TPictureView;
 class TStringGrid;
 
 // The next sort by a key reverses the order when its flag is set; one set
@@ -146,7 +146,7 @@ public:
 
     // ---- Thumbnails (BrowserThumbs.cpp) ----
     QWidget *ThumbPanel = nullptr;
-    TThumbPage *ThumbCanvas = nullptr;
+    TPictureView *ThumbCanvas = nullptr;
     QScrollBar *ScrollBar1 = nullptr;
     int ThumbCols = 1, ThumbRows = 1, ThumbW = 0, ThumbH = 0;
     // The pictures by row (entry row - 1); null where none was captured.

@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolBar>
@@ -71,28 +70,6 @@ TThumbGrid ComputeThumbGrid(int pageWidth, int pageHeight, double ratio, int cou
 
 int TBrowser::ThumbDelayMs = 800;
 
-TThumbPage::TThumbPage(TBrowser *browser) : QWidget(browser), FBrowser(browser)
-{
-    setObjectName(QStringLiteral("ThumbCanvas"));
-}
-
-void TThumbPage::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    p.drawImage(0, 0, Picture);
-}
-
-void TThumbPage::mousePressEvent(QMouseEvent *e)
-{
-    FBrowser->ThumbClick(e->position().toPoint());
-}
-
-void TThumbPage::mouseDoubleClickEvent(QMouseEvent *)
-{
-    FBrowser->close();
-}
-
 void TBrowser::CreateThumbView(QLayout *layout)
 {
     auto *row = new QWidget(this);
@@ -100,8 +77,10 @@ void TBrowser::CreateThumbView(QLayout *layout)
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
-    ThumbCanvas = new TThumbPage(this);
-    ThumbCanvas->setParent(row);
+    // A click selects the row under it, a double click closes the browser.
+    ThumbCanvas = new TPictureView(row, QStringLiteral("ThumbCanvas"));
+    ThumbCanvas->OnClick = [this](const QPoint &at, Qt::KeyboardModifiers) { ThumbClick(at); };
+    ThumbCanvas->OnDoubleClick = [this] { close(); };
     ScrollBar1 = new QScrollBar(Qt::Vertical, row);
     ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
     h->addWidget(ThumbCanvas, 1);
@@ -130,8 +109,9 @@ void TBrowser::ToggleThumbView()
         StringGrid1->hide();
         ThumbPanel->show();
         ThumbCanvas->setMouseTracking(false);
+        // The page starts at the grid's top row.
         if (FThumbTopRow < 1)
-            FThumbTopRow = std::max(1, CurrentRow());
+            FThumbTopRow = std::max(1, StringGrid1->rowAt(0));
         DrawThumbs();
         raise();
     } else {

@@ -1,25 +1,5 @@
 #pragma once
-// The browser's thumbnail view: its page and the page geometry.
-#include <QImage>
-#include <QWidget>
-
-class TBrowser;
-
-// The page of thumbnails, drawn into one picture; a click selects the row
-// under it, a double click closes the browser.
-class TThumbPage : public QWidget {
-public:
-    explicit TThumbPage(TBrowser *browser);
-    QImage Picture;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseDoubleClickEvent(QMouseEvent *) override;
-
-private:
-    TBrowser *FBrowser;
-};
+// The page geometry of the browser's thumbnail view.
 
 // Thumbnails per row and rows per page (the last row may show in part), the
 // cell size, and whether every element fits on the page without scrolling.

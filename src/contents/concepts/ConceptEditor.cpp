@@ -106,29 +106,27 @@ TConceptEditor::TConceptEditor(QWidget *parent) : QWidget(parent)
     GoToConceptBtn = named(new QToolButton(this), "GoToConceptBtn");
     GoToConceptBtn->setText(QStringLiteral("Go"));
     GoToConceptBtn->setToolTip(QStringLiteral("Go to the concept element"));
-    DefaultElement = label("DefaultElement");
-    grid->addWidget(GoToConceptBtn, 0, 0);
-    grid->addWidget(DefaultElement, 0, 1);
     RootBtn = button("RootBtn", QStringLiteral("Root element"));
-    RootLabel = label("RootLabel");
-    grid->addWidget(RootBtn, 1, 0);
-    grid->addWidget(RootLabel, 1, 1);
     HookBtn = button("HookBtn", QStringLiteral("Hook branch"));
-    HookLabel = label("HookLabel");
-    grid->addWidget(HookBtn, 2, 0);
-    grid->addWidget(HookLabel, 2, 1);
     TopicTemplateBtn = button("TopicTemplateBtn", QStringLiteral("Topic template"));
-    TopicTemplateLabel = label("TopicTemplateLabel");
-    grid->addWidget(TopicTemplateBtn, 3, 0);
-    grid->addWidget(TopicTemplateLabel, 3, 1);
     ItemTemplateBtn = button("ItemTemplateBtn", QStringLiteral("Item template"));
-    ItemTemplateLabel = label("ItemTemplateLabel");
-    grid->addWidget(ItemTemplateBtn, 4, 0);
-    grid->addWidget(ItemTemplateLabel, 4, 1);
     TaskTemplateBtn = button("TaskTemplateBtn", QStringLiteral("Task template"));
-    TaskTemplateLabel = label("TaskTemplateLabel");
-    grid->addWidget(TaskTemplateBtn, 5, 0);
-    grid->addWidget(TaskTemplateLabel, 5, 1);
+    const struct {
+        QWidget *button;
+        QLabel **label;
+        const char *name;
+    } rows[] = {{GoToConceptBtn, &DefaultElement, "DefaultElement"},
+                {RootBtn, &RootLabel, "RootLabel"},
+                {HookBtn, &HookLabel, "HookLabel"},
+                {TopicTemplateBtn, &TopicTemplateLabel, "TopicTemplateLabel"},
+                {ItemTemplateBtn, &ItemTemplateLabel, "ItemTemplateLabel"},
+                {TaskTemplateBtn, &TaskTemplateLabel, "TaskTemplateLabel"}};
+    int row = 0;
+    for (const auto &r : rows) {
+        *r.label = label(r.name);
+        grid->addWidget(r.button, row, 0);
+        grid->addWidget(*r.label, row++, 1);
+    }
     const auto check = [this](const char *name, const QString &caption) {
         auto *c = named(new QCheckBox(caption, this), name);
         c->setTristate(true);

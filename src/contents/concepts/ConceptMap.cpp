@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,23 +23,6 @@
 
 bool MapPainting = false;
 int TConceptMapForm::BoxDelayMs = 300;
-
-TMapPicture::TMapPicture(TConceptMapForm *form) : QWidget(form), FForm(form)
-{
-    setObjectName(QStringLiteral("TheMap"));
-}
-
-void TMapPicture::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    p.drawImage(0, 0, Picture);
-}
-
-void TMapPicture::mousePressEvent(QMouseEvent *e)
-{
-    FForm->MapClick(e->position().toPoint(), e->modifiers());
-}
 
 QList<int> CollectMapElementList(TDatabase &db, int E, TMapType type, int maxSize)
 {
@@ -117,7 +99,8 @@ TConceptMapForm::TConceptMapForm(TMapType type, QWidget *parent) : QDialog(paren
     ViewBtn->setToolTip(QStringLiteral("View the center element of the map"));
     connect(ViewBtn, &QToolButton::clicked, this, &QDialog::accept);
     layout->addWidget(ViewBtn, 0, Qt::AlignLeft);
-    TheMap = new TMapPicture(this);
+    TheMap = new TPictureView(this, QStringLiteral("TheMap"));
+    TheMap->OnClick = [this](const QPoint &at, Qt::KeyboardModifiers modifiers) { MapClick(at, modifiers); };
     layout->addWidget(TheMap, 1);
     PopupMenu1 = named(new QMenu(this), "PopupMenu1");
     QAction *close = PopupMenu1->addAction(QStringLiteral("Close"));

@@ -3,6 +3,8 @@
 // related elements (its children, or the elements linked with it) on a ring
 // around it, each a snapshot of the element window showing it. Clicking a box
 // re-centres the map on that element.
+#include "contents/ElementSnapshot.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QLine>
@@ -37,28 +39,13 @@ QList<TCorsRecord> LayoutConceptMap(const QList<int> &elements, int Wm, int Hm, 
 // The element of the last box holding the point (edges included); 0 for none.
 int MapElementAt(const QList<TCorsRecord> &boxes, const QPoint &point);
 
-class TConceptMapForm;
-
-// The picture below the tool bar; it hands its clicks to the form.
-class TMapPicture : public QWidget {
-public:
-    explicit TMapPicture(TConceptMapForm *form);
-    QImage Picture;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *e) override;
-
-private:
-    TConceptMapForm *FForm;
-};
-
 class TConceptMapForm : public QDialog {
     Q_OBJECT
 public:
     TConceptMapForm(TMapType type, QWidget *parent = nullptr);
 
-    TMapPicture *TheMap;
+    // The picture below the tool bar; it takes the clicks.
+    TPictureView *TheMap;
     QToolButton *ViewBtn;
     QMenu *PopupMenu1;
 
