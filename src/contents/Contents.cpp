@@ -1,7 +1,7 @@
 #include "contents/Contents.h"
 
 #include "contents/FindDialog.h"
-#include "contents/ConceptMap.h"
+#include "contents/concepts/ConceptMap.h"
 
 #include "contents/Ancestors.h"
 #include "contents/BranchOperations.h"

@@ -157,6 +157,14 @@ void PreviewCollectionData(const QString &FileName, QTextEdit *Edit, bool &Unusa
     TCollectionPreview p;
     if (!Edit || !BuildCollectionPreview(FileName, p))
         return;
+    ShowCollectionPreview(p, Edit);
+    Unusable = p.Unusable();
+}
+
+void ShowCollectionPreview(const TCollectionPreview &p, QTextEdit *Edit)
+{
+    if (!Edit)
+        return;
     Edit->setUpdatesEnabled(false);
     QFont font = MainFormFont();
     font.setBold(p.Bold);
@@ -177,5 +185,4 @@ void PreviewCollectionData(const QString &FileName, QTextEdit *Edit, bool &Unusa
     Edit->setTextCursor(cursor);
     Edit->setUpdatesEnabled(true);
     Edit->update();
-    Unusable = p.Unusable();
 }

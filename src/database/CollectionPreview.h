@@ -35,6 +35,8 @@ struct TCollectionPreview {
 // left as it was.
 bool BuildCollectionPreview(const QString &FileName, TCollectionPreview &Preview);
 
+// Shows a built preview in Edit, in its colours and weight.
+void ShowCollectionPreview(const TCollectionPreview &p, QTextEdit *Edit);
 // Fills Edit with the preview and sets Unusable; after a reported failure the
 // box keeps what it had and Unusable is left unchanged.
 void PreviewCollectionData(const QString &FileName, QTextEdit *Edit, bool &Unusable);

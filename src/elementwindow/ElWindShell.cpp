@@ -5,6 +5,7 @@
 
 #include "components/TranslationEditor.h"
 #include "contents/ContentsServices.h"
+#include "contents/concepts/ConceptMap.h"
 #include "core/dialogs/ChoiceDialogs.h"
 #include "platform/IniFile.h"
 #include "core/InterfaceState.h"
@@ -34,6 +35,7 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <optional>
 
 bool HistorySuppressed = false;
 
@@ -318,7 +320,10 @@ void TElWind::NewElementStatePush(int ElementNo, TDisplayState State, int Pushed
 void TElWind::DisplayNewElement(int E, int PushedElement, TDisplayState State)
 {
     try {
-        TUpdateLockScope lock(*this);
+        // While a map is drawn every element shown is really drawn.
+        std::optional<TUpdateLockScope> lock;
+        if (!MapPainting)
+            lock.emplace(*this);
         UpdateHistory(PushedElement);
         MyDeactivate();
         DeleteTemporaryFiles();
@@ -556,7 +561,7 @@ void TElWind::UpdateHistory(int element)
         TDatabase *db = OpenCollection();
         if (!db || !db->HistoryQueue)
             return;
-        if (!HistorySuppressed && element != 0 && db->CorrectElement(element))
+        if (!HistorySuppressed && !MapPainting && element != 0 && db->CorrectElement(element))
             db->HistoryQueue->AddElement(element);
         UpdateHistoryButtons();
     } catch (const std::exception &e) {

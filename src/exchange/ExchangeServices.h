@@ -44,4 +44,6 @@ public:
     // The web import dialog (exchange/WebImportDialog.h).
     void ShowWebImportDialog(int filter) override;
     void ExportToXML(const TQueue &elements, const QString &name) override;
+    // The HTML export dialog on the element's branch (exchange/HtmlExportDialog.h).
+    void ShowHTMLExport(int startElement) override;
 };

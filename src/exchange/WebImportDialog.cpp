@@ -1,6 +1,6 @@
 #include "exchange/WebImportDialog.h"
 
-#include "contents/ConceptSelectBox.h"
+#include "contents/concepts/ConceptSelectBox.h"
 #include "contents/Contents.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"

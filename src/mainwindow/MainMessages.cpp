@@ -4,6 +4,7 @@
 #include "mainwindow/QVMain.h"
 
 #include "contents/ContentsServices.h"
+#include "contents/TargetChooser.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/text/NumberDateFormat.h"
@@ -261,7 +262,9 @@ void TQVMain::InstallRegistryWindowHooks()
 
 void TQVMain::ShowFavorites()
 {
-    // The list of favourite collections comes with its menu command.
+    QString file = ChooseCollectionTarget();
+    if (!file.isEmpty())
+        OpenNewDatabase(file, true);
 }
 
 void TQVMain::ShowMercy()

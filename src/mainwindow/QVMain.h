@@ -232,6 +232,7 @@ public:
     // The text of the collection size box.
     QString CollectionSizeReport();
     void MIViewHTMLClick();
+    void MIHTMLExportClick();
     void MIViewFAQClick();
     void MIResetClick();
     void MIPublishClick();

@@ -1,4 +1,4 @@
-#include "contents/ConceptSelectBox.h"
+#include "contents/concepts/ConceptSelectBox.h"
 #include "database/CollectionFixture.h"
 #include "platform/widgets/PaintBox.h"
 

@@ -1,6 +1,7 @@
 #include "ContentsFixture.h"
 #include "contents/BranchOperations.h"
 #include "contents/FindDialog.h"
+#include "contents/concepts/ConceptMap.h"
 #include "database/learning/SubsetFiles.h"
 #include "elementwindow/ElementWindowServices.h"
 
@@ -107,8 +108,18 @@ TEST_F(TreeCommands, EachEntryCallsItsTarget)
     SearchBranchRoot = 1;
     Trigger("MISearchBranch");
     EXPECT_EQ(SearchBranchRoot, Branch);
+    // The map opens on the branch's content.
+    int centre = 0;
+    Messages.Answer(
+        [&](QDialog *d) {
+            auto *map = qobject_cast<TConceptMapForm *>(d);
+            ASSERT_NE(map, nullptr);
+            EXPECT_EQ(map->TheType, mtContent);
+            centre = map->CenterElement;
+        },
+        "Close");
     Trigger("MIViewMap");
-    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+    EXPECT_EQ(centre, Branch);
 }
 
 TEST(XMLExportNames, TitlesCutTo40WithoutDots)

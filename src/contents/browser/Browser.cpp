@@ -142,6 +142,7 @@ void TBrowser::FormCreate()
     StringGrid1 = new TStringGrid(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     layout->addWidget(StringGrid1);
+    CreateThumbView(layout);
     StringGrid1->SetColCount(BrowserColumnCount);
     StringGrid1->SetRowCount(1);
     StringGrid1->SetFixedCols(0);
@@ -304,6 +305,16 @@ bool TBrowser::event(QEvent *event)
                 SortBrowser(column, *key);
         return true;
     }
+    case QEvent::KeyPress:
+        if (ThumbDrawing && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            ThumbEscape = true;
+            return true;
+        }
+        if (!ThumbDrawing && ThumbsShown() && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+            DeleteRowElement();
+            return true;
+        }
+        break;
     case QEvent::User + WM_QV_REFRESHBROWSER:
         StringGrid1->viewport()->update();
         return true;
@@ -400,6 +411,7 @@ void TBrowser::RefreshBrowserSelect(int mode)
 {
     if (!StringGrid1)
         return;
+    FreeThumbCache();
     try {
         TDatabase *db = Database();
         TRegistryFilesScope texts(db ? db->TextRegistry : nullptr);
@@ -529,6 +541,8 @@ void TBrowser::DeleteRowElement()
     DisplayRowElement(row, true);
     if (TElWind *logic = elementWindow())
         logic->DeleteCurrentElement();
+    if (ThumbsShown())
+        DropThumb(row);
     if (size_t(row) < FFillStates.size())
         FFillStates[size_t(row)] = 0;
     FillRow(row);
@@ -752,6 +766,12 @@ void TBrowser::FocusGrid()
 
 void TBrowser::closeEvent(QCloseEvent *event)
 {
+    // A page being drawn finishes, or is stopped with Escape, first.
+    if (ThumbDrawing) {
+        event->ignore();
+        return;
+    }
+    FreeThumbCache();
     MyDeactivate();
     StoreBrowserPlacement();
     StoreColumnLayout();

@@ -11,14 +11,22 @@
 #include "contents/BrowserWindow.h"
 #include "contents/browser/BrowserRules.h"
 
+#include "database/elements/ElementEnums.h"
+
+#include <QImage>
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <vector>
 
 class QAction;
 class QMenu;
 class QToolBar;
 class QToolButton;
+class QLayout;
+class QScrollBar;
+class TQueue;
+class TPictureView;
 class TStringGrid;
 
 // The next sort by a key reverses the order when its flag is set; one set
@@ -136,6 +144,40 @@ public:
     void FindText(const QString &text);
     void FindAllTexts(const QString &text);
 
+    // ---- Thumbnails (BrowserThumbs.cpp) ----
+    QWidget *ThumbPanel = nullptr;
+    TPictureView *ThumbCanvas = nullptr;
+    QScrollBar *ScrollBar1 = nullptr;
+    int ThumbCols = 1, ThumbRows = 1, ThumbW = 0, ThumbH = 0;
+    // The pictures by row (entry row - 1); null where none was captured.
+    QList<QImage> ThumbsArray;
+    // On while a page is drawn; Escape asks the drawing to stop.
+    bool ThumbDrawing = false;
+    bool ThumbEscape = false;
+    // How long each element is shown before its picture is taken (ms).
+    static int ThumbDelayMs;
+    bool ThumbsShown() const;
+    void ToggleThumbView();
+    void FreeThumbCache();
+    void DropThumb(int row);
+    void DrawThumbs();
+    bool CaptureThumb(int element, int row, const QSize &capture);
+    void ScrollThumbs();
+    void ThumbClick(const QPoint &at);
+    // The Close command: stops a drawing, leaves the thumbnails, or closes.
+    void CloseClick();
+
+    // ---- Exports (BrowserExports.cpp) ----
+    // The listed elements in row order.
+    QList<int> ListedElements() const;
+    void ExportRepetitionHistoryClick(bool csv);
+    void TransferClick();
+    // The element operation of an export (document, Q&A) over the list.
+    void ExportOperationClick(TSubsetOp operation);
+    void ExportXMLClick();
+    void ExportAsTextClick();
+    void RepetitionsGraphClick();
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -150,6 +192,10 @@ private:
     bool GridKeyDown(QKeyEvent *key);
     void GridMouseDown(QMouseEvent *mouse);
     void StoreBrowserPlacement();
+    void ExportQueue(const std::function<void(TQueue &)> &exporter);
+    void CreateThumbView(QLayout *layout);
+    QSize ElementWindowCaptureSize() const;
+    int FThumbTopRow = 0;
     QString FSubsetFolder() const;
 
     std::vector<int32_t> FFillStates;

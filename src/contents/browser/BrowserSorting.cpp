@@ -259,6 +259,18 @@ void TBrowser::CreateMenus()
     QMenu *exportMenu = PopupMenu1->addMenu(QStringLiteral("&Export"));
     exportMenu->setObjectName(QStringLiteral("Export"));
     AddItem(exportMenu, "ExportTextSubset", QStringLiteral("Text subset"), QKeySequence(), nullptr);
+    AddItem(exportMenu, "MITransfer", QStringLiteral("&Transfer elements"), QKeySequence(), [this] { TransferClick(); });
+    AddItem(exportMenu, "MIExportDocument", QStringLiteral("&Document"), QKeySequence(),
+            [this] { ExportOperationClick(noExportDocument); });
+    AddItem(exportMenu, "MIExportQA", QStringLiteral("&Q&&A text file"), QKeySequence(),
+            [this] { ExportOperationClick(noExportQA); });
+    AddItem(exportMenu, "MIExportXML", QStringLiteral("&XML"), QKeySequence(), [this] { ExportXMLClick(); });
+    AddItem(exportMenu, "MIExportAsText", QStringLiteral("&Source text"), QKeySequence(), [this] { ExportAsTextClick(); });
+    AddItem(exportMenu, "MIExportHistoryCSV", QStringLiteral("Repetition history (CSV)"), QKeySequence(),
+            [this] { ExportRepetitionHistoryClick(true); });
+    AddItem(exportMenu, "MIExportHistoryText", QStringLiteral("Repetition history (Text)"), QKeySequence(),
+            [this] { ExportRepetitionHistoryClick(false); })
+        ->setToolTip(QStringLiteral("Export subset's history of repetitions into a Quorvalen-importable file"));
     QMenu *random = PopupMenu1->addMenu(QStringLiteral("&Random"));
     random->setObjectName(QStringLiteral("Random"));
     AddItem(random, "RandomReview", QStringLiteral("&Random review"), QKeySequence(Qt::Key_F11), nullptr);
@@ -270,10 +282,12 @@ void TBrowser::CreateMenus()
     AddItem(tools, "SavePriority", QStringLiteral("Save priority"), QKeySequence(), nullptr);
     AddItem(tools, "SaveDrill", QStringLiteral("Save &drill"), QKeySequence(), nullptr);
     AddItem(tools, "SwapQA", QStringLiteral("Swap Q&&A"), QKeySequence(), nullptr);
+    AddItem(tools, "MIRepetitionsGraph", QStringLiteral("Repetitions &graph"), QKeySequence(),
+            [this] { RepetitionsGraphClick(); });
     PopupMenu1->addSeparator();
     AddItem(PopupMenu1, "ProcessBrowser", QStringLiteral("&Process browser>"), QKeySequence(), nullptr);
     PopupMenu1->addSeparator();
-    AddItem(PopupMenu1, "Close", QStringLiteral("Close"), QKeySequence(Qt::Key_Escape), [this] { close(); });
+    AddItem(PopupMenu1, "Close", QStringLiteral("Close"), QKeySequence(Qt::Key_Escape), [this] { CloseClick(); });
 
     // The tool bar.
     const auto button = [this](const char *name, const QString &text, const QString &hint, std::function<void()> handler) {
@@ -312,6 +326,8 @@ void TBrowser::CreateMenus()
     button("RandomizeBtn", QStringLiteral("Randomize"), QStringLiteral("Randomize"), [this] { RandomizeBrowser(); });
     button("SourcesBtn", QStringLiteral("Sources"), QStringLiteral("List sources of the elements in the browser"),
            [this] { ListSources(); });
+    button("ThumbsBtn", QStringLiteral("Thumbs"), QStringLiteral("Show browser elements as thumbs (i.e. small pictures)"),
+           [this] { ToggleThumbView(); });
     button("SaveBtn", QStringLiteral("Save"), QStringLiteral("Save the browser in a subset file"), [this] { SaveAll(); });
     button("FindTitleBtn", QStringLiteral("Find"), QStringLiteral("Find text in element titles in the browser (Alt+F and F3)"),
            nullptr)

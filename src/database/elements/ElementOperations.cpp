@@ -8,6 +8,7 @@
 #include "database/elements/TextFilters.h"
 
 #include "contents/ContentsServices.h"
+#include "exchange/DocumentContents.h"
 #include "core/dialogs/ChoiceDialogs.h"
 #include "core/text/DateText.h"
 #include "core/files/FileCopy.h"
@@ -568,6 +569,8 @@ void TDatabase::ExportElementStep(int ElementNo)
         return;
     TSubsetOperationRecord &r = SubsetOperationRecord;
     ++r.NOActs;
+    if (TextExport.Kind == 0 && r.ExportContents)
+        AddDocumentContentsLevel(ElementNo);
     if (!r.ExportDocument || !TextExport.Data1 || !TextExport.File)
         return;
     TComponentData &s = *TextExport.Data1, &t = *TextExport.Data2, &m = *TextExport.Data3;
@@ -650,6 +653,8 @@ bool TDatabase::InitTextExport(TSubsetOp operation)
             if (!x.File->open(QIODevice::WriteOnly | QIODevice::Truncate))
                 throw EFCreateError(QStringLiteral("Cannot create file ") + chosen);
         }
+        if (x.Kind == 0 && r.ExportContents)
+            StartDocumentContents();
         return true;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot initialize text export"), &e);
@@ -670,6 +675,8 @@ void TDatabase::FinishTextExport(TSubsetOp operation)
             x.Data2.reset();
             x.Data3.reset();
         }
+        if (x.Kind == 0 && operation == noExportDocument && SubsetOperationRecord.ExportContents)
+            WriteDocumentContents();
         if (x.UseFilter && x.Replaced > 0)
             InfoMsg(QStringLiteral("Strings replaced: ") + QString::number(x.Replaced));
     } catch (const std::exception &e) {

@@ -60,7 +60,7 @@ const std::vector<TMenuEntry> &MainMenuTable()
         {"MIExportDocument", "MIExport", "&Document", "", A, 0, QV(MIExportDocumentClick()), nullptr},
         {"MIExportQA", "MIExport", "&Q&&A text file", "", A, 0, QV(MIExportQAClick()), nullptr},
         {"MIExportAsXML", "MIExport", "&XML", "", A, 0, QV(MIExportAsXMLClick()), nullptr},
-        {"MIHTMLExport", "MIExport", "&HTML", "", A, 0, nullptr, nullptr},
+        {"MIHTMLExport", "MIExport", "&HTML", "", A, 0, QV(MIHTMLExportClick()), nullptr},
         {"MIExportLearning", "MIExport", "&Learning process", "", A, 0, nullptr, nullptr},
         {"MIExportRepHistory", "MIExport", "Repetition &history", "", A, 0, nullptr, nullptr},
         {"MIExportText", "MIExport", "Source text", "", A, 0, QV(ExportNodeAsText(1)), nullptr},

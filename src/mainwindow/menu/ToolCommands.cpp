@@ -351,6 +351,12 @@ void TQVMain::showCollectionReport(const std::function<QString()> &report, const
     }
 }
 
+void TQVMain::MIHTMLExportClick()
+{
+    if (FDatabase->Opened())
+        Services().Exchange().ShowHTMLExport(1);
+}
+
 void TQVMain::MIViewHTMLClick()
 {
     if (!FDatabase->Opened())

@@ -18,6 +18,7 @@
 #include "platform/media/MediaDevice.h"
 #include "platform/widgets/NamedWidget.h"
 #include "planning/TasklistEditor.h"
+#include "contents/concepts/ConceptEditor.h"
 #include "registries/FontRecord.h"
 #include "registries/FontRegistry.h"
 #include "registries/TasklistRegistry.h"
@@ -557,10 +558,13 @@ void TRegistryForm::createViews()
             TemplateWindow->show();
         }
         if (t == rtConcept) {
-            // The concept editor comes with the concepts' window; an empty
-            // panel holds its place.
-            ConceptPanel = named(new QWidget(ViewPanel), "ConceptEditor");
-            view->addWidget(ConceptPanel);
+            ConceptEditor = new TConceptEditor(ViewPanel);
+            view->addWidget(ConceptEditor);
+            connect(ConceptEditor, &TConceptEditor::BringRegistryToFront, this, [this] {
+                show();
+                raise();
+                activateWindow();
+            });
         }
         if (t == rtTasklist) {
             TasklistEditor = named(new TTasklistEditor(ViewPanel), "TasklistEditor");
@@ -1431,8 +1435,8 @@ void TRegistryForm::ClearMemberView()
         RightPanel->update();
     if (OLE1)
         OLE1->clear();
-    if (ConceptPanel)
-        ConceptPanel->hide();
+    if (ConceptEditor)
+        ConceptEditor->hide();
     if (TranslationMemo)
         TranslationMemo->clear();
 }
@@ -1545,8 +1549,20 @@ bool TRegistryForm::DisplayMember(const TMemberDisplay &d)
             ole->LoadOLE(OLE1, p);
         break;
     case TMemberViewKind::Concept:
-        if (ConceptPanel)
-            ConceptPanel->show();
+        try {
+            if (ConceptEditor && db && db->ConceptRegistryExt()) {
+                int q = p;
+                TConcept record = db->ConceptRegistryExt()->GetConcept(q);
+                // A repaired record is written back at once.
+                db->CheckConcept(p, record);
+                ConceptEditor->TheConcept = record;
+                ConceptEditor->Modified = false;
+                ConceptEditor->DisplayConceptData();
+                ConceptEditor->show();
+            }
+        } catch (const std::exception &e) {
+            ErrorMsgExc(QStringLiteral("Error updating category fields"), &e);
+        }
         break;
     case TMemberViewKind::Tasklist:
         try {
@@ -1619,6 +1635,8 @@ void TRegistryForm::StopWebEditing()
 
 void TRegistryForm::SaveEmbeddedEditor(int position)
 {
+    if (ConceptEditor)
+        ConceptEditor->WriteConceptData(position);
     if (TemplateWindow)
         TemplateWindow->Logic().SaveComponents();
 }

@@ -30,6 +30,8 @@ class TMediaDevice;
 class TTasklistEditor;
 class TWeb;
 
+class TConceptEditor;
+
 class TRegistryForm : public QWidget, public TRegistryFormView {
     Q_OBJECT
 public:
@@ -72,7 +74,7 @@ public:
     QPlainTextEdit *TranslationMemo = nullptr;
     TMediaDevice *MediaPlayer1 = nullptr;
     TElWindForm *TemplateWindow = nullptr;
-    QWidget *ConceptPanel = nullptr;
+    TConceptEditor *ConceptEditor = nullptr;
     TTasklistEditor *TasklistEditor = nullptr;
 
     // The tool button or menu entry of that name.

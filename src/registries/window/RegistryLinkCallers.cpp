@@ -5,6 +5,7 @@
 
 #include "contents/BranchOperations.h"
 #include "contents/Contents.h"
+#include "contents/concepts/ConceptEditor.h"
 #include "core/Services.h"
 #include "database/Database.h"
 #include "elementwindow/ElWind.h"
@@ -68,6 +69,15 @@ public:
     {
         if (auto *e = qobject_cast<TTasklistEditor *>(caller))
             e->ChangeCategory(posit, lsTasklistCategory);
+    }
+
+    bool ChangeTemplate(QObject *caller, int posit, TCallerType kind) override
+    {
+        auto *e = qobject_cast<TConceptEditor *>(caller);
+        if (!e)
+            return false;
+        e->ChangeTemplate(posit, kind);
+        return true;
     }
 
     QObject *ElementWindow() override { return ElWind(); }

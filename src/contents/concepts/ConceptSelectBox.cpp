@@ -1,4 +1,4 @@
-#include "contents/ConceptSelectBox.h"
+#include "contents/concepts/ConceptSelectBox.h"
 
 #include "contents/ContentsServices.h"
 #include "core/Messages.h"
