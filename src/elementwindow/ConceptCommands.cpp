@@ -4,8 +4,8 @@
 #include "elementwindow/ElWind.h"
 
 #include "contents/BranchOperations.h"
-#include "contents/ConceptMap.h"
-#include "contents/ConceptSelectBox.h"
+#include "contents/concepts/ConceptMap.h"
+#include "contents/concepts/ConceptSelectBox.h"
 #include "contents/Contents.h"
 #include "contents/ContentsServices.h"
 #include "core/Messages.h"
