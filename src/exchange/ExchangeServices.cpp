@@ -2,6 +2,8 @@
 #include "exchange/XmlExport.h"
 
 #include "exchange/HTMLFilter.h"
+#include "exchange/MailSending.h"
+#include "exchange/MailText.h"
 #include "exchange/RegistryTextImport.h"
 #include "exchange/WebImportDialog.h"
 #include "exchange/TextExport.h"
@@ -13,63 +15,33 @@
 #include "core/text/StrUtils.h"
 #include "database/ImportPatterns.h"
 
-#include <QDesktopServices>
-#include <QRegularExpression>
-
-namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
-
-QByteArray encoded(const QString &s)
-{
-    return QUrl::toPercentEncoding(s);
-}
-
-bool isPlainAddress(const QString &address)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9._+\\-]+@[A-Za-z0-9\\-]+(\\.[A-Za-z0-9\\-]+)*$"));
-    return pattern.match(address).hasMatch();
-}
-
-} // namespace
-
-QUrl ErrorReportMailURL(const QString &text, const QString &address, const QString &details)
-{
-    const QString to = address.trimmed();
-    if (!to.isEmpty() && !isPlainAddress(to))
-        return QUrl();
-
-    // A subject is one header line: the text's line breaks become blanks.
-    QString oneLine = text;
-    TrimLineBreaks(oneLine, QStringLiteral(" "));
-    const QString subject = oneLine.isEmpty() ? QStringLiteral("Quorvalen Report")
-                                              : QStringLiteral("Quorvalen error: ") + oneLine;
-
-    QString body = QStringLiteral("Please explain what you were doing when this message appeared:") + CRLF + CRLF
-                   + CRLF + CRLF;
-    if (!text.isEmpty()) {
-        body += QStringLiteral("The message:") + CRLF;
-        const QStringList lines = QString(text).replace(CRLF, QStringLiteral("\n")).split(u'\n');
-        for (const QString &l : lines)
-            body += QStringLiteral("> ") + QString(l).remove(u'\r') + CRLF;
-    }
-    body += details;
-
-    QByteArray url = "mailto:" + to.toLatin1() + "?subject=" + encoded(subject) + "&body=" + encoded(body);
-    return QUrl::fromEncoded(url, QUrl::StrictMode);
-}
 
 void TQVExchangeServices::SendErrorReport(const QString &text, const QString &address)
 {
-    QString details;
-    StatisticsServices().CollectDiagnosticReport(details);
-    const QUrl url = ErrorReportMailURL(text, address, details);
-    if (!url.isValid()) {
-        ErrorMsg(QStringLiteral("Cannot send the e-mail: invalid address") + CRLF + address);
-        return;
-    }
-    if (!QDesktopServices::openUrl(url))
-        ErrorMsg(QStringLiteral("Cannot open the e-mail program") + CRLF + address);
+    ::SendErrorReport(text, address);
+}
+
+void TQVExchangeServices::SendMailSimple(const QString &address, const QString &subject, const QString &text,
+                                         const QString &name)
+{
+    ::SendMailSimple(name, address, subject, true, text);
+}
+
+void TQVExchangeServices::PeelHTML(QString &html)
+{
+    ::PeelHTML(html);
+}
+
+bool TQVExchangeServices::ChooseSplitMarkers(QString &markers)
+{
+    return ::ChooseSplitMarkers(markers);
+}
+
+QString TQVExchangeServices::CutNextSection(QString &rest, const QString &markers)
+{
+    QString section;
+    ::CutNextSection(rest, section, markers);
+    return section;
 }
 
 void TQVExchangeServices::CleanTitleMarkers(QString &text)

@@ -1,5 +1,6 @@
 // The main menu, entry by entry, in menu order.
 #include "elementwindow/ElWind.h"
+#include "exchange/MailImport.h"
 #include "exchange/XmlImport.h"
 #include "mainwindow/menu/ElementTarget.h"
 #include "mainwindow/menu/MainMenu.h"
@@ -120,7 +121,7 @@ const std::vector<TMenuEntry> &MainMenuTable()
          [](TQVMain &, QAction *) { Services().Exchange().ShowWebImportDialog(1); }, nullptr},
         {"MIWebBrowser", "MIImportWebPages", "Web &browser", "", A, S, [](TQVMain &, QAction *) { ShowWebBrowser(); },
          nullptr},
-        {"MIImportMail", "MIEdit", "Mail import", "Shift+F4", A, 0, nullptr, nullptr},
+        {"MIImportMail", "MIEdit", "Mail import", "Shift+F4", A, 0, [](TQVMain &, QAction *) { ImportMail(); }, nullptr},
         {"MIOpenWebLinks", "MIEdit", "&Open web links", "", A, 0, nullptr, nullptr},
         {"MIAddComponents", "MIEdit", "Add components", "", A, S, nullptr, nullptr},
         {"MIAddImage", "MIAddComponents", "&Image", "", A, 0, QV(AddComponentCommand(ctImage, stDrag, 0.5)), nullptr},

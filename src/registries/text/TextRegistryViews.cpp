@@ -12,6 +12,8 @@
 #include "core/rtf/RtfCodec.h"
 #include "core/Services.h"
 #include "core/WindowMessages.h"
+#include "core/text/TextFiles.h"
+#include "exchange/MailMessage.h"
 #include "database/Database.h"
 #include "platform/EventHold.h"
 
@@ -104,9 +106,16 @@ void TTextRegistry::LoadEMLView(TWeb *AWeb, int Posit)
     // Outside the element window a message is only read.
     if (!onElementWindow(AWeb))
         AWeb->ReadOnly = true;
-    // The message shows as its plain text (the member's name) in the mail
-    // frame until messages are read with their parts and headers.
-    LoadWebText(AWeb, Posit);
+    // The message's body part; its plain text (the member's name) when the
+    // file holds none.
+    TReference reference;
+    QString body;
+    if (ParseMailMessage(ReadTextFile(message), false, reference, body) && !body.isEmpty()) {
+        AWeb->Clear();
+        AWeb->SetHTMLText(body);
+    } else {
+        LoadWebText(AWeb, Posit);
+    }
     AWeb->TheTextSlot = SlotFromPosition(at);
     AWeb->SetBorderType(btEML);
 }

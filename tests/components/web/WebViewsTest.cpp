@@ -201,9 +201,10 @@ TEST_F(WebViews, AMailMemberShowsInTheMailFrameAndOnlyReadsElsewhere)
 {
     SettingsInForce.MarkStatusBorders = true;
     int mail = MailMember(QStringLiteral("Hello from the list"),
-                          "From: a@example.org\r\nSubject: Hello\r\n\r\nHello from the list\r\n");
+                          "From: a@example.org\r\nSubject: Hello\r\n\r\nThe body <b>part</b>\r\n");
     Texts->LoadHTMFromPosition(&Web, mail);
-    EXPECT_EQ(Web.Text(), QStringLiteral("Hello from the list"));
+    // The message's body part shows, as the text it is.
+    EXPECT_TRUE(Web.Text().startsWith(QStringLiteral("The body <b>part</b>"))) << Web.Text().toStdString();
     EXPECT_EQ(Web.TheTextSlot, Texts->SlotFromPosition(mail));
     EXPECT_EQ(Web.TheBorderType, btEML);
     EXPECT_FALSE(Web.ReadOnly);

@@ -1,0 +1,52 @@
+#pragma once
+// Mail message files (MIME): which part of a message is its body, what the
+// other parts are (their component type, format, extension and name), and the
+// decoded parts written to temporary files for the mail import.
+#include "core/ServiceTypes.h"
+#include "registries/references/ReferenceFormat.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// What a part's header says it is.
+struct TMimePartKind {
+    TComponentType Type = ctBinary;
+    int Format = 0;
+    QString Ext;  // upper case, letters and digits only
+    QString Name; // lower case, no folders; empty when the part names no file
+};
+
+// Classifies a part by its header (Content-Type, tested in a fixed order);
+// FileName is the name the part gives its file (empty: read from the
+// header's "filename=" or "name=").
+TMimePartKind MimePartKind(const QString &Header, const QString &FileName = QString());
+// The file name that the upper-cased header gives after "FILENAME=" (else
+// "NAME="), blanks and quotes trimmed, cut at a line break, quote or ";".
+QString MimeFileName(const QString &UpperHeader);
+// A part's file name made safe: the last path element only, "." and ".."
+// refused (empty), "?" as "-" and characters not allowed in file names
+// replaced in the name, the extension reduced to letters and digits.
+QString SafePartFileName(const QString &fileName);
+// How much a decoded body looks like the message's text: 55 above 2000
+// characters, else 62 n / (n + 13) with n its length without breaks.
+int MimeTextScore(const QString &Body);
+
+// A decoded part other than the body, kept in a temporary file.
+struct TMailAttachment {
+    TMimePartKind Kind;
+    QString File;
+    qint64 Size = 0;
+};
+
+// Reads a message (the file's bytes). Reference gets the main header's fields
+// (ParseMailHeaders); Body the chosen body part, decoded: a text part escaped
+// as HTML, an HTML part with non-ASCII characters as entities and passed
+// through the HTML filter. With Decode every other part is decoded into a
+// temporary file of TempFolder ("MIMEMsg<i>.<ext>") and listed in Attachments.
+// Without Decode only parts up to the first likely body are looked at.
+// False when the bytes are no message.
+bool ParseMailMessage(const QByteArray &Text, bool Decode, TReference &Reference, QString &Body,
+                      QList<TMailAttachment> *Attachments = nullptr, const QString &TempFolder = QString());
+// The same for a message held as 8-bit text in the ANSI code page.
+bool ParseMailMessage(const QString &Text, bool Decode, TReference &Reference, QString &Body);

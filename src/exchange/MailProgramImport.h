@@ -1,0 +1,158 @@
+#pragma once
+// The mail program import: the dialog "Import Mail" lists the messages of one
+// folder of the user's mail program by sender and by subject, previews the
+// selected one, and imports one message (Insert) or all of them (Import All)
+// as topics whose HTML text is a coloured header block, a list of attachments
+// and the message body; it also views, answers, deletes and moves messages and
+// moves imported mail to an archive folder.
+//
+// The mail program is reached through TMailStore. This platform has no mail
+// program with an automation interface, so the program installs no store and
+// the import reports "Error communicating with the mail program"; tests
+// install their own.
+#include <QDateTime>
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QComboBox;
+
+// A folder of the mail program.
+struct TMailFolder {
+    QString Name;
+    QString EntryID;
+    QString StoreID;
+    bool IsSet() const { return !EntryID.isEmpty() || !Name.isEmpty(); }
+    bool operator==(const TMailFolder &) const = default;
+};
+
+// An attachment of a message: Type 6 is an embedded message object.
+struct TMailStoreAttachment {
+    int Type = 1;
+    QString FileName;
+};
+inline constexpr int MailAttachmentOLE = 6;
+
+// One message as the store gives it. A field that cannot be read throws.
+struct TMailStoreItem {
+    bool IsMail = true;
+    QString Subject;
+    QString SenderName;
+    QString To;
+    QDateTime ReceivedTime;
+    QString Body;
+    QString HTMLBody;
+    QStringList Recipients;      // their addresses
+    QStringList ReplyRecipients; // their addresses
+    QList<TMailStoreAttachment> Attachments;
+};
+
+// The calls the import makes of the mail program. Items are numbered from 1
+// in their folder; a failing call throws.
+class TMailStore {
+public:
+    virtual ~TMailStore() = default;
+    virtual void Logon() = 0;
+    virtual void Logoff() {}
+    // The folders inside a folder (the top-level folders for an unset one).
+    virtual QList<TMailFolder> Folders(const TMailFolder &parent) = 0;
+    // Throws when no folder has these identifiers.
+    virtual TMailFolder GetFolderFromID(const QString &entryID, const QString &storeID) = 0;
+    // The user's pick; false when cancelled.
+    virtual bool PickFolder(TMailFolder &folder) = 0;
+    virtual int Count(const TMailFolder &folder) = 0;
+    virtual TMailStoreItem Item(const TMailFolder &folder, int index) = 0;
+    // The sender name alone (the listing reads it separately; it may fail).
+    virtual QString SenderName(const TMailFolder &folder, int index) = 0;
+    // The address a reply would go to; empty when none.
+    virtual QString ReplyToAddress(const TMailFolder &folder, int index) = 0;
+    virtual void Display(const TMailFolder &folder, int index) = 0;
+    virtual void Reply(const TMailFolder &folder, int index) = 0;
+    virtual void Delete(const TMailFolder &folder, int index) = 0;
+    virtual void Move(const TMailFolder &folder, int index, const TMailFolder &target) = 0;
+    // Attachment a (from 1) written to file; an embedded message object is
+    // written as the whole message in the message file format.
+    virtual void SaveAttachment(const TMailFolder &folder, int index, int a, const QString &file) = 0;
+};
+// Installs a store (nullptr: none); returns the one installed before.
+TMailStore *SetMailStore(TMailStore *store);
+TMailStore *MailStore();
+
+// The collection settings of the dialog ("Mail" section).
+struct TMailImportSettings {
+    QString DefaultEntryID, DefaultStoreID, ArchiveEntryID, ArchiveStoreID;
+    int MailCategory = -1; // -1: the current concept group
+};
+TMailImportSettings ReadMailImportSettings();
+void WriteMailImportSettings(const TMailImportSettings &settings);
+
+// A listed subject: a leading "FW: " and then a leading "RE: " (exact case)
+// are removed.
+QString ListedMailSubject(const QString &subject);
+// The HTML body of a message as imported: its HTML text unless that is empty,
+// longer than 60,000 characters or holds a character of code 1, 2 or 26; else
+// its plain body (line breaks as "<br>", or kept with a note when it is 60,000
+// characters or more).
+QString MailBodyHTML(const QString &htmlBody, const QString &plainBody);
+// The coloured header block of a message; sender, recipient and subject
+// escaped as HTML.
+QString MailHeaderHTML(const QString &sender, const QString &replyAddress, const QString &to,
+                       const QString &recipientAddress, const QDateTime &received, const QString &subject);
+
+class TImportMailDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TImportMailDlg(QWidget *parent = nullptr);
+    ~TImportMailDlg() override;
+    // The store answered at creation.
+    bool Connected() const { return FStore != nullptr; }
+
+    QListWidget *Senders, *Subjects;
+    QLabel *From, *To_, *Sent, *Subject, *FromLabel;
+    QPlainTextEdit *Preview;
+    QLineEdit *ImportFolder, *ArchiveFolder;
+    QPushButton *PickInbox, *PickArchive, *ImportAll, *Delete, *ToArchive, *Import, *ViewMail, *Reply, *Move;
+    QComboBox *CategoryCombo;
+
+    TMailFolder Inbox, Archive;
+    int ItemNo = 0;
+
+    void LoadMailList();
+    bool SelectedMailItem(QListWidget *list);
+    void ShowMail(QListWidget *list, int index);
+    void RemoveSelectedMail();
+    // Imports the selected message as the last child of parent; the topic.
+    int ImportSelectedMail(int parent);
+    // Import All, without its question when confirmed.
+    void ImportAllMail(bool confirmed);
+    int ArchiveAllMail(int imported);
+    void SaveMailFolderIDs();
+    TMailFolder FindMailFolder(const QString &name);
+
+    void ImportClick();
+    void ImportAllClick();
+    void DeleteClick();
+    void MoveClick();
+    void ToArchiveClick();
+    void PickInboxClick();
+    void PickArchiveClick();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void AddAttachments(class TComponentData &data, int element, QString &html);
+    TMailStore *FStore = nullptr;
+    TMailImportSettings FSettings;
+    bool FLoading = false;
+};
+
+// Opens the dialog when the mail program answers; "Error communicating with
+// the mail program" otherwise.
+void ImportFromMailProgram();

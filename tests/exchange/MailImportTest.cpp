@@ -1,0 +1,142 @@
+#include "exchange/MailImport.h"
+
+#include "ExchangeFixture.h"
+#include "core/dialogs/MsgDlg.h"
+#include "core/text/StrUtils.h"
+#include "exchange/ExchangeServices.h"
+#include "support/ScriptedAnswerer.h"
+
+#include <QDialog>
+#include <QDir>
+
+namespace {
+
+QByteArray message(const QByteArray &from, const QByteArray &subject, const QByteArray &extra = QByteArray())
+{
+    QByteArray eml = "From: " + from + "\nTo: Bob <bob@y.org>\nSubject: " + subject
+                     + "\nDate: Mon, 1 Jun 2020 10:00:00 +0000\nX-Mailer: Tester\n" + extra;
+    return eml.replace("\n", "\r\n");
+}
+
+class MailImportTest : public ExchangeFixture {
+protected:
+    void SetUp() override
+    {
+        ExchangeFixture::SetUp();
+        FOld = Services().SetExchange(&FExchange);
+        Mail = CollectionsFolder() + "/Inbox mail";
+        QDir().mkpath(Mail);
+        MailFolder = Mail + '/';
+    }
+    void TearDown() override
+    {
+        MailFolder.clear();
+        Services().SetExchange(FOld);
+        ExchangeFixture::TearDown();
+    }
+    void Put(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(Mail + '/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QString MailReport() const { return QString::fromLatin1(FileBytes(Db->DatabasePath() + "/reports/Mail Import.txt")); }
+    // The topics titled "Mail from ..." under the root.
+    QList<int> MailTopics()
+    {
+        QList<int> list;
+        for (int c : Children(1))
+            if (Db->GetTitle(c).startsWith("Mail from \"Inbox mail\" ("))
+                list << c;
+        return list;
+    }
+    QString MemberText(int element, int component)
+    {
+        TComponentData d(Db.get());
+        d.Load(element);
+        int member = d.GetTextItem(component);
+        const QString text = Db->TextRegistry->GetName(member);
+        d.DisposeData();
+        return text;
+    }
+
+    QString Mail;
+
+private:
+    TQVExchangeServices FExchange;
+    TExchangeServices *FOld = nullptr;
+};
+
+TEST(MailTitles, AuthorAndSubjectWithoutReplyPrefixes)
+{
+    const struct {
+        const char *author, *subject, *title;
+    } cases[] = {
+        {"Ann", "Re: Fw: plans", "Ann:     plans"},
+        {"Ann", "Fw: see re: this", "Ann:     see this"},
+        {"Ann", "RE: kept", "Ann:     RE: kept"},
+        {"Ann", "Note: Re: kept", "Ann:     Note: Re: kept"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MailTopicTitle(c.author, c.subject), c.title) << c.subject;
+    EXPECT_EQ(MailTopicTitle(QString(40, u'a'), "s"), ShortenString(QString(40, u'a'), 25) + ":     s");
+}
+
+TEST_F(MailImportTest, AFolderBecomesTopicsAndASecondRunFindsThemImported)
+{
+    Put("first.eml", message("\"Ann Lee\" <ann@x.org>", "Re: Hello", "\nHi Bob\n"));
+    Put("second.eml", message("carl@z.org", "Report",
+                              "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\nSee the "
+                              "report\n--b\nContent-Type: application/pdf; name=\"report.PDF\"\n"
+                              "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQK\n--b--\n"));
+    ScriptedAnswerer answers;
+    QString asked;
+    answers.Then([&](QDialog *d) { asked = dynamic_cast<TMsgDialog *>(d)->Message(); }, "Yes");
+    EXPECT_EQ(ImportMailFolder(), 6);
+    EXPECT_EQ(asked, "Do you want to import all mail?\r\nFolder: " + MailFolder + "\r\nFiles: 2");
+    ASSERT_EQ(MailTopics().size(), 1);
+    const int mailTopic = MailTopics()[0];
+    const QList<int> topics = Children(mailTopic);
+    ASSERT_EQ(topics.size(), 2);
+    EXPECT_EQ(Db->GetTitle(topics[0]), "Ann Lee:     Hello");
+    EXPECT_EQ(Db->GetTitle(topics[1]), "carl@z.org:     Report");
+    EXPECT_TRUE(MailReport().contains("MAIL MESSAGES IMPORTED: 2")) << MailReport().toStdString();
+
+    const QString text = MemberText(topics[0], 1);
+    EXPECT_TRUE(text.startsWith("Hi Bob\r\n\r\n= Mail Message (EML) =\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("To: Bob [mailto: bob@y.org]\r\nSubject: Re: Hello\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("= Mail Message Body =\r\n\r\n(source=first)")) << text.toStdString();
+
+    // The attachment is a binary member named after its file.
+    int index = 0;
+    EXPECT_TRUE(Db->BinaryRegistry->FindIndex("report", index));
+    TComponentData d(Db.get());
+    d.Load(topics[1]);
+    bool binary = false;
+    for (int n = 2; n <= d.DComponentNo(); ++n)
+        binary = binary || (d.Directory(n).TheType == ctBinary && d.GetComponentItem(n) > 0);
+    d.DisposeData();
+    EXPECT_TRUE(binary);
+
+    answers.Click("Yes");
+    EXPECT_EQ(ImportMailFolder(), 6);
+    const QString report = MailReport();
+    EXPECT_TRUE(report.contains("This file has already been imported: " + MailFolder + "first.eml"))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains("MAIL MESSAGES IMPORTED: 0"));
+    // The second "Mail from" topic stayed empty and is gone.
+    EXPECT_EQ(MailTopics(), QList<int>{mailTopic});
+}
+
+TEST_F(MailImportTest, AnEmptyFolderAsksWhetherToQuit)
+{
+    ScriptedAnswerer answers;
+    QString asked;
+    answers.Then([&](QDialog *d) { asked = dynamic_cast<TMsgDialog *>(d)->Message(); }, "Yes");
+    const int before = Children(1).size();
+    EXPECT_EQ(ImportMailFolder(), 2);
+    EXPECT_EQ(asked, "No messages found in the mail folder\r\nFolder: " + MailFolder + "\r\nQuit?");
+    EXPECT_EQ(Children(1).size(), before);
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+#include "exchange/MailMessage.h"
+
+#include "core/Services.h"
+#include "exchange/ExchangeServices.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray crlf(QByteArray text)
+{
+    return text.replace("\n", "\r\n");
+}
+
+QByteArray allBytes()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    return bytes;
+}
+
+TEST(MimeParts, KindFollowsTheContentTypeAndTheFileName)
+{
+    const struct {
+        const char *header, *fileName;
+        TComponentType type;
+        int format;
+        const char *ext, *name;
+    } cases[] = {
+        {"Content-Type: text/plain; charset=utf-8", "", ctBinary, 3, "TXT", ""},
+        {"Content-Type: text/html", "", ctBinary, 0, "HTM", ""},
+        {"Content-Type: application/pdf; name=\"report.PDF\"", "", ctBinary, 0, "PDF", "report"},
+        {"Content-Type: image/jpeg", "", ctImage, 2, "JPG", ""},
+        {"Content-Type: image/x-png", "", ctImage, 5, "PNG", ""},
+        {"Content-Type: audio/mpeg\r\nContent-Disposition: attachment; filename=\"Song?1.mp3\"", "", ctSound, 0, "MP3",
+         "song-1"},
+        {"Content-Type: application/octet-stream", "message.eml", ctText, 2, "EML", "message"},
+        {"Content-Type: application/octet-stream", "../../etc/passwd", ctBinary, 0, "BIN", "passwd"},
+        {"Content-Type: application/octet-stream", "..", ctBinary, 0, "BIN", ""},
+        {"Content-Type: application/x-tool", "run.p$h p", ctBinary, 0, "PHP", "run"},
+        {"Content-Type: message/rfc822", "", ctBinary, 0, "BIN", ""},
+    };
+    for (const auto &c : cases) {
+        const TMimePartKind kind = MimePartKind(c.header, c.fileName);
+        EXPECT_EQ(kind.Type, c.type) << c.header;
+        EXPECT_EQ(kind.Format, c.format) << c.header;
+        EXPECT_EQ(kind.Ext, c.ext) << c.header;
+        EXPECT_EQ(kind.Name, c.name) << c.header;
+    }
+}
+
+TEST(MimeParts, TextScoresGrowWithTheLength)
+{
+    const struct {
+        QString body;
+        int score;
+    } cases[] = {
+        {"", 0},
+        {"abc<br>\r\n", 62 * 3 / 16},
+        {QString(13, u'x'), 31},
+        {QString(2001, u'x'), 55},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MimeTextScore(c.body), c.score) << c.body.size();
+}
+
+class MailMessageTest : public ::testing::Test {
+protected:
+    void SetUp() override { FOld = Services().SetExchange(&FExchange); }
+    void TearDown() override { Services().SetExchange(FOld); }
+    QTemporaryDir Temp;
+
+private:
+    TQVExchangeServices FExchange;
+    TExchangeServices *FOld = nullptr;
+};
+
+TEST_F(MailMessageTest, APlainMessageIsItsOwnBody)
+{
+    const QByteArray eml = crlf("From: \"Ann Lee\" <ann@x.org>\n"
+                                "To: Bob <bob@y.org>\n"
+                                "Subject: =?UTF-8?B?R3LDvMOfZQ==?=\n"
+                                "Date: Mon, 1 Jun 2020 10:00:00 +0000\n"
+                                "\n"
+                                "Hello <you> & all\n");
+    TReference ref;
+    QString body;
+    ASSERT_TRUE(ParseMailMessage(eml, false, ref, body));
+    EXPECT_EQ(body, "Hello &lt;you&gt; &amp; all<br>");
+    EXPECT_EQ(ref.Author, "Ann Lee");
+    EXPECT_EQ(ref.FromAddress, "ann@x.org");
+    EXPECT_EQ(ref.ToName, "Bob");
+    EXPECT_EQ(ref.ToAddress, "bob@y.org");
+    EXPECT_EQ(ref.Subject, QString::fromUtf8("Grüße"));
+    EXPECT_TRUE(ref.Source.startsWith("HELO="));
+
+    // The library also decodes a word with a small encoding letter.
+    TReference small;
+    ASSERT_TRUE(ParseMailMessage(QByteArray(eml).replace("?B?", "?b?"), false, small, body));
+    EXPECT_EQ(small.Subject, QString::fromUtf8("Grüße"));
+}
+
+TEST_F(MailMessageTest, AlternativeTextAndHtmlTakeTheHtmlAndKeepTheTextAsAPart)
+{
+    const QByteArray eml = crlf("From: a@x.org\n"
+                                "Subject: Alt\n"
+                                "Content-Type: multipart/mixed; boundary=\"outer\"\n"
+                                "\n"
+                                "--outer\n"
+                                "Content-Type: multipart/alternative; boundary=\"inner\"\n"
+                                "\n"
+                                "--inner\n"
+                                "Content-Type: text/plain; charset=ISO-8859-2\n"
+                                "Content-Transfer-Encoding: quoted-printable\n"
+                                "\n"
+                                "Za=BF=F3=B3=E6 text\n"
+                                "--inner\n"
+                                "Content-Type: text/html; charset=utf-8\n"
+                                "\n"
+                                "<p onclick=\"steal()\">Body \xC3\xA9</p><script>steal()</script>\n"
+                                "--inner--\n"
+                                "--outer\n"
+                                "Content-Type: application/pdf; name=\"report.PDF\"\n"
+                                "Content-Transfer-Encoding: base64\n"
+                                "\n")
+                          + allBytes().toBase64() + crlf("\n--outer--\n");
+    TReference ref;
+    QString body;
+    QList<TMailAttachment> parts;
+    ASSERT_TRUE(ParseMailMessage(eml, true, ref, body, &parts, Temp.path()));
+    EXPECT_TRUE(body.contains("Body &#233;")) << body.toStdString();
+    EXPECT_FALSE(body.contains("script", Qt::CaseInsensitive)) << body.toStdString();
+    EXPECT_FALSE(body.contains("onclick", Qt::CaseInsensitive)) << body.toStdString();
+
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[0].Kind.Ext, "TXT");
+    EXPECT_EQ(parts[0].File, Temp.path() + "/MIMEMsg1.TXT");
+    QFile text(parts[0].File);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    // Characters outside the ANSI code page reach the file as entities.
+    EXPECT_TRUE(text.readAll().startsWith("Za&#380;&#243;&#322;&#263; text"));
+
+    EXPECT_EQ(parts[1].Kind.Ext, "PDF");
+    EXPECT_EQ(parts[1].Kind.Name, "report");
+    EXPECT_EQ(parts[1].File, Temp.path() + "/MIMEMsg3.PDF");
+    QFile pdf(parts[1].File);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.readAll(), allBytes());
+
+    // Without decoding the first HTML part ends the search; nothing is written.
+    QString quick;
+    ASSERT_TRUE(ParseMailMessage(eml, false, ref, quick));
+    EXPECT_EQ(quick, body);
+}
+
+TEST_F(MailMessageTest, AnEmptyFileGivesNoBody)
+{
+    TReference ref;
+    QString body = "old";
+    ParseMailMessage(QByteArray("\r\n"), false, ref, body);
+    EXPECT_TRUE(body.isEmpty());
+    EXPECT_TRUE(ref.Subject.isEmpty());
+}
+
+} // namespace
