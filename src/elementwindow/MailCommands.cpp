@@ -17,6 +17,7 @@
 #include "database/Database.h"
 #include "database/elements/ElementEnums.h"
 #include "elementwindow/MailRules.h"
+#include "exchange/MailSending.h"
 #include "elementwindow/MailSeams.h"
 #include "elementwindow/ElWindForm.h"
 #include "components/editors/StylesheetEditor.h"
@@ -312,8 +313,7 @@ void TElWind::SendEMail(uint8_t Type)
         if (type == mailFAQ) {
             sent = ShowFAQResponse(address, mailSubject, text, selection);
         } else {
-            Services().Exchange().SendMailSimple(address, mailSubject, text, ref.FromName);
-            sent = true;
+            sent = SendMail(ref.FromName, address, mailSubject, files, text);
         }
         if (sent)
             AddMailComment(address, mailSubject, text);
@@ -397,8 +397,8 @@ void TElWind::MISendPictureClick()
         const QString subject = QStringLiteral("Picture from Quorvalen: ") + ElementText(FTheElement);
         WritePictureDataFile(page, name, compression, 0, 0, QString(), QFileInfo(picture).size(), size,
                              FileDateText(source));
-        Services().Exchange().SendMailSimple(address, subject, text, ref.FromName);
-        AddMailComment(address, subject, text);
+        if (SendMailWithAttachment(ref.FromName, address, subject, picture, text))
+            AddMailComment(address, subject, text);
     }
     QFile::remove(picture);
     QFile::remove(page);

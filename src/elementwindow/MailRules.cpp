@@ -44,12 +44,6 @@ QString MailSubject(const QString &Subject, const QString &Collection, int Eleme
            + QString::number(Element) + u']';
 }
 
-bool IsPlainMailAddress(const QString &Address)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._%+\\-!#$&'*/=?^`{|}~]+@[A-Za-z0-9\\-]+(\\.[A-Za-z0-9\\-]+)+$"));
-    return Address.size() <= 254 && plain.match(Address).hasMatch();
-}
-
 QString QuoteLines(const QString &Text)
 {
     QString s = Text;

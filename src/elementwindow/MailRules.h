@@ -29,9 +29,6 @@ QString OneLineSubject(const QString &Subject);
 // The subject of a mailed element: the reference subject on one line, cut to
 // 80 characters, + " [Quorvalen " + collection + "#" + element + "]".
 QString MailSubject(const QString &Subject, const QString &Collection, int Element);
-// One plain address "name@host.domain": no blanks, brackets, quotes, commas,
-// semicolons, control characters or a second "@".
-bool IsPlainMailAddress(const QString &Address);
 // Every line of the text begins with ">>>".
 QString QuoteLines(const QString &Text);
 // "Attachments:" and the listed files (when there are any), then

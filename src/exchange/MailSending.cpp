@@ -32,13 +32,6 @@ struct {
     bool Pending = false;
 } Reply;
 
-bool isPlainAddress(const QString &address)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^[A-Za-z0-9._+\\-]+@[A-Za-z0-9\\-]+(\\.[A-Za-z0-9\\-]+)*$"));
-    return pattern.match(address).hasMatch();
-}
-
 QString trimSeparators(const QString &s)
 {
     int from = 0, to = int(s.size());
@@ -51,6 +44,13 @@ QString trimSeparators(const QString &s)
 }
 
 } // namespace
+
+bool IsPlainMailAddress(const QString &Address)
+{
+    static const QRegularExpression plain(
+        QStringLiteral("^[A-Za-z0-9._%+\\-!#$&'*/=?^`{|}~]+@[A-Za-z0-9\\-]+(\\.[A-Za-z0-9\\-]+)+$"));
+    return Address.size() <= 254 && plain.match(Address).hasMatch();
+}
 
 int TMailProgram::Send(const TMailMessage &message)
 {
@@ -184,7 +184,7 @@ void ComposeErrorReport(const QString &ErrorText, const QString &Diagnostics, QS
 void SendErrorReport(const QString &ErrorText, const QString &Address)
 {
     const QString to = Address.trimmed();
-    if (!to.isEmpty() && !isPlainAddress(to)) {
+    if (!to.isEmpty() && !IsPlainMailAddress(to)) {
         ErrorMsg(QStringLiteral("Cannot send the e-mail: invalid address") + CRLF + Address);
         return;
     }

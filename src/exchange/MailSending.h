@@ -42,6 +42,10 @@ QStringList XdgEmailArguments(const TMailMessage &message);
 // The mailto: address of a message (attachments cannot travel in it).
 QUrl MailtoURL(const TMailMessage &message);
 
+// One plain address "name@host.domain": no blanks, brackets, quotes, commas,
+// semicolons, control characters or a second "@".
+bool IsPlainMailAddress(const QString &Address);
+
 // The addresses of a recipient text: "," and ";" separate them, each is
 // trimmed of blanks, commas and semicolons, empty ones are skipped.
 void SplitRecipients(const QString &Text, QStringList &List);

@@ -12,6 +12,7 @@
 #include "database/CollectionSettings.h"
 #include "database/learning/SubsetFiles.h"
 #include "elementwindow/MailRules.h"
+#include "exchange/MailSending.h"
 #include "elementwindow/reading/MediaExtractRules.h"
 #include "mainwindow/menu/ElementTarget.h"
 #include "memory/older/OlderServices.h"
@@ -52,21 +53,23 @@ private:
 };
 
 // Records the mails handed to the mail program.
-class TMailRecorder : public TExchangeServices {
+class TMailRecorder : public TMailProgram {
 public:
-    TMailRecorder() : FOld(Services().SetExchange(this)) {}
-    ~TMailRecorder() override { Services().SetExchange(FOld); }
+    TMailRecorder() : FOld(SetMailProgram(this)) {}
+    ~TMailRecorder() override { SetMailProgram(FOld); }
     struct Mail {
         QString address, subject, text;
+        QStringList attachments;
     };
     QList<Mail> Sent;
-    void SendMailSimple(const QString &a, const QString &s, const QString &t, const QString &) override
+    int Send(const TMailMessage &m) override
     {
-        Sent << Mail{a, s, t};
+        Sent << Mail{m.Recipients.join(u','), m.Subject, m.Text, m.Attachments};
+        return 0;
     }
 
 private:
-    TExchangeServices *FOld;
+    TMailProgram *FOld;
 };
 
 } // namespace
@@ -553,6 +556,8 @@ TEST_F(ConceptsMailAndExtracts, APictureIsCopiedUnlessTheMaximumIsBelowNinetyPer
         ASSERT_FALSE(mail.Sent.isEmpty());
         EXPECT_EQ(mail.Sent.last().text.contains(QStringLiteral("#Compression: ")), c.compressed) << c.share;
         EXPECT_TRUE(mail.Sent.last().subject.startsWith(QStringLiteral("Picture from Quorvalen: ")));
+        ASSERT_EQ(mail.Sent.last().attachments.size(), 1);
+        EXPECT_TRUE(mail.Sent.last().attachments[0].endsWith(QStringLiteral(".jpg")));
     }
 }
 
