@@ -119,12 +119,12 @@ void TRegistryFormLogic::SearchRegistry()
         CloseFindDialog();
         SearchOptions.RegSubset = uint8_t(NextSubset - 1);
         const TPettyDeactivation petty(View);
-        // The window scans its own subset until the search engine's scan of
-        // the registry text file finds only the members that hold the text.
-        (void)all;
-        (void)bytes;
-        (void)current;
-        SelectMatches();
+        if (ScanRegistryOwnSubset(current, all, bytes) || !RunSearch())
+            SelectMatches();
+        else if (SearchHitCount > 0)
+            // The engine has written the result subset and switched the
+            // registry to it: the list follows.
+            SetNewSubset(NextSubset);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error searching registry"), &e);
     }
