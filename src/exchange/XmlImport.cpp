@@ -28,6 +28,7 @@
 #include "memory/history/RepetitionHistoryFile.h"
 #include "memory/model/Retention.h"
 #include "registries/Concept.h"
+#include "registries/media/ImportSources.h"
 #include "registries/references/ReferenceFormat.h"
 
 #include <QDir>
@@ -149,6 +150,9 @@ public:
             TElementFilesScope files(*Db);
             TRepHistoryFileScope history;
             TXMLBatchScope batch;
+            // The media files that the file names are taken from its own
+            // folder (its storage folder lies there).
+            const TImportSources sources({Db->XMLPath});
             for (int i = 1; i <= Nodes.size() && !Cancelled; ++i)
                 ImportNode(i);
         }
