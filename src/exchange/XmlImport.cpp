@@ -322,6 +322,9 @@ private:
                 QString path = text;
                 path.replace(QStringLiteral("[SecondaryStorage]"), MediaFolder);
                 path.replace(u'\\', u'/');
+                // The export's storage folder is spelt "Elements": the
+                // name is found without regard to case.
+                path = ResolvePathCase(path);
                 // Only regular files come into the collection.
                 return QFileInfo(path).isFile() ? path : QString();
             };

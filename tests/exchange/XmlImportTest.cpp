@@ -122,7 +122,7 @@ TEST_F(XmlImport, APlainImportNestsNewElementsAsInTheFileAndDismissesTextlessAnc
 
 TEST_F(XmlImport, StoredPicturesAreFoundWhateverTheCaseOfTheStorageFolder)
 {
-    for (const char *storage : {"elements"}) {
+    for (const char *storage : {"Elements", "elements"}) {
         SCOPED_TRACE(storage);
         const QString xml = File(QStringLiteral("pics_%1.xml").arg(storage));
         const QString png = RemoveExt(xml) + "_files/" + storage + "/7/dot.png";
