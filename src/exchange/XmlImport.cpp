@@ -35,6 +35,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <memory>
@@ -121,7 +122,7 @@ bool loadDocument(const QString &FileName, QDomDocument &Doc)
 class TXMLImport {
 public:
     TXMLImport(const QString &FileName, bool Synchronize)
-        : FileName(FileName), Sync(Synchronize), NodeMap(QString(), InMemory), Updated(QString(), InMemory),
+        : FileName(FileName), Sync(Synchronize), Updated(QString(), InMemory),
           Skipped(QString(), InMemory), Db(Database())
     {
     }
@@ -180,14 +181,12 @@ public:
     }
 
 private:
-    int Mapped(int id) const { return id >= 1 && id <= NodeMap.Size ? NodeMap.GetItem(id) : 0; }
+    // The file's IDs are whatever the file says: only those met are kept.
+    int Mapped(int id) const { return NodeMap.value(id, 0); }
     void Map(int id, int element)
     {
-        if (id < 1)
-            return;
-        while (NodeMap.Size < id)
-            NodeMap.Add(0, NotUnique);
-        NodeMap.SetItem(id, element);
+        if (id >= 1)
+            NodeMap.insert(id, element);
     }
 
     void ImportNode(int Index)
@@ -724,7 +723,8 @@ private:
 
     const QString FileName;
     const bool Sync;
-    TQueue NodeMap, Updated, Skipped;
+    QHash<int, int> NodeMap;
+    TQueue Updated, Skipped;
     TDatabase *Db;
     QList<QDomElement> Nodes;
     QString MediaFolder;

@@ -120,6 +120,25 @@ TEST_F(XmlImport, APlainImportNestsNewElementsAsInTheFileAndDismissesTextlessAnc
     EXPECT_TRUE(Messages.Showed("New elements added: 3"));
 }
 
+TEST_F(XmlImport, APlainImportNestsByTheFilesIdsWhateverTheirSize)
+{
+    const struct {
+        int parent, child;
+    } cases[] = {{1, 2}, {7, 2147483647}, {2000000000, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.parent);
+        const QString file = File("ids.xml");
+        Write(file, "<?xml version=\"1.0\"?><QuorvalenCollection><QuorvalenElement><ID>" + QString::number(c.parent)
+                        + "</ID><Type>Topic</Type><Title>Parent</Title>" + Node(c.child, "Q", "A")
+                        + "</QuorvalenElement></QuorvalenCollection>");
+        const int before = Db->ItemInfoSize();
+        ImportXML(file, false);
+        ASSERT_EQ(Db->ItemInfoSize(), before + 2);
+        EXPECT_EQ(Db->GetParent(before + 2), before + 1);
+        EXPECT_EQ(Db->GetTitle(before + 1), "Parent");
+    }
+}
+
 TEST_F(XmlImport, StoredPicturesAreFoundWhateverTheCaseOfTheStorageFolder)
 {
     for (const char *storage : {"Elements", "elements"}) {
