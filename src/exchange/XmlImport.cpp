@@ -28,12 +28,14 @@
 #include "memory/history/RepetitionHistoryFile.h"
 #include "memory/model/Retention.h"
 #include "registries/Concept.h"
+#include "registries/media/ImportSources.h"
 #include "registries/references/ReferenceFormat.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <memory>
@@ -120,7 +122,7 @@ bool loadDocument(const QString &FileName, QDomDocument &Doc)
 class TXMLImport {
 public:
     TXMLImport(const QString &FileName, bool Synchronize)
-        : FileName(FileName), Sync(Synchronize), NodeMap(QString(), InMemory), Updated(QString(), InMemory),
+        : FileName(FileName), Sync(Synchronize), Updated(QString(), InMemory),
           Skipped(QString(), InMemory), Db(Database())
     {
     }
@@ -149,6 +151,9 @@ public:
             TElementFilesScope files(*Db);
             TRepHistoryFileScope history;
             TXMLBatchScope batch;
+            // The media files that the file names are taken from its own
+            // folder (its storage folder lies there).
+            const TImportSources sources({Db->XMLPath});
             for (int i = 1; i <= Nodes.size() && !Cancelled; ++i)
                 ImportNode(i);
         }
@@ -176,14 +181,12 @@ public:
     }
 
 private:
-    int Mapped(int id) const { return id >= 1 && id <= NodeMap.Size ? NodeMap.GetItem(id) : 0; }
+    // The file's IDs are whatever the file says: only those met are kept.
+    int Mapped(int id) const { return NodeMap.value(id, 0); }
     void Map(int id, int element)
     {
-        if (id < 1)
-            return;
-        while (NodeMap.Size < id)
-            NodeMap.Add(0, NotUnique);
-        NodeMap.SetItem(id, element);
+        if (id >= 1)
+            NodeMap.insert(id, element);
     }
 
     void ImportNode(int Index)
@@ -318,6 +321,9 @@ private:
                 QString path = text;
                 path.replace(QStringLiteral("[SecondaryStorage]"), MediaFolder);
                 path.replace(u'\\', u'/');
+                // The export's storage folder is spelt "Elements": the
+                // name is found without regard to case.
+                path = ResolvePathCase(path);
                 // Only regular files come into the collection.
                 return QFileInfo(path).isFile() ? path : QString();
             };
@@ -717,7 +723,8 @@ private:
 
     const QString FileName;
     const bool Sync;
-    TQueue NodeMap, Updated, Skipped;
+    QHash<int, int> NodeMap;
+    TQueue Updated, Skipped;
     TDatabase *Db;
     QList<QDomElement> Nodes;
     QString MediaFolder;

@@ -13,10 +13,10 @@
 #include "planning/ScheduleTable.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Rounding.h"
+#include "platform/SafeWrite.h"
 #include "platform/widgets/StringGrid.h"
 
 #include <QClipboard>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <algorithm>
@@ -279,13 +279,14 @@ QStringList TotalsLines(const TScheduleTable &plan, const TTotals &totals)
 
 bool WriteReportLines(const QString &fileName, const QStringList &lines)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(StringToAnsi(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) < 0) {
-        ErrorMsg(QStringLiteral("Cannot write to: ") + fileName + QStringLiteral("\r\n") + file.errorString());
+    try {
+        // A failed write keeps the file that was there.
+        RewriteFile(fileName, StringToAnsi(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        return true;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot write to: ") + fileName, e);
         return false;
     }
-    return true;
 }
 
 void ExportReport(TScheduleTable &plan, PlanReportKind kind)
@@ -427,12 +428,12 @@ void PasteFromDiary(TScheduleTable &plan, const QString &clipboard)
     const QString path = TScheduleTable::PlansFolder() + u'/' + fileName + QStringLiteral(".txt");
     if (!AskOverwriteFile(path, QString(), QStringLiteral("Schedule file")))
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0) {
-        ErrorMsg(QStringLiteral("Cannot write to: ") + path + QStringLiteral("\r\n") + file.errorString());
+    try {
+        RewriteFile(path, text.toUtf8());
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot write to: ") + path, e);
         return;
     }
-    file.close();
     plan.LoadedSchedule.clear();
     plan.LoadSchedule(path);
 }

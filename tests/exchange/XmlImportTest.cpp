@@ -1,6 +1,7 @@
 // XML files back into a collection: the plain import nests new elements as in
 // the file; the synchronisation keeps numbers, revives missing ones, updates
 // texts by policy and merges learning data; hostile documents are refused.
+#include "core/files/Files.h"
 #include "core/numeric/Queue.h"
 #include "core/text/NumberDateFormat.h"
 #include "exchange/ExchangeFixture.h"
@@ -9,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 
 namespace {
 
@@ -115,6 +118,51 @@ TEST_F(XmlImport, APlainImportNestsNewElementsAsInTheFileAndDismissesTextlessAnc
     Db->GetItemInfo(newItem, r);
     EXPECT_NE(r.EStatus, esDismissed);
     EXPECT_TRUE(Messages.Showed("New elements added: 3"));
+}
+
+TEST_F(XmlImport, APlainImportNestsByTheFilesIdsWhateverTheirSize)
+{
+    const struct {
+        int parent, child;
+    } cases[] = {{1, 2}, {7, 2147483647}, {2000000000, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.parent);
+        const QString file = File("ids.xml");
+        Write(file, "<?xml version=\"1.0\"?><QuorvalenCollection><QuorvalenElement><ID>" + QString::number(c.parent)
+                        + "</ID><Type>Topic</Type><Title>Parent</Title>" + Node(c.child, "Q", "A")
+                        + "</QuorvalenElement></QuorvalenCollection>");
+        const int before = Db->ItemInfoSize();
+        ImportXML(file, false);
+        ASSERT_EQ(Db->ItemInfoSize(), before + 2);
+        EXPECT_EQ(Db->GetParent(before + 2), before + 1);
+        EXPECT_EQ(Db->GetTitle(before + 1), "Parent");
+    }
+}
+
+TEST_F(XmlImport, StoredPicturesAreFoundWhateverTheCaseOfTheStorageFolder)
+{
+    for (const char *storage : {"Elements", "elements"}) {
+        SCOPED_TRACE(storage);
+        const QString xml = File(QStringLiteral("pics_%1.xml").arg(storage));
+        const QString png = RemoveExt(xml) + "_files/" + storage + "/7/dot.png";
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(png).absolutePath()));
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        ASSERT_TRUE(image.save(png));
+        Write(xml, "<?xml version=\"1.0\"?><QuorvalenCollection><QuorvalenElement><ID>5</ID><Type>Item</Type>"
+                   "<Content><Question>Q</Question><Answer>A</Answer><Image><URL>[SecondaryStorage]\\7\\dot.png</URL>"
+                   "<Name>dot</Name></Image></Content></QuorvalenElement></QuorvalenCollection>");
+        const int before = Db->ItemInfoSize();
+        ImportXML(xml, false);
+        ASSERT_EQ(Db->ItemInfoSize(), before + 1);
+        TComponentData d(Db.get());
+        ASSERT_TRUE(d.Load(before + 1));
+        int pictures = 0;
+        for (int n = 1; n <= d.DComponentNo(); ++n)
+            if (d.GetType(n) == ctImage && d.GetImageItem(n) > 0)
+                ++pictures;
+        EXPECT_EQ(pictures, 1);
+    }
 }
 
 TEST_F(XmlImport, SynchronisingAnUnchangedFileChangesNothing)

@@ -81,14 +81,27 @@ TEST_F(RegistrySearch, MatchesAreSelectedInNameOrder)
     ShowRoot();
     for (const char *name : {"zeta x", "other", "alpha X", "mid x"})
         Db->CommentRegistry->AddMember(QString::fromLatin1(name));
+    Comments(6);
     TRegistryFormLogic &w = Window(rtComment);
-    w.FindAllClick();
-    EXPECT_EQ(w.NextSubset, 1);
-    SearchOptions.SearchStr = QStringLiteral("x");
-    w.SearchRegistry();
-    EXPECT_EQ(w.CurrentSubset(), 1);
-    EXPECT_EQ(View.Texts(), (QStringList{"alpha X", "mid x", "zeta x"}));
-    EXPECT_FALSE(QFileInfo::exists(File(QStringLiteral(".ord"))));
+    // All ten members go to the search engine; the three of the result are
+    // few enough for the window's own scan.
+    const struct {
+        const char *text;
+        bool ownScan;
+        QStringList shown;
+    } cases[] = {{"x", false, {"alpha X", "mid x", "zeta x"}}, {"A", true, {"alpha X", "zeta x"}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const int searched = w.CurrentSubset();
+        EXPECT_EQ(ScanRegistryOwnSubset(int(View.Texts().size()), 10, 1), c.ownScan);
+        w.FindAllClick();
+        EXPECT_EQ(w.NextSubset, searched + 1);
+        SearchOptions.SearchStr = QString::fromLatin1(c.text);
+        w.SearchRegistry();
+        EXPECT_EQ(w.CurrentSubset(), searched + 1);
+        EXPECT_EQ(View.Texts(), c.shown);
+        EXPECT_FALSE(QFileInfo::exists(File(QStringLiteral(".ord"))));
+    }
     SearchOptions = TSearchOptions();
 }
 

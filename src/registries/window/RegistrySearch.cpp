@@ -113,12 +113,18 @@ void TRegistryFormLogic::SearchRegistry()
         return;
     }
     try {
+        const int all = TheRegistry->RegistrySize[0];
+        const int current = SubsetSize();
+        const int bytes = int(SearchOptions.SearchStr.toUtf8().size());
         CloseFindDialog();
         SearchOptions.RegSubset = uint8_t(NextSubset - 1);
         const TPettyDeactivation petty(View);
-        // The window scans its own subset until the search engine's scan of
-        // the registry text file finds only the members that hold the text.
-        SelectMatches();
+        if (ScanRegistryOwnSubset(current, all, bytes) || !RunSearch())
+            SelectMatches();
+        else if (SearchHitCount > 0)
+            // The engine has written the result subset and switched the
+            // registry to it: the list follows.
+            SetNewSubset(NextSubset);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error searching registry"), &e);
     }
