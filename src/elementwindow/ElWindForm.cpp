@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -163,6 +164,10 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
     connect(PriorityBtn, &QToolButton::clicked, this, [logic] { logic->EditPriority(); });
     connect(NextRepDate, &QToolButton::clicked, this, [logic] { logic->NextRepDateClick(); });
     connect(Done, &QToolButton::clicked, this, [logic] { logic->DoneClick(); });
+    connect(AddNew, &QPushButton::clicked, this, [logic] { logic->AddNewClick(); });
+    connect(DuplicateBtn, &QToolButton::clicked, this, [logic] { logic->MIDuplicateClick(); });
+    connect(ReferenceBtn, &QToolButton::clicked, this,
+            [logic] { logic->ReferenceBtnClick(int(QGuiApplication::keyboardModifiers())); });
     FKeys->AddKey(QKeySequence(QStringLiteral("Ctrl+L")), [logic] { logic->LearnClick(); });
     FKeys->AddKey(QKeySequence(QStringLiteral("Alt+G")), [logic] { logic->CancelLearningClick(); });
     FKeys->AddKey(QKeySequence(QStringLiteral("Ctrl+Shift+R")), [logic] { logic->ForceAndResume(); });
@@ -581,6 +586,34 @@ void TElWindForm::buildMenus()
     MIRepleatAutoPlay = menuItem(ElementMenu, "MIRepleatAutoPlay", QStringLiteral("Repeat Autoplay"));
     MIComponents = menuItem(ElementMenu, "MIComponents", QStringLiteral("&Components"));
     MIReference = menuItem(ElementMenu, "MIReference", QStringLiteral("&Reference"));
+    {
+        TElWind *logic = FLogic.get();
+        auto *menu = new QMenu(QStringLiteral("Reference"), this);
+        menu->setObjectName(QStringLiteral("MIReferenceMenu"));
+        MIReference->setMenu(menu);
+        const auto item = [this, menu](const char *name, const QString &caption, std::function<void()> handler) {
+            return command(menu, name, caption, QString(), std::move(handler));
+        };
+        item("MITitleRef", QStringLiteral("Title"), [logic] { logic->MITitleRefClick(); });
+        item("MIAuthor", QStringLiteral("Author"), [logic] { logic->MIAuthorClick(); });
+        item("MIDateRef", QStringLiteral("Date"), [logic] { logic->MIDateRefClick(); });
+        item("MISource", QStringLiteral("Source"), [logic] { logic->MISourceClick(); });
+        item("Email1", QStringLiteral("E-mail"), [logic] { logic->Email1Click(); });
+        item("Link1", QStringLiteral("Link"), [logic] { logic->Link1Click(); });
+        item("MIComment", QStringLiteral("Comment"), [logic] { logic->MICommentClick(); });
+        menu->addSeparator();
+        item("MISelectReference", QStringLiteral("Select\tAlt+Q"), [logic] { logic->MISelectReferenceClick(); });
+        item("MIEditReference", QStringLiteral("Edit"), [logic] { logic->MIEditReferenceClick(); });
+        item("MIAddReference", QStringLiteral("Add"), [logic] { logic->MIAddReferenceClick(); });
+        item("MILinkReference", QStringLiteral("Link"), [logic] { logic->MILinkReferenceClick(); });
+        item("MIDeleteReference", QStringLiteral("Delete"), [logic] { logic->MIDeleteReferenceClick(); });
+        item("MIDeprecate", QStringLiteral("Deprecate"), [logic] { logic->MIDeprecateClick(); });
+        item("MICopyReferences", QStringLiteral("Copy"), [logic] { logic->MICopyReferencesClick(); });
+        item("MIShowReferences", QStringLiteral("Show"), [logic] { logic->MIShowReferencesClick(); });
+        menu->addSeparator();
+        item("MIShowCitation", QStringLiteral("Show citation"), [logic] { logic->MIShowCitationClick(); });
+        item("MIInsertCitation", QStringLiteral("Insert citation"), [logic] { logic->MIInsertCitationClick(); });
+    }
     TypeMenu = ElementMenu->addMenu(QStringLiteral("&Type"));
     TypeMenu->setObjectName(QStringLiteral("MIElementType"));
     MIItem = menuItem(TypeMenu, "MIItem", QStringLiteral("&Item"));

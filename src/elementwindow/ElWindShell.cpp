@@ -15,6 +15,7 @@
 #include "database/ImportSettings.h"
 #include "database/elements/KnowledgeTree.h"
 #include "elementwindow/ElWindForm.h"
+#include "elementwindow/TitleEditor.h"
 #include "elementwindow/ElWindWebHost.h"
 #include "exchange/ImageDownloadFiles.h"
 #include "mainwindow/Layouts.h"
@@ -189,6 +190,9 @@ void TElWind::InitElementVariables()
         RecentGrade = 11;
         WaitGradeComp = false;
         MarkedComponents.fill(0);
+        DragMatches.fill(false);
+        DragMatchMode = dragNone;
+        HitTestComponent = 0;
         if (DraggingComponent)
             SetComponentDragging(false);
         HideShadow();
@@ -235,6 +239,7 @@ void TElWind::CloseDialogs()
 {
     try {
         HideTranslationEditor();
+        CloseTitleEditor();
         for (QDialog *dialog : {static_cast<QDialog *>(ChoicesDlg), static_cast<QDialog *>(ChecksDlg)}) {
             if (!dialog || !dialog->isVisible())
                 continue;
