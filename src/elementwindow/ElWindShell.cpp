@@ -369,6 +369,7 @@ void TElWind::MyActivate(bool displayState)
         ActivatingForm = false;
         if (!BulkOperationRunning) {
             UpdateElementData(FTheElement);
+            UpdateReferenceHint();
             if (LoadedElement != loadedBefore)
                 post(WM_QV_STARTAUTOPLAY, 0, FTheElement);
             if (!NoReadPoint)

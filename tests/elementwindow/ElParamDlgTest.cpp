@@ -4,6 +4,7 @@
 #include "elementwindow/ElParamDlg.h"
 #include "elementwindow/LearningWindowFixture.h"
 
+#include "core/dialogs/ComboBoxes.h"
 #include "core/dialogs/IntervalDialog.h"
 #include "database/CollectionSettings.h"
 
@@ -101,8 +102,12 @@ TEST_F(ElParam, CancelGivesTheElementItsOldTemplateBack)
     GiveComponents(topic, {{ctText, QStringLiteral("own")}});
     auto d = Open(topic);
     ASSERT_EQ(d->OldTemplate, 0);
-    d->TemplateChosen(templ);
-    EXPECT_EQ(Db->GetTemplate(topic), templ) << "a chosen template is applied at once";
+    const int item = d->TemplateCombo->findData(templ);
+    ASSERT_GE(item, 0);
+    d->TemplateCombo->setCurrentIndex(item);
+    ApplyComboSelection(d->TemplateCombo, templ, false);
+    EXPECT_EQ(d->NewTemplate, templ);
+    EXPECT_EQ(Db->GetTemplate(topic), templ) << "a template accepted in the box is applied at once";
     d->CancelClick();
     EXPECT_EQ(Db->GetTemplate(topic), 0);
 }

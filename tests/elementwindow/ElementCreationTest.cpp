@@ -4,6 +4,7 @@
 #include "elementwindow/LearningWindowFixture.h"
 #include "elementwindow/TitleEditor.h"
 
+#include "core/text/DateText.h"
 #include "database/CollectionSettings.h"
 #include "database/ImportSettings.h"
 #include "mainwindow/menu/ElementTarget.h"
@@ -281,4 +282,43 @@ TEST_F(ElementCreation, AnAddedPageIsANewTopicAtTheImportTargetHoldingTheHTML)
     W().RefreshElement();
     EXPECT_TRUE(W().ComponentData->GetComponentPlainText(html).contains(QStringLiteral("Imported page text")));
     EXPECT_EQ(W().ModifyStatus, 0);
+}
+
+namespace {
+
+// A collection chooser that picks the target, and a main window that cannot
+// open it.
+class TTransferContents : public TLeechContents {
+public:
+    QString Target;
+    QString ChooseTransferTarget() override { return Target; }
+};
+
+} // namespace
+
+TEST_F(ElementCreation, ATransferNotesItsDateAndTargetInTheComment)
+{
+    TTransferContents contents;
+    TContentsServices *old = SetContentsServices(&contents);
+    const struct {
+        const char *target;
+        bool noted;
+    } cases[] = {{"", false}, {"/media/other/collection.kno", true}};
+    for (const auto &c : cases) {
+        contents.Target = QLatin1String(c.target);
+        const int e = ShowTexts({QStringLiteral("to move")});
+        const int elements = Db->ItemInfoSize();
+        W().MITransferElementClick();
+        TItemInfo r = Record(e);
+        int comment = r.Comment;
+        const QString text = comment > 0 ? Db->CommentRegistry->GetName(comment) : QString();
+        if (c.noted) {
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Transferred on ") + NowString().left(6))) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nTo collection: /media/other/collection.kno")));
+        } else {
+            EXPECT_TRUE(text.isEmpty()) << "nothing chosen, nothing noted";
+        }
+        EXPECT_EQ(Db->ItemInfoSize(), elements) << "the target did not open: nothing was added here";
+    }
+    SetContentsServices(old);
 }
