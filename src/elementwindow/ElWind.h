@@ -43,6 +43,7 @@ class QWidget;
 class TComponentEditor;
 class TDatabase;
 class TElWindForm;
+class TTaskElementWindow;
 class TWindowMessage;
 
 // ---- Process-wide state of the window ----
@@ -1150,6 +1151,8 @@ public:
     // A new topic holding the HTML text in an HTML component, laid out by the
     // template kind; the new element or 0.
     int AddPage(const QString &HTMLText, TImportMode AppendLocation, int Where, int TemplateKind);
+    // The task manager's way to the window's new tasks and parameters dialog.
+    static std::unique_ptr<TTaskElementWindow> NewTaskWindow(TElWind &window);
     // Gives the shown element the layout of the kind when its components do
     // not fit it (First: the registry's template of the kind is tried first).
     void PreparePredefinedLayout(int Kind, bool First);
@@ -1285,6 +1288,9 @@ private:
     QPointer<QWidget> FShadow;
     bool FTemplateViewer;
     TElementWindowServices *FPreviousServices = nullptr;
+    // What the task manager asks of the window, installed while it lives.
+    std::unique_ptr<TTaskElementWindow> FTasks;
+    TTaskElementWindow *FPreviousTasks = nullptr;
     std::unique_ptr<class TElWindWebHost> FWebHost;
     std::unique_ptr<TPlayerHost> FPlayerHost;
     QPointer<QWidget> FImageBand;

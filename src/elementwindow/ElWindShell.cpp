@@ -16,6 +16,7 @@
 #include "database/elements/KnowledgeTree.h"
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/TitleEditor.h"
+#include "planning/TaskElements.h"
 #include "elementwindow/ElWindWebHost.h"
 #include "exchange/ImageDownloadFiles.h"
 #include "mainwindow/Layouts.h"
@@ -89,6 +90,8 @@ TElWind::TElWind(TElWindForm *form, bool templateViewer) : FForm(form), FTemplat
         TheElWind = this;
         FWebHost = std::make_unique<TElWindWebHost>(*this);
         FPreviousWebHost = SetWebHost(FWebHost.get());
+        FTasks = NewTaskWindow(*this);
+        FPreviousTasks = SetTaskElementWindow(FTasks.get());
     }
     SetAccessMode();
 }
@@ -114,6 +117,8 @@ TElWind::~TElWind()
             SetWebHost(nullptr);
         if (TheElWind == this)
             TheElWind = nullptr;
+        if (SetTaskElementWindow(FPreviousTasks) != FTasks.get())
+            SetTaskElementWindow(nullptr);
     }
 }
 

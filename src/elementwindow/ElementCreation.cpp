@@ -24,6 +24,7 @@
 #include "memory/history/RepetitionHistory.h"
 #include "memory/history/RepetitionHistoryFile.h"
 #include "memory/priority/Priority.h"
+#include "planning/TaskElements.h"
 #include "planning/Tasklist.h"
 #include "registries/references/ReferenceRegistry.h"
 
@@ -480,4 +481,42 @@ int TElWind::AddPage(const QString &HTMLText, TImportMode AppendLocation, int Wh
         ErrorMsgExc(QStringLiteral("Error adding an HTML page"), e);
         return 0;
     }
+}
+
+// ---- The task manager's tasks ----
+
+namespace {
+
+class TElWindTasks : public TTaskElementWindow {
+public:
+    explicit TElWindTasks(TElWind &window) : FWindow(window) {}
+    int AddNewTaskEx(const QString &description, double value, double time) override
+    {
+        int element = 0, task = 0;
+        return FWindow.AddNewTaskEx(element, task, value, time, description) ? element : 0;
+    }
+    int AddNewTask() override
+    {
+        int element = 0, task = 0;
+        bool cancelled = false;
+        if (!FWindow.AddNewTask(element, task, cancelled))
+            return 0;
+        if (cancelled) {
+            if (FWindow.TheElement() == element)
+                FWindow.DeleteElementExt(false);
+            return 0;
+        }
+        return element;
+    }
+    void EditElementParameters() override { FWindow.EditElementParameters(); }
+
+private:
+    TElWind &FWindow;
+};
+
+} // namespace
+
+std::unique_ptr<TTaskElementWindow> TElWind::NewTaskWindow(TElWind &window)
+{
+    return std::make_unique<TElWindTasks>(window);
 }

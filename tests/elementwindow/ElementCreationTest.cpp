@@ -9,6 +9,7 @@
 #include "database/ImportSettings.h"
 #include "mainwindow/menu/ElementTarget.h"
 #include "memory/priority/Priority.h"
+#include "planning/TaskElements.h"
 #include "planning/Tasklist.h"
 #include "registries/ConceptRegistry.h"
 
@@ -321,4 +322,27 @@ TEST_F(ElementCreation, ATransferNotesItsDateAndTargetInTheComment)
         EXPECT_EQ(Db->ItemInfoSize(), elements) << "the target did not open: nothing was added here";
     }
     SetContentsServices(old);
+}
+
+TEST_F(ElementCreation, TheTaskManagerAddsTasksThroughTheWindow)
+{
+    ShowTexts({QStringLiteral("shown")});
+    const int element = TaskElementWindow().AddNewTaskEx(QStringLiteral("Call Ann"), 5, 2);
+    ASSERT_GT(element, 0);
+    EXPECT_EQ(W().TheElement(), element);
+    int task = 0, tasklist = 0;
+    Db->GetTaskData(element, task, tasklist);
+    ASSERT_GT(task, 0);
+    EXPECT_EQ(Db->GetTaskDescription(tasklist, task), QStringLiteral("Call Ann"));
+
+    const struct {
+        const char *button;
+        bool kept;
+    } cases[] = {{"OK", true}, {"CancelBtn", false}};
+    for (const auto &c : cases) {
+        Messages.Answer(QLatin1String(c.button));
+        const int added = TaskElementWindow().AddNewTask();
+        EXPECT_EQ(added > 0, c.kept) << c.button;
+        EXPECT_EQ(Messages.Pending(), 0) << "the parameters dialog was shown";
+    }
 }
