@@ -18,6 +18,7 @@
 #include "planning/Tasklist.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "registries/ConceptRegistry.h"
+#include "registries/RegistryCombo.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -91,25 +92,7 @@ QGroupBox *radioGroup(QWidget *parent, const char *name, const QString &caption,
 void fillRegistryCombo(QComboBox *box, TRegistry *registry, int selected, const QString &noneText)
 {
     TComboGuardScope guard;
-    box->clear();
-    box->setEditText(noneText);
-    box->setProperty("Tag", 0);
-    if (!registry)
-        return;
-    bool shut = false;
-    registry->OpenRegistryFiles(shut);
-    const int last = registry->GetLastPosition();
-    for (int p = 1; p <= last; ++p) {
-        if (registry->IsDeleted(p))
-            continue;
-        int named = p;
-        box->addItem(registry->GetName(named), p);
-        if (p == selected) {
-            box->setCurrentIndex(box->count() - 1);
-            box->setProperty("Tag", p);
-        }
-    }
-    registry->CloseRegistryFiles(shut);
+    FillRegistryCombo(box, registry, selected);
     if (ComboTag(box) == 0) {
         box->setCurrentIndex(-1);
         box->setEditText(noneText);

@@ -67,13 +67,16 @@ int TElWind::AppendElementExt(TElementType TheType, TImportMode Where, bool Auto
             FForm->showNormal();
         int G = 0, P = 1;
         TConcept C;
+        // A concept kept by the program, repaired (and written back) first.
+        const auto checked = [&](int number, TConcept &record) {
+            db->CheckConcept(number, record);
+            G = number;
+            C = record;
+            P = record.Hook;
+        };
         switch (Where) {
         case imCurrentLeaf:
-            G = CurrentConceptNo;
-            C = CurrentConcept;
-            db->CheckConcept(G, C);
-            CurrentConcept = C;
-            P = C.Hook;
+            checked(CurrentConceptNo, CurrentConcept);
             break;
         case imConceptLeaf:
         case imNode:
@@ -88,18 +91,10 @@ int TElWind::AppendElementExt(TElementType TheType, TImportMode Where, bool Auto
             P = GetImportTarget();
             break;
         case imTasklist:
-            G = TasklistConceptNo;
-            C = TasklistConcept;
-            db->CheckConcept(G, C);
-            TasklistConcept = C;
-            P = C.Hook;
+            checked(TasklistConceptNo, TasklistConcept);
             break;
         case imConcept:
-            G = ImportConceptPosit;
-            C = ImportConcept;
-            db->CheckConcept(G, C);
-            ImportConcept = C;
-            P = C.Hook;
+            checked(ImportConceptPosit, ImportConcept);
             break;
         }
         if (P < 1)
