@@ -891,7 +891,28 @@ void TElWindForm::buildComponentMenu()
     menuItem(m, "MIScript", QStringLiteral("&Script"));
     QMenu *button = sub(m, "MIButtonText", QStringLiteral("&Button text"));
     menuItem(button, "MIStopText", QStringLiteral("&Stop"));
-    menuItem(m, "MIMCT", QStringLiteral("MC&T (None)"));
+    {
+        QAction *mct = menuItem(m, "MIMCT", QStringLiteral("MC&T (None)"));
+        auto *marks = new QMenu(this);
+        marks->setObjectName(QStringLiteral("MIMCTMenu"));
+        mct->setMenu(marks);
+        for (const auto &[name, caption, mark] : std::initializer_list<std::tuple<const char *, QString, TMCT>>{
+                 {"MITestNone", QStringLiteral("&None"), mctNone},
+                 {"MITestWrong", QStringLiteral("&Wrong"), mctWrong},
+                 {"MITestCorrect", QStringLiteral("&Correct"), mctCorrect},
+             }) {
+            const TMCT value = mark;
+            QAction *a = command(marks, name, caption, QString(),
+                                 [logic, value] { logic->SetMCT(logic->TheCurrentComponent, value); });
+            a->setCheckable(true);
+        }
+        connect(marks, &QMenu::aboutToShow, this, [this, marks, logic] {
+            const int mark = logic->GetMCT(logic->TheCurrentComponent);
+            const QList<QAction *> items = marks->actions();
+            for (int i = 0; i < items.size(); ++i)
+                items[i]->setChecked(i == mark);
+        });
+    }
     QAction *answer = command(m, "MIAnswer", QStringLiteral("&Answer"), QString(), [logic] { logic->MIAnswerClick(); });
     answer->setCheckable(true);
     command(m, "MIDisplayAt", QStringLiteral("Display at"), QString(), [logic] { logic->MIDisplayAtClick(); });

@@ -7,6 +7,7 @@
 #include "core/dialogs/ComboBoxes.h"
 #include "core/dialogs/IntervalDialog.h"
 #include "database/CollectionSettings.h"
+#include "planning/Tasklist.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -148,4 +149,22 @@ TEST_F(ElParam, ATypedConceptNamePicksTheExactOrTheFirstMatchingConcept)
         ASSERT_EQ(Moving.Moves.size(), 1) << c.typed;
         EXPECT_EQ(Moving.Moves[0], qMakePair(topic, concepts[QLatin1String(c.chosen)])) << c.typed;
     }
+}
+
+TEST_F(ElParam, ATypedValuePerTimeSetsTheValueForTheTimeAsItStands)
+{
+    ShowComponents({{ctText, QStringLiteral("shown")}});
+    int element = 0, task = 0;
+    ASSERT_TRUE(W().AddNewTaskEx(element, task, 10, 1, QStringLiteral("Plan the trip")));
+    auto d = Open(element);
+    d->Time->setText(QStringLiteral("2"));
+    d->TaskPriority->setText(QStringLiteral("30"));
+    d->TaskPriorityModified = true;
+    EXPECT_TRUE(d->RecomputeTaskFields());
+    EXPECT_EQ(d->Value->text(), QStringLiteral("60"));
+    EXPECT_EQ(d->TaskPriority->text(), QStringLiteral("30"));
+    d->AcceptParameters();
+    const TTaskInfo info = Db->GetTaskInfo(CurrentTasklistNo, task);
+    EXPECT_DOUBLE_EQ(info.Value, 60);
+    EXPECT_DOUBLE_EQ(info.Time, 2);
 }

@@ -3,6 +3,8 @@
 // outside it.
 #include "elementwindow/LearningWindowFixture.h"
 
+#include <QAction>
+
 class ResponseTests : public LearningWindowFixture {
 protected:
     // Shows the item as a question of a test run (which records nothing).
@@ -155,4 +157,21 @@ TEST_F(ResponseTests, AResponseOutsideLearningOnlyShowsTheMarks)
     W().NewElement(1);
     EXPECT_EQ(HistoryBytes().size(), history) << "nothing graded or committed";
     EXPECT_EQ(Record(topic).Repetitions, 0);
+}
+
+TEST_F(ResponseTests, TheComponentMenuMarksTheCurrentComponentAndTriesTheMarkAtOnce)
+{
+    const struct {
+        const char *item;
+        TMCT mark;
+        uint8_t shown;
+    } cases[] = {{"MITestWrong", mctWrong, 1}, {"MITestCorrect", mctCorrect, 2}, {"MITestNone", mctNone, 0}};
+    ShowComponents({{ctText, QStringLiteral("answer")}});
+    for (const auto &c : cases) {
+        auto *action = Form->findChild<QAction *>(QLatin1String(c.item));
+        ASSERT_NE(action, nullptr) << c.item;
+        action->trigger();
+        EXPECT_EQ(W().GetMCT(1), c.mark) << c.item;
+        EXPECT_EQ(W().MarkedComponents[0], c.shown) << c.item;
+    }
 }
