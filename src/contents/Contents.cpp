@@ -162,6 +162,12 @@ public:
         if (TContents *w = MainContentsWindow())
             w->MoveElementToConcept(element, conceptNo);
     }
+    int AddChild(int catNo, int parent, uint8_t type) override
+    {
+        if (TContents *w = MainContentsWindow())
+            return w->AddChild(catNo, parent, TElementType(type));
+        return TContentsServices::AddChild(catNo, parent, type);
+    }
     void BranchOperation(int root, const QString &operation) override
     {
         TContents *w = MainContentsWindow();

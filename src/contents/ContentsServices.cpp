@@ -49,6 +49,16 @@ void TContentsServices::ShowLeechManager()
     ShowLeechManagerDialog();
 }
 
+int TContentsServices::AddChild(int catNo, int parent, uint8_t type)
+{
+    TDatabase *db = Database();
+    if (!db || !db->Opened())
+        return 0;
+    if (!db->CheckHook(parent, true))
+        parent = 1;
+    return db->AddNewElement(catNo, parent, dmOnNode, TElementType(type));
+}
+
 void TContentsServices::FindNext()
 {
     ::FindNext();

@@ -94,6 +94,14 @@ public:
     // The focused element (1 when none).
     virtual int CurrentElementNo() const { return 1; }
     virtual void MoveElementToConcept(int element, int conceptNo) {}
+    // A new element of the type (a TElementType) as the last child of
+    // parent, made for concept group catNo (-1: none), shown in the tree;
+    // its number, 0 when none was added. Without a tree window the
+    // collection adds it.
+    virtual int AddChild(int catNo, int parent, uint8_t type);
+    // The collection chosen to receive a transferred element (its file);
+    // empty when none was chosen. Nothing is chosen until the chooser exists.
+    virtual QString ChooseTransferTarget() { return QString(); }
     // Collapses the tree's root (before the repair walks the tree).
     virtual void CollapseRoot() {}
     // Puts the knowledge tree into a link mode (status a TCallerType) for a

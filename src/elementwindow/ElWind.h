@@ -17,6 +17,7 @@
 #include "registries/CallerType.h"
 #include "components/ComponentData.h"
 #include "components/media/PlayerForm.h"
+#include "components/scripts/ScriptInterpreter.h"
 #include "core/Fonts.h"
 #include "core/numeric/Numeric.h"
 #include "registries/FontRecord.h"
@@ -43,6 +44,7 @@ class QWidget;
 class TComponentEditor;
 class TDatabase;
 class TElWindForm;
+class TTaskElementWindow;
 class TWindowMessage;
 
 // ---- Process-wide state of the window ----
@@ -1227,6 +1229,127 @@ public:
     // Reply quoting (">>>" before every quoted line; a program option).
     static inline bool QuoteReplies = true;
 
+    // ---- Creating, duplicating and transferring elements (ElementCreation.cpp) ----
+    // A new element of the type where the import mode says (the concept
+    // group's hook, the import target, the tasklist's concept), shown, with
+    // the concept's template added when UseTemplate, memorized by type (an
+    // item with its optimum first interval, a topic or task at once); its
+    // number, 0 on failure.
+    int AppendElementExt(TElementType TheType, TImportMode Where, bool Automatic, bool UseTemplate);
+    int AppendElement(uint8_t elementType, bool automatic) override
+    {
+        return AppendElementExt(TElementType(elementType), imCurrentLeaf, automatic, true);
+    }
+    // "Add new": a new item at the current concept's hook.
+    void AddNewClick() { AppendElement(etItem, false); }
+    // A new task in the current tasklist (with the description as its text and
+    // title); false when no element was added.
+    bool AddNewTaskEx(int &NewElementNo, int &NewTaskNo, double Value, double Time, const QString &Description);
+    // The same with the parameters dialog; Cancelled when it was cancelled.
+    bool AddNewTask(int &NewElementNo, int &NewTaskNo, bool &Cancelled);
+    // The element parameters dialog on the shown element (after a graded
+    // repetition is committed); true when it closed with OK.
+    bool EditElementParametersExt();
+    void EditElementParameters() override { EditElementParametersExt(); }
+    // "Paste element": a new item filled from the clipboard's element text.
+    void PasteElement();
+    void PasteElementFromClipboard() override;
+    // Fills the shown element from an element text form. AskForFiles: local
+    // files that the text names are listed in a question first (No: nothing
+    // is read). False when nothing was read.
+    bool AddElementFromText(const QString &TheText, bool AskForFiles);
+    // The shown element in its element text form (kept in Unicode); false
+    // after a reported failure.
+    bool GetElementAsText(QString &Text);
+    void CopyElementSource() override;
+    // The element's texts (as question and answer with QAOnly when it has
+    // text answers) on the clipboard, followed by its number between two
+    // rows of "=".
+    bool CopyElementAsText(bool QAOnly);
+    QString ElementTexts() const override;
+    void ElementToTexts(QStringList &Strings, bool AsQA) const;
+    void MICopyQAClick() { CopyElementAsText(true); }
+    void MICopyTextClick() { CopyElementAsText(false); }
+    // The last child of the shown element with its components, priority and
+    // a "Duplicate: " title; due tomorrow or last in the pending queue.
+    void MIDuplicateClick() override;
+    // Copies the shown element into another collection (chosen by the user)
+    // and notes the transfer in its comment.
+    void MITransferElementClick();
+    // A new topic holding the HTML text in an HTML component, laid out by the
+    // template kind; the new element or 0.
+    int AddPage(const QString &HTMLText, TImportMode AppendLocation, int Where, int TemplateKind);
+    // The task manager's way to the window's new tasks and parameters dialog.
+    static std::unique_ptr<TTaskElementWindow> NewTaskWindow(TElWind &window);
+    // Gives the shown element the layout of the kind when its components do
+    // not fit it (First: the registry's template of the kind is tried first).
+    void PreparePredefinedLayout(int Kind, bool First);
+
+    // ---- References (reading/References.cpp) ----
+    // The selection of the current HTML component becomes the value of the
+    // reference label: marked in the text and added first to the reference
+    // block (an earlier line of the label kept as "#Old<label>:").
+    void MarkReferenceLabel(const QString &Label);
+    // Which of two values (or their joins) to use; empty on Cancel.
+    QString ChooseReferenceValue(const QString &New, const QString &Old);
+    void MITitleRefClick() { MarkReferenceLabel(QStringLiteral("Title")); }
+    void MIAuthorClick() { MarkReferenceLabel(QStringLiteral("Author")); }
+    void MIDateRefClick() { MarkReferenceLabel(QStringLiteral("Date")); }
+    void MISourceClick() { MarkReferenceLabel(QStringLiteral("Source")); }
+    void Email1Click() { MarkReferenceLabel(QStringLiteral("E-mail")); }
+    void Link1Click() { MarkReferenceLabel(QStringLiteral("Link")); }
+    void MICommentClick() { MarkReferenceLabel(QStringLiteral("Comment")); }
+    void MISelectReferenceClick();
+    void MIEditReferenceClick();
+    void MIAddReferenceClick();
+    void MIDeleteReferenceClick();
+    void MILinkReferenceClick();
+    void MIDeprecateClick();
+    void MICopyReferencesClick();
+    void MIShowReferencesClick();
+    void MIShowCitationClick();
+    void MIInsertCitationClick();
+    void SetReferenceNo(int ReferenceNo);
+    // The edited reference text as the element's title and title reference.
+    void SetTitleReference(const QString &Text);
+    QString GetCitationText();
+    QString GetPageURL();
+    // To the root article, else to the reference's link (Ctrl+Shift: the
+    // link to the root article goes).
+    void ReferenceBtnClick(int Modifiers);
+    void UpdateReferenceHint();
+    // A selection in an HTML component in the display state becomes the
+    // title reference; otherwise the title is chosen.
+    void MITitleClick();
+
+    // ---- Response tests (ResponseTests.cpp) ----
+    TMCT GetMCT(int CompNo);
+    void SetMCT(int CompNo, TMCT Value);
+    // A click on a marked component: true when it was a test click.
+    bool EvaluateMCTClick(int CompNo);
+    bool AllMarked() const;
+    void MarkMCTComponent(int CompNo);
+    void ShowTestMarks();
+    void PaintMarks();
+    void ClearMarks() { MarkedComponents.fill(0); }
+    // A mouse press on a component: a drag label starts, or the hit area of
+    // the image answers (once per showing).
+    void HitTest(int CompNo, TComponentType ComponentType, int Y, int X);
+    // A label dropped at a point of the component area.
+    void DropTest(int Label, int Y, int X);
+    int DragMatchTestS(int X, int Y, int LabelNo);
+    int DragMatchTestM(int X, int Y, int LabelNo);
+    int GetLabelPosit(int CompNo) const;
+    bool PointInImage(int X, int Y, int CompNo);
+    uint8_t HitTestComponent = 0;
+    TDragMatchMode DragMatchMode = dragNone;
+    uint8_t DragLabelsNo = 0;
+    std::array<int32_t, 11> DragLabels{};
+    std::array<int32_t, 11> DragImages{};
+    std::array<bool, 11> DragMatches{};
+    bool TransparentDrags = true;
+    int CompHitX = 0, CompHitY = 0;
+
     // ---- Where the other commands take over ----
     // Each does the least here; their own code replaces it.
     virtual void InitElementVariables();
@@ -1253,6 +1376,7 @@ public:
     std::function<void(int number, qintptr wParam, qintptr lParam)> OnPost;
 
 private:
+    void applyEditedReference(const QString &Text);
     bool validComponent(int compNo) const { return ComponentData && compNo >= 1 && compNo <= ComponentNo(); }
     void DisplayNewElement(int E, int PushedElement, TDisplayState State);
     // The temporary component files and downloaded pictures of the element
@@ -1294,6 +1418,9 @@ private:
     QPointer<QWidget> FShadow;
     bool FTemplateViewer;
     TElementWindowServices *FPreviousServices = nullptr;
+    // What the task manager asks of the window, installed while it lives.
+    std::unique_ptr<TTaskElementWindow> FTasks;
+    TTaskElementWindow *FPreviousTasks = nullptr;
     std::unique_ptr<class TElWindWebHost> FWebHost;
     std::unique_ptr<TPlayerHost> FPlayerHost;
     QPointer<QWidget> FImageBand;

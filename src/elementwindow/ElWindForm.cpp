@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -184,6 +185,10 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
     connect(PriorityBtn, &QToolButton::clicked, this, [logic] { logic->EditPriority(); });
     connect(NextRepDate, &QToolButton::clicked, this, [logic] { logic->NextRepDateClick(); });
     connect(Done, &QToolButton::clicked, this, [logic] { logic->DoneClick(); });
+    connect(AddNew, &QPushButton::clicked, this, [logic] { logic->AddNewClick(); });
+    connect(DuplicateBtn, &QToolButton::clicked, this, [logic] { logic->MIDuplicateClick(); });
+    connect(ReferenceBtn, &QToolButton::clicked, this,
+            [logic] { logic->ReferenceBtnClick(int(QGuiApplication::keyboardModifiers())); });
     FKeys->AddKey(QKeySequence(QStringLiteral("Ctrl+L")), [logic] { logic->LearnClick(); });
     FKeys->AddKey(QKeySequence(QStringLiteral("Alt+G")), [logic] { logic->CancelLearningClick(); });
     FKeys->AddKey(QKeySequence(QStringLiteral("Ctrl+Shift+R")), [logic] { logic->ForceAndResume(); });
@@ -607,6 +612,34 @@ void TElWindForm::buildMenus()
     MIRepleatAutoPlay = menuItem(ElementMenu, "MIRepleatAutoPlay", QStringLiteral("Repeat Autoplay"));
     MIComponents = menuItem(ElementMenu, "MIComponents", QStringLiteral("&Components"));
     MIReference = menuItem(ElementMenu, "MIReference", QStringLiteral("&Reference"));
+    {
+        TElWind *logic = FLogic.get();
+        auto *menu = new QMenu(QStringLiteral("Reference"), this);
+        menu->setObjectName(QStringLiteral("MIReferenceMenu"));
+        MIReference->setMenu(menu);
+        const auto item = [this, menu](const char *name, const QString &caption, std::function<void()> handler) {
+            return command(menu, name, caption, QString(), std::move(handler));
+        };
+        item("MITitleRef", QStringLiteral("Title"), [logic] { logic->MITitleRefClick(); });
+        item("MIAuthor", QStringLiteral("Author"), [logic] { logic->MIAuthorClick(); });
+        item("MIDateRef", QStringLiteral("Date"), [logic] { logic->MIDateRefClick(); });
+        item("MISource", QStringLiteral("Source"), [logic] { logic->MISourceClick(); });
+        item("Email1", QStringLiteral("E-mail"), [logic] { logic->Email1Click(); });
+        item("Link1", QStringLiteral("Link"), [logic] { logic->Link1Click(); });
+        item("MIComment", QStringLiteral("Comment"), [logic] { logic->MICommentClick(); });
+        menu->addSeparator();
+        item("MISelectReference", QStringLiteral("Select\tAlt+Q"), [logic] { logic->MISelectReferenceClick(); });
+        item("MIEditReference", QStringLiteral("Edit"), [logic] { logic->MIEditReferenceClick(); });
+        item("MIAddReference", QStringLiteral("Add"), [logic] { logic->MIAddReferenceClick(); });
+        item("MILinkReference", QStringLiteral("Link"), [logic] { logic->MILinkReferenceClick(); });
+        item("MIDeleteReference", QStringLiteral("Delete"), [logic] { logic->MIDeleteReferenceClick(); });
+        item("MIDeprecate", QStringLiteral("Deprecate"), [logic] { logic->MIDeprecateClick(); });
+        item("MICopyReferences", QStringLiteral("Copy"), [logic] { logic->MICopyReferencesClick(); });
+        item("MIShowReferences", QStringLiteral("Show"), [logic] { logic->MIShowReferencesClick(); });
+        menu->addSeparator();
+        item("MIShowCitation", QStringLiteral("Show citation"), [logic] { logic->MIShowCitationClick(); });
+        item("MIInsertCitation", QStringLiteral("Insert citation"), [logic] { logic->MIInsertCitationClick(); });
+    }
     TypeMenu = ElementMenu->addMenu(QStringLiteral("&Type"));
     TypeMenu->setObjectName(QStringLiteral("MIElementType"));
     MIItem = menuItem(TypeMenu, "MIItem", QStringLiteral("&Item"));
@@ -994,7 +1027,28 @@ void TElWindForm::buildComponentMenu()
     menuItem(m, "MIScript", QStringLiteral("&Script"));
     QMenu *button = sub(m, "MIButtonText", QStringLiteral("&Button text"));
     menuItem(button, "MIStopText", QStringLiteral("&Stop"));
-    menuItem(m, "MIMCT", QStringLiteral("MC&T (None)"));
+    {
+        QAction *mct = menuItem(m, "MIMCT", QStringLiteral("MC&T (None)"));
+        auto *marks = new QMenu(this);
+        marks->setObjectName(QStringLiteral("MIMCTMenu"));
+        mct->setMenu(marks);
+        for (const auto &[name, caption, mark] : std::initializer_list<std::tuple<const char *, QString, TMCT>>{
+                 {"MITestNone", QStringLiteral("&None"), mctNone},
+                 {"MITestWrong", QStringLiteral("&Wrong"), mctWrong},
+                 {"MITestCorrect", QStringLiteral("&Correct"), mctCorrect},
+             }) {
+            const TMCT value = mark;
+            QAction *a = command(marks, name, caption, QString(),
+                                 [logic, value] { logic->SetMCT(logic->TheCurrentComponent, value); });
+            a->setCheckable(true);
+        }
+        connect(marks, &QMenu::aboutToShow, this, [this, marks, logic] {
+            const int mark = logic->GetMCT(logic->TheCurrentComponent);
+            const QList<QAction *> items = marks->actions();
+            for (int i = 0; i < items.size(); ++i)
+                items[i]->setChecked(i == mark);
+        });
+    }
     QAction *answer = command(m, "MIAnswer", QStringLiteral("&Answer"), QString(), [logic] { logic->MIAnswerClick(); });
     answer->setCheckable(true);
     command(m, "MIDisplayAt", QStringLiteral("Display at"), QString(), [logic] { logic->MIDisplayAtClick(); });

@@ -16,6 +16,8 @@
 #include "database/ImportSettings.h"
 #include "database/elements/KnowledgeTree.h"
 #include "elementwindow/ElWindForm.h"
+#include "elementwindow/TitleEditor.h"
+#include "planning/TaskElements.h"
 #include "elementwindow/ElWindWebHost.h"
 #include "exchange/ImageDownloadFiles.h"
 #include "mainwindow/Layouts.h"
@@ -91,6 +93,8 @@ TElWind::TElWind(TElWindForm *form, bool templateViewer) : FForm(form), FTemplat
         TheElWind = this;
         FWebHost = std::make_unique<TElWindWebHost>(*this);
         FPreviousWebHost = SetWebHost(FWebHost.get());
+        FTasks = NewTaskWindow(*this);
+        FPreviousTasks = SetTaskElementWindow(FTasks.get());
     }
     SetAccessMode();
 }
@@ -116,6 +120,8 @@ TElWind::~TElWind()
             SetWebHost(nullptr);
         if (TheElWind == this)
             TheElWind = nullptr;
+        if (SetTaskElementWindow(FPreviousTasks) != FTasks.get())
+            SetTaskElementWindow(nullptr);
     }
 }
 
@@ -192,6 +198,9 @@ void TElWind::InitElementVariables()
         RecentGrade = 11;
         WaitGradeComp = false;
         MarkedComponents.fill(0);
+        DragMatches.fill(false);
+        DragMatchMode = dragNone;
+        HitTestComponent = 0;
         if (DraggingComponent)
             SetComponentDragging(false);
         HideShadow();
@@ -238,6 +247,7 @@ void TElWind::CloseDialogs()
 {
     try {
         HideTranslationEditor();
+        CloseTitleEditor();
         for (QDialog *dialog : {static_cast<QDialog *>(ChoicesDlg), static_cast<QDialog *>(ChecksDlg)}) {
             if (!dialog || !dialog->isVisible())
                 continue;
@@ -371,6 +381,7 @@ void TElWind::MyActivate(bool displayState)
         ActivatingForm = false;
         if (!BulkOperationRunning) {
             UpdateElementData(FTheElement);
+            UpdateReferenceHint();
             if (LoadedElement != loadedBefore)
                 post(WM_QV_STARTAUTOPLAY, 0, FTheElement);
             if (!NoReadPoint)

@@ -1,5 +1,7 @@
 // Text conversions, titles and new articles, the rules of text links, and the
 // picture files of image components in the element window.
+#include "elementwindow/TitleEditor.h"
+#include <QPlainTextEdit>
 #include "elementwindow/ElWindFixture.h"
 #include "elementwindow/editing/TextRules.h"
 
@@ -236,10 +238,14 @@ TEST_F(TextAndImageFiles, TheChosenTitleComesFromTheEditorTheFirstOrTheCurrentTe
                 d->findChild<QRadioButton *>(QStringLiteral("Choice%1").arg(choice))->setChecked(true);
             },
             QStringLiteral("OK"));
-        if (c.typed)
-            Type(QLatin1String(c.typed));
         Main.Titles.clear();
         W().ChooseTitle();
+        if (c.typed) {
+            ASSERT_NE(TitleEditor(), nullptr);
+            TitleEditor()->TitleMemo->setPlainText(QLatin1String(c.typed));
+            TitleEditor()->StoreEditedTitle();
+        }
+        EXPECT_EQ(TitleEditor(), nullptr) << c.choice;
         EXPECT_EQ(Messages.Pending(), 0) << c.choice;
         EXPECT_EQ(Main.Titles, QStringList{QLatin1String(c.title)}) << c.choice;
         EXPECT_EQ(W().TitleComponent, c.titleComponent) << c.choice;

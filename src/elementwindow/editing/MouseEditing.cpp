@@ -256,6 +256,14 @@ void TElWind::ComponentClick(int CompNo, int Button, int Modifiers, int X, int Y
     }
     if (Button == Qt::MiddleButton)
         return; // the translation actions of the language settings
+    if (EvaluateMCTClick(CompNo))
+        return;
+    if (DragMatchMode != dragNone || (CompNo == HitTestComponent && type == ctImage)) {
+        const bool answered = CompNo == HitTestComponent && type == ctImage;
+        HitTest(CompNo, type, Y, X);
+        if (answered)
+            return;
+    }
     const bool editOnClick = SettingsInForce.EditOnClick;
     if (editOnClick && (type == ctText || type == ctRTF || type == ctHTM)) {
         SetState(CompNo, stEdit);

@@ -2,6 +2,7 @@
 // code, making formatted texts plain, re-parsing tags typed as text, cleaning
 // leading markup, choosing the title, and new articles from texts or files.
 #include "elementwindow/ElWind.h"
+#include "elementwindow/TitleEditor.h"
 
 #include "components/web/Web.h"
 #include "core/Messages.h"
@@ -329,10 +330,7 @@ void TElWind::ChooseTitle()
     int first = 1;
     const QString T1 = OneLineText(TitleText(false, first));
     const QString caption = WindowCaption();
-    auto editTitle = [this](QString title) {
-        if (InputTextDefault(QStringLiteral("Element title"), QStringLiteral("Title:"), title))
-            NewTitle(title);
-    };
+    auto editTitle = [this](const QString &title) { OpenTitleEditor(FTheElement, title); };
     if (F.isEmpty() && C.isEmpty()) {
         editTitle(caption);
         return;

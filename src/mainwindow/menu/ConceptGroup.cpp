@@ -14,6 +14,7 @@
 #include "planning/PlanningServices.h"
 #include "registries/CallerType.h"
 #include "registries/Concept.h"
+#include "registries/RegistryCombo.h"
 #include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryWindows.h"
 
@@ -176,27 +177,7 @@ void TQVMain::ChangeTasklist(int From)
 
 void TQVMain::SetTaskCombo(QComboBox *ComboBox)
 {
-    if (!ComboBox)
-        return;
-    ComboBox->clear();
-    setTag(ComboBox, 0);
-    TRegistry *registry = FDatabase ? FDatabase->TasklistRegistry : nullptr;
-    if (!registry)
-        return;
-    bool shut = false;
-    registry->OpenRegistryFiles(shut);
-    const int last = registry->GetLastPosition();
-    for (int p = 1; p <= last; ++p) {
-        if (registry->IsDeleted(p))
-            continue;
-        int named = p;
-        addLine(ComboBox, registry->GetName(named), p);
-        if (p == CurrentTasklistNo) {
-            ComboBox->setCurrentIndex(ComboBox->count() - 1);
-            setTag(ComboBox, p);
-        }
-    }
-    registry->CloseRegistryFiles(shut);
+    FillRegistryCombo(ComboBox, FDatabase ? FDatabase->TasklistRegistry : nullptr, CurrentTasklistNo);
 }
 
 void TQVMain::SelectNewTasklist(int Posit)

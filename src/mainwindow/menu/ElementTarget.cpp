@@ -3,6 +3,7 @@
 
 #include "database/elements/ElementEnums.h"
 #include "elementwindow/ElWind.h"
+#include "elementwindow/TitleEditor.h"
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/MailRules.h"
 #include "elementwindow/editing/LayoutRules.h"
@@ -64,6 +65,17 @@ const QHash<QString, TOperation> &operations()
         {"ParentElement", [](TElWind &w) { w.NavigationButtonClick(navParent); }},
         {"EditElementParameters", [](TElWind &w) { w.EditElementParameters(); }},
         {"MIDuplicateClick", [](TElWind &w) { w.MIDuplicateClick(); }},
+        {"MITitleClick", [](TElWind &w) { w.MITitleClick(); }},
+        {"AddNewClick", [](TElWind &w) { w.AddNewClick(); }},
+        {"MIPasteElementClick", [](TElWind &w) { w.PasteElement(); }},
+        {"MITransferElementClick", [](TElWind &w) { w.MITransferElementClick(); }},
+        {"CopyElementSource", [](TElWind &w) { w.CopyElementSource(); }},
+        {"MICopyQAClick", [](TElWind &w) { w.MICopyQAClick(); }},
+        {"MICopyTextClick", [](TElWind &w) { w.MICopyTextClick(); }},
+        {"MIDeprecateClick", [](TElWind &w) { w.MIDeprecateClick(); }},
+        {"MIEditReferenceClick", [](TElWind &w) { w.MIEditReferenceClick(); }},
+        {"MIShowReferencesClick", [](TElWind &w) { w.MIShowReferencesClick(); }},
+        {"MISelectReferenceClick", [](TElWind &w) { w.MISelectReferenceClick(); }},
         {"MISwapClick", [](TElWind &w) { w.SwapQuestionAnswer(); }},
         {"MISwitchImageSizeClick", [](TElWind &w) { w.MISwitchStretchClick(); }},
         {"MIRememberClick", [](TElWind &w) { w.MIRememberClick(); }},
@@ -154,9 +166,7 @@ public:
         return w && w->Form() && w->Form()->isActiveWindow();
     }
     void Escape() override { call([](TElWind &w) { w.Escape(); }); }
-    // The element window edits its title in the title dialog, which closes
-    // itself; there is no editor left open to cancel.
-    bool CloseTitleEditor() override { return false; }
+    bool CloseTitleEditor() override { return ::CloseTitleEditor(); }
     void SetElementState(TDisplayState state) override { call([&](TElWind &w) { w.SetElementState(state); }); }
 
     int ComponentCount() const override
@@ -204,11 +214,14 @@ public:
     void ChangeFontSize(int increment) override { call([&](TElWind &w) { w.ChangeFontSize(increment); }); }
     void SetSourceView(bool on) override { call([&](TElWind &w) { w.SetSourceView(on); }); }
     void ShowLabels(bool on) override { call([&](TElWind &w) { w.ShowLabels(on); }); }
-    // Until the task dialog comes with the task manager, a new task is added
-    // as a task element and kept.
     TTaskAdding AddNewTask() override
     {
-        return ElWind() && Services().ElementWindow().AppendElement(etTask, false) > 0 ? taAdded : taNone;
+        TElWind *w = ElWind();
+        int element = 0, task = 0;
+        bool cancelled = false;
+        if (!w || !w->AddNewTask(element, task, cancelled))
+            return taNone;
+        return cancelled ? taCancelled : taAdded;
     }
     void DeleteElementExt(bool ask) override { call([&](TElWind &w) { w.DeleteElementExt(ask); }); }
     bool AddNewEMail() override

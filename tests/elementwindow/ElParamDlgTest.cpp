@@ -1,0 +1,170 @@
+// The element parameters dialog: the next repetition chosen by date, the type
+// and its A-Factor, the template tried and cancelled, the task description,
+// and the concept group chosen by a typed prefix.
+#include "elementwindow/ElParamDlg.h"
+#include "elementwindow/LearningWindowFixture.h"
+
+#include "core/dialogs/ComboBoxes.h"
+#include "core/dialogs/IntervalDialog.h"
+#include "database/CollectionSettings.h"
+#include "planning/Tasklist.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+// Records the elements moved to a concept.
+class TMovingContents : public TLeechContents {
+public:
+    QList<QPair<int, int>> Moves;
+    void MoveElementToConcept(int element, int conceptNo) override { Moves << qMakePair(element, conceptNo); }
+};
+
+} // namespace
+
+class ElParam : public LearningWindowFixture {
+protected:
+    void SetUp() override
+    {
+        LearningWindowFixture::SetUp();
+        FOld = SetContentsServices(&Moving);
+    }
+    void TearDown() override
+    {
+        SetContentsServices(FOld);
+        LearningWindowFixture::TearDown();
+    }
+    // The dialog on the shown element, filled.
+    std::unique_ptr<TElParamDlg> Open(int element)
+    {
+        W().NewElement(element);
+        auto d = std::make_unique<TElParamDlg>(Form.get());
+        d->ElementNo = element;
+        d->FormShow();
+        return d;
+    }
+    TMovingContents Moving;
+
+private:
+    TContentsServices *FOld = nullptr;
+};
+
+TEST_F(ElParam, AChosenDateGivesAnIntervalOfOneToThreeThousandDaysFromToday)
+{
+    const struct {
+        int daysAhead, interval;
+    } cases[] = {{5000, 3000}, {-30, 1}, {10, 10}};
+    for (const auto &c : cases) {
+        const int item = AddMemorized(etItem, Db->Today(), 5);
+        auto d = Open(item);
+        const int days = c.daysAhead;
+        Messages.Answer(
+            [days](QDialog *dialog) {
+                auto *date = static_cast<TGetIntervalDlg *>(dialog);
+                date->IntervalEdit->setText(QString::number(days));
+                date->ApplyTypedInterval();
+            },
+            QStringLiteral("OK"));
+        d->ChooseNextRepetition();
+        EXPECT_EQ(d->IntervalEdit->text(), QString::number(c.interval)) << c.daysAhead;
+        EXPECT_TRUE(d->IntervalModified);
+    }
+}
+
+TEST_F(ElParam, AnItemsAFactorIsReadOnlyAndCancelKeepsTheType)
+{
+    const int topic = AddMemorized(etTopic, 16, 5);
+    auto d = Open(topic);
+    EXPECT_FALSE(d->AFactor->isReadOnly());
+    const struct {
+        int position;
+        bool readOnly;
+    } steps[] = {{0, true}, {1, false}, {3, false}};
+    for (const auto &s : steps) {
+        TElParamDlg::SetItemIndex(d->ETypeGroup, s.position);
+        d->ETypeGroupClick();
+        EXPECT_EQ(d->AFactor->isReadOnly(), s.readOnly) << s.position;
+        EXPECT_TRUE(d->ETypeModified);
+    }
+    EXPECT_TRUE(d->TaskPage->isEnabled()) << "a task shows its page";
+    d->CancelClick();
+    EXPECT_EQ(Db->GetElementType(topic), etTopic);
+}
+
+TEST_F(ElParam, CancelGivesTheElementItsOldTemplateBack)
+{
+    ShowComponents({{ctText, QStringLiteral("layout")}});
+    const int templ = W().SaveAsNamedTemplate(QStringLiteral("One text"), false);
+    ASSERT_GT(templ, 0);
+    const int topic = AddTopic();
+    GiveComponents(topic, {{ctText, QStringLiteral("own")}});
+    auto d = Open(topic);
+    ASSERT_EQ(d->OldTemplate, 0);
+    const int item = d->TemplateCombo->findData(templ);
+    ASSERT_GE(item, 0);
+    d->TemplateCombo->setCurrentIndex(item);
+    ApplyComboSelection(d->TemplateCombo, templ, false);
+    EXPECT_EQ(d->NewTemplate, templ);
+    EXPECT_EQ(Db->GetTemplate(topic), templ) << "a template accepted in the box is applied at once";
+    d->CancelClick();
+    EXPECT_EQ(Db->GetTemplate(topic), 0);
+}
+
+TEST_F(ElParam, AnEmptyTaskDescriptionIsStoredAsADash)
+{
+    ShowComponents({{ctText, QStringLiteral("shown")}});
+    int element = 0, task = 0;
+    ASSERT_TRUE(W().AddNewTaskEx(element, task, 10, 1, QStringLiteral("Write the report")));
+    ASSERT_GT(task, 0);
+    auto d = Open(element);
+    EXPECT_EQ(d->Description->toPlainText(), QStringLiteral("Write the report"));
+    d->Description->setPlainText(QString());
+    d->AcceptParameters();
+    EXPECT_EQ(Db->GetTaskDescription(CurrentTasklistNo, task), QStringLiteral("-"));
+    EXPECT_TRUE(LearnMain.ParameterChanges.contains(element));
+}
+
+TEST_F(ElParam, ATypedConceptNamePicksTheExactOrTheFirstMatchingConcept)
+{
+    QMap<QString, int> concepts;
+    for (const QString &name : {QStringLiteral("Beta"), QStringLiteral("Alpha"), QStringLiteral("Albatross")}) {
+        const int e = AddTopic();
+        Db->SetTitle(e, name);
+        concepts[name] = Db->MakeConcept(e, false);
+        ASSERT_GT(concepts[name], 0) << name.toStdString();
+    }
+    const struct {
+        const char *typed, *chosen;
+    } cases[] = {{"al", "Alpha"}, {"ALB", "Albatross"}, {"Albatross", "Albatross"}, {"b", "Beta"}};
+    for (const auto &c : cases) {
+        const int topic = AddTopic();
+        auto d = Open(topic);
+        Moving.Moves.clear();
+        d->TargetConceptCombo->setEditText(QLatin1String(c.typed));
+        EXPECT_TRUE(d->NewConceptGroupRequested);
+        d->AcceptParameters();
+        ASSERT_EQ(Moving.Moves.size(), 1) << c.typed;
+        EXPECT_EQ(Moving.Moves[0], qMakePair(topic, concepts[QLatin1String(c.chosen)])) << c.typed;
+    }
+}
+
+TEST_F(ElParam, ATypedValuePerTimeSetsTheValueForTheTimeAsItStands)
+{
+    ShowComponents({{ctText, QStringLiteral("shown")}});
+    int element = 0, task = 0;
+    ASSERT_TRUE(W().AddNewTaskEx(element, task, 10, 1, QStringLiteral("Plan the trip")));
+    auto d = Open(element);
+    d->Time->setText(QStringLiteral("2"));
+    d->TaskPriority->setText(QStringLiteral("30"));
+    d->TaskPriorityModified = true;
+    EXPECT_TRUE(d->RecomputeTaskFields());
+    EXPECT_EQ(d->Value->text(), QStringLiteral("60"));
+    EXPECT_EQ(d->TaskPriority->text(), QStringLiteral("30"));
+    d->AcceptParameters();
+    const TTaskInfo info = Db->GetTaskInfo(CurrentTasklistNo, task);
+    EXPECT_DOUBLE_EQ(info.Value, 60);
+    EXPECT_DOUBLE_EQ(info.Time, 2);
+}

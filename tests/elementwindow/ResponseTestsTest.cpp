@@ -1,0 +1,177 @@
+// Response tests: multiple choice by marked components, a hit area on an
+// image, and labels dragged onto images, graded in learning and only shown
+// outside it.
+#include "elementwindow/LearningWindowFixture.h"
+
+#include <QAction>
+
+class ResponseTests : public LearningWindowFixture {
+protected:
+    // Shows the item as a question of a test run (which records nothing).
+    void Ask(int item)
+    {
+        Form->show();
+        W().LearningMode = lmDesignerTest;
+        W().ShowForLearning(item);
+        ASSERT_EQ(W().TheElement(), item);
+        ASSERT_EQ(W().ElementState, stQuestion);
+    }
+    // A memorized item due today whose components are a question and these
+    // marked answers, shown as a question.
+    int AskMultipleChoice(const QList<TMCT> &marks)
+    {
+        const int item = AddMemorized(etItem, 16, 5);
+        auto d = NewElementData(item);
+        d->CreateNewComponent(1, ctText);
+        d->SetCors(1, 10, 10, 300, 50);
+        d->SetText(1, QStringLiteral("Which are prime?"));
+        for (int i = 0; i < marks.size(); ++i) {
+            const int n = i + 2;
+            d->CreateNewComponent(n, ctText);
+            d->SetCors(n, 10, 10 + 60 * i + 60, 300, 50);
+            d->SetText(n, QString::number(n));
+            d->SetMCT(n, marks[i]);
+        }
+        d->SetModified(true);
+        d->Save(item);
+        d->DisposeData();
+        Ask(item);
+        return item;
+    }
+};
+
+TEST_F(ResponseTests, CorrectAnswersGradeFourOnlyWhenAllAreClickedAWrongOneTwoAtOnce)
+{
+    const struct {
+        QList<int> clicks;
+        QList<int> grades; // RecentGrade after each click
+    } cases[] = {
+        {{2, 3}, {11, 4}}, // both correct answers needed
+        {{2, 4}, {11, 2}}, // a wrong one after a correct one
+        {{4}, {2}},        // a wrong one at once
+    };
+    for (const auto &c : cases) {
+        AskMultipleChoice({mctCorrect, mctCorrect, mctWrong});
+        for (int i = 0; i < c.clicks.size(); ++i) {
+            EXPECT_TRUE(W().EvaluateMCTClick(c.clicks[i]));
+            EXPECT_EQ(W().RecentGrade, c.grades[i]) << "click " << i;
+        }
+        EXPECT_EQ(W().ElementState, stNextRepetition);
+        EXPECT_EQ(W().MarkedComponents[1], 2) << "all marks are shown";
+        EXPECT_EQ(W().MarkedComponents[3], 1);
+        EXPECT_FALSE(W().EvaluateMCTClick(1)) << "an unmarked component is no answer";
+    }
+}
+
+TEST_F(ResponseTests, AHitAreaAnswersOncePerShowing)
+{
+    const int item = AddMemorized(etItem, 16, 5);
+    GiveComponents(item, {{ctImage}});
+    Ask(item);
+    W().HitTestComponent = 1;
+    W().HitPoints = 4;
+    W().HitArea[0] = {0, 0};
+    W().HitArea[1] = {100, 0};
+    W().HitArea[2] = {100, 100};
+    W().HitArea[3] = {0, 100};
+    W().HitTest(1, ctImage, 150, 150);
+    EXPECT_EQ(W().RecentGrade, 2) << "outside the area";
+    EXPECT_EQ(W().HitTestComponent, 0);
+    W().HitTest(1, ctImage, 50, 50);
+    EXPECT_EQ(W().RecentGrade, 2) << "the second press does nothing";
+}
+
+TEST_F(ResponseTests, LabelsDroppedOnImagesGradeTwoAtOnceOrFourAtTheLastRightDrop)
+{
+    // Two labels (1, 2) for two images (3 at y 130, 4 at y 190); a label is
+    // dropped 20 pixels into it, expressed from the label's own corner.
+    const struct {
+        QList<QPair<int, int>> drops; // label, image
+        QList<int> grades;
+    } cases[] = {
+        {{{1, 4}}, {2}},
+        {{{1, 3}, {2, 4}}, {11, 4}},
+        {{{2, 4}, {1, 4}}, {11, 2}},
+    };
+    for (const auto &c : cases) {
+        const int item = AddMemorized(etItem, 16, 5);
+        GiveComponents(item, {{ctText, QStringLiteral("Paris")},
+                              {ctText, QStringLiteral("Rome")},
+                              {ctImage},
+                              {ctImage}});
+        Ask(item);
+        W().DragMatchMode = dragMultiple;
+        W().DragLabelsNo = 2;
+        W().DragLabels[1] = 1;
+        W().DragLabels[2] = 2;
+        W().DragImages[1] = 3;
+        W().DragImages[2] = 4;
+        for (int i = 0; i < c.drops.size(); ++i) {
+            const auto [label, image] = c.drops[i];
+            const int labelTop = 10 + 60 * (label - 1), imageTop = 10 + 60 * (image - 1);
+            W().DropTest(label, imageTop + 20 - labelTop, 20);
+            EXPECT_EQ(W().RecentGrade, c.grades[i]) << "drop " << i;
+        }
+        EXPECT_EQ(W().DragMatchMode, dragNone) << "a decision ends the exercise";
+    }
+}
+
+TEST_F(ResponseTests, OneImageWithRectanglesIsMatchedLabelByLabel)
+{
+    const int item = AddMemorized(etItem, 16, 5);
+    GiveComponents(item, {{ctText, QStringLiteral("A")}, {ctText, QStringLiteral("B")}, {ctImage}});
+    Ask(item);
+    // Image 3 at (10, 130): rectangle 1 for label 1 at its (0,0)-(50,20),
+    // rectangle 2 for label 2 at (60,0)-(120,20) given right to left.
+    W().DragMatchMode = dragSingle;
+    W().DragLabelsNo = 2;
+    W().DragLabels[1] = 1;
+    W().DragLabels[2] = 2;
+    W().DragImages[1] = 3;
+    W().HitPoints = 4;
+    W().HitArea[0] = {0, 0};
+    W().HitArea[1] = {50, 20};
+    W().HitArea[2] = {120, 20};
+    W().HitArea[3] = {60, 0};
+    EXPECT_EQ(W().DragMatchTestS(10 + 25, 130 + 10, 1), 255);
+    EXPECT_EQ(W().DragMatchTestS(10 + 25, 130 + 10, 2), 2) << "label 2 belongs to the other rectangle";
+    EXPECT_EQ(W().DragMatchTestS(10 + 120, 130 + 20, 2), 4) << "bounds count";
+}
+
+TEST_F(ResponseTests, AResponseOutsideLearningOnlyShowsTheMarks)
+{
+    const int topic = AddTopic();
+    auto d = NewElementData(topic);
+    d->CreateNewComponent(1, ctText);
+    d->SetCors(1, 10, 10, 300, 50);
+    d->SetMCT(1, mctCorrect);
+    d->SetModified(true);
+    d->Save(topic);
+    d->DisposeData();
+    const qsizetype history = HistoryBytes().size();
+    W().NewElement(topic);
+    ASSERT_EQ(W().ElementState, stDisplay);
+    EXPECT_TRUE(W().EvaluateMCTClick(1));
+    EXPECT_EQ(W().ElementState, stDisplay);
+    EXPECT_EQ(W().MarkedComponents[0], 2);
+    W().NewElement(1);
+    EXPECT_EQ(HistoryBytes().size(), history) << "nothing graded or committed";
+    EXPECT_EQ(Record(topic).Repetitions, 0);
+}
+
+TEST_F(ResponseTests, TheComponentMenuMarksTheCurrentComponentAndTriesTheMarkAtOnce)
+{
+    const struct {
+        const char *item;
+        TMCT mark;
+        uint8_t shown;
+    } cases[] = {{"MITestWrong", mctWrong, 1}, {"MITestCorrect", mctCorrect, 2}, {"MITestNone", mctNone, 0}};
+    ShowComponents({{ctText, QStringLiteral("answer")}});
+    for (const auto &c : cases) {
+        auto *action = Form->findChild<QAction *>(QLatin1String(c.item));
+        ASSERT_NE(action, nullptr) << c.item;
+        action->trigger();
+        EXPECT_EQ(W().GetMCT(1), c.mark) << c.item;
+        EXPECT_EQ(W().MarkedComponents[0], c.shown) << c.item;
+    }
+}
