@@ -6,6 +6,7 @@
 #include "contents/Ancestors.h"
 #include "contents/BranchOperations.h"
 #include "contents/ContentsServices.h"
+#include "contents/TargetChooser.h"
 #include "core/Fonts.h"
 #include "core/Messages.h"
 #include "core/Services.h"
@@ -162,6 +163,7 @@ public:
         if (TContents *w = MainContentsWindow())
             w->MoveElementToConcept(element, conceptNo);
     }
+    QString ChooseTransferTarget() override { return ::ChooseTransferTarget(); }
     int AddChild(int catNo, int parent, uint8_t type) override
     {
         if (TContents *w = MainContentsWindow())

@@ -100,7 +100,8 @@ public:
     // collection adds it.
     virtual int AddChild(int catNo, int parent, uint8_t type);
     // The collection chosen to receive a transferred element (its file);
-    // empty when none was chosen. Nothing is chosen until the chooser exists.
+    // empty when none was chosen (the contents window's services open the
+    // target chooser; by default nothing is chosen).
     virtual QString ChooseTransferTarget() { return QString(); }
     // Collapses the tree's root (before the repair walks the tree).
     virtual void CollapseRoot() {}

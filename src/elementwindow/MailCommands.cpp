@@ -58,19 +58,10 @@ void ShowImageDownload(TWeb *, int, const QString &) {}
 
 // ---- New topics ----
 
-// A new topic at the insertion place: a sibling of the shown element (the
-// current leaf), or its child; 0 when none was made.
+// A new topic appended where the import mode says, shown; 0 when none was made.
 static int appendTopic(TElWind &w, int Where)
 {
-    TDatabase *db = Database();
-    if (!db || !db->Opened())
-        return 0;
-    const int current = w.TheElement() > 0 ? w.TheElement() : 1;
-    const int parent = Where == imChild || current == 1 ? current : db->GetParent(current);
-    const int element = db->AddNewElement(-1, parent > 0 ? parent : 1, dmOnNode, etTopic);
-    if (element > 0)
-        w.NewElement(element);
-    return element > 0 ? element : 0;
+    return w.AppendElementExt(etTopic, TImportMode(Where), false, true);
 }
 
 bool TElWind::PasteIntoNewTopic(int Where)
