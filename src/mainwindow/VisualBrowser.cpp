@@ -39,21 +39,24 @@ TVBrowser::TVBrowser(QWidget *owner)
     connect(MIclose, &QAction::triggered, this, &TVBrowser::MIcloseClick);
 }
 
+QPixmap FillSnapshot(const QPixmap &grab, const QSize &size)
+{
+    if (!grab.isNull() && grab.size() == size)
+        return grab;
+    QPixmap filled(size);
+    filled.fill(QGuiApplication::palette().color(QPalette::Window));
+    if (!grab.isNull()) {
+        QPainter painter(&filled);
+        painter.drawPixmap(0, 0, grab);
+    }
+    return filled;
+}
+
 QPixmap DesktopSnapshot()
 {
     QScreen *screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
     const QSize size = screen ? screen->geometry().size() : QSize(800, 600);
-    QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
-    if (shot.isNull() || shot.size() != size) {
-        QPixmap filled(size);
-        filled.fill(QGuiApplication::palette().color(QPalette::Window));
-        if (!shot.isNull()) {
-            QPainter painter(&filled);
-            painter.drawPixmap(0, 0, shot);
-        }
-        shot = filled;
-    }
-    return shot;
+    return FillSnapshot(screen ? screen->grabWindow(0) : QPixmap(), size);
 }
 
 void TVBrowser::FreezeDesktop()

@@ -40,6 +40,9 @@ protected:
 // with the window colour when the desktop cannot be read (no screen, or a
 // desktop that refuses to give its picture).
 QPixmap DesktopSnapshot();
+// The grab on a picture of that size: where the grab is empty or smaller,
+// the window colour shows.
+QPixmap FillSnapshot(const QPixmap &grab, const QSize &size);
 
 // The one visual browser while a capture runs (null otherwise).
 extern TVBrowser *VBrowser;
