@@ -48,7 +48,6 @@ TLocalizationDlg::TLocalizationDlg(QWidget *parent)
         grid->SetRowCount(GridRows);
         grid->SetFixedRows(1);
         grid->SetHeaderRow(true);
-        grid->horizontalHeader()->hide();
         grid->verticalHeader()->hide();
     }
     StringGrid1->SetCell(0, 0, QStringLiteral("Original"));
@@ -128,9 +127,12 @@ void TLocalizationDlg::layoutGrids()
     const int gridHeight = std::max(height() - panelHeight, 0);
     StringGrid1->setGeometry(0, 0, half, gridHeight);
     StringGrid2->setGeometry(half, 0, width() - half, gridHeight);
+    // One row height for both grids, so that their rows stay side by side.
+    const int rowHeight =
+        std::max(QFontMetrics(StringGrid1->font()).height(), QFontMetrics(StringGrid2->font()).height()) + 5;
     for (TStringGrid *grid : {StringGrid1, StringGrid2}) {
+        grid->SetDefaultRowHeight(rowHeight);
         grid->SetColWidth(0, grid->viewport()->width());
-        grid->SetDefaultRowHeight(QFontMetrics(grid->font()).height() + 5);
     }
     if (panel)
         panel->setGeometry(0, gridHeight, width(), panelHeight);
@@ -145,6 +147,7 @@ void TLocalizationDlg::resizeEvent(QResizeEvent *event)
 void TLocalizationDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    layoutGrids();
     StringGrid2->setFocus();
 }
 
