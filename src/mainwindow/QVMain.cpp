@@ -1,6 +1,7 @@
 #include "mainwindow/QVMain.h"
 
 #include "components/media/PlayerPage.h"
+#include "contents/LeechManager.h"
 #include "core/files/FileTypes.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
@@ -10,9 +11,11 @@
 #include "core/text/StrUtils.h"
 #include "core/WindowMessages.h"
 #include "core/WindowPlacement.h"
+#include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "elementwindow/LearningRules.h"
 #include "mainwindow/startup/AboutBox.h"
+#include "mainwindow/Background.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/menu/MainHints.h"
 #include "mainwindow/menu/MainMenu.h"
@@ -156,6 +159,7 @@ void TQVMain::FormCreate()
     ProgramSettings.LocalizationName = QStringLiteral("None");
     PettyDeactivation = false;
     OpenLayoutFile();
+    CheckLayoutCount();
     MeasureInterfaceFont();
     InstallRegistryWindowHooks();
     FDatabase = std::make_unique<TDatabase>();
@@ -191,7 +195,7 @@ void TQVMain::FormCreate()
     AddEditKeyHints();
     FMainMenu->AttachTo(this);
     UpdatePickListMenu();
-    SetLayoutWindow([] { return StartupWindows().ElWind.data(); });
+    SaveLayoutFromLeechManager = [] { AskNewLayout(false); };
 
     // The work area replaces the full screen from here on.
     MeasureWorkArea();
@@ -533,32 +537,32 @@ void TQVMain::PictureInstalled(int kind, const QString &file)
 {
     if (kind == pkAbout && FAboutBox)
         FAboutBox->LoadPicture(file);
+    if (kind == pkBackground)
+        if (TBack *back = BackWindow()) {
+            back->LoadPicture(file);
+            SettingsInForce.BackgroundPicture = file;
+        }
 }
 
 void TQVMain::SetDefaultWindowBounds(const QString &windowName)
 {
-    try {
-        if (WorkAreaWidth == 0)
-            MeasureWorkArea();
-        const int w = WorkAreaWidth;
-        const int h = WorkAreaHeight;
-        const int width = std::min(int(Round(0.5 * w)), 800);
-        const int height = std::min(int(Round(0.5 * h)), 600);
-        if (windowName == QLatin1String("Element")) {
-            if (QWidget *window = ElementWindow()) {
-                window->setGeometry((w - width) / 2, (h - height) / 2, width, height);
-                window->show();
-            }
-        } else if (windowName == QLatin1String("Contents")) {
-            if (QWidget *window = StartupWindows().Contents) {
-                window->hide();
-                window->setGeometry(10, 10, 200, 300);
-            }
-        }
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error setting default window size for ") + windowName + QStringLiteral(" window"),
-                    &e);
-    }
+    ::SetDefaultWindowBounds(windowName);
+}
+
+void TQVMain::SetDefaultLayout(const QString &layoutName)
+{
+    ::SetDefaultLayout(layoutName);
+}
+
+void TQVMain::ApplyClassicLayout(bool warrior)
+{
+    ::ApplyClassicLayout(warrior);
+}
+
+void TQVMain::WarriorLayout(bool warrior)
+{
+    SetLevel(levProfessional);
+    ::ApplyClassicLayout(warrior);
 }
 
 void TQVMain::DisableTimeUpdate()

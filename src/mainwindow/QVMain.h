@@ -315,6 +315,9 @@ public:
     // reopens a collection it has just closed itself).
     void SkipNextPassword(const QString &collectionFile);
     void OpenHelpTopic(const QString &key) override;
+    // The colour dialog ("ColorDialog1") starting on color; true (color
+    // changed) on OK.
+    bool ExecuteColorDialog(int32_t &color) override;
     // F1 in a control of that help context.
     void HelpRequested(int context);
     // The question of the day, when the tips file exists.
@@ -510,8 +513,33 @@ public:
     void FormDestroyed(QWidget *form) override;
     void PictureInstalled(int kind, const QString &file) override;
     void SetDefaultWindowBounds(const QString &windowName) override;
+    void SetDefaultLayout(const QString &layoutName) override;
+    void ApplyClassicLayout(bool warrior) override;
+    // The Warrior layout commands: the Professional level, then the computed
+    // arrangement (its warrior variant with warrior).
+    void WarriorLayout(bool warrior);
+
+    // ---- Background, freeze and themes (Background.cpp, Themes.cpp) ----
+    void InitializeBackground() override;
+    void SetDefaultTheme(const QString &theme) override;
+    void HideBrowserPicture() override;
+    void RestoreBrowserPicture() override;
+    void MIBackColorClick();
+    void MIBackgroundPictureClick();
+    void MIThemesClick();
     void DisableTimeUpdate() override;
     bool IsSimplified() const override;
+
+    // ---- Interface translation (Translation.cpp) ----
+    void ReadTranslationTable(const QString &fileName, bool create) override;
+    void UpdateTranslatedInterface() override;
+    QString CustomInterfaceText(int index) const override;
+    QString BuiltInInterfaceText(int index) const override;
+    // File > Import > Translation: a text file into the collection's
+    // translation registry of a language.
+    void MITranslationImportClick();
+    // The localization dialog (from the options window).
+    void ShowLocalizationDlg();
 
     // The window the menu and the first element are shown on (null when gone).
     QWidget *ElementWindow() const;

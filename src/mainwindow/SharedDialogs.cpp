@@ -20,6 +20,9 @@
 #include "platform/widgets/ModalPresenter.h"
 #include "platform/ProgramFolder.h"
 
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -249,4 +252,23 @@ void TQVMain::ShowQODDlg()
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot show the question of the day"), &e);
     }
+}
+
+bool TQVMain::ExecuteColorDialog(int32_t &color)
+{
+    QColorDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("ColorDialog1"));
+    if (auto *buttons = dialog.findChild<QDialogButtonBox *>()) {
+        if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setObjectName(QStringLiteral("OK"));
+        if (QPushButton *cancel = buttons->button(QDialogButtonBox::Cancel))
+            cancel->setObjectName(QStringLiteral("Cancel"));
+    }
+    const QColor start = ColorToQColor(color);
+    if (start.isValid())
+        dialog.setCurrentColor(start);
+    if (ShowModal(&dialog) != QDialog::Accepted)
+        return false;
+    color = QColorToColor(dialog.currentColor());
+    return true;
 }

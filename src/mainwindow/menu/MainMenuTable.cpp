@@ -2,6 +2,8 @@
 #include "elementwindow/ElWind.h"
 #include "exchange/MailImport.h"
 #include "exchange/XmlImport.h"
+#include "mainwindow/Background.h"
+#include "mainwindow/Layouts.h"
 #include "mainwindow/menu/ElementTarget.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "memory/history/RepHistoryForm.h"
@@ -56,7 +58,7 @@ const std::vector<TMenuEntry> &MainMenuTable()
         {"MIImportRepHistory", "MIImport", "Repetition &history", "", A, 0, nullptr, nullptr},
         {"MIImportLearning", "MIImport", "&Learning process", "", A, 0, nullptr, nullptr},
         {"MIImportText", "MIImport", "Source code", "", A, 0, nullptr, nullptr},
-        {"MITranslationImport", "MIImport", "&Translation", "", A, 0, nullptr, nullptr},
+        {"MITranslationImport", "MIImport", "&Translation", "", A, 0, QV(MITranslationImportClick()), nullptr},
         {"MIExport", "MIFile", "&Export", "", P, L, nullptr, nullptr},
         {"MIExportDocument", "MIExport", "&Document", "", A, 0, QV(MIExportDocumentClick()), nullptr},
         {"MIExportQA", "MIExport", "&Q&&A text file", "", A, 0, QV(MIExportQAClick()), nullptr},
@@ -87,7 +89,7 @@ const std::vector<TMenuEntry> &MainMenuTable()
         {"MIBasic", "MILevel", "Ba&sic", "", A, 0, QV(SetLevel(levBasic)), nullptr},
         {"MIMiddle", "MILevel", "&Middle", "", A, 0, QV(SetLevel(levMiddle)), nullptr},
         {"MIProfessional", "MILevel", "&Professional", "", A, 0, QV(SetLevel(levProfessional)), nullptr},
-        {"MIWarrior", "MILevel", "Warrior layout", "", A, S, QV(SetLevel(levProfessional)), nullptr},
+        {"MIWarrior", "MILevel", "Warrior layout", "", A, S, QV(WarriorLayout(true)), nullptr},
         {"MINextLevel", "MILevel", "&Next level", "Ctrl+Alt+F12", P, S, QV(ActNextLevelExecute()), nullptr},
         {"MIPreviousLevel", "MILevel", "Previous level", "Ctrl+Shift+Alt+F12", P, 0, QV(ActPrevLevelExecute()),
          nullptr},
@@ -310,34 +312,34 @@ const std::vector<TMenuEntry> &MainMenuTable()
 
         // ---- Window ----
         {"MIWindow", nullptr, "&Window", "", M, 0, nullptr, OPEN(MIWindowClick())},
-        {"MIThemes", "MIWindow", "&Themes", "", A, 0, nullptr, nullptr},
+        {"MIThemes", "MIWindow", "&Themes", "", A, 0, QV(MIThemesClick()), nullptr},
         {"MILayout", "MIWindow", "&Layout", "", A, 0, nullptr, nullptr},
-        {"MILayouts", "MILayout", "&Layout Manager", "", A, 0, nullptr, nullptr},
+        {"MILayouts", "MILayout", "&Layout Manager", "", A, 0, [](TQVMain &, QAction *) { ShowLayoutManager(); }, nullptr},
         {"MIDefaultLayout", "MILayout", "Apply default layout", "Ctrl+F5", A, D, QV(ApplyDefaultLayoutCommand()), nullptr},
-        {"MIWarriorLayout", "MILayout", "Warrior layout", "F5", A, 0, nullptr, nullptr},
-        {"MIClassicLayout", "MILayout", "&Classic layout", "", A, 0, nullptr, nullptr},
-        {"MISaveLayout", "MILayout", "&Save custom layout", "", A, S, nullptr, nullptr},
-        {"MISaveDefaultLayout", "MILayout", "Save as &default", "Ctrl+Shift+F5", A, 0, nullptr, nullptr},
-        {"MIBackColor", "MILayout", "Background color", "", A, S, nullptr, nullptr},
-        {"MIBackgroundPicture", "MILayout", "Background &picture", "", A, 0, nullptr, nullptr},
+        {"MIWarriorLayout", "MILayout", "Warrior layout", "F5", A, 0, QV(WarriorLayout(false)), nullptr},
+        {"MIClassicLayout", "MILayout", "&Classic layout", "", A, 0, QV(ApplyClassicLayout(false)), nullptr},
+        {"MISaveLayout", "MILayout", "&Save custom layout", "", A, S, [](TQVMain &, QAction *) { AskNewLayout(false); }, nullptr},
+        {"MISaveDefaultLayout", "MILayout", "Save as &default", "Ctrl+Shift+F5", A, 0, [](TQVMain &, QAction *) { AskNewLayout(true); }, nullptr},
+        {"MIBackColor", "MILayout", "Background color", "", A, S, QV(MIBackColorClick()), nullptr},
+        {"MIBackgroundPicture", "MILayout", "Background &picture", "", A, 0, QV(MIBackgroundPictureClick()), nullptr},
         {"MIAboutPicture", "MILayout", "About picture", "", A, 0, nullptr, nullptr},
         {"MIHints", "MIWindow", "H&ints", "", P, 0, QV(ShowHints(!m.HintsOn())), nullptr},
         {"MIOpenContents", "MIWindow", "Contents", "Alt+C", A, S, EL(OpenContents(true)), nullptr},
         {"MIStatusBar", "MIWindow", "&Status bar", "", A, 0, QV(MIStatusBarClick()), nullptr},
-        {"MIBackground", "MIWindow", "&Background", "Ctrl+Alt+F10", A, 0, nullptr, nullptr},
+        {"MIBackground", "MIWindow", "&Background", "Ctrl+Alt+F10", A, 0, [](TQVMain &, QAction *) { SwitchBackground(); }, nullptr},
         {"MIStatistics1", "MIWindow", "St&atistics", "", A, S, QV(ShowStartupWindow(StartupWindows().Stats)), nullptr},
         {"MIElementData1", "MIWindow", "&Element data", "", A, 0, QV(ShowStartupWindow(StartupWindows().ElDataWind)),
          nullptr},
         {"MIHideQuorvalen", "MIWindow", "Hide Quorvalen", "Ctrl+Shift+G", A, S, QV(MIHideQuorvalenClick()), nullptr},
-        {"AL1", "MIWindow", "&1", "", A, S, nullptr, nullptr},
-        {"AL2", "MIWindow", "&2", "", A, 0, nullptr, nullptr},
-        {"AL3", "MIWindow", "&3", "", A, 0, nullptr, nullptr},
-        {"AL4", "MIWindow", "&4", "", A, 0, nullptr, nullptr},
-        {"AL5", "MIWindow", "&5", "", A, 0, nullptr, nullptr},
-        {"AL6", "MIWindow", "&6", "", A, 0, nullptr, nullptr},
-        {"AL7", "MIWindow", "&7", "", A, 0, nullptr, nullptr},
-        {"AL8", "MIWindow", "&8", "", A, 0, nullptr, nullptr},
-        {"AL9", "MIWindow", "&9", "", A, 0, nullptr, nullptr},
+        {"AL1", "MIWindow", "&1", "", A, S, [](TQVMain &, QAction *item) { SetDefaultLayout(item->text().mid(3)); }, nullptr},
+        {"AL2", "MIWindow", "&2", "", A, 0, [](TQVMain &, QAction *item) { SetDefaultLayout(item->text().mid(3)); }, nullptr},
+        {"AL3", "MIWindow", "&3", "", A, 0, [](TQVMain &, QAction *item) { SetDefaultLayout(item->text().mid(3)); }, nullptr},
+        {"AL4", "MIWindow", "&4", "", A, 0, [](TQVMain &, QAction *item) { SetDefaultLayout(item->text().mid(3)); }, nullptr},
+        {"AL5", "MIWindow", "&5", "", A, 0, [](TQVMain &, QAction *item) { SetDefaultLayout(item->text().mid(3)); }, nullptr},
+        {"AL6", "MIWindow", "&6", "", A, 0, [](TQVMain &, QAction *item) { SetDefaultLayout(item->text().mid(3)); }, nullptr},
+        {"AL7", "MIWindow", "&7", "", A, 0, [](TQVMain &, QAction *item) { SetDefaultLayout(item->text().mid(3)); }, nullptr},
+        {"AL8", "MIWindow", "&8", "", A, 0, [](TQVMain &, QAction *item) { SetDefaultLayout(item->text().mid(3)); }, nullptr},
+        {"AL9", "MIWindow", "&9", "", A, 0, [](TQVMain &, QAction *item) { SetDefaultLayout(item->text().mid(3)); }, nullptr},
 
         // ---- Help ----
         {"MIHelp", nullptr, "&Help", "", A, 0, nullptr, OPEN(MIHelpClick())},

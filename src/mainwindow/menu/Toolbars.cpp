@@ -1,6 +1,7 @@
 // The main window's tool bars, button by button.
 #include "mainwindow/menu/Toolbars.h"
 
+#include "mainwindow/Layouts.h"
 #include "mainwindow/QVMain.h"
 #include "mainwindow/menu/ElementTarget.h"
 #include "mainwindow/startup/ProgramSettings.h"
@@ -183,9 +184,9 @@ const std::vector<TToolbarButton> &ToolbarTable()
          QV(MIFindElementsClick())},
         {"ToolsBar", "WebSearchBtn", "Web", "Search the web for learning materials (Ctrl+F3)", C, false,
          OP("MIWebSearchClick")},
-        {"ToolsBar", "ToolButton3", "Layouts", "Open layout manager ", C, true, nullptr},
+        {"ToolsBar", "ToolButton3", "Layouts", "Open layout manager ", C, true, [](TQVMain &, QToolButton *) { ShowLayoutManager(); }},
         {"ToolsBar", "SaveLayoutBtn", "Save", "Save the current position of windows for later use", C, false,
-         nullptr},
+         [](TQVMain &, QToolButton *) { AskNewLayout(true); }},
         {"ToolsBar", "RestoreLayoutBtn", "Restore", "Restore the default position of windows saved earlier", C, false,
          QV(ApplyDefaultLayoutCommand())},
         {"ToolsBar", "WorkloadBtn", "Calendar", "Inspect the calendar of repetitions", C, true, QV(OpenWorkload())},

@@ -5,6 +5,7 @@
 #include "contents/Contents.h"
 #include "elementwindow/ElDataWind.h"
 #include "elementwindow/ElWindForm.h"
+#include "mainwindow/Background.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/QVMain.h"
 #include "mainwindow/StatusBar.h"
@@ -19,21 +20,6 @@ TStartupWindows &StartupWindows()
     return windows;
 }
 
-namespace {
-
-// A window whose own code comes later: hidden, named as the window it holds
-// the place of.
-QWidget *placeholder(const char *name, const QString &caption)
-{
-    auto *window = new QWidget(nullptr, Qt::Window);
-    window->setObjectName(QLatin1String(name));
-    window->setWindowTitle(caption);
-    window->hide();
-    return window;
-}
-
-} // namespace
-
 void CreateStartupWindows(TAboutBox *aboutBox)
 {
     TStartupWindows &w = StartupWindows();
@@ -43,7 +29,7 @@ void CreateStartupWindows(TAboutBox *aboutBox)
     stats->SetStandardBounds(2 * SystemMetrics.CaptionHeight, 2 * SystemMetrics.CaptionHeight);
     stats->setWindowState(Qt::WindowMinimized);
     w.Stats = stats;
-    w.Back = placeholder("Back", QStringLiteral("Background"));
+    w.Back = new TBack;
     w.Ancestors = new TAncestors;
     w.StatBar = new TStatBar;
     w.ElWind = new TElWindForm;

@@ -5,8 +5,7 @@
 // element data window and the commander. Each is reached through its global
 // reference here.
 //
-// A window whose own code is not there yet is a hidden placeholder of its
-// name. The element window (elementwindow/ElWindForm.h) is the element window
+// The element window (elementwindow/ElWindForm.h) is the element window
 // of the services (Services().ElementWindow()) while it lives.
 #include <QPointer>
 #include <QWidget>

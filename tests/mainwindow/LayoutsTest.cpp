@@ -1,0 +1,323 @@
+#include "StartupFixture.h"
+
+#include "core/WindowPlacement.h"
+#include "mainwindow/Background.h"
+#include "mainwindow/dialogs/LayoutDlg.h"
+#include "mainwindow/Layouts.h"
+#include "mainwindow/StatusBar.h"
+#include "mainwindow/startup/ProgramSettings.h"
+#include "platform/IniFile.h"
+#include "support/Screenshots.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+class Layouts : public StartupFixture {
+protected:
+    void SetUp() override
+    {
+        Start(CollectionPath("Arranged.kno"));
+        SetQuorvalenLevel(levProfessional);
+        FOldWidth = WorkAreaWidth;
+        FOldHeight = WorkAreaHeight;
+    }
+    void TearDown() override
+    {
+        WorkAreaWidth = FOldWidth;
+        WorkAreaHeight = FOldHeight;
+    }
+    TCustomIniFile &File() const { return *Main()->LayoutFile(); }
+    QString Slot(int n) const { return File().ReadString("Layouts", "Layout" + QString::number(n), ""); }
+    int Number() const { return File().ReadInteger("Layouts", "Number", 0); }
+    QString Default() const { return Db()->INIFile->ReadString("Layouts", "Default", ""); }
+    // Types the name into the next input box.
+    void Name(const QString &name)
+    {
+        Messages.Answer([name](QDialog *d) { d->findChild<QPlainTextEdit *>("Memo1")->setPlainText(name); }, "OK");
+    }
+
+private:
+    int FOldWidth = 0, FOldHeight = 0;
+};
+
+} // namespace
+
+TEST_F(Layouts, SavingNamesSlotsAndTheDefault)
+{
+    // The first layout becomes the default, even saved as a custom one.
+    SaveLayout("Reading", false);
+    EXPECT_EQ(Number(), 1);
+    EXPECT_EQ(Slot(1), "Reading");
+    EXPECT_EQ(Default(), "Reading");
+    EXPECT_FALSE(File().ReadString("Reading", "Element", "").isEmpty());
+    EXPECT_EQ(File().ReadString("Reading", "LeechManager", ""), "[0,0,0,0,0]");
+    EXPECT_TRUE(File().ValueExists("Reading", "Stat Cat 6"));
+
+    // A name already there in another case keeps its slot; the default stays.
+    SaveLayout("Writing", false);
+    SaveLayout("READING", false);
+    EXPECT_EQ(Number(), 2);
+    EXPECT_EQ(Slot(1), "READING");
+    EXPECT_EQ(Default(), "Reading");
+
+    const struct {
+        QString Typed;
+        QString Stored; // empty: nothing saved
+        bool Reserved;
+    } cases[] = {
+        {"7", "Layout 7", false},
+        {"Contents", "Contents", true},
+        {"browser two", "browser two", true},
+        {"", "", false},
+    };
+    for (const auto &c : cases) {
+        Messages.Texts.clear();
+        const int before = Number();
+        Name(c.Typed);
+        AskLayoutName("Noname", false);
+        EXPECT_EQ(Messages.Showed("Contents and Browser layouts are reserved for Quorvalen.\r\nTheir behavior may be "
+                                  "different from what you expect.\r\nConsider using your own unique layout name."),
+                  c.Reserved)
+            << c.Typed.toStdString();
+        if (c.Stored.isEmpty()) {
+            EXPECT_EQ(Number(), before) << c.Typed.toStdString();
+        } else {
+            EXPECT_EQ(Number(), before + 1) << c.Typed.toStdString();
+            EXPECT_EQ(Slot(Number()), c.Stored);
+        }
+    }
+
+    // Saved as the default.
+    SaveLayout("Writing", true);
+    EXPECT_EQ(Default(), "Writing");
+}
+
+TEST_F(Layouts, TheTwoHundredAndFirstLayoutIsRefused)
+{
+    File().WriteInteger("Layouts", "Number", 200);
+    for (int n = 1; n <= 200; ++n)
+        File().WriteString("Layouts", "Layout" + QString::number(n), "L" + QString::number(n));
+    SaveLayout("One more", false);
+    EXPECT_EQ(Messages.Last(), "Too many layouts. Delete some and repeat the operation");
+    EXPECT_EQ(Number(), 200);
+    EXPECT_FALSE(File().SectionExists("One more"));
+}
+
+TEST_F(Layouts, DeletingClosesUpTheSlots)
+{
+    for (const char *name : {"First", "Second", "Third"})
+        SaveLayout(name, false);
+    SetDefaultLayout("Second");
+    EXPECT_EQ(Default(), "Second");
+
+    DeleteLayout("second");
+    EXPECT_EQ(Number(), 2);
+    EXPECT_EQ(Slot(1), "First");
+    EXPECT_EQ(Slot(2), "Third");
+    EXPECT_FALSE(File().ValueExists("Layouts", "Layout3"));
+    EXPECT_FALSE(File().SectionExists("Second"));
+    EXPECT_EQ(Default(), "Last used");
+
+    DeleteLayout("Fourth");
+    EXPECT_EQ(Messages.Last(), "Cannot find layout: Fourth");
+    EXPECT_EQ(Number(), 2);
+}
+
+TEST_F(Layouts, AWindowRecordIsHeldInTheWorkArea)
+{
+    WorkAreaWidth = 1920;
+    WorkAreaHeight = 1040;
+    File().WriteString("Far", "Element", "[5000,-20,100,100,7]");
+    ASSERT_TRUE(ApplyLayout("Far"));
+    // The frame's place; the size as far as the window's minimum lets it.
+    QWidget *element = StartupWindows().ElWind;
+    EXPECT_EQ(element->pos(), QPoint(1870, 0));
+    EXPECT_EQ(element->size(), QSize(200, 130).expandedTo(element->minimumSize()));
+    EXPECT_EQ(element->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), Qt::WindowNoState);
+    EXPECT_TRUE(element->isVisible());
+    EXPECT_EQ(GetLastLayoutName(), "Far");
+}
+
+TEST_F(Layouts, ALayoutBringsBackgroundStatusBarAndCategories)
+{
+    File().WriteString("Bare", "Background", "0");
+    File().WriteString("Bare", "Statusbar", "0");
+    File().WriteString("Bare", "Stat Cat 0", "1");
+    File().WriteString("Bare", "LeechManager", "[9000,5,0,0,0]");
+    File().WriteString("Full", "Background", "1");
+    ApplyLayout("Full");
+    EXPECT_TRUE(StartupWindows().Back->isVisible());
+    EXPECT_TRUE(StartupWindows().StatBar->isVisible());
+    ApplyLayout("Bare");
+    EXPECT_FALSE(StartupWindows().Back->isVisible());
+    EXPECT_FALSE(StartupWindows().StatBar->isVisible());
+    // The leech dialog's place is clamped and written back.
+    EXPECT_EQ(File().ReadString("Bare", "LeechManager", ""),
+              "[" + QString::number(WorkAreaWidth - 50) + ",5,0,0,0]");
+    // Saving stores what is shown.
+    SaveLayout("Bare copy", false);
+    EXPECT_FALSE(File().ReadBool("Bare copy", "Background", true));
+    EXPECT_FALSE(File().ReadBool("Bare copy", "Statusbar", true));
+    EXPECT_TRUE(File().ReadBool("Bare copy", "Stat Cat 0", false));
+    EXPECT_FALSE(File().ReadBool("Bare copy", "Stat Cat 1", true));
+}
+
+TEST_F(Layouts, RestoringPopsTheTreeAndBrowserLayouts)
+{
+    ClearLayoutNames();
+    for (const char *name : {"Classic", "Contents", "Browser"})
+        PushLayoutName(name);
+    RestorePreviousLayout();
+    EXPECT_EQ(GetLastLayoutName(), "Classic");
+    EXPECT_EQ(PopLayoutName(), "Classic");
+    EXPECT_EQ(PopLayoutName(), QString());
+}
+
+TEST_F(Layouts, LastUsedIsNotStoredOverATreeOrBrowserLayout)
+{
+    PushLayoutName("Contents");
+    StoreLastUsedLayout();
+    EXPECT_FALSE(File().SectionExists("Last used"));
+    Main()->OpenBrowser(btGeneral, NoBrowserParameters);
+    ASSERT_NE(Main()->Browser(btGeneral), nullptr);
+    File().EraseSection("Last used");
+    PushLayoutName("Mine");
+    StoreLastUsedLayout();
+    EXPECT_FALSE(File().SectionExists("Last used"));
+    Main()->CloseBrowsers();
+    PushLayoutName("Mine");
+    StoreLastUsedLayout();
+    EXPECT_TRUE(File().SectionExists("Last used"));
+}
+
+TEST_F(Layouts, NothingIsAppliedUnderThePasswordDialog)
+{
+    File().WriteString("Far", "Element", "[300,300,700,500,0]");
+    StartupWindows().ElWind->move(10, 10);
+    ClearLayoutNames();
+    bool applied = true;
+    Messages.Answer([&](QDialog *) { applied = ApplyLayout("Far"); }, "CancelBtn");
+    Main()->AskPassword("Enter collection password:", "secret");
+    EXPECT_FALSE(applied);
+    EXPECT_EQ(GetLastLayoutName(), QString());
+    EXPECT_EQ(StartupWindows().ElWind->pos(), QPoint(10, 10));
+}
+
+TEST_F(Layouts, BelowMiddleOnlyTheWindowOfTheNameIsKept)
+{
+    SetQuorvalenLevel(levBeginner);
+    QWidget *element = StartupWindows().ElWind;
+    element->move(40, 50);
+    element->resize(700, 450);
+    SaveLayout("Simple", false);
+    EXPECT_FALSE(File().SectionExists("Simple"));
+    EXPECT_EQ(Slot(Number()), "Simple");
+    EXPECT_EQ(Db()->INIFile->ReadString("Window", "Element", ""), "[40,50,700,450,0]");
+    StartupWindows().Contents->move(60, 70);
+    StartupWindows().Contents->resize(300, 200);
+    SaveLayout("Contents", false);
+    EXPECT_EQ(Db()->INIFile->ReadString("Window", "Contents", ""), "[60,70,300,200,0]");
+    EXPECT_FALSE(File().SectionExists("Contents"));
+
+    // Applying puts the element window back from the collection's record.
+    element->move(0, 0);
+    element->resize(750, 500);
+    ApplyLayout("Simple");
+    EXPECT_EQ(element->pos(), QPoint(40, 50));
+    EXPECT_EQ(element->size(), QSize(700, 450));
+}
+
+TEST_F(Layouts, ClassicGeometryKeepsItsBounds)
+{
+    const struct {
+        int W, H, Bar;
+        QSize Data;
+        int S, DH;
+    } cases[] = {
+        {1920, 1040, 30, {500, 100}, 350, 150}, // wide: S capped; short data window raised
+        {800, 800, 0, {300, 500}, 264, 350},    // S = Round(0.33 W); tall data window capped
+        {400, 600, 300, {100, 200}, 190, 200},  // narrow: S raised; CH at least H - 200
+    };
+    for (const auto &c : cases) {
+        const TClassicGeometry g = ClassicGeometry(c.W, c.H, c.Bar, c.Data);
+        const int CH = std::max(c.H - c.Bar, c.H - 200);
+        EXPECT_EQ(g.Statistics, QRect(0, 0, c.S, CH)) << c.W;
+        EXPECT_EQ(g.Parameters.height(), c.DH) << c.W;
+        EXPECT_EQ(g.Parameters.right() + 1, c.W) << c.W;
+        EXPECT_EQ(g.Parameters.bottom() + 1, CH) << c.W;
+        EXPECT_EQ(g.Pathlist, QRect(c.S, CH - c.DH, c.W - c.S - g.Parameters.width(), c.DH)) << c.W;
+        EXPECT_EQ(g.Element, QRect(c.S, 0, c.W - c.S, CH - c.DH)) << c.W;
+    }
+}
+
+TEST_F(Layouts, OnlyTheWarriorLayoutBecomesTheDefault)
+{
+    SaveLayout("Mine", true);
+    Main()->ApplyClassicLayout(false);
+    EXPECT_EQ(GetLastLayoutName(), "Classic");
+    EXPECT_TRUE(File().SectionExists("Classic"));
+    EXPECT_EQ(Default(), "Mine");
+    EXPECT_TRUE(StartupWindows().Contents->isMinimized());
+    EXPECT_TRUE(StartupWindows().Ancestors->isVisible());
+
+    Main()->WarriorLayout(true);
+    EXPECT_EQ(QuorvalenLevel(), levProfessional);
+    EXPECT_EQ(GetLastLayoutName(), "Warrior");
+    EXPECT_EQ(Default(), "Warrior");
+    EXPECT_TRUE(StartupWindows().Back->isVisible());
+    KeepScreenshot(StartupWindows().ElWind, "layout-warrior-element");
+}
+
+TEST_F(Layouts, TheLayoutManagerAppliesDeletesAndSaves)
+{
+    for (const char *name : {"Beta", "Alpha", "Gamma"})
+        SaveLayout(name, false);
+    TLayoutDlg dialog;
+    dialog.show();
+    ASSERT_EQ(dialog.ListBox1->count(), 3);
+    EXPECT_EQ(dialog.ListBox1->item(0)->text(), "Alpha"); // sorted
+    EXPECT_EQ(dialog.DefaultLabel->text(), "Default: Beta");
+    KeepScreenshot(&dialog, "layout-manager");
+
+    dialog.ListBox1->setCurrentRow(0);
+    dialog.Apply->click();
+    EXPECT_EQ(dialog.CurrentLabel->text(), "Current: Alpha");
+
+    // Delete asks; the selection moves to the next entry.
+    Messages.Answer("Yes");
+    dialog.Delete->click();
+    EXPECT_EQ(Messages.Last(), "Delete layout: Alpha");
+    EXPECT_EQ(dialog.ListBox1->count(), 2);
+    EXPECT_EQ(dialog.ListBox1->currentItem()->text(), "Beta");
+    EXPECT_EQ(ReadLayoutSlots(), QStringList({"Beta", "Gamma"}));
+
+    dialog.ListBox1->clearSelection();
+    dialog.ListBox1->setCurrentRow(-1);
+    dialog.Delete->click();
+    EXPECT_EQ(Messages.Last(), "No layout selected");
+
+    dialog.ListBox1->setCurrentRow(1);
+    dialog.Default->click();
+    EXPECT_EQ(Default(), "Gamma");
+    EXPECT_EQ(dialog.DefaultLabel->text(), "Default: Gamma");
+
+    Name("Delta");
+    dialog.Save->click();
+    EXPECT_EQ(dialog.ListBox1->count(), 3);
+}
+
+TEST_F(Layouts, TheStandardArrangement)
+{
+    WorkAreaWidth = 1920;
+    WorkAreaHeight = 1040;
+    SetStandardArrangement();
+    EXPECT_EQ(StartupWindows().ElWind->pos(), QPoint(560, 260));
+    EXPECT_EQ(StartupWindows().ElWind->size(), QSize(800, 520));
+    EXPECT_EQ(StartupWindows().Contents->pos(), QPoint(10, 10));
+    EXPECT_FALSE(StartupWindows().Back->isVisible());
+    EXPECT_EQ(StandardWindowCoordinates("Element"), "[560,260,800,520]");
+    EXPECT_EQ(StandardWindowCoordinates("Browser"), "[50,50,935,495]");
+}
