@@ -9,6 +9,7 @@
 #include "core/WindowPlacement.h"
 #include "database/Database.h"
 #include "mainwindow/Layouts.h"
+#include "mainwindow/VisualBrowser.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/StringGrid.h"
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 #include <QToolBar>
 #include <algorithm>
+#include <optional>
 
 int TThumbGrid::LargeChange() const
 {
@@ -167,13 +169,38 @@ bool TBrowser::CaptureThumb(int element, int row, const QSize &capture)
     }
 }
 
+namespace {
+
+// The desktop stays frozen behind a picture of itself while the element
+// window shows one element after another for its thumbnails.
+struct TDesktopFreeze {
+    QPointer<TVBrowser> Window;
+    explicit TDesktopFreeze(QWidget *owner) : Window(new TVBrowser(owner))
+    {
+        VBrowser = Window;
+        Window->FreezeDesktop();
+    }
+    ~TDesktopFreeze()
+    {
+        if (Window) {
+            Window->UnfreezeDesktop();
+            delete Window;
+        }
+        VBrowser = nullptr;
+    }
+};
+
+} // namespace
+
 void TBrowser::DrawThumbs()
 {
     ThumbDrawing = true;
     StoreBrowserPlacement();
     const QPointer<TBrowser> alive = this;
     QWidget *elWind = Services().ElementWindow().DialogOwner();
-    // Without the desktop picture the page is simply drawn in place.
+    std::optional<TDesktopFreeze> freeze;
+    if (elWind)
+        freeze.emplace(this);
     Speedbar->setEnabled(false);
     const auto hideLearning = [elWind](bool hide) {
         if (!elWind)
@@ -263,6 +290,7 @@ void TBrowser::DrawThumbs()
     }
     ThumbDrawing = false;
     Speedbar->setEnabled(true);
+    freeze.reset();
     if (elWind) {
         RestoreWindowPlacementOf(QStringLiteral("Browser"), elWind, QStringLiteral("Element"), false);
         hideLearning(false);
