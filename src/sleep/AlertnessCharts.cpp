@@ -183,9 +183,17 @@ void alertnessHBar(TSleepForm &form)
     child<QLineEdit>(form, "HalflifeEdit")->setText(FormatFloat(QStringLiteral("0.#####"), HomeostaticHalfLife));
 }
 
+void setRepCases(TSleepForm &form)
+{
+    if (auto *label = child<QLabel>(form, "RepCases"))
+        label->setText(QStringLiteral("   Repetition Cases: %1").arg(ResearchCases));
+}
+
+} // namespace
+
 // Y from the weighted mean less and plus three standard deviations of the 24
 // first classes.
-void setAlertnessAxes(TGraph &g, int xCalibrations)
+void SetRecallAxes(TGraph &g, int xCalibrations)
 {
     double mean = 0, sd = 0;
     WeightedMeanAndSD(std::span<const double>(RecallAverages.data(), 24),
@@ -200,14 +208,6 @@ void setAlertnessAxes(TGraph &g, int xCalibrations)
     g.YDec = 2;
     g.VertLine = 0;
 }
-
-void setRepCases(TSleepForm &form)
-{
-    if (auto *label = child<QLabel>(form, "RepCases"))
-        label->setText(QStringLiteral("   Repetition Cases: %1").arg(ResearchCases));
-}
-
-} // namespace
 
 int AlertnessCaseThreshold()
 {
@@ -251,7 +251,7 @@ void ShowAlertnessH(TSleepForm &form)
     g.Descriptions.clear();
     g.XFormat = xfNumber;
     g.Count = ResearchCategories;
-    setAlertnessAxes(g, 25);
+    SetRecallAxes(g, 25);
     double deviation = 0;
     FillAlertnessGraph(g, deviation, g.YMin, g.YMax);
     double a = 0, b = 0;
@@ -290,7 +290,7 @@ void ShowAlertnessC(TSleepForm &form)
 void UpdateAlertnessCGraph(TSleepForm &form)
 {
     TGraph &g = *form.Graph;
-    setAlertnessAxes(g, 24);
+    SetRecallAxes(g, 24);
     double deviation = 0;
     FillAlertnessGraph(g, deviation, g.YMin, g.YMax);
     for (int k = 0; k < 4; ++k)

@@ -10,6 +10,10 @@ class TSleepForm;
 // 1) get no value and no model values; the model curves are scaled into
 // low..high. Deviation is that of the homeostatic curve.
 void FillAlertnessGraph(TGraph &graph, double &deviation, double low, double high);
+// Y from the weighted mean of the first 24 recall averages less and plus
+// three standard deviations, rounded; x from 0 to xCalibrations, two y
+// decimals.
+void SetRecallAxes(TGraph &graph, int xCalibrations);
 // The threshold of FillAlertnessGraph.
 int AlertnessCaseThreshold();
 

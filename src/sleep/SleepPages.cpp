@@ -2,8 +2,10 @@
 
 #include "platform/widgets/NamedWidget.h"
 #include "sleep/AlertnessCharts.h"
+#include "sleep/CircadianCharts.h"
 #include "platform/widgets/PaintBox.h"
 #include "sleep/Periodogram.h"
+#include "sleep/ResearchPages.h"
 #include "sleep/SleepForm.h"
 #include "sleep/SleepPropensity.h"
 #include "sleep/SleepUnit.h"
@@ -31,6 +33,16 @@ TPageBoxNames pageBoxNames(TSleepPage page)
         return {"AlertnessH", "AlertnessPaintBox"};
     case spAlertnessC:
         return {"AlertnessC", "PerformancePaintBox"};
+    case spNapping:
+        return {"NapLength", "NapPaintBox"};
+    case spREM:
+        return {"REMTab", "REMPaintBox"};
+    case spDistribution:
+        return {"BlockDistribution", "DistributionPaintBox"};
+    case spLearning:
+        return {"LearningVsSleep", "LearningPaintBox"};
+    case spConsolidation:
+        return {"MemoryTab", "MemoryPaintBox"};
     default:
         return {"", ""};
     }
@@ -42,6 +54,9 @@ public:
     TReadoutFilter(TSleepForm &form, TSleepPage page, QObject *parent) : QObject(parent), FForm(form), FPage(page) {}
     bool eventFilter(QObject *, QEvent *event) override
     {
+        // A click on the Learning page shows its prior-sleep chart.
+        if (event->type() == QEvent::MouseButtonPress && FPage == spLearning)
+            PaintPriorSleepPage(FForm);
         if (event->type() == QEvent::MouseMove) {
             const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
             if (FPage == spPeriodogram)
@@ -110,12 +125,41 @@ void InstallSleepPages()
         case spAlertnessC:
             ShowAlertnessC(form);
             break;
+        case spCircadian:
+        case spPhaseShift:
+            InstallCircadianPages(form);
+            if (auto *box = form.findChild<TPaintBox *>(
+                    page == spCircadian ? QStringLiteral("CircadianPaintBox") : QStringLiteral("PhaseShiftPaintBox")))
+                box->Invalidate();
+            break;
+        case spDistribution:
+            ShowDistribution(form);
+            break;
+        case spNapping:
+            PaintNappingPage(form);
+            break;
+        case spREM:
+            PaintREMPage(form);
+            break;
+        case spLearning:
+            PaintLearningPage(form);
+            break;
+        case spConsolidation:
+            PaintConsolidationPage(form);
+            break;
         default:
             break;
         }
     };
     pages.ShowSleepPropensity = [](TSleepForm &form, int day) { ShowSleepPropensityWindow(form, day); };
     pages.ExportPeriodogram = [](TSleepForm &) { ComputePeriodogram(true); };
+    pages.ExportRecursivePRC = [](TSleepForm &form) { ExportRecursivePRC(form); };
     pages.ExportRepetitionHistory = [](TSleepForm &) { VerifyRepetitionHistory(); };
+    pages.RecallVsConsolidation = [](TSleepForm &form) {
+        ConsolidationOrientation = true;
+        auto *tabs = form.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+        if (tabs && tabs->currentIndex() == spConsolidation)
+            PaintConsolidationPage(form);
+    };
     pages.TestForOverlaps = [](TSleepForm &) { WriteOverlapReport(SleepLog.get(), ActivityTimeline.get()); };
 }
