@@ -4,6 +4,7 @@
 #include "elementwindow/MailRules.h"
 #include "core/Services.h"
 #include "elementwindow/editing/LayoutRules.h"
+#include "mainwindow/Layouts.h"
 #include "platform/EventHold.h"
 #include "platform/widgets/ElidedLabel.h"
 #include "platform/widgets/KeyDispatcher.h"
@@ -161,6 +162,21 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
     connect(AddNoteBtn, &QToolButton::clicked, this, [logic] { logic->AddNote(); });
     connect(PasteArticleBtn, &QToolButton::clicked, this, [logic] { logic->PasteArticle(); });
     connect(ImportBtn, &QToolButton::clicked, this, [] { Services().Exchange().ShowWebImportDialog(0); });
+    // The Layouts button pops up the layout commands.
+    LayoutsMenu = new QMenu(this);
+    LayoutsMenu->setObjectName(QStringLiteral("LayoutsMenu"));
+    for (const auto &[name, caption, command] :
+         std::initializer_list<std::tuple<const char *, QString, void (*)()>>{
+             {"MILayoutManager", QStringLiteral("&Layout manager"), [] { ShowLayoutManager(); }},
+             {"MISaveLayout", QStringLiteral("&Save custom layout"), [] { AskNewLayout(false); }},
+             {"MISaveDefaultLayout", QStringLiteral("Save as &default"), [] { AskNewLayout(true); }},
+             {"MIApplydefaultlayout", QStringLiteral("&Apply default layout"), [] { ApplyDefaultLayout(); }}}) {
+        QAction *action = LayoutsMenu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, command);
+    }
+    LayoutsBtn->setMenu(LayoutsMenu);
+    LayoutsBtn->setPopupMode(QToolButton::InstantPopup);
     ConceptEdit->installEventFilter(this);
     buildEmailAndBackgroundMenus();
     connect(HomeB, &QToolButton::clicked, this, [logic] { logic->NavigationButtonClick(navFirst); });

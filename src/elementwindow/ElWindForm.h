@@ -62,6 +62,7 @@ public:
 
     // ---- Menus ----
     QMenu *ElementMenu;
+    QMenu *LayoutsMenu = nullptr;
     QMenu *GoToMenu;
     QMenu *TypeMenu;
     QMenu *LearningMenu;

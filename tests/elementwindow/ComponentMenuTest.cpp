@@ -377,3 +377,12 @@ TEST_F(ComponentMenu, SwitchingTheStretchThreeTimesComesBack)
     EXPECT_EQ(seen.last(), start);
     EXPECT_EQ(QSet<TStretch>(seen.begin(), seen.end()).size(), 3);
 }
+
+TEST_F(ComponentMenu, TheLayoutsButtonOffersTheLayoutCommands)
+{
+    ASSERT_EQ(Form->LayoutsBtn->menu(), Form->LayoutsMenu);
+    QStringList names;
+    for (QAction *action : Form->LayoutsMenu->actions())
+        names << action->objectName();
+    EXPECT_EQ(names, QStringList({"MILayoutManager", "MISaveLayout", "MISaveDefaultLayout", "MIApplydefaultlayout"}));
+}
