@@ -457,6 +457,7 @@ void TElWind::ShowObject(int CompNo, bool Showing)
                 memo->setPlainText(ComponentData->GetText(CompNo));
             break;
         case ctSound:
+            SetComponentCursor(CompNo);
             if (ComponentData->GetPlayTime(CompNo) >> state & 1)
                 Play(CompNo);
             break;
@@ -597,14 +598,10 @@ void TElWind::LoadComponentObject(int CompNo)
         const TComponentType type = ComponentData->GetType(CompNo);
         switch (type) {
         case ctText:
-            if (auto *label = qobject_cast<QLabel *>(o)) {
-                label->setText(ComponentData->GetText(CompNo));
-                label->setAlignment(ComponentData->GetAlignment(CompNo) == taCenter
-                                        ? Qt::AlignHCenter | Qt::AlignTop
-                                        : ComponentData->GetAlignment(CompNo) == taRightJustify
-                                              ? Qt::AlignRight | Qt::AlignTop
-                                              : Qt::AlignLeft | Qt::AlignTop);
-            }
+            UpdateTextLabel(CompNo);
+            break;
+        case ctSpell:
+            UpdateSpellPad(CompNo);
             break;
         case ctImage:
             if (auto *label = qobject_cast<QLabel *>(o); label && db && db->ImageRegistry) {
@@ -691,6 +688,7 @@ void TElWind::LoadComponentObject(int CompNo)
             break;
         }
         ComponentData->SetObjectLoaded(CompNo, true);
+        SetComponentCursor(CompNo);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error loading object associated with component #") + QString::number(CompNo), e);
     }

@@ -430,6 +430,10 @@ public:
     // The files (with their names) sent when the element is mailed.
     void GetElementFiles(QStringList &Files, QStringList &Names);
     void MILinkMemberClick();
+    // The font (style) registry window opens to link a member to the current
+    // component, starting at its present font (style) member.
+    void MILinkFontClick();
+    void MILinkStyleClick();
     void MIDeleteLinkClick();
     void MIRenameMemberClick();
     void MIImportClick() { ImportComponentFile(TheCurrentComponent, false, false); }
@@ -1002,6 +1006,8 @@ public:
     uint8_t SelectedImage = 0;
     int TrimmedX = 0, TrimmedY = 0;
     int SelStartX = -1000, SelStartY = -1000, SelLastX = -1000, SelLastY = -1000;
+    // Where a Shift-drag of the zoomed picture started (-1000: none).
+    int PanStartX = -1000, PanStartY = -1000;
     // The picture shown for an image: its trimmed part when a trim is set.
     QPixmap ShownPicture(int CompNo, const QPixmap &Picture);
     // The mouse on the image in zoom mode: the middle button zooms in around
@@ -1020,8 +1026,8 @@ public:
     // undo it; false when the user cancels.
     bool TrimOptions(int CompNo);
     void EndImageZoom();
-    // "Process": zoom or unzoom the current image (the file commands are the
-    // image files' own).
+    // "Process": the chosen operation on the current image (zoom, unzoom,
+    // picture extract, or one of its file's crop/clone/compress/scale).
     void MIZoomOptionsClick();
     // Checks the stretch items by the current image's mode.
     void MIStretchMenuClick();
@@ -1101,6 +1107,8 @@ public:
     int FirstYouTubeComponent();
     // Every video code takes the player version typed in (0 the default).
     void MIYTPlayerVersionClick();
+    // The file submenu offers the player version only with a video code.
+    void FilesPopup();
     // The player's host: the window's handlers for its forms.
     TPlayerHost *PlayerHost();
 

@@ -551,6 +551,7 @@ void TElWindForm::buildTextMenus()
     add(styles, "MINewStyle", QStringLiteral("&New style"), [logic] { logic->MINewStyleClick(); });
     add(styles, "MIEditStyle", QStringLiteral("&Edit style"), [logic] { logic->MIEditStyleClick(); });
     add(styles, "MIDefaultStyle", QStringLiteral("&Default style"), [logic] { logic->MIDefaultStyleClick(); });
+    add(styles, "MILinkStyle2", QStringLiteral("&Link style"), [logic] { logic->MILinkStyleClick(); });
     add(styles, "MIEditStylesheet", QStringLiteral("Edit stylesheet"), [logic] { logic->MIEditStylesheetClick(); });
     MIPasteHTML = add(TextsMenu, "MIPasteHTML", QStringLiteral("Paste HTML"), {});
     MIConvert = add(TextsMenu, "MIConvert", QStringLiteral("Convert"), {});
@@ -956,6 +957,11 @@ void TElWindForm::buildComponentMenu()
         menuItem(m, name, caption);
     connect(m->findChild<QAction *>(QStringLiteral("MIIgnore")), &QAction::triggered, this,
             [logic] { logic->SetTextStyle(QStringLiteral("Ignore")); });
+    for (const char *name : {"MILinkFont", "MIFontLink"})
+        connect(m->findChild<QAction *>(QLatin1String(name)), &QAction::triggered, this,
+                [logic] { logic->MILinkFontClick(); });
+    connect(m->findChild<QAction *>(QStringLiteral("MILinkStyle")), &QAction::triggered, this,
+            [logic] { logic->MILinkStyleClick(); });
     connect(m->findChild<QAction *>(QStringLiteral("MIDefaultFont")), &QAction::triggered, this,
             [logic] { logic->SetFontItem(logic->TheCurrentComponent, 0); });
     command(m, "MIOpenInNewWindow2", QStringLiteral("Open in &new window"), QString(),
@@ -1225,6 +1231,11 @@ void TElWindForm::buildFileCommands()
             [logic] { logic->MIEditFileClick(); });
     command(files, "MICopyPath", QStringLiteral("Copy path"), QString(), [logic] { logic->MICopyPathClick(); });
     command(files, "MISaveFile", QStringLiteral("&Save file"), QString(), [logic] { logic->MISaveFileClick(); });
+    QAction *versionLine = files->addSeparator();
+    versionLine->setObjectName(QStringLiteral("N_YTPlayerVersion"));
+    command(files, "MIYTPlayerVersion", QStringLiteral("Player version"), QString(),
+            [logic] { logic->MIYTPlayerVersionClick(); });
+    connect(files, &QMenu::aboutToShow, this, [logic] { logic->FilesPopup(); });
     connect(EditFileBtn, &QToolButton::clicked, this, [logic] { logic->MIEditFileClick(); });
     connect(PlainTextBtn, &QToolButton::clicked, this, [logic] { logic->PlainTextBtnClick(); });
 

@@ -644,6 +644,14 @@ int TElWind::FirstYouTubeComponent()
     return 0;
 }
 
+void TElWind::FilesPopup()
+{
+    const bool video = FirstYouTubeComponent() != 0;
+    for (const char *name : {"MIYTPlayerVersion", "N_YTPlayerVersion"})
+        if (QAction *a = FForm->findChild<QAction *>(QLatin1String(name)))
+            a->setVisible(video);
+}
+
 void TElWind::MIYTPlayerVersionClick()
 {
     const int first = FirstYouTubeComponent();

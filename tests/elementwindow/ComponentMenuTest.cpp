@@ -305,6 +305,26 @@ TEST_F(ComponentMenu, ACtrlDragTrimsOnlyFromFifteenPixels)
     EXPECT_EQ(W().TrimmedX, 0);
 }
 
+TEST_F(ComponentMenu, AShiftDragPansTheZoomedPicture)
+{
+    Show({{ctImage, {}}});
+    W().TheCurrentComponent = 1;
+    W().ZoomMode();
+    W().SetTrimPercent(1, 20, 20, 60, 60);
+    // 30 of the 300 drawn pixels to the right: the view moves a tenth of the
+    // shown part to the left; nothing moves vertically.
+    W().ImageMouseDown(1, Qt::LeftButton, Qt::ShiftModifier, 100, 50);
+    W().ImageMouseUp(1, Qt::LeftButton, Qt::ShiftModifier, 130, 50);
+    double l, t, r, b;
+    ASSERT_TRUE(W().GetTrimPercent(1, l, t, r, b));
+    EXPECT_EQ(QList<double>({l, t, r, b}), QList<double>({16, 20, 56, 60}));
+    EXPECT_EQ(W().Object(1)->cursor().shape(), Qt::CrossCursor) << "zoom mode keeps its cursor";
+    // A release without the drag's start pans nothing.
+    W().ImageMouseUp(1, Qt::LeftButton, Qt::ShiftModifier, 200, 50);
+    ASSERT_TRUE(W().GetTrimPercent(1, l, t, r, b));
+    EXPECT_EQ(QList<double>({l, t, r, b}), QList<double>({16, 20, 56, 60}));
+}
+
 TEST_F(ComponentMenu, TheAreaBandFollowsOnlyAfterEightMilliseconds)
 {
     Show({{ctImage, {}}});

@@ -23,6 +23,7 @@
 #include "registries/window/RegistryFormLogic.h"
 #include "registries/window/RegistryWindows.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -122,6 +123,42 @@ public:
 };
 
 // ---- Concepts and links ----
+
+TEST_F(ConceptsMailAndExtracts, FontAndStyleLinksOpenTheirRegistryForTheCurrentComponent)
+{
+    TRegistryOpeningMain main;
+    TMainWindowServices *old = Services().SetMainWindow(&main);
+    const int e = ShowComponents({{ctText, QStringLiteral("x")}, {ctHTM, QStringLiteral("<p>y</p>")}});
+    const int font = Db->FontRegistry->AddMember(QStringLiteral("Serif"));
+    const int style = Db->StyleRegistry->AddMember(QStringLiteral("Plain"));
+    W().ComponentData->SetFontItem(1, font);
+    W().ComponentData->SetStyleItem(2, style);
+    const struct {
+        const char *item;
+        int comp;
+        TRegistryType registry;
+        int old;
+    } cases[] = {{"MILinkFont", 1, rtFont, font}, {"MIFontLink", 1, rtFont, font}, {"MILinkStyle", 2, rtStyle, style},
+                 {"MILinkStyle2", 2, rtStyle, style}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        W().TheCurrentComponent = c.comp;
+        QAction *item = Form->findChild<QAction *>(QLatin1String(c.item));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        TRegistryForm *form = RegistryWindowOf(c.registry);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->LinkStatus(), 0);
+        const TRegistryLinkRecord &r = form->Logic->RegistryLinkRecord;
+        EXPECT_EQ(r.CallerType, lsComponent);
+        EXPECT_EQ(r.CallerElementNo, e);
+        EXPECT_EQ(r.CallerCompNo, c.comp);
+        EXPECT_EQ(r.OldLink, c.old);
+        CloseRegistryWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Services().SetMainWindow(old);
+}
 
 TEST_F(ConceptsMailAndExtracts, ConceptAndLinkCommandsOpenTheirRegistryInTheirLinkMode)
 {

@@ -161,3 +161,32 @@ TEST_F(ParagraphFormatting, ANewFontIsAddedOnlyWhenTheDialogIsConfirmed)
     EXPECT_EQ(Db->FontRegistry->GetLastPosition(), before);
     EXPECT_EQ(W().ComponentData->GetFontItem(1), 0);
 }
+
+TEST_F(ParagraphFormatting, APlainTextWithoutAFontMemberChangesTheCollectionsDefaultFont)
+{
+    // A question text changes the question font, an answer text the answer
+    // font; the other stays.
+    for (const TShowTime shown : {ShownAlways, TShowTime(1 << stGrading | 1 << stNextRepetition)}) {
+        SCOPED_TRACE(int(shown));
+        const TFont question = Db->QuestionFont, answer = Db->AnswerFont;
+        const int e = AddTopic();
+        GiveComponents(e, {{ctText, QStringLiteral("plain"), shown}});
+        W().NewElement(e);
+        W().TheCurrentComponent = 1;
+        const bool isAnswer = W().ComponentData->IsAnswer(1);
+        EXPECT_EQ(isAnswer, shown != ShownAlways);
+        // Outside editing nothing changes.
+        W().ChangeFontSize(1);
+        EXPECT_EQ(Db->QuestionFont, question);
+        EXPECT_EQ(Db->AnswerFont, answer);
+
+        W().SetState(1, stEdit);
+        W().ChangeFontSize(1);
+        const TFont &changed = isAnswer ? Db->AnswerFont : Db->QuestionFont;
+        const TFont &kept = isAnswer ? Db->QuestionFont : Db->AnswerFont;
+        EXPECT_GT(changed.Size, (isAnswer ? answer : question).Size);
+        EXPECT_EQ(kept, isAnswer ? question : answer);
+        EXPECT_EQ(W().ComponentData->GetFontItem(1), 0);
+        EXPECT_EQ(W().Object(1)->font().pointSize(), FontToQFont(changed).pointSize());
+    }
+}

@@ -1,10 +1,12 @@
 // Sound and video components: extracts kept against the media's length,
 // continuous play, autoplay by display state, play on click, and the
 // display-at set of sounds.
+#include "components/VideoLinks.h"
 #include "components/editors/DisplayAtDialog.h"
 #include "core/Services.h"
 #include "core/dialogs/InputDialogs.h"
 #include "elementwindow/ElWindFixture.h"
+#include "elementwindow/editing/TextRules.h"
 #include "registries/Registry.h"
 #include "support/FakeMediaDevice.h"
 #include "support/MessageRecorder.h"
@@ -12,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
@@ -215,4 +218,66 @@ TEST_F(Players, ASoundsDisplayAtBecomesTheCollectionsDefault)
     EXPECT_EQ(W().ComponentData->GetShowTime(1), expected);
     EXPECT_EQ(Db->DefaultSoundDisplayAt, expected);
     EXPECT_EQ(W().ModifyStatus, 0);
+}
+
+TEST_F(Players, ThePlayerVersionIsOfferedForVideoCodesAndGivenToEveryCode)
+{
+    QString old, newer;
+    FormatYouTubeCode(QStringLiteral("abc"), 0, old, 5, 9, 0);
+    FormatYouTubeCode(QStringLiteral("xyz"), 3, newer, 0, 0, 0);
+    QMenu *files = Form->findChild<QMenu *>(QStringLiteral("MIFileMenu"));
+    ASSERT_NE(files, nullptr);
+    QAction *item = Form->findChild<QAction *>(QStringLiteral("MIYTPlayerVersion"));
+    ASSERT_NE(item, nullptr);
+    // Without a video code the item is hidden.
+    ShowComponents({{ctHTM, QStringLiteral("plain page")}});
+    emit files->aboutToShow();
+    EXPECT_FALSE(item->isVisible());
+
+    ShowComponents({{ctText, QStringLiteral("note")}, {ctHTM, QStringLiteral("Talk ") + old}, {ctHTM, newer}});
+    emit files->aboutToShow();
+    EXPECT_TRUE(item->isVisible());
+    TMessageRecorder messages;
+    messages.Answer([](QDialog *d) { d->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->setPlainText("3"); },
+                    QStringLiteral("OK"));
+    item->trigger();
+    struct Case {
+        int comp;
+        const char *before, *id;
+        int start, stop;
+    };
+    for (const Case &c : {Case{2, "Talk", "abc", 5, 9}, Case{3, "", "xyz", 0, 0}}) {
+        SCOPED_TRACE(c.comp);
+        QString before, id;
+        int start = 0, stop = 0, resume = 0, version = 0;
+        ASSERT_TRUE(ParseYouTubeCode(W().ComponentData->GetText(c.comp), before, id, start, stop, resume, version));
+        EXPECT_EQ(version, 3);
+        EXPECT_EQ(before, QLatin1String(c.before));
+        EXPECT_EQ(id, QLatin1String(c.id));
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(stop, c.stop);
+    }
+    EXPECT_EQ(W().ComponentData->GetText(3), newer) << "a code of that version is left as it was";
+}
+
+TEST_F(Players, ASoundsControlsShowWhetherAClickHasSomethingToPlay)
+{
+    // The second sound has no member; the text plays the first on a click.
+    W().NewElement(MediaElement({{ctSound}}, {{ctText, QStringLiteral("a")}, {ctSound}}));
+    W().SetClickPlay(1, 3);
+    struct Case {
+        int comp;
+        Qt::CursorShape shape;
+    };
+    for (const Case &c : {Case{3, Qt::PointingHandCursor}, Case{2, Qt::ForbiddenCursor}}) {
+        SCOPED_TRACE(c.comp);
+        TPlayerForm *player = W().PlayerForm(c.comp);
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->cursor().shape(), c.shape);
+        W().SetState(c.comp, stEdit);
+        EXPECT_FALSE(player->testAttribute(Qt::WA_SetCursor)) << "no own cursor while edited";
+    }
+    EXPECT_EQ(W().Object(1)->cursor().shape(), CustomCursorShape(32));
+    W().SetClickPlay(1, 0);
+    EXPECT_EQ(W().Object(1)->cursor().shape(), Qt::ArrowCursor);
 }

@@ -86,6 +86,25 @@ TEST(TextRules, LeadingMarkupIsCleanedAway)
         EXPECT_EQ(CleanLeadHTMLText(QLatin1String(c.source)), QLatin1String(c.cleaned)) << c.source;
 }
 
+TEST(TextRules, PanningMovesBothMarginsAgainstTheDrag)
+{
+    struct Case {
+        double low, high, shift, extent, wantLow, wantHigh;
+    };
+    for (const Case &c : {Case{20, 60, 10, 100, 16, 56}, Case{20, 60, -10, 100, 24, 64},
+                          // pushed past the near edge: the overshoot goes to the far margin
+                          Case{2, 42, 10, 100, 0, 40}, Case{0, 5, 200, 100, 0, 11},
+                          // nothing drawn: nothing moves
+                          Case{20, 60, 10, 0, 20, 60}}) {
+        double low = c.low, high = c.high;
+        PanTrim(low, high, c.shift, c.extent);
+        EXPECT_DOUBLE_EQ(low, c.wantLow) << c.low << " " << c.shift;
+        EXPECT_DOUBLE_EQ(high, c.wantHigh) << c.low << " " << c.shift;
+    }
+    EXPECT_EQ(CustomCursorShape(238), Qt::ForbiddenCursor);
+    EXPECT_EQ(CustomCursorShape(1), Qt::ArrowCursor);
+}
+
 TEST(TextRules, ClonesAndCompressionReports)
 {
     EXPECT_EQ(ClonedImageName(QStringLiteral("Owl (source=http://birds.example/owl.jpg)"), QStringLiteral("cloned")),
@@ -433,4 +452,36 @@ TEST_F(TextAndImageFiles, ANewArticleFromALongFileStartsWithItsLengthsAFactor)
     ASSERT_TRUE(W().AddHTMLArticle(1, 1, QString(), etTopic));
     EXPECT_EQ(answers.Pending(), 0);
     EXPECT_NEAR(Db->GetAFactor(W().TheElement()), 1.25 + 0.75 * 0.5 / 50.5, 1e-6);
+}
+
+TEST_F(TextAndImageFiles, ProcessRunsTheChosenPictureOperation)
+{
+    // Choice number (Zoom 1, Unzoom 2, Extract 3, Crop 4, Clone 5, Compress
+    // 6, Scale 7, Cancel 8), the answers after it; what the picture becomes.
+    struct Case {
+        int choice;
+        const char *confirm;
+        bool newMember, trimKept;
+        QSize size;
+    };
+    for (const Case &c : {Case{2, nullptr, false, false, QSize(40, 20)}, Case{4, "Yes", false, false, QSize(20, 10)},
+                          Case{5, nullptr, true, false, QSize(20, 10)}, Case{8, nullptr, false, true, QSize(40, 20)}}) {
+        SCOPED_TRACE(c.choice);
+        const int image = ShowPicture(Picture("process.png", QSize(40, 20)));
+        W().TheCurrentComponent = 1;
+        W().SetTrimPercent(1, 0, 0, 50, 50);
+        Messages.Answer(
+            [n = c.choice](QDialog *d) {
+                d->findChild<QRadioButton *>(QStringLiteral("Choice%1").arg(n))->setChecked(true);
+            },
+            QStringLiteral("OK"));
+        if (c.confirm)
+            Messages.Answer(QLatin1String(c.confirm));
+        W().MIZoomOptionsClick();
+        const int member = W().ComponentData->GetImageItem(1);
+        EXPECT_EQ(member != image, c.newMember);
+        EXPECT_EQ(W().TrimSet(1), c.trimKept);
+        EXPECT_EQ(QImage(ImageFile(member)).size(), c.size);
+        EXPECT_EQ(Messages.Pending(), 0);
+    }
 }

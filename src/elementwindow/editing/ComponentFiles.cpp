@@ -465,6 +465,33 @@ void TElWind::MILinkMemberClick()
         form->OpenRegistryLink(lsComponent, this, FTheElement, uint8_t(c), old);
 }
 
+namespace {
+
+void openComponentLink(TElWind &w, TRegistryType type, int old)
+{
+    const int c = w.TheCurrentComponent;
+    if (!Services().MainWindow().OpenReg(type))
+        return;
+    if (TRegistryForm *form = RegistryWindowOf(type))
+        form->OpenRegistryLink(lsComponent, &w, w.TheElement(), uint8_t(c), old);
+}
+
+} // namespace
+
+void TElWind::MILinkFontClick()
+{
+    const int c = TheCurrentComponent;
+    if (validComponent(c))
+        openComponentLink(*this, rtFont, ComponentData->GetFontItem(c));
+}
+
+void TElWind::MILinkStyleClick()
+{
+    const int c = TheCurrentComponent;
+    if (validComponent(c))
+        openComponentLink(*this, rtStyle, ComponentData->GetStyleItem(c));
+}
+
 void TElWind::MIDeleteLinkClick()
 {
     const int c = TheCurrentComponent;

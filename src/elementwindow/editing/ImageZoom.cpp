@@ -8,6 +8,7 @@
 #include "core/Messages.h"
 #include "core/dialogs/ChoiceDialogs.h"
 #include "elementwindow/ElWindForm.h"
+#include "elementwindow/editing/TextRules.h"
 #include "platform/Rounding.h"
 
 #include <QAction>
@@ -215,8 +216,11 @@ bool TElWind::ImageMouseDown(int CompNo, int Button, int Modifiers, int X, int Y
         }
         return true;
     }
-    if (mods & Qt::ShiftModifier)
-        return false;
+    if (mods & Qt::ShiftModifier) {
+        PanStartX = X;
+        PanStartY = Y;
+        return true;
+    }
     SelStartX = X;
     SelStartY = Y;
     SelLastX = SelLastY = -1000;
@@ -269,8 +273,23 @@ void TElWind::ImageMouseUp(int CompNo, int Button, int Modifiers, int X, int Y)
     const Qt::KeyboardModifiers mods(Modifiers);
     const bool mine = CompNo != 0 && CompNo == SelectedImage && validComponent(CompNo);
     TrimmedX = TrimmedY = 0;
+    const int panX = PanStartX, panY = PanStartY;
+    PanStartX = PanStartY = -1000;
     if (FImageBand)
         FImageBand->hide();
+    if (mine && Button == Qt::LeftButton && (mods & Qt::ShiftModifier) && panX != -1000
+        && !(mods & (Qt::AltModifier | Qt::ControlModifier))) {
+        QWidget *o = Object(CompNo);
+        const QSize drawn = o ? drawnSize(o) : QSize();
+        double l = 0, t = 0, r = 0, b = 0;
+        GetTrimPercent(CompNo, l, t, r, b);
+        PanTrim(l, r, X - panX, drawn.width());
+        PanTrim(t, b, Y - panY, drawn.height());
+        SetTrimPercent(CompNo, l, t, r, b);
+        ReloadComponentObject(CompNo);
+        MarkComponent(CompNo, 4);
+        return;
+    }
     if (!mine || (mods & (Qt::AltModifier | Qt::ControlModifier)) || Button != Qt::LeftButton
         || (mods & Qt::ShiftModifier) || SelStartX == -1000)
         return;
@@ -347,13 +366,28 @@ void TElWind::EndImageZoom()
 void TElWind::MIZoomOptionsClick()
 {
     QString choice;
-    ShowChoices(QStringLiteral("Picture processing:"), {QStringLiteral("Z"), QStringLiteral("U"), QStringLiteral("C")},
-                choice, {QStringLiteral("&Zoom"), QStringLiteral("&Unzoom"), QStringLiteral("Cancel")});
+    ShowChoices(QStringLiteral("Picture processing:"),
+                {QStringLiteral("Z"), QStringLiteral("U"), QStringLiteral("E"), QStringLiteral("P"),
+                 QStringLiteral("L"), QStringLiteral("O"), QStringLiteral("S"), QStringLiteral("C")},
+                choice,
+                {QStringLiteral("&Zoom"), QStringLiteral("&Unzoom"), QStringLiteral("&Extract"),
+                 QStringLiteral("&Crop"), QStringLiteral("C&lone"), QStringLiteral("Com&press"),
+                 QStringLiteral("&Scale"), QStringLiteral("Cancel")});
     SetDefaultFocus();
     if (choice == u"Z")
         ZoomMode();
     else if (choice == u"U")
         MIUnzoomClick();
+    else if (choice == u"E")
+        StartPictureExtract();
+    else if (choice == u"P")
+        CropImage(TheCurrentComponent);
+    else if (choice == u"L")
+        CloneImage(QStringLiteral("cloned"), 0);
+    else if (choice == u"O")
+        MICompressImageClick();
+    else if (choice == u"S")
+        MIScaleImageClick();
 }
 
 void TElWind::MIStretchMenuClick()

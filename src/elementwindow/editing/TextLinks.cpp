@@ -42,15 +42,25 @@ void TElWind::SetComponentCursor(int CompNo)
 {
     try {
         QWidget *o = Object(CompNo);
-        if (!o || !validComponent(CompNo))
+        // A picture in zoom mode keeps its cross.
+        if (!o || !validComponent(CompNo) || CompNo == SelectedImage)
             return;
         Qt::CursorShape shape = Qt::ArrowCursor;
         const TComponentType t = ComponentData->GetType(CompNo);
         if (t == ctScript || t == ctBinary || ComponentData->GetClickPlayNo(CompNo) != 0)
-            shape = Qt::PointingHandCursor;
+            shape = CustomCursorShape(32);
         if (ComponentData->GetHyperlink(CompNo) != 0)
             shape = Qt::PointingHandCursor;
         o->setCursor(shape);
+        // A sound's player controls say whether a click has something to
+        // play; while the sound is edited they keep the arrow.
+        if (TPlayerForm *player = t == ctSound ? PlayerForm(CompNo) : nullptr) {
+            const TDisplayState state = ComponentData->GetState(CompNo);
+            if (state == stEdit || state == stDrag)
+                player->unsetCursor();
+            else
+                player->setCursor(CustomCursorShape(ComponentData->GetSoundItem(CompNo) != 0 ? 33 : 238));
+        }
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error setting the cursor"), e);
     }

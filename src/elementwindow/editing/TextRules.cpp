@@ -5,6 +5,34 @@
 
 #include <QLocale>
 
+Qt::CursorShape CustomCursorShape(int Id)
+{
+    switch (Id) {
+    case 32:
+    case 33:
+        return Qt::PointingHandCursor;
+    case 238:
+        return Qt::ForbiddenCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+void PanTrim(double &Low, double &High, double Shift, double Extent)
+{
+    if (Extent <= 0)
+        return;
+    const double g = Shift / Extent * (High - Low);
+    Low -= g;
+    High -= g;
+    if (High < 1)
+        High = 1;
+    if (Low < 0) {
+        High -= Low;
+        Low = 0;
+    }
+}
+
 QString TextLinkAnchor(const QString &Link, const QString &Caption)
 {
     return QStringLiteral("<a href=\"") + Link + QStringLiteral("\">")

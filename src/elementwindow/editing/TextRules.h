@@ -4,7 +4,20 @@
 // proposes, leading markup cleaned from a text, the name of a cloned picture
 // and the report of an image compression run.
 #include <QString>
+#include <Qt>
 #include <cstdint>
+
+// The program's own cursors by number, as the desktop's nearest shapes: 32
+// (a click runs or plays something) and 33 (a click plays the sound) the
+// pointing hand, 238 (a sound with nothing to play) the forbidden sign; any
+// other number the arrow.
+Qt::CursorShape CustomCursorShape(int Id);
+
+// A zoomed picture panned along one axis by a drag of Shift pixels over a
+// picture drawn Extent pixels long: both margins (percent) move against the
+// drag by its share of the shown part; the far margin stays at least 1 and a
+// near margin pushed below 0 is given back to the far one.
+void PanTrim(double &Low, double &High, double Shift, double Extent);
 
 // The anchor that a text link writes: <a href="Link">Caption</a>, "Link" as
 // the caption when there is none.
