@@ -375,7 +375,7 @@ public:
     void SetSourceView(bool TurnOn);
     // The new template's position; 0 when cancelled or failed.
     int SaveAsTemplate(bool WithObjects);
-    int SaveAsNamedTemplate(const QString &Name, bool WithObjects);
+    int SaveAsNamedTemplate(const QString &Name, bool WithObjects) override;
     void SaveTemplateAsDefault();
     void SaveTemplateFile();
     bool WriteTemplateFile(const QString &Path);

@@ -40,6 +40,9 @@ public:
     // The component set of the displayed element, which a collection text
     // import borrows while it runs (null without a window).
     virtual TComponentData *ComponentSet() { return nullptr; }
+    // Saves the displayed element's components as a new named template of
+    // the template registry and attaches it; its position, 0 on failure.
+    virtual int SaveAsNamedTemplate(const QString &Name, bool WithObjects) { return 0; }
     // Adds the flags to the displayed element's modification state, so that
     // its components are saved again.
     virtual void SetModified(TModifyStatus flags) {}

@@ -29,7 +29,10 @@
 #include "memory/model/Retention.h"
 #include "registries/Concept.h"
 #include "registries/media/ImportSources.h"
+#include "registries/Registry.h"
+#include "registries/filespace/Filespace.h"
 #include "registries/references/ReferenceFormat.h"
+#include "statistics/StatisticsServices.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -303,6 +306,8 @@ private:
                                                                       + XMLImportCounts.TextsUpdated);
                 if (ProgressBox->Break())
                     Cancelled = true;
+                if (Index % 3300 == 0)
+                    StatisticsServices().Update();
             }
         } catch (const std::exception &e) {
             ErrorMsgExc(QStringLiteral("Error importing element node #") + QString::number(Index), &e);
@@ -800,7 +805,23 @@ void RunXMLSynchronization()
     KeepSlotOfSync = false;
     if ((XMLSyncOptions.ImportImages || XMLSyncOptions.ImportSounds) && !AskFilespaceImportMode(KeepSlotOfSync))
         return;
+    if (KeepSlotOfSync)
+        UseXMLSecondaryStorage(file);
     if (TextUpdatePolicy != tuNone && !ChooseTextUpdatePolicy())
         return;
+    TValueScope<bool> modify(ModifySecondaryStorage, XMLSyncOptions.ModifySecondaryStorage);
     ImportXML(file, true);
+}
+
+bool UseXMLSecondaryStorage(const QString &FileName)
+{
+    TDatabase *db = Database();
+    if (!db || !db->Filespace || UpperCase(db->ElementsPath()) != UpperCase(db->DatabasePath()))
+        return false;
+    // The path keeps its case: names differ by case on this system.
+    const QString storage = RemoveExt(FileName) + QStringLiteral("_files");
+    db->Filespace->SecondarySpace = storage;
+    InfoMsg(QStringLiteral("Changing secondary storage from:\r\n") + db->DatabasePath() + QStringLiteral("/elements")
+            + QStringLiteral("\r\n") + storage + QStringLiteral("/elements"));
+    return true;
 }

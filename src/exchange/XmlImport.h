@@ -49,3 +49,8 @@ bool ChooseTextUpdatePolicy();
 void ImportXML(const QString &FileName, bool Synchronize);
 // The main menu's synchronisation command.
 void RunXMLSynchronization();
+// When the collection keeps its files in its own folder, the folder of the
+// XML file's media ("<file without extension>_files") becomes the secondary
+// storage, so that files kept in their slots are found there; reported.
+// False when a separate secondary storage is set already.
+bool UseXMLSecondaryStorage(const QString &FileName);

@@ -25,6 +25,7 @@
 
 bool RepairRegistries = false;
 bool SaveRegistrySubsets = true;
+bool ModifySecondaryStorage = false;
 
 namespace {
 

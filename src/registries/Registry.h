@@ -101,6 +101,9 @@ struct TUserLine {
 extern bool RepairRegistries;
 // Normally set; while clear, a registry does not write its index arrays.
 extern bool SaveRegistrySubsets;
+// Set while an XML synchronisation runs with "Modify secondary storage": a
+// file brought back into its slot is written to secondary storage.
+extern bool ModifySecondaryStorage;
 
 // ---- Member files ----
 // The registries whose members own a file: text (only formats 2 HTML and 4

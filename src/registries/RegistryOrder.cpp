@@ -7,6 +7,7 @@
 #include "core/numeric/HugeArray.h"
 #include "core/dialogs/InputDialogs.h"
 #include "core/Messages.h"
+#include "core/ProcessValues.h"
 #include "core/dialogs/ProgressBox.h"
 #include "core/numeric/RandomNumbers.h"
 #include "database/Database.h"
@@ -313,7 +314,8 @@ bool TRegistry::MakeUnique(QString &name)
 bool TRegistry::GetUniqueName(QString &name, bool query)
 {
     CleanRegistryText(name);
-    if (query && ConfirmationsOn
+    // An import names its members itself.
+    if (query && ConfirmationsOn && !ImportingText
         && !InputTextDefault(QStringLiteral("New registry member name"), QStringLiteral("Unique name:"), name))
         return false;
     MakeUnique(name);

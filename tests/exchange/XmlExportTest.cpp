@@ -1,6 +1,8 @@
 // The XML export: the nesting of exported elements inside their ancestors'
 // nodes, the children of each node and their order, the options, the
 // cleaned texts, the storage copies and the saved file.
+#include "core/Shell.h"
+#include "core/files/FileBrowser.h"
 #include "core/numeric/Queue.h"
 #include "core/text/NumberDateFormat.h"
 #include "exchange/ExchangeFixture.h"
@@ -11,6 +13,9 @@
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include "support/ServiceDoubles.h"
 
 namespace {
 
@@ -237,6 +242,72 @@ TEST_F(XmlExport, TheOptionsStartWithImagesAndSoundAndCancelStopsTheExport)
                  || o.ExportOrdinals);
     Messages.Answer("Cancel");
     EXPECT_FALSE(ChooseXMLExportOptions());
+}
+
+} // namespace
+
+namespace {
+
+// Checks the options of the check list whose numbers are given.
+std::function<void(QDialog *)> CheckOptions(QList<int> items)
+{
+    return [items](QDialog *d) {
+        auto *list = d->findChild<QListWidget *>("CheckListBox1");
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setCheckState(items.contains(i) ? Qt::Checked : Qt::Unchecked);
+    };
+}
+
+TEST_F(XmlExport, TheFilePickerProposesANameAndCreateStorageMakesTheFilesFolder)
+{
+    const int e = Add(1, etItem, "Exported");
+    Db->XMLPath = Db->DatabasePath();
+    for (const bool storage : {false, true}) {
+        const QString picked = File(storage ? "with" : "without");
+        QString proposed;
+        auto choose = [&](QDialog *d) {
+            auto *browser = dynamic_cast<TFileBrowser *>(d);
+            ASSERT_NE(browser, nullptr);
+            proposed = browser->TheStartName;
+            browser->FileNameEdit->setText(picked);
+        };
+        Messages.Answer(CheckOptions(storage ? QList<int>{6} : QList<int>{}), "OK").Answer(choose, "OK");
+        TRecordingLauncher launcher;
+        TShellLauncher *old = SetShellLauncher(&launcher);
+        TQueue queue(QString(), InMemory);
+        queue.Add(e, NotUnique);
+        ExportToXML(queue, "Branch");
+        SetShellLauncher(old);
+        EXPECT_EQ(proposed, Db->DatabaseName + " (Branch).xml");
+        EXPECT_TRUE(QFileInfo::exists(picked + ".xml"));
+        EXPECT_EQ(QDir(picked + "_files/Elements").exists(), storage);
+        EXPECT_EQ(QDir(Db->XMLPath), QDir(CollectionsFolder()));
+        ASSERT_EQ(launcher.Opened.size(), 1);
+        EXPECT_EQ(launcher.Opened[0].toLocalFile(), picked + ".xml");
+    }
+}
+
+TEST_F(XmlExport, TheTextFilterOptionAsksWhetherToUseTheDefaultFilter)
+{
+    const QString filter = File("default.flt");
+    Write(filter, "");
+    struct Case {
+        const char *answer;
+        bool chosen;
+        bool kept;
+    };
+    // No leaves the choice of a filter to the main window, which declines here.
+    const Case cases[] = {{"Yes", true, true}, {"No", false, false}, {"Cancel", false, true}};
+    for (const Case &c : cases) {
+        Db->FilterFile = filter;
+        Messages.Texts.clear();
+        Messages.Answer(CheckOptions({3}), "OK").Answer(c.answer);
+        EXPECT_EQ(ChooseXMLExportOptions(), c.chosen) << c.answer;
+        EXPECT_TRUE(XMLExportOptions.ApplyFilter);
+        EXPECT_EQ(Messages.Texts.value(1), "Use the default filter\r\n" + filter);
+        EXPECT_EQ(Db->FilterFile, c.kept ? filter : QString()) << c.answer;
+    }
 }
 
 } // namespace

@@ -349,3 +349,50 @@ TEST_F(XmlImport, WithIgnoreTopicsALeafTopicIsPassedOver)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(XmlImport, FilesKeptInTheirSlotsMakeTheXMLMediaFolderTheSecondaryStorage)
+{
+    const QString xml = File("Export.xml");
+    ASSERT_TRUE(UseXMLSecondaryStorage(xml));
+    EXPECT_EQ(Db->Filespace->SecondarySpace, File("Export_files"));
+    EXPECT_TRUE(Messages.Showed("Changing secondary storage from:\r\n" + Db->DatabasePath() + "/elements\r\n"
+                                + File("Export_files") + "/elements"));
+    // A separate secondary storage stays.
+    EXPECT_FALSE(UseXMLSecondaryStorage(File("Other.xml")));
+    EXPECT_EQ(Db->Filespace->SecondarySpace, File("Export_files"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(XmlImport, OneByOneAsksForEachChange)
+{
+    struct Row {
+        const char *newAnswer;
+        QStringList answers;
+        bool updated;
+        const char *line;
+    };
+    const Row rows[] = {
+        {"Paris, on the Seine", {"Yes"}, true, "Updating #"},
+        {"Paris, on the Seine", {"No"}, false, "Reason: User decision"},
+    };
+    for (const Row &row : rows) {
+        const int e = Item("What is the capital of France?", "Paris");
+        Db->SetTitle(e, "What is the capital of France?");
+        TextUpdatePolicy = tuOneByOne;
+        Messages.Texts.clear();
+        for (const QString &a : row.answers)
+            Messages.Answer(a);
+        const QString report = Sync(Doc(Node(e, "What is the capital of France?", row.newAnswer)));
+        EXPECT_TRUE(Messages.Texts.value(0).startsWith("Do you want to update element texts?\r\n")) << row.newAnswer;
+        EXPECT_EQ(Messages.Pending(), 0) << row.newAnswer;
+        EXPECT_EQ(AnswerOf(e).startsWith(row.newAnswer), row.updated) << row.newAnswer;
+        EXPECT_TRUE(report.contains(row.line)) << row.line << report.toStdString();
+    }
+}
+
+} // namespace

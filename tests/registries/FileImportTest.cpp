@@ -3,6 +3,7 @@
 // brought back into their own slots.
 #include "registries/FilespaceFixture.h"
 
+#include "core/Scopes.h"
 #include "core/files/Files.h"
 #include "registries/media/ImportSources.h"
 #include "registries/text/TextRegistry.h"
@@ -187,3 +188,24 @@ TEST_F(FileImport, AStorageFileGoesBackToTheSlotOfItsName)
     }
     CheckInvariants();
 }
+
+namespace {
+
+TEST_F(FileImport, ModifySecondaryStorageWritesAStorageFileToSecondaryStorage)
+{
+    Allocate(50);
+    QTemporaryDir secondary;
+    Space().SecondarySpace = secondary.path();
+    TRegistry &images = *Db->ImageRegistry;
+    for (const bool modify : {false, true}) {
+        const int slot = modify ? 79 : 78;
+        TValueScope<bool> flag(ModifySecondaryStorage, modify);
+        const QString file = Outside(QString::number(slot) + ".gif", pictureBytes("PNG"));
+        ASSERT_NE(images.ImportStorageFile(file, QString()), 0);
+        EXPECT_EQ(Exists(SlotFile(slot, "gif", secondary.path())), modify) << slot;
+        EXPECT_EQ(Exists(SlotFile(slot, "gif")), !modify) << slot;
+    }
+    CheckInvariants();
+}
+
+} // namespace

@@ -1,6 +1,8 @@
 // The main menu, entry by entry, in menu order.
 #include "elementwindow/ElWind.h"
 #include "exchange/MailImport.h"
+#include "exchange/FolderImport.h"
+#include "exchange/QAImportDialog.h"
 #include "exchange/XmlImport.h"
 #include "mainwindow/Background.h"
 #include "mainwindow/Layouts.h"
@@ -51,9 +53,9 @@ const std::vector<TMenuEntry> &MainMenuTable()
         {"MIRecover", "MIFile", "&Repair collection", "Ctrl+F12", M, 0, QV(MIRecoverClick()), nullptr},
         {"MIMerge", "MIFile", "&Merge collection", "", M, 0, QV(TransferNode(1)), nullptr},
         {"MIImport", "MIFile", "&Import", "", P, S | L, nullptr, nullptr},
-        {"MIFolders", "MIImport", "Files and folders", "", A, 0, nullptr, nullptr},
-        {"MIMCTText", "MIImport", "Q&&A text", "", A, 0, nullptr, nullptr},
-        {"ImportQA_XML", "MIImport", "XML &Import", "", A, 0, nullptr, nullptr},
+        {"MIFolders", "MIImport", "Files and folders", "", A, 0, [](TQVMain &, QAction *) { ImportFolder(); }, nullptr},
+        {"MIMCTText", "MIImport", "Q&&A text", "", A, 0, [](TQVMain &, QAction *) { ImportTextFile(false); }, nullptr},
+        {"ImportQA_XML", "MIImport", "XML &Import", "", A, 0, [](TQVMain &, QAction *) { ImportTextFile(true); }, nullptr},
         {"MIXMLSynchronization", "MIImport", "&XML Synchronize", "", A, 0, [](TQVMain &, QAction *) { RunXMLSynchronization(); }, nullptr},
         {"MIImportRepHistory", "MIImport", "Repetition &history", "", A, 0, nullptr, nullptr},
         {"MIImportLearning", "MIImport", "&Learning process", "", A, 0, nullptr, nullptr},

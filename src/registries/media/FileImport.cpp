@@ -107,7 +107,7 @@ int TRegistry::AddFile(const QString &FileName, const QString &DefaultName, int 
 {
     int position = 0;
     try {
-        if (TheType == rtText && ConfirmationsOn && RefuseLargeFile(FileName, LargeTextFile))
+        if (TheType == rtText && ConfirmationsOn && !ImportingText && RefuseLargeFile(FileName, LargeTextFile))
             return 0;
         TWaitCursor wait;
         bool shut = false;
@@ -375,8 +375,9 @@ int TRegistry::ImportStorageFile(const QString &FileName, QString DefaultName)
         if (space->EmptySlots)
             space->EmptySlots->Remove(slot);
         space->SaveEmptySlots();
-        const bool secondary = GetFilespaceRoot(FileName) != FileName
-                               && space->VerifySecondaryStorage(FileName, DefaultName);
+        const bool secondary = ModifySecondaryStorage
+                               || (GetFilespaceRoot(FileName) != FileName
+                                   && space->VerifySecondaryStorage(FileName, DefaultName));
         // The member comes only with its file: a failed copy (reported) leaves
         // the slot free again.
         if (space->CopyToFileSpaceSlotExt(FileName, slot, secondary ? faSecondaryCreate : faPrimaryCreate) == 0) {

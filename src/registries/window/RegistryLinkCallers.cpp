@@ -9,6 +9,7 @@
 #include "core/Services.h"
 #include "database/Database.h"
 #include "elementwindow/ElWind.h"
+#include "exchange/QAImportDialog.h"
 #include "planning/TaskManager.h"
 #include "planning/TasklistEditor.h"
 
@@ -69,6 +70,11 @@ public:
     {
         if (auto *e = qobject_cast<TTasklistEditor *>(caller))
             e->ChangeCategory(posit, lsTasklistCategory);
+    }
+    void SetImportTemplate(QObject *caller, int posit, const QString &shortName, int templateNo) override
+    {
+        if (auto *d = dynamic_cast<TImportTXTDlg *>(caller))
+            d->SetImportTemplate(posit, templateNo, shortName);
     }
 
     bool ChangeTemplate(QObject *caller, int posit, TCallerType kind) override

@@ -1,0 +1,297 @@
+#include "exchange/FolderImport.h"
+
+#include "components/ComponentData.h"
+#include "contents/ContentsServices.h"
+#include "core/InterfaceState.h"
+#include "core/Messages.h"
+#include "core/ProcessValues.h"
+#include "core/Scopes.h"
+#include "core/Services.h"
+#include "core/dialogs/ChoiceDialogs.h"
+#include "core/dialogs/IntervalDialog.h"
+#include "core/dialogs/ProgressBox.h"
+#include "core/files/Drives.h"
+#include "core/files/FileTypes.h"
+#include "core/files/Files.h"
+#include "core/files/Folders.h"
+#include "core/text/DateText.h"
+#include "core/text/HtmlText.h"
+#include "core/text/Letters.h"
+#include "core/text/StrUtils.h"
+#include "database/Database.h"
+#include "database/ImportSettings.h"
+#include "registries/Concept.h"
+#include "registries/Registry.h"
+#include "registries/RegistryTypes.h"
+#include "registries/filespace/Filespace.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <memory>
+#include <sys/stat.h>
+
+const std::array<const char *, TextExtensionCount> TextExtensions = {"EM",  "CAP", "BAD", "OUT", "IN",  "BUG",
+                                                                     "RE",  "BAK", "PAS", "BBS", "ERR", ""};
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+int TextExtensionIndex(const QString &upperExtension)
+{
+    for (int i = 0; i < TextExtensionCount; ++i)
+        if (upperExtension == QLatin1String(TextExtensions[size_t(i)]))
+            return i;
+    return -1;
+}
+
+// Two paths name one file (same device and inode).
+bool SameFile(const QString &a, const QString &b)
+{
+    struct stat sa {}, sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The files (hidden ones too) and subfolders of a folder, by name; links are
+// not followed.
+QStringList FolderEntries(const QString &folder, QDir::Filters kind)
+{
+    return QDir(folder).entryList(kind | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                                  QDir::Name | QDir::IgnoreCase);
+}
+
+} // namespace
+
+TFolderImportKind FolderImportKind(const QString &extension)
+{
+    switch (FileKindFromExt(extension)) {
+    case rtText:
+        return {rtText, 0.65};
+    case rtImage:
+        return {rtImage, 0.7};
+    case rtSound:
+        return {rtSound, 0.15};
+    case rtVideo:
+        return {rtVideo, 0.7};
+    default:
+        return {rtBinary, 0.65};
+    }
+}
+
+QString FolderImportPageText(const QString &file)
+{
+    const QFileInfo info(file);
+    const QString date = info.exists() ? FileDateText(file) : QStringLiteral("?");
+    return QStringLiteral("<b>") + CapitalizeWords(FileNameNoExt(file).toLower()) + QStringLiteral("</b><p><p>")
+           + QStringLiteral("<b>Size</b>: ") + FormatByteSize(double(info.size())) + QStringLiteral("<p>")
+           + QStringLiteral("<b>Date:</b> ") + (date.isEmpty() ? QStringLiteral("?") : date) + QStringLiteral("<p><p>")
+           + QStringLiteral("<font size=\"1\">") + file + QStringLiteral("</font>");
+}
+
+QString TFolderImport::ChooseImportOptions()
+{
+    QString result;
+    ChooseChecks(QStringLiteral("Select import options:"), QStringLiteral("id"),
+                 {QStringLiteral("Choose the first interval for imported files"),
+                  QStringLiteral("Delete files after importing")},
+                 result);
+    return result;
+}
+
+void TFolderImport::AskTextExtensions(const QStringList &Files)
+{
+    for (const QString &file : Files) {
+        const int i = TextExtensionIndex(UpperCase(ExtractExtNoDot(file)));
+        if (i < 0 || TextAnswers[size_t(i)] != anNotAsked)
+            continue;
+        const int answer = AskQuestion(QStringLiteral("Do you want to import files with the extension \".")
+                                       + QLatin1String(TextExtensions[size_t(i)]) + QStringLiteral("\" as text?")
+                                       + kCrLf + QStringLiteral("Exemplary file: ") + file);
+        if (answer == mrYes) {
+            TextAnswers[size_t(i)] = anYes;
+        } else if (answer == mrNo) {
+            TextAnswers[size_t(i)] = anNo;
+        } else if (answer == mrAll) {
+            for (TAnswer &a : TextAnswers)
+                if (a == anNotAsked)
+                    a = anYes;
+            return;
+        } else {
+            TextAnswers[size_t(i)] = anNo;
+            return;
+        }
+    }
+}
+
+QString TFolderImport::MapTextExtension(const QString &extension) const
+{
+    const QString upper = UpperCase(extension);
+    const int i = TextExtensionIndex(upper);
+    return i >= 0 && TextAnswers[size_t(i)] == anYes ? QStringLiteral("TXT") : upper;
+}
+
+bool TFolderImport::ImportFileAsElement(int Parent, QString &File)
+{
+    TDatabase *db = Database();
+    bool result = false;
+    try {
+        SetImportTarget(Parent);
+        const QString page = FolderImportPageText(File);
+        SniffFileFormat(File);
+        const TFolderImportKind kind = FolderImportKind(MapTextExtension(ExtractExtNoDot(File)));
+        const int element = db->AddNewElement(CurrentConcept.Posit > 0 ? CurrentConcept.Posit : -1, Parent, dmOnNode,
+                                              etTopic);
+        if (element <= 0)
+            return false;
+        db->SetTitle(element, QStringLiteral("New: ") + QFileInfo(File).fileName());
+        TComponentData data(db);
+        data.SetParentElement(element);
+        data.AddComponentExt(ctHTM, 1.0, ctAsIs);
+        data.SetText(1, page);
+        const TComponentType type = ComponentTypeOfRegistry(kind.Registry);
+        data.AddComponentExt(type, kind.Fraction, ctSqueezeR);
+        const int compNo = data.DComponentNo();
+        int member = 0;
+        if (TRegistry *registry = db->RegistryFromRType(kind.Registry)) {
+            TValueScope<bool> importing(ImportingText, true);
+            member = registry->AddFile(File, File, element, true);
+            if (member > 0) {
+                int posit = member;
+                TFileStatus status = fsNone;
+                const QString stored = registry->StoredFileFromPosition(posit, faFirst, status);
+                const QFileInfo storedInfo(stored), source(File);
+                // The source goes only when a separate copy of the same size
+                // is kept.
+                result = status == fsExists && storedInfo.isFile() && !SameFile(stored, File)
+                         && storedInfo.size() == source.size();
+            }
+        }
+        if (kind.Registry == rtBinary)
+            data.SetAutoPlay(false);
+        if (member > 0)
+            data.SetComponentItem(compNo, member, kind.Registry);
+        data.Save(element);
+        const int day = db->Today() + FirstInterval;
+        db->RescheduleElement(element, day);
+        db->SaveOutstanding();
+        const QString title = OneLineText(HTMLToPlainText(page));
+        if (!title.isEmpty() && db->StandardTitle(element, db->GetTitle(element)))
+            db->SetTitle(element, title);
+    } catch (const std::exception &) {
+        ErrorMsg(QStringLiteral("Error importing file: ") + File);
+    }
+    return result;
+}
+
+int TFolderImport::ImportFolderBranch(int AtElement, const QString &Folder)
+{
+    if (Aborted)
+        return 0;
+    TDatabase *db = Database();
+    const int topic = db->AddNewElement(CurrentConcept.Posit > 0 ? CurrentConcept.Posit : -1, AtElement, dmOnNode,
+                                        etTopic);
+    if (topic <= 0)
+        return 0;
+    db->DismissElement(topic);
+    QString title = FileNameNoExt(Folder);
+    if (AtElement == TopElement)
+        title += QStringLiteral(" (") + NowString() + QStringLiteral(") from ") + Folder;
+    db->SetTitle(topic, title);
+    const QStringList files = FolderEntries(Folder, QDir::Files);
+    const QStringList folders = FolderEntries(Folder, QDir::Dirs);
+    if (!ChildrenLimitExceeded(int(files.size() + folders.size()))) {
+        for (const QString &name : files) {
+            QString file = Folder + u'/' + name;
+            if (ImportFileAsElement(topic, file) && DeleteAfterImport)
+                QFile::remove(file);
+            ++Counter;
+            if (Progress) {
+                Progress->AddDone(1);
+                Progress->MsgUpdate(QStringLiteral("Importing: ") + file, 0.3);
+                if (Progress->Break()) {
+                    Aborted = true;
+                    break;
+                }
+            }
+        }
+        if (!Aborted)
+            for (const QString &name : folders)
+                ImportFolderBranch(topic, Folder + u'/' + name);
+    }
+    // Only what the import emptied goes: files that were kept keep their
+    // folders.
+    if (!Aborted && DeleteAfterImport && QDir(Folder).exists()) {
+        bool erase = EraseAllSwitch;
+        if (!erase) {
+            const int answer =
+                AskQuestion(QStringLiteral("Erase directory?") + kCrLf + QStringLiteral("   ") + Folder);
+            if (answer == mrAll)
+                EraseAllSwitch = true;
+            erase = answer == mrYes || answer == mrAll;
+        }
+        if (erase)
+            DeleteIfEmpty(Folder);
+    }
+    return topic;
+}
+
+void ImportFolderFrom(QString Folder)
+{
+    TDatabase *db = Database();
+    Folder = ExcludeTrailingBackslash(Folder);
+    QStringList files;
+    int64_t size = 0;
+    {
+        TProgressBox counting;
+        counting.Show(QStringLiteral("Counting files"), 0);
+        counting.Msg(QStringLiteral("Please wait"));
+        size = CollectFilesInTree(IncludeTrailingBackslash(Folder) + QStringLiteral("*"), files);
+    }
+    TFolderImport import;
+    import.AskTextExtensions(files);
+    if (AskYesNoCancel(QStringLiteral("Do you want to import the entire folder?") + kCrLf + QStringLiteral("Folder: ")
+                       + Folder + kCrLf + QStringLiteral("Files: ") + QString::number(files.size()) + kCrLf
+                       + QStringLiteral("Size: ") + FormatByteSize(double(size)))
+        != mrYes)
+        return;
+    const QString options = TFolderImport::ChooseImportOptions();
+    if (options.isEmpty())
+        return;
+    if (options.contains(u'I')) {
+        int interval = 1;
+        if (!GetIntervalFromUser(interval, TMinLimit(1), TMaxLimit(500)))
+            return;
+        import.FirstInterval = interval;
+    }
+    import.DeleteAfterImport = options.contains(u'D');
+    TValueScope<bool> eraseAll(EraseAllSwitch, false);
+    auto box = std::make_unique<TProgressBox>();
+    box->ShowWithReportExt(QStringLiteral("Importing files and folders"), QStringLiteral("Folder Import Report"),
+                           files.size(), false, true);
+    import.Progress = box.get();
+    TElementWindowServices &window = Services().ElementWindow();
+    bool swapped = false;
+    window.EnterHourglassLock(true, swapped);
+    const int hook = CurrentConcept.Hook > 0 ? CurrentConcept.Hook : 1;
+    import.TopElement = hook;
+    SetImportOptions(imGlobalFolder, hook, CurrentConcept.Posit, CurrentConcept);
+    import.ImportFolderBranch(hook, Folder);
+    window.QuitHourglassLock(swapped);
+    EraseAllSwitch = false;
+    window.RefreshElement();
+    ContentsServices().NewTree();
+    db->FolderPath = Folder;
+}
+
+void ImportFolder()
+{
+    TDatabase *db = Database();
+    if (!db || !db->Opened())
+        return;
+    QString folder = db->FolderPath;
+    if (!ChooseFolderChecked(folder))
+        return;
+    ImportFolderFrom(folder);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// A whole folder tree of files as elements: a topic per folder, and per file
+// a topic page with the file's name, size and date beside a component that
+// shows the file as a member of the registry of its kind.
+#include "core/ServiceTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+class TProgressBox;
+
+// The extensions that may be taken as plain text, in the order asked; the
+// last entry is the empty extension (files without one).
+inline constexpr int TextExtensionCount = 12;
+extern const std::array<const char *, TextExtensionCount> TextExtensions;
+
+// The kind of member of an extension (upper-cased) and the share of the window
+// its component gets.
+struct TFolderImportKind {
+    TRegistryType Registry;
+    double Fraction;
+};
+TFolderImportKind FolderImportKind(const QString &extension);
+
+// The page text of a file: its name with words capitalised, its size, its
+// date and its full path.
+QString FolderImportPageText(const QString &file);
+
+// One import of a folder tree.
+class TFolderImport {
+public:
+    enum TAnswer : uint8_t { anNotAsked, anYes, anNo };
+
+    int FirstInterval = 1;
+    bool DeleteAfterImport = false;
+    int Counter = 0;
+    bool Aborted = false;
+    std::array<TAnswer, TextExtensionCount> TextAnswers{};
+    // The progress box of the import (none in a run without one).
+    TProgressBox *Progress = nullptr;
+    // The top folder's topic hangs under this element.
+    int TopElement = 0;
+
+    // "Select import options:": I (the first interval) and D (delete after
+    // import), upper case when checked; empty on cancel.
+    static QString ChooseImportOptions();
+    // Asks, for the first file of each text extension in the list, whether
+    // files with it are taken as text. All answers Yes for every extension
+    // not asked yet; Esc answers No and ends the questions.
+    void AskTextExtensions(const QStringList &Files);
+    // The upper-cased extension; "TXT" for a text extension answered Yes.
+    QString MapTextExtension(const QString &extension) const;
+    // Imports one folder under AtElement: its new topic, 0 when aborted.
+    int ImportFolderBranch(int AtElement, const QString &Folder);
+    // Imports one file as a new element under Parent; true when the stored
+    // member file is a separate copy of the same size, so that the source may
+    // be deleted. A file renamed to the extension of its real format comes
+    // back with its new name.
+    bool ImportFileAsElement(int Parent, QString &File);
+};
+
+// The command: asks for a folder and the options, and imports the tree under
+// the current concept's hook.
+void ImportFolder();
+// The same for a chosen folder (the questions of the command follow).
+void ImportFolderFrom(QString Folder);

@@ -1,0 +1,201 @@
+// Folders of files as topics and elements: the questions about text
+// extensions, titles, misnamed files, the first interval and what is deleted
+// after the import.
+#include "components/ComponentData.h"
+#include "core/files/Folders.h"
+#include "exchange/ExchangeFixture.h"
+#include "exchange/FolderImport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace {
+
+class FolderImport : public ExchangeFixture {
+protected:
+    // A tree: "Notes/my first NOTE.txt", "Notes/shot.dat" (a PNG picture),
+    // "Notes/Sub/tune.err" and "Notes/Sub/pic.png".
+    QString MakeTree()
+    {
+        const QString top = File("Notes");
+        EXPECT_TRUE(QDir().mkpath(top + "/Sub"));
+        WriteFile(top + "/my first NOTE.txt", "Some plain text");
+        QImage image(3, 3, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        EXPECT_TRUE(image.save(top + "/shot.dat", "PNG"));
+        EXPECT_TRUE(image.save(top + "/Sub/pic.png", "PNG"));
+        WriteFile(top + "/Sub/tune.err", "error log");
+        return top;
+    }
+    static void WriteFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    TComponentType ComponentType(int e, int n)
+    {
+        TComponentData d(Db.get());
+        d.SetParentElement(e);
+        EXPECT_TRUE(d.Load(e));
+        return n <= d.DComponentNo() ? d.GetType(n) : ctNone;
+    }
+    int ComponentCount(int e)
+    {
+        TComponentData d(Db.get());
+        d.SetParentElement(e);
+        EXPECT_TRUE(d.Load(e));
+        return d.DComponentNo();
+    }
+};
+
+struct ExtensionCase {
+    QStringList answers;
+    int questions;
+    TFolderImport::TAnswer em, cap, none;
+};
+
+TEST_F(FolderImport, EachTextExtensionIsAskedOnceAndAllOrEscEndTheQuestions)
+{
+    const QStringList files{"/f/a.EM", "/f/b.em", "/f/c.cap", "/f/d", "/f/e.txt", "/f/g.CAP"};
+    using A = TFolderImport;
+    const ExtensionCase cases[] = {
+        {{"Yes", "No", "Yes"}, 3, A::anYes, A::anNo, A::anYes},
+        {{"No", "All"}, 2, A::anNo, A::anYes, A::anYes},
+        {{"Cancel"}, 1, A::anNo, A::anNotAsked, A::anNotAsked},
+    };
+    for (const ExtensionCase &c : cases) {
+        TMessageRecorder messages;
+        for (const QString &a : c.answers)
+            messages.Answer(a);
+        TFolderImport import;
+        import.AskTextExtensions(files);
+        ASSERT_EQ(messages.Shown(), c.questions) << c.answers.join(",").toStdString();
+        EXPECT_EQ(messages.Texts[0],
+                  "Do you want to import files with the extension \".EM\" as text?\r\nExemplary file: /f/a.EM");
+        EXPECT_EQ(import.TextAnswers[0], c.em);
+        EXPECT_EQ(import.TextAnswers[1], c.cap);
+        EXPECT_EQ(import.TextAnswers[11], c.none);
+        EXPECT_EQ(import.MapTextExtension("em"), c.em == A::anYes ? "TXT" : "EM");
+        EXPECT_EQ(import.MapTextExtension("mp3"), "MP3");
+    }
+}
+
+TEST_F(FolderImport, KindsOfMembersFollowTheExtension)
+{
+    const struct {
+        const char *ext;
+        TRegistryType kind;
+        double fraction;
+    } cases[] = {{"html", rtText, 0.65}, {"TIFF", rtImage, 0.7}, {"m4a", rtSound, 0.15},
+                 {"mp4", rtVideo, 0.7},  {"xyz", rtBinary, 0.65}, {"", rtBinary, 0.65}};
+    for (const auto &c : cases) {
+        const TFolderImportKind k = FolderImportKind(c.ext);
+        EXPECT_EQ(k.Registry, c.kind) << c.ext;
+        EXPECT_DOUBLE_EQ(k.Fraction, c.fraction) << c.ext;
+    }
+}
+
+TEST_F(FolderImport, FoldersBecomeTopicsAndFilesElementsScheduledInTheFirstInterval)
+{
+    const QString top = MakeTree();
+    for (int interval : {1, 500}) {
+        TMessageRecorder messages;
+        TFolderImport import;
+        import.FirstInterval = interval;
+        import.TopElement = 1;
+        const int topic = import.ImportFolderBranch(1, top);
+        ASSERT_GT(topic, 0);
+        EXPECT_TRUE(Db->GetTitle(topic).startsWith("Notes ("));
+        EXPECT_TRUE(Db->GetTitle(topic).endsWith(") from " + top));
+        TItemInfo r;
+        Db->GetItemInfo(topic, r);
+        EXPECT_EQ(r.EStatus, esDismissed);
+        const QList<int> children = Children(topic);
+        // Two files, then the subfolder's topic.
+        ASSERT_EQ(children.size(), 3);
+        EXPECT_TRUE(Db->GetTitle(children[0]).startsWith("My first note")) << Db->GetTitle(children[0]).toStdString();
+        EXPECT_EQ(Db->GetTitle(children[2]), "Sub");
+        EXPECT_EQ(Children(children[2]).size(), 2);
+        // The misnamed picture was renamed and is shown as an image.
+        EXPECT_TRUE(QFile::exists(top + "/shot.png"));
+        EXPECT_FALSE(QFile::exists(top + "/shot.dat"));
+        EXPECT_EQ(ComponentType(children[1], 1), ctHTM);
+        EXPECT_EQ(ComponentType(children[1], 2), ctImage);
+        EXPECT_EQ(ComponentType(children[0], 2), ctHTM);
+        for (int e : {children[0], children[1]}) {
+            EXPECT_EQ(ComponentCount(e), 2);
+            EXPECT_EQ(Db->GetNextRepetitionDayNo(e), Db->Today() + interval);
+        }
+        EXPECT_EQ(import.Counter, 4);
+    }
+}
+
+TEST_F(FolderImport, OnlyCopiedFilesAndTheFoldersThatBecameEmptyAreDeleted)
+{
+    const QString top = MakeTree();
+    TMessageRecorder messages;
+    // The subfolder is finished first, then the top folder.
+    messages.Answer("Yes").Answer("Yes");
+    TFolderImport import;
+    import.DeleteAfterImport = true;
+    import.TopElement = 1;
+    ASSERT_GT(import.ImportFolderBranch(1, top), 0);
+    EXPECT_EQ(messages.Shown(), 2);
+    EXPECT_TRUE(messages.Texts[0].startsWith("Erase directory?"));
+    EXPECT_FALSE(QFile::exists(top + "/shot.png"));
+    // Plain text is kept as a text, with no file of the same size to show.
+    EXPECT_TRUE(QFile::exists(top + "/my first NOTE.txt"));
+    EXPECT_FALSE(QDir(top + "/Sub").exists());
+    EXPECT_TRUE(QDir(top).exists());
+}
+
+TEST_F(FolderImport, TheFolderQuestionAndTheOptionsCanStopTheImport)
+{
+    const QString top = MakeTree();
+    const int before = Children(1).size();
+    for (const QStringList &answers : {QStringList{"No", "No"}, QStringList{"No", "Yes", "Cancel"}}) {
+        TMessageRecorder messages;
+        for (const QString &a : answers)
+            messages.Answer(a);
+        ImportFolderFrom(top + "/");
+        EXPECT_EQ(messages.Shown(), answers.size());
+        EXPECT_TRUE(messages.Showed("Do you want to import the entire folder?\r\nFolder: " + top + "\r\nFiles: 4"));
+        EXPECT_EQ(Children(1).size(), before);
+    }
+}
+
+TEST_F(FolderImport, TheChosenOptionsSetTheFirstIntervalAndDeleteWhatWasCopied)
+{
+    const QString top = MakeTree();
+    const int before = Children(1).size();
+    TMessageRecorder messages;
+    auto checkBoth = [](QDialog *d) {
+        auto *list = d->findChild<QListWidget *>("CheckListBox1");
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 2);
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setCheckState(Qt::Checked);
+    };
+    auto interval = [](QDialog *d) {
+        auto *edit = d->findChild<QLineEdit *>("IntervalEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText("12");
+    };
+    messages.Answer("No").Answer("Yes").Answer(checkBoth, "OK").Answer(interval, "OK").Answer("Yes").Answer("All");
+    ImportFolderFrom(top);
+    EXPECT_TRUE(messages.Showed("Select import options:"));
+    const QList<int> tops = Children(1);
+    ASSERT_EQ(tops.size(), before + 1);
+    const QList<int> files = Children(tops.last());
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(Db->GetNextRepetitionDayNo(files[0]), Db->Today() + 12);
+    EXPECT_FALSE(QDir(top + "/Sub").exists());
+    EXPECT_FALSE(QFile::exists(top + "/shot.png"));
+    EXPECT_TRUE(QFile::exists(top + "/my first NOTE.txt"));
+    EXPECT_FALSE(EraseAllSwitch);
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// The dialog before a question-and-answer import: the templates taken from
+// the element window, a template picked in the registry, the file and the
+// menu command that runs it all.
+#include "components/ComponentData.h"
+#include "core/files/FileBrowser.h"
+#include "database/ImportPatterns.h"
+#include "elementwindow/ElementWindowServices.h"
+#include "exchange/ExchangeFixture.h"
+#include "exchange/QAImportDialog.h"
+#include "exchange/WebImportDialog.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace {
+
+// An element window whose components the test lays out; saving them as a
+// named template goes to the collection's template registry.
+class TTemplateWindow : public TElWindServices {
+public:
+    explicit TTemplateWindow(TDatabase *db) : Components(db), FDb(db) {}
+    TComponentData Components;
+    QStringList Saved;
+    TComponentData *ComponentSet() override { return &Components; }
+    int SaveAsNamedTemplate(const QString &Name, bool WithObjects) override
+    {
+        Saved << Name + (WithObjects ? " +objects" : "");
+        return FDb->TemplateRegistryExt()->AddNamedTemplate(Name, 0, Components, WithObjects);
+    }
+
+private:
+    TDatabase *FDb;
+};
+
+class QAImportDialog : public ExchangeFixture {
+protected:
+    void SetUp() override
+    {
+        ExchangeFixture::SetUp();
+        Window = std::make_unique<TTemplateWindow>(Db.get());
+        FOld = SetElWindServices(Window.get());
+        QAImportState = TQAImportState{};
+        TextImportPatterns = TTextImportPatterns{};
+    }
+    void TearDown() override
+    {
+        SetElWindServices(FOld);
+        TextImportPatterns = TTextImportPatterns{};
+        ExchangeFixture::TearDown();
+    }
+    std::unique_ptr<TTemplateWindow> Window;
+
+private:
+    TElWindServices *FOld = nullptr;
+};
+
+TEST_F(QAImportDialog, TheCurrentElementBecomesTheTemplateOnlyWhenItsLayoutFits)
+{
+    struct Case {
+        int layout; // 0 nothing, 1 a Q&A layout, 3 a multiple-choice layout of 3 answers
+        int qa, mct;
+        int qaPattern, mctPattern, mctAnswers;
+        QStringList saved;
+        const char *message;
+    };
+    const Case cases[] = {
+        {1, 2, 0, 2, 0, 0, {"Q&A import +objects"}, nullptr},
+        {0, 2, 0, 0, 0, 0, {}, "Current template is not a valid Q&A template!\r\nDefault classic template"},
+        {3, 0, 2, 0, 1, 3, {"MCT import"}, nullptr},
+        {1, 0, 2, 0, 0, 0, {}, "Current template is not a valid MCT template!\r\nDefault MCT template"},
+        {1, 0, 0, 0, 0, 0, {}, nullptr},
+    };
+    for (const Case &c : cases) {
+        Window->Saved.clear();
+        Window->Components.DisposeData();
+        if (c.layout == 1)
+            Window->Components.SetWebItemTemplate();
+        else if (c.layout == 3)
+            Window->Components.SetMCTTemplate(3);
+        Messages.Texts.clear();
+        SetUpTemplates(c.qa, c.mct);
+        const TTextImportPatterns &p = TextImportPatterns;
+        EXPECT_EQ(Window->Saved, c.saved) << c.layout << c.qa << c.mct;
+        EXPECT_EQ(p.QAPattern, c.qaPattern) << c.layout << c.qa << c.mct;
+        EXPECT_EQ(p.MCTPattern, c.mctPattern) << c.layout << c.qa << c.mct;
+        EXPECT_EQ(p.MCTAnswers, c.mctAnswers) << c.layout << c.qa << c.mct;
+        EXPECT_EQ(p.QAPattern ? p.QAPatternData >= 0 : p.QAPatternData == -1, true);
+        if (c.message)
+            EXPECT_TRUE(Messages.Showed(c.message)) << c.message;
+        else
+            EXPECT_EQ(Messages.Shown(), 0);
+        EXPECT_EQ(QAImportState.QAChoice, c.qa);
+        EXPECT_EQ(QAImportState.MCTChoice, c.mct);
+    }
+}
+
+TEST_F(QAImportDialog, APickedTemplateIsShownAndTheMultipleChoiceOneFitsAnyNumberOfAnswers)
+{
+    TImportTXTDlg dialog(false);
+    const int member = Db->TemplateRegistryExt()->AddNamedTemplate("Picked", 0, Window->Components, false);
+    ASSERT_GT(member, 0);
+    dialog.SetImportTemplate(member, 2, "Picked");
+    EXPECT_EQ(QAImportState.MCTMember, member);
+    EXPECT_EQ(QAImportState.MCTAnswers, 111);
+    EXPECT_GE(QAImportState.MCTSlot, 0);
+    EXPECT_EQ(dialog.findChild<QRadioButton *>("MCTChoiceGroup1")->text(), "Picked");
+    EXPECT_EQ(dialog.findChild<QRadioButton *>("QAChoiceGroup1")->text(), "Choose from template registry");
+    dialog.MCTChoiceGroup->SetItemIndex(1);
+    SetUpTemplates(0, 1);
+    EXPECT_EQ(TextImportPatterns.MCTPattern, 1);
+    EXPECT_EQ(TextImportPatterns.MCTAnswers, 111);
+}
+
+TEST_F(QAImportDialog, TheDialogsOfTextAndXMLDifferInCaptionAndDecoding)
+{
+    for (const bool xml : {false, true}) {
+        QAImportState.FileName = File("absent.txt");
+        TImportTXTDlg dialog(xml);
+        EXPECT_EQ(dialog.windowTitle(), xml ? "Import XML learning material" : "Import Text");
+        EXPECT_EQ(dialog.Edit1->text(), File("absent.txt"));
+        EXPECT_TRUE(dialog.DecodeUTFBox->isChecked());
+        EXPECT_EQ(dialog.DecodeUTFBox->isEnabled(), !xml);
+        if (!xml) {
+            dialog.DecodeUTFBox->click();
+            EXPECT_FALSE(dialog.DecodeUTF8);
+        }
+        Messages.Texts.clear();
+        dialog.OKBtnClick();
+        EXPECT_EQ(Messages.Last(), "File not found: " + File("absent.txt"));
+    }
+}
+
+TEST_F(QAImportDialog, TheMenuCommandImportsTheChosenFileUnderANewTopic)
+{
+    const QString file = File("cards.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Q: Caf\xe9?\r\nA: Yes\r\n");
+    }
+    const int before = Children(1).size();
+    Db->TextPath = Db->DatabasePath();
+    auto choose = [file](QDialog *d) {
+        auto *browser = dynamic_cast<TFileBrowser *>(d);
+        ASSERT_NE(browser, nullptr);
+        browser->FileNameEdit->setText(file);
+    };
+    auto noDecoding = [](QDialog *d) { d->findChild<QCheckBox *>("DecodeUTFBox")->click(); };
+    Messages.Answer(choose, "OK").Answer(noDecoding, "OKBtn");
+    ImportTextFile(false);
+    const QList<int> tops = Children(1);
+    ASSERT_EQ(tops.size(), before + 1);
+    EXPECT_TRUE(Db->GetTitle(tops.last()).endsWith("from File: " + file));
+    const QList<int> items = Children(tops.last());
+    ASSERT_EQ(items.size(), 1);
+    QString q, a;
+    Db->GetQA(items[0], q, a);
+    EXPECT_TRUE(q.startsWith("Caf")) << q.toStdString();
+    EXPECT_TRUE(a.contains("Yes")) << a.toStdString();
+    EXPECT_EQ(QDir(Db->TextPath), QDir(CollectionsFolder()));
+    EXPECT_EQ(QAImportState.FileName, file);
+}
+
+} // namespace
