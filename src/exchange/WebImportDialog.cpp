@@ -1,4 +1,5 @@
 #include "exchange/WebImportDialog.h"
+#include "platform/widgets/NamedWidget.h"
 
 #include "contents/concepts/ConceptSelectBox.h"
 #include "contents/Contents.h"
@@ -253,9 +254,7 @@ void TWebDlg::build()
 
     auto *buttons = new QHBoxLayout;
     auto button = [&](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+        auto *b = NamedButton(this, name, caption);
         buttons->addWidget(b);
         return b;
     };

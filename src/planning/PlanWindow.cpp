@@ -1,6 +1,7 @@
 // The plan window: the grid, its colours, keys and mouse, the boxes, the
 // commands and the window's settings.
 #include "planning/PlanWindow.h"
+#include "platform/widgets/NamedWidget.h"
 
 #include "core/Messages.h"
 #include "core/Services.h"
@@ -287,13 +288,7 @@ TPlanDlg::TPlanDlg(QWidget *parent) : QWidget(parent, Qt::Window)
     ComboBox1->setMinimumWidth(170);
     panelLayout->addWidget(ComboBox1);
     toolBar->addWidget(panel);
-    auto button = [&](const char *name, const QString &caption) {
-        auto *b = new QToolButton(toolBar);
-        b->setObjectName(QLatin1String(name));
-        b->setText(caption);
-        toolBar->addWidget(b);
-        return b;
-    };
+    auto button = [&](const char *name, const QString &caption) { return NamedToolButton(toolBar, name, caption); };
     MenuBtn = button("MenuBtn", QStringLiteral("&Menu"));
     SaveBtn = button("SaveBtn", QStringLiteral("Save"));
     SetTimeBtn = button("SetTimeBtn", QStringLiteral("&Begin"));

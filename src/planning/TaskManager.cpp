@@ -1,4 +1,5 @@
 #include "planning/TaskManager.h"
+#include "platform/widgets/NamedWidget.h"
 
 #include "core/Messages.h"
 #include "core/Services.h"
@@ -210,13 +211,7 @@ TTaskManager::TTaskManager(QWidget *parent) : QDialog(parent)
     TaskCombo->setToolTip(QStringLiteral("Select tasklist for editing or inspection"));
     TaskCombo->setFixedWidth(150);
     bar->addWidget(TaskCombo);
-    auto button = [&](const char *name, const QString &caption) {
-        auto *b = new QToolButton(bar);
-        b->setObjectName(QLatin1String(name));
-        b->setText(caption);
-        bar->addWidget(b);
-        return b;
-    };
+    auto button = [&](const char *name, const QString &caption) { return NamedToolButton(bar, name, caption); };
     SetButton = button("SetButton", QStringLiteral("Set"));
     MenuButton = button("MenuButton", QStringLiteral("&Menu"));
     ViewButton = button("ViewButton", QStringLiteral("&View"));

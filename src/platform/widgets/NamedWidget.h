@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPushButton>
 #include <QString>
+#include <QToolBar>
+#include <QToolButton>
 
 template <typename T>
 T *named(T *widget, const char *name)
@@ -21,5 +23,14 @@ inline QPushButton *NamedButton(QWidget *parent, const char *name, const QString
     if (!hint.isEmpty())
         b->setToolTip(hint);
     b->setAutoDefault(false);
+    return b;
+}
+
+// A named tool button with a text caption, added at the end of the bar.
+inline QToolButton *NamedToolButton(QToolBar *bar, const char *name, const QString &caption)
+{
+    auto *b = named(new QToolButton(bar), name);
+    b->setText(caption);
+    bar->addWidget(b);
     return b;
 }

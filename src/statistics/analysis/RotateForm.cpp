@@ -1,4 +1,5 @@
 #include "statistics/analysis/RotateForm.h"
+#include "platform/widgets/NamedWidget.h"
 
 #include "core/Messages.h"
 #include "core/Services.h"
@@ -233,12 +234,7 @@ TRotateForm::TRotateForm(QWidget *parent) : QDialog(parent)
     CasesBar->setToolTip(CasesLabel->toolTip());
     SliceLabel = label("SliceLabel", QStringLiteral("Slice"));
 
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, Panel1);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    auto button = [this](const char *name, const QString &caption) { return NamedButton(Panel1, name, caption); };
     ComputeBtn = button("ComputeBtn", QStringLiteral("Compute"));
     Reset = button("Reset", QStringLiteral("Reset"));
     ResetCases = button("ResetCases", QStringLiteral("Reset Cases"));
