@@ -44,4 +44,7 @@ public:
     // The web import dialog (exchange/WebImportDialog.h).
     void ShowWebImportDialog(int filter) override;
     void ExportToXML(const TQueue &elements, const QString &name) override;
+    // The link list and the known folders (exchange/web/SearchTools.h).
+    void ShowHyperlinks(const QString &html) override;
+    QString GetKnownFolder(const QString &folderId) override;
 };
