@@ -444,16 +444,21 @@ void ShowFindDialog(TSearchMode mode, int regType, uint8_t regSubset)
     TheFindDlg->activateWindow();
 }
 
-bool CloseFindDialog()
+bool HideSearchDialog(QDialog *dialog, const QString &failure)
 {
     try {
-        if (!TheFindDlg || !TheFindDlg->isVisible())
+        if (!dialog || !dialog->isVisible())
             return false;
-        TheFindDlg->hide();
+        dialog->hide();
         Services().ElementWindow().SetDefaultFocus();
         return true;
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error closing the search dialog box"), &e);
+        ErrorMsgExc(failure, &e);
         return false;
     }
+}
+
+bool CloseFindDialog()
+{
+    return HideSearchDialog(TheFindDlg, QStringLiteral("Error closing the search dialog box"));
 }

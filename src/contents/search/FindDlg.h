@@ -79,5 +79,9 @@ private:
 // layout and runs Find next ("Error in Find Next" on failure).
 void FindNextFromDialog();
 
+// Hides a visible search dialog and gives the focus back to the element
+// window; false when it was not shown. Failures are reported as failure.
+bool HideSearchDialog(QDialog *dialog, const QString &failure);
+
 // The dialog while it exists, else null.
 TMyFindDlg *FindDialog();

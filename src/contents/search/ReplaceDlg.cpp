@@ -3,6 +3,7 @@
 #include "components/ComponentData.h"
 #include "contents/ContentsServices.h"
 #include "contents/browser/Browser.h"
+#include "contents/search/FindDlg.h"
 #include "contents/search/TextSearch.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
@@ -402,14 +403,5 @@ void ShowReplaceDialog(int regType, TSearchMode mode)
 
 bool CloseReplaceDialog()
 {
-    try {
-        if (!TheReplaceDlg || !TheReplaceDlg->isVisible())
-            return false;
-        TheReplaceDlg->hide();
-        Services().ElementWindow().SetDefaultFocus();
-        return true;
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error closing the replace dialog box"), &e);
-        return false;
-    }
+    return HideSearchDialog(TheReplaceDlg, QStringLiteral("Error closing the replace dialog box"));
 }
