@@ -6,6 +6,7 @@
 #include "contents/LeechManager.h"
 #include "contents/search/TextSearch.h"
 #include "database/Database.h"
+#include "registries/RegistryTypes.h"
 #include "database/ServiceSlot.h"
 #include "database/learning/SubsetFiles.h"
 
@@ -57,6 +58,38 @@ int TContentsServices::AddChild(int catNo, int parent, uint8_t type)
     if (!db->CheckHook(parent, true))
         parent = 1;
     return db->AddNewElement(catNo, parent, dmOnNode, TElementType(type));
+}
+
+void TContentsServices::ShowFindElements()
+{
+    ShowFindDialog(FindAllElements, rtText, 0);
+}
+
+void TContentsServices::ShowFindTexts()
+{
+    ShowFindDialog(SearchAllRegistryTexts, rtText, 0);
+}
+
+void TContentsServices::ShowReplaceTexts()
+{
+    ShowReplaceDialog(rtText, SearchReplaceAll);
+}
+
+void TContentsServices::CloseFindDialogs()
+{
+    CloseFindDialog();
+    CloseReplaceDialog();
+}
+
+bool TContentsServices::HideFindDialog()
+{
+    return CloseFindDialog();
+}
+
+void TContentsServices::SetFindTexts(const QString &search, const QString &replace)
+{
+    HighlightText = search;
+    SecondHighlightText = replace;
 }
 
 void TContentsServices::FindNext()

@@ -69,12 +69,12 @@ public:
     // The text search of the whole program: the find dialog searching all
     // elements or all registry texts, the replace dialog over the text
     // registry, hiding both, and Find next by the last search.
-    virtual void ShowFindElements() {}
-    virtual void ShowFindTexts() {}
-    virtual void ShowReplaceTexts() {}
-    virtual void CloseFindDialogs() {}
+    virtual void ShowFindElements();
+    virtual void ShowFindTexts();
+    virtual void ShowReplaceTexts();
+    virtual void CloseFindDialogs();
     // Hides the find dialog when it is visible; false when it was not.
-    virtual bool HideFindDialog() { return false; }
+    virtual bool HideFindDialog();
     virtual void FindNext();
     // Find next in the modes that a window runs itself (a TSearchMode: the
     // registry window, the tree's find, the browsers' title searches, the
@@ -121,8 +121,9 @@ public:
     virtual void SetSorted(bool on) {}
 
     // ---- Search ----
-    // Sets the find dialog's search and replace texts.
-    virtual void SetFindTexts(const QString &search, const QString &replace) {}
+    // Sets the texts that searches highlight (the search text and the
+    // replacement or second term).
+    virtual void SetFindTexts(const QString &search, const QString &replace);
 };
 
 // The one access point. An installed implementation must live while it is

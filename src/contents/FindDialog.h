@@ -68,24 +68,16 @@ inline QString HighlightText, SecondHighlightText;
 // The branch that the knowledge tree's branch search looks in.
 inline int SearchBranchRoot = 1;
 
-// Shows the find dialog in a mode over a registry type and subset.
-inline void ShowFindDialog(TSearchMode mode, int regType, uint8_t regSubset)
-{
-    (void)mode;
-    (void)regType;
-    (void)regSubset;
-}
+// Shows the find dialog in a mode over a registry type and subset
+// (contents/search/FindDlg.cpp).
+void ShowFindDialog(TSearchMode mode, int regType, uint8_t regSubset);
 // True when the dialog was open and is now hidden.
-inline bool CloseFindDialog()
-{
-    return false;
-}
-// Shows the replace dialog over a registry type in a mode.
-inline void ShowReplaceDialog(int regType, TSearchMode mode)
-{
-    (void)regType;
-    (void)mode;
-}
+bool CloseFindDialog();
+// Shows the replace dialog over a registry type in a mode
+// (contents/search/ReplaceDlg.cpp).
+void ShowReplaceDialog(int regType, TSearchMode mode);
+// True when the replace dialog was open and is now hidden.
+bool CloseReplaceDialog();
 // Runs the search of SearchOptions (contents/search/TextSearch.cpp): into
 // searched.sub in the element modes, into the registry's subset
 // RegSubset + 1 in the registry modes. False when no collection is open.

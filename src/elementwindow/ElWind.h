@@ -178,6 +178,8 @@ public:
     void NewElement(int element) override;
     void RefreshElement() override;
     void SetElementReload(bool recreateComponents) override;
+    // Marks the search texts in every HTML component.
+    void HighlightSearch() override;
     void MyDeactivate() override;
     void MyActivate(bool displayState) override;
     void CancelTheLearningMode(bool freeSubset) override;

@@ -6,6 +6,7 @@
 #include "components/TranslationEditor.h"
 #include "contents/ContentsServices.h"
 #include "contents/concepts/ConceptMap.h"
+#include "contents/FindDialog.h"
 #include "core/dialogs/ChoiceDialogs.h"
 #include "platform/IniFile.h"
 #include "core/InterfaceState.h"
@@ -183,6 +184,15 @@ void TElWind::DestroyTopic()
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot destroy topic"), e);
     }
+}
+
+void TElWind::HighlightSearch()
+{
+    SearchText1 = HighlightText;
+    SearchText2 = SecondHighlightText;
+    for (int i = 1; i <= ComponentNo(); ++i)
+        if (TWeb *web = Web(i))
+            web->HighlightSearch();
 }
 
 void TElWind::SetElementReload(bool recreateComponents)

@@ -52,8 +52,6 @@ bool ShowFAQResponse(const QString &, const QString &, const QString &, const QS
     return false;
 }
 
-void WebSearchSelection(const QString &) {}
-
 void ShowImageDownload(TWeb *, int, const QString &) {}
 
 // ---- New topics ----

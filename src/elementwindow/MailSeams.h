@@ -10,7 +10,8 @@ class TWeb;
 
 // The FAQ response to the address; true when it was sent.
 bool ShowFAQResponse(const QString &Address, const QString &Subject, const QString &Text, const QString &Question);
-// Searches the web for the text with a search tool the user picks.
+// Searches the web for the text with a search tool the user picks
+// (exchange/web/SearchTools.cpp).
 void WebSearchSelection(const QString &Text);
 // The image download dialog on the page of HTML component CompNo.
 void ShowImageDownload(TWeb *Web, int CompNo, const QString &FileName);

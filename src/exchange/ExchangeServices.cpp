@@ -1,4 +1,6 @@
 #include "exchange/ExchangeServices.h"
+
+#include "exchange/web/SearchTools.h"
 #include "exchange/XmlExport.h"
 
 #include "exchange/HTMLFilter.h"
@@ -133,4 +135,14 @@ void TQVExchangeServices::ExportToXML(const TQueue &elements, const QString &nam
 void TQVExchangeServices::ShowWebImportDialog(int filter)
 {
     ::ShowWebImportDialog(filter);
+}
+
+void TQVExchangeServices::ShowHyperlinks(const QString &html)
+{
+    ShowURLOpenDialog(html);
+}
+
+QString TQVExchangeServices::GetKnownFolder(const QString &folderId)
+{
+    return ::GetKnownFolder(folderId);
 }

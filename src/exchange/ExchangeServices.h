@@ -39,4 +39,7 @@ public:
     void ExportToXML(const TQueue &elements, const QString &name) override;
     // The HTML export dialog on the element's branch (exchange/HtmlExportDialog.h).
     void ShowHTMLExport(int startElement) override;
+    // The link list and the known folders (exchange/web/SearchTools.h).
+    void ShowHyperlinks(const QString &html) override;
+    QString GetKnownFolder(const QString &folderId) override;
 };

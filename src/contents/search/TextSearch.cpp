@@ -30,8 +30,6 @@
 
 namespace {
 
-QString Quoted(const QString &text) { return u'"' + text + u'"'; }
-
 // A to Z only, as the terms were collected.
 QString UpperLatin(QString text)
 {
@@ -207,7 +205,7 @@ void FinishRegistrySearch(TRegistry *registry, const QString &targetFile)
             QFile::remove(ordinals);
         } else if (ElementMode(SearchOptions.Mode)) {
             registry->ReloadMembers(result);
-            registry->GenerateElementSubset(targetFile, Quoted(QString::fromUtf8(SearchOptions.SearchStrInternal)));
+            registry->GenerateElementSubset(targetFile, QuotedText(QString::fromUtf8(SearchOptions.SearchStrInternal)));
             registry->SetSubset(0);
         } else {
             registry->ReloadMembers(result);
@@ -247,12 +245,12 @@ bool SearchRegistryTexts(const QString &text, const QString &targetFile)
         ordinals = std::make_unique<TIntWriter>(registry->GetRegistryFileName() + QStringLiteral(".ord"));
         if (QFileInfo(rtx).size() > 200000) {
             box = std::make_unique<TProgressBox>(Services().ElementWindow().DialogOwner());
-            box->Show(QStringLiteral("Searching for ") + Quoted(text), QFileInfo(rtx).size());
+            box->Show(QStringLiteral("Searching for ") + QuotedText(text), QFileInfo(rtx).size());
             box->MsgExtra(QStringLiteral("Found:"), QStringLiteral("0"));
             box->Msg(QStringLiteral("Loading text registry: ") + FormatByteSize(double(SearchChunkSize)));
         }
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error setting up registry search for text ") + Quoted(patternText), &e);
+        ErrorMsgExc(QStringLiteral("Error setting up registry search for text ") + QuotedText(patternText), &e);
     }
     SearchHitCount = 0;
     try {
@@ -289,7 +287,7 @@ bool SearchRegistryTexts(const QString &text, const QString &targetFile)
         };
         completed = ScanRegistryTextFile(rtx, pattern, o.CaseSensitive, SearchChunkSize, hit, poll);
     } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error searching registry for text ") + Quoted(patternText) +
+        ErrorMsgExc(QStringLiteral("Error searching registry for text ") + QuotedText(patternText) +
                         QStringLiteral("\r\nRegistry type=") + RegistryTypeName(o.RegType),
                     &e);
     }
@@ -520,7 +518,7 @@ void DeleteSearchDefinition(const QString &name)
         ReadSearchDefinitionNames(names);
         if (!names.contains(name))
             return;
-        if (AskYesNoCancel(QStringLiteral("Delete ") + Quoted(name) + u'?') != mrYes)
+        if (AskYesNoCancel(QStringLiteral("Delete ") + QuotedText(name) + u'?') != mrYes)
             return;
         names.removeAll(name);
         TMemIniFile ini(SearchIniName());
@@ -595,8 +593,8 @@ bool FoundNothing()
 void NotFound()
 {
     InfoMsg(IsMultiTermSearch()
-                ? QStringLiteral("No elements containing text ") + Quoted(SearchOptions.SearchStr) + QStringLiteral(" found")
-                : Quoted(SearchOptions.SearchStr) + QStringLiteral(" not found"));
+                ? QStringLiteral("No elements containing text ") + QuotedText(SearchOptions.SearchStr) + QStringLiteral(" found")
+                : QuotedText(SearchOptions.SearchStr) + QStringLiteral(" not found"));
 }
 
 void ShowSearchResults()
@@ -624,7 +622,7 @@ void ShowSearchResults()
         const QString file = GetSearchSubsetFileName(0);
         main.OpenSubsetBrowser(file);
         main.SetSubsetBrowserCaption(QString::number(ReadSubsetFile(file).size()) + QStringLiteral(" users of ") +
-                                     Quoted(SearchOptions.SearchStr));
+                                     QuotedText(SearchOptions.SearchStr));
         if (shown > 0 && window.TheElement() == shown)
             window.HighlightSearch();
     } catch (const std::exception &e) {
@@ -641,6 +639,19 @@ void RunSearchWithin(const QString &limitFile)
 }
 
 } // namespace
+
+void SearchString(const QString &text)
+{
+    TDatabase *db = Database();
+    if (!db || !db->Opened())
+        return;
+    const QString file = db->GetSubsetPath() + QStringLiteral("/searched.sub");
+    const int found = ContentsServices().SearchRegistryTexts(text, file);
+    if (found == 0)
+        InfoMsg(QStringLiteral("String not found: ") + text);
+    else if (found > 0)
+        Services().MainWindow().OpenSubsetBrowser(file);
+}
 
 void FindNext()
 {

@@ -19,6 +19,12 @@ class TRegistry;
 
 inline constexpr qint64 SearchChunkSize = 50000000;
 
+// The text in double quotation marks, as the search messages show texts.
+inline QString QuotedText(const QString &text)
+{
+    return u'"' + text + u'"';
+}
+
 // The scan pattern of a search text: its first 255 bytes in UTF-8,
 // upper-cased by the byte rule unless caseSensitive.
 QByteArray SearchPattern(const QString &text, bool caseSensitive);
@@ -65,6 +71,10 @@ void SaveSearchDefinition(const QString &name);
 // Asks "Delete "<name>"?" first.
 void DeleteSearchDefinition(const QString &name);
 void ReadSearchDefinitionNames(QStringList &list);
+
+// Searches all element texts for text and browses the elements that use a
+// hit ("String not found: " when none).
+void SearchString(const QString &text);
 
 // Find next by the search mode, then the results.
 void FindNext();

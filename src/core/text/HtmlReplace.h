@@ -8,9 +8,9 @@
 #include <QStringList>
 
 // The options of the find dialog, as a set of bits. Replacing uses only
-// frMatchCase.
+// frMatchCase; string searches also read the direction and whole words.
 using TFindOptions = unsigned;
-enum : unsigned { frMatchCase = 32 };
+enum : unsigned { frDown = 1, frMatchCase = 32, frWholeWord = 2048 };
 
 // A candidate match while replacing: where it begins in the output (0-based),
 // how many characters of the searched text it has matched, and the

@@ -3,6 +3,9 @@
 // that start here, the File menu's tools and the desktop shortcuts.
 #include "mainwindow/QVMain.h"
 
+#include "contents/search/FindDlg.h"
+#include "contents/search/TextSearch.h"
+
 #include "contents/BranchOperations.h"
 #include "contents/ContentsServices.h"
 #include "core/dialogs/ProgressBox.h"
@@ -130,25 +133,12 @@ void TQVMain::MIFindAndReplaceClick()
 
 void TQVMain::FindNextClick()
 {
-    try {
-        ContentsServices().CloseFindDialogs();
-        ApplyDefaultLayout();
-        ContentsServices().FindNext();
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error in Find Next"), &e);
-    }
+    FindNextFromDialog();
 }
 
 void TQVMain::SearchString(const QString &SearchStr)
 {
-    if (!FDatabase->Opened())
-        return;
-    const QString file = FDatabase->GetSubsetPath() + QStringLiteral("/searched.sub");
-    const int found = ContentsServices().SearchRegistryTexts(SearchStr, file);
-    if (found == 0)
-        InfoMsg(QStringLiteral("String not found: ") + SearchStr);
-    else if (found > 0)
-        OpenSubsetBrowser(file);
+    ::SearchString(SearchStr);
 }
 
 // ---- Transfers between collections ----

@@ -1,0 +1,115 @@
+// The web search tools file, tool addresses, the link list of HTML texts and
+// the known folders.
+#include "exchange/web/SearchTools.h"
+#include "platform/ProgramFolder.h"
+#include "support/MessageRecorder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SearchToolsTest : public ::testing::Test {
+protected:
+    SearchToolsTest()
+    {
+        FOld = ProgramFolder();
+        SetProgramFolder(Dir.path());
+        QDir(Dir.path()).mkpath(QStringLiteral("bin"));
+    }
+    ~SearchToolsTest() override { SetProgramFolder(FOld); }
+    void WriteTools(const QByteArray &bytes)
+    {
+        QFile f(SearchToolsFileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray ToolsBytes()
+    {
+        QFile f(SearchToolsFileName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir Dir;
+
+private:
+    QString FOld;
+};
+
+} // namespace
+
+TEST_F(SearchToolsTest, ShortOrMissingFileGetsTheDefaults)
+{
+    for (const bool missing : {true, false}) {
+        if (!missing)
+            WriteTools("abcde");
+        else
+            QFile::remove(SearchToolsFileName());
+        const QList<TSearchTool> tools = LoadSearchTools();
+        ASSERT_EQ(tools.size(), 11);
+        EXPECT_EQ(tools.first().Name, QStringLiteral("&Collection (Quorvalen)"));
+        EXPECT_EQ(tools.first().URL, QStringLiteral("SearchQuorvalen+%TheText%"));
+        EXPECT_EQ(tools.last().Name, QStringLiteral("&YouTube"));
+        const QByteArray bytes = ToolsBytes();
+        EXPECT_EQ(bytes.count("\r\n"), 10);
+        EXPECT_FALSE(bytes.endsWith('\n'));
+    }
+}
+
+TEST_F(SearchToolsTest, LinesBecomeToolsByTheFirstComma)
+{
+    WriteTools("Caf\xe9 tool, , https://x.org/?q=%thetext%, ,\r\nNo comma\r\n\r\nA,b,c");
+    const QList<TSearchTool> tools = LoadSearchTools();
+    struct Case {
+        QString name, url;
+    };
+    const QList<Case> expected{{QStringLiteral("Caf\u00e9 tool"), QStringLiteral("https://x.org/?q=%thetext%")},
+                               {QStringLiteral("No comma"), QString()},
+                               {QString(), QString()},
+                               {QStringLiteral("A"), QStringLiteral("b,c")}};
+    ASSERT_EQ(tools.size(), expected.size());
+    for (qsizetype i = 0; i < tools.size(); ++i) {
+        EXPECT_EQ(tools[i].Name, expected[i].name);
+        EXPECT_EQ(tools[i].URL, expected[i].url);
+    }
+    EXPECT_EQ(SearchToolAddress(tools[0], QStringLiteral("C++ 50%")), QStringLiteral("https://x.org/?q=C%2B%2B%2050%25"));
+    EXPECT_EQ(SearchToolAddress({QStringLiteral("own"), QStringLiteral("SearchQuorvalen+%TheText%")}, QStringLiteral("x")),
+              QString());
+}
+
+TEST(HtmlLinks, AnchorsWithoutElementLinks)
+{
+    const QString html = QStringLiteral(
+        "<p><a href=\"https://a.org/x?y=1&amp;z=2\">a</a> <A HREF='http://b.org'>b</A>"
+        "<a name=top>t</a><a class=c href=c.html>c</a><area href=\"http://map.org\">"
+        "<a href=\"qv://x?QuorvalenElementNo=12\">e</a><a href=\"\">none</a></p>");
+    EXPECT_EQ(HtmlLinks(html), (QStringList{"https://a.org/x?y=1&z=2", "http://b.org", "c.html"}));
+}
+
+TEST(HtmlLinks, OpeningPausesLongerAfterTheFirst)
+{
+    QStringList opened;
+    QList<int> pauses;
+    OpenLinks({"u1", "u2", "u3"}, [&](const QString &u) { opened << u; }, [&](int ms) { pauses << ms; });
+    EXPECT_EQ(opened, (QStringList{"u1", "u2", "u3"}));
+    EXPECT_EQ(pauses, (QList<int>{1500, 100, 100}));
+
+    TURLOpenDlg dialog({"u1", "u2"});
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("2 links found"));
+    EXPECT_TRUE(dialog.CheckedLinks().isEmpty());
+    dialog.findChild<QPushButton *>(QStringLiteral("SelectAll"))->click();
+    EXPECT_EQ(dialog.CheckedLinks(), (QStringList{"u1", "u2"}));
+    EXPECT_EQ(TURLOpenDlg({"u"}).windowTitle(), QStringLiteral("One link found"));
+    EXPECT_EQ(TURLOpenDlg({}).windowTitle(), QStringLiteral("No links found"));
+}
+
+TEST(KnownFolders, ProfilesHomeAndUnknownIds)
+{
+    const QString home = QDir::homePath();
+    EXPECT_EQ(GetKnownFolder(QStringLiteral("Profiles")), QFileInfo(home).absolutePath());
+    EXPECT_EQ(GetKnownFolder(QStringLiteral("Home")), home);
+    EXPECT_TRUE(GetKnownFolder(QStringLiteral("NoSuchFolder")).isEmpty());
+}
