@@ -600,9 +600,14 @@ void TElWind::LoadComponentObject(int CompNo)
         case ctText:
             UpdateTextLabel(CompNo);
             break;
-        case ctSpell:
+        case ctSpell: {
+            // Showing a pad is not an edit: its display-at set changes for
+            // the showing and does not make the element's data modified.
+            const bool modified = ComponentData->Modified();
             UpdateSpellPad(CompNo);
+            ComponentData->SetModified(modified);
             break;
+        }
         case ctImage:
             if (auto *label = qobject_cast<QLabel *>(o); label && db && db->ImageRegistry) {
                 int position = ComponentData->GetImageItem(CompNo);
