@@ -300,11 +300,12 @@ void BuildXMLDocument(const TQueue &Elements, QDomDocument &Doc, TQueue &EmptyCo
     writer.Finish();
 }
 
-void ExportElementsToXML(const TQueue &Elements, const QString &FileName)
+bool ExportElementsToXML(const TQueue &Elements, const QString &FileName)
 {
     TDatabase *db = Database();
     if (!db)
-        return;
+        return false;
+    bool written = false;
     TQueue empty(QString(), InMemory);
     QDomDocument doc;
     {
@@ -317,6 +318,7 @@ void ExportElementsToXML(const TQueue &Elements, const QString &FileName)
         BuildXMLDocument(Elements, doc, empty);
         try {
             RewriteFile(FileName, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + doc.toByteArray(1));
+            written = true;
         } catch (const std::exception &e) {
             ErrorMsgExc(QStringLiteral("Error exporting XML"), &e);
         }
@@ -327,6 +329,7 @@ void ExportElementsToXML(const TQueue &Elements, const QString &FileName)
         empty.SaveToFile(db->XMLPath + QStringLiteral("/XML Empty Components (") + TimestampForFileName()
                          + QStringLiteral(").sub"));
     }
+    return written;
 }
 
 void ExportToXML(const TQueue &Elements, const QString &Name)
@@ -353,6 +356,7 @@ void ExportToXML(const TQueue &Elements, const QString &Name)
         QDir().mkpath(XMLStoragePath);
     }
     ElWindServices().SaveComponents();
-    ExportElementsToXML(Elements, file);
-    ShellOpenFile(file);
+    // A failed write leaves any older file in place: never open that one as if it were the export.
+    if (ExportElementsToXML(Elements, file))
+        ShellOpenFile(file);
 }

@@ -32,8 +32,9 @@ bool ChooseXMLExportOptions();
 // Builds the document of the queued elements (deleted ones and 0 skipped)
 // and saves it as FileName; image and sound components without a member
 // gather their elements in "XML Empty Components (<timestamp>).sub" in the
-// collection's XML folder.
-void ExportElementsToXML(const TQueue &Elements, const QString &FileName);
+// collection's XML folder. False when the file could not be written (the
+// error has been shown).
+bool ExportElementsToXML(const TQueue &Elements, const QString &FileName);
 // The same document, not saved (the export's builder).
 void BuildXMLDocument(const TQueue &Elements, QDomDocument &Doc, TQueue &EmptyComponents);
 // The export command: options, file, export, and the written file opened.

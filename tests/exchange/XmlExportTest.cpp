@@ -288,6 +288,26 @@ TEST_F(XmlExport, TheFilePickerProposesANameAndCreateStorageMakesTheFilesFolder)
     }
 }
 
+TEST_F(XmlExport, AFailedWriteIsReportedAndNothingIsOpened)
+{
+    const int e = Add(1, etItem, "Exported");
+    Db->XMLPath = Db->DatabasePath();
+    const QString picked = File("blocked");
+    // A folder where the file should go: the write cannot replace it.
+    ASSERT_TRUE(QDir().mkpath(picked + ".xml"));
+    auto choose = [&](QDialog *d) { dynamic_cast<TFileBrowser *>(d)->FileNameEdit->setText(picked); };
+    Messages.Answer(CheckOptions({}), "OK").Answer(choose, "OK").Answer("Yes");
+    TRecordingLauncher launcher;
+    TShellLauncher *old = SetShellLauncher(&launcher);
+    TQueue queue(QString(), InMemory);
+    queue.Add(e, NotUnique);
+    ExportToXML(queue, "Branch");
+    SetShellLauncher(old);
+    EXPECT_TRUE(launcher.Opened.isEmpty());
+    EXPECT_TRUE(Messages.Showed("Error exporting XML"));
+    EXPECT_FALSE(ExportElementsToXML(queue, picked + ".xml"));
+}
+
 TEST_F(XmlExport, TheTextFilterOptionAsksWhetherToUseTheDefaultFilter)
 {
     const QString filter = File("default.flt");
