@@ -331,6 +331,11 @@ void TQVMain::closeEvent(QCloseEvent *event)
 void TQVMain::FormCloseQuery(bool &CanClose)
 {
     CanClose = true;
+    // An open options window closes first; the program stays.
+    if (CloseOptionsWindow()) {
+        CanClose = false;
+        return;
+    }
     try {
         if (StartupWindows().ElWind)
             Services().ElementWindow().ExecuteUncommittedRepetition();

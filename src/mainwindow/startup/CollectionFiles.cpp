@@ -489,8 +489,7 @@ void TQVMain::CompleteUpgradeRepair()
 
 void TQVMain::OpenOptions()
 {
-    // The options window is not part of the program yet; it opens on the
-    // page stored above once it is.
+    ShowOptionsDialog();
 }
 
 // ---- Owner and author ----
