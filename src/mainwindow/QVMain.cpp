@@ -20,6 +20,7 @@
 #include "mainwindow/menu/MainHints.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/menu/Toolbars.h"
+#include "mainwindow/options/Options.h"
 #include "mainwindow/PickList.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "mainwindow/startup/RestoreChannel.h"

@@ -40,8 +40,9 @@ TEST(OptionRules, EveryRowHasAUniqueControlAPageAndASaneRange)
         // The header has no sections; the files always name one.
         EXPECT_EQ(row.Home == ohHeader, QString(row.Section).isEmpty());
         // A switch is a switch: no range.
-        if (row.Flag)
+        if (row.Flag) {
             EXPECT_EQ(row.Max, 0);
+        }
     }
     EXPECT_THROW(OptionRow("NoSuchControl"), std::invalid_argument);
 }

@@ -85,8 +85,9 @@ TEST_F(Options, EveryRowHasItsControlOnItsPage)
         auto *control = d.findChild<QWidget *>(QLatin1String(row.Control));
         ASSERT_TRUE(page && control);
         EXPECT_TRUE(page->isAncestorOf(control));
-        if (row.Flag)
+        if (row.Flag) {
             EXPECT_TRUE(qobject_cast<QCheckBox *>(control));
+        }
     }
     const char *pages[] = {"LearningTab", "DataAccessTab", "LanguageTab", "QuorvalenTab", "MouseTab", "Leeches", "Fonts"};
     const char *captions[] = {"&Learning", "A&ccess", "Lan&guage", "&Quorvalen", "&Mouse", "Leeches", "Fonts"};
@@ -115,8 +116,9 @@ TEST_F(Options, SwitchesLoadFromTheirSettingsAndAtOnceOnesSurviveCancel)
                 box->click();
                 // At once: the click already changed the setting.
                 EXPECT_EQ(*row.Flag, row.Timing == otAtOnce ? !start : start);
-                if (ok)
+                if (ok) {
                     EXPECT_TRUE(d.OKBtnClick());
+                }
                 d.reject();
                 EXPECT_EQ(*row.Flag, ok || row.Timing == otAtOnce ? !start : start);
             }

@@ -26,6 +26,7 @@
 #include "platform/widgets/ModalPresenter.h"
 #include "platform/widgets/NamedWidget.h"
 #include "platform/widgets/StringGrid.h"
+#include "registries/lexicon/TwinRegistries.h"
 #include "registries/Registry.h"
 #include "statistics/StatisticsServices.h"
 

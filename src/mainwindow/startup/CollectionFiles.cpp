@@ -21,6 +21,7 @@
 #include "database/repair/CollectionRepair.h"
 #include "elementwindow/ElWind.h"
 #include "mainwindow/menu/MainMenu.h"
+#include "mainwindow/options/Options.h"
 #include "mainwindow/startup/CollectionPaths.h"
 #include "platform/AsciiCase.h"
 #include "platform/IniFile.h"
