@@ -15,6 +15,7 @@
 #include "database/Database.h"
 #include "elementwindow/ElDataWind.h"
 #include "elementwindow/ElWind.h"
+#include "mainwindow/help/HelpTopics.h"
 #include "mainwindow/options/OptionRules.h"
 #include "mainwindow/QVMain.h"
 #include "mainwindow/startup/ProgramSettings.h"
@@ -144,6 +145,7 @@ TOptions::TOptions(QWidget *owner)
     setObjectName(QStringLiteral("Options"));
     setWindowTitle(QStringLiteral("Options"));
     setWindowModality(Qt::WindowModal);
+    setProperty("helpContext", 3);
     setFont(MainFormFont());
     auto *layout = new QVBoxLayout(this);
     PageControl = named(new QTabWidget(this), "PageControl");
@@ -182,7 +184,7 @@ TOptions::TOptions(QWidget *owner)
             accept();
     });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Help, &QPushButton::clicked, this, [] { Services().MainWindow().OpenHelpTopic(QStringLiteral("3")); });
+    connect(Help, &QPushButton::clicked, this, [] { Services().MainWindow().OpenHelpTopic(HelpKey(3)); });
     connectRows();
     gOptions = this;
 }
