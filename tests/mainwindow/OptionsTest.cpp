@@ -4,6 +4,7 @@
 #include "support/TestPrinters.h"
 #include "StartupFixture.h"
 
+#include "contents/Contents.h"
 #include "database/CollectionSettings.h"
 #include "database/repair/CollectionRepair.h"
 #include "elementwindow/ElDataWind.h"
@@ -146,6 +147,38 @@ TEST_F(Options, SwitchesReachTheirKeysInTheirFiles)
         const TCustomIniFile &file = row.Home == ohProgram ? static_cast<const TCustomIniFile &>(program)
                                                            : *Db()->INIFile;
         EXPECT_TRUE(file.ReadBool(row.Section, row.Key, false));
+    }
+}
+
+TEST_F(Options, RangedSettingsReachTheirKeysInTheirFiles)
+{
+    struct Case {
+        const char *control;
+        std::function<void(TOptions &)> set;
+        double stored;
+    };
+    const Case cases[] = {
+        {"MidnightShiftBar", [](TOptions &d) { d.MidnightShiftBar->setValue(5); }, 5},
+        {"IntervalLengthEdit", [](TOptions &d) { d.IntervalLengthEdit->setText("30"); }, 30},
+        {"IntervalDifferenceEdit", [](TOptions &d) { d.IntervalDifferenceEdit->setText("55%"); }, 55},
+        {"FactorLevelEdit", [](TOptions &d) { d.FactorLevelEdit->setText("3.25"); }, 3.25},
+        {"ChildrenLimit", [](TOptions &d) { d.ChildrenLimit->setValue(250); }, 250},
+        {"LeechChoices", [](TOptions &d) { d.SetLeechChoice(3); }, 3},
+    };
+    TOptions &d = Open();
+    for (const Case &c : cases)
+        c.set(d);
+    ASSERT_TRUE(d.OKBtnClick());
+    Db()->WriteDatabaseConfiguration();
+    TMemIniFile program(SettingsFile());
+    WriteProgramSettings(program);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        const TOptionRow &row = OptionRow(c.control);
+        ASSERT_NE(row.Home, ohHeader);
+        const TCustomIniFile &file = row.Home == ohProgram ? static_cast<const TCustomIniFile &>(program)
+                                                           : *Db()->INIFile;
+        EXPECT_DOUBLE_EQ(file.ReadFloat(row.Section, row.Key, -1), c.stored);
     }
 }
 
@@ -412,6 +445,28 @@ TEST_F(Options, TheInterfaceFontIsLimitedForTheWindows)
         ASSERT_TRUE(data);
         EXPECT_EQ(data->QV17Stats->font().pointSize(), 9);
     }
+}
+
+TEST_F(Options, TheDefaultElementIsPickedInTheKnowledgeTree)
+{
+    SettingsInForce.DefaultElement = 1;
+    TOptions &d = Open();
+    EXPECT_EQ(d.DefaultElement->text(), Db()->ElementDescription(1));
+    d.SelectDefaultElement->click();
+    EXPECT_EQ(SettingsInForce.DefaultElement, 0);
+    EXPECT_EQ(d.DefaultElement->text(), "Last visited");
+    auto *tree = qobject_cast<TContents *>(StartupWindows().Contents.data());
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->ContentsLinkRecord.LinkStatus, lsPending);
+    EXPECT_EQ(tree->ContentsLinkRecord.CallerType, lsDefaultElement);
+    tree->MakeVisible(1, true);
+    tree->AcceptClick();
+    EXPECT_EQ(SettingsInForce.DefaultElement, 1);
+    EXPECT_EQ(d.DefaultElement->text(), Db()->ElementDescription(1));
+    EXPECT_EQ(tree->ContentsLinkRecord.LinkStatus, lsInactive);
+    // Chosen at once: Cancel keeps it.
+    d.reject();
+    EXPECT_EQ(SettingsInForce.DefaultElement, 1);
 }
 
 TEST_F(Options, ThePageIsRememberedUnlessTheSettingsFileIsReadOnly)
