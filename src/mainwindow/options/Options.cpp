@@ -47,6 +47,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -986,29 +987,29 @@ void TOptions::applyStorage(TDatabase &db)
 void TOptions::applyLanguages(TDatabase &db)
 {
     try {
-        const QString translation = TranslationCombo->currentText().trimmed();
-        if (!translation.isEmpty() && translation != db.SystemTranslation) {
-            if (IsPlainFileName(translation)) {
-                db.SystemTranslation = translation;
-                delete std::exchange(db.TranslationRegistry, nullptr);
-                db.CreateTranslationRegistry();
-            } else {
-                ErrorMsg(QStringLiteral("Invalid file name: ") + translation);
+        // A changed name that is a file name replaces the setting, and the
+        // registry is made anew; any other name is refused.
+        const auto takeName = [](const QString &name, QString &setting, const std::function<void()> &remake) {
+            if (name.isEmpty() || name == setting)
+                return;
+            if (!IsPlainFileName(name)) {
+                ErrorMsg(QStringLiteral("Invalid file name: ") + name);
+                return;
             }
-        }
+            setting = name;
+            remake();
+        };
+        takeName(TranslationCombo->currentText().trimmed(), db.SystemTranslation, [&db] {
+            delete std::exchange(db.TranslationRegistry, nullptr);
+            db.CreateTranslationRegistry();
+        });
         db.TranslationFontName = TransFontName->text();
         db.TranslationFontCharset = uint8_t(TransFontName->property("Tag").toInt());
         LocalizationComboChosen();
-        const QString phonetic = UpperCase(PhoneticCombo->currentText().trimmed());
-        if (!phonetic.isEmpty() && phonetic != db.Phonetics) {
-            if (IsPlainFileName(phonetic)) {
-                db.Phonetics = phonetic;
-                delete std::exchange(db.PhoneticRegistry, nullptr);
-                db.CreatePhoneticRegistries();
-            } else {
-                ErrorMsg(QStringLiteral("Invalid file name: ") + phonetic);
-            }
-        }
+        takeName(UpperCase(PhoneticCombo->currentText().trimmed()), db.Phonetics, [&db] {
+            delete std::exchange(db.PhoneticRegistry, nullptr);
+            db.CreatePhoneticRegistries();
+        });
         db.PhoneticFont = FPhoneticFont;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot set language options"), &e);
