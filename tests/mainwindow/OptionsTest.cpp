@@ -12,6 +12,7 @@
 #include "mainwindow/options/OptionRules.h"
 #include "mainwindow/options/Options.h"
 #include "mainwindow/startup/ProgramSettings.h"
+#include "mainwindow/Translation.h"
 #include "platform/IniFile.h"
 #include "platform/widgets/CategoryButtons.h"
 #include "registries/Registry.h"
@@ -429,6 +430,60 @@ TEST_F(Options, TheThreeListsComeFromTheirFolders)
     ASSERT_TRUE(d.OKBtnClick());
     EXPECT_EQ(Messages.Last(), "Invalid file name: ../up");
     EXPECT_EQ(Db()->SystemTranslation, "None");
+}
+
+TEST_F(Options, ChoosingALocalizationSwitchesAtOnce)
+{
+    QDir().mkpath(Program.filePath("translat"));
+    QFile f(Program.filePath("translat/POLSKI.tra"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Translation]\r\nFile=Plik\r\n");
+    f.close();
+    TOptions &d = Open();
+    d.LocalizationCombo->setCurrentText("POLSKI");
+    d.LocalizationComboChosen();
+    EXPECT_EQ(ProgramSettings.LocalizationName, "POLSKI");
+    EXPECT_EQ(TranslatedText(0), "Plik");
+    d.reject();
+    EXPECT_EQ(ProgramSettings.LocalizationName, "POLSKI");
+}
+
+TEST_F(Options, DeletingATranslationAsksTwiceAndDeletesAllItsFiles)
+{
+    const QString folder = Db()->DatabasePath() + "/translat/";
+    struct Case {
+        QStringList answers;
+        bool deleted;
+    };
+    const Case cases[] = {{{"No"}, false}, {{"Yes", "No"}, false}, {{"Yes", "Yes"}, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answers.join(",").toStdString());
+        QDir().mkpath(folder);
+        for (const QString &name : {"Spanish.PTR", "Spanish.ptx", "Spanish.rtx", "Other.ptr"}) {
+            QFile f(folder + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        TOptions &d = Open();
+        d.TranslationCombo->setCurrentText("Spanish");
+        Messages.Texts.clear();
+        for (const QString &a : c.answers)
+            Messages.Answer(a);
+        d.DeleteTranslationClick();
+        ASSERT_EQ(Messages.Shown(), c.answers.size());
+        EXPECT_EQ(Messages.Texts.value(0),
+                  "Do you want to delete all translation files of Spanish\r\n" + folder + "Spanish.*");
+        for (const QString &name : {"Spanish.PTR", "Spanish.ptx", "Spanish.rtx"})
+            EXPECT_EQ(QFile::exists(folder + name), !c.deleted) << name.toStdString();
+        EXPECT_TRUE(QFile::exists(folder + "Other.ptr"));
+        EXPECT_EQ(d.TranslationCombo->findText("Spanish") >= 0, !c.deleted);
+    }
+    // A registry that is not there: a warning, and no translation.
+    TOptions &d = Open();
+    d.TranslationCombo->setCurrentText("Gone");
+    Messages.Texts.clear();
+    d.DeleteTranslationClick();
+    EXPECT_EQ(Messages.Texts, QStringList{"Warning! File not found:\r\n" + folder + "Gone.PTR"});
+    EXPECT_EQ(Db()->SystemTranslation.toUpper(), "NONE");
 }
 
 TEST_F(Options, TheInterfaceFontIsLimitedForTheWindows)
