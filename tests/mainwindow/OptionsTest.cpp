@@ -49,11 +49,6 @@ protected:
         FDialog->show();
         return *FDialog;
     }
-    template <typename T>
-    T *Control(const char *name) const
-    {
-        return FDialog->findChild<T *>(QLatin1String(name));
-    }
     // Types into an edit as the user does (which marks it modified).
     static void Type(QLineEdit *edit, const QString &text)
     {
@@ -459,7 +454,7 @@ TEST_F(Options, DeletingATranslationAsksTwiceAndDeletesAllItsFiles)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.answers.join(",").toStdString());
         QDir().mkpath(folder);
-        for (const QString &name : {"Spanish.PTR", "Spanish.ptx", "Spanish.rtx", "Other.ptr"}) {
+        for (const char *name : {"Spanish.PTR", "Spanish.ptx", "Spanish.rtx", "Other.ptr"}) {
             QFile f(folder + name);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
@@ -472,8 +467,8 @@ TEST_F(Options, DeletingATranslationAsksTwiceAndDeletesAllItsFiles)
         ASSERT_EQ(Messages.Shown(), c.answers.size());
         EXPECT_EQ(Messages.Texts.value(0),
                   "Do you want to delete all translation files of Spanish\r\n" + folder + "Spanish.*");
-        for (const QString &name : {"Spanish.PTR", "Spanish.ptx", "Spanish.rtx"})
-            EXPECT_EQ(QFile::exists(folder + name), !c.deleted) << name.toStdString();
+        for (const char *name : {"Spanish.PTR", "Spanish.ptx", "Spanish.rtx"})
+            EXPECT_EQ(QFile::exists(folder + name), !c.deleted) << name;
         EXPECT_TRUE(QFile::exists(folder + "Other.ptr"));
         EXPECT_EQ(d.TranslationCombo->findText("Spanish") >= 0, !c.deleted);
     }
