@@ -233,12 +233,15 @@ TEST_F(Options, OnlyAChangedMidnightShiftCollectsTheOutstandingElementsAnew)
         TOptions &d = Open();
         EXPECT_EQ(d.MidnightShiftLabel->text(), "Midnight shift: " + QString::number(before) + " h");
         d.MidnightShiftBar->setValue(c.shift);
-        // A marker in today's day number: only a fresh collection replaces it.
-        Db()->SessionToday = 99999;
+        // A stray entry in today's queue: only a fresh collection drops it.
+        ASSERT_TRUE(Db()->Outstanding);
+        Db()->Outstanding->Add(1, NotUnique);
+        const int stray = Db()->Outstanding->Size;
+        ASSERT_GT(Db()->Outstanding->Locate(1), 0);
         ASSERT_TRUE(d.OKBtnClick());
         EXPECT_EQ(ProgramSettings.MidnightShift, c.shift);
         EXPECT_EQ(Db()->MidnightShift(), c.shift);
-        EXPECT_EQ(Db()->SessionToday != 99999, c.reloads);
+        EXPECT_EQ(Db()->Outstanding->Size != stray, c.reloads);
     }
 }
 
