@@ -425,10 +425,8 @@ public:
     void WriteDatabaseInfoFile(bool WithOptimizationRecord);
     void InitializeDataRecord();
     bool CreateDatabaseInfoFile(const QString &FileName);
-    // Stores a new collection password (empty: none), scrambled; the stored
-    // one unscrambled.
+    // Stores a new collection password (empty: none), scrambled.
     void SetCollectionPassword(const QString &password);
-    QString CollectionPassword() const;
     // The path of the header file that is open (or was opened last).
     const QString &KNOFileName() const { return FKNOFileName; }
 
@@ -1262,6 +1260,7 @@ private:
                        const QString &failure);
     void CloseTypedFile(TTypedFile &file, bool &flag, bool opened);
     QString CollectionFile(const QString &relativePath) const;
+    QString CollectionPassword() const;
     void HaltProgram();
 
     // The core's view of this collection object.

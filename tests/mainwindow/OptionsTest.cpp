@@ -272,7 +272,7 @@ TEST_F(Options, ThePasswordAsksForTheOldOneAndIsVerifiedOnOK)
     Messages.Answer(TypePassword("abcdefghij"), "OKBtn");
     ASSERT_TRUE(d.OKBtnClick());
     EXPECT_EQ(Messages.Last(), "Verify new password:");
-    EXPECT_EQ(Db()->CollectionPassword(), "abcdefghij");
+    EXPECT_EQ(StoredCollectionPassword(*Db()), "abcdefghij");
     EXPECT_EQ(Db()->DataRecord.PasswordLength(), 10);
 
     // The old one is asked at the first change; a cancelled question restores the edit.
@@ -291,11 +291,11 @@ TEST_F(Options, ThePasswordAsksForTheOldOneAndIsVerifiedOnOK)
     e.FI->setValue(fi == 20 ? 19 : 20);
     EXPECT_FALSE(e.OKBtnClick());
     EXPECT_EQ(Db()->DataRecord.DefaultFI, fi);
-    EXPECT_EQ(Db()->CollectionPassword(), "abcdefghij");
+    EXPECT_EQ(StoredCollectionPassword(*Db()), "abcdefghij");
     // Verified: stored.
     Messages.Answer(TypePassword("new"), "OKBtn");
     ASSERT_TRUE(e.OKBtnClick());
-    EXPECT_EQ(Db()->CollectionPassword(), "new");
+    EXPECT_EQ(StoredCollectionPassword(*Db()), "new");
 
     // Emptied: removed, without a verification.
     TOptions &f = Open();
@@ -320,7 +320,7 @@ TEST_F(Options, APasswordOutsideWesternEuropeanCharactersIsRefused)
     Type(d.PasswordEdit, western);
     Messages.Answer(TypePassword(western), "OKBtn");
     ASSERT_TRUE(d.OKBtnClick());
-    EXPECT_EQ(Db()->CollectionPassword(), western);
+    EXPECT_EQ(StoredCollectionPassword(*Db()), western);
 }
 
 TEST_F(Options, TheStorageFolderIsWrittenAtOnce)

@@ -21,6 +21,7 @@
 #include "mainwindow/startup/ProgramSettings.h"
 #include "mainwindow/startup/StartupWindows.h"
 #include "mainwindow/Translation.h"
+#include "platform/AnsiCodec.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/widgets/CategoryButtons.h"
@@ -566,7 +567,7 @@ void TOptions::FormCreate()
     if (QRadioButton *b = levelButton(QuorvalenLevel()))
         b->setChecked(true);
     SecondaryStorageEdit->setText(db ? IncludeTrailingBackslash(db->ElementsPath()) : QString());
-    FOldPassword = db ? db->CollectionPassword().left(OptionsPasswordLength) : QString();
+    FOldPassword = db ? StoredCollectionPassword(*db).left(OptionsPasswordLength) : QString();
     PasswordEdit->setText(FOldPassword);
     DefaultElement->setText(s.DefaultElement > 0 && db ? db->ElementDescription(s.DefaultElement)
                                                       : QStringLiteral("Last visited"));
@@ -1082,6 +1083,13 @@ void NewDefaultElementNo(int element)
 {
     if (TOptions *open = gOptions)
         open->NewDefaultElementNo(element);
+}
+
+QString StoredCollectionPassword(const TDatabase &db)
+{
+    QString text = QString::fromLatin1(db.DataRecord.StoredPassword());
+    Services().MainWindow().UnscrambleString(text);
+    return AnsiToString(text.toLatin1());
 }
 
 bool CloseOptionsWindow()

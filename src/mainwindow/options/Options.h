@@ -139,3 +139,5 @@ void ShowOptionsDialog();
 void NewDefaultElementNo(int element);
 // Closes the open options window; false when none was open.
 bool CloseOptionsWindow();
+// The collection's password as the header keeps it, unscrambled.
+QString StoredCollectionPassword(const TDatabase &db);
