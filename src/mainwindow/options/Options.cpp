@@ -307,7 +307,7 @@ void TOptions::buildAccessPage()
     grid->addWidget(new QLabel(QStringLiteral("Secondary storage:"), DataAccessTab), 5, 0);
     SecondaryStorageEdit = edit(DataAccessTab, "SecondaryStorageEdit",
                                 QStringLiteral("Select path at which multimedia objects of the collection are located "
-                                               "(.../elements)"));
+                                               "(.../ELEMENTS)"));
     SecondaryStorageBtn = NamedButton(DataAccessTab, "SecondaryStorageBtn", QStringLiteral("Browse"));
     connect(SecondaryStorageBtn, &QPushButton::clicked, this, &TOptions::SecondaryStorageBtnClick);
     grid->addWidget(SecondaryStorageEdit, 5, 1, 1, 2);
