@@ -20,6 +20,7 @@
 #include "mainwindow/menu/MainHints.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/menu/Toolbars.h"
+#include "mainwindow/options/Options.h"
 #include "mainwindow/PickList.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "mainwindow/startup/RestoreChannel.h"
@@ -331,6 +332,11 @@ void TQVMain::closeEvent(QCloseEvent *event)
 void TQVMain::FormCloseQuery(bool &CanClose)
 {
     CanClose = true;
+    // An open options window closes first; the program stays.
+    if (CloseOptionsWindow()) {
+        CanClose = false;
+        return;
+    }
     try {
         if (StartupWindows().ElWind)
             Services().ElementWindow().ExecuteUncommittedRepetition();

@@ -21,6 +21,7 @@
 #include "database/repair/CollectionRepair.h"
 #include "elementwindow/ElWind.h"
 #include "mainwindow/menu/MainMenu.h"
+#include "mainwindow/options/Options.h"
 #include "mainwindow/startup/CollectionPaths.h"
 #include "platform/AsciiCase.h"
 #include "platform/IniFile.h"
@@ -489,8 +490,7 @@ void TQVMain::CompleteUpgradeRepair()
 
 void TQVMain::OpenOptions()
 {
-    // The options window is not part of the program yet; it opens on the
-    // page stored above once it is.
+    ShowOptionsDialog();
 }
 
 // ---- Owner and author ----
