@@ -23,6 +23,7 @@
 #include "statistics/StatisticsServices.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -388,6 +389,9 @@ void TDatabase::CloseDatabase()
     if (!FOpened)
         return;
     const QString header = FKNOFileName;
+    for (const QString &file : std::as_const(FDeleteAtClose))
+        QFile::remove(file);
+    FDeleteAtClose.clear();
     try {
         if (FProcessWide)
             MemoryServices().WriteMemoryData();
@@ -416,6 +420,12 @@ void TDatabase::CloseDatabase()
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot close ") + header, &e);
     }
+}
+
+void TDatabase::DeleteAtClose(const QString &file)
+{
+    if (!FDeleteAtClose.contains(file))
+        FDeleteAtClose.append(file);
 }
 
 // ---- Typed files ----
