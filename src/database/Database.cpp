@@ -9,6 +9,7 @@
 #include "core/Messages.h"
 #include "core/text/NumberDateFormat.h"
 #include "core/ProcessValues.h"
+#include "database/CollectionCopies.h"
 #include "core/text/StrUtils.h"
 #include "memory/MemoryModel.h"
 #include "memory/MemoryServices.h"
@@ -23,7 +24,6 @@
 #include "statistics/StatisticsServices.h"
 
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -389,9 +389,8 @@ void TDatabase::CloseDatabase()
     if (!FOpened)
         return;
     const QString header = FKNOFileName;
-    for (const QString &file : std::as_const(FDeleteAtClose))
-        QFile::remove(file);
-    FDeleteAtClose.clear();
+    if (FProcessWide)
+        DeleteCollectionCopies();
     try {
         if (FProcessWide)
             MemoryServices().WriteMemoryData();
@@ -420,12 +419,6 @@ void TDatabase::CloseDatabase()
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot close ") + header, &e);
     }
-}
-
-void TDatabase::DeleteAtClose(const QString &file)
-{
-    if (!FDeleteAtClose.contains(file))
-        FDeleteAtClose.append(file);
 }
 
 // ---- Typed files ----

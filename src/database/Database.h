@@ -369,9 +369,6 @@ public:
     bool OpenDatabase(QString &FileName, bool CheckFolders);
     // Closes the open collection; nothing when none is open.
     void CloseDatabase();
-    // Deletes the file when the collection closes (copies handed to another
-    // program, which may read them after the call that handed them over).
-    void DeleteAtClose(const QString &file);
     // Locates or creates the header file and opens it with an exclusive lock.
     bool OpenKNOFile(QString &FileName, bool CheckFolders);
     void CloseKNOFile();
@@ -1330,7 +1327,6 @@ private:
     TRegistryServices *FPreviousRegistries = nullptr;
     std::unique_ptr<TFileStream> FKNOFile;
     QString FKNOFileName;
-    QStringList FDeleteAtClose;
     TClock FClock;
     int FMidnightShift = 0;
     // The older settings file read at open, deleted once collection.ini is written.

@@ -7,10 +7,10 @@
 #include "core/text/DateText.h"
 #include "core/text/NumberDateFormat.h"
 #include "core/text/TextFiles.h"
+#include "database/CollectionCopies.h"
 #include "database/Database.h"
 #include "database/FileScopes.h"
 #include "exchange/MailSending.h"
-#include "database/elements/DataRecord.h"
 #include "database/elements/ElementEnums.h"
 #include "database/elements/ItemInfo.h"
 #include "memory/MemoryServices.h"
@@ -183,7 +183,7 @@ bool MailSleepData()
     const QString history = base + QStringLiteral(".dat");
     const QString collection = base + QStringLiteral(".kno");
     for (const QString &copy : {log, history, collection})
-        db->DeleteAtClose(copy);
+        DeleteWhenCollectionCloses(copy);
     // The collection file is read while it stays open and locked: the lock
     // keeps other writers out, not readers.
     const bool copied = CopyFileChecked(SleepFileName, log)

@@ -2,7 +2,6 @@
 
 #include "platform/ByteOrder.h"
 
-#include <QFile>
 #include <algorithm>
 
 namespace {
@@ -177,21 +176,4 @@ void TDataRecord::SetStoredPassword(const QByteArray &scrambled)
     UserPassword[0] = static_cast<uint8_t>(n);
     for (int i = 0; i < n; ++i)
         UserPassword[1 + i] = static_cast<uint8_t>(scrambled[i]);
-}
-
-bool ClearStoredPassword(const QString &knoFile)
-{
-    QFile file(knoFile);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    const QByteArray header = file.read(DataRecordSize);
-    if (header.size() < ofsUserPassword + 1 + MaxPasswordLength)
-        return false;
-    TDataRecord record;
-    record.Read(header);
-    record.SetStoredPassword(QByteArray());
-    // Only the bytes that were read go back: an older, shorter header keeps
-    // its length.
-    const QByteArray bytes = record.Write().left(header.size());
-    return file.seek(0) && file.write(bytes) == bytes.size() && file.flush();
 }

@@ -10,7 +10,6 @@
 #include "core/numeric/Real48.h"
 
 #include <QByteArray>
-#include <QString>
 #include <array>
 #include <cstdint>
 
@@ -107,9 +106,3 @@ struct TDataRecord {
 
     bool operator==(const TDataRecord &) const = default;
 };
-
-// Empties the stored password in the header of a collection file (a copy that
-// leaves the program): its length byte and its characters become 0, every
-// other byte stays. False when the file is not a collection header or cannot
-// be written.
-bool ClearStoredPassword(const QString &knoFile);
