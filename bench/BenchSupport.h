@@ -3,6 +3,7 @@
 // and a message sink that writes to standard error instead of showing boxes;
 // and for the collection benchmarks a new collection to work on.
 #include "core/Messages.h"
+#include "core/Shell.h"
 #include "core/numeric/Queue.h"
 #include "database/Database.h"
 #include "platform/ByteOrder.h"
@@ -25,6 +26,13 @@ public:
     {
         std::fprintf(stderr, "%s: %s\n", error ? "error" : "info", qPrintable(text));
     }
+};
+
+// Reports are written but not opened.
+class TNoDesktop : public TShellLauncher {
+public:
+    bool OpenUrl(const QUrl &) override { return true; }
+    bool StartProgram(const QString &, const QStringList &, const QString &) override { return true; }
 };
 
 inline void WriteBenchFile(const QString &path, const QByteArray &bytes)

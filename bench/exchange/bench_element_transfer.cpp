@@ -4,11 +4,9 @@
 #include "BenchSupport.h"
 #include "HistoryBench.h"
 
-#include "components/ComponentData.h"
 #include "exchange/TextExport.h"
 #include "exchange/TextImport.h"
 #include "platform/widgets/ModalPresenter.h"
-#include "registries/Registry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,35 +19,7 @@ void ExportAndImportBranch(benchmark::State &state)
     const int elements = int(state.range(0));
     collection.AddElements(elements, etItem, nullptr, false, 10);
     // One text component each and one repetition of each element.
-    TComponentData item(&db);
-    item.SetWebItemTemplate();
-    item.SetTextItem(1, db.TextRegistry->AddMember(QStringLiteral("What is the capital of France?")));
-    item.SetTextItem(2, db.TextRegistry->AddMember(QStringLiteral("Paris")));
-    {
-        TElementFilesScope files(db);
-        for (int e = 2; e <= elements + 1; ++e) {
-            item.SetParentElement(e);
-            item.Save(e);
-            TItemInfo info;
-            db.GetItemInfo(e, info);
-            info.EStatus = esMemorized;
-            info.Repetitions = 1;
-            info.Interval = 1;
-            info.LastRepetition = 1;
-            info.RepHistPtr = e - 1;
-            db.SetItemInfo(e, info);
-        }
-    }
-    WriteBenchHistory(
-        db, elements,
-        [&db](int64_t n, TRepHistRecord &r) {
-            r.ElNo = int32_t(n + 1);
-            r.Repetitions = 1;
-            r.Grade = 8;
-            r.LastInterval = 0;
-            r.RepDate = db.FirstDate();
-        },
-        [](int64_t) { return 0; });
+    MakeBenchQAItems(db, elements);
     // Questions of the reopening (none expected) are declined.
     const TModalHandler previous = SetModalHandler([](QDialog *) { return 0; });
     const QString collectionFile = db.KNOFileName();

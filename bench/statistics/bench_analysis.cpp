@@ -7,7 +7,6 @@
 #include "BenchSupport.h"
 #include "HistoryBench.h"
 
-#include "core/Shell.h"
 #include "database/elements/ItemInfo.h"
 #include "memory/model/MemoryMatrices.h"
 #include "memory/analysis/DifficultyReports.h"
@@ -16,13 +15,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// Reports are written but not opened.
-class TNoDesktop : public TShellLauncher {
-public:
-    bool OpenUrl(const QUrl &) override { return true; }
-    bool StartProgram(const QString &, const QStringList &, const QString &) override { return true; }
-};
 
 struct TAnalysedCollection {
     std::unique_ptr<TBenchCollection> Collection;

@@ -9,6 +9,7 @@
 #include "core/Messages.h"
 #include "core/text/NumberDateFormat.h"
 #include "core/ProcessValues.h"
+#include "database/CollectionCopies.h"
 #include "core/text/StrUtils.h"
 #include "memory/MemoryModel.h"
 #include "memory/MemoryServices.h"
@@ -388,6 +389,8 @@ void TDatabase::CloseDatabase()
     if (!FOpened)
         return;
     const QString header = FKNOFileName;
+    if (FProcessWide)
+        DeleteCollectionCopies();
     try {
         if (FProcessWide)
             MemoryServices().WriteMemoryData();

@@ -1,6 +1,7 @@
 #include "exchange/MailProgramImport.h"
 
 #include "components/ComponentData.h"
+#include "core/dialogs/ComboBoxes.h"
 #include "core/dialogs/IntervalDialog.h"
 #include "exchange/MailImport.h"
 #include "exchange/MailMessage.h"
@@ -14,16 +15,21 @@
 #include "core/dialogs/ProgressBox.h"
 #include "core/numeric/Numeric.h"
 #include "core/text/DateText.h"
+#include "core/text/HtmlText.h"
 #include "core/text/StrUtils.h"
 #include "database/Database.h"
 #include "database/ImportSettings.h"
 #include "elementwindow/ElementWindowServices.h"
+#include "elementwindow/MailRules.h"
 #include "memory/older/OlderServices.h"
 #include "memory/priority/Priority.h"
 #include "platform/IniFile.h"
 #include "registries/Concept.h"
+#include "registries/ConceptRegistry.h"
+#include "registries/RegistryCombo.h"
 #include "registries/text/TextRegistry.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -33,9 +39,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QResizeEvent>
+#include <QToolButton>
 #include <memory>
 
 namespace {
@@ -148,11 +158,34 @@ QString MailHeaderHTML(const QString &sender, const QString &replyAddress, const
     return QStringLiteral("<FONT style=\"BACKGROUND-COLOR: #ffff80\" size=2>") + html + QStringLiteral("</font>");
 }
 
+namespace {
+
+// The dialog's part of the shared combo behaviour.
+class TMailComboHooks : public TChainedComboHooks {
+public:
+    TMailComboHooks(TImportMailDlg &dialog, TComboHooks &next) : TChainedComboHooks(next), FDialog(dialog) {}
+    void SetMailCategory(int category) override { FDialog.SetMailCategory(category); }
+
+private:
+    TImportMailDlg &FDialog;
+};
+
+// Where the controls sit; the lists and the preview grow with the dialog.
+constexpr int ListTop = 64, PreviewLeft = 364, PreviewTop = 116, BottomBand = 100, RightMargin = 22;
+
+void setListColor(QListWidget *list, const QColor &color)
+{
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Base, color);
+    list->setPalette(palette);
+}
+
+} // namespace
+
 TImportMailDlg::TImportMailDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ImportMailDlg"));
     setWindowTitle(QStringLiteral("Import Mail"));
-    auto *grid = new QGridLayout(this);
     auto label = [&](const char *name, const QString &text) {
         auto *l = new QLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
@@ -190,27 +223,62 @@ TImportMailDlg::TImportMailDlg(QWidget *parent) : QDialog(parent)
     ViewMail = button("ViewMail", QStringLiteral("View"));
     Reply = button("Reply", QStringLiteral("Reply"));
     Move = button("Move", QStringLiteral("Move"));
+    auto sortButton = [&](const char *name, const QString &hint) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QStringLiteral("Sort"));
+        b->setToolTip(hint);
+        return b;
+    };
+    SortSenders = sortButton("SortSenders", QStringLiteral("Sort the senders"));
+    SortSubjects = sortButton("SortSubjects", QStringLiteral("Sort the subjects"));
     CategoryCombo = new QComboBox(this);
     CategoryCombo->setObjectName(QStringLiteral("CategoryCombo"));
+    CategoryCombo->setToolTip(QStringLiteral("Concept group of imported mail"));
+    ConnectComboBox(CategoryCombo);
+    SetComboRole(CategoryCombo, crMailCategory, Senders);
+    FPreviousHooks = &ComboHooks();
+    FHooks = std::make_unique<TMailComboHooks>(*this, *FPreviousHooks);
+    SetComboHooks(FHooks.get());
 
-    grid->addWidget(PickInbox, 0, 0);
-    grid->addWidget(ImportFolder, 0, 1);
-    grid->addWidget(PickArchive, 0, 2);
-    grid->addWidget(ArchiveFolder, 0, 3);
-    grid->addWidget(CategoryCombo, 0, 4);
-    grid->addWidget(FromLabel, 1, 0);
-    grid->addWidget(Senders, 2, 0, 4, 1);
-    grid->addWidget(Subjects, 2, 1, 4, 1);
-    grid->addWidget(From, 1, 2, 1, 3);
-    grid->addWidget(To_, 2, 2, 1, 3);
-    grid->addWidget(Sent, 3, 2, 1, 3);
-    grid->addWidget(Subject, 4, 2, 1, 3);
-    grid->addWidget(Preview, 5, 2, 1, 3);
-    auto *row = new QHBoxLayout;
-    for (QPushButton *b : {Import, ImportAll, ViewMail, Reply, Delete, Move, ToArchive})
-        row->addWidget(b);
-    grid->addLayout(row, 6, 0, 1, 5);
-    grid->setColumnStretch(2, 1);
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    MIClose = PopupMenu->addAction(QStringLiteral("Close"));
+    MIClose->setObjectName(QStringLiteral("MIClose"));
+    connect(MIClose, &QAction::triggered, this, &TImportMailDlg::MICloseClick);
+    MISwitch = PopupMenu->addAction(QStringLiteral("Switch"));
+    MISwitch->setObjectName(QStringLiteral("MISwitch"));
+    connect(MISwitch, &QAction::triggered, this, &TImportMailDlg::MISwitchClick);
+    for (QWidget *w : std::initializer_list<QWidget *>{this, Senders, Subjects}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w](const QPoint &at) { PopupMenu->popup(w->mapToGlobal(at)); });
+    }
+
+    // Fixed places above and to the left; FormResize sizes what grows.
+    PickInbox->setGeometry(8, 8, 96, 24);
+    ImportFolder->setGeometry(108, 8, 140, 24);
+    PickArchive->setGeometry(256, 8, 80, 24);
+    ArchiveFolder->setGeometry(340, 8, 140, 24);
+    CategoryCombo->setGeometry(488, 8, 200, 24);
+    FromLabel->setGeometry(8, 40, 140, 20);
+    SortSenders->setGeometry(152, 38, 28, 22);
+    SortSubjects->setGeometry(328, 38, 28, 22);
+    Senders->move(8, ListTop);
+    Subjects->move(184, ListTop);
+    Senders->resize(172, 100);
+    Subjects->resize(172, 100);
+    From->move(PreviewLeft, 40);
+    To_->move(PreviewLeft, 58);
+    Sent->move(PreviewLeft, 76);
+    Subject->move(PreviewLeft, 94);
+    Preview->move(PreviewLeft, PreviewTop);
+    setMinimumSize(720, 400);
+    resize(800, 560);
+    for (QListWidget *list : {Senders, Subjects}) {
+        setListColor(list, MailListInactiveColor);
+        list->installEventFilter(this);
+    }
 
     connect(Senders, &QListWidget::itemClicked, this, [this] { ShowMail(Senders, -1); });
     connect(Subjects, &QListWidget::itemClicked, this, [this] { ShowMail(Subjects, -1); });
@@ -232,6 +300,8 @@ TImportMailDlg::TImportMailDlg(QWidget *parent) : QDialog(parent)
     connect(ToArchive, &QPushButton::clicked, this, &TImportMailDlg::ToArchiveClick);
     connect(PickInbox, &QPushButton::clicked, this, &TImportMailDlg::PickInboxClick);
     connect(PickArchive, &QPushButton::clicked, this, &TImportMailDlg::PickArchiveClick);
+    connect(SortSenders, &QToolButton::clicked, this, &TImportMailDlg::SortSendersClick);
+    connect(SortSubjects, &QToolButton::clicked, this, &TImportMailDlg::SortSubjectsClick);
 
     TMailStore *store = MailStore();
     try {
@@ -267,6 +337,8 @@ TImportMailDlg::TImportMailDlg(QWidget *parent) : QDialog(parent)
 
 TImportMailDlg::~TImportMailDlg()
 {
+    if (&ComboHooks() == FHooks.get())
+        SetComboHooks(FPreviousHooks);
     if (!FStore)
         return;
     try {
@@ -279,8 +351,86 @@ TImportMailDlg::~TImportMailDlg()
 void TImportMailDlg::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
+    FormShow();
     if (Senders->count() == 0)
         LoadMailList();
+}
+
+void TImportMailDlg::FormShow()
+{
+    TDatabase *db = Database();
+    TComboGuardScope guard;
+    FillRegistryCombo(CategoryCombo, db ? db->ConceptRegistry : nullptr, FSettings.MailCategory);
+}
+
+void TImportMailDlg::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    FormResize();
+}
+
+void TImportMailDlg::FormResize()
+{
+    const int textWidth = std::max(0, width() - PreviewLeft - RightMargin);
+    Preview->resize(textWidth, std::max(0, height() - PreviewTop - BottomBand));
+    for (QListWidget *list : {Senders, Subjects})
+        list->resize(list->width(), std::max(0, height() - list->y() - BottomBand));
+    for (QLabel *l : {From, To_, Sent, Subject})
+        l->resize(textWidth, 18);
+    // The buttons in one row across the band below.
+    int x = 8;
+    for (QPushButton *b : {Import, ImportAll, ViewMail, Reply, Delete, Move, ToArchive}) {
+        b->setGeometry(x, height() - BottomBand + 37, 96, 26);
+        x += 100;
+    }
+}
+
+bool TImportMailDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Senders || watched == Subjects) {
+        auto *list = static_cast<QListWidget *>(watched);
+        if (event->type() == QEvent::FocusIn)
+            ListBoxEnter(list);
+        else if (event->type() == QEvent::FocusOut)
+            ListBoxExit(list);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TImportMailDlg::ListBoxEnter(QListWidget *list)
+{
+    FLastList = list;
+    setListColor(list, MailListActiveColor);
+}
+
+void TImportMailDlg::ListBoxExit(QListWidget *list)
+{
+    setListColor(list, MailListInactiveColor);
+}
+
+void TImportMailDlg::SortSendersClick()
+{
+    Senders->setSortingEnabled(true);
+    Senders->sortItems();
+}
+
+void TImportMailDlg::SortSubjectsClick()
+{
+    Subjects->setSortingEnabled(true);
+    Subjects->sortItems();
+}
+
+void TImportMailDlg::MISwitchClick()
+{
+    // The list that had the focus last (the menu holds it while open).
+    QListWidget *other = FLastList == Subjects ? Senders : Subjects;
+    other->setFocus();
+    FLastList = other;
+}
+
+void TImportMailDlg::MICloseClick()
+{
+    close();
 }
 
 TMailFolder TImportMailDlg::FindMailFolder(const QString &name)
@@ -322,6 +472,8 @@ void TImportMailDlg::LoadMailList()
             QString sender;
             try {
                 subject = ListedMailSubject(FStore->Item(Inbox, i).Subject);
+                if (EscPressed())
+                    break;
                 sender = FStore->SenderName(Inbox, i);
             } catch (const std::exception &e) {
                 ErrorMsgExc(QStringLiteral("Error importing mail item #") + QString::number(i) + CRLF
@@ -336,8 +488,11 @@ void TImportMailDlg::LoadMailList()
             s->setData(Qt::UserRole, i);
             auto *t = new QListWidgetItem(subject, Subjects);
             t->setData(Qt::UserRole, i);
-            if (i % 40 == 0)
+            if (i % 40 == 0) {
                 FromLabel->setText(QStringLiteral("From: (") + QString::number(Senders->count()) + u')');
+                for (QWidget *w : std::initializer_list<QWidget *>{Senders, Subjects, FromLabel})
+                    w->repaint();
+            }
         }
         ShowMail(Senders, 0);
         Senders->setFocus();
@@ -475,6 +630,27 @@ void TImportMailDlg::AddAttachments(TComponentData &data, int element, QString &
     }
 }
 
+void TImportMailDlg::PrepareTopicLayout(TComponentData &data, int topic)
+{
+    TDatabase *db = Database();
+    data.SetParentElement(topic);
+    const int templ = CurrentConcept.TopicTemplate;
+    if (templ > 0 && db->TemplateRegistry) {
+        TComponentData layout(db);
+        int32_t slot = db->TemplateRegistry->SlotFromPosition(templ);
+        if (slot >= 0 && layout.LoadComponentData(0, QString(), slot)) {
+            data.CopyData(layout, true);
+            data.SetParentElement(topic);
+            db->SetTemplate(topic, templ);
+        }
+        layout.DisposeData();
+    }
+    if (data.DComponentNo() == 0 || data.GetType(1) != ctHTM) {
+        db->SetTemplate(topic, 0);
+        data.SetPredefined(tmpWeb);
+    }
+}
+
 int TImportMailDlg::ImportSelectedMail(int parent)
 {
     if (ItemNo == 0 || !FStore)
@@ -484,8 +660,7 @@ int TImportMailDlg::ImportSelectedMail(int parent)
     if (topic <= 0)
         return 0;
     TComponentData data(db);
-    data.SetParentElement(topic);
-    data.SetPredefined(tmpWeb);
+    PrepareTopicLayout(data, topic);
     const TMailStoreItem item = FStore->Item(Inbox, ItemNo);
     QString recipient;
     try {
@@ -516,11 +691,8 @@ int TImportMailDlg::ImportSelectedMail(int parent)
     data.Save(topic);
     data.DisposeData();
     db->SetAFactor(topic, StartingAFactor(int(html.size())));
-    QString title = item.Subject;
-    if (title.isEmpty())
-        title = item.SenderName;
-    ShortenAndTrim(title, 180);
-    db->SetTitle(topic, title);
+    // The e-mail title: sender and subject as the header block gives them.
+    db->SetTitle(topic, EMailTitle(HTMLToPlainText(html)));
     SetElementPriority(topic, 1.0 + QRandomGenerator::global()->bounded(4.0));
     db->WriteDatabaseInfoFile(false);
     Services().ElementWindow().UpdateElementData(topic);
@@ -565,7 +737,11 @@ void TImportMailDlg::ImportAllMail(bool confirmed)
         TValueScope<TProgressBox *> current(ProgressBox, box.get());
         box->ShowWithReportExt(QStringLiteral("Importing mail"), QStringLiteral("Importing mail"), n, false, true);
         TValueScope<bool> childrenWarning(ChildrenWarningOff, true);
+        // The mail category's own record (the current group when none is set).
         TConcept group = CurrentConcept;
+        int category = FSettings.MailCategory;
+        if (category > 0 && db->ConceptRegistryExt())
+            group = db->ConceptRegistryExt()->GetConcept(category);
         db->CheckConcept(FSettings.MailCategory, group);
         const int hook = group.Hook > 0 ? group.Hook : 1;
         const int topic = db->AddNewElement(FSettings.MailCategory > 0 ? FSettings.MailCategory : -1, hook, dmOnNode,

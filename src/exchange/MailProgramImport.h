@@ -10,12 +10,18 @@
 // program with an automation interface, so the program installs no store and
 // the import reports "Error communicating with the mail program"; tests
 // install their own.
+#include <QColor>
 #include <QDateTime>
 #include <QDialog>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
+class QAction;
+class QMenu;
+class QToolButton;
+class TComboHooks;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -105,6 +111,10 @@ QString MailBodyHTML(const QString &htmlBody, const QString &plainBody);
 QString MailHeaderHTML(const QString &sender, const QString &replyAddress, const QString &to,
                        const QString &recipientAddress, const QDateTime &received, const QString &subject);
 
+// The colours of the message lists: the list with the focus, the other one.
+inline const QColor MailListActiveColor = QColor(255, 255, 255);
+inline const QColor MailListInactiveColor = QColor(192, 192, 192);
+
 class TImportMailDlg : public QDialog {
     Q_OBJECT
 public:
@@ -118,10 +128,15 @@ public:
     QPlainTextEdit *Preview;
     QLineEdit *ImportFolder, *ArchiveFolder;
     QPushButton *PickInbox, *PickArchive, *ImportAll, *Delete, *ToArchive, *Import, *ViewMail, *Reply, *Move;
+    QToolButton *SortSenders, *SortSubjects;
     QComboBox *CategoryCombo;
+    QMenu *PopupMenu;
+    QAction *MIClose, *MISwitch;
 
     TMailFolder Inbox, Archive;
     int ItemNo = 0;
+    // The concept group under whose hook Import All puts its topic.
+    int MailCategory() const { return FSettings.MailCategory; }
 
     void LoadMailList();
     bool SelectedMailItem(QListWidget *list);
@@ -142,15 +157,38 @@ public:
     void ToArchiveClick();
     void PickInboxClick();
     void PickArchiveClick();
+    // The list keeps its lines sorted from then on.
+    void SortSendersClick();
+    void SortSubjectsClick();
+    // The focus goes to the other list.
+    void MISwitchClick();
+    void MICloseClick();
+    void ListBoxEnter(QListWidget *list);
+    void ListBoxExit(QListWidget *list);
+    // Fills the concept group combo and selects the mail category.
+    void FormShow();
+    // The preview and the lists take the height of the dialog less 100
+    // pixels below them (the buttons' band), the preview its width less 22.
+    void FormResize();
+    // The category chosen in CategoryCombo.
+    void SetMailCategory(int category) { FSettings.MailCategory = category; }
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void AddAttachments(class TComponentData &data, int element, QString &html);
+    // The topic's components: the current concept group's topic template,
+    // or the web page layout when that gives no HTML text first.
+    void PrepareTopicLayout(class TComponentData &data, int topic);
     TMailStore *FStore = nullptr;
     TMailImportSettings FSettings;
     bool FLoading = false;
+    QListWidget *FLastList = nullptr;
+    std::unique_ptr<TComboHooks> FHooks;
+    TComboHooks *FPreviousHooks = nullptr;
 };
 
 // Opens the dialog when the mail program answers; "Error communicating with

@@ -162,4 +162,5 @@ void InstallSleepPages()
             PaintConsolidationPage(form);
     };
     pages.TestForOverlaps = [](TSleepForm &) { WriteOverlapReport(SleepLog.get(), ActivityTimeline.get()); };
+    pages.MailSleepData = [](TSleepForm &) { MailSleepData(); };
 }

@@ -2,13 +2,17 @@
 
 #include "core/Messages.h"
 #include "core/Shell.h"
+#include "core/files/FileCopy.h"
+#include "core/files/Files.h"
 #include "core/text/DateText.h"
 #include "core/text/NumberDateFormat.h"
 #include "core/text/TextFiles.h"
+#include "database/CollectionCopies.h"
 #include "database/Database.h"
 #include "database/FileScopes.h"
 #include "database/elements/ElementEnums.h"
 #include "database/elements/ItemInfo.h"
+#include "exchange/MailSending.h"
 #include "memory/MemoryServices.h"
 #include "memory/analysis/AnalysisFiles.h"
 #include "memory/history/HistoryCollection.h"
@@ -16,6 +20,7 @@
 #include "platform/SafeWrite.h"
 #include "sleep/PassProgress.h"
 #include "sleep/SleepData.h"
+#include "sleep/SleepForm.h"
 #include "sleep/SleepResearch.h"
 #include "sleep/SleepUnit.h"
 
@@ -147,4 +152,54 @@ int WriteOverlapReport(const TSleepClass *sleepLog, const TSleepClass *activity)
     RewriteFile(path, report.Bytes());
     ShellOpenFile(path);
     return overlaps;
+}
+
+QString SleepMailFileName(const QString &userName, TDateTime when)
+{
+    QString name = userName;
+    MakeValidFileName(name);
+    name += u'-' + FormatDateTime(QStringLiteral("dd-mmm-yyyy"), when) + QStringLiteral(".tim");
+    name.remove(u' ');
+    return name;
+}
+
+QString SleepMailText(TDateTime when, const QString &sleepLog, const QString &history, const QString &collection)
+{
+    return QStringLiteral("For your research, here is my sleep and learning data from ")
+           + FormatDateTime(QStringLiteral("mmm d, yyyy, ddd"), when) + CRLF + CRLF + QStringLiteral("Sleep log data: ")
+           + sleepLog + CRLF + QStringLiteral("Repetition history data: ") + history + CRLF
+           + QStringLiteral("Collection statistics: ") + collection + CRLF;
+}
+
+bool MailSleepData()
+{
+    TDatabase *db = Database();
+    if (!db || !db->Opened())
+        return false;
+    const TDateTime now = Now();
+    const QString folder = db->GetTempPath() + u'/';
+    const QString log = folder + SleepMailFileName(SleepUserName, now);
+    const QString base = log.left(log.size() - 4);
+    const QString history = base + QStringLiteral(".dat");
+    const QString collection = base + QStringLiteral(".kno");
+    for (const QString &copy : {log, history, collection})
+        DeleteWhenCollectionCloses(copy);
+    // The collection file is read while it stays open and locked: the lock
+    // keeps other writers out, not readers.
+    const bool copied = CopyFileChecked(SleepFileName, log)
+                        && CopyFileChecked(db->GetInfoPath() + QStringLiteral("/RepetitionHistory.dat"), history)
+                        && CopyFileChecked(db->KNOFileName(), collection);
+    // The copy goes to an outside address: it never carries the password,
+    // even scrambled.
+    const bool sent = copied && ClearStoredPassword(collection)
+                      && SendMail(QStringLiteral("Sleep Files"), SupportAddress(QStringLiteral("help")),
+                                  QStringLiteral("Sleep and learning data"), {log, history, collection},
+                                  SleepMailText(now, log, history, collection));
+    if (!sent) {
+        // Nothing will read them.
+        for (const QString &copy : {log, history, collection})
+            QFile::remove(copy);
+        ErrorMsg(QStringLiteral("Error sending sleep&learning data files"));
+    }
+    return sent;
 }

@@ -4,10 +4,23 @@
 #include "core/dialogs/MsgDlg.h"
 #include "database/ImportSettings.h"
 #include "exchange/ExchangeServices.h"
+#include "registries/ConceptRegistry.h"
+#include "registries/templates/TemplateRegistry.h"
 #include "support/ScriptedAnswerer.h"
+#include "support/Screenshots.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -43,7 +56,12 @@ public:
         return Picked.IsSet();
     }
     int Count(const TMailFolder &folder) override { return int(Items[folder.EntryID].size()); }
-    TMailStoreItem Item(const TMailFolder &folder, int index) override { return at(folder, index); }
+    TMailStoreItem Item(const TMailFolder &folder, int index) override
+    {
+        if (OnItem)
+            OnItem(index);
+        return at(folder, index);
+    }
     QString SenderName(const TMailFolder &folder, int index) override { return at(folder, index).SenderName; }
     QString ReplyToAddress(const TMailFolder &folder, int index) override
     {
@@ -83,6 +101,8 @@ public:
 
     TMailFolder Top, Picked;
     QList<TMailFolder> Sub;
+    // Runs whenever an item is read.
+    std::function<void(int)> OnItem;
     QMap<QString, QList<TMailStoreItem>> Items;
 
 private:
@@ -210,7 +230,7 @@ TEST_F(MailProgramImportTest, ImportAllKeepsMailWhenTheArchiveIsTheInboxAndMoves
         EXPECT_TRUE(Db->GetTitle(target).startsWith("Mail from \"Inbox\" ("));
         const QList<int> topics = Children(target);
         ASSERT_EQ(topics.size(), 2);
-        EXPECT_EQ(Db->GetTitle(topics[0]), "one");
+        EXPECT_EQ(Db->GetTitle(topics[0]), "Ann (one)");
         const QString html = ComponentHTML(topics[0]);
         EXPECT_TRUE(html.contains("<b>From:</b> Ann [mailto:ann@x.org]")) << html.toStdString();
         EXPECT_TRUE(html.contains("</font><p><p>First")) << html.toStdString();
@@ -276,6 +296,188 @@ TEST_F(MailProgramImportTest, WithoutAMailProgramTheDialogIsNotShown)
     ImportFromMailProgram();
     EXPECT_TRUE(shown.startsWith("Error communicating with the mail program")) << shown.toStdString();
     SetMailStore(old);
+}
+
+TEST_F(MailProgramImportTest, ASortedListKeepsItsLinesInOrderAndTheirMessages)
+{
+    struct Case {
+        void (TImportMailDlg::*sort)();
+        QListWidget *TImportMailDlg::*list, *TImportMailDlg::*other;
+        QStringList sorted, unsorted, reloaded;
+    };
+    const Case cases[] = {
+        {&TImportMailDlg::SortSendersClick, &TImportMailDlg::Senders, &TImportMailDlg::Subjects,
+         {"Ann#2", "Bob#3", "Cid#1"}, {"b#1", "c#2", "a#3"}, {"Abe#4", "Ann#2", "Bob#3", "Cid#1"}},
+        {&TImportMailDlg::SortSubjectsClick, &TImportMailDlg::Subjects, &TImportMailDlg::Senders,
+         {"a#3", "b#1", "c#2"}, {"Cid#1", "Ann#2", "Bob#3"}, {"0#4", "a#3", "b#1", "c#2"}},
+    };
+    for (const Case &c : cases) {
+        Inbox() = {TFakeMailStore::Mail("Cid", "b"), TFakeMailStore::Mail("Ann", "c"), TFakeMailStore::Mail("Bob", "a")};
+        TImportMailDlg dialog;
+        dialog.LoadMailList();
+        (dialog.*c.sort)();
+        EXPECT_EQ(lines(dialog.*c.list), c.sorted);
+        EXPECT_EQ(lines(dialog.*c.other), c.unsorted);
+        // The first line selects its own message in both lists.
+        dialog.ShowMail(dialog.*c.list, 0);
+        EXPECT_EQ(dialog.ItemNo, c.sorted[0].section('#', 1).toInt());
+        EXPECT_EQ((dialog.*c.other)->currentItem()->data(Qt::UserRole).toInt(), dialog.ItemNo);
+        // Sorted from then on: a new message takes its place at the next load.
+        Inbox() << TFakeMailStore::Mail("Abe", "0");
+        dialog.LoadMailList();
+        EXPECT_EQ(lines(dialog.*c.list), c.reloaded);
+        EXPECT_EQ(lines(dialog.*c.other).size(), 4);
+        EXPECT_EQ(lines(dialog.*c.other).last().section('#', 1), "4");
+    }
+}
+
+TEST_F(MailProgramImportTest, TheFocusedListIsWhiteAndThePopUpSwitchesAndCloses)
+{
+    Inbox() = {TFakeMailStore::Mail("Ann", "one")};
+    TImportMailDlg dialog;
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QCoreApplication::processEvents();
+    KeepScreenshot(&dialog, "import_mail");
+    const auto colors = [&] {
+        return QList<QColor>{dialog.Senders->palette().color(QPalette::Base),
+                             dialog.Subjects->palette().color(QPalette::Base)};
+    };
+    // Loading leaves the focus in the senders.
+    ASSERT_TRUE(dialog.Senders->hasFocus());
+    EXPECT_EQ(colors(), (QList<QColor>{MailListActiveColor, MailListInactiveColor}));
+    EXPECT_EQ(dialog.PopupMenu->actions(), (QList<QAction *>{dialog.MIClose, dialog.MISwitch}));
+    EXPECT_EQ(dialog.MIClose->text(), "Close");
+    EXPECT_EQ(dialog.MISwitch->text(), "Switch");
+    const struct {
+        QListWidget *TImportMailDlg::*focused;
+        QList<QColor> colors;
+    } steps[] = {
+        {&TImportMailDlg::Subjects, {MailListInactiveColor, MailListActiveColor}},
+        {&TImportMailDlg::Senders, {MailListActiveColor, MailListInactiveColor}},
+    };
+    for (const auto &step : steps) {
+        dialog.MISwitch->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), dialog.*step.focused);
+        EXPECT_EQ(colors(), step.colors);
+    }
+    // Leaving both lists greys them.
+    dialog.Preview->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(colors(), (QList<QColor>{MailListInactiveColor, MailListInactiveColor}));
+    dialog.MIClose->trigger();
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(MailProgramImportTest, ThePreviewAndTheListsGrowWithTheDialog)
+{
+    TImportMailDlg dialog;
+    dialog.show();
+    const QSize sizes[] = {{800, 560}, {1100, 750}, {720, 400}};
+    for (const QSize &size : sizes) {
+        dialog.resize(size);
+        QCoreApplication::processEvents();
+        const int w = dialog.width(), h = dialog.height();
+        ASSERT_EQ(dialog.size(), size);
+        const QRect preview = dialog.Preview->geometry();
+        EXPECT_EQ(preview.height(), h - preview.top() - 100);
+        EXPECT_EQ(preview.width(), w - preview.left() - 22);
+        for (QListWidget *list : {dialog.Senders, dialog.Subjects})
+            EXPECT_EQ(list->height(), h - list->y() - 100) << list->objectName().toStdString();
+        // The buttons stay in the band below, inside the dialog.
+        for (QPushButton *b : {dialog.Import, dialog.ImportAll, dialog.ToArchive}) {
+            EXPECT_GE(b->y(), h - 100) << b->objectName().toStdString();
+            EXPECT_LE(b->geometry().bottom(), h) << b->objectName().toStdString();
+            EXPECT_LE(b->geometry().right(), w) << b->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(MailProgramImportTest, EscStopsTheListingWithTheLinesReadSoFar)
+{
+    Inbox() = {TFakeMailStore::Mail("Ann", "one"), TFakeMailStore::Mail("Bob", "two"),
+                TFakeMailStore::Mail("Cid", "three")};
+    TImportMailDlg dialog;
+    bool pressed = false;
+    Store.OnItem = [&](int index) {
+        if (index == 2 && !pressed) {
+            pressed = true;
+            QCoreApplication::postEvent(dialog.Senders, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        }
+    };
+    dialog.LoadMailList();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(lines(dialog.Senders), QStringList{"Ann#1"});
+    EXPECT_EQ(lines(dialog.Subjects), QStringList{"one#1"});
+    // Without Esc the whole folder is listed.
+    dialog.LoadMailList();
+    EXPECT_EQ(lines(dialog.Senders), (QStringList{"Ann#1", "Bob#2", "Cid#3"}));
+}
+
+TEST_F(MailProgramImportTest, TheCategoryComboChoosesTheGroupOfImportAll)
+{
+    const int alphaElement = Add(1, etTopic, "Alpha"), betaElement = Add(1, etTopic, "Beta");
+    const int alpha = Db->MakeConcept(alphaElement, false), beta = Db->MakeConcept(betaElement, false);
+    ASSERT_GT(alpha, 0);
+    ASSERT_GT(beta, 0);
+    Db->INIFile->WriteInteger("Mail", "Mail category", alpha);
+    Inbox() = {TFakeMailStore::Mail("Ann", "one")};
+    {
+        TImportMailDlg dialog;
+        dialog.Archive = dialog.Inbox;
+        dialog.show();
+        EXPECT_EQ(dialog.CategoryCombo->currentText(), "Alpha");
+        EXPECT_EQ(dialog.MailCategory(), alpha);
+        dialog.CategoryCombo->setCurrentIndex(dialog.CategoryCombo->findText("Beta"));
+        EXPECT_EQ(dialog.MailCategory(), beta);
+        dialog.ImportAllMail(true);
+        int position = beta;
+        const TConcept group = Db->ConceptRegistryExt()->GetConcept(position);
+        ASSERT_GT(group.Hook, 0);
+        EXPECT_EQ(Db->GetParent(GetImportTarget()), group.Hook);
+        EXPECT_EQ(Children(GetImportTarget()).size(), 1);
+    }
+    // Kept for the next time.
+    EXPECT_EQ(ReadMailImportSettings().MailCategory, beta);
+}
+
+TEST_F(MailProgramImportTest, InsertLaysTheTopicOutByTheConceptGroupsTopicTemplate)
+{
+    const TConcept saved = CurrentConcept;
+    const struct {
+        int predefined; // 0: no topic template
+        QList<TComponentType> types;
+        bool attached;
+    } cases[] = {
+        {tmpPictureTopic, {ctHTM, ctImage}, true},
+        {tmpSoundTopic, {ctHTM, ctSound}, true},
+        {tmpRTFTopic, {ctHTM}, false}, // no HTML text first: the web page layout
+        {0, {ctHTM}, false},
+    };
+    for (const auto &c : cases) {
+        const int templ = c.predefined ? Db->TemplateRegistryExt()->AddPredefinedTemplate(c.predefined) : 0;
+        CurrentConcept.TopicTemplate = templ;
+        Inbox() = {TFakeMailStore::Mail("Ann Lee", "Greetings", "<p>Hello</p>")};
+        TImportMailDlg dialog;
+        dialog.LoadMailList();
+        dialog.ShowMail(dialog.Senders, 0);
+        const int topic = dialog.ImportSelectedMail(1);
+        ASSERT_GT(topic, 0);
+        TComponentData d(Db.get());
+        ASSERT_TRUE(d.Load(topic));
+        QList<TComponentType> types;
+        for (int n = 1; n <= d.DComponentNo(); ++n)
+            types << d.GetType(n);
+        d.DisposeData();
+        EXPECT_EQ(types, c.types) << c.predefined;
+        EXPECT_EQ(Db->GetTemplate(topic), c.attached ? templ : 0) << c.predefined;
+        const QString html = ComponentHTML(topic);
+        EXPECT_TRUE(html.contains("<b>From:</b> Ann Lee [mailto:ann lee@x.org]")) << html.toStdString();
+        EXPECT_TRUE(html.contains("<p><p>Hello</p>")) << html.toStdString();
+        EXPECT_EQ(Db->GetTitle(topic), "Ann Lee (Greetings)");
+    }
+    CurrentConcept = saved;
 }
 
 } // namespace

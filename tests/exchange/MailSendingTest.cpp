@@ -4,6 +4,7 @@
 #include "core/dialogs/MsgDlg.h"
 #include "platform/EventHold.h"
 #include "support/ScriptedAnswerer.h"
+#include "support/FakeMailProgram.h"
 #include "support/ServiceDoubles.h"
 
 #include <QCoreApplication>
@@ -13,21 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Records the messages handed to the mail program and answers with Result.
-class TFakeMailProgram : public TMailProgram {
-public:
-    TFakeMailProgram() { Old = SetMailProgram(this); }
-    ~TFakeMailProgram() override { SetMailProgram(Old); }
-    int Send(const TMailMessage &message) override
-    {
-        Sent.append(message);
-        return Result;
-    }
-    QList<TMailMessage> Sent;
-    int Result = 0;
-    TMailProgram *Old = nullptr;
-};
 
 class TMessageCatcher : public QObject {
 public:

@@ -5,9 +5,13 @@
 
 #include "core/text/NumberDateFormat.h"
 #include "core/text/TextFiles.h"
+#include "database/elements/DataRecord.h"
 #include "database/elements/ElementEnums.h"
 #include "platform/AnsiCodec.h"
+#include "sleep/SleepForm.h"
+#include "sleep/SleepPages.h"
 #include "sleep/SleepVerification.h"
+#include "support/FakeMailProgram.h"
 
 #include <QUrl>
 
@@ -151,6 +155,100 @@ TEST_F(SleepVerificationTest, WithoutOverlapsOrDataOnlyAMessageIsShown)
                                            QStringLiteral("No overlaps found. All timelines are in order")}));
     EXPECT_FALSE(QFile::exists(CollectionFolder() + QStringLiteral("/reports/sleepoverlaps.txt")));
     EXPECT_TRUE(Launcher.Opened.isEmpty());
+}
+
+TEST_F(SleepVerificationTest, TheMailedLogIsNamedByTheUserAndTheDateWithoutSpaces)
+{
+    const TDateTime when = EncodeDate(2021, 3, 1) + 10.0 / 24;
+    const struct {
+        QString user, file;
+    } cases[] = {
+        {QStringLiteral("Ann Lee"), QStringLiteral("AnnLee-01-Mar-2021.tim")},
+        {QStringLiteral("PC-7-ann"), QStringLiteral("PC-7-ann-01-Mar-2021.tim")},
+        {QStringLiteral("a.b: c/d"), QStringLiteral("a_b_c!d-01-Mar-2021.tim")},
+        {QString(), QStringLiteral("Noname-01-Mar-2021.tim")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SleepMailFileName(c.user, when), c.file) << c.user.toStdString();
+}
+
+class SleepMailTest : public SleepVerificationTest {
+protected:
+    void SetUp() override
+    {
+        SleepVerificationTest::SetUp();
+        SleepUserName = QStringLiteral("Ann Lee");
+        SleepFileName = CollectionsFolder() + QStringLiteral("/my sleep.tim");
+        WriteBytes(SleepFileName, RawRecords({{7700.9f, 7701.3f}}));
+        ItemAt(T(D, 10));
+        Db->SetCollectionPassword(QStringLiteral("secret"));
+        Db->WriteDatabaseInfoFile(false);
+    }
+    QString Copy(const char *extension) const
+    {
+        return Db->GetTempPath() + QStringLiteral("/AnnLee-01-Mar-2021.") + QLatin1String(extension);
+    }
+    QStringList Copies() const { return {Copy("tim"), Copy("dat"), Copy("kno")}; }
+};
+
+TEST_F(SleepMailTest, TheDataGoesToTheResearchAddressAsThreeCopies)
+{
+    const QByteArray header = FileBytes(CollectionFile());
+    ASSERT_GT(header.at(582), 0) << "the collection has a stored password";
+    TFakeMailProgram mail;
+    // The mail program reads the attachments after it took the message.
+    QList<QByteArray> read;
+    mail.OnSend = [&](const TMailMessage &m) {
+        for (const QString &file : m.Attachments)
+            read << FileBytes(file);
+    };
+    InstallSleepPages();
+    EXPECT_TRUE(SleepWindowPages().MailSleepData) << "the sleep window's mail button reaches it";
+    EXPECT_TRUE(MailSleepData());
+
+    ASSERT_EQ(mail.Sent.size(), 1);
+    const TMailMessage &m = mail.Sent[0];
+    EXPECT_EQ(m.Recipients, QStringList{SupportAddress(QStringLiteral("help"))});
+    EXPECT_EQ(m.Subject, QStringLiteral("Sleep and learning data"));
+    EXPECT_EQ(m.Attachments, Copies());
+    EXPECT_EQ(m.Text, QStringLiteral("For your research, here is my sleep and learning data from Mar 1, 2021, Mon\r\n"
+                                     "\r\nSleep log data: ")
+                          + Copy("tim") + QStringLiteral("\r\nRepetition history data: ") + Copy("dat")
+                          + QStringLiteral("\r\nCollection statistics: ") + Copy("kno") + QStringLiteral("\r\n"));
+    ASSERT_EQ(read.size(), 3);
+    EXPECT_EQ(read[0], FileBytes(SleepFileName));
+    EXPECT_EQ(read[1], FileBytes(HistoryPath()));
+    EXPECT_FALSE(read[1].isEmpty());
+    // The copy is the collection file without its password: the length byte
+    // and the ten characters are zero, every other byte as stored.
+    const QByteArray &kno = read[2];
+    ASSERT_EQ(kno.size(), header.size());
+    EXPECT_EQ(kno.mid(582, 1 + MaxPasswordLength), QByteArray(1 + MaxPasswordLength, '\0'));
+    EXPECT_EQ(kno.left(582), header.left(582));
+    EXPECT_EQ(kno.mid(593), header.mid(593));
+
+    // The collection stayed open with its own password, the copies are still
+    // there for the mail program and go when the collection closes.
+    EXPECT_TRUE(Db->Opened());
+    EXPECT_EQ(FileBytes(CollectionFile()), header);
+    for (const QString &copy : Copies())
+        EXPECT_TRUE(QFile::exists(copy)) << copy.toStdString();
+    EXPECT_TRUE(Messages.Texts.isEmpty()) << Messages.Texts.join(u'|').toStdString();
+    Db->CloseDatabase();
+    for (const QString &copy : Copies())
+        EXPECT_FALSE(QFile::exists(copy)) << copy.toStdString();
+}
+
+TEST_F(SleepMailTest, AFailedHandOverIsReportedAndLeavesNoCopies)
+{
+    TFakeMailProgram mail;
+    mail.Result = 1;
+    EXPECT_FALSE(MailSleepData());
+    EXPECT_EQ(mail.Sent.size(), 1);
+    EXPECT_EQ(Messages.Texts, QStringList{QStringLiteral("Error sending sleep&learning data files")});
+    for (const QString &copy : Copies())
+        EXPECT_FALSE(QFile::exists(copy)) << copy.toStdString();
+    EXPECT_TRUE(Db->Opened());
 }
 
 } // namespace

@@ -45,6 +45,23 @@ public:
     // The task manager, when open, loads the tasks of a tasklist.
     virtual void LoadTasks(int tasklist) {}
 };
+// Hooks that a window installs while it is open: what it does not override
+// goes to the hooks installed before it.
+class TChainedComboHooks : public TComboHooks {
+public:
+    explicit TChainedComboHooks(TComboHooks &next) : FNext(next) {}
+    void UpdateTemplateForCategory(int conceptNo) override { FNext.UpdateTemplateForCategory(conceptNo); }
+    void SetNewTemplate(int templateNo) override { FNext.SetNewTemplate(templateNo); }
+    int OldTemplate() const override { return FNext.OldTemplate(); }
+    void ApplyTemplate(int templateNo) override { FNext.ApplyTemplate(templateNo); }
+    void SetMailCategory(int category) override { FNext.SetMailCategory(category); }
+    void PlanNewSelection(QComboBox *box) override { FNext.PlanNewSelection(box); }
+    void LoadTasks(int tasklist) override { FNext.LoadTasks(tasklist); }
+
+private:
+    TComboHooks &FNext;
+};
+
 // Installs the hooks (nullptr: the default); returns the ones installed before.
 TComboHooks *SetComboHooks(TComboHooks *hooks);
 TComboHooks &ComboHooks();
