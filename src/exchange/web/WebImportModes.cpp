@@ -84,6 +84,29 @@ void setComponentHTML(TElWind &w, int compNo, const QString &html)
     w.ModifyStatus = 0;
 }
 
+// The clipboard pasted into the page's first HTML component, outside the
+// update lock; false when it was not pasted.
+bool pasteClipboard(TElWind &w)
+{
+    const int c = w.GetFirstComponent(1, {ctHTM});
+    if (c == 0)
+        return false;
+    bool unlocked = false;
+    w.EnterUpdateLock(false, unlocked);
+    w.SetState(c, stEdit);
+    bool pasted = false;
+    if (TWeb *web = w.Web(c)) {
+        web->WaitLoad(true);
+        pasted = web->PatientPaste();
+    }
+    w.SetModified(w.OwnDataFlags());
+    w.SaveEditors();
+    w.SaveComponents();
+    w.ModifyStatus = 0;
+    w.QuitUpdateLock(unlocked);
+    return pasted;
+}
+
 // The file of a picture address in the target file: a local picture file
 // copied, else the cached copy or a download. True when the target exists.
 bool retrievePicture(const QString &address, const QString &file)
@@ -302,27 +325,34 @@ void importDocument(TImportRun &run, int item, bool text, bool pictures)
     if (text && !run.Dialog.GetTheBrowserText(document, body, inClipboard, portion))
         return;
     QString html;
-    if (text) {
-        if (inClipboard) {
-            // What the page put on the clipboard loses its scripts first.
-            const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-            if (data && data->hasHtml()) {
-                html = data->html();
-            } else {
-                html = QGuiApplication::clipboard()->text();
-                TextToHTML(html);
-            }
-            html = FilterHTMLWith(html, QStringLiteral("SI"));
+    if (text && inClipboard) {
+        // What the page put on the clipboard loses its scripts before it is
+        // pasted.
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        QString copied;
+        if (data && data->hasHtml()) {
+            copied = data->html();
         } else {
-            bool frameset = false;
-            html = LocalPageText(body, address, frameset);
-            if (frameset)
-                InfoMsg(FramesetHint(title));
+            copied = QGuiApplication::clipboard()->text();
+            TextToHTML(copied);
         }
+        copied = FilterHTMLWith(copied, QStringLiteral("SI"));
+        auto *filtered = new QMimeData;
+        filtered->setHtml(copied);
+        filtered->setText(HTMLToPlainText(copied));
+        QGuiApplication::clipboard()->setMimeData(filtered);
+    } else if (text) {
+        bool frameset = false;
+        html = LocalPageText(body, address, frameset);
+        if (frameset)
+            InfoMsg(FramesetHint(title));
     }
     const int element = AddImportedPage(w, html, pictures ? tmpPictureTopic : tmpWeb);
     if (element == 0)
         return;
+    if (text && inClipboard)
+        if (!pasteClipboard(w))
+            KeepBrowserOpen = true;
     QString pageTitle = IsMissingTitle(title) ? TitleFromAddress(address) : title;
     CorrectImportName(pageTitle, type);
     if (pictures)
