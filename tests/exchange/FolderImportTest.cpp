@@ -8,6 +8,7 @@
 #include "exchange/FolderImport.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -132,10 +133,11 @@ TEST_F(FolderImport, EachFileGetsThePageTemplateOfItsKind)
         const QRect page(data.GetX(1), data.GetY(1), data.GetW(1), data.GetH(1));
         const QRect laid(templ.GetX(1), templ.GetY(1), templ.GetW(1), templ.GetH(1));
         EXPECT_EQ(page == laid, c.memberInTemplate) << c.ext;
-        if (c.memberInTemplate)
+        if (c.memberInTemplate) {
             EXPECT_EQ(QRect(data.GetX(2), data.GetY(2), data.GetW(2), data.GetH(2)),
                       QRect(templ.GetX(2), templ.GetY(2), templ.GetW(2), templ.GetH(2)))
                 << c.ext;
+        }
         data.DisposeData();
         templ.DisposeData();
     }

@@ -167,7 +167,8 @@ TEST_F(WebImportModes, LinksAndLivePagesAreReferencedElementsDueTomorrow)
             EXPECT_TRUE(DueTomorrow(e)) << e;
             const TReference ref = Db->GetReferences(e);
             EXPECT_EQ(ref.Link, Docs[e == made[0] ? 0 : 1]->FAddress);
-            EXPECT_EQ(ref.Source, "");
+            EXPECT_EQ(ref.Source, "Web import");
+            EXPECT_TRUE(ref.Date.startsWith("Imported on "));
         }
         EXPECT_EQ(Db->GetReferences(made[0]).Subject, "Page A:");
         const QString html = HTMLOf(made[0]);
@@ -247,7 +248,7 @@ TEST_F(WebImportModes, LocalPagesTakeTheSelectionOrTheFilteredPage)
     EXPECT_EQ(Db->GetTitle(made[0]), "An article (selection)");
     const TReference first = Db->GetReferences(made[0]);
     EXPECT_EQ(first.Subject, "An article (selection)");
-    EXPECT_EQ(first.Source, "Import title");
+    EXPECT_EQ(first.Source, "Web import: \"Import title\"");
     EXPECT_EQ(first.Link, "http://a.org/article.htm");
     QString html = HTMLOf(made[0]);
     EXPECT_TRUE(html.contains("Chosen")) << html.toStdString();

@@ -148,8 +148,9 @@ TEST(WebPageRules, APictureSizeIsCappedByAQuarterOfItsPixels)
     for (const auto &c : cases) {
         int64_t size = -7;
         EXPECT_EQ(PictureSize(Pic(c.width, c.height, c.size), size), c.taken) << c.size;
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(size, c.result) << c.width << "x" << c.height << " " << c.size;
+        }
     }
 }
 
