@@ -342,7 +342,9 @@ void importDocument(TImportRun &run, int item, bool text, bool pictures)
         filtered->setText(HTMLToPlainText(copied));
         QGuiApplication::clipboard()->setMimeData(filtered);
     } else if (text) {
-        bool frameset = false;
+        // The filter has taken the frames out of the text: the page itself
+        // tells whether it is a frameset.
+        const bool frameset = IsFramesetPage(document->HasBody() ? document->BodyHTML() : body);
         html = LocalPageText(body, address, frameset);
         if (frameset)
             InfoMsg(FramesetHint(title));

@@ -99,9 +99,13 @@ QString TitleFromAddress(const QString &address)
     return normal.mid(normal.lastIndexOf(u'\\') + 1);
 }
 
-QString LocalPageText(const QString &text, const QString &address, bool &frameset)
+bool IsFramesetPage(const QString &html)
 {
-    frameset = text.toUpper().contains(QLatin1String("<FRAME"));
+    return html.toUpper().contains(QLatin1String("<FRAME"));
+}
+
+QString LocalPageText(const QString &text, const QString &address, bool frameset)
+{
     QString result = text;
     if (frameset) {
         result = HTMLToPlainText(text).trimmed();

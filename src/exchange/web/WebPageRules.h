@@ -36,9 +36,11 @@ bool IsMissingTitle(const QString &title);
 // The last part of the normalised address ("/" read as "\").
 QString TitleFromAddress(const QString &address);
 
-// The text of a local page: a frameset becomes plain text (Frameset set),
-// and a page left without text says so with the address.
-QString LocalPageText(const QString &text, const QString &address, bool &frameset);
+// The page's HTML holds frames ("<FRAME" in any case).
+bool IsFramesetPage(const QString &html);
+// The text of a local page: the text of a frameset page as plain text, and a
+// page left without text saying so with the address.
+QString LocalPageText(const QString &text, const QString &address, bool frameset);
 // The lines of the hint shown for a frameset page.
 QString FramesetHint(const QString &title);
 

@@ -4,6 +4,7 @@
 #include "exchange/web/WebImportModes.h"
 
 #include "components/ComponentData.h"
+#include "core/text/HtmlText.h"
 #include "database/ImportSettings.h"
 #include "elementwindow/ElWindFixture.h"
 #include "exchange/FakeBrowserDocument.h"
@@ -79,17 +80,7 @@ protected:
             children << c;
         return children;
     }
-    TItemInfo Record(int e)
-    {
-        TItemInfo r;
-        Db->GetItemInfo(e, r);
-        return r;
-    }
-    bool DueTomorrow(int e)
-    {
-        const TItemInfo r = Record(e);
-        return r.LastRepetition + r.Interval == Db->Today() + 1;
-    }
+    bool DueTomorrow(int e) { return Db->GetNextRepetitionDayNo(e) == Db->Today() + 1; }
     // The shown element's component data.
     TComponentData &Data() { return *W().ComponentData; }
     QString HTMLOf(int e)
@@ -270,7 +261,8 @@ TEST_F(WebImportModes, LocalPagesTakeTheSelectionOrTheFilteredPage)
     EXPECT_FALSE(html.contains("<frame", Qt::CaseInsensitive));
 
     html = HTMLOf(made[4]);
-    EXPECT_TRUE(html.contains("No content collected from: http://e.org/empty.htm")) << html.toStdString();
+    // A page without text holds its address.
+    EXPECT_EQ(HTMLToPlainText(html).trimmed(), "http://e.org/empty.htm") << html.toStdString();
 
     for (int e : made)
         EXPECT_TRUE(DueTomorrow(e)) << e;

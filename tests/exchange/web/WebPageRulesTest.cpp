@@ -111,18 +111,23 @@ TEST(WebPageRules, APageWithoutATitleIsNamedByTheLastPartOfItsAddress)
 
 TEST(WebPageRules, AFramesetBecomesPlainTextAndAnEmptyPageSaysWhereItCameFrom)
 {
-    bool frameset = false;
-    const QString frames = LocalPageText("<frameset><FRAME src=\"a.htm\"><p>Menu <b>one</b></p></frameset>",
-                                         "http://a.org/f", frameset);
-    EXPECT_TRUE(frameset);
+    const struct {
+        const char *html;
+        bool frameset;
+    } pages[] = {{"<frameset><FRAME src=\"a.htm\"></frameset>", true},
+                 {"<body><frame src=a.htm></body>", true},
+                 {"<body><iframe src=a.htm></iframe></body>", false},
+                 {"<body><p>Frames of a film</p></body>", false}};
+    for (const auto &c : pages)
+        EXPECT_EQ(IsFramesetPage(c.html), c.frameset) << c.html;
+
+    const QString frames = LocalPageText("<p>Menu <b>one</b></p>", "http://a.org/f", true);
     EXPECT_FALSE(frames.contains("<b>"));
     EXPECT_TRUE(frames.contains("Menu one"));
-
-    EXPECT_EQ(LocalPageText("<frameset><frame src=\"a.htm\"></frameset>", "http://a.org/<f>", frameset),
-              "No content collected from: http://a.org/&lt;f&gt;");
-    EXPECT_TRUE(frameset);
-    EXPECT_EQ(LocalPageText("<p>Text <b>kept</b></p>", "http://a.org/", frameset), "<p>Text <b>kept</b></p>");
-    EXPECT_FALSE(frameset);
+    EXPECT_EQ(LocalPageText("<p>Text <b>kept</b></p>", "http://a.org/", false), "<p>Text <b>kept</b></p>");
+    for (bool frameset : {true, false})
+        EXPECT_EQ(LocalPageText("<p> </p>", "http://a.org/<f>", frameset),
+                  "No content collected from: http://a.org/&lt;f&gt;");
     EXPECT_EQ(FramesetHint("Framed"), "Frameset articles are best imported manually\r\n"
                                       "You can also import a single frame by first clicking on it\r\n"
                                       "Article: \"Framed\"");
