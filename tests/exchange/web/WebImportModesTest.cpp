@@ -297,7 +297,9 @@ TEST_F(WebImportModes, PagesWithPicturesTakeEachChosenAddressOnceIntoTheImageReg
     EXPECT_TRUE(Messages.Showed("Cannot retrieve image from:"));
     EXPECT_EQ(Docs[0]->Quits, 0) << "an invalid picture keeps the browser open";
     EXPECT_TRUE(HTMLOf(made[0]).contains("Some pictures"));
-    EXPECT_TRUE(TempPictureFiles().isEmpty()) << TempPictureFiles().join(", ").toStdString();
+    // The pictures taken went into the registry; the invalid one waits in
+    // the temporary folder under its element and position.
+    EXPECT_EQ(TempPictureFiles(), QStringList({QStringLiteral("ImageDownload-%1-4.png").arg(made[0])}));
     EXPECT_EQ(Db->GetTitle(made[0]), "Pictures");
 }
 
@@ -334,6 +336,7 @@ TEST_F(WebImportModes, APageOfImagesCollectsThePicturesOfEveryDocument)
     auto *second = Open("http://b.org/2.htm", "Second");
     second->FPictures = {Pic("file://" + b, 120, 90, "Two")};
     Open("http://c.org/3.htm", "Third");
+    WebImportSettings.MinPicSize = 0;
     ImportPageOfImages(Dlg(true), true);
     const QList<int> made = Children(Target);
     ASSERT_EQ(made.size(), 1);
