@@ -353,3 +353,22 @@ TEST_F(WebImportModes, APageOfImagesCollectsThePicturesOfEveryDocument)
     EXPECT_EQ(second->Quits, 1);
     EXPECT_TRUE(TempPictureFiles().isEmpty());
 }
+
+TEST_F(WebImportModes, TheDialogsImportMakesTheChosenModesElementsUnderANewNode)
+{
+    Open("http://a.org/x", "Page A");
+    Open("http://b.org/y", "Page B");
+    TWebDlg &dialog = Dlg();
+    dialog.ImportMode->SetItemIndex(0);
+    dialog.Location->SetItemIndex(0);
+    dialog.Modified = false;
+    dialog.ImportPagesClick();
+    const int node = Db->GetLastChild(1);
+    ASSERT_NE(node, Target);
+    EXPECT_TRUE(Db->GetTitle(node).startsWith("Web import (")) << Db->GetTitle(node).toStdString();
+    const QList<int> made = Children(node);
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(Db->GetTitle(made[0]), "Link to: Page A:");
+    EXPECT_EQ(Db->GetTitle(made[1]), "Link to: Page B:");
+    EXPECT_FALSE(ElementBatch);
+}
