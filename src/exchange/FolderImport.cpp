@@ -1,6 +1,7 @@
 #include "exchange/FolderImport.h"
 
 #include "components/ComponentData.h"
+#include "contents/Ancestors.h"
 #include "contents/ContentsServices.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
@@ -27,6 +28,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <memory>
 #include <sys/stat.h>
 
@@ -64,19 +66,41 @@ QStringList FolderEntries(const QString &folder, QDir::Filters kind)
 
 } // namespace
 
+int LayFolderImportPage(TComponentData &data, const TFolderImportKind &kind, const QString &page)
+{
+    data.SetPredefined(kind.PageTemplate);
+    int html = 0;
+    for (int n = 1; n <= data.DComponentNo() && html == 0; ++n)
+        if (data.GetType(n) == ctHTM)
+            html = n;
+    if (html == 0 && data.AddComponentExt(ctHTM, 1.0, ctAsIs))
+        html = data.DComponentNo();
+    if (html > 0)
+        data.SetText(html, page);
+    // The file goes into the template's empty component of its type, else
+    // into a new one beside (a sound below) the page.
+    const TComponentType type = ComponentTypeOfRegistry(kind.Registry);
+    for (int n = 1; n <= data.DComponentNo(); ++n)
+        if (data.GetType(n) == type && n != html && data.GetComponentItem(n) == 0)
+            return n;
+    if (!data.AddComponentExt(type, kind.Fraction, type == ctSound ? ctSqueezeB : ctSqueezeR))
+        return 0;
+    return data.DComponentNo();
+}
+
 TFolderImportKind FolderImportKind(const QString &extension)
 {
     switch (FileKindFromExt(extension)) {
     case rtText:
-        return {rtText, 0.65};
+        return {rtText, 0.65, tmpWeb};
     case rtImage:
-        return {rtImage, 0.7};
+        return {rtImage, 0.7, tmpPictureTopic};
     case rtSound:
-        return {rtSound, 0.15};
+        return {rtSound, 0.15, tmpSoundTopic};
     case rtVideo:
-        return {rtVideo, 0.7};
+        return {rtVideo, 0.7, tmpVideoTopic};
     default:
-        return {rtBinary, 0.65};
+        return {rtBinary, 0.65, tmpWeb};
     }
 }
 
@@ -148,11 +172,7 @@ bool TFolderImport::ImportFileAsElement(int Parent, QString &File)
         db->SetTitle(element, QStringLiteral("New: ") + QFileInfo(File).fileName());
         TComponentData data(db);
         data.SetParentElement(element);
-        data.AddComponentExt(ctHTM, 1.0, ctAsIs);
-        data.SetText(1, page);
-        const TComponentType type = ComponentTypeOfRegistry(kind.Registry);
-        data.AddComponentExt(type, kind.Fraction, ctSqueezeR);
-        const int compNo = data.DComponentNo();
+        const int compNo = LayFolderImportPage(data, kind, page);
         int member = 0;
         if (TRegistry *registry = db->RegistryFromRType(kind.Registry)) {
             TValueScope<bool> importing(ImportingText, true);
@@ -170,7 +190,7 @@ bool TFolderImport::ImportFileAsElement(int Parent, QString &File)
         }
         if (kind.Registry == rtBinary)
             data.SetAutoPlay(false);
-        if (member > 0)
+        if (member > 0 && compNo > 0)
             data.SetComponentItem(compNo, member, kind.Registry);
         data.Save(element);
         const int day = db->Today() + FirstInterval;
@@ -274,11 +294,18 @@ void ImportFolderFrom(QString Folder)
     TElementWindowServices &window = Services().ElementWindow();
     bool swapped = false;
     window.EnterHourglassLock(true, swapped);
+    // The ancestors window stays out of the way while the tree grows.
+    const QPointer<TAncestors> ancestors = AncestorsWindow();
+    const bool ancestorsShown = ancestors && ancestors->isVisible();
+    if (ancestorsShown)
+        ancestors->hide();
     const int hook = CurrentConcept.Hook > 0 ? CurrentConcept.Hook : 1;
     import.TopElement = hook;
     SetImportOptions(imGlobalFolder, hook, CurrentConcept.Posit, CurrentConcept);
     import.ImportFolderBranch(hook, Folder);
     window.QuitHourglassLock(swapped);
+    if (ancestorsShown && ancestors)
+        ancestors->show();
     EraseAllSwitch = false;
     window.RefreshElement();
     ContentsServices().NewTree();

@@ -15,13 +15,21 @@ class TProgressBox;
 inline constexpr int TextExtensionCount = 12;
 extern const std::array<const char *, TextExtensionCount> TextExtensions;
 
-// The kind of member of an extension (upper-cased) and the share of the window
-// its component gets.
+// The kind of member of an extension (upper-cased), the share of the window
+// its component gets and the page template (TTemplate) of its element.
 struct TFolderImportKind {
     TRegistryType Registry;
     double Fraction;
+    int PageTemplate;
 };
 TFolderImportKind FolderImportKind(const QString &extension);
+
+class TComponentData;
+// Lays out a file's element: the kind's page template with the page text in
+// its HTML component; the component for the file's member (the template's
+// empty one of that type, else a new one with the kind's share), 0 when
+// none could be made.
+int LayFolderImportPage(TComponentData &data, const TFolderImportKind &kind, const QString &page);
 
 // The page text of a file: its name with words capitalised, its size, its
 // date and its full path.

@@ -21,6 +21,7 @@
 #include "database/ImportSettings.h"
 #include "elementwindow/ElementWindowServices.h"
 #include "exchange/HTMLFilter.h"
+#include "exchange/web/WebImportModes.h"
 #include "memory/priority/Priority.h"
 #include "memory/priority/PriorityDialog.h"
 #include "platform/IniFile.h"
@@ -888,6 +889,8 @@ void TWebDlg::ImportPagesClick()
             ElementBatch = true;
             if (WebImportRunner)
                 WebImportRunner(*this, ImportMode->ItemIndex());
+            else
+                RunWebImportMode(*this, ImportMode->ItemIndex());
         } catch (const std::exception &e) {
             ErrorMsgExc(QStringLiteral("Error importing web documents"), e);
         }

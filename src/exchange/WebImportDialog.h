@@ -51,8 +51,9 @@ inline TWebImportSettings WebImportSettings;
 double ImportedPagePriority(double r);
 
 class TWebDlg;
-// The import modes: given the dialog (its checked documents and settings)
-// and the mode 0 to 6. Unset, the run imports nothing.
+// Replaces the import modes (exchange/web/WebImportModes.h) for a run: given
+// the dialog (its checked documents and settings) and the mode 0 to 6. Unset,
+// the import modes run.
 using TWebImportRunner = std::function<void(TWebDlg &dialog, int mode)>;
 inline TWebImportRunner WebImportRunner;
 

@@ -2,11 +2,13 @@
 // extensions, titles, misnamed files, the first interval and what is deleted
 // after the import.
 #include "components/ComponentData.h"
+#include "contents/Ancestors.h"
 #include "core/files/Folders.h"
 #include "exchange/ExchangeFixture.h"
 #include "exchange/FolderImport.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -95,6 +97,82 @@ TEST_F(FolderImport, KindsOfMembersFollowTheExtension)
         const TFolderImportKind k = FolderImportKind(c.ext);
         EXPECT_EQ(k.Registry, c.kind) << c.ext;
         EXPECT_DOUBLE_EQ(k.Fraction, c.fraction) << c.ext;
+    }
+}
+
+TEST_F(FolderImport, EachFileGetsThePageTemplateOfItsKind)
+{
+    const struct {
+        const char *ext;
+        int pageTemplate;
+        QList<TComponentType> types;
+        bool memberInTemplate; // the template's own component of the type
+    } cases[] = {
+        {"txt", tmpWeb, {ctHTM, ctHTM}, false},
+        {"png", tmpPictureTopic, {ctHTM, ctImage}, true},
+        {"wav", tmpSoundTopic, {ctHTM, ctSound}, true},
+        {"mp4", tmpVideoTopic, {ctHTM, ctVideo}, true},
+        {"xyz", tmpWeb, {ctHTM, ctBinary}, false},
+    };
+    for (const auto &c : cases) {
+        const TFolderImportKind kind = FolderImportKind(c.ext);
+        EXPECT_EQ(kind.PageTemplate, c.pageTemplate) << c.ext;
+        TComponentData templ(Db.get());
+        templ.SetPredefined(c.pageTemplate);
+        TComponentData data(Db.get());
+        const int member = LayFolderImportPage(data, kind, "<b>The page</b>");
+        QList<TComponentType> types;
+        for (int n = 1; n <= data.DComponentNo(); ++n)
+            types << data.GetType(n);
+        EXPECT_EQ(types, c.types) << c.ext;
+        EXPECT_EQ(member, 2) << c.ext;
+        EXPECT_EQ(data.GetText(1), "<b>The page</b>") << c.ext;
+        EXPECT_EQ(data.ElementParameters.ElementColor(), templ.ElementParameters.ElementColor()) << c.ext;
+        // The page keeps the template's place unless the file's component
+        // had to be squeezed in beside it.
+        const QRect page(data.GetX(1), data.GetY(1), data.GetW(1), data.GetH(1));
+        const QRect laid(templ.GetX(1), templ.GetY(1), templ.GetW(1), templ.GetH(1));
+        EXPECT_EQ(page == laid, c.memberInTemplate) << c.ext;
+        if (c.memberInTemplate) {
+            EXPECT_EQ(QRect(data.GetX(2), data.GetY(2), data.GetW(2), data.GetH(2)),
+                      QRect(templ.GetX(2), templ.GetY(2), templ.GetW(2), templ.GetH(2)))
+                << c.ext;
+        }
+        data.DisposeData();
+        templ.DisposeData();
+    }
+}
+
+// Records the hide and show events of a widget.
+class TVisibilityEvents : public QObject {
+public:
+    QStringList Events;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Hide)
+            Events << "hide";
+        else if (e->type() == QEvent::Show)
+            Events << "show";
+        return false;
+    }
+};
+
+TEST_F(FolderImport, TheAncestorsWindowIsHiddenWhileTheTreeGrowsAndShownAgain)
+{
+    const QString top = MakeTree();
+    for (bool shown : {true, false}) {
+        TAncestors ancestors;
+        if (shown)
+            ancestors.show();
+        TVisibilityEvents events;
+        ancestors.installEventFilter(&events);
+        TMessageRecorder messages;
+        messages.Answer("No").Answer("Yes").Answer([](QDialog *) {}, "OK");
+        const int before = Children(1).size();
+        ImportFolderFrom(top);
+        EXPECT_EQ(Children(1).size(), before + 1) << shown;
+        EXPECT_EQ(events.Events, shown ? QStringList({"hide", "show"}) : QStringList()) << shown;
+        EXPECT_EQ(ancestors.isVisible(), shown);
     }
 }
 

@@ -1,0 +1,374 @@
+// The import modes of the web import dialog on a real element window: link
+// and live elements, the link list, local pages with and without pictures
+// and the page of images, made from documents of a fake browser.
+#include "exchange/web/WebImportModes.h"
+
+#include "components/ComponentData.h"
+#include "core/text/HtmlText.h"
+#include "database/ImportSettings.h"
+#include "elementwindow/ElWindFixture.h"
+#include "exchange/FakeBrowserDocument.h"
+#include "exchange/WebImportDialog.h"
+#include "memory/priority/Priority.h"
+#include "registries/references/ReferenceFormat.h"
+#include "support/LocalHttpServer.h"
+#include "support/MessageRecorder.h"
+#include "support/ScriptedRandom.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+
+namespace {
+
+// A page whose copy commands give nothing: its body is read instead.
+class TUncopyableDocument : public TFakeBrowserDocument {
+public:
+    using TFakeBrowserDocument::TFakeBrowserDocument;
+    QString SelectAllHTML() override { return QString(); }
+};
+
+class WebImportModes : public ElWindFixture {
+protected:
+    void SetUp() override
+    {
+        ElWindFixture::SetUp();
+        WebImportSettings = TWebImportSettings();
+        Target = AddTopic();
+        W().NewElement(Target);
+        SetImportOptions(imNode, Target, CurrentConceptNo, CurrentConcept);
+    }
+    void TearDown() override
+    {
+        Dialog.reset();
+        Source.reset();
+        TIEs.clear();
+        SitePageImport = nullptr;
+        ElWindFixture::TearDown();
+    }
+
+    template <class TDoc = TFakeBrowserDocument>
+    TDoc *Open(const QString &address, const QString &title, const QString &body = "<body><p>Page text</p></body>")
+    {
+        auto doc = std::make_unique<TDoc>(address, title, body);
+        TDoc *raw = doc.get();
+        Docs.push_back(std::move(doc));
+        return raw;
+    }
+    // The dialog listing the open documents, all checked.
+    TWebDlg &Dlg(bool closeBrowsers = false)
+    {
+        QList<TFakeBrowserDocument *> open;
+        for (auto &d : Docs)
+            open << d.get();
+        Source = std::make_unique<TFakeBrowserSource>(open);
+        Dialog = std::make_unique<TWebDlg>();
+        Dialog->FillDocumentList(0);
+        for (int i = 0; i < Dialog->ListBox1->count(); ++i)
+            Dialog->ListBox1->item(i)->setCheckState(Qt::Checked);
+        Dialog->CloseBox->setChecked(closeBrowsers);
+        return *Dialog;
+    }
+    QList<int> Children(int parent)
+    {
+        QList<int> children;
+        for (int c = Db->GetFirstChild(parent); c > 0; c = Db->GetNextSibling(c))
+            children << c;
+        return children;
+    }
+    bool DueTomorrow(int e) { return Db->GetNextRepetitionDayNo(e) == Db->Today() + 1; }
+    // The shown element's component data.
+    TComponentData &Data() { return *W().ComponentData; }
+    QString HTMLOf(int e)
+    {
+        W().NewElement(e);
+        const int c = W().GetFirstComponent(1, TComponentTypeSet{ctHTM});
+        return c > 0 ? Data().GetText(c) : QString();
+    }
+    int Pictures(int e)
+    {
+        W().NewElement(e);
+        return W().CountComponentType({ctImage}, false);
+    }
+    QString PictureFile(const QString &name, QSize size, const char *format = "PNG")
+    {
+        const QString path = CollectionsFolder() + QStringLiteral("/pictures/") + name;
+        QDir().mkpath(CollectionsFolder() + QStringLiteral("/pictures"));
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        EXPECT_TRUE(image.save(path, format));
+        return path;
+    }
+    static TBrowserDocument::TPicture Pic(const QString &address, int width, int height, const QString &alt = {})
+    {
+        TBrowserDocument::TPicture p;
+        p.Address = address;
+        p.Name = address.mid(address.lastIndexOf(u'/') + 1);
+        p.Alt = alt;
+        p.Width = width;
+        p.Height = height;
+        return p;
+    }
+    QStringList TempPictureFiles() const
+    {
+        return QDir(Db->GetTempPath()).entryList({QStringLiteral("ImageDownload-*")}, QDir::Files);
+    }
+
+    int Target = 0;
+    TMessageRecorder Messages;
+    TScriptedRandom Random;
+    std::vector<std::unique_ptr<TFakeBrowserDocument>> Docs;
+    std::unique_ptr<TFakeBrowserSource> Source;
+    std::unique_ptr<TWebDlg> Dialog;
+};
+
+} // namespace
+
+TEST_F(WebImportModes, LinksAndLivePagesAreReferencedElementsDueTomorrow)
+{
+    const struct {
+        bool live;
+        const char *first, *second;
+    } cases[] = {
+        {false, "Link to: Page A:", "Link to: http://b.org/y:"},
+        {true, "Live: Page A:", "Live: http://b.org/y:"},
+    };
+    for (const auto &c : cases) {
+        Docs.clear();
+        TIEs.clear();
+        const int target = AddTopic();
+        SetImportOptions(imNode, target, CurrentConceptNo, CurrentConcept);
+        Open("http://a.org/x", "Page A");
+        Open("http://b.org/y", "");
+        WebImportSettings.MinPriority = 10;
+        WebImportSettings.MaxPriority = 30;
+        Random.Script({0.25, 0.5});
+        ImportLinksOfChecked(Dlg(true), c.live);
+        const QList<int> made = Children(target);
+        ASSERT_EQ(made.size(), 2) << c.live;
+        EXPECT_EQ(Db->GetTitle(made[0]), QLatin1String(c.first));
+        EXPECT_EQ(Db->GetTitle(made[1]), QLatin1String(c.second));
+        EXPECT_NEAR(GetElementPriority(made[0]), 15, 0.5);
+        EXPECT_NEAR(GetElementPriority(made[1]), 20, 0.5);
+        for (int e : made) {
+            EXPECT_TRUE(DueTomorrow(e)) << e;
+            const TReference ref = Db->GetReferences(e);
+            EXPECT_EQ(ref.Link, Docs[e == made[0] ? 0 : 1]->FAddress);
+            EXPECT_EQ(ref.Source, "Web import");
+            EXPECT_TRUE(ref.Date.startsWith("Imported on "));
+        }
+        EXPECT_EQ(Db->GetReferences(made[0]).Subject, "Page A:");
+        const QString html = HTMLOf(made[0]);
+        const int c1 = W().GetFirstComponent(1, TComponentTypeSet{ctHTM});
+        EXPECT_EQ(Data().GetReadOnly(c1), c.live);
+        EXPECT_EQ(html.contains("window.location.href=\"http://a.org/x\""), c.live) << html.toStdString();
+        EXPECT_TRUE(html.contains("<a href=\"http://a.org/x\">")) << html.toStdString();
+        EXPECT_EQ(Docs[0]->Quits, 1);
+        EXPECT_EQ(Docs[1]->Quits, 1);
+    }
+}
+
+TEST_F(WebImportModes, ALiveVideoAddressBecomesAVideoPageAndAnUnloadableAddressALink)
+{
+    Open("https://www.youtube.com/watch?v=abcdefghijk", "A talk");
+    Open("javascript:alert(1)", "Script");
+    QList<QPair<int, int>> sites;
+    SitePageImport = [&](int element, TBrowserDocument *, const QString &title, TImportableType type) {
+        sites << qMakePair(element, int(type));
+        EXPECT_EQ(title, "A talk:");
+    };
+    ImportLinksOfChecked(Dlg(), true);
+    const QList<int> made = Children(Target);
+    ASSERT_EQ(made.size(), 2);
+    ASSERT_EQ(sites.size(), 1);
+    EXPECT_EQ(sites[0], qMakePair(made[0], int(itYT)));
+    EXPECT_NE(Db->GetTitle(made[0]), "Live: A talk:");
+    // The video page has the video template's two HTML components.
+    W().NewElement(made[0]);
+    EXPECT_EQ(W().CountComponentType({ctHTM}, true), 2);
+    // A script address never becomes a live loader.
+    EXPECT_EQ(Db->GetTitle(made[1]), "Link to: Script:");
+    const QString html = HTMLOf(made[1]);
+    EXPECT_FALSE(html.contains("<script")) << html.toStdString();
+    EXPECT_FALSE(Data().GetReadOnly(W().GetFirstComponent(1, TComponentTypeSet{ctHTM})));
+}
+
+TEST_F(WebImportModes, TheLinkListIsOneTopicAtTheConceptLeafNumberingTheDocuments)
+{
+    Open("http://a.org/x", "Page <A>");
+    Open("http://b.org/y", "");
+    Open("http://c.org/z", "Gone");
+    TWebDlg &dialog = Dlg(true);
+    dialog.TitleEdit->setText("Morning reading");
+    SetImportOptions(imConceptLeaf, Target, CurrentConceptNo, CurrentConcept);
+    TIEs[2].WB = nullptr; // its tab was closed meanwhile
+    ImportLinkList(dialog);
+    EXPECT_TRUE(Messages.Texts.contains("Cannot import article #3"));
+    const QList<int> made = Children(Target);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(Db->GetTitle(made[0]), "Link list: Morning reading");
+    EXPECT_TRUE(DueTomorrow(made[0]));
+    const QString html = HTMLOf(made[0]);
+    for (const char *part : {"Quorvalen Link List: <b>Morning reading</b>", "(imported: ", "Page &lt;A&gt;:",
+                             "Page without a title:", "<a href=\"http://b.org/y\">http://b.org/y</a>"})
+        EXPECT_TRUE(html.contains(QLatin1String(part))) << part << "\n" << html.toStdString();
+    EXPECT_FALSE(html.contains("Gone"));
+    EXPECT_EQ(Docs[0]->Quits, 1);
+    EXPECT_EQ(Docs[1]->Quits, 1);
+}
+
+TEST_F(WebImportModes, LocalPagesTakeTheSelectionOrTheFilteredPage)
+{
+    auto *selected = Open("http://a.org/article.htm", "An article", "<body><p>Whole article</p></body>");
+    selected->Selection = "<p>Chosen <b>part</b></p><script>steal()</script>";
+    Open("http://b.org/dir/untitled.htm", "", "<body><p>Untitled text</p><script>bad()</script></body>");
+    Open("http://c.org/", "Web page unavailable while offline");
+    Open<TUncopyableDocument>("http://d.org/frames.htm", "Framed",
+                              "<body><frameset><frame src=\"m.htm\"><p>Menu entry</p></frameset></body>");
+    Open<TUncopyableDocument>("http://e.org/empty.htm", "Empty", "<body><frameset><frame src=\"m.htm\"></frameset></body>");
+    TWebDlg &dialog = Dlg(true);
+    dialog.TitleEdit->setText("Import title");
+    ImportCheckedPages(dialog, true, false);
+    const QList<int> made = Children(Target);
+    ASSERT_EQ(made.size(), 5);
+
+    EXPECT_EQ(Db->GetTitle(made[0]), "An article (selection)");
+    const TReference first = Db->GetReferences(made[0]);
+    EXPECT_EQ(first.Subject, "An article (selection)");
+    EXPECT_EQ(first.Source, "Web import: \"Import title\"");
+    EXPECT_EQ(first.Link, "http://a.org/article.htm");
+    QString html = HTMLOf(made[0]);
+    EXPECT_TRUE(html.contains("Chosen")) << html.toStdString();
+    EXPECT_FALSE(html.contains("Whole article"));
+    EXPECT_FALSE(html.contains("steal")) << "page scripts never reach the element";
+
+    EXPECT_EQ(Db->GetTitle(made[1]), "untitled.htm");
+    html = HTMLOf(made[1]);
+    EXPECT_TRUE(html.contains("Untitled text"));
+    EXPECT_FALSE(html.contains("bad()"));
+
+    EXPECT_TRUE(Messages.Texts.contains("Cannot import articles while offline"));
+    EXPECT_EQ(Db->GetTitle(made[2]), "Link to: Web page unavailable while offline:");
+
+    EXPECT_EQ(Db->GetTitle(made[3]), "Framed");
+    EXPECT_TRUE(Messages.Showed("Frameset articles are best imported manually"));
+    html = HTMLOf(made[3]);
+    EXPECT_TRUE(html.contains("Menu entry"));
+    EXPECT_FALSE(html.contains("<frame", Qt::CaseInsensitive));
+
+    html = HTMLOf(made[4]);
+    // A page without text holds its address.
+    EXPECT_EQ(HTMLToPlainText(html).trimmed(), "http://e.org/empty.htm") << html.toStdString();
+
+    for (int e : made)
+        EXPECT_TRUE(DueTomorrow(e)) << e;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Docs[i]->Quits, 1) << i;
+}
+
+TEST_F(WebImportModes, PagesWithPicturesTakeEachChosenAddressOnceIntoTheImageRegistry)
+{
+    TLocalHttpServer server;
+    ASSERT_TRUE(server.Listening());
+    QByteArray png;
+    {
+        QFile f(PictureFile("served.png", QSize(60, 40)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        png = f.readAll();
+    }
+    server.Routes["/big.png"] = {"200 OK", "image/png", png};
+    server.Routes["/fake.png"] = {"200 OK", "image/png", "not a picture at all"};
+    const QString local = PictureFile("local one.png", QSize(80, 80));
+    auto *page = Open("http://a.org/pics.htm", "Pictures", "<body><p>Some pictures</p></body>");
+    page->FPictures = {Pic(server.Url("/big.png"), 200, 100, "Big one"), Pic(server.Url("/big.png"), 200, 100),
+                       Pic(server.Url("/small.png"), 10, 10), Pic("file://" + local, 120, 120, "Local"),
+                       Pic(server.Url("/fake.png"), 100, 100, "Fake"), Pic(server.Url("/missing.png"), 100, 100)};
+    WebImportSettings.MinPicSize = 1000;
+    ImportCheckedPages(Dlg(true), true, true);
+    const QList<int> made = Children(Target);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(Pictures(made[0]), 2);
+    EXPECT_EQ(server.Requests.count("/big.png"), 1) << "a repeated address is fetched once";
+    EXPECT_EQ(server.Requests.count("/small.png"), 0) << "below the minimum size";
+    EXPECT_TRUE(Messages.Showed("Cannot retrieve image from:"));
+    EXPECT_EQ(Docs[0]->Quits, 0) << "an invalid picture keeps the browser open";
+    EXPECT_TRUE(HTMLOf(made[0]).contains("Some pictures"));
+    // The pictures taken went into the registry; the invalid one waits in
+    // the temporary folder under its element and position.
+    EXPECT_EQ(TempPictureFiles(), QStringList({QStringLiteral("ImageDownload-%1-4.png").arg(made[0])}));
+    EXPECT_EQ(Db->GetTitle(made[0]), "Pictures");
+}
+
+TEST_F(WebImportModes, PicturesOnlyReportTheirListAndTakeTheLargestWhenNoneQualifies)
+{
+    const QString a = PictureFile("a.png", QSize(30, 20));
+    const QString b = PictureFile("b.png", QSize(40, 40));
+    auto *small = Open("http://a.org/small.htm", "Small pictures");
+    small->FPictures = {Pic("file://" + a, 30, 20, "A"), Pic("file://" + b, 40, 40, "B <b>")};
+    auto *none = Open("http://b.org/none.htm", "No pictures");
+    auto *link = Open("http://c.org/link.htm", "Not a file");
+    link->FPictures = {Pic("file:///etc/passwd", 400, 400, "Secret")};
+    ImportCheckedPages(Dlg(), false, true);
+    const QList<int> made = Children(Target);
+    ASSERT_EQ(made.size(), 2) << "a page without pictures is skipped";
+    Q_UNUSED(none);
+    EXPECT_EQ(Pictures(made[0]), 1);
+    const QString report = HTMLOf(made[0]);
+    EXPECT_TRUE(report.contains("B &lt;b&gt;")) << report.toStdString();
+    EXPECT_FALSE(report.contains("Pictures: <ol>")) << "one entry is no list";
+    EXPECT_EQ(Pictures(made[1]), 0);
+    const QString refused = HTMLOf(made[1]);
+    EXPECT_TRUE(refused.contains("File could not be retrieved: file://etc/passwd")
+                || refused.contains("File could not be retrieved: file:///etc/passwd"))
+        << refused.toStdString();
+}
+
+TEST_F(WebImportModes, APageOfImagesCollectsThePicturesOfEveryDocument)
+{
+    const QString a = PictureFile("one.png", QSize(100, 100));
+    const QString b = PictureFile("two.png", QSize(120, 90));
+    auto *first = Open("http://a.org/1.htm", "First");
+    first->FPictures = {Pic("file://" + a, 100, 100, "One"), Pic("file://" + a, 100, 100, "Again")};
+    auto *second = Open("http://b.org/2.htm", "Second");
+    second->FPictures = {Pic("file://" + b, 120, 90, "Two")};
+    Open("http://c.org/3.htm", "Third");
+    WebImportSettings.MinPicSize = 0;
+    ImportPageOfImages(Dlg(true), true);
+    const QList<int> made = Children(Target);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(Pictures(made[0]), 2);
+    const QString report = HTMLOf(made[0]);
+    for (const char *part : {"<b>Picture import", "<li><b>Document</b>:", "http://a.org/1.htm",
+                             "http://b.org/2.htm", "<b>Image</b>: One", "<b>Image</b>: Two", "Total size:"})
+        EXPECT_TRUE(report.contains(QLatin1String(part))) << part << "\n" << report.toStdString();
+    EXPECT_FALSE(report.contains("http://c.org/3.htm"));
+    EXPECT_FALSE(report.contains("Again")) << "an address seen before in the document";
+    EXPECT_TRUE(Db->GetTitle(made[0]).startsWith("Picture import"));
+    EXPECT_TRUE(DueTomorrow(made[0]));
+    EXPECT_EQ(first->Quits, 1);
+    EXPECT_EQ(second->Quits, 1);
+    EXPECT_TRUE(TempPictureFiles().isEmpty());
+}
+
+TEST_F(WebImportModes, TheDialogsImportMakesTheChosenModesElementsUnderANewNode)
+{
+    Open("http://a.org/x", "Page A");
+    Open("http://b.org/y", "Page B");
+    TWebDlg &dialog = Dlg();
+    dialog.ImportMode->SetItemIndex(0);
+    dialog.Location->SetItemIndex(0);
+    dialog.Modified = false;
+    dialog.ImportPagesClick();
+    const int node = Db->GetLastChild(1);
+    ASSERT_NE(node, Target);
+    EXPECT_TRUE(Db->GetTitle(node).startsWith("Web import (")) << Db->GetTitle(node).toStdString();
+    const QList<int> made = Children(node);
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(Db->GetTitle(made[0]), "Link to: Page A:");
+    EXPECT_EQ(Db->GetTitle(made[1]), "Link to: Page B:");
+    EXPECT_FALSE(ElementBatch);
+}
