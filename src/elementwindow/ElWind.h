@@ -1319,6 +1319,10 @@ public:
     void MIShowReferencesClick();
     void MIShowCitationClick();
     void MIInsertCitationClick();
+    // Forces the download of the element's video references (the next one
+    // made also fetches what was fetched before).
+    void MIDownloadClick();
+    bool ForcedReferenceDownload = false;
     void SetReferenceNo(int ReferenceNo);
     // The edited reference text as the element's title and title reference.
     void SetTitleReference(const QString &Text);
@@ -1347,6 +1351,13 @@ public:
     void HitTest(int CompNo, TComponentType ComponentType, int Y, int X);
     // A label dropped at a point of the component area.
     void DropTest(int Label, int Y, int X);
+    // The label pressed in a drag-match exercise follows the mouse (drawn
+    // half transparent with TransparentDrags) and is tested where it is
+    // released; a press that does not move is no drop. Screen points.
+    void LabelMouseMove(QPoint Global);
+    void LabelMouseUp(QPoint Global);
+    int DraggedLabel = 0;
+    bool LabelDragging = false;
     int DragMatchTestS(int X, int Y, int LabelNo);
     int DragMatchTestM(int X, int Y, int LabelNo);
     int GetLabelPosit(int CompNo) const;

@@ -210,6 +210,8 @@ void TElWind::InitElementVariables()
         MarkedComponents.fill(0);
         DragMatches.fill(false);
         DragMatchMode = dragNone;
+        DraggedLabel = 0;
+        LabelDragging = false;
         HitTestComponent = 0;
         if (DraggingComponent)
             SetComponentDragging(false);
