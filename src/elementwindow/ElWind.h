@@ -1008,8 +1008,10 @@ public:
     uint8_t SelectedImage = 0;
     int TrimmedX = 0, TrimmedY = 0;
     int SelStartX = -1000, SelStartY = -1000, SelLastX = -1000, SelLastY = -1000;
-    // Where a Shift-drag of the zoomed picture started (-1000: none).
+    // Where a Shift-drag of the zoomed picture started (-1000: none), and
+    // the picture it shows moving with the mouse until the release pans.
     int PanStartX = -1000, PanStartY = -1000;
+    QImage PannedPicture;
     // The picture shown for an image: its trimmed part when a trim is set.
     QPixmap ShownPicture(int CompNo, const QPixmap &Picture);
     // The mouse on the image in zoom mode: the middle button zooms in around
@@ -1020,6 +1022,9 @@ public:
     bool ImageMouseDown(int CompNo, int Button, int Modifiers, int X, int Y);
     void ImageMouseMove(int CompNo, int Buttons, int Modifiers, int X, int Y);
     void ImageMouseUp(int CompNo, int Button, int Modifiers, int X, int Y);
+    // The copy of the picture drawn moved by a Shift-drag of (DX, DY)
+    // pixels of the screen, on white.
+    void DragPannedPicture(QWidget *Object, int DX, int DY);
     // "&Unzoom": the trim goes, the element is saved and the image reloads.
     void MIUnzoomClick();
     // Images whose trim is the whole picture are stored untrimmed.
