@@ -10,6 +10,7 @@
 #include "core/WindowMessages.h"
 #include "core/files/FileBrowser.h"
 #include "core/rtf/RtfFilter.h"
+#include "planning/Tasklist.h"
 #include "registries/Registry.h"
 #include "registries/text/TextRegistry.h"
 #include "support/ScriptedAnswerer.h"
@@ -452,6 +453,47 @@ TEST_F(TextAndImageFiles, ANewArticleFromALongFileStartsWithItsLengthsAFactor)
     ASSERT_TRUE(W().AddHTMLArticle(1, 1, QString(), etTopic));
     EXPECT_EQ(answers.Pending(), 0);
     EXPECT_NEAR(Db->GetAFactor(W().TheElement()), 1.25 + 0.75 * 0.5 / 50.5, 1e-6);
+}
+
+TEST_F(TextAndImageFiles, ANewTaskArticleIsATaskOfItsLengthTitledByItsDescription)
+{
+    // The task's description is the article's title unless the user writes
+    // another in the parameters dialog; a topic gets no task.
+    const struct {
+        TElementType type;
+        const char *typed; // null: the description is left as proposed
+        const char *title;
+    } cases[] = {
+        {etTask, nullptr, "Read the manual"},
+        {etTask, "Phone Ann about it", "Phone Ann about it"},
+        {etTopic, nullptr, "Read the manual"},
+    };
+    for (const auto &c : cases) {
+        const bool task = c.type == etTask;
+        if (task)
+            Messages.Answer(
+                [typed = c.typed](QDialog *d) {
+                    if (typed)
+                        d->findChild<QPlainTextEdit *>(QStringLiteral("Description"))->setPlainText(QLatin1String(typed));
+                },
+                QStringLiteral("OK"));
+        Main.Titles.clear();
+        ASSERT_TRUE(W().AddHTMLArticle(0, 1, QStringLiteral("<p>Read the manual</p>"), c.type)) << c.title;
+        EXPECT_EQ(Messages.Pending(), 0) << c.title;
+        const int added = W().TheElement();
+        EXPECT_EQ(Db->GetElementType(added), c.type);
+        int taskNo = 0, tasklist = 0;
+        Db->GetTaskData(added, taskNo, tasklist);
+        EXPECT_EQ(taskNo > 0, task) << c.title;
+        if (task) {
+            EXPECT_EQ(tasklist, CurrentTasklistNo);
+            const TTaskInfo info = Db->GetTaskInfo(tasklist, taskNo);
+            EXPECT_DOUBLE_EQ(info.Value, 1);
+            EXPECT_DOUBLE_EQ(info.Time, 1) << "a text counts 1,000 characters";
+        }
+        ASSERT_FALSE(Main.Titles.isEmpty()) << c.title;
+        EXPECT_EQ(Main.Titles.last(), QLatin1String(c.title));
+    }
 }
 
 TEST_F(TextAndImageFiles, ProcessRunsTheChosenPictureOperation)

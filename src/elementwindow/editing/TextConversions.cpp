@@ -405,6 +405,16 @@ bool TElWind::AddHTMLArticle(int Mode, int Where, const QString &Text, TElementT
     }
     QString title = HTMLToPlainText(Mode == 1 ? ComponentData->GetText(1) : Text);
     title = OneLineText(title);
+    if (EType == etTask && db->Tasklist) {
+        // The article to read becomes a task of the current tasklist, its
+        // time by its length; the user completes it in the parameters dialog.
+        const int task = db->Tasklist->AddTask(TNewTask{element, 1, L / 1000.0, title});
+        db->SetTaskData(element, task, CurrentTasklistNo);
+        EditElementParametersExt();
+        if (const QString description = db->GetTaskDescription(CurrentTasklistNo, task).trimmed();
+            !description.isEmpty())
+            title = OneLineText(description);
+    }
     if (title.isEmpty())
         title = QStringLiteral("-");
     NewTitle(title);
