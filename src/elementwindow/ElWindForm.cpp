@@ -1205,6 +1205,19 @@ void TElWindForm::buildFileCommands()
     wire("MIStopText", [logic] { logic->MIStopButtonTextClick(); });
     wire("MIHyperlink", [logic] { logic->MIHyperlinkClick(); });
     wire("MIOpenHyperlinks", [logic] { logic->MIOpenHyperlinksClick(); });
+    // The component menu's keys work while the menu is closed, on the
+    // current component.
+    for (const auto &[name, key] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"MILinkMember", "Ctrl+Shift+K"},
+             {"MIRenameMember", "Alt+R"},
+             {"MIImport", "Ctrl+Q"},
+             {"MIViewSource", "Ctrl+Shift+F6"},
+             {"MIWebSearch", "Ctrl+F3"},
+         })
+        if (QAction *a = ComponentMenu->findChild<QAction *>(QLatin1String(name))) {
+            a->setShortcut(QKeySequence(QLatin1String(key)));
+            FKeys->AddAction(a);
+        }
     if (QMenu *button = ComponentMenu->findChild<QMenu *>(QStringLiteral("MIButtonTextMenu"))) {
         QAction *play = menuItem(button, "MIPlayButtonText", QStringLiteral("&Play"));
         button->insertAction(button->actions().value(0), play);

@@ -3,11 +3,14 @@
 #include "support/Screenshots.h"
 #include "elementwindow/ElWindFixture.h"
 #include "elementwindow/editing/ComponentMenuRules.h"
+#include "platform/widgets/KeyDispatcher.h"
 #include "platform/widgets/PaintBox.h"
 #include "registries/media/ImageRegistry.h"
 #include "support/ScriptedAnswerer.h"
 
 #include <QAction>
+#include <QKeyEvent>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -114,6 +117,25 @@ protected:
     }
     QAction *Item(const char *name) { return Form->ComponentMenu->findChild<QAction *>(QLatin1String(name)); }
 };
+
+TEST_F(ComponentMenu, ItsKeysRunItsCommandsWhileTheMenuIsClosed)
+{
+    Show({}); // no component: each command finds nothing to act on
+    const struct {
+        const char *name, *key;
+    } cases[] = {{"MILinkMember", "Ctrl+Shift+K"}, {"MIRenameMember", "Alt+R"}, {"MIImport", "Ctrl+Q"},
+                 {"MIViewSource", "Ctrl+Shift+F6"}, {"MIWebSearch", "Ctrl+F3"}};
+    for (const auto &c : cases) {
+        QAction *a = Item(c.name);
+        ASSERT_NE(a, nullptr) << c.name;
+        const QKeySequence key(QLatin1String(c.key));
+        EXPECT_EQ(a->shortcut(), key) << c.name;
+        QSignalSpy ran(a, &QAction::triggered);
+        QKeyEvent press(QEvent::KeyPress, key[0].key(), key[0].keyboardModifiers());
+        EXPECT_TRUE(Form->Keys()->Dispatch(press)) << c.key;
+        EXPECT_EQ(ran.count(), 1) << c.key;
+    }
+}
 
 TEST_F(ComponentMenu, NoMenuOpensWithoutComponents)
 {
