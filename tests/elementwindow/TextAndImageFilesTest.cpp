@@ -231,6 +231,46 @@ TEST_F(TextAndImageFiles, TheHTMLFilterRewritesTheTextAndAWikipediaPageIsCleaned
     }
 }
 
+TEST_F(TextAndImageFiles, AnHTMLFileLinkIsPickedInTheProgramsBrowserInTheHTMLFolder)
+{
+    const QString folder = CollectionsFolder() + QStringLiteral("/pages");
+    QDir().mkpath(folder);
+    Db->HTMPath = folder;
+    const struct {
+        const char *chosen; // null: the browser is closed
+        const char *href;
+    } cases[] = {
+        {"/pages/notes one.htm", "/pages/notes%20one.htm\">Link</a>"},
+        {nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        ShowHtml(QStringLiteral("<p>text</p>"));
+        W().TheCurrentComponent = 1;
+        QString startedIn;
+        ScriptedAnswerer answers;
+        answers.Then([&](QDialog *d) {
+            auto *browser = dynamic_cast<TFileBrowser *>(d);
+            ASSERT_NE(browser, nullptr) << d->metaObject()->className();
+            startedIn = browser->TheStartPath;
+            if (c.chosen) {
+                browser->TheResult = CollectionsFolder() + QLatin1String(c.chosen);
+                d->done(QDialog::Accepted);
+            } else {
+                d->done(QDialog::Rejected);
+            }
+        });
+        W().LinkToHTMLFileClick();
+        EXPECT_EQ(answers.Pending(), 0);
+        EXPECT_EQ(QDir::cleanPath(startedIn), folder);
+        const QString source = W().Web(1)->SourceText(false);
+        if (c.href)
+            EXPECT_TRUE(source.contains(QStringLiteral("href=\"file://") + CollectionsFolder() + QLatin1String(c.href)))
+                << source.toStdString();
+        else
+            EXPECT_FALSE(source.contains(QStringLiteral("href"))) << source.toStdString();
+    }
+}
+
 TEST_F(TextAndImageFiles, ParsingTurnsTagsTypedAsTextIntoMarkup)
 {
     ShowHtml(QStringLiteral("<p>ab &lt;b&gt;bold&lt;/b&gt; cd</p>"));
