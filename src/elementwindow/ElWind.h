@@ -180,6 +180,10 @@ public:
     void SetElementReload(bool recreateComponents) override;
     // Marks the search texts in every HTML component.
     void HighlightSearch() override;
+    // The search texts highlighted in every HTML text (asked for when
+    // neither is set), and every highlight removed.
+    void ShowHighlights();
+    void ClearHighlights();
     void MyDeactivate() override;
     void MyActivate(bool displayState) override;
     void CancelTheLearningMode(bool freeSubset) override;
@@ -438,6 +442,9 @@ public:
     void MILinkStyleClick();
     void MIDeleteLinkClick();
     void MIRenameMemberClick();
+    // Renames the member of the current component, or of the first picture,
+    // sound, video or binary file when the current one is a text.
+    void RenameFirstComponent();
     void MIImportClick() { ImportComponentFile(TheCurrentComponent, false, false); }
     void MILinkExternalClick() { ImportComponentFile(TheCurrentComponent, true, false); }
     void MIViewFileClick() { ShellComponentFile(QStringLiteral("Open")); }

@@ -7,6 +7,7 @@
 
 #include "components/images/ImageFormats.h"
 #include "components/web/Web.h"
+#include "contents/FindDialog.h"
 #include "core/WindowMessages.h"
 #include "core/files/FileBrowser.h"
 #include "core/rtf/RtfFilter.h"
@@ -269,6 +270,46 @@ TEST_F(TextAndImageFiles, AnHTMLFileLinkIsPickedInTheProgramsBrowserInTheHTMLFol
         else
             EXPECT_FALSE(source.contains(QStringLiteral("href"))) << source.toStdString();
     }
+}
+
+TEST_F(TextAndImageFiles, SearchHighlightsAreShownAskingForATextOnlyWhenNoneIsSetAndCleared)
+{
+    const QString oldFirst = HighlightText, oldSecond = SecondHighlightText;
+    const struct {
+        const char *first, *second; // the search texts before
+        const char *typed;          // the answer to the question; null: none asked
+        const char *answer;
+        int marks;                  // highlighted words
+    } cases[] = {
+        {"", "", "alpha", "OK", 2},
+        {"", "", "alpha", "Cancel", 0},
+        {"beta", "", nullptr, nullptr, 1},
+        {"alpha", "beta", nullptr, nullptr, 3},
+    };
+    for (const auto &c : cases) {
+        ShowHtml(QStringLiteral("<p>alpha beta alpha</p>"));
+        HighlightText = QLatin1String(c.first);
+        SecondHighlightText = QLatin1String(c.second);
+        if (c.answer) {
+            if (QLatin1String(c.answer) == QLatin1String("OK"))
+                Type(QLatin1String(c.typed));
+            else
+                Messages.Answer(QLatin1String(c.answer));
+        }
+        const int shown = Messages.Shown();
+        W().ShowHighlights();
+        EXPECT_EQ(Messages.Shown(), shown + (c.answer ? 1 : 0)) << c.first << "/" << c.second;
+        EXPECT_EQ(Messages.Pending(), 0);
+        const QString source = W().Web(1)->SourceText(false);
+        EXPECT_EQ(int(source.count(QStringLiteral("SearchHighlight"), Qt::CaseInsensitive)), c.marks)
+            << source.toStdString();
+        W().ClearHighlights();
+        const QString cleared = W().Web(1)->SourceText(false);
+        EXPECT_FALSE(cleared.contains(QStringLiteral("SearchHighlight"), Qt::CaseInsensitive)) << cleared.toStdString();
+        EXPECT_TRUE(W().Web(1)->Text().contains(QStringLiteral("alpha beta alpha")));
+    }
+    HighlightText = oldFirst;
+    SecondHighlightText = oldSecond;
 }
 
 TEST_F(TextAndImageFiles, ParsingTurnsTagsTypedAsTextIntoMarkup)
