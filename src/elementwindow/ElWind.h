@@ -804,6 +804,14 @@ public:
     // The find button: the first searchable text from the current component.
     void FindBtnClick();
     bool SearchEditorText(int CompNo, bool ByButton);
+    // "Find in article": the current text is searched (an HTML text that was
+    // not edited loses its highlights first); any other component opens every
+    // text for editing instead.
+    void MISearchTextClick();
+    // Opens texts for editing: 'E' every text, sound, RTF and HTML
+    // component (the first ends current); 'Q' or 'A' the first question or
+    // answer text shown now that may be edited, else the first one shown.
+    void EditFirst(QChar Kind) override;
     // Spell-checks the current component.
     void MISpellCheckClick();
     // The component being searched by the find dialog.

@@ -16,6 +16,8 @@ namespace {
 class TRecordingContents : public TContentsServices {
 public:
     QStringList Operations;
+    QList<bool> TextSearches;
+    void OpenTextSearch(bool html) override { TextSearches << html; }
     void BranchOperation(int root, const QString &operation) override
     {
         Operations << operation + u'@' + QString::number(root);
@@ -129,5 +131,56 @@ TEST_F(MainWindowOperations, RenameMemberTakesTheCurrentFileOrTheFirstPicture)
             int p = c.renamed;
             EXPECT_EQ(Db->ImageRegistry->GetName(p), name) << round;
         }
+    }
+}
+
+namespace {
+
+// A picture and a question text shown at the question and after it, then
+// two answer texts (a plain one and an RTF one).
+constexpr TShowTime AnswerTime = ShownAlways & ~(1u << stQuestion);
+
+} // namespace
+
+TEST_F(MainWindowOperations, EditFirstOpensTheTextsOfItsKind)
+{
+    const struct {
+        const char *operation; // an entry of the main menu, or the search
+        int current;           // before
+        int readOnly;          // a component made read-only (0: none)
+        QList<int> edited;
+        int currentAfter;
+        QList<bool> searches;
+    } cases[] = {
+        {"Q", 1, 0, {2}, 2, {}},
+        {"A", 1, 0, {3}, 3, {}},
+        {"A", 1, 3, {4}, 4, {}},
+        {"E", 1, 0, {2, 3, 4}, 2, {}},
+        {"MISearchTextClick", 1, 0, {2, 3, 4}, 2, {}},
+        {"MISearchTextClick", 3, 0, {3}, 3, {false}},
+    };
+    for (const auto &c : cases) {
+        const int e = AddTopic();
+        GiveComponents(e, {{ctImage},
+                           {ctText, QStringLiteral("question")},
+                           {ctText, QStringLiteral("answer"), AnswerTime},
+                           {ctRTF, QStringLiteral("more answer"), AnswerTime}});
+        W().NewElement(e);
+        if (c.readOnly)
+            W().ComponentData->SetReadOnly(c.readOnly, true);
+        W().TheCurrentComponent = uint8_t(c.current);
+        Contents.TextSearches.clear();
+        const QString operation = QLatin1String(c.operation);
+        if (operation.size() == 1)
+            W().EditFirst(operation[0]);
+        else
+            EXPECT_TRUE(ElementTarget().Run(operation));
+        QList<int> edited;
+        for (int n = 1; n <= W().ComponentNo(); ++n)
+            if (W().ComponentData->GetState(n) == stEdit)
+                edited << n;
+        EXPECT_EQ(edited, c.edited) << c.operation << " from " << c.current;
+        EXPECT_EQ(W().TheCurrentComponent, c.currentAfter) << c.operation;
+        EXPECT_EQ(Contents.TextSearches, c.searches) << c.operation;
     }
 }

@@ -148,6 +148,8 @@ const QHash<QString, TOperation> &operations()
         {"RenameFirstComponent", [](TElWind &w) { w.RenameFirstComponent(); }},
         {"ShowHighlights", [](TElWind &w) { w.ShowHighlights(); }},
         {"ClearHighlights", [](TElWind &w) { w.ClearHighlights(); }},
+        {"MISearchTextClick", [](TElWind &w) { w.MISearchTextClick(); }},
+        {"MIDeleteComponentsClick", [](TElWind &w) { w.MIDeleteComponentsClick(); }},
     };
     return table;
 }
