@@ -17,6 +17,23 @@ protected:
         ASSERT_EQ(W().TheElement(), item);
         ASSERT_EQ(W().ElementState, stQuestion);
     }
+    // Two labels (1 "Paris", 2 "Rome") to be dropped on their images (3 and
+    // 4), shown as a question.
+    void AskLabelsForTwoImages()
+    {
+        const int item = AddMemorized(etItem, 16, 5);
+        GiveComponents(item, {{ctText, QStringLiteral("Paris")},
+                              {ctText, QStringLiteral("Rome")},
+                              {ctImage},
+                              {ctImage}});
+        Ask(item);
+        W().DragMatchMode = dragMultiple;
+        W().DragLabelsNo = 2;
+        W().DragLabels[1] = 1;
+        W().DragLabels[2] = 2;
+        W().DragImages[1] = 3;
+        W().DragImages[2] = 4;
+    }
     // A memorized item due today whose components are a question and these
     // marked answers, shown as a question.
     int AskMultipleChoice(const QList<TMCT> &marks)
@@ -95,18 +112,7 @@ TEST_F(ResponseTests, LabelsDroppedOnImagesGradeTwoAtOnceOrFourAtTheLastRightDro
         {{{2, 4}, {1, 4}}, {11, 2}},
     };
     for (const auto &c : cases) {
-        const int item = AddMemorized(etItem, 16, 5);
-        GiveComponents(item, {{ctText, QStringLiteral("Paris")},
-                              {ctText, QStringLiteral("Rome")},
-                              {ctImage},
-                              {ctImage}});
-        Ask(item);
-        W().DragMatchMode = dragMultiple;
-        W().DragLabelsNo = 2;
-        W().DragLabels[1] = 1;
-        W().DragLabels[2] = 2;
-        W().DragImages[1] = 3;
-        W().DragImages[2] = 4;
+        AskLabelsForTwoImages();
         for (int i = 0; i < c.drops.size(); ++i) {
             const auto [label, image] = c.drops[i];
             const int labelTop = 10 + 60 * (label - 1), imageTop = 10 + 60 * (image - 1);
@@ -143,18 +149,7 @@ TEST_F(ResponseTests, APressedLabelFollowsTheMouseAndIsTestedWhereItIsReleased)
         {{{2, 4}, {1, 3}}, {unchanged, 4}, dragNone},
     };
     for (const auto &c : cases) {
-        const int item = AddMemorized(etItem, 16, 5);
-        GiveComponents(item, {{ctText, QStringLiteral("Paris")},
-                              {ctText, QStringLiteral("Rome")},
-                              {ctImage},
-                              {ctImage}});
-        Ask(item);
-        W().DragMatchMode = dragMultiple;
-        W().DragLabelsNo = 2;
-        W().DragLabels[1] = 1;
-        W().DragLabels[2] = 2;
-        W().DragImages[1] = 3;
-        W().DragImages[2] = 4;
+        AskLabelsForTwoImages();
         for (int i = 0; i < c.drags.size(); ++i) {
             const auto [label, image] = c.drags[i];
             QWidget *o = W().Object(label);
