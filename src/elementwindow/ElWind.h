@@ -1339,8 +1339,7 @@ public:
     void MIShowReferencesClick();
     void MIShowCitationClick();
     void MIInsertCitationClick();
-    // Forces the download of the element's video references (the next one
-    // made also fetches what was fetched before).
+    // Forces a new download of the element's video references.
     void MIDownloadClick();
     bool ForcedReferenceDownload = false;
     void SetReferenceNo(int ReferenceNo);
