@@ -362,23 +362,20 @@ TEST_F(ComponentMenu, AShiftDragMovesACopyOfThePictureWithTheMouseUntilTheReleas
         {{300, 50}, {100, 40}, {5, 10}, {5, 20}},
         {{600, 100}, {115, 25}, {25, 50}, {35, 50}},
     };
+    int round = 0;
     for (const auto &c : cases) {
         QImage source(c.picture, QImage::Format_RGB32);
         source.fill(Qt::blue);
         for (int x = 0; x < 10; ++x)
             for (int y = 0; y < source.height(); ++y)
                 source.setPixel(x, y, qRgb(255, 0, 0));
-        const QString file = CollectionsFolder() + QStringLiteral("/strip.png");
+        const QString name = QStringLiteral("strip%1").arg(++round);
+        const QString file = CollectionsFolder() + u'/' + name + QStringLiteral(".png");
         ASSERT_TRUE(source.save(file));
-        const int member = Db->ImageRegistry->ImportFile(file, QStringLiteral("strip"));
+        const int member = Db->ImageRegistry->ImportFile(file, name);
         ASSERT_GT(member, 0);
-        const int e = Show({{ctImage, {}}});
-        auto d = NewElementData(e);
-        d->SetImageItem(1, member);
-        d->SetModified(true);
-        d->Save(e);
-        d->DisposeData();
-        W().NewElement(e);
+        Show({{ctImage, {}}});
+        W().SetComponentItem(1, member, rtImage);
         W().TheCurrentComponent = 1;
         W().ZoomMode();
         auto *label = qobject_cast<QLabel *>(W().Object(1));

@@ -199,7 +199,7 @@ void TElWind::LinkToHTMLFileClick()
     QString folder = db->HTMPath, file;
     GetFileFromBrowser(folder, QString(), ftText, file);
     if (!file.isEmpty())
-        InsertLink(c, QUrl::fromLocalFile(file).toString());
+        InsertLink(c, QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded));
 }
 
 void TElWind::MILinkTextToElementNoClick()
