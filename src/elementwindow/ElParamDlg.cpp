@@ -2,6 +2,7 @@
 
 #include "components/templates/TemplateLayouts.h"
 #include "contents/ContentsServices.h"
+#include "contents/TargetChooser.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/Services.h"
@@ -925,6 +926,24 @@ void TElParamDlg::ChangeTasklist()
         TasklistNo = chosen;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error changing tasklist affiliation"), e);
+        return;
+    }
+    OfferTransferListEntry(db->TasklistName(TasklistNo));
+}
+
+void TElParamDlg::OfferTransferListEntry(const QString &name)
+{
+    try {
+        QStringList list = ReadTasklistNames();
+        if (name.isEmpty() || list.contains(name))
+            return;
+        if (AskYesNo(QStringLiteral("Do you want to add the tasklist to the transfer list?\r\nTasklist: ") + name) !=
+            mrYes)
+            return;
+        list << name;
+        SaveTasklistList(list);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error adding tasklist to the transfer list: ") + name, e);
     }
 }
 

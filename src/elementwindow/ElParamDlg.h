@@ -95,6 +95,8 @@ public:
     void MoveToConcept();
     void SaveTaskDescription();
     void ChangeTasklist();
+    // Asks whether a tasklist missing from the transfer list should join it.
+    void OfferTransferListEntry(const QString &name);
 
     // Which fields the user changed.
     bool TitleModified = false, IntervalModified = false, AFModified = false, FIModified = false,

@@ -180,6 +180,10 @@ public:
     void SetElementReload(bool recreateComponents) override;
     // Marks the search texts in every HTML component.
     void HighlightSearch() override;
+    // The search texts highlighted in every HTML text (asked for when
+    // neither is set), and every highlight removed.
+    void ShowHighlights();
+    void ClearHighlights();
     void MyDeactivate() override;
     void MyActivate(bool displayState) override;
     void CancelTheLearningMode(bool freeSubset) override;
@@ -438,6 +442,9 @@ public:
     void MILinkStyleClick();
     void MIDeleteLinkClick();
     void MIRenameMemberClick();
+    // Renames the member of the current component, or of the first picture,
+    // sound, video or binary file when the current one is a text.
+    void RenameFirstComponent();
     void MIImportClick() { ImportComponentFile(TheCurrentComponent, false, false); }
     void MILinkExternalClick() { ImportComponentFile(TheCurrentComponent, true, false); }
     void MIViewFileClick() { ShellComponentFile(QStringLiteral("Open")); }
@@ -797,6 +804,14 @@ public:
     // The find button: the first searchable text from the current component.
     void FindBtnClick();
     bool SearchEditorText(int CompNo, bool ByButton);
+    // "Find in article": the current text is searched (an HTML text that was
+    // not edited loses its highlights first); any other component opens every
+    // text for editing instead.
+    void MISearchTextClick();
+    // Opens texts for editing: 'E' every text, sound, RTF and HTML
+    // component (the first ends current); 'Q' or 'A' the first question or
+    // answer text shown now that may be edited, else the first one shown.
+    void EditFirst(QChar Kind) override;
     // Spell-checks the current component.
     void MISpellCheckClick();
     // The component being searched by the find dialog.
@@ -1008,8 +1023,10 @@ public:
     uint8_t SelectedImage = 0;
     int TrimmedX = 0, TrimmedY = 0;
     int SelStartX = -1000, SelStartY = -1000, SelLastX = -1000, SelLastY = -1000;
-    // Where a Shift-drag of the zoomed picture started (-1000: none).
+    // Where a Shift-drag of the zoomed picture started (-1000: none), and
+    // the picture it shows moving with the mouse until the release pans.
     int PanStartX = -1000, PanStartY = -1000;
+    QImage PannedPicture;
     // The picture shown for an image: its trimmed part when a trim is set.
     QPixmap ShownPicture(int CompNo, const QPixmap &Picture);
     // The mouse on the image in zoom mode: the middle button zooms in around
@@ -1020,6 +1037,9 @@ public:
     bool ImageMouseDown(int CompNo, int Button, int Modifiers, int X, int Y);
     void ImageMouseMove(int CompNo, int Buttons, int Modifiers, int X, int Y);
     void ImageMouseUp(int CompNo, int Button, int Modifiers, int X, int Y);
+    // The copy of the picture drawn moved by a Shift-drag of (DX, DY)
+    // pixels of the screen, on white.
+    void DragPannedPicture(QWidget *Object, int DX, int DY);
     // "&Unzoom": the trim goes, the element is saved and the image reloads.
     void MIUnzoomClick();
     // Images whose trim is the whole picture are stored untrimmed.
@@ -1319,6 +1339,9 @@ public:
     void MIShowReferencesClick();
     void MIShowCitationClick();
     void MIInsertCitationClick();
+    // Forces a new download of the element's video references.
+    void MIDownloadClick();
+    bool ForcedReferenceDownload = false;
     void SetReferenceNo(int ReferenceNo);
     // The edited reference text as the element's title and title reference.
     void SetTitleReference(const QString &Text);
@@ -1347,6 +1370,13 @@ public:
     void HitTest(int CompNo, TComponentType ComponentType, int Y, int X);
     // A label dropped at a point of the component area.
     void DropTest(int Label, int Y, int X);
+    // The label pressed in a drag-match exercise follows the mouse (drawn
+    // half transparent with TransparentDrags) and is tested where it is
+    // released; a press that does not move is no drop. Screen points.
+    void LabelMouseMove(QPoint Global);
+    void LabelMouseUp(QPoint Global);
+    int DraggedLabel = 0;
+    bool LabelDragging = false;
     int DragMatchTestS(int X, int Y, int LabelNo);
     int DragMatchTestM(int X, int Y, int LabelNo);
     int GetLabelPosit(int CompNo) const;

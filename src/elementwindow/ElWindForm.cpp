@@ -656,6 +656,8 @@ void TElWindForm::buildMenus()
         menu->addSeparator();
         item("MIShowCitation", QStringLiteral("Show citation"), [logic] { logic->MIShowCitationClick(); });
         item("MIInsertCitation", QStringLiteral("Insert citation"), [logic] { logic->MIInsertCitationClick(); });
+        menu->addSeparator();
+        item("MIDownload", QStringLiteral("Download"), [logic] { logic->MIDownloadClick(); });
     }
     TypeMenu = ElementMenu->addMenu(QStringLiteral("&Type"));
     TypeMenu->setObjectName(QStringLiteral("MIElementType"));
@@ -783,7 +785,7 @@ void TElWindForm::buildConversionAndConceptMenus()
             add(media, "MIResetExtract", QStringLiteral("Reset extract"), [logic] { logic->MIResetExtractClick(); });
         if (QAction *search = ComponentMenu->findChild<QAction *>(QStringLiteral("MIWebSearch")))
             connect(search, &QAction::triggered, this, [logic] { logic->MIWebSearchClick(); });
-        if (QAction *download = ComponentMenu->findChild<QAction *>(QStringLiteral("MIDownload")))
+        if (QAction *download = ComponentMenu->findChild<QAction *>(QStringLiteral("MIDownloadFile")))
             connect(download, &QAction::triggered, this,
                     [logic] { logic->ImportComponentFile(logic->TheCurrentComponent, false, true); });
     }
@@ -848,6 +850,8 @@ bool TElWindForm::eventFilter(QObject *watched, QEvent *event)
             if (watched == PaintBox1)
                 p = PaintBox1->mapToParent(p);
             FLogic->FormMouseMove(watched, int(m->modifiers()), p.x(), p.y());
+            if (m->buttons() & Qt::LeftButton)
+                FLogic->LabelMouseMove(m->globalPosition().toPoint());
             if (watched != PaintBox1)
                 FLogic->ImageMouseMove(watched->property("Tag").toInt(), int(m->buttons()), int(m->modifiers()),
                                        p.x(), p.y());
@@ -856,6 +860,8 @@ bool TElWindForm::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseButtonRelease: {
             const auto *m = static_cast<QMouseEvent *>(event);
             const QPoint p = m->position().toPoint();
+            if (m->button() == Qt::LeftButton)
+                FLogic->LabelMouseUp(m->globalPosition().toPoint());
             if (watched != PaintBox1)
                 FLogic->ImageMouseUp(watched->property("Tag").toInt(), int(m->button()), int(m->modifiers()), p.x(),
                                      p.y());
@@ -998,7 +1004,7 @@ void TElWindForm::buildComponentMenu()
     command(image, "MIZoomOptions", QStringLiteral("Process"), QString(), [logic] { logic->MIZoomOptionsClick(); });
     for (const auto &[name, caption] : std::initializer_list<std::pair<const char *, QString>>{
              {"MIImport", QStringLiteral("&Import file")},
-             {"MIDownload", QStringLiteral("Download file")},
+             {"MIDownloadFile", QStringLiteral("Download file")},
              {"MIWebSearch", QStringLiteral("&Web search")},
              {"MILinkExternal", QStringLiteral("External file")},
              {"MIInsertOLE", QStringLiteral("Insert OLE object")},
@@ -1199,6 +1205,19 @@ void TElWindForm::buildFileCommands()
     wire("MIStopText", [logic] { logic->MIStopButtonTextClick(); });
     wire("MIHyperlink", [logic] { logic->MIHyperlinkClick(); });
     wire("MIOpenHyperlinks", [logic] { logic->MIOpenHyperlinksClick(); });
+    // The component menu's keys work while the menu is closed, on the
+    // current component.
+    for (const auto &[name, key] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"MILinkMember", "Ctrl+Shift+K"},
+             {"MIRenameMember", "Alt+R"},
+             {"MIImport", "Ctrl+Q"},
+             {"MIViewSource", "Ctrl+Shift+F6"},
+             {"MIWebSearch", "Ctrl+F3"},
+         })
+        if (QAction *a = ComponentMenu->findChild<QAction *>(QLatin1String(name))) {
+            a->setShortcut(QKeySequence(QLatin1String(key)));
+            FKeys->AddAction(a);
+        }
     if (QMenu *button = ComponentMenu->findChild<QMenu *>(QStringLiteral("MIButtonTextMenu"))) {
         QAction *play = menuItem(button, "MIPlayButtonText", QStringLiteral("&Play"));
         button->insertAction(button->actions().value(0), play);

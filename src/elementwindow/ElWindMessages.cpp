@@ -74,7 +74,8 @@ bool TElWind::WindowMessage(const TWindowMessage &message)
             SelectReadPoint();
         return true;
     case WM_QV_APPLYDEFAULTLAYOUT:
-        ApplyDefaultLayout();
+        if (!ElementBrowserOpen())
+            ApplyDefaultLayout();
         return true;
     case WM_QV_RESTOREFOCUS:
         if (QWidget *modal = QApplication::activeModalWidget()) {

@@ -8,6 +8,7 @@
 #include "contents/concepts/ConceptMap.h"
 #include "contents/FindDialog.h"
 #include "core/dialogs/ChoiceDialogs.h"
+#include "core/dialogs/InputDialogs.h"
 #include "platform/IniFile.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
@@ -195,6 +196,24 @@ void TElWind::HighlightSearch()
             web->HighlightSearch();
 }
 
+void TElWind::ShowHighlights()
+{
+    if (HighlightText.isEmpty() && SecondHighlightText.isEmpty()) {
+        QString text;
+        if (!InputTextDefault(QStringLiteral("Highlight"), QStringLiteral("Text to highlight:"), text))
+            return;
+        HighlightText = text;
+    }
+    HighlightSearch();
+}
+
+void TElWind::ClearHighlights()
+{
+    for (int i = 1; i <= ComponentNo(); ++i)
+        if (TWeb *web = Web(i); web && web->IsHighlighted)
+            web->ClearHighlight();
+}
+
 void TElWind::SetElementReload(bool recreateComponents)
 {
     MustReloadComponents = true;
@@ -210,6 +229,8 @@ void TElWind::InitElementVariables()
         MarkedComponents.fill(0);
         DragMatches.fill(false);
         DragMatchMode = dragNone;
+        DraggedLabel = 0;
+        LabelDragging = false;
         HitTestComponent = 0;
         if (DraggingComponent)
             SetComponentDragging(false);

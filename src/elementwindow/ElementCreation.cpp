@@ -27,6 +27,7 @@
 #include "planning/TaskElements.h"
 #include "planning/Tasklist.h"
 #include "registries/references/ReferenceRegistry.h"
+#include "sleep/SleepServices.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -118,6 +119,7 @@ int TElWind::AppendElementExt(TElementType TheType, TImportMode Where, bool Auto
         if (!ElementBatch) {
             RefreshElement();
             SetElementState(stEdit);
+            SleepServices().RegisterTimelineActivity();
         }
         return E;
     } catch (const std::exception &e) {

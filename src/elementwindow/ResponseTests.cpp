@@ -7,6 +7,8 @@
 
 #include "core/Messages.h"
 
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <algorithm>
 
 namespace {
@@ -104,11 +106,15 @@ int TElWind::GetLabelPosit(int CompNo) const
 
 void TElWind::HitTest(int CompNo, TComponentType ComponentType, int Y, int X)
 {
+    DraggedLabel = 0;
+    LabelDragging = false;
     try {
         if (DragMatchMode != dragNone && (ComponentType == ctText || ComponentType == ctRTF || ComponentType == ctHTM)
             && GetLabelPosit(CompNo) > 0) {
             CompHitX = X;
             CompHitY = Y;
+            DraggedLabel = CompNo;
+            LabelDragging = false;
             return;
         }
         if (CompNo != 0 && CompNo == HitTestComponent && ComponentType == ctImage) {
@@ -178,6 +184,45 @@ int TElWind::DragMatchTestM(int X, int Y, int LabelNo)
     return 4;
 }
 
+void TElWind::LabelMouseMove(QPoint Global)
+{
+    QWidget *o = DraggedLabel != 0 && DragMatchMode != dragNone ? Object(DraggedLabel) : nullptr;
+    if (!o || !o->parentWidget()) {
+        DraggedLabel = 0;
+        return;
+    }
+    const QPoint grab(CompHitX, CompHitY);
+    const QPoint at = o->parentWidget()->mapFromGlobal(Global) - o->pos();
+    if (!LabelDragging) {
+        // A press that stays put is a click, not a drag.
+        if ((at - grab).manhattanLength() < QApplication::startDragDistance())
+            return;
+        LabelDragging = true;
+        o->raise();
+        if (TransparentDrags) {
+            auto *see = new QGraphicsOpacityEffect(o);
+            see->setOpacity(0.5);
+            o->setGraphicsEffect(see);
+        }
+    }
+    o->move(o->pos() + at - grab);
+}
+
+void TElWind::LabelMouseUp(QPoint Global)
+{
+    const int label = DraggedLabel;
+    const bool dragged = LabelDragging;
+    DraggedLabel = 0;
+    LabelDragging = false;
+    QWidget *o = label != 0 ? Object(label) : nullptr;
+    if (!dragged || !o || !o->parentWidget() || !validComponent(label))
+        return;
+    int L = 0, T = 0, W = 0, H = 0;
+    GetCors(label, L, T, W, H);
+    const QPoint drop = o->parentWidget()->mapFromGlobal(Global);
+    DropTest(label, drop.y() - T, drop.x() - L);
+}
+
 void TElWind::DropTest(int Label, int Y, int X)
 {
     if (DragMatchMode == dragNone)
@@ -190,7 +235,7 @@ void TElWind::DropTest(int Label, int Y, int X)
         const int x = X + L, y = Y + T;
         if (TransparentDrags)
             if (QWidget *o = Object(Label))
-                o->setWindowOpacity(1.0);
+                o->setGraphicsEffect(nullptr);
         const int grade = DragMatchMode == dragSingle ? DragMatchTestS(x, y, Label) : DragMatchTestM(x, y, Label);
         if (grade == NoDecision)
             return;

@@ -336,6 +336,8 @@ void ApplyDefaultLayout()
     }
 }
 
+bool ElementBrowserOpen() { return currentBrowser() != nullptr; }
+
 void SetDefaultLayout(const QString &name)
 {
     ApplyLayout(name);
@@ -443,7 +445,7 @@ void DeleteLayout(const QString &name)
 
 void StoreLastUsedLayout()
 {
-    if (currentBrowser())
+    if (ElementBrowserOpen())
         return;
     const QString current = GetLastLayoutName();
     if (current == Browser || current == Contents)

@@ -46,6 +46,9 @@ bool ApplyLayout(const QString &name);
 // Applies the default layout ("Last used" without a collection; when that
 // cannot be applied, the standard arrangement, saved as "Last used").
 void ApplyDefaultLayout();
+// True while an element browser is open: its layout is then in force, and the
+// windows' own requests for the default layout leave it alone.
+bool ElementBrowserOpen();
 // Applies the layout and makes it the collection's default.
 void SetDefaultLayout(const QString &name);
 // Stores the arrangement under the name (the first layout ever saved becomes

@@ -3,10 +3,15 @@
 #include "support/Screenshots.h"
 #include "elementwindow/ElWindFixture.h"
 #include "elementwindow/editing/ComponentMenuRules.h"
+#include "platform/widgets/KeyDispatcher.h"
 #include "platform/widgets/PaintBox.h"
+#include "registries/media/ImageRegistry.h"
 #include "support/ScriptedAnswerer.h"
 
 #include <QAction>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTextCursor>
@@ -112,6 +117,25 @@ protected:
     }
     QAction *Item(const char *name) { return Form->ComponentMenu->findChild<QAction *>(QLatin1String(name)); }
 };
+
+TEST_F(ComponentMenu, ItsKeysRunItsCommandsWhileTheMenuIsClosed)
+{
+    Show({}); // no component: each command finds nothing to act on
+    const struct {
+        const char *name, *key;
+    } cases[] = {{"MILinkMember", "Ctrl+Shift+K"}, {"MIRenameMember", "Alt+R"}, {"MIImport", "Ctrl+Q"},
+                 {"MIViewSource", "Ctrl+Shift+F6"}, {"MIWebSearch", "Ctrl+F3"}};
+    for (const auto &c : cases) {
+        QAction *a = Item(c.name);
+        ASSERT_NE(a, nullptr) << c.name;
+        const QKeySequence key(QLatin1String(c.key));
+        EXPECT_EQ(a->shortcut(), key) << c.name;
+        QSignalSpy ran(a, &QAction::triggered);
+        QKeyEvent press(QEvent::KeyPress, key[0].key(), key[0].keyboardModifiers());
+        EXPECT_TRUE(Form->Keys()->Dispatch(press)) << c.key;
+        EXPECT_EQ(ran.count(), 1) << c.key;
+    }
+}
 
 TEST_F(ComponentMenu, NoMenuOpensWithoutComponents)
 {
@@ -323,6 +347,56 @@ TEST_F(ComponentMenu, AShiftDragPansTheZoomedPicture)
     W().ImageMouseUp(1, Qt::LeftButton, Qt::ShiftModifier, 200, 50);
     ASSERT_TRUE(W().GetTrimPercent(1, l, t, r, b));
     EXPECT_EQ(QList<double>({l, t, r, b}), QList<double>({16, 20, 56, 60}));
+}
+
+TEST_F(ComponentMenu, AShiftDragMovesACopyOfThePictureWithTheMouseUntilTheRelease)
+{
+    // A picture with a red strip 10 pixels wide on its left edge, drawn in
+    // the 300 x 50 component at its own size or scaled down by two.
+    const struct {
+        QSize picture;
+        QPoint to;          // the mouse from (100, 25)
+        QPoint white, red;  // pixels of the moving copy
+    } cases[] = {
+        {{300, 50}, {130, 25}, {5, 25}, {35, 25}},
+        {{300, 50}, {100, 40}, {5, 10}, {5, 20}},
+        {{600, 100}, {115, 25}, {25, 50}, {35, 50}},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        QImage source(c.picture, QImage::Format_RGB32);
+        source.fill(Qt::blue);
+        for (int x = 0; x < 10; ++x)
+            for (int y = 0; y < source.height(); ++y)
+                source.setPixel(x, y, qRgb(255, 0, 0));
+        const QString name = QStringLiteral("strip%1").arg(++round);
+        const QString file = CollectionsFolder() + u'/' + name + QStringLiteral(".png");
+        ASSERT_TRUE(source.save(file));
+        const int member = Db->ImageRegistry->ImportFile(file, name);
+        ASSERT_GT(member, 0);
+        Show({{ctImage, {}}});
+        W().SetComponentItem(1, member, rtImage);
+        W().TheCurrentComponent = 1;
+        W().ZoomMode();
+        auto *label = qobject_cast<QLabel *>(W().Object(1));
+        ASSERT_NE(label, nullptr);
+        ASSERT_EQ(label->pixmap().size(), c.picture);
+
+        W().ImageMouseDown(1, Qt::LeftButton, Qt::ShiftModifier, 100, 25);
+        W().ImageMouseMove(1, Qt::LeftButton, Qt::ShiftModifier, c.to.x(), c.to.y());
+        const QImage moving = label->pixmap().toImage();
+        ASSERT_EQ(moving.size(), c.picture);
+        EXPECT_EQ(moving.pixel(c.white), qRgb(255, 255, 255)) << c.to.x() << "," << c.to.y();
+        EXPECT_EQ(moving.pixel(c.red), qRgb(255, 0, 0)) << c.to.x() << "," << c.to.y();
+        double l, t, r, b;
+        ASSERT_TRUE(W().GetTrimPercent(1, l, t, r, b));
+        EXPECT_EQ(QList<double>({l, t, r, b}), QList<double>({0, 0, 100, 100})) << "moving stores nothing";
+
+        W().ImageMouseUp(1, Qt::LeftButton, Qt::ShiftModifier, c.to.x(), c.to.y());
+        EXPECT_TRUE(W().PannedPicture.isNull());
+        const QImage shown = label->pixmap().toImage();
+        EXPECT_NE(shown.pixel(0, shown.height() / 2), qRgb(255, 255, 255)) << "the picture is shown again";
+    }
 }
 
 TEST_F(ComponentMenu, TheAreaBandFollowsOnlyAfterEightMilliseconds)

@@ -4,6 +4,7 @@
 #include "elementwindow/ElParamDlg.h"
 #include "elementwindow/LearningWindowFixture.h"
 
+#include "contents/TargetChooser.h"
 #include "core/dialogs/ComboBoxes.h"
 #include "core/dialogs/IntervalDialog.h"
 #include "database/CollectionSettings.h"
@@ -167,4 +168,44 @@ TEST_F(ElParam, ATypedValuePerTimeSetsTheValueForTheTimeAsItStands)
     const TTaskInfo info = Db->GetTaskInfo(CurrentTasklistNo, task);
     EXPECT_DOUBLE_EQ(info.Value, 60);
     EXPECT_DOUBLE_EQ(info.Time, 2);
+}
+
+TEST_F(ElParam, MovingATaskAsksOnceWhetherItsNewTasklistJoinsTheTransferList)
+{
+    ShowComponents({{ctText, QStringLiteral("shown")}});
+    int first = CurrentTasklistNo;
+    Db->CreateTasklist(QStringLiteral("Home"));
+    const int home = CurrentTasklistNo;
+    ASSERT_NE(home, first);
+    Db->AssignCurrentTasklist(first);
+    const QString firstName = Db->TasklistName(first);
+    const struct {
+        const char *answer; // empty: no question expected
+        QStringList listed, after;
+    } cases[] = {
+        {"No", {}, {}},
+        {"Yes", {firstName}, {QStringLiteral("Home"), firstName}},
+        {"", {QStringLiteral("Home")}, {QStringLiteral("Home")}},
+    };
+    for (const auto &c : cases) {
+        SaveTasklistList(c.listed);
+        int element = 0, task = 0;
+        ASSERT_TRUE(W().AddNewTaskEx(element, task, 10, 1, QStringLiteral("Call the plumber")));
+        auto d = Open(element);
+        d->TaskCombo->setEditText(QStringLiteral("Home"));
+        Messages.Texts.clear();
+        if (*c.answer)
+            Messages.Answer(QLatin1String(c.answer));
+        d->AcceptParameters();
+        int movedTask = 0, tasklist = 0;
+        Db->GetTaskData(element, movedTask, tasklist);
+        EXPECT_EQ(tasklist, home) << c.answer;
+        EXPECT_EQ(Db->GetTaskDescription(home, movedTask), QStringLiteral("Call the plumber")) << c.answer;
+        EXPECT_EQ(Messages.Showed(QStringLiteral("Do you want to add the tasklist to the transfer list?\r\n"
+                                                 "Tasklist: Home")),
+                  *c.answer != 0)
+            << c.answer;
+        EXPECT_EQ(Messages.Pending(), 0) << c.answer;
+        EXPECT_EQ(ReadTasklistNames(), SortedChooserList(c.after)) << c.answer;
+    }
 }

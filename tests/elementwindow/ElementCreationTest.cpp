@@ -12,6 +12,7 @@
 #include "planning/TaskElements.h"
 #include "planning/Tasklist.h"
 #include "registries/ConceptRegistry.h"
+#include "sleep/SleepServices.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -51,6 +52,38 @@ TEST_F(ElementCreation, AddNewRepairsADamagedConceptBeforeAppendingUnderItsHook)
     EXPECT_EQ(Db->GetParent(added), repaired.Hook);
     EXPECT_EQ(Db->GetElementType(added), etItem);
     EXPECT_EQ(W().ElementState, stEdit) << "a new element opens for editing";
+}
+
+namespace {
+
+// Counts the marks of learning time in the activity timeline.
+class TCountingTimeline : public TSleepServices {
+public:
+    int Marks = 0;
+    void RegisterTimelineActivity() override { ++Marks; }
+};
+
+} // namespace
+
+TEST_F(ElementCreation, AnAppendedElementMarksLearningTimeUnlessABulkOperationRuns)
+{
+    TCountingTimeline timeline;
+    TSleepServices *old = SetSleepServices(&timeline);
+    const struct {
+        bool batch;
+        int marks;
+    } cases[] = {{false, 1}, {true, 0}};
+    for (const auto &c : cases) {
+        ShowComponents({{ctText, QStringLiteral("shown")}});
+        timeline.Marks = 0;
+        ElementBatch = c.batch;
+        const int added = W().AppendElement(etItem, false);
+        ElementBatch = false;
+        ASSERT_GT(added, 0) << c.batch;
+        EXPECT_EQ(timeline.Marks, c.marks) << c.batch;
+        EXPECT_EQ(W().ElementState == stEdit, !c.batch) << c.batch;
+    }
+    SetSleepServices(old);
 }
 
 TEST_F(ElementCreation, ADuplicateIsTheLastChildDueByItsSourcesStatusWithOnePrefix)

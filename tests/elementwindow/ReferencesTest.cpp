@@ -10,6 +10,8 @@
 #include "registries/references/ReferenceFormat.h"
 #include "support/ServiceDoubles.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
@@ -214,4 +216,29 @@ TEST_F(References, TheButtonOpensWebLinksAndAsksBeforeAnyOtherTarget)
             EXPECT_TRUE(launcher.Urls.isEmpty()) << c.link;
         }
     }
+}
+
+TEST_F(References, TheReferenceMenuOffersEveryCommandAndDownloadForcesTheVideoReferences)
+{
+    const int e = ShowHtml(QStringLiteral("<p>text</p>"));
+    Db->AddReferences(e, QStringLiteral("Title"), QStringLiteral("https://example.com/v"), QString());
+    auto *menu = Form->findChild<QMenu *>(QStringLiteral("MIReferenceMenu"));
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            entries << a->objectName() + u'=' + a->text().section(u'\t', 0, 0);
+    EXPECT_EQ(entries, QStringList({"MITitleRef=Title", "MIAuthor=Author", "MIDateRef=Date", "MISource=Source",
+                                    "Email1=E-mail", "Link1=Link", "MIComment=Comment", "MISelectReference=Select",
+                                    "MIEditReference=Edit", "MIAddReference=Add", "MILinkReference=Link",
+                                    "MIDeleteReference=Delete", "MIDeprecate=Deprecate", "MICopyReferences=Copy",
+                                    "MIShowReferences=Show", "MIShowCitation=Show citation",
+                                    "MIInsertCitation=Insert citation", "MIDownload=Download"}));
+    const int shown = Messages.Shown();
+    EXPECT_FALSE(W().ForcedReferenceDownload);
+    menu->findChild<QAction *>(QStringLiteral("MIDownload"))->trigger();
+    EXPECT_TRUE(W().ForcedReferenceDownload);
+    EXPECT_EQ(Messages.Shown(), shown);
+    EXPECT_EQ(Db->GetReferences(e).Link, QStringLiteral("https://example.com/v"));
+    EXPECT_EQ(W().TheElement(), e);
 }

@@ -4,6 +4,7 @@
 #include "elementwindow/LearningWindowFixture.h"
 
 #include <QAction>
+#include <QMouseEvent>
 
 class ResponseTests : public LearningWindowFixture {
 protected:
@@ -15,6 +16,23 @@ protected:
         W().ShowForLearning(item);
         ASSERT_EQ(W().TheElement(), item);
         ASSERT_EQ(W().ElementState, stQuestion);
+    }
+    // Two labels (1 "Paris", 2 "Rome") to be dropped on their images (3 and
+    // 4), shown as a question.
+    void AskLabelsForTwoImages()
+    {
+        const int item = AddMemorized(etItem, 16, 5);
+        GiveComponents(item, {{ctText, QStringLiteral("Paris")},
+                              {ctText, QStringLiteral("Rome")},
+                              {ctImage},
+                              {ctImage}});
+        Ask(item);
+        W().DragMatchMode = dragMultiple;
+        W().DragLabelsNo = 2;
+        W().DragLabels[1] = 1;
+        W().DragLabels[2] = 2;
+        W().DragImages[1] = 3;
+        W().DragImages[2] = 4;
     }
     // A memorized item due today whose components are a question and these
     // marked answers, shown as a question.
@@ -94,18 +112,7 @@ TEST_F(ResponseTests, LabelsDroppedOnImagesGradeTwoAtOnceOrFourAtTheLastRightDro
         {{{2, 4}, {1, 4}}, {11, 2}},
     };
     for (const auto &c : cases) {
-        const int item = AddMemorized(etItem, 16, 5);
-        GiveComponents(item, {{ctText, QStringLiteral("Paris")},
-                              {ctText, QStringLiteral("Rome")},
-                              {ctImage},
-                              {ctImage}});
-        Ask(item);
-        W().DragMatchMode = dragMultiple;
-        W().DragLabelsNo = 2;
-        W().DragLabels[1] = 1;
-        W().DragLabels[2] = 2;
-        W().DragImages[1] = 3;
-        W().DragImages[2] = 4;
+        AskLabelsForTwoImages();
         for (int i = 0; i < c.drops.size(); ++i) {
             const auto [label, image] = c.drops[i];
             const int labelTop = 10 + 60 * (label - 1), imageTop = 10 + 60 * (image - 1);
@@ -113,6 +120,62 @@ TEST_F(ResponseTests, LabelsDroppedOnImagesGradeTwoAtOnceOrFourAtTheLastRightDro
             EXPECT_EQ(W().RecentGrade, c.grades[i]) << "drop " << i;
         }
         EXPECT_EQ(W().DragMatchMode, dragNone) << "a decision ends the exercise";
+    }
+}
+
+namespace {
+
+void sendMouse(QWidget *w, QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, w->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+} // namespace
+
+TEST_F(ResponseTests, APressedLabelFollowsTheMouseAndIsTestedWhereItIsReleased)
+{
+    // Labels 1 and 2 at (10, 10) and (10, 70); images 3 and 4 at (10, 130)
+    // and (10, 190), each 300 x 50. A label is taken 20 pixels into it and
+    // carried to 40 pixels into its target (none: released where pressed).
+    const int unchanged = -1;
+    const struct {
+        QList<QPair<int, int>> drags; // label, image
+        QList<int> grades;
+        TDragMatchMode after;
+    } cases[] = {
+        {{{1, 0}}, {unchanged}, dragMultiple},
+        {{{1, 4}}, {2}, dragNone},
+        {{{2, 4}, {1, 3}}, {unchanged, 4}, dragNone},
+    };
+    for (const auto &c : cases) {
+        AskLabelsForTwoImages();
+        for (int i = 0; i < c.drags.size(); ++i) {
+            const auto [label, image] = c.drags[i];
+            QWidget *o = W().Object(label);
+            ASSERT_NE(o, nullptr);
+            QWidget *area = o->parentWidget();
+            const QPoint start = o->pos();
+            const QPoint grab(20, 20);
+            const QPoint target = image ? W().Object(image)->pos() + QPoint(40, 40) : start + grab;
+            const int before = W().RecentGrade;
+            sendMouse(o, QEvent::MouseButtonPress, o->mapToGlobal(grab), Qt::LeftButton, Qt::LeftButton);
+            EXPECT_NE(W().ComponentData->GetState(label), stEdit) << "a pressed label is not edited";
+            for (const QPoint at : {(start + grab + target) / 2, target}) {
+                sendMouse(o, QEvent::MouseMove, area->mapToGlobal(at), Qt::NoButton, Qt::LeftButton);
+                if (image) {
+                    EXPECT_EQ(o->pos(), at - grab) << "the label follows the mouse";
+                    EXPECT_NE(o->graphicsEffect(), nullptr) << "drawn transparent while it moves";
+                }
+            }
+            sendMouse(o, QEvent::MouseButtonRelease, area->mapToGlobal(target), Qt::LeftButton, Qt::NoButton);
+            EXPECT_EQ(o->graphicsEffect(), nullptr) << "the drop makes it opaque again";
+            if (c.grades[i] == unchanged)
+                EXPECT_EQ(W().RecentGrade, before) << "drag " << i;
+            else
+                EXPECT_EQ(W().RecentGrade, c.grades[i]) << "drag " << i;
+        }
+        EXPECT_EQ(W().DragMatchMode, c.after);
     }
 }
 

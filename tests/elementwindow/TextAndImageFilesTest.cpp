@@ -7,9 +7,11 @@
 
 #include "components/images/ImageFormats.h"
 #include "components/web/Web.h"
+#include "contents/FindDialog.h"
 #include "core/WindowMessages.h"
 #include "core/files/FileBrowser.h"
 #include "core/rtf/RtfFilter.h"
+#include "planning/Tasklist.h"
 #include "registries/Registry.h"
 #include "registries/text/TextRegistry.h"
 #include "support/ScriptedAnswerer.h"
@@ -228,6 +230,86 @@ TEST_F(TextAndImageFiles, TheHTMLFilterRewritesTheTextAndAWikipediaPageIsCleaned
         ASSERT_NE(W().Web(1), nullptr);
         EXPECT_TRUE(W().Web(1)->Text().contains(QLatin1String(c.shown))) << c.page;
     }
+}
+
+TEST_F(TextAndImageFiles, AnHTMLFileLinkIsPickedInTheProgramsBrowserInTheHTMLFolder)
+{
+    const QString folder = CollectionsFolder() + QStringLiteral("/pages");
+    QDir().mkpath(folder);
+    Db->HTMPath = folder;
+    const struct {
+        const char *chosen; // null: the browser is closed
+        const char *href;
+    } cases[] = {
+        {"/pages/notes one.htm", "/pages/notes%20one.htm\">Link</a>"},
+        {nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        ShowHtml(QStringLiteral("<p>text</p>"));
+        W().TheCurrentComponent = 1;
+        QString startedIn;
+        ScriptedAnswerer answers;
+        answers.Then([&](QDialog *d) {
+            auto *browser = dynamic_cast<TFileBrowser *>(d);
+            ASSERT_NE(browser, nullptr) << d->metaObject()->className();
+            startedIn = browser->TheStartPath;
+            if (c.chosen) {
+                browser->TheResult = CollectionsFolder() + QLatin1String(c.chosen);
+                d->done(QDialog::Accepted);
+            } else {
+                d->done(QDialog::Rejected);
+            }
+        });
+        W().LinkToHTMLFileClick();
+        EXPECT_EQ(answers.Pending(), 0);
+        EXPECT_EQ(QDir::cleanPath(startedIn), folder);
+        const QString source = W().Web(1)->SourceText(false);
+        if (c.href)
+            EXPECT_TRUE(source.contains(QStringLiteral("href=\"file://") + CollectionsFolder() + QLatin1String(c.href)))
+                << source.toStdString();
+        else
+            EXPECT_FALSE(source.contains(QStringLiteral("href"))) << source.toStdString();
+    }
+}
+
+TEST_F(TextAndImageFiles, SearchHighlightsAreShownAskingForATextOnlyWhenNoneIsSetAndCleared)
+{
+    const QString oldFirst = HighlightText, oldSecond = SecondHighlightText;
+    const struct {
+        const char *first, *second; // the search texts before
+        const char *typed;          // the answer to the question; null: none asked
+        const char *answer;
+        int marks;                  // highlighted words
+    } cases[] = {
+        {"", "", "alpha", "OK", 2},
+        {"", "", "alpha", "Cancel", 0},
+        {"beta", "", nullptr, nullptr, 1},
+        {"alpha", "beta", nullptr, nullptr, 3},
+    };
+    for (const auto &c : cases) {
+        ShowHtml(QStringLiteral("<p>alpha beta alpha</p>"));
+        HighlightText = QLatin1String(c.first);
+        SecondHighlightText = QLatin1String(c.second);
+        if (c.answer) {
+            if (QLatin1String(c.answer) == QLatin1String("OK"))
+                Type(QLatin1String(c.typed));
+            else
+                Messages.Answer(QLatin1String(c.answer));
+        }
+        const int shown = Messages.Shown();
+        W().ShowHighlights();
+        EXPECT_EQ(Messages.Shown(), shown + (c.answer ? 1 : 0)) << c.first << "/" << c.second;
+        EXPECT_EQ(Messages.Pending(), 0);
+        const QString source = W().Web(1)->SourceText(false);
+        EXPECT_EQ(int(source.count(QStringLiteral("SearchHighlight"), Qt::CaseInsensitive)), c.marks)
+            << source.toStdString();
+        W().ClearHighlights();
+        const QString cleared = W().Web(1)->SourceText(false);
+        EXPECT_FALSE(cleared.contains(QStringLiteral("SearchHighlight"), Qt::CaseInsensitive)) << cleared.toStdString();
+        EXPECT_TRUE(W().Web(1)->Text().contains(QStringLiteral("alpha beta alpha")));
+    }
+    HighlightText = oldFirst;
+    SecondHighlightText = oldSecond;
 }
 
 TEST_F(TextAndImageFiles, ParsingTurnsTagsTypedAsTextIntoMarkup)
@@ -452,6 +534,47 @@ TEST_F(TextAndImageFiles, ANewArticleFromALongFileStartsWithItsLengthsAFactor)
     ASSERT_TRUE(W().AddHTMLArticle(1, 1, QString(), etTopic));
     EXPECT_EQ(answers.Pending(), 0);
     EXPECT_NEAR(Db->GetAFactor(W().TheElement()), 1.25 + 0.75 * 0.5 / 50.5, 1e-6);
+}
+
+TEST_F(TextAndImageFiles, ANewTaskArticleIsATaskOfItsLengthTitledByItsDescription)
+{
+    // The task's description is the article's title unless the user writes
+    // another in the parameters dialog; a topic gets no task.
+    const struct {
+        TElementType type;
+        const char *typed; // null: the description is left as proposed
+        const char *title;
+    } cases[] = {
+        {etTask, nullptr, "Read the manual"},
+        {etTask, "Phone Ann about it", "Phone Ann about it"},
+        {etTopic, nullptr, "Read the manual"},
+    };
+    for (const auto &c : cases) {
+        const bool task = c.type == etTask;
+        if (task)
+            Messages.Answer(
+                [typed = c.typed](QDialog *d) {
+                    if (typed)
+                        d->findChild<QPlainTextEdit *>(QStringLiteral("Description"))->setPlainText(QLatin1String(typed));
+                },
+                QStringLiteral("OK"));
+        Main.Titles.clear();
+        ASSERT_TRUE(W().AddHTMLArticle(0, 1, QStringLiteral("<p>Read the manual</p>"), c.type)) << c.title;
+        EXPECT_EQ(Messages.Pending(), 0) << c.title;
+        const int added = W().TheElement();
+        EXPECT_EQ(Db->GetElementType(added), c.type);
+        int taskNo = 0, tasklist = 0;
+        Db->GetTaskData(added, taskNo, tasklist);
+        EXPECT_EQ(taskNo > 0, task) << c.title;
+        if (task) {
+            EXPECT_EQ(tasklist, CurrentTasklistNo);
+            const TTaskInfo info = Db->GetTaskInfo(tasklist, taskNo);
+            EXPECT_DOUBLE_EQ(info.Value, 1);
+            EXPECT_DOUBLE_EQ(info.Time, 1) << "a text counts 1,000 characters";
+        }
+        ASSERT_FALSE(Main.Titles.isEmpty()) << c.title;
+        EXPECT_EQ(Main.Titles.last(), QLatin1String(c.title));
+    }
 }
 
 TEST_F(TextAndImageFiles, ProcessRunsTheChosenPictureOperation)

@@ -193,6 +193,28 @@ TEST_F(Layouts, LastUsedIsNotStoredOverATreeOrBrowserLayout)
     EXPECT_TRUE(File().SectionExists("Last used"));
 }
 
+TEST_F(Layouts, TheElementWindowAsksForTheDefaultLayoutOnlyWhileNoBrowserIsOpen)
+{
+    File().WriteString("Far", "Element", "[300,300,700,500,0]");
+    SaveLayout("Far", true);
+    File().WriteString("Far", "Element", "[300,300,700,500,0]");
+    QWidget *element = StartupWindows().ElWind;
+    const struct {
+        bool browser;
+        QPoint at;
+    } cases[] = {{true, {10, 10}}, {false, {300, 300}}};
+    for (const auto &c : cases) {
+        if (c.browser)
+            Main()->OpenBrowser(btGeneral, NoBrowserParameters);
+        ASSERT_EQ(ElementBrowserOpen(), c.browser);
+        element->move(10, 10);
+        PostElementWindowRefresh();
+        QCoreApplication::sendPostedEvents(element);
+        EXPECT_EQ(element->pos(), c.at) << c.browser;
+        Main()->CloseBrowsers();
+    }
+}
+
 TEST_F(Layouts, NothingIsAppliedUnderThePasswordDialog)
 {
     File().WriteString("Far", "Element", "[300,300,700,500,0]");

@@ -216,12 +216,17 @@ void DragImage(TImage *Image, int X, int Y)
     GetStretchedImageRect(Image, X, Y, X, Y, x, y, x2, y2);
     if (x == DragStartX && y == DragStartY)
         return;
-    QImage picture(DraggedImage->size(), QImage::Format_RGB32);
+    Image->SetPicture(PictureShiftedOnWhite(*DraggedImage, x - DragStartX, y - DragStartY));
+}
+
+QImage PictureShiftedOnWhite(const QImage &Picture, int DX, int DY)
+{
+    QImage picture(Picture.size(), QImage::Format_RGB32);
     picture.fill(Qt::white);
     QPainter painter(&picture);
-    painter.drawImage(QPoint(x - DragStartX, y - DragStartY), *DraggedImage);
+    painter.drawImage(QPoint(DX, DY), Picture);
     painter.end();
-    Image->SetPicture(picture);
+    return picture;
 }
 
 void EndDragging(TImage *Image, int X, int Y, double &DX, double &DY)

@@ -59,3 +59,6 @@ void DragImage(TImage *Image, int X, int Y);
 void EndDragging(TImage *Image, int X, int Y, double &DX, double &DY);
 // A drag is under way.
 bool DraggingImage();
+// The picture moved by (DX, DY) pixels on a white picture of its size: what
+// a dragged picture shows.
+QImage PictureShiftedOnWhite(const QImage &Picture, int DX, int DY);

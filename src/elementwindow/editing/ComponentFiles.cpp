@@ -548,6 +548,31 @@ void TElWind::MIRenameMemberClick()
         ReloadComponents(true);
 }
 
+void TElWind::RenameFirstComponent()
+{
+    const auto isFile = [this](int n, bool anyFile) {
+        switch (GetType(n)) {
+        case ctImage:
+        case ctSound:
+        case ctVideo:
+        case ctBinary: return true;
+        case ctScript:
+        case ctOLE: return anyFile;
+        default: return false;
+        }
+    };
+    int c = validComponent(TheCurrentComponent) && isFile(TheCurrentComponent, true) ? TheCurrentComponent : 0;
+    for (int n = 1; c == 0 && n <= ComponentNo(); ++n)
+        if (isFile(n, false))
+            c = n;
+    if (c == 0) {
+        InfoMsg(QStringLiteral("You need to choose a non-text component to rename"));
+        return;
+    }
+    TheCurrentComponent = uint8_t(c);
+    MIRenameMemberClick();
+}
+
 void TElWind::MIViewSourceClick()
 {
     const int c = TheCurrentComponent;

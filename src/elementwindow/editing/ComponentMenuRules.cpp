@@ -35,7 +35,7 @@ const QVector<QString> &ComponentMenuItemNames()
     static const QVector<QString> names = {
         "MIReading", "MIDeleteProcessed", "MIIgnore", "MILinks", "MIHyperlink", "MILinkFont", "MIDefaultFont",
         "MIFontLink", "MIOpenHyperlinks", "MILinkStyle", "MIBrowserMenu", "MIOpenInNewWindow2", "MIDeleteLink",
-        "MICopyCutPaste", "MIViewSource", "MIFilter", "MIDeleteFile", "MIImage", "MIImport", "MIDownload",
+        "MICopyCutPaste", "MIViewSource", "MIFilter", "MIDeleteFile", "MIImage", "MIImport", "MIDownloadFile",
         "MIWebSearch", "MILinkExternal", "MIInsertOLE", "MIOLEProperties", "MISoundVideo", "MIPlayAt", "MIRecorderPanel",
         "MILinkMember", "MIRenameMember", "MICompColor", "MIDefaultColor", "MIShape", "MIScript", "MIButtonText",
         "MIStopText", "MIMCT", "MIAnswer", "MIDisplayAt", "MIPlayOnClick", "MIImageTransparent", "MIImageColor",
@@ -82,7 +82,7 @@ TMenuItemState ComponentMenuItem(const QString &Name, const TComponentMenuFacts 
         return visibleWhen(false);
     if (Name == u"MIImport")
         return visibleWhen(in(t, {ctImage, ctSound, ctVideo, ctScript, ctBinary, ctRTF, ctHTM}));
-    if (Name == u"MIDownload")
+    if (Name == u"MIDownloadFile")
         return visibleWhen(in(t, {ctImage, ctSound, ctVideo, ctBinary, ctRTF, ctHTM}));
     if (Name == u"MIWebSearch")
         return visibleWhen(in(t, {ctText, ctSound, ctRTF, ctHTM}));

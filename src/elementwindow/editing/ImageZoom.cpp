@@ -219,6 +219,8 @@ bool TElWind::ImageMouseDown(int CompNo, int Button, int Modifiers, int X, int Y
     if (mods & Qt::ShiftModifier) {
         PanStartX = X;
         PanStartY = Y;
+        auto *label = qobject_cast<QLabel *>(o);
+        PannedPicture = label ? label->pixmap().toImage() : QImage();
         return true;
     }
     SelStartX = X;
@@ -247,7 +249,12 @@ void TElWind::ImageMouseMove(int CompNo, int Buttons, int Modifiers, int X, int 
         MarkComponent(CompNo, 4);
         return;
     }
-    if (mods & Qt::ShiftModifier || SelStartX == -1000)
+    if (mods & Qt::ShiftModifier) {
+        if (PanStartX != -1000)
+            DragPannedPicture(o, X - PanStartX, Y - PanStartY);
+        return;
+    }
+    if (SelStartX == -1000)
         return;
     const qint64 now = MarqueeClock ? MarqueeClock() : QDateTime::currentMSecsSinceEpoch();
     const bool draw = now - LastMarqueeUpdate > 8;
@@ -268,6 +275,18 @@ void TElWind::ImageMouseMove(int CompNo, int Buttons, int Modifiers, int X, int 
     SelLastY = Y;
 }
 
+void TElWind::DragPannedPicture(QWidget *Object, int DX, int DY)
+{
+    auto *label = qobject_cast<QLabel *>(Object);
+    const QSize drawn = drawnSize(Object);
+    if (!label || PannedPicture.isNull() || drawn.width() <= 0 || drawn.height() <= 0)
+        return;
+    // The shift in picture pixels: the label may draw the picture scaled.
+    const int dx = int(Round(double(DX) * PannedPicture.width() / drawn.width()));
+    const int dy = int(Round(double(DY) * PannedPicture.height() / drawn.height()));
+    label->setPixmap(QPixmap::fromImage(PictureShiftedOnWhite(PannedPicture, dx, dy)));
+}
+
 void TElWind::ImageMouseUp(int CompNo, int Button, int Modifiers, int X, int Y)
 {
     const Qt::KeyboardModifiers mods(Modifiers);
@@ -275,6 +294,12 @@ void TElWind::ImageMouseUp(int CompNo, int Button, int Modifiers, int X, int Y)
     TrimmedX = TrimmedY = 0;
     const int panX = PanStartX, panY = PanStartY;
     PanStartX = PanStartY = -1000;
+    if (!PannedPicture.isNull()) {
+        // The moving copy goes; a pan reloads the picture in its new place.
+        if (auto *label = mine ? qobject_cast<QLabel *>(Object(CompNo)) : nullptr)
+            label->setPixmap(QPixmap::fromImage(PannedPicture));
+        PannedPicture = QImage();
+    }
     if (FImageBand)
         FImageBand->hide();
     if (mine && Button == Qt::LeftButton && (mods & Qt::ShiftModifier) && panX != -1000

@@ -261,8 +261,8 @@ void TElWind::ComponentClick(int CompNo, int Button, int Modifiers, int X, int Y
     if (DragMatchMode != dragNone || (CompNo == HitTestComponent && type == ctImage)) {
         const bool answered = CompNo == HitTestComponent && type == ctImage;
         HitTest(CompNo, type, Y, X);
-        if (answered)
-            return;
+        if (answered || DraggedLabel == CompNo)
+            return; // a label waits for its drop
     }
     const bool editOnClick = SettingsInForce.EditOnClick;
     if (editOnClick && (type == ctText || type == ctRTF || type == ctHTM)) {

@@ -15,10 +15,12 @@
 #include "core/text/HtmlText.h"
 #include "core/text/StrUtils.h"
 #include "core/WindowMessages.h"
+#include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/editing/TextRules.h"
 #include "memory/older/OlderServices.h"
+#include "planning/Tasklist.h"
 #include "platform/EventHold.h"
 #include "registries/references/ReferenceFormat.h"
 #include "registries/text/TextRegistry.h"
@@ -405,6 +407,16 @@ bool TElWind::AddHTMLArticle(int Mode, int Where, const QString &Text, TElementT
     }
     QString title = HTMLToPlainText(Mode == 1 ? ComponentData->GetText(1) : Text);
     title = OneLineText(title);
+    if (EType == etTask && db->Tasklist) {
+        // The article to read becomes a task of the current tasklist, its
+        // time by its length; the user completes it in the parameters dialog.
+        const int task = db->Tasklist->AddTask(TNewTask{element, 1, L / 1000.0, title});
+        db->SetTaskData(element, task, CurrentTasklistNo);
+        EditElementParametersExt();
+        if (const QString description = db->GetTaskDescription(CurrentTasklistNo, task).trimmed();
+            !description.isEmpty())
+            title = OneLineText(description);
+    }
     if (title.isEmpty())
         title = QStringLiteral("-");
     NewTitle(title);

@@ -10,6 +10,7 @@
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/dialogs/InputDialogs.h"
+#include "core/files/FileKinds.h"
 #include "database/Database.h"
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/editing/TextRules.h"
@@ -19,8 +20,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
@@ -194,10 +195,11 @@ void TElWind::LinkToHTMLFileClick()
     TDatabase *db = Database();
     if (c == 0 || !db)
         return;
-    const QString file = QFileDialog::getOpenFileName(FForm, QStringLiteral("HTML file"), db->HTMPath,
-                                                      QStringLiteral("HTML files (*.htm *.html)"));
+    // The program's file browser, in the collection's HTML folder.
+    QString folder = db->HTMPath, file;
+    GetFileFromBrowser(folder, QString(), ftText, file);
     if (!file.isEmpty())
-        InsertLink(c, QStringLiteral("file://") + file);
+        InsertLink(c, QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded));
 }
 
 void TElWind::MILinkTextToElementNoClick()

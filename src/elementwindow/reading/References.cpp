@@ -7,6 +7,7 @@
 #include "elementwindow/reading/ReferenceRules.h"
 #include "exchange/MailText.h"
 
+#include "components/media/PlayerPage.h"
 #include "components/web/Web.h"
 #include "contents/ContentsServices.h"
 #include "core/Messages.h"
@@ -301,6 +302,12 @@ QString TElWind::GetCitationText()
 }
 
 void TElWind::MIShowCitationClick() { InfoMsg(GetCitationText()); }
+
+void TElWind::MIDownloadClick()
+{
+    ForcedReferenceDownload = true;
+    DownloadYouTubeReferences(FTheElement);
+}
 
 void TElWind::MIInsertCitationClick()
 {

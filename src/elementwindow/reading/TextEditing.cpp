@@ -10,6 +10,7 @@
 #include "contents/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Services.h"
+#include "core/WindowMessages.h"
 #include "core/text/HtmlText.h"
 #include "core/text/StrUtils.h"
 #include "database/Database.h"
@@ -19,6 +20,7 @@
 #include "registries/text/TextRegistry.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QClipboard>
 #include <QMimeData>
 #include <QLabel>
@@ -729,6 +731,56 @@ void TElWind::FindBtnClick()
         return;
     }
     SearchEditorText(found, true);
+}
+
+void TElWind::MISearchTextClick()
+{
+    const int c = TheCurrentComponent;
+    if (!validComponent(c))
+        return;
+    const TComponentType type = GetType(c);
+    if (type != ctText && type != ctRTF && type != ctHTM) {
+        EditFirst(u'E');
+        return;
+    }
+    if (type == ctHTM && ComponentData->GetState(c) != stEdit)
+        if (TWeb *web = Web(c); web && web->IsHighlighted)
+            web->ClearHighlight();
+    SetState(c, stEdit);
+    ForceFocus(c);
+    SearchEditorText(c, false);
+}
+
+void TElWind::EditFirst(QChar Kind)
+{
+    if (!ComponentData || FTheElement == 0)
+        return;
+    post(WM_QV_RESTOREFOCUS, 0, FTheElement);
+    const auto oneOf = [this](int n, std::initializer_list<TComponentType> types) {
+        return std::find(types.begin(), types.end(), GetType(n)) != types.end();
+    };
+    const auto edit = [this](int n) {
+        SetState(n, stEdit);
+        MakeCurrent(n);
+    };
+    if (Kind == u'E') {
+        for (int n = ComponentNo(); n >= 1; --n)
+            if (oneOf(n, {ctText, ctSound, ctRTF, ctHTM}))
+                edit(n);
+        return;
+    }
+    const bool questions = Kind == u'Q';
+    int editable = 0, shown = 0;
+    for (int n = 1; n <= ComponentNo() && editable == 0; ++n) {
+        if (!(questions ? IsQuestion(n) : IsAnswer(n)) || !((ComponentData->GetShowTime(n) >> ElementState) & 1))
+            continue;
+        if (shown == 0)
+            shown = n;
+        if (oneOf(n, {ctText, ctSpell, ctRTF, ctHTM}) && !ComponentData->GetReadOnly(n))
+            editable = n;
+    }
+    if (const int n = editable != 0 ? editable : shown; n != 0)
+        edit(n);
 }
 
 bool TElWind::SearchEditorText(int CompNo, bool ByButton)

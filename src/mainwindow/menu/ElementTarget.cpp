@@ -139,6 +139,17 @@ const QHash<QString, TOperation> &operations()
         {"PickUnit", [](TElWind &w) { w.PickUnit(); }},
         {"SendEMailElement", [](TElWind &w) { w.SendEMail(mailElement); }},
         {"SendEMailResponse", [](TElWind &w) { w.SendEMail(mailResponse); }},
+        {"MILearnBranchClick", [](TElWind &w) { w.BranchOperation(QStringLiteral("learn")); }},
+        {"MIPostponeClick", [](TElWind &w) { w.BranchOperation(QStringLiteral("postpone")); }},
+        {"MIModifyPriorityClick", [](TElWind &w) { w.EditPriority(); }},
+        {"MICopyToClipboardClick", [](TElWind &w) { w.CopyElementSource(); }},
+        {"MILinkFontClick", [](TElWind &w) { w.MILinkFontClick(); }},
+        {"ApplyHighlighter", [](TElWind &w) { w.SetTextStyle(QStringLiteral("Highlight")); }},
+        {"RenameFirstComponent", [](TElWind &w) { w.RenameFirstComponent(); }},
+        {"ShowHighlights", [](TElWind &w) { w.ShowHighlights(); }},
+        {"ClearHighlights", [](TElWind &w) { w.ClearHighlights(); }},
+        {"MISearchTextClick", [](TElWind &w) { w.MISearchTextClick(); }},
+        {"MIDeleteComponentsClick", [](TElWind &w) { w.MIDeleteComponentsClick(); }},
     };
     return table;
 }
