@@ -201,8 +201,9 @@ public:
     // A random other live row becomes the current row.
     void RandomReview();
     void GoNeuralClick();
-    void SavePendingClick();
-    void SavePriorityClick();
+    // "Save pending" and "Save priority": the list into the queue after
+    // asking.
+    void SaveInQueueClick(bool pending);
     void SaveDrillClick();
     void SwapQAClick();
     // The list in searched_browser.sub and the find dialog over it.
@@ -229,6 +230,8 @@ private:
     void CreateMenus();
     QAction *AddItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &key,
                      std::function<void()> handler);
+    // A button of the tool bar (without handler it only shows).
+    QToolButton *AddButton(const char *name, const QString &text, const QString &hint, std::function<void()> handler);
     bool GridKeyDown(QKeyEvent *key);
     void GridMouseDown(QMouseEvent *mouse);
     void StoreBrowserPlacement();

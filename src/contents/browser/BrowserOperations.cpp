@@ -123,44 +123,41 @@ TBrowserHandOvers &BrowserHandOvers()
 
 // ---- Rules over a list ----
 
-int SaveListInPendingQueue(TDatabase &db, const QList<int> &list, TProgressBox *box)
+namespace {
+
+// Every qualifying element at row r moves to position r of the queue;
+// progress and Cancel at rows divisible by 500 that hold one.
+int saveListInQueue(TQueue *queue, const QList<int> &list, const std::function<bool(int)> &qualifies,
+                    TProgressBox *box)
 {
-    if (!db.Pending)
+    if (!queue)
         return 0;
     int moved = 0;
     for (int row = 1; row <= list.size(); ++row) {
         const int element = list[row - 1];
-        if (element <= 0 || !db.IsPending(element))
+        if (element <= 0 || !qualifies(element))
             continue;
         if (box && row % 500 == 0) {
             box->ShowDone(row);
             if (box->Break())
                 break;
         }
-        db.Pending->Insert(element, row);
+        queue->Insert(element, row);
         ++moved;
     }
     return moved;
 }
 
+} // namespace
+
+int SaveListInPendingQueue(TDatabase &db, const QList<int> &list, TProgressBox *box)
+{
+    return saveListInQueue(db.Pending.get(), list, [&db](int element) { return db.IsPending(element); }, box);
+}
+
 int SaveListInPriorityQueue(TDatabase &db, const QList<int> &list, TProgressBox *box)
 {
-    if (!db.PQueue)
-        return 0;
-    int moved = 0;
-    for (int row = 1; row <= list.size(); ++row) {
-        if (box && row % 500 == 0) {
-            box->ShowDone(row);
-            if (box->Break())
-                break;
-        }
-        const int element = list[row - 1];
-        if (element <= 0)
-            continue;
-        db.PQueue->Insert(element, row);
-        ++moved;
-    }
-    return moved;
+    return saveListInQueue(db.PQueue.get(), list, [](int) { return true; }, box);
 }
 
 void SaveListAsFinalDrill(TDatabase &db, const QList<int> &list)
@@ -366,7 +363,7 @@ void TBrowser::ExecuteBrowserLearning(TLearningMode mode)
         SubsetLearning.SubsetOutstandingItems = 0;
         SubsetLearning.SubsetOutstandingTopics = 0;
         SettingsInForce.SubsetTitle = windowTitle();
-        SettingsInForce.SubsetDate = FormatDateTime(QStringLiteral("ddddd"), TodayDate());
+        SettingsInForce.SubsetDate = FormatDateTime(QStringLiteral("ddddd"), db->TodayDate());
         SettingsInForce.BranchRoot = 0;
         const QList<int> list = ListedElements();
         WriteSubsetFile(SettingsInForce.SubsetFile, std::vector<int32_t>(list.begin(), list.end()));
@@ -431,24 +428,18 @@ void TBrowser::GoNeuralClick()
     BrowserHandOvers().NeuralReview();
 }
 
-void TBrowser::SavePendingClick()
+void TBrowser::SaveInQueueClick(bool pending)
 {
     TDatabase *db = Database();
-    if (!db || !db->Opened() || AskYesNo(QStringLiteral("Modify the pending queue?")) != mrYes)
+    const QString queue = pending ? QStringLiteral("pending") : QStringLiteral("priority");
+    if (!db || !db->Opened() || AskYesNo(QStringLiteral("Modify the ") + queue + QStringLiteral(" queue?")) != mrYes)
         return;
     TProgressBox box(Services().ElementWindow().DialogOwner());
-    box.Show(QStringLiteral("Saving browser in the pending queue"), BrowserSize());
-    SaveListInPendingQueue(*db, ListedElements(), &box);
-}
-
-void TBrowser::SavePriorityClick()
-{
-    TDatabase *db = Database();
-    if (!db || !db->Opened() || AskYesNo(QStringLiteral("Modify the priority queue?")) != mrYes)
-        return;
-    TProgressBox box(Services().ElementWindow().DialogOwner());
-    box.Show(QStringLiteral("Saving browser in the priority queue"), BrowserSize());
-    SaveListInPriorityQueue(*db, ListedElements(), &box);
+    box.Show(QStringLiteral("Saving browser in the ") + queue + QStringLiteral(" queue"), BrowserSize());
+    if (pending)
+        SaveListInPendingQueue(*db, ListedElements(), &box);
+    else
+        SaveListInPriorityQueue(*db, ListedElements(), &box);
 }
 
 void TBrowser::SaveDrillClick()
@@ -593,16 +584,7 @@ void TBrowser::CreateOperationButtons()
 {
     Speedbar->addSeparator();
     const auto button = [this](const char *name, const QString &text, const QString &hint,
-                               std::function<void()> handler) {
-        auto *b = new QToolButton(Speedbar);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setToolTip(hint);
-        if (handler)
-            connect(b, &QToolButton::clicked, this, [handler] { handler(); });
-        Speedbar->addWidget(b);
-        return b;
-    };
+                               std::function<void()> handler) { return AddButton(name, text, hint, std::move(handler)); };
     QToolButton *process = button("ProcessBtn", QStringLiteral("Process"),
                                   QStringLiteral("Open a menu with operation for processing all elements in the browser"),
                                   nullptr);

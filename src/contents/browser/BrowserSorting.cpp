@@ -102,6 +102,19 @@ void TBrowser::ListSources()
 
 // ---- Menus and tool bar ----
 
+QToolButton *TBrowser::AddButton(const char *name, const QString &text, const QString &hint,
+                                 std::function<void()> handler)
+{
+    auto *b = new QToolButton(Speedbar);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setToolTip(hint);
+    if (handler)
+        connect(b, &QToolButton::clicked, this, [handler] { handler(); });
+    Speedbar->addWidget(b);
+    return b;
+}
+
 QAction *TBrowser::AddItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &key,
                            std::function<void()> handler)
 {
@@ -284,8 +297,8 @@ void TBrowser::CreateMenus()
     AddItem(random, "RandomizeBrowser", QStringLiteral("Randomize browser"), QKeySequence(), [this] { RandomizeBrowser(); });
     QMenu *tools = PopupMenu1->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("Tools"));
-    AddItem(tools, "SavePending", QStringLiteral("Save &pending"), QKeySequence(), [this] { SavePendingClick(); });
-    AddItem(tools, "SavePriority", QStringLiteral("Save priority"), QKeySequence(), [this] { SavePriorityClick(); });
+    AddItem(tools, "SavePending", QStringLiteral("Save &pending"), QKeySequence(), [this] { SaveInQueueClick(true); });
+    AddItem(tools, "SavePriority", QStringLiteral("Save priority"), QKeySequence(), [this] { SaveInQueueClick(false); });
     AddItem(tools, "SaveDrill", QStringLiteral("Save &drill"), QKeySequence(), [this] { SaveDrillClick(); });
     AddItem(tools, "SwapQA", QStringLiteral("Swap Q&&A"), QKeySequence(), [this] { SwapQAClick(); });
     AddItem(tools, "SaveRepetitions", QStringLiteral("Save &repetitions"), QKeySequence(),
@@ -300,14 +313,7 @@ void TBrowser::CreateMenus()
 
     // The tool bar.
     const auto button = [this](const char *name, const QString &text, const QString &hint, std::function<void()> handler) {
-        auto *b = new QToolButton(Speedbar);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setToolTip(hint);
-        if (handler)
-            connect(b, &QToolButton::clicked, this, [handler] { handler(); });
-        Speedbar->addWidget(b);
-        return b;
+        return AddButton(name, text, hint, std::move(handler));
     };
     button("GoToBtn", QStringLiteral("Go to"), QStringLiteral("Go to the currently selected element (Enter or double-click)"),
            [this] { GoToCurrentElement(); });
