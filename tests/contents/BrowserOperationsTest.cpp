@@ -6,6 +6,7 @@
 #include "contents/BranchOperations.h"
 #include "contents/FindDialog.h"
 #include "contents/browser/Browser.h"
+#include "contents/search/ReplaceDlg.h"
 #include "core/numeric/Queue.h"
 #include "database/CollectionFixture.h"
 #include "database/CollectionSettings.h"
@@ -20,6 +21,8 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QToolButton>
 #include <memory>
@@ -575,5 +578,35 @@ TEST_F(BrowserOperationsTest, SearchingTheBrowserWritesItsListForTheFindDialog)
     EXPECT_EQ(FileList(Path("searched_browser.sub")), (QList<int>{e[1], e[0]}));
     EXPECT_EQ(SearchOptions.Mode, SearchBrowser);
     CloseFindDialog();
+    SearchOptions = TSearchOptions();
+}
+
+TEST_F(BrowserOperationsTest, ReplacingRunsOverTheBrowserThatOpenedTheDialog)
+{
+    // The dialog takes the activation from the browser: the browser that
+    // opened it is still the one replaced in.
+    const int member = Db->TextRegistry->AddMember(QStringLiteral("old words"));
+    const int e = Add("holder");
+    TComponentData data(Db.get());
+    data.SetParentElement(e);
+    ASSERT_TRUE(data.CreateNewComponent(1, ctText));
+    data.SetTextItem(1, member);
+    data.Save(e);
+    Open({e});
+    Window->show();
+    Window->SearchAndReplaceClick();
+    ASSERT_NE(ReplaceDialog(), nullptr);
+    Window->MyDeactivate();
+    EXPECT_EQ(ActiveBrowser(), nullptr);
+    EXPECT_EQ(SearchedBrowser(), Window.get());
+    ReplaceDialog()->findChild<QLineEdit *>(QStringLiteral("FindEdit"))->setText(QStringLiteral("old"));
+    ReplaceDialog()->findChild<QLineEdit *>(QStringLiteral("ReplaceEdit"))->setText(QStringLiteral("new"));
+    Messages.Answer("Yes");
+    ReplaceDialog()->findChild<QPushButton *>(QStringLiteral("ReplaceAllBtn"))->click();
+    EXPECT_FALSE(Messages.Texts.contains(QStringLiteral("Cannot replace while the browser is closed")));
+    int p = member;
+    EXPECT_EQ(Db->TextRegistry->GetName(p), QStringLiteral("new words"));
+    EXPECT_EQ(FileList(Path("BrowserSearchAndReplace.sub")), QList<int>{e});
+    CloseReplaceDialog();
     SearchOptions = TSearchOptions();
 }

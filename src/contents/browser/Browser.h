@@ -35,6 +35,11 @@ class TStringGrid;
 inline std::array<bool, 21> SortDirections{};
 // The browser the user works in (null when none).
 TBrowserWindow *ActiveBrowser();
+class TBrowser;
+// The browser whose search the find or replace dialog carries out: the one
+// that opened the dialog while it is open (the dialog takes the activation
+// from it), else the active browser.
+TBrowser *SearchedBrowser();
 
 class TBrowser : public TBrowserWindow {
     Q_OBJECT

@@ -48,6 +48,9 @@ TElWind *elementWindow()
     return form ? &form->Logic() : nullptr;
 }
 
+// The browser that opened the find or replace dialog last.
+QPointer<TBrowser> searchingBrowser;
+
 TQVMain *mainWindow()
 {
     return qobject_cast<TQVMain *>(MainForm());
@@ -119,6 +122,13 @@ TBrowserHandOvers &BrowserHandOvers()
         runInElementWindow,
     };
     return handOvers;
+}
+
+TBrowser *SearchedBrowser()
+{
+    if (searchingBrowser && searchingBrowser->isVisible())
+        return searchingBrowser.data();
+    return dynamic_cast<TBrowser *>(ActiveBrowser());
 }
 
 // ---- Rules over a list ----
@@ -476,6 +486,7 @@ void TBrowser::SwapQAClick()
 
 void TBrowser::SearchBrowserClick()
 {
+    searchingBrowser = this;
     TDatabase *db = Database();
     if (!db || !db->Opened())
         return;
@@ -485,6 +496,7 @@ void TBrowser::SearchBrowserClick()
 
 void TBrowser::SearchAndReplaceClick()
 {
+    searchingBrowser = this;
     if (TRegistryForm *texts = RegistryWindowOf(rtText))
         texts->close();
     ShowReplaceDialog(rtText, SearchReplaceBrowser);
@@ -492,6 +504,7 @@ void TBrowser::SearchAndReplaceClick()
 
 void TBrowser::FindTitleClick(bool all)
 {
+    searchingBrowser = this;
     ShowFindDialog(all ? SearchBrowserTitles : SearchBrowserTitle, rtText, 0);
 }
 

@@ -688,7 +688,7 @@ void FindNext()
     }
     case SearchBrowserTitle:
     case SearchBrowserTitles:
-        if (auto *browser = dynamic_cast<TBrowser *>(ActiveBrowser())) {
+        if (TBrowser *browser = SearchedBrowser()) {
             if (SearchOptions.Mode == SearchBrowserTitle)
                 browser->FindText(SearchOptions.SearchStr);
             else
