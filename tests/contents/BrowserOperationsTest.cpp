@@ -226,14 +226,16 @@ TEST_F(BrowserOperationsTest, ElementOperationsGetTheListInRowOrderAfterTheirQue
         if (!c.answer.isEmpty())
             Messages.Answer(c.answer);
         Window->BrowserOperations(c.op);
-        if (c.answer.isEmpty())
+        if (c.answer.isEmpty()) {
             EXPECT_TRUE(Messages.Texts.isEmpty()) << int(c.op);
-        else
+        } else {
             EXPECT_EQ(Messages.Last(), QStringLiteral("Do you want to ") + SubsetOperationVerb(c.op)
                                             + QStringLiteral(" all browser elements?"));
+        }
         ASSERT_EQ(Operations.size(), c.runs ? 1 : 0) << int(c.op);
-        if (c.runs)
+        if (c.runs) {
             EXPECT_EQ(Operations[0], (std::pair{c.op, QList<int>{e[2], e[0], e[1]}}));
+        }
     }
 
     // Through the process menu's one entry once the browser is the target.
