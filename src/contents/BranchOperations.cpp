@@ -2,6 +2,8 @@
 
 #include "contents/Contents.h"
 #include "contents/browser/Browser.h"
+#include "registries/window/RegistryForm.h"
+#include "registries/window/RegistryWindows.h"
 #include "contents/FindDialog.h"
 #include "database/learning/SubsetFiles.h"
 #include "contents/ContentsServices.h"
@@ -496,7 +498,15 @@ QMenu *CreateProcessMenu(QWidget *parent)
     });
     item(move, "PMMoveToConcept", QStringLiteral("To a concept"), [] {
         openRegistryFor(rtConcept);
-        if (TContents *w = ProcessTarget == ptBrowser ? nullptr : targetContents())
+        if (ProcessTarget == ptBrowser) {
+            // The concept registry hands the chosen group to the browser.
+            auto *browser = qobject_cast<TBrowser *>(ProcessTargetForm.data());
+            TRegistryForm *concepts = RegistryWindowOf(rtConcept);
+            if (browser && concepts && concepts->Logic)
+                concepts->Logic->OpenRegistryLink(lsBrowserMove, browser, 0, 0, CurrentConceptNo);
+            return;
+        }
+        if (TContents *w = targetContents())
             w->SetUpLink(lsContentsConceptMove, w, CurrentConceptNo, 0, w->CurrentElementNo());
     });
     QMenu *templates = sub("PMTemplate", QStringLiteral("Template"));
