@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -44,11 +45,13 @@ inline void WriteBenchFile(const QString &path, const QByteArray &bytes)
 
 // The files base.mem, .rtx, .ptr and .lst of a registry whose member p (1 to
 // n) is named name(p), the names in name order; userCount(p) sets a
-// member's use count.
+// member's use count. With user, a member p with user(p) > 0 has that one
+// user in its list (and the use count 1).
 template <typename TName, typename TUsers>
-void WriteBenchRegistry(const QString &base, int n, TName name, TUsers userCount)
+void WriteBenchRegistry(const QString &base, int n, TName name, TUsers userCount,
+                        const std::function<int32_t(int)> &user = {})
 {
-    QByteArray mem, rtx, ptr(qsizetype(n) * 4, '\0');
+    QByteArray mem, rtx, lst, ptr(qsizetype(n) * 4, '\0');
     mem.reserve(qsizetype(n) * RegistryMemberRecordSize);
     for (int p = 1; p <= n; ++p) {
         const QByteArray text = name(p).toUtf8();
@@ -61,13 +64,21 @@ void WriteBenchRegistry(const QString &base, int n, TName name, TUsers userCount
         tail.U8(1);
         rtx += text + tail.Data();
         r.UserCount = userCount(p);
+        if (const int32_t u = user ? user(p) : 0; u > 0) {
+            TRecordWriter record;
+            record.I32(u);
+            record.I32(0);
+            lst += record.Data();
+            r.UserListHead = int32_t(lst.size() / RegistryUserRecordSize);
+            r.UserCount = 1;
+        }
         mem += MemberRecordBytes(r);
         PutLE<int32_t>(ptr.data() + 4 * qsizetype(p - 1), p);
     }
     WriteBenchFile(base + QStringLiteral(".mem"), mem);
     WriteBenchFile(base + QStringLiteral(".rtx"), rtx);
     WriteBenchFile(base + QStringLiteral(".ptr"), ptr);
-    WriteBenchFile(base + QStringLiteral(".lst"), QByteArray());
+    WriteBenchFile(base + QStringLiteral(".lst"), lst);
 }
 
 // Made once and never destroyed: destroying it among the exit handlers,

@@ -1,6 +1,9 @@
 #include "contents/BranchOperations.h"
 
 #include "contents/Contents.h"
+#include "contents/browser/Browser.h"
+#include "registries/window/RegistryForm.h"
+#include "registries/window/RegistryWindows.h"
 #include "contents/FindDialog.h"
 #include "database/learning/SubsetFiles.h"
 #include "contents/ContentsServices.h"
@@ -368,12 +371,12 @@ void RegistryAnswer(TContents &window, int message, int member)
 namespace {
 
 // The command by target: the knowledge tree's own branch command, or the
-// browser's operation.
-void byTarget(const std::function<void(TContents &)> &branch, TSubsetOp browserOperation)
+// browser's.
+void byTarget(const std::function<void(TContents &)> &branch, const std::function<void(TBrowser &)> &browser)
 {
     if (ProcessTarget == ptBrowser) {
-        if (BrowserOperations && ProcessTargetForm)
-            BrowserOperations(ProcessTargetForm.data(), browserOperation);
+        if (auto *target = qobject_cast<TBrowser *>(ProcessTargetForm.data()))
+            browser(*target);
         return;
     }
     TContents *window = ProcessTarget == ptCollection ? MainContentsWindow() : targetContents();
@@ -382,6 +385,20 @@ void byTarget(const std::function<void(TContents &)> &branch, TSubsetOp browserO
         return;
     }
     branch(*window);
+}
+
+// The knowledge tree asks for the branch the browser's elements move to.
+void browserMoveLink()
+{
+    auto *browser = qobject_cast<TBrowser *>(ProcessTargetForm.data());
+    TContents *tree = MainContentsWindow();
+    if (!browser || !tree)
+        return;
+    if (tree->isMinimized() || tree->isHidden())
+        tree->showNormal();
+    tree->raise();
+    tree->activateWindow();
+    tree->SetUpLink(lsBrowserMove, browser, 0, 0, 0);
 }
 
 void openRegistryFor(TRegistryType type)
@@ -410,13 +427,22 @@ QMenu *CreateProcessMenu(QWidget *parent)
 
     QMenu *learning = sub("PMLearning", QStringLiteral("Learning"));
     item(learning, "PMLearn", QStringLiteral("Learn\tCtrl+L"),
-         [] { byTarget([](TContents &w) { LearnBranch(w, lmSubset); }, noNone); });
+         [] {
+             byTarget([](TContents &w) { LearnBranch(w, lmSubset); },
+                      [](TBrowser &b) { b.ExecuteBrowserLearning(lmSubset); });
+         });
     item(learning, "PMReviewAll", QStringLiteral("Review all\tCtrl+Shift+L"),
-         [] { byTarget([](TContents &w) { LearnBranch(w, lmForceSubset); }, noNone); });
+         [] {
+             byTarget([](TContents &w) { LearnBranch(w, lmForceSubset); },
+                      [](TBrowser &b) { b.ExecuteBrowserLearning(lmForceSubset); });
+         });
     item(learning, "PMReviewTopics", QStringLiteral("Review topics"),
-         [] { byTarget([](TContents &w) { LearnBranch(w, lmForceTopics); }, noNone); });
+         [] {
+             byTarget([](TContents &w) { LearnBranch(w, lmForceTopics); },
+                      [](TBrowser &b) { b.ExecuteBrowserLearning(lmForceTopics); });
+         });
     item(learning, "PMDilute", QStringLiteral("Dilute"),
-         [] { byTarget([](TContents &w) { PostponeBranch(w, true); }, noNone); });
+         [] { byTarget([](TContents &w) { PostponeBranch(w, true); }, [](TBrowser &b) { b.PostponeBrowser(true); }); });
     item(learning, "PMSpread", QStringLiteral("Spread"), op(noMercy));
     item(learning, "PMRemember", QStringLiteral("Remember"), op(noCommit));
     item(learning, "PMForget", QStringLiteral("Forget"), op(noReset));
@@ -429,14 +455,19 @@ QMenu *CreateProcessMenu(QWidget *parent)
     item(learning, "PMAddToDrill", QStringLiteral("Add to drill"), op(noAddToDrill));
     item(learning, "PMResetHistory", QStringLiteral("Reset history"), op(noResetHistory));
     item(menu, "PMPostpone", QStringLiteral("Postpone"),
-         [] { byTarget([](TContents &w) { PostponeBranch(w, false); }, noNone); });
+         [] { byTarget([](TContents &w) { PostponeBranch(w, false); }, [](TBrowser &b) { b.PostponeBrowser(false); }); });
     QMenu *advance = sub("PMAdvance", QStringLiteral("Advance"));
     const std::pair<const char *, int> advances[] = {{"PMAdvanceTopics", 1}, {"PMAdvanceItems", 2}, {"PMAdvanceAll", 3}};
     const QString advanceTexts[] = {QStringLiteral("Topics"), QStringLiteral("Items"), QStringLiteral("All elements")};
     for (int i = 0; i < 3; ++i) {
         const int types = advances[i].second;
         item(advance, advances[i].first, advanceTexts[i],
-             [types] { byTarget([types](TContents &w) { AdvanceBranch(w, types); }, noNone); });
+             [types] {
+                 byTarget([types](TContents &w) { AdvanceBranch(w, types); }, [types](TBrowser &b) {
+                     b.AdvanceBrowser(types == 1 ? TETypeSet{etTopic, etTask}
+                                                 : types == 2 ? TETypeSet{etItem} : TETypeSet{etTopic, etTask, etItem});
+                 });
+             });
     }
     QMenu *priority = sub("PMPriority", QStringLiteral("Priority"));
     item(priority, "PMIncreasePriority", QStringLiteral("Increase"), op(noIncreasePriority));
@@ -463,11 +494,19 @@ QMenu *CreateProcessMenu(QWidget *parent)
     item(exports, "PMExportTexts", QStringLiteral("All texts"), op(noExportTexts));
     QMenu *move = sub("PMMove", QStringLiteral("Move"));
     item(move, "PMMoveToBranch", QStringLiteral("To a branch"), [] {
-        byTarget([](TContents &w) { w.MoveCommandClick(); }, noTransfer);
+        byTarget([](TContents &w) { w.MoveCommandClick(); }, [](TBrowser &) { browserMoveLink(); });
     });
     item(move, "PMMoveToConcept", QStringLiteral("To a concept"), [] {
         openRegistryFor(rtConcept);
-        if (TContents *w = ProcessTarget == ptBrowser ? nullptr : targetContents())
+        if (ProcessTarget == ptBrowser) {
+            // The concept registry hands the chosen group to the browser.
+            auto *browser = qobject_cast<TBrowser *>(ProcessTargetForm.data());
+            TRegistryForm *concepts = RegistryWindowOf(rtConcept);
+            if (browser && concepts && concepts->Logic)
+                concepts->Logic->OpenRegistryLink(lsBrowserMove, browser, 0, 0, CurrentConceptNo);
+            return;
+        }
+        if (TContents *w = targetContents())
             w->SetUpLink(lsContentsConceptMove, w, CurrentConceptNo, 0, w->CurrentElementNo());
     });
     QMenu *templates = sub("PMTemplate", QStringLiteral("Template"));

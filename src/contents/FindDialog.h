@@ -80,5 +80,6 @@ void ShowReplaceDialog(int regType, TSearchMode mode);
 bool CloseReplaceDialog();
 // Runs the search of SearchOptions (contents/search/TextSearch.cpp): into
 // searched.sub in the element modes, into the registry's subset
-// RegSubset + 1 in the registry modes. False when no collection is open.
+// RegSubset + 1 in the registry modes. False when no collection is open or
+// the user cancelled a scan (the hits found until then are written).
 bool RunSearch();

@@ -8,9 +8,12 @@
 #include "platform/IniFile.h"
 #include "registries/Registry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QtEndian>
 #include <random>
 
@@ -297,4 +300,30 @@ TEST_F(TextSearch, FindNextElementWithTextWrapsAtTheRoot)
     SearchOptions.SearchStr = QStringLiteral("absent");
     Doubles.ElementWindow.Element = middle;
     EXPECT_FALSE(FindNextElementWithText());
+}
+
+TEST_F(TextSearch, ACancelledScanIsReportedAsNotDoneAndKeepsItsHits)
+{
+    // Over 200,000 bytes of texts: the scan shows a progress box that Esc stops.
+    TRegistry *r = Db->TextRegistry;
+    const QString filler(1000, u'x');
+    const int total = 300;
+    for (int i = 0; i < total; ++i)
+        r->AddMember(QStringLiteral("%1 apple ").arg(i, 4, 10, QLatin1Char('0')) + filler);
+    QWidget target;
+    for (const bool escape : {false, true}) {
+        SearchOptions.Mode = SearchAllRegistryTexts;
+        SearchOptions.RegSubset = 0;
+        SearchOptions.SearchStr = QStringLiteral("apple");
+        if (escape)
+            QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier,
+                                                               QStringLiteral("\x1b")));
+        EXPECT_EQ(RunSearch(), !escape);
+        if (escape) {
+            EXPECT_LT(SearchHitCount, total);
+            EXPECT_EQ(Ints(r->GetSubsetFileName(1)).size(), SearchHitCount);
+        } else {
+            EXPECT_EQ(SearchHitCount, total);
+        }
+    }
 }

@@ -1,8 +1,11 @@
 // The web search tools file, tool addresses, the link list of HTML texts and
 // the known folders.
 #include "exchange/web/SearchTools.h"
+#include "components/ComponentData.h"
+#include "database/CollectionFixture.h"
 #include "platform/ProgramFolder.h"
 #include "support/MessageRecorder.h"
+#include "support/ScriptedAnswerer.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,6 +107,64 @@ TEST(HtmlLinks, OpeningPausesLongerAfterTheFirst)
     EXPECT_EQ(dialog.CheckedLinks(), (QStringList{"u1", "u2"}));
     EXPECT_EQ(TURLOpenDlg({"u"}).windowTitle(), QStringLiteral("One link found"));
     EXPECT_EQ(TURLOpenDlg({}).windowTitle(), QStringLiteral("No links found"));
+}
+
+namespace {
+
+class ElementWebLinks : public CollectionFixture {
+protected:
+    void SetUp() override { ASSERT_TRUE(CreateCollection()); }
+    // A topic whose components show the texts (format 3: a plain text).
+    int Element(const QList<std::tuple<TComponentType, QString, int>> &components)
+    {
+        const int e = Db->AddNewElement(-1, 1, dmOnNode, etTopic);
+        TComponentData data(Db.get());
+        data.SetParentElement(e);
+        int n = 0;
+        for (const auto &[type, text, format] : components) {
+            EXPECT_TRUE(data.CreateNewComponent(++n, type));
+            const int member = Db->TextRegistry->AddMember(text);
+            Db->TextRegistry->SetFormat(member, uint8_t(format));
+            data.SetTextItem(n, member);
+        }
+        data.Save(e);
+        return e;
+    }
+};
+
+} // namespace
+
+TEST_F(ElementWebLinks, TheLinksOfEveryHtmlComponentAreListed)
+{
+    const int e = Element({
+        {ctHTM, R"(<p><a href="https://a.org/1">one</a> <a href="QuorvalenElementNo=7">el</a></p>)", 0},
+        {ctText, R"(<a href="https://plain.org">not a link</a>)", 3},
+        {ctHTM, R"(<a href='http://b.org/2'>two</a>)", 0},
+    });
+    const struct {
+        int element;
+        QStringList links;
+        QString caption;
+    } cases[] = {
+        {e, {"https://a.org/1", "http://b.org/2"}, "2 links found"},
+        {Element({{ctText, "no links", 3}}), {}, "No links found"},
+        {0, {}, "No links found"},
+    };
+    for (const auto &c : cases) {
+        ScriptedAnswerer answers;
+        QStringList listed;
+        answers.Then(
+            [&](QDialog *dialog) {
+                auto *list = dialog->findChild<QListWidget *>(QStringLiteral("ListBox1"));
+                ASSERT_NE(list, nullptr);
+                for (int i = 0; i < list->count(); ++i)
+                    listed << list->item(i)->text();
+            },
+            QStringLiteral("Cancel"));
+        ShowURLOpenDialog(ElementHtmlText(c.element));
+        EXPECT_EQ(answers.Titles(), QStringList{c.caption}) << c.element;
+        EXPECT_EQ(listed, c.links) << c.element;
+    }
 }
 
 TEST(KnownFolders, ProfilesHomeAndUnknownIds)

@@ -5,6 +5,7 @@
 #include "registries/RegistryWindowFixture.h"
 
 #include "contents/FindDialog.h"
+#include "contents/search/TextSearch.h"
 #include "platform/ByteOrder.h"
 
 namespace {
@@ -102,6 +103,43 @@ TEST_F(RegistrySearch, MatchesAreSelectedInNameOrder)
         EXPECT_EQ(View.Texts(), c.shown);
         EXPECT_FALSE(QFileInfo::exists(File(QStringLiteral(".ord"))));
     }
+    SearchOptions = TSearchOptions();
+}
+
+TEST_F(RegistrySearch, FindNextGoesToTheRegistryWindowThatStartedTheSearch)
+{
+    ShowRoot();
+    Comments(5);
+    TRegistryFormLogic &w = Window(rtComment);
+    QObject window;
+    w.WindowObject = &window;
+
+    // Find first: the next member holding the text.
+    w.UpdateListBoxIndex(2, 2, true);
+    w.FindFirstClick();
+    EXPECT_EQ(SearchOptions.Mode, SearchFirstRegistryText);
+    SearchOptions.SearchStr = QStringLiteral("m00");
+    FindNext();
+    EXPECT_EQ(w.CurrentIndex(), 3);
+
+    // Find all: the matches become the window's next subset.
+    const int searched = w.CurrentSubset();
+    w.FindAllClick();
+    EXPECT_EQ(SearchOptions.Mode, SearchRegistryChoose);
+    SearchOptions.SearchStr = QStringLiteral("4");
+    FindNext();
+    EXPECT_EQ(w.CurrentSubset(), searched + 1);
+    EXPECT_EQ(View.Texts(), QStringList{Name(4)});
+    EXPECT_EQ(SearchHitCount, 1);
+
+    // A caller that is no registry window (any more) is not searched for.
+    QObject other;
+    SearchOptions.RegForm = &other;
+    Messages.Texts.clear();
+    const QStringList shown = View.Texts();
+    FindNext();
+    EXPECT_EQ(View.Texts(), shown);
+    EXPECT_TRUE(Messages.Texts.isEmpty());
     SearchOptions = TSearchOptions();
 }
 

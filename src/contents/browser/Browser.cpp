@@ -4,6 +4,8 @@
 // BrowserSorting.cpp and BrowserSelection.cpp.
 #include "contents/browser/Browser.h"
 
+#include "contents/BranchOperations.h"
+
 #include "contents/Contents.h"
 #include "contents/ContentsModel.h"
 #include "contents/ContentsServices.h"
@@ -129,6 +131,15 @@ void TBrowser::FormCreate()
             if (auto *browser = qobject_cast<TBrowser *>(request.Caller.data()))
                 browser->ChildBranch(element);
         });
+        SetContentsLinkHandler(lsBrowserMove, [](TContents &, const TContentsLinkRecord &request, int element) {
+            if (auto *browser = qobject_cast<TBrowser *>(request.Caller.data()))
+                browser->TransferBrowserToBranch(element);
+        });
+        // The process menu's operations on a browser target.
+        ::BrowserOperations = [](QWidget *target, TSubsetOp operation) {
+            if (auto *browser = qobject_cast<TBrowser *>(target))
+                browser->BrowserOperations(operation);
+        };
         return true;
     }();
     Q_UNUSED(linked);

@@ -9,6 +9,7 @@
 // marks rows, makes child browsers through "last_child.sub", saves and
 // combines its list with subset files and finds titles.
 #include "contents/BrowserWindow.h"
+#include "contents/browser/BrowserOperations.h"
 #include "contents/browser/BrowserRules.h"
 
 #include "database/elements/ElementEnums.h"
@@ -34,6 +35,11 @@ class TStringGrid;
 inline std::array<bool, 21> SortDirections{};
 // The browser the user works in (null when none).
 TBrowserWindow *ActiveBrowser();
+class TBrowser;
+// The browser whose search the find or replace dialog carries out: the one
+// that opened the dialog while it is open (the dialog takes the activation
+// from it), else the active browser.
+TBrowser *SearchedBrowser();
 
 class TBrowser : public TBrowserWindow {
     Q_OBJECT
@@ -93,7 +99,8 @@ public:
 
     // ---- Sorting ----
     void SortBrowser(int column, TBrowserSort key);
-    void SortForReview();
+    // Without refresh the grid keeps its rows until the next refill.
+    void SortForReview(bool refresh = true);
     void RandomizeBrowser();
     // Opens the sources child, then sorts the browser the button was pressed
     // in by title.
@@ -178,6 +185,45 @@ public:
     void ExportAsTextClick();
     void RepetitionsGraphClick();
 
+    // ---- Operations on the listed elements (BrowserOperations.cpp) ----
+    // The process menu's operations act on this browser from now on.
+    void MakeOperationTarget();
+    // The element operation over the list (asking first when the operation
+    // needs acceptance).
+    void BrowserOperations(TSubsetOp operation);
+    // The listed elements move under the element.
+    void TransferBrowserToBranch(int element);
+    void AddToOutstandingClick();
+    // The repetitions of the browsed day range go to today.
+    void RescheduleForToday();
+    // The list in postponing.sub, then the postpone dialog on it.
+    void PostponeBrowser(bool delayAll);
+    void AdvanceBrowser(TETypeSet types);
+    // The list becomes the subset that the element window learns; the
+    // browser closes.
+    void ExecuteBrowserLearning(TLearningMode mode);
+    void StartRandomTest();
+    // A random other live row becomes the current row.
+    void RandomReview();
+    void GoNeuralClick();
+    // "Save pending" and "Save priority": the list into the queue after
+    // asking.
+    void SaveInQueueClick(bool pending);
+    void SaveDrillClick();
+    void SwapQAClick();
+    // The list in searched_browser.sub and the find dialog over it.
+    void SearchBrowserClick();
+    void SearchAndReplaceClick();
+    // The find dialog for the next title, or for all titles.
+    void FindTitleClick(bool all);
+    // The listed texts as subset 1 of the text registry, shown.
+    void TextSubsetClick();
+    // The process menu (targeting this browser) near the point.
+    void ProcessBrowserClick(const QPoint &at);
+    void MenuButtonClick() override;
+    // An invisible-menu command: the row element shown first when asked.
+    void RowShortcut(TBrowserShortcut command, bool showRow);
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -189,6 +235,8 @@ private:
     void CreateMenus();
     QAction *AddItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &key,
                      std::function<void()> handler);
+    // A button of the tool bar (without handler it only shows).
+    QToolButton *AddButton(const char *name, const QString &text, const QString &hint, std::function<void()> handler);
     bool GridKeyDown(QKeyEvent *key);
     void GridMouseDown(QMouseEvent *mouse);
     void StoreBrowserPlacement();
@@ -207,4 +255,9 @@ private:
     bool FLeftDown = false;
     int FHeaderPressSection = -1;
     QList<QAction *> FLaterItems;
+    QMenu *FProcessMenu = nullptr;
+    // The list written to the subset folder under the name.
+    void ListToFile(const QString &name) const;
+    void CreateInvisibleMenu(QMenu *invisible);
+    void CreateOperationButtons();
 };

@@ -14,6 +14,7 @@
 #include "platform/widgets/StringGrid.h"
 #include "core/WindowMessages.h"
 
+#include <QCursor>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -65,7 +66,7 @@ void TBrowser::SortBrowser(int column, TBrowserSort key)
     }
 }
 
-void TBrowser::SortForReview()
+void TBrowser::SortForReview(bool refresh)
 {
     TDatabase *db = Database();
     if (!db || !Items)
@@ -77,7 +78,8 @@ void TBrowser::SortForReview()
                             SettingsInForce.TopicProportion);
         Items->Items.Clear(true);
         ReadSubsetIntoQueue(file, Items->Items);
-        RefreshBrowserSelect(rsFirst);
+        if (refresh)
+            RefreshBrowserSelect(rsFirst);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error sorting browser"), &e);
     }
@@ -99,6 +101,19 @@ void TBrowser::ListSources()
 }
 
 // ---- Menus and tool bar ----
+
+QToolButton *TBrowser::AddButton(const char *name, const QString &text, const QString &hint,
+                                 std::function<void()> handler)
+{
+    auto *b = new QToolButton(Speedbar);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setToolTip(hint);
+    if (handler)
+        connect(b, &QToolButton::clicked, this, [handler] { handler(); });
+    Speedbar->addWidget(b);
+    return b;
+}
 
 QAction *TBrowser::AddItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &key,
                            std::function<void()> handler)
@@ -128,8 +143,10 @@ void TBrowser::CreateMenus()
     QMenu *invisible = PopupMenu1->addMenu(QStringLiteral("Invisible"));
     invisible->setObjectName(QStringLiteral("Invisible"));
     invisible->menuAction()->setVisible(false);
-    AddItem(PopupMenu1, "Learn", QStringLiteral("&Learn"), QKeySequence("Ctrl+L"), nullptr);
-    AddItem(PopupMenu1, "GoNeural", QStringLiteral("Go neural"), QKeySequence("Ctrl+F2"), nullptr);
+    CreateInvisibleMenu(invisible);
+    AddItem(PopupMenu1, "Learn", QStringLiteral("&Learn"), QKeySequence("Ctrl+L"),
+            [this] { ExecuteBrowserLearning(lmSubset); });
+    AddItem(PopupMenu1, "GoNeural", QStringLiteral("Go neural"), QKeySequence("Ctrl+F2"), [this] { GoNeuralClick(); });
     AddItem(PopupMenu1, "View", QStringLiteral("&View"), QKeySequence(), [this] { GoToCurrentElement(); });
     PopupMenu1->addSeparator();
 
@@ -206,12 +223,14 @@ void TBrowser::CreateMenus()
 
     QMenu *search = PopupMenu1->addMenu(QStringLiteral("Search"));
     search->setObjectName(QStringLiteral("Search"));
-    AddItem(search, "SearchBrowser", QStringLiteral("&Search browser"), QKeySequence("Ctrl+F"), nullptr);
-    AddItem(search, "FindTitle", QStringLiteral("&Find title"), QKeySequence("Alt+F"), nullptr);
+    AddItem(search, "SearchBrowser", QStringLiteral("&Search browser"), QKeySequence("Ctrl+F"),
+            [this] { SearchBrowserClick(); });
+    AddItem(search, "FindTitle", QStringLiteral("&Find title"), QKeySequence("Alt+F"), [this] { FindTitleClick(false); });
     AddItem(search, "FindNext", QStringLiteral("Find &next "), QKeySequence(Qt::Key_F3),
             [this] { FindText(LastBrowserFindText()); });
-    AddItem(search, "FindAllTitles", QStringLiteral("Find all titles"), QKeySequence(), nullptr);
-    AddItem(search, "SearchReplace", QStringLiteral("Search and &replace"), QKeySequence("Ctrl+R"), nullptr);
+    AddItem(search, "FindAllTitles", QStringLiteral("Find all titles"), QKeySequence(), [this] { FindTitleClick(true); });
+    AddItem(search, "SearchReplace", QStringLiteral("Search and &replace"), QKeySequence("Ctrl+R"),
+            [this] { SearchAndReplaceClick(); });
     AddItem(search, "FindCurrent", QStringLiteral("Find current"), QKeySequence(), [this] { SelectElWindElement(true); });
 
     QMenu *sort = PopupMenu1->addMenu(QStringLiteral("S&ort"));
@@ -258,7 +277,7 @@ void TBrowser::CreateMenus()
 
     QMenu *exportMenu = PopupMenu1->addMenu(QStringLiteral("&Export"));
     exportMenu->setObjectName(QStringLiteral("Export"));
-    AddItem(exportMenu, "ExportTextSubset", QStringLiteral("Text subset"), QKeySequence(), nullptr);
+    AddItem(exportMenu, "ExportTextSubset", QStringLiteral("Text subset"), QKeySequence(), [this] { TextSubsetClick(); });
     AddItem(exportMenu, "MITransfer", QStringLiteral("&Transfer elements"), QKeySequence(), [this] { TransferClick(); });
     AddItem(exportMenu, "MIExportDocument", QStringLiteral("&Document"), QKeySequence(),
             [this] { ExportOperationClick(noExportDocument); });
@@ -273,32 +292,28 @@ void TBrowser::CreateMenus()
         ->setToolTip(QStringLiteral("Export subset's history of repetitions into a Quorvalen-importable file"));
     QMenu *random = PopupMenu1->addMenu(QStringLiteral("&Random"));
     random->setObjectName(QStringLiteral("Random"));
-    AddItem(random, "RandomReview", QStringLiteral("&Random review"), QKeySequence(Qt::Key_F11), nullptr);
-    AddItem(random, "RandomTest", QStringLiteral("Random test"), QKeySequence("Ctrl+F11"), nullptr);
+    AddItem(random, "RandomReview", QStringLiteral("&Random review"), QKeySequence(Qt::Key_F11), [this] { RandomReview(); });
+    AddItem(random, "RandomTest", QStringLiteral("Random test"), QKeySequence("Ctrl+F11"), [this] { StartRandomTest(); });
     AddItem(random, "RandomizeBrowser", QStringLiteral("Randomize browser"), QKeySequence(), [this] { RandomizeBrowser(); });
     QMenu *tools = PopupMenu1->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("Tools"));
-    AddItem(tools, "SavePending", QStringLiteral("Save &pending"), QKeySequence(), nullptr);
-    AddItem(tools, "SavePriority", QStringLiteral("Save priority"), QKeySequence(), nullptr);
-    AddItem(tools, "SaveDrill", QStringLiteral("Save &drill"), QKeySequence(), nullptr);
-    AddItem(tools, "SwapQA", QStringLiteral("Swap Q&&A"), QKeySequence(), nullptr);
+    AddItem(tools, "SavePending", QStringLiteral("Save &pending"), QKeySequence(), [this] { SaveInQueueClick(true); });
+    AddItem(tools, "SavePriority", QStringLiteral("Save priority"), QKeySequence(), [this] { SaveInQueueClick(false); });
+    AddItem(tools, "SaveDrill", QStringLiteral("Save &drill"), QKeySequence(), [this] { SaveDrillClick(); });
+    AddItem(tools, "SwapQA", QStringLiteral("Swap Q&&A"), QKeySequence(), [this] { SwapQAClick(); });
+    AddItem(tools, "SaveRepetitions", QStringLiteral("Save &repetitions"), QKeySequence(),
+            [this] { RescheduleForToday(); });
     AddItem(tools, "MIRepetitionsGraph", QStringLiteral("Repetitions &graph"), QKeySequence(),
             [this] { RepetitionsGraphClick(); });
     PopupMenu1->addSeparator();
-    AddItem(PopupMenu1, "ProcessBrowser", QStringLiteral("&Process browser>"), QKeySequence(), nullptr);
+    AddItem(PopupMenu1, "ProcessBrowser", QStringLiteral("&Process browser>"), QKeySequence(),
+            [this] { ProcessBrowserClick(QCursor::pos()); });
     PopupMenu1->addSeparator();
     AddItem(PopupMenu1, "Close", QStringLiteral("Close"), QKeySequence(Qt::Key_Escape), [this] { CloseClick(); });
 
     // The tool bar.
     const auto button = [this](const char *name, const QString &text, const QString &hint, std::function<void()> handler) {
-        auto *b = new QToolButton(Speedbar);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setToolTip(hint);
-        if (handler)
-            connect(b, &QToolButton::clicked, this, [handler] { handler(); });
-        Speedbar->addWidget(b);
-        return b;
+        return AddButton(name, text, hint, std::move(handler));
     };
     button("GoToBtn", QStringLiteral("Go to"), QStringLiteral("Go to the currently selected element (Enter or double-click)"),
            [this] { GoToCurrentElement(); });
@@ -316,10 +331,8 @@ void TBrowser::CreateMenus()
     button("AlignBtn", QStringLiteral("Standard size"),
            QStringLiteral("Align the browser with the Element and Element data windows for easy browsing"),
            [this] { ApplyAlignedLayout(); });
-    button("MenuBtn", QStringLiteral("Menu"), QStringLiteral("Open browser context menu (Alt+F10)"), [this] {
-        auto *b = Speedbar->findChild<QToolButton *>(QStringLiteral("MenuBtn"));
-        PopupMenu1->popup(b->mapToGlobal(QPoint(0, b->height())));
-    });
+    button("MenuBtn", QStringLiteral("Menu"), QStringLiteral("Open browser context menu (Alt+F10)"),
+           [this] { MenuButtonClick(); });
     Speedbar->addSeparator();
     button("ByTreeBtn", QStringLiteral("Tree"), QStringLiteral("Sort the browser by the order of the knowledge tree"),
            [this] { SortBrowser(0, stTree); });
@@ -330,8 +343,7 @@ void TBrowser::CreateMenus()
            [this] { ToggleThumbView(); });
     button("SaveBtn", QStringLiteral("Save"), QStringLiteral("Save the browser in a subset file"), [this] { SaveAll(); });
     button("FindTitleBtn", QStringLiteral("Find"), QStringLiteral("Find text in element titles in the browser (Alt+F and F3)"),
-           nullptr)
-        ->setEnabled(false);
+           [this] { FindTitleClick(false); });
     Speedbar->addSeparator();
     button("MemorizedBtn", QStringLiteral("Memorized"), QStringLiteral("Leave only memorized elements in the browser"),
            [this] { ChildCommand(btMemorized); });
@@ -346,4 +358,5 @@ void TBrowser::CreateMenus()
                InvertSelection();
                ChildCommand(btSubset);
            });
+    CreateOperationButtons();
 }

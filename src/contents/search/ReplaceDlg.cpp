@@ -370,12 +370,15 @@ void TMyReplaceDlg::RunReplace(bool all)
         return;
     CloseReplaceDialog();
     if (o.Mode == SearchReplaceBrowser) {
-        TBrowserWindow *browser = ActiveBrowser();
+        TBrowser *browser = SearchedBrowser();
         if (!browser) {
             ErrorMsg(QStringLiteral("Cannot replace while the browser is closed"));
             return;
         }
         BrowserSearchAndReplace(*browser);
+        ContentsServices().NewTree();
+        ReloadShownElement();
+        browser->RefreshBrowserSelect(rsCurrent);
     } else if (all)
         RunSearchReplace();
     else

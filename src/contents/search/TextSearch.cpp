@@ -2,6 +2,9 @@
 // result subsets, multi-term runs and their sift, search definitions and
 // Find next.
 #include "contents/search/TextSearch.h"
+
+#include "contents/browser/Browser.h"
+#include "registries/window/RegistryFormLogic.h"
 #include "core/files/IntWriter.h"
 
 #include "components/ComponentData.h"
@@ -437,17 +440,18 @@ bool RunSearch()
     TDatabase *db = Database();
     if (!db || !db->Opened())
         return false;
+    bool completed = true;
     try {
         if (IsMultiTermSearch()) {
-            SearchAlternatives();
+            completed = SearchAlternatives();
             SiftSearchResults();
         } else if (!SearchOptions.SearchStr.isEmpty()) {
-            SearchRegistryTexts(SearchOptions.SearchStr, GetSearchSubsetFileName(0));
+            completed = SearchRegistryTexts(SearchOptions.SearchStr, GetSearchSubsetFileName(0));
         }
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error searching for strings"), &e);
     }
-    return true;
+    return completed;
 }
 
 // ---- Search definitions ----
@@ -669,6 +673,28 @@ void FindNext()
     case SearchContentBranch:
         RunSearchWithin(ContentsServices().SaveCurrentBranch());
         break;
+    case SearchRegistryChoose:
+    case SearchFirstRegistryText: {
+        // The registry window that started the search searches its own way.
+        TRegistryFormLogic *registry = RegistryFormLogicOf(SearchOptions.RegForm.data());
+        if (!registry)
+            return;
+        if (SearchOptions.Mode == SearchFirstRegistryText) {
+            registry->FindText();
+            return;
+        }
+        registry->SearchRegistry();
+        break;
+    }
+    case SearchBrowserTitle:
+    case SearchBrowserTitles:
+        if (TBrowser *browser = SearchedBrowser()) {
+            if (SearchOptions.Mode == SearchBrowserTitle)
+                browser->FindText(SearchOptions.SearchStr);
+            else
+                browser->FindAllTexts(SearchOptions.SearchStr);
+        }
+        return;
     default:
         ContentsServices().FindNextInWindow(SearchOptions.Mode);
         return;

@@ -1,5 +1,9 @@
 #include "exchange/web/SearchTools.h"
 
+#include "database/Database.h"
+
+#include "components/ComponentData.h"
+
 #include "contents/search/TextSearch.h"
 #include "core/Messages.h"
 #include "core/Shell.h"
@@ -245,6 +249,21 @@ void ShowURLOpenDialog(const QString &html)
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error displaying URL List"), &e);
     }
+}
+
+QString ElementHtmlText(int element)
+{
+    TDatabase *db = Database();
+    if (!db || !db->Opened() || element <= 0 || !db->CorrectElement(element))
+        return QString();
+    TComponentData data(db);
+    if (!data.Load(element))
+        return QString();
+    QString html;
+    for (int n = 1; n <= data.DComponentNo(); ++n)
+        if (data.GetType(n) == ctHTM)
+            html += data.GetComponentHTMLText(n) + u'\n';
+    return html;
 }
 
 QString GetKnownFolder(const QString &folderId)

@@ -50,6 +50,9 @@ public:
 };
 // Shows the links of an HTML text for opening.
 void ShowURLOpenDialog(const QString &html);
+// The texts of the element's HTML components one after another (the links
+// of all its components); empty for an element without them.
+QString ElementHtmlText(int element);
 
 // The known folder of an id: "Profiles" is the folder that holds the home
 // folder; "Desktop", "Documents", "Downloads", "Music", "Pictures", "Videos",

@@ -4,6 +4,7 @@
 #include "exchange/FolderImport.h"
 #include "exchange/QAImportDialog.h"
 #include "exchange/XmlImport.h"
+#include "exchange/web/SearchTools.h"
 #include "mainwindow/Background.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/menu/ElementTarget.h"
@@ -126,7 +127,9 @@ const std::vector<TMenuEntry> &MainMenuTable()
         {"MIWebBrowser", "MIImportWebPages", "Web &browser", "", A, S, [](TQVMain &, QAction *) { ShowWebBrowser(); },
          nullptr},
         {"MIImportMail", "MIEdit", "Mail import", "Shift+F4", A, 0, [](TQVMain &, QAction *) { ImportMail(); }, nullptr},
-        {"MIOpenWebLinks", "MIEdit", "&Open web links", "", A, 0, nullptr, nullptr},
+        {"MIOpenWebLinks", "MIEdit", "&Open web links", "", A, 0,
+         [](TQVMain &, QAction *) { ShowURLOpenDialog(ElementHtmlText(Services().ElementWindow().TheElement())); },
+         nullptr},
         {"MIAddComponents", "MIEdit", "Add components", "", A, S, nullptr, nullptr},
         {"MIAddImage", "MIAddComponents", "&Image", "", A, 0, QV(AddComponentCommand(ctImage, stDrag, 0.5)), nullptr},
         {"MIAddSound", "MIAddComponents", "Soun&d", "", A, 0, QV(AddComponentCommand(ctSound, stDrag, 0.3)), nullptr},

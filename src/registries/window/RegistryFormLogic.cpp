@@ -47,9 +47,36 @@ bool HasFileView(TRegistryType type)
 
 } // namespace
 
+namespace {
+
+// The logics of the registry windows in existence.
+std::vector<TRegistryFormLogic *> &liveLogics()
+{
+    static std::vector<TRegistryFormLogic *> logics;
+    return logics;
+}
+
+} // namespace
+
+TRegistryFormLogic *RegistryFormLogicOf(const QObject *window)
+{
+    if (!window)
+        return nullptr;
+    for (TRegistryFormLogic *logic : liveLogics())
+        if (logic->WindowObject == window)
+            return logic;
+    return nullptr;
+}
+
 TRegistryFormLogic::TRegistryFormLogic(TRegistryType type, TDatabase *db, TRegistryFormView &view)
     : RegistryType(type), Db(db), View(view)
 {
+    liveLogics().push_back(this);
+}
+
+TRegistryFormLogic::~TRegistryFormLogic()
+{
+    std::erase(liveLogics(), this);
 }
 
 bool TRegistryFormLogic::bound() const { return TheRegistry != nullptr; }

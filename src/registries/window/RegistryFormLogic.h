@@ -195,9 +195,17 @@ QString RegistrySizeReport(const TRegistrySizeStats &stats, TRegistryType type, 
 // The encoding view of a member name at a position.
 QString RegistryEncodingText(const QString &name, int position);
 
+class TRegistryFormLogic;
+// The logic of the registry window whose window object is window (the find
+// dialog's caller); null when no such window exists.
+TRegistryFormLogic *RegistryFormLogicOf(const QObject *window);
+
 class TRegistryFormLogic {
 public:
     TRegistryFormLogic(TRegistryType type, TDatabase *db, TRegistryFormView &view);
+    ~TRegistryFormLogic();
+    TRegistryFormLogic(const TRegistryFormLogic &) = delete;
+    TRegistryFormLogic &operator=(const TRegistryFormLogic &) = delete;
 
     TRegistryType RegistryType;
     TDatabase *Db;

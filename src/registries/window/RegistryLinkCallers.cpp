@@ -5,6 +5,7 @@
 
 #include "contents/BranchOperations.h"
 #include "contents/Contents.h"
+#include "contents/browser/Browser.h"
 #include "contents/concepts/ConceptEditor.h"
 #include "core/Services.h"
 #include "database/Database.h"
@@ -56,6 +57,17 @@ public:
     {
         if (auto *w = dynamic_cast<TElWind *>(caller))
             w->InsertHTMLImage(compNo, posit);
+    }
+    void TransferBrowserToCategory(QObject *caller, int posit) override
+    {
+        auto *browser = qobject_cast<TBrowser *>(caller);
+        TDatabase *db = Database();
+        TConceptRegistry *concepts = db ? db->ConceptRegistryExt() : nullptr;
+        if (!browser || !concepts)
+            return;
+        int p = posit;
+        if (const int hook = concepts->GetConcept(p).Hook; hook > 0)
+            browser->TransferBrowserToBranch(hook);
     }
     void SelectNewTasklist(int posit) override { Services().Collection().AssignCurrentTasklist(posit); }
     void SelectDefaultConcept(int posit) override { Services().MainWindow().SelectDefaultConcept(posit); }

@@ -119,9 +119,13 @@ void TRegistryFormLogic::SearchRegistry()
         CloseFindDialog();
         SearchOptions.RegSubset = uint8_t(NextSubset - 1);
         const TPettyDeactivation petty(View);
-        if (ScanRegistryOwnSubset(current, all, bytes) || !RunSearch())
+        if (ScanRegistryOwnSubset(current, all, bytes)) {
             SelectMatches();
-        else if (SearchHitCount > 0)
+            return;
+        }
+        // A cancelled scan keeps the hits found so far.
+        RunSearch();
+        if (SearchHitCount > 0)
             // The engine has written the result subset and switched the
             // registry to it: the list follows.
             SetNewSubset(NextSubset);
@@ -213,6 +217,7 @@ void TRegistryFormLogic::SelectMatches()
         subset.Close();
         ordinals.Close();
         box.reset();
+        SearchHitCount = count;
         if (count > 0) {
             SortSubsetFile(searchFile, ordinalFile);
             QFile::remove(ordinalFile);
