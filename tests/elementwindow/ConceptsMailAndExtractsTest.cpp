@@ -2,6 +2,7 @@
 // conversions, media and picture extracts, new topics from the clipboard and
 // mail.
 #include "ElWindFixture.h"
+#include "support/Screenshots.h"
 
 #include "components/TranslationEditor.h"
 #include "components/VideoLinks.h"
@@ -832,6 +833,7 @@ TEST_F(LanguageClicks, CtrlClickOpensTheTranslationEditorOverTheText)
         W().GetCors(1, X, Y, Wd, H);
         EXPECT_EQ(QPoint(dialog->X, dialog->Y), Form->ComponentArea->mapToGlobal(QPoint(X, Y)));
         EXPECT_EQ(QSize(dialog->W, dialog->H), QSize(Wd, H));
+        KeepScreenshot(dialog, QStringLiteral("translation_over_text"));
         HideTranslationEditor();
     }
     // Without a translation registry a Ctrl+click on a text opens nothing.
@@ -943,6 +945,9 @@ TEST_F(ConceptsMailAndExtracts, TheImportMenuOffersItsSources)
         names << a->objectName();
     EXPECT_EQ(names, (QStringList{"Alldocuments1", "MIImportPictures", "Wikipediaarticles1", "Importmail1",
                                   "YouTubevideos1"}));
+    Form->ImportMenu->popup(Form->ImportBtn->mapToGlobal(QPoint(0, Form->ImportBtn->height())));
+    KeepScreenshot(Form->ImportMenu, QStringLiteral("element_import_menu"));
+    Form->ImportMenu->hide();
     const auto trigger = [this](const char *name) {
         Form->ImportMenu->findChild<QAction *>(QLatin1String(name))->trigger();
     };
