@@ -581,6 +581,7 @@ void TElWind::CreateComponentObject(int CompNo)
         for (QWidget *child : o->findChildren<QWidget *>())
             child->installEventFilter(FForm);
         Objects[CompNo - 1] = o;
+        TrackMouseForLanguage(CompNo);
         RestoreObjectCors(CompNo);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error creating object associated with component #") + QString::number(CompNo), e);

@@ -861,6 +861,10 @@ public:
     // first answer text or spelling pad other than the question.
     bool LocateAnswerComponent(int QuestionComp, int &AnswerComp);
     void ApplyBestExtractTemplate(int ElementNo, int CompNo);
+    // The shown extract takes the template of the name (else the predefined
+    // one of the type) when it differs from its own; otherwise its template
+    // becomes its own content in the colour (-1: no change).
+    void UseNamedExtractTemplate(int TemplateType, const QString &Name, int32_t Colour);
     // The displayed element's reference as plain text, and the references a
     // text component's own text carries as a block.
     QString GetElementReferenceText();
@@ -1140,7 +1144,10 @@ public:
     void SetTextExtrinsic(int CompNo, const QString &Text);
     void SetFontExtrinsic(int CompNo, const TFont &Font);
     // True when the translation is shown.
+    // Always: also the components a passing mouse leaves alone (a test's
+    // choices, drag-and-match labels).
     bool Translate(int CompNo, bool Always);
+    bool skippedUnlessAsked(int CompNo);
     // True when a transcription started.
     bool Transliterate(int CompNo);
     void TransliterateStep(int CompNo);
@@ -1156,6 +1163,20 @@ public:
         int ElementNo = 0;
     };
     std::array<TTransliterateRec, MaxComponents> TransliterateRec{};
+    // ---- Translations by the mouse (editing/TranslationClicks.cpp) ----
+    // A mouse move over the component: its translation, else its
+    // transcription, as the collection's language settings ask; the own text
+    // comes back once the mouse has left it.
+    bool TranslateOnMouseMove(int CompNo);
+    void LanguageMouseMove(int CompNo);
+    // A middle click on the component in a presentation state.
+    void LanguageMiddleClick(int CompNo);
+    // The translation editor over a text component (Ctrl+click); true when it
+    // opened.
+    bool OpenTranslationDialog(int CompNo);
+    // Mouse moves reach the window over a new text or sound object while the
+    // language settings translate on mouse move.
+    void TrackMouseForLanguage(int CompNo);
     void PickUnit();
     void ConvertUnit(TImperialUnit Unit);
     void MITimeToSpeedClick();
@@ -1258,6 +1279,28 @@ public:
     void MIEMailElementClick();
     // Reply quoting (">>>" before every quoted line; a program option).
     static inline bool QuoteReplies = true;
+    // The question and answer of the last answered mail (an FAQ answer; empty
+    // after other mails): they go round the marked fragment, then are cleared.
+    QString MailQuestion, MailAnswer;
+
+    // ---- Web addresses, imports and the HTML mail (reading/WebCommands.cpp) ----
+    // A new element of the type at the import place made from the web
+    // address (or HTML text) as an HTML article.
+    void AddNewURL(const QString &URL, TElementType EType, int Where);
+    // The import menu: pictures from the web, an encyclopedia article, mail
+    // files and the video site's search.
+    void MIImportPicturesClick();
+    void Wikipediaarticles1Click();
+    void Importmail1Click();
+    void YouTubevideos1Click();
+    // The element as a stand-alone HTML page mailed to its reference's sender.
+    void SendElementAsHTML();
+    void MISendHTMLClick() { SendElementAsHTML(); }
+    // The player page of a video component: its start, current and stop
+    // positions (seconds) and its named ranges; false when not all three
+    // positions were there. ReadYouTubePage, when set, answers instead.
+    bool GetYouTubePositions(int CompNo, double &Start, double &Mark, double &Stop,
+                             QVector<TYouTubeExtract> &Named);
 
     // ---- Creating, duplicating and transferring elements (ElementCreation.cpp) ----
     // A new element of the type where the import mode says (the concept

@@ -179,6 +179,7 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
     LayoutsBtn->setPopupMode(QToolButton::InstantPopup);
     ConceptEdit->installEventFilter(this);
     buildEmailAndBackgroundMenus();
+    buildImportMenu();
     connect(HomeB, &QToolButton::clicked, this, [logic] { logic->NavigationButtonClick(navFirst); });
     connect(PElementB, &QToolButton::clicked, this, [logic] { logic->NavigationButtonClick(navPrevious); });
     connect(ParentB, &QToolButton::clicked, this, [logic] { logic->NavigationButtonClick(navParent); });
@@ -698,6 +699,7 @@ void TElWindForm::buildEmailAndBackgroundMenus()
     add(EmailMenu, "MIEMailFAQ", QStringLiteral("&E-mail FAQ"), [logic] { logic->SendEMail(mailFAQ); });
     MIMailQA = add(EmailMenu, "MIMailQA", QStringLiteral("&Q&&A"), [logic] { logic->SendEMail(mailQA); });
     MIMailTexts = add(EmailMenu, "MIMailTexts", QStringLiteral("Te&xts"), [logic] { logic->SendEMail(mailTexts); });
+    add(EmailMenu, "MISendHTML", QStringLiteral("&HTML"), [logic] { logic->MISendHTMLClick(); });
     add(EmailMenu, "MISendPicture", QStringLiteral("Send picture"), [logic] { logic->MISendPictureClick(); });
     connect(EmailMenu, &QMenu::aboutToShow, this, [logic] { logic->MIEMailElementClick(); });
 

@@ -82,6 +82,8 @@ public:
         *MIReference, *MIEmail, *MIOpenInNewWindow, *MIMailQA = nullptr, *MIMailTexts = nullptr,
         *MIDeleteBackground = nullptr;
     QMenu *EmailMenu = nullptr, *BackgroundMenu = nullptr, *ArrangementMenu = nullptr;
+    // The Import button's menu (ElWindImportMenu.cpp).
+    QMenu *ImportMenu = nullptr;
     // The template commands.
     QMenu *TemplateMenu;
     QAction *MISaveAsTemplate, *MISaveAsDefault, *Savewithobjects1, *MIApplyTemplate, *MIDetachTemplate,
@@ -116,6 +118,7 @@ private:
     void buildBottom();
     void buildMenus();
     void buildEmailAndBackgroundMenus();
+    void buildImportMenu();
     void buildConversionAndConceptMenus();
     void buildLearningMenu();
     void buildReadingMenu();

@@ -299,8 +299,14 @@ void TElWind::SendEMail(uint8_t Type)
             return;
         const QString mailSubject = MailSubject(subject, db->DatabaseName, FTheElement);
         bool sent = false;
+        MailQuestion.clear();
+        MailAnswer.clear();
         if (type == mailFAQ) {
             sent = ShowFAQResponse(address, mailSubject, text, selection);
+            // The question and answer of the reference go round the marked
+            // fragment (the marking is posted, so it comes after this).
+            MailQuestion = ref.Q;
+            MailAnswer = ref.A;
         } else {
             sent = SendMail(ref.FromName, address, mailSubject, files, text);
         }
@@ -393,8 +399,43 @@ void TElWind::MISendPictureClick()
     QFile::remove(page);
 }
 
+// Inserts Text right after the selection of the RTF or HTML component in the
+// processed font of the kind, the selection left as it was; the length of the
+// inserted text in positions (a line break counts one).
+static int insertAfterSelection(TElWind &W, int CompNo, const QString &Text, int Kind)
+{
+    QString text = Text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const int length = int(text.size());
+    if (QTextEdit *edit = W.GetType(CompNo) == ctRTF ? W.RichEdit(CompNo) : nullptr) {
+        QTextCursor cursor = edit->textCursor();
+        const int from = cursor.selectionStart(), to = cursor.selectionEnd();
+        cursor.setPosition(to);
+        cursor.insertText(text);
+        cursor.setPosition(to);
+        cursor.setPosition(to + length, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        W.SetProcessedFont(CompNo, Kind);
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+    } else if (TWeb *web = W.Web(CompNo)) {
+        int start = 0, selected = 0;
+        web->GetSelection(start, selected);
+        web->SetSelection(start + selected, 0);
+        web->ReplaceSelection(text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
+        web->SetSelection(start + selected, length);
+        W.SetProcessedFont(CompNo, Kind);
+        web->SetSelection(start, selected);
+    }
+    return length;
+}
+
 void TElWind::MarkMailFragment(int CompNo)
 {
+    const QString question = MailQuestion, answer = MailAnswer;
+    MailQuestion.clear();
+    MailAnswer.clear();
     try {
         SetReadPoint();
         const int c = CompNo;
@@ -406,31 +447,26 @@ void TElWind::MarkMailFragment(int CompNo)
             return;
         LastAddressee = addressee;
         SetProcessedFont(c, 5);
+        // After the fragment: the stamp, then the question, then the answer.
+        const QString rule(50, u'_');
+        if (!answer.isEmpty())
+            insertAfterSelection(*this, c, rule + QStringLiteral("\r\n") + answer + QStringLiteral("\r\n") + rule
+                                               + QStringLiteral("\r\n"), 7);
+        if (!question.isEmpty())
+            insertAfterSelection(*this, c, QStringLiteral("\r\n") + rule + QStringLiteral("\r\n") + question
+                                               + QStringLiteral("\r\n"), 6);
         const QString stamp = QStringLiteral("---[mailto:") + addressee + QStringLiteral("](")
                               + FormatDateTime(QStringLiteral("mmm d, yyyy, ddd, hh:nn"), Now()) + u')';
-        // The stamp goes after the selection, in the font of references.
-        if (GetType(c) == ctRTF) {
-            QTextEdit *edit = RichEdit(c);
-            if (!edit)
-                return;
+        const int stampLength = insertAfterSelection(*this, c, stamp, 3);
+        // The caret goes after the stamp.
+        if (QTextEdit *edit = GetType(c) == ctRTF ? RichEdit(c) : nullptr) {
             QTextCursor cursor = edit->textCursor();
-            cursor.setPosition(cursor.selectionEnd());
-            const int at = cursor.position();
-            cursor.insertText(stamp);
-            cursor.setPosition(at);
-            cursor.setPosition(at + int(stamp.size()), QTextCursor::KeepAnchor);
-            edit->setTextCursor(cursor);
-            SetProcessedFont(c, 3);
-            cursor.setPosition(at + int(stamp.size()));
+            cursor.setPosition(cursor.selectionEnd() + stampLength);
             edit->setTextCursor(cursor);
         } else if (TWeb *web = Web(c)) {
             int start = 0, length = 0;
             web->GetSelection(start, length);
-            web->SetSelection(start + length, 0);
-            web->ReplaceSelection(stamp.toHtmlEscaped());
-            web->SetSelection(start + length, int(stamp.size()));
-            SetProcessedFont(c, 3);
-            web->SetSelection(start + length + int(stamp.size()), 0);
+            web->SetSelection(start + length + stampLength, 0);
         }
         FocusComponent(c);
     } catch (const std::exception &e) {

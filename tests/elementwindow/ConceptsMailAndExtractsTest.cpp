@@ -2,8 +2,11 @@
 // conversions, media and picture extracts, new topics from the clipboard and
 // mail.
 #include "ElWindFixture.h"
+#include "support/Screenshots.h"
 
+#include "components/TranslationEditor.h"
 #include "components/VideoLinks.h"
+#include "components/web/Web.h"
 #include "components/templates/ComponentTexts.h"
 #include "core/InterfaceState.h"
 #include "core/WindowMessages.h"
@@ -16,8 +19,12 @@
 #include "elementwindow/reading/MediaExtractRules.h"
 #include "mainwindow/menu/ElementTarget.h"
 #include "memory/older/OlderServices.h"
+#include "platform/IniFile.h"
 #include "platform/Wallpaper.h"
+#include "platform/web/WebBrowser.h"
 #include "registries/Registry.h"
+#include "registries/lexicon/TwinRegistries.h"
+#include "registries/references/ReferenceRegistry.h"
 #include "registries/text/TextRegistry.h"
 #include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryFormLogic.h"
@@ -30,6 +37,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QMenu>
+#include <QToolButton>
 #include <QTextEdit>
 #include <random>
 
@@ -672,4 +681,451 @@ TEST_F(ConceptsMailAndExtracts, TheMainWindowReachesTheNewCommands)
             EXPECT_NE(Db->GetConceptNo(element), 0);
         }
     }
+}
+
+// ---- Translations by the mouse ----
+
+namespace {
+
+// The collection's language settings for one case, restored afterwards.
+struct TLanguageSettings {
+    bool TranslateOnMove = false, TranscribeOnMove = false, TranslateOnMiddle = false, TranscribeOnMiddle = false;
+};
+class TLanguageScope {
+public:
+    explicit TLanguageScope(const TLanguageSettings &s) : FOld(SettingsInForce)
+    {
+        SettingsInForce.TranslationOnMouseMove = s.TranslateOnMove;
+        SettingsInForce.PhoneticOnMouseMove = s.TranscribeOnMove;
+        SettingsInForce.TranslationOnMiddleClick = s.TranslateOnMiddle;
+        SettingsInForce.PhoneticOnMiddleClick = s.TranscribeOnMiddle;
+        SettingsInForce.TranslateSoundsOnMouseMove = true;
+    }
+    ~TLanguageScope() { SettingsInForce = FOld; }
+
+private:
+    TSettingsInForce FOld;
+};
+
+} // namespace
+
+class LanguageClicks : public ConceptsMailAndExtracts {
+protected:
+    void SetUp() override
+    {
+        ConceptsMailAndExtracts::SetUp();
+        // A phonetic pair in the program folder and a translation registry.
+        QDir().mkpath(Doubles.ProgramDir() + QStringLiteral("/phonetic"));
+        for (const char *twin : {"1", "2"}) {
+            QFile f(Doubles.ProgramDir() + QStringLiteral("/phonetic/Test") + QLatin1String(twin) + QStringLiteral(".rtx"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        Db->CloseDatabase();
+        {
+            TIniFile ini(CollectionFolder() + QStringLiteral("/collection.ini"));
+            ini.WriteString(QStringLiteral("Language"), QStringLiteral("System Translation"), QStringLiteral("trans"));
+            ini.WriteString(QStringLiteral("Language"), QStringLiteral("Phonetic Transcription"), QStringLiteral("Test"));
+        }
+        ASSERT_TRUE(Open(CollectionFile()));
+        ASSERT_NE(Db->TranslationRegistry, nullptr);
+        ASSERT_NE(Db->PhoneticRegistry, nullptr);
+        Db->PhoneticRegistry->AddItem(QStringLiteral("Hello"), QStringLiteral("HEL-LO"));
+    }
+    // A text "Hello" whose translation is "Hola", shown.
+    int ShowTranslatedText(TComponentType type = ctText)
+    {
+        const int e = ShowOneText(type, QStringLiteral("Hello"));
+        const int member = W().ComponentData->GetTextItem(1);
+        while (Db->TranslationRegistry->GetLastPosition() < member)
+            Db->TranslationRegistry->AddMember(QStringLiteral("t%1").arg(Db->TranslationRegistry->GetLastPosition() + 1));
+        Db->TranslationRegistry->RenameMember(member, QStringLiteral("Hola"), false);
+        W().NewElement(e);
+        return e;
+    }
+    QString Shown() { return qobject_cast<QLabel *>(W().Object(1)) ? qobject_cast<QLabel *>(W().Object(1))->text() : QString(); }
+    void Move() { W().FormMouseMove(W().Object(1), 0, 5, 5); }
+    void Middle() { W().FormMouseDown(W().Object(1), Qt::MiddleButton, 0, 5, 5); }
+    // The window asked to bring back component 1's own text once the mouse
+    // has left it.
+    bool UntranslatePosted() const
+    {
+        return std::any_of(Posts.begin(), Posts.end(),
+                           [](const Post &p) { return p.Number == WM_QV_UNTRANSLATE && p.WParam == 1; });
+    }
+};
+
+TEST_F(LanguageClicks, TheLanguageSettingsDecideWhatAMoveAndAMiddleClickShow)
+{
+    enum TAction { aMove, aMiddle, aMoveThenMiddle };
+    const struct {
+        TLanguageSettings settings;
+        TAction action;
+        bool testChoice; // the text is a choice of a multiple-choice test
+        const char *shown;
+        bool untranslatePosted;
+    } cases[] = {
+        {{}, aMove, false, "Hello", false},
+        {{true}, aMove, false, "Hola", true},
+        {{true}, aMove, true, "Hello", false},
+        {{false, true}, aMove, false, "HEL-LO", true},
+        {{false, false, true}, aMove, false, "Hello", false},
+        {{false, false, true}, aMiddle, false, "Hola", false},
+        {{false, false, false, true}, aMiddle, false, "HEL-LO", false},
+        {{false, false, true}, aMiddle, true, "Hola", false},
+        // A middle click on what the move showed switches to the other form,
+        // or back to the own text.
+        {{true, false, false, true}, aMoveThenMiddle, false, "HEL-LO", true},
+        {{false, true, true}, aMoveThenMiddle, false, "Hola", true},
+        {{true}, aMoveThenMiddle, false, "Hello", true},
+    };
+    for (const auto &c : cases) {
+        TLanguageScope scope(c.settings);
+        ShowTranslatedText();
+        if (c.testChoice)
+            W().SetMCT(1, mctCorrect);
+        Posts.clear();
+        if (c.action != aMiddle)
+            Move();
+        if (c.action != aMove)
+            Middle();
+        EXPECT_EQ(Shown(), QLatin1String(c.shown)) << int(&c - cases);
+        EXPECT_EQ(UntranslatePosted(), c.untranslatePosted) << int(&c - cases);
+        EXPECT_EQ(W().ComponentData->IsExtrinsic(1), QLatin1String(c.shown) != QLatin1String("Hello"))
+            << int(&c - cases);
+        // Once the mouse is elsewhere, the own text comes back.
+        W().UntranslateAll(true);
+        EXPECT_EQ(Shown(), QStringLiteral("Hello"));
+    }
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join(u'\n').toStdString();
+}
+
+TEST_F(LanguageClicks, CtrlClickOpensTheTranslationEditorOverTheText)
+{
+    const struct {
+        TComponentType type;
+        const char *text;
+        bool opened;
+        const char *message;
+    } cases[] = {
+        {ctText, "Hello", true, nullptr},
+        {ctText, "", false, "Cannot translate empty strings"},
+        {ctHTM, "Hello", false, nullptr},
+    };
+    for (const auto &c : cases) {
+        if (c.type == ctText && *c.text)
+            ShowTranslatedText();
+        else
+            ShowOneText(c.type, QLatin1String(c.text));
+        Messages.Texts.clear();
+        const bool opened = W().ExecuteCtrlClick(1);
+        EXPECT_EQ(opened, c.opened) << c.text;
+        if (c.message) {
+            EXPECT_EQ(Messages.Last(), QLatin1String(c.message));
+        }
+        TTranslationDlg *dialog = TranslationDlg();
+        EXPECT_EQ(dialog && dialog->isVisible(), c.opened) << c.text;
+        if (!c.opened)
+            continue;
+        EXPECT_EQ(dialog->ParentCompNo, 1);
+        EXPECT_EQ(dialog->TextMemo->toPlainText(), QStringLiteral("Hello"));
+        EXPECT_EQ(dialog->TranslationMemo->toPlainText(), QStringLiteral("Hola"));
+        int X, Y, Wd, H;
+        W().GetCors(1, X, Y, Wd, H);
+        EXPECT_EQ(QPoint(dialog->X, dialog->Y), Form->ComponentArea->mapToGlobal(QPoint(X, Y)));
+        EXPECT_EQ(QSize(dialog->W, dialog->H), QSize(Wd, H));
+        KeepScreenshot(dialog, QStringLiteral("translation_over_text"));
+        HideTranslationEditor();
+    }
+    // Without a translation registry a Ctrl+click on a text opens nothing.
+    delete std::exchange(Db->TranslationRegistry, nullptr);
+    ShowOneText(ctText, QStringLiteral("Hello"));
+    EXPECT_FALSE(W().ExecuteCtrlClick(1));
+    delete TranslationDlg();
+}
+
+// ---- The answered question and answer, the HTML page, the import menu ----
+
+TEST_F(ConceptsMailAndExtracts, AnAnsweredQuestionAndAnswerFollowTheStamp)
+{
+    SetNowForTesting(QDateTime(QDate(2026, 3, 4), QTime(9, 5)));
+    const QString oldAddressee = LastAddressee;
+    const QString rule(50, u'_');
+    const QString stamp = QStringLiteral("---[mailto:bob@ex.com](Mar 4, 2026, Wed, 09:05)");
+    const struct {
+        const char *question, *answer;
+        QString text;
+    } cases[] = {
+        {"", "", QStringLiteral("answered") + stamp + QStringLiteral(" rest")},
+        {"Why?", "", QStringLiteral("answered") + stamp + u'\n' + rule + QStringLiteral("\nWhy?\n rest")},
+        {"", "Because.", QStringLiteral("answered") + stamp + rule + QStringLiteral("\nBecause.\n") + rule
+                             + QStringLiteral("\n rest")},
+        {"Why?", "Because.", QStringLiteral("answered") + stamp + u'\n' + rule + QStringLiteral("\nWhy?\n") + rule
+                                 + QStringLiteral("\nBecause.\n") + rule + QStringLiteral("\n rest")},
+    };
+    for (const auto &c : cases) {
+        ShowOneText(ctRTF, QString());
+        W().SetState(1, stEdit);
+        W().RichEdit(1)->setPlainText(QStringLiteral("answered rest"));
+        SelectRTF(8);
+        W().MailQuestion = QLatin1String(c.question);
+        W().MailAnswer = QLatin1String(c.answer);
+        Type(QStringLiteral("bob@ex.com"));
+        W().MarkMailFragment(1);
+        EXPECT_EQ(Messages.Pending(), 0);
+        EXPECT_EQ(RTFText(), c.text) << c.question << c.answer;
+        EXPECT_TRUE(W().MailQuestion.isEmpty() && W().MailAnswer.isEmpty());
+        // The caret stands after the stamp.
+        EXPECT_EQ(W().RichEdit(1)->textCursor().position(), 8 + stamp.size());
+    }
+    LastAddressee = oldAddressee;
+    SetNowForTesting(QDateTime());
+}
+
+TEST_F(ConceptsMailAndExtracts, TheElementGoesAsAnHtmlPageToItsSender)
+{
+    TMailRecorder mail;
+    TRecordingLauncher launcher;
+    TShellLauncher *oldLauncher = SetShellLauncher(&launcher);
+    const struct {
+        const char *address;
+        const char *preview; // the answer to "Preview HTML file?"; null: not asked
+        bool previewed, sent;
+    } cases[] = {
+        {"ann@example.com", "Cancel", false, false},
+        {"ann@example.com", "No", false, true},
+        {"ann@example.com", "Yes", true, true},
+        {"ann@example.com, eve@example.com", nullptr, false, false},
+    };
+    for (const auto &c : cases) {
+        const int e = ShowOneText(ctText, QStringLiteral("Words of the page"));
+        TReference ref;
+        ref.Subject = QStringLiteral("Line one\r\nline two");
+        ref.FromName = QStringLiteral("Ann");
+        ref.FromAddress = QLatin1String(c.address);
+        ASSERT_GT(Db->ReferenceRegistryExt()->AddReference(e, ref), 0);
+        if (c.preview)
+            Messages.Answer(QLatin1String(c.preview));
+        Messages.Texts.clear();
+        mail.Sent.clear();
+        launcher.Opened.clear();
+        W().SendElementAsHTML();
+        EXPECT_EQ(Messages.Pending(), 0) << c.preview;
+        const QString page = Db->GetTempPath() + u'/' + QString::number(e) + QStringLiteral(".htm");
+        EXPECT_EQ(launcher.Opened.size(), c.previewed ? 1 : 0) << c.preview;
+        if (c.previewed) {
+            EXPECT_EQ(launcher.Opened.value(0).toLocalFile(), page);
+        }
+        ASSERT_EQ(mail.Sent.size(), c.sent ? 1 : 0) << c.preview;
+        if (!c.preview) {
+            EXPECT_EQ(Messages.Last(), QStringLiteral("Invalid e-mail address: ") + QLatin1String(c.address));
+            continue;
+        }
+        if (!c.sent)
+            continue;
+        const auto &m = mail.Sent[0];
+        EXPECT_EQ(m.address, QStringLiteral("ann@example.com"));
+        EXPECT_EQ(m.subject, QStringLiteral("Line one  line two [Quorvalen HTML Element #") + QString::number(e) + u']');
+        EXPECT_EQ(m.attachments, QStringList{page});
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral("The attachment contains an HTML Quorvalen element\r\n\r\n")));
+        EXPECT_TRUE(m.text.contains(QStringLiteral("Line one"))) << "the reference block follows";
+        QFile file(page);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("Words of the page")));
+    }
+    SetShellLauncher(oldLauncher);
+}
+
+TEST_F(ConceptsMailAndExtracts, TheImportMenuOffersItsSources)
+{
+    ShowOneText(ctText, QStringLiteral("x"));
+    ASSERT_NE(Form->ImportMenu, nullptr);
+    EXPECT_EQ(Form->ImportBtn->menu(), Form->ImportMenu);
+    QStringList names;
+    for (QAction *a : Form->ImportMenu->actions())
+        names << a->objectName();
+    EXPECT_EQ(names, (QStringList{"Alldocuments1", "MIImportPictures", "Wikipediaarticles1", "Importmail1",
+                                  "YouTubevideos1"}));
+    Form->ImportMenu->popup(Form->ImportBtn->mapToGlobal(QPoint(0, Form->ImportBtn->height())));
+    KeepScreenshot(Form->ImportMenu, QStringLiteral("element_import_menu"));
+    Form->ImportMenu->hide();
+    const auto trigger = [this](const char *name) {
+        Form->ImportMenu->findChild<QAction *>(QLatin1String(name))->trigger();
+    };
+
+    // Mail: the import asks where the mail comes from.
+    Messages.Answer(QStringLiteral("Cancel"));
+    trigger("Importmail1");
+    EXPECT_EQ(Messages.Pending(), 0);
+    EXPECT_TRUE(Messages.Showed(QStringLiteral("Do you want to import mail"))) << Messages.Last().toStdString();
+
+    // The video site's search asks for a text and opens its results.
+    {
+        TUrlRecorder urls;
+        Type(QStringLiteral("big cats"));
+        trigger("YouTubevideos1");
+        ASSERT_EQ(urls.Urls.size(), 1);
+        EXPECT_EQ(urls.Urls[0].toString(QUrl::FullyEncoded),
+                  QStringLiteral("https://www.youtube.com/results?search_query=big%20cats"));
+    }
+
+    // The encyclopedia: a cancelled title opens nothing; a title opens its
+    // article in the program's browser.
+    Messages.Answer(QStringLiteral("Cancel"));
+    trigger("Wikipediaarticles1");
+    EXPECT_TRUE(Messages.Showed(QStringLiteral("Text to search for:")));
+    EXPECT_EQ(WebBrowserWindow(false), nullptr);
+    Type(QStringLiteral(" Spaced repetition \r\n"));
+    trigger("Wikipediaarticles1");
+    TWebBrowserWindow *browser = WebBrowserWindow(false);
+    ASSERT_NE(browser, nullptr);
+    ASSERT_EQ(browser->Documents().size(), 1);
+    browser->Documents()[0]->Quit();
+    browser->close();
+    delete browser;
+}
+
+TEST(WebCommandRules, EncyclopediaArticleAddresses)
+{
+    const struct {
+        const char *title, *address;
+    } cases[] = {
+        {"Spaced repetition", "https://en.wikipedia.org/wiki/Spaced_repetition"},
+        {"  Leitner system ", "https://en.wikipedia.org/wiki/Leitner_system"},
+        {"C++ (language)", "https://en.wikipedia.org/wiki/C%2B%2B_(language)"},
+        {"Zürich", "https://en.wikipedia.org/wiki/Z%C3%BCrich"},
+        {"a/b?c#d", "https://en.wikipedia.org/wiki/a%2Fb%3Fc%23d"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WikipediaArticleAddress(QString::fromUtf8(c.title)), QLatin1String(c.address)) << c.title;
+}
+
+// ---- Web addresses as elements ----
+
+TEST_F(ConceptsMailAndExtracts, AWebAddressBecomesAnHtmlArticleInTheWebLayout)
+{
+    // The web layout's text, as a new topic gets it.
+    ShowOneText(ctText, QStringLiteral("x"));
+    W().CreateTemplate(tmpWeb);
+    ASSERT_EQ(W().ComponentNo(), 1);
+    QRect web;
+    {
+        int X, Y, Wd, H;
+        W().GetCors(1, X, Y, Wd, H);
+        web = QRect(X, Y, Wd, H);
+    }
+    // Where a new topic of the current leaf goes.
+    const int parent = Db->GetParent(W().AppendElementExt(etTopic, imCurrentLeaf, false, true));
+    const struct {
+        TElementType type;
+    } cases[] = {{etTopic}, {etItem}};
+    for (const auto &c : cases) {
+        const int before = W().TheElement();
+        W().AddNewURL(QStringLiteral("<a href=\"https://example.com/page\">Example page</a>"), c.type, imCurrentLeaf);
+        const int e = W().TheElement();
+        ASSERT_NE(e, before);
+        EXPECT_EQ(Db->GetParent(e), parent);
+        EXPECT_EQ(Db->GetElementType(e), c.type);
+        ASSERT_EQ(W().ComponentNo(), 1);
+        EXPECT_EQ(W().GetType(1), ctHTM);
+        EXPECT_TRUE(W().HTMLToPlainTextOf(1).contains(QStringLiteral("Example page")));
+        EXPECT_EQ(Db->ElementTitle(e), QStringLiteral("Example page"));
+        EXPECT_DOUBLE_EQ(Db->GetAFactor(e), StartingAFactor(1000));
+        int X, Y, Wd, H;
+        W().GetCors(1, X, Y, Wd, H);
+        EXPECT_EQ(QRect(X, Y, Wd, H), web);
+    }
+}
+
+// ---- The video player page and the templates of video extracts ----
+
+TEST(VideoPageRules, PositionsComeFromTheFourthToSixthInput)
+{
+    const struct {
+        QStringList inputs;
+        bool complete;
+        double start, mark, stop;
+    } cases[] = {
+        {{"Name", "abc", "", "0:01:30", "0:00:10", "1:00:05"}, true, 10, 90, 3605},
+        {{"", "", "", " 0:30 ", "5", "bad"}, true, 5, 30, 0},
+        {{"", "", "", "0:01:30", "0:00:10", "0:00:20", "extra"}, true, 10, 90, 20},
+        {{"", "", "", "0:01:30", "0:00:10"}, false, 10, 90, 0},
+        {{}, false, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        double start = -1, mark = -1, stop = -1;
+        EXPECT_EQ(VideoPagePositions(c.inputs, start, mark, stop), c.complete) << c.inputs.join(u'|').toStdString();
+        EXPECT_DOUBLE_EQ(start, c.start) << c.inputs.join(u'|').toStdString();
+        EXPECT_DOUBLE_EQ(mark, c.mark) << c.inputs.join(u'|').toStdString();
+        EXPECT_DOUBLE_EQ(stop, c.stop) << c.inputs.join(u'|').toStdString();
+    }
+    const struct {
+        const char *text, *value;
+        double start, stop;
+    } ranges[] = {
+        {"Intro", "0:00:10 0:01:00", 10, 60},
+        {"Dashes", "-0:00:05 - 0:00:07-", 5, 7},
+        {"Long", "1:00:00 1:30:00", 3600, 5400},
+    };
+    for (const auto &r : ranges) {
+        const TVideoRange range = VideoPageRange(QLatin1String(r.text), QLatin1String(r.value));
+        EXPECT_EQ(range.Name, QLatin1String(r.text));
+        EXPECT_DOUBLE_EQ(range.Start, r.start) << r.value;
+        EXPECT_DOUBLE_EQ(range.Stop, r.stop) << r.value;
+    }
+}
+
+TEST_F(ConceptsMailAndExtracts, TheShownPlayerPageGivesItsPositionsAndRanges)
+{
+    // A page of the player's layout: three inputs before the positions, and
+    // the named ranges in a list.
+    Form->show();
+    ShowComponents({{ctHTM, QStringLiteral(
+                                 "<p><input value=\"Talk\"><input value=\"abc\"><input value=\"\">"
+                                 "<input value=\"0:00:30\"><input value=\"0:00:10\"><input value=\"0:01:15\">"
+                                 "<select><option value=\"0:00:40 0:00:50\">Second</option>"
+                                 "<option value=\"0:01:00 0:01:10\">Third</option></select></p>")}});
+    ASSERT_NE(W().Web(1), nullptr);
+    W().Web(1)->WaitLoad(false);
+    double start = 0, mark = 0, stop = 0;
+    QVector<TElWind::TYouTubeExtract> named;
+    ASSERT_TRUE(W().GetYouTubePositions(1, start, mark, stop, named));
+    EXPECT_DOUBLE_EQ(start, 10);
+    EXPECT_DOUBLE_EQ(mark, 30);
+    EXPECT_DOUBLE_EQ(stop, 75);
+    ASSERT_EQ(named.size(), 2);
+    EXPECT_EQ(named[0].ExtractName, QStringLiteral("Second"));
+    EXPECT_DOUBLE_EQ(named[0].Start, 40);
+    EXPECT_DOUBLE_EQ(named[0].Stop, 50);
+    EXPECT_EQ(named[1].ExtractName, QStringLiteral("Third"));
+    EXPECT_DOUBLE_EQ(named[1].Start, 60);
+    EXPECT_DOUBLE_EQ(named[1].Stop, 70);
+}
+
+TEST_F(ConceptsMailAndExtracts, AVideoExtractTakesTheVideoExtractTemplateElseItsOwnInYellow)
+{
+    QString code;
+    FormatYouTubeCode(QStringLiteral("dQw4w9WgXcQ"), 0, code, 0, 0, 0);
+    for (const bool named : {false, true}) {
+        int templ = 0;
+        if (named) {
+            ShowComponents({{ctHTM, QStringLiteral("layout")}});
+            templ = W().SaveAsNamedTemplate(QStringLiteral("YouTube Extract"), false);
+            ASSERT_GT(templ, 0);
+        }
+        const int parent = ShowComponents({{ctText, QStringLiteral("Talk ") + code}});
+        const int other = AddTopic();
+        W().YouTubeExtracts = {{QStringLiteral("Part"), 10, 20}};
+        W().NewElement(other);
+        EXPECT_EQ(W().TheElement(), other);
+        ASSERT_EQ(Db->GetChildrenCount(parent), 1) << named;
+        const int child = Db->GetFirstChild(parent);
+        EXPECT_EQ(Db->GetTemplate(child), templ) << named;
+        W().NewElement(child);
+        EXPECT_EQ(W().ComponentData->ElementParameters.ElementColor() == clYellow, !named) << named;
+        bool hasCode = false;
+        for (int n = 1; n <= W().ComponentNo(); ++n)
+            hasCode = hasCode || IsYouTubeCode(W().ComponentData->GetText(n));
+        EXPECT_TRUE(hasCode) << named;
+    }
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join(u'\n').toStdString();
 }

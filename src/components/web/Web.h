@@ -33,6 +33,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QWebEngineView>
 #include <cstdint>
@@ -160,6 +161,15 @@ public:
     void ApplyStyleSheet();
     void SetDefaultFont(int &FontItem);
     void ApplyDefaultFont();
+
+    // ---- Form fields (components/web/WebFields.cpp) ----
+    // The values of the document's input elements and the text and value of
+    // its option elements, each in document order; false when the document
+    // cannot be read.
+    struct TOption {
+        QString Text, Value;
+    };
+    bool ReadFormFields(QStringList &Inputs, QList<TOption> &Options);
 
     // ---- Selection ----
     // A text range of the selection exists (there is a body).

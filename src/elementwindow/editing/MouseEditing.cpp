@@ -254,8 +254,12 @@ void TElWind::ComponentClick(int CompNo, int Button, int Modifiers, int X, int Y
         post(WM_QV_GOTOELEMENT, 0, link);
         return;
     }
-    if (Button == Qt::MiddleButton)
-        return; // the translation actions of the language settings
+    if (Button == Qt::MiddleButton) {
+        LanguageMiddleClick(CompNo);
+        return;
+    }
+    if ((type == ctText || type == ctSound) && ComponentData->IsExtrinsic(CompNo))
+        Untranslate(CompNo, true);
     if (EvaluateMCTClick(CompNo))
         return;
     if (DragMatchMode != dragNone || (CompNo == HitTestComponent && type == ctImage)) {
@@ -305,8 +309,12 @@ bool TElWind::ExecuteCtrlClick(int CompNo)
         case ctScript:
             ViewComponentFile(CompNo);
             return true;
+        case ctText:
+        case ctSpell:
+        case ctRTF:
+        case ctHTM:
+            return OpenTranslationDialog(CompNo);
         default:
-            // Texts open the translation dialog (the language commands).
             return false;
         }
     } catch (const std::exception &e) {
@@ -317,12 +325,15 @@ bool TElWind::ExecuteCtrlClick(int CompNo)
 
 void TElWind::FormMouseMove(QObject *sender, int, int x, int y)
 {
-    if (!ComponentData || !DraggingComponent)
+    if (!ComponentData)
         return;
     const int CompNo = senderComponent(sender);
     if (CompNo > ComponentNo())
         return;
-    DrawDragRectangle(dynamic_cast<TComponentEditor *>(sender) ? 0 : CompNo, x, y);
+    if (DraggingComponent)
+        DrawDragRectangle(dynamic_cast<TComponentEditor *>(sender) ? 0 : CompNo, x, y);
+    else if (CompNo >= 1)
+        LanguageMouseMove(CompNo);
 }
 
 void TElWind::DrawDragRectangle(int CompNo, int X, int Y)

@@ -365,22 +365,10 @@ bool TElWind::AddHTMLArticle(int Mode, int Where, const QString &Text, TElementT
     TDatabase *db = Database();
     if (!db)
         return false;
-    // A new element of the type with one empty HTML component, shown.
-    const int element = db->AddNewElement(-1, Where, dmOnNode, EType);
-    if (element <= 0)
+    // A new element of the type at the import place, in the web layout.
+    const int element = AddHTMLNote(Where, EType);
+    if (element <= 0 || ComponentNo() < 1 || GetType(1) != ctHTM)
         return false;
-    {
-        auto data = NewComponentData(db);
-        data->SetParentElement(element);
-        data->SetDefaultElementParameters();
-        data->CreateNewComponent(1, ctHTM);
-        const QSize area = ComponentAreaSize();
-        data->SetCors(1, 0, 0, area.width() > 0 ? area.width() : 600, area.height() > 0 ? area.height() : 400);
-        data->SetModified(true);
-        data->Save(element);
-        data->DisposeData();
-    }
-    NewElement(element);
     int L = 1000;
     if (Mode == 1) {
         if (FilterHTMLImports)

@@ -85,6 +85,13 @@ void TElWind::SetFontExtrinsic(int CompNo, const TFont &Font)
     }
 }
 
+// Components a passing mouse does not translate: those of a multiple-choice
+// test and the labels of a drag-and-match exercise in progress.
+bool TElWind::skippedUnlessAsked(int CompNo)
+{
+    return GetMCT(CompNo) != mctNone || (DragMatchMode != dragNone && GetLabelPosit(CompNo) != 0);
+}
+
 bool TElWind::Translate(int CompNo, bool Always)
 {
     try {
@@ -95,7 +102,8 @@ bool TElWind::Translate(int CompNo, bool Always)
         const TDisplayState state = ComponentData->GetState(CompNo);
         if (state == stEdit || state == stDrag)
             return false;
-        (void)Always; // the response tests and sound panels that Always overrides have no translation here
+        if (!Always && skippedUnlessAsked(CompNo))
+            return false;
         int p = ComponentData->GetTextItem(CompNo);
         if (p <= 0 || p > db->TranslationRegistry->GetLastPosition())
             return false;

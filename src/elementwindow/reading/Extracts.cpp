@@ -604,14 +604,6 @@ bool TElWind::LocateAnswerComponent(int QuestionComp, int &AnswerComp)
     }
 }
 
-void TElWind::ApplyBestExtractTemplate(int ElementNo, int CompNo)
-{
-    // An HTML extract keeps its parent's template; the picture, sound and
-    // video extracts choose theirs with their own commands.
-    (void)ElementNo;
-    (void)CompNo;
-}
-
 void TElWind::ExtractPortion()
 {
     const int n = GetEditedTextCompNo();

@@ -1,7 +1,9 @@
 #include "elementwindow/reading/MediaExtractRules.h"
 
+#include "components/VideoLinks.h"
 #include "core/text/DateText.h"
 
+#include <QUrl>
 #include <cmath>
 
 QString MediaExtractTitle(int StartMs, int EndMs, const QString &Caption)
@@ -38,4 +40,34 @@ QRect PictureExtractOutline(double X, double Y, double W, double H, int Width, i
     const int right = int(std::nearbyint(Width * W / 100));
     const int bottom = int(std::nearbyint(Height * H / 100));
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+bool VideoPagePositions(const QStringList &Inputs, double &Start, double &Mark, double &Stop)
+{
+    const auto seconds = [&Inputs](int index) {
+        double hours = 0;
+        return ParseTimeToHours(Inputs.value(index).trimmed(), hours) ? hours * 3600 : 0.0;
+    };
+    Mark = seconds(3);
+    Start = seconds(4);
+    Stop = seconds(5);
+    return Inputs.size() >= 6;
+}
+
+TVideoRange VideoPageRange(const QString &Text, const QString &Value)
+{
+    TVideoRange range;
+    range.Name = Text;
+    int start = 0, stop = 0;
+    ParseHoursRange(Value, start, stop);
+    range.Start = start;
+    range.Stop = stop;
+    return range;
+}
+
+QString WikipediaArticleAddress(const QString &Title)
+{
+    QString title = Title.trimmed();
+    title.replace(u' ', u'_');
+    return QStringLiteral("https://en.wikipedia.org/wiki/") + QString::fromUtf8(QUrl::toPercentEncoding(title, "_(),"));
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The rules of extracts from sounds, videos, video-site pages and pictures:
-// the child's title, the parent's next portion, the child's priority and the
-// outline of the kept part of a picture.
+// the child's title, the parent's next portion, the child's priority, the
+// outline of the kept part of a picture and the fields of a video player
+// page; and the encyclopedia address the import menu opens.
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 // "Ex: " + start + "-" + end + ": " + caption, positions in milliseconds.
 QString MediaExtractTitle(int StartMs, int EndMs, const QString &Caption);
@@ -20,3 +22,19 @@ double MediaExtractPriority(double ParentPriority, double Random);
 // The kept part of a picture of the size, from its left, top, right and bottom
 // edges in percent.
 QRect PictureExtractOutline(double X, double Y, double W, double H, int Width, int Height);
+
+// The positions on a video player page, from the values of its inputs in
+// document order: the fourth, fifth and sixth hold the current position, the
+// start and the stop as hours:minutes:seconds; each is read in seconds (0
+// when it does not parse). False when the page has fewer than six inputs.
+bool VideoPagePositions(const QStringList &Inputs, double &Start, double &Mark, double &Stop);
+// A named range of the page's list: the option's text is its name, its value
+// the start and stop in hours:minutes:seconds separated by a blank.
+struct TVideoRange {
+    QString Name;
+    double Start = 0, Stop = 0; // seconds
+};
+TVideoRange VideoPageRange(const QString &Text, const QString &Value);
+
+// The encyclopedia's English article address for a title.
+QString WikipediaArticleAddress(const QString &Title);

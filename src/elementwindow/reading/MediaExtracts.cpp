@@ -6,6 +6,8 @@
 #include "components/VideoLinks.h"
 #include "components/images/ImageGeometry.h"
 #include "components/web/Web.h"
+#include "core/Fonts.h"
+#include "registries/templates/TemplateRegistry.h"
 #include "core/InterfaceState.h"
 #include "contents/ContentsServices.h"
 #include "core/Messages.h"
@@ -112,6 +114,8 @@ void TElWind::ExtractPlay(int CompNo)
         SetElementPriority(child, priority);
         NoReadPoint = true;
         NewElement(child);
+        ApplyBestExtractTemplate(child, CompNo);
+        SaveComponents();
         RememberElement(icOptimum);
         SetElementPriority(child, priority);
         Services().MainWindow().NewParameters(child);
@@ -237,12 +241,20 @@ void TElWind::MakeYouTubeExtract(const QString &VideoId, const QString &ExtractN
             data->DisposeData();
         }
         ContentsServices().MakeVisible(child, false);
+        NoReadPoint = true;
+        NewElement(child);
+        UseNamedExtractTemplate(tmpYouTube, QStringLiteral("YouTube Extract"), clYellow);
+        SaveComponents();
+        NoReadPoint = false;
         db->SetAFactor(child, 3.0);
         ContentsServices().ExpandNode(parent);
         const double priority = MediaExtractPriority(p, Random());
         SetElementPriority(child, priority);
         db->MemorizeElement(child, 0, true);
         SetElementPriority(child, priority);
+        NoReadPoint = true;
+        NewElement(parent);
+        NoReadPoint = false;
         db->SetTitle(child, title);
         Services().MainWindow().NewTitle(child, title);
     } catch (const std::exception &e) {
@@ -290,7 +302,7 @@ bool TElWind::ExtractCurrentYouTubeSelection()
     try {
         double start = 0, mark = 0, stop = 0;
         QVector<TYouTubeExtract> named;
-        if (!ReadYouTubePage || !ReadYouTubePage(c, start, mark, stop, named))
+        if (!GetYouTubePositions(c, start, mark, stop, named))
             return false;
         QString before, id;
         int s = 0, e = 0, resume = 0, version = 0;
@@ -315,12 +327,12 @@ bool TElWind::ExtractCurrentYouTubeSelection()
 
 void TElWind::RegisterYouTubePositions(int CompNo)
 {
-    if (ExtractingYouTube || !validComponent(CompNo) || !ReadYouTubePage)
+    if (ExtractingYouTube || !validComponent(CompNo))
         return;
     try {
         double start = 0, mark = 0, stop = 0;
         QVector<TYouTubeExtract> named;
-        if (!ReadYouTubePage(CompNo, start, mark, stop, named))
+        if (!GetYouTubePositions(CompNo, start, mark, stop, named))
             return;
         QString before, id;
         int s = 0, e = 0, resume = 0, version = 0;
@@ -344,4 +356,69 @@ void TElWind::SafeYouTubeExtracts()
     SaveComponents();
     if (!YouTubeExtracts.isEmpty())
         ExtractPendingYouTubeExtracts();
+}
+
+bool TElWind::GetYouTubePositions(int CompNo, double &Start, double &Mark, double &Stop,
+                                  QVector<TYouTubeExtract> &Named)
+{
+    Start = Mark = Stop = 0;
+    Named.clear();
+    if (ReadYouTubePage)
+        return ReadYouTubePage(CompNo, Start, Mark, Stop, Named);
+    try {
+        TWeb *web = Web(CompNo);
+        QStringList inputs;
+        QList<TWeb::TOption> options;
+        if (!web || !web->ReadFormFields(inputs, options))
+            return false;
+        for (const TWeb::TOption &option : std::as_const(options)) {
+            const TVideoRange range = VideoPageRange(option.Text, option.Value);
+            Named.append({range.Name, range.Start, range.Stop});
+        }
+        return VideoPagePositions(inputs, Start, Mark, Stop);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot get YouTube start-end bracket"), &e);
+        return false;
+    }
+}
+
+// ---- Templates of new extracts ----
+
+void TElWind::ApplyBestExtractTemplate(int ElementNo, int CompNo)
+{
+    TDatabase *db = Database();
+    TTemplateRegistry *templates = db ? db->TemplateRegistryExt() : nullptr;
+    if (!templates || !validComponent(CompNo))
+        return;
+    int type = tmpNone;
+    switch (GetType(CompNo)) {
+    case ctImage: type = tmpPictureTopic; break;
+    case ctSound: type = tmpSoundTopic; break;
+    case ctVideo: type = tmpVideoTopic; break;
+    case ctHTM: type = tmpNone; break;
+    default: return;
+    }
+    int own = db->GetTemplate(ElementNo);
+    const QString name = own > 0 ? templates->GetName(own) + QStringLiteral(" Extract") : QString();
+    UseNamedExtractTemplate(type, name, GetType(CompNo) == ctHTM ? -1 : clYellow);
+}
+
+void TElWind::UseNamedExtractTemplate(int TemplateType, const QString &Name, int32_t Colour)
+{
+    TDatabase *db = Database();
+    TTemplateRegistry *templates = db ? db->TemplateRegistryExt() : nullptr;
+    if (!templates || FTheElement == 0)
+        return;
+    const int posit = templates->FindTemplateType(Name, TemplateType);
+    if (posit != 0 && posit != FTemplateUsed) {
+        // The shown content goes into the template's components when saved.
+        AttachTemplate(posit);
+        ComponentData->SetModified(true);
+        return;
+    }
+    if (Colour == -1)
+        return;
+    // The template's contents become the extract's own, in the colour.
+    ImposeTemplate(false, false);
+    SetElementColor(Colour);
 }

@@ -1,0 +1,94 @@
+// New elements from web addresses, the import menu (pictures from the web, an
+// encyclopedia article, mail files, the video site's search) and the element
+// mailed as a stand-alone HTML page.
+#include "elementwindow/ElWind.h"
+
+#include "components/media/PlayerPage.h"
+#include "core/Messages.h"
+#include "core/Services.h"
+#include "core/Shell.h"
+#include "core/dialogs/InputDialogs.h"
+#include "core/text/StrUtils.h"
+#include "database/Database.h"
+#include "elementwindow/MailRules.h"
+#include "elementwindow/reading/MediaExtractRules.h"
+#include "exchange/HtmlExport.h"
+#include "exchange/MailImport.h"
+#include "exchange/MailSending.h"
+#include "platform/web/WebBrowser.h"
+#include "registries/references/ReferenceFormat.h"
+
+#include <QUrl>
+
+void TElWind::AddNewURL(const QString &URL, TElementType EType, int Where)
+{
+    AddHTMLArticle(0, Where, URL, EType);
+}
+
+void TElWind::MIImportPicturesClick()
+{
+    Services().Exchange().ShowWebImportDialog(1);
+}
+
+void TElWind::Wikipediaarticles1Click()
+{
+    static const TCharSet lineBreaksAndBlanks{u'\r', u'\n', u' '};
+    QString text = GetSelectedText(TheCurrentComponent);
+    TrimCharSet(text, lineBreaksAndBlanks, true, true);
+    SetElementState(stDisplay);
+    if (text.isEmpty()
+        && !InputTextDefault(QStringLiteral("Wikipedia article"), QStringLiteral("Text to search for:"), text))
+        return;
+    TrimCharSet(text, lineBreaksAndBlanks, true, true);
+    if (text.isEmpty())
+        return;
+    // The article opens in the program's own browser, where the web import
+    // finds it.
+    OpenInWebBrowser(WikipediaArticleAddress(text));
+}
+
+void TElWind::Importmail1Click()
+{
+    ImportMail();
+}
+
+void TElWind::YouTubevideos1Click()
+{
+    SearchYouTube(GetSelectedText(TheCurrentComponent));
+}
+
+void TElWind::SendElementAsHTML()
+{
+    TDatabase *db = Database();
+    if (!db || FTheElement == 0)
+        return;
+    try {
+        SaveEditors();
+        SaveComponents();
+        const TReference ref = db->GetReferences(FTheElement);
+        const QString block = BuildReferenceHTML(ref, rmPlainMail);
+        const QString subject = OneLineSubject(ref.Subject.isEmpty() ? WindowCaption() : ref.Subject)
+                                + QStringLiteral(" [Quorvalen HTML Element #") + QString::number(FTheElement)
+                                + u']';
+        const QString address = ref.FromAddress.trimmed();
+        if (!address.isEmpty() && !IsPlainMailAddress(address)) {
+            ErrorMsg(QStringLiteral("Invalid e-mail address: ") + address);
+            return;
+        }
+        const QString page = db->GetTempPath() + u'/' + QString::number(FTheElement) + QStringLiteral(".htm");
+        THTMLExport exporter(*db, HTMLExportSettings(), FTheElement);
+        if (!exporter.WriteStandAlonePage(FTheElement, page)) {
+            ErrorMsg(QStringLiteral("Error sending element template via e-mail"));
+            return;
+        }
+        const int preview = AskYesNoCancel(QStringLiteral("Preview HTML file?"));
+        if (preview == mrCancel)
+            return;
+        if (preview == mrYes)
+            ShellOpenFile(page);
+        SendMailWithAttachment(ref.FromName, address, subject, page,
+                               QStringLiteral("The attachment contains an HTML Quorvalen element\r\n\r\n") + block);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error sending element template via e-mail"), &e);
+    }
+}
