@@ -3,11 +3,13 @@
 #include "components/ComponentData.h"
 #include "core/text/WebAddress.h"
 #include "database/CollectionFixture.h"
+#include "elementwindow/ElWindFixture.h"
 #include "database/Database.h"
 #include "exchange/ImageDownloadFiles.h"
 #include "registries/Registry.h"
 #include "registries/text/TextRegistry.h"
 #include "support/LocalHttpServer.h"
+#include "support/Screenshots.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -190,8 +192,10 @@ TEST_F(ImageDownload, EachAddressIsListedOnceWithItsMarkAndItsFile)
     EXPECT_EQ(PresentImageFile(Element, 1, true, 2), ImageDownloadFileName(Element, 1, true, 2, "jpg"));
     EXPECT_EQ(PresentImageFile(Element, 1, false, 2), ""); // the text file posing as a picture is not copied
     EXPECT_EQ(dialog.ItemFile(0), ImageDownloadFileName(Element, 1, false, 1, "PNG"));
-    EXPECT_EQ(dialog.Size->text().isEmpty(), false);
+    EXPECT_FALSE(dialog.Size->text().isEmpty());
     EXPECT_NE(dialog.Size->text(), "?");
+    dialog.show();
+    KeepScreenshot(&dialog, "ImageDownload");
 }
 
 TEST_F(ImageDownload, ASecondOpeningReusesTheFilesOfTheFirst)
@@ -326,6 +330,71 @@ TEST_F(ImageDownload, ClosingAbortsTheDownloadsInFlight)
     EXPECT_EQ(PresentImageFile(Element, 1, false, 1), "");
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog.SuccessfulDownloadCount, 0);
+}
+
+// ---- Inserting into the displayed element ----
+
+class ImageInsert : public ElWindFixture {
+protected:
+    void SetUp() override
+    {
+        ElWindFixture::SetUp();
+        PagePictureGrabber = [](TWeb *, int, QSize) { return QImage(); };
+    }
+    void TearDown() override
+    {
+        PagePictureGrabber = nullptr;
+        ElWindFixture::TearDown();
+    }
+    QTemporaryDir Pictures;
+};
+
+TEST_F(ImageInsert, CheckedPicturesBecomeImageComponentsInTheStripOnTheRight)
+{
+    QStringList sources;
+    for (const char *name : {"a.png", "b.png", "c.png"}) {
+        const QString path = Pictures.filePath(name);
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        ASSERT_TRUE(image.save(path, "PNG"));
+        sources << "<img src=\"file://" + path + "\" alt=\"" + QString(name).left(1).toUpper() + "\">";
+    }
+    const int e = AddTopic();
+    {
+        auto d = NewElementData(e);
+        d->CreateNewComponent(1, ctHTM);
+        d->SetCors(1, 10, 10, 900, 400);
+        d->SetText(1, "<p>" + sources.join("x") + "</p>");
+        d->SetModified(true);
+        d->Save(e);
+        d->DisposeData();
+    }
+    W().NewElement(e);
+    ASSERT_EQ(W().ComponentNo(), 1);
+    const QSize area = W().ComponentAreaSize();
+    ASSERT_GT(area.width(), 0);
+
+    TImgDown dialog(W().Web(1), 1, QString());
+    dialog.FormShow();
+    ASSERT_EQ(dialog.ListBox1->count(), 3);
+    dialog.ListBox1->item(0)->setCheckState(Qt::Checked);
+    dialog.ListBox1->item(2)->setCheckState(Qt::Checked);
+    dialog.InsertBtnClick();
+
+    TComponentData &data = *W().ComponentSet();
+    ASSERT_EQ(data.DComponentNo(), 3);
+    const double f = InsertAreaFraction(2);
+    EXPECT_EQ(data.GetW(1), int(std::nearbyint(900 * (1 - f))));
+    const QRect strip = InsertArea(2, area.width(), area.height());
+    QStringList names;
+    for (int n = 2; n <= 3; ++n) {
+        EXPECT_EQ(data.GetType(n), ctImage);
+        const QRect r(data.GetX(n), data.GetY(n), data.GetW(n), data.GetH(n));
+        EXPECT_TRUE(strip.contains(r)) << n;
+        names << Db->ImageRegistry->GetName(data.GetImageItem(n));
+    }
+    EXPECT_EQ(names, QStringList({"A", "C"}));
+    EXPECT_TRUE(dialog.Closing);
 }
 
 } // namespace

@@ -44,12 +44,17 @@
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 #include <QWebEngineView>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -205,10 +210,10 @@ int SetPictureSources(QString &html, const QString &address, const QString &thum
         auto holds = [&](const QString &a) { return !a.isEmpty() && (p.Src.contains(a) || src.contains(a)); };
         if (!holds(address) && !holds(thumb))
             continue;
-        static const QRegularExpression src(QStringLiteral("(\\ssrc\\s*=\\s*)(\"[^\"]*\"|'[^']*'|[^\\s>]+)"),
-                                            QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression srcAttribute(
+            QStringLiteral("(\\ssrc\\s*=\\s*)(\"[^\"]*\"|'[^']*'|[^\\s>]+)"), QRegularExpression::CaseInsensitiveOption);
         QString tag = html.mid(p.Start, p.Length);
-        const QRegularExpressionMatch m = src.match(tag);
+        const QRegularExpressionMatch m = srcAttribute.match(tag);
         if (!m.hasMatch())
             continue;
         QString escaped = source;

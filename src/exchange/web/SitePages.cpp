@@ -23,6 +23,7 @@
 #include "registries/references/ReferenceRegistry.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QUrl>
 
 namespace {
@@ -285,7 +286,7 @@ void CleanWikiHTML(QString &html, TImportableType type)
                          {u("SPAN", "class", "editsection"), endSPAN}});
     for (const char *item : {"nv-view", "nv-talk", "nv-edit"})
         removeFirstOf(html, {{q("LI", "class", QLatin1String(item)) + '>', QStringLiteral("</li>")},
-                             {u("LI", "class", QLatin1String(item) + '>'), QStringLiteral("</li>")}});
+                             {u("LI", "class", QString(QLatin1String(item)) + '>'), QStringLiteral("</li>")}});
     ReplaceAllText(html, QStringLiteral("<SPAN><B>&#183;</B></SPAN>"), QString());
 
     // The print footer and everything after it.
