@@ -2,9 +2,10 @@
 
 #include "components/ComponentData.h"
 #include "core/text/WebAddress.h"
+#include "components/web/Web.h"
 #include "database/CollectionFixture.h"
-#include "elementwindow/ElWindFixture.h"
 #include "database/Database.h"
+#include "elementwindow/ElWindFixture.h"
 #include "exchange/ImageDownloadFiles.h"
 #include "registries/Registry.h"
 #include "registries/text/TextRegistry.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -347,20 +349,20 @@ protected:
         ElWindFixture::TearDown();
     }
     QTemporaryDir Pictures;
-};
-
-TEST_F(ImageInsert, CheckedPicturesBecomeImageComponentsInTheStripOnTheRight)
-{
-    QStringList sources;
-    for (const char *name : {"a.png", "b.png", "c.png"}) {
-        const QString path = Pictures.filePath(name);
-        QImage image(30, 20, QImage::Format_RGB32);
-        image.fill(Qt::green);
-        ASSERT_TRUE(image.save(path, "PNG"));
-        sources << "<img src=\"file://" + path + "\" alt=\"" + QString(name).left(1).toUpper() + "\">";
-    }
-    const int e = AddTopic();
+    // A topic with one HTML component showing these pictures (named A, B,
+    // C ...), displayed.
+    int ShowPage(int pictures)
     {
+        QStringList sources;
+        for (int i = 0; i < pictures; ++i) {
+            const QString name = QString(QChar('A' + i));
+            const QString path = Pictures.filePath(name + ".png");
+            QImage image(30, 20, QImage::Format_RGB32);
+            image.fill(Qt::green);
+            EXPECT_TRUE(image.save(path, "PNG"));
+            sources << "<img src=\"file://" + path + "\" alt=\"" + name + "\">";
+        }
+        const int e = AddTopic();
         auto d = NewElementData(e);
         d->CreateNewComponent(1, ctHTM);
         d->SetCors(1, 10, 10, 900, 400);
@@ -368,8 +370,37 @@ TEST_F(ImageInsert, CheckedPicturesBecomeImageComponentsInTheStripOnTheRight)
         d->SetModified(true);
         d->Save(e);
         d->DisposeData();
+        W().NewElement(e);
+        return e;
     }
-    W().NewElement(e);
+    QString StoredPage(int e)
+    {
+        auto d = NewComponentData(Db.get());
+        d->Load(e);
+        const QString html = Db->TextRegistryExt()->HTMLFromPosition(d->GetTextItem(1));
+        d->DisposeData();
+        return html;
+    }
+};
+
+TEST_F(ImageInsert, DeletingFromTheDisplayedPageIsStoredAndShown)
+{
+    const int e = ShowPage(2);
+    TImgDown dialog(W().Web(1), 1, QString());
+    dialog.FormShow();
+    dialog.ListBox1->item(1)->setCheckState(Qt::Checked);
+    Messages.Answer("Yes");
+    dialog.DeleteBtnClick();
+    const QList<TPagePicture> stored = PagePictures(StoredPage(e));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].Alt, "A");
+    EXPECT_EQ(W().TheElement(), e);
+    EXPECT_EQ(PagePictures(W().Web(1)->SourceText(false)).size(), 1);
+}
+
+TEST_F(ImageInsert, CheckedPicturesBecomeImageComponentsInTheStripOnTheRight)
+{
+    ShowPage(3);
     ASSERT_EQ(W().ComponentNo(), 1);
     const QSize area = W().ComponentAreaSize();
     ASSERT_GT(area.width(), 0);

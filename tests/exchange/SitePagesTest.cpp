@@ -1,17 +1,20 @@
 #include "exchange/web/SitePages.h"
 
 #include "components/ComponentData.h"
+#include "components/web/Web.h"
+#include "core/dialogs/ProgressBox.h"
 #include "core/text/DateText.h"
 #include "database/CollectionFixture.h"
 #include "database/Database.h"
+#include "elementwindow/ElWindFixture.h"
 #include "exchange/FakeBrowserDocument.h"
+#include "memory/older/OlderServices.h"
 #include "registries/references/ReferenceFormat.h"
-#include "core/dialogs/ProgressBox.h"
+#include "registries/text/TextRegistry.h"
 #include "support/ServiceDoubles.h"
 
 #include <QApplication>
 #include <QPushButton>
-
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -227,7 +230,10 @@ TEST_F(SitePageImport, AnArticleIsCleanedReferencedTitledAndScheduledForTomorrow
     EXPECT_EQ(r.Date, "Imported on " + FormatDateTimeLong(Clock));
     EXPECT_EQ(Main.Titles, QStringList({"Tower"}));
     EXPECT_EQ(Db->GetNextRepetitionDayNo(e), Db->Today() + 1);
-    EXPECT_NEAR(Db->GetAFactor(e), StartingAFactor(int(html.size())), 0.01);
+    auto d = NewComponentData(Db.get());
+    d->Load(e);
+    EXPECT_NEAR(Db->GetAFactor(e), StartingAFactor(int(d->GetText(1).size())), 0.001);
+    d->DisposeData();
     EXPECT_NE(Db->GetAFactor(e), 1.3);
 }
 
@@ -276,6 +282,34 @@ TEST_F(SitePageImport, APageWithoutABodyIsImportedWithTheNotReadyText)
     EXPECT_EQ(Db->GetReferences(e).Source, "Pictures");
     ImportSitePage(0, &page, page.Title(), itWiki); // element 0 does nothing
     EXPECT_EQ(Main.Titles.size(), 1);
+}
+
+class DisplayedSitePage : public ElWindFixture {};
+
+TEST_F(DisplayedSitePage, ThePageShownInTheElementWindowIsFilledThere)
+{
+    const int e = AddTopic();
+    auto d = NewElementData(e);
+    d->CreateNewComponent(1, ctHTM);
+    d->SetCors(1, 10, 10, 600, 300);
+    d->SetText(1, "<p>placeholder</p>");
+    d->SetModified(true);
+    d->Save(e);
+    d->DisposeData();
+    W().NewElement(e);
+    TFakeBrowserDocument page("https://help.quorvalen.org/wiki/Tower", "Tower - Quorvalen Help",
+                              "<body>" + WikiPage + "</body>");
+    ImportSitePage(e, &page, page.Title(), itQVHelp);
+
+    auto stored = NewComponentData(Db.get());
+    stored->Load(e);
+    const QString html = Db->TextRegistryExt()->HTMLFromPosition(stored->GetTextItem(1));
+    stored->DisposeData();
+    EXPECT_TRUE(html.contains("Last paragraph")) << html.toStdString();
+    EXPECT_TRUE(html.contains("https://help.quorvalen.org/wiki/Castle"));
+    EXPECT_EQ(W().TheElement(), e);
+    EXPECT_TRUE(W().Web(1)->SourceText(false).contains("Last paragraph"));
+    EXPECT_EQ(Db->GetReferences(e).Source, "Quorvalen Help");
 }
 
 // ---- Opening an article ----
