@@ -422,7 +422,8 @@ TEST_F(ImageInsert, CheckedPicturesBecomeImageComponentsInTheStripOnTheRight)
         EXPECT_EQ(data.GetType(n), ctImage);
         const QRect r(data.GetX(n), data.GetY(n), data.GetW(n), data.GetH(n));
         EXPECT_TRUE(strip.contains(r)) << n;
-        names << Db->ImageRegistry->GetName(data.GetImageItem(n));
+        int member = data.GetImageItem(n);
+        names << Db->ImageRegistry->GetName(member);
     }
     EXPECT_EQ(names, QStringList({"A", "C"}));
     EXPECT_TRUE(dialog.Closing);
