@@ -166,6 +166,15 @@ protected:
             dialog.ListBox1->item(i)->setCheckState(Qt::Checked);
     }
     QString File(const QString &url) { return "file://" + url; }
+    // The network pass, waited for until its downloads ended.
+    static void FetchAll(TImgDown &dialog)
+    {
+        dialog.DownloadPass(true);
+        QElapsedTimer waited;
+        waited.start();
+        while (dialog.RunningDownloads() > 0 && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
 
     QTemporaryDir Cache, Pictures;
     int Element = 0;
@@ -185,11 +194,14 @@ TEST_F(ImageDownload, EachAddressIsListedOnceWithItsMarkAndItsFile)
     TImgDown dialog(nullptr, 1, QString());
     dialog.FormShow();
     // The doubled address (in other letter case) is listed once, names other
-    // than the title name the element.
+    // than the title name the element; the pictures are first taken from the view.
+    EXPECT_EQ(Items(dialog), QStringList({"\u2713 THUMB: Keep (Castles)", "\u2713 THUMB: Fake (Castles)",
+                                          "\u2713 THUMB: Castles"}));
+    EXPECT_EQ(Grabs, 3);
+    FetchAll(dialog);
     EXPECT_EQ(Items(dialog), QStringList({"\u2713 Keep (Castles)", "\u2713 THUMB: Fake (Castles)",
                                           "\u2713 THUMB: Castles"}));
     EXPECT_EQ(dialog.windowTitle(), "Images: 3");
-    EXPECT_EQ(Grabs, 2); // the pictures without a full file are taken from the view
     EXPECT_EQ(PresentImageFile(Element, 1, false, 1), ImageDownloadFileName(Element, 1, false, 1, "PNG"));
     EXPECT_EQ(PresentImageFile(Element, 1, true, 2), ImageDownloadFileName(Element, 1, true, 2, "jpg"));
     EXPECT_EQ(PresentImageFile(Element, 1, false, 2), ""); // the text file posing as a picture is not copied
@@ -207,13 +219,15 @@ TEST_F(ImageDownload, ASecondOpeningReusesTheFilesOfTheFirst)
     {
         TImgDown dialog(nullptr, 1, QString());
         dialog.FormShow();
+        FetchAll(dialog);
         EXPECT_EQ(Items(dialog), QStringList({"\u2713 Keep (Castles)"}));
     }
+    EXPECT_EQ(Grabs, 1);
     ASSERT_TRUE(QFile::remove(good));
     TImgDown again(nullptr, 1, QString());
     again.FormShow();
     EXPECT_EQ(Items(again), QStringList({"\u2713 Keep (Castles)"}));
-    EXPECT_EQ(Grabs, 0);
+    EXPECT_EQ(Grabs, 1); // the full picture of the first showing is used, nothing is taken again
 }
 
 TEST_F(ImageDownload, InsertWithNothingCheckedOrHighlightedReportsNoImageSelected)
@@ -235,6 +249,7 @@ TEST_F(ImageDownload, LocalizeStoresThePictureAndPointsThePageAtIt)
     SetPage("<p><img src=\"" + File(good) + "\" alt=\"Keep\">x<img src=\"" + File(other) + "\" alt=\"Other\"></p>");
     TImgDown dialog(nullptr, 1, QString());
     dialog.FormShow();
+    FetchAll(dialog);
     Check(dialog, {0});
     dialog.LocalizeBtnClick();
     const QList<TPagePicture> pictures = PagePictures(Page());
@@ -265,6 +280,7 @@ TEST_F(ImageDownload, DeletingAsksByCountRemovesThePicturesAndClosingClearsTheFi
     };
     TImgDown dialog(nullptr, 1, QString());
     dialog.FormShow();
+    FetchAll(dialog);
     for (const Case &k : cases) {
         for (int i = 0; i < dialog.ListBox1->count(); ++i)
             dialog.ListBox1->item(i)->setCheckState(Qt::Unchecked);
@@ -286,7 +302,8 @@ TEST_F(ImageDownload, DeletingAsksByCountRemovesThePicturesAndClosingClearsTheFi
     ASSERT_FALSE(PresentImageFile(Element, 1, false, 2).isEmpty());
     dialog.close();
     for (int item = 1; item <= 3; ++item)
-        EXPECT_EQ(PresentImageFile(Element, 1, false, item), "") << item;
+        for (bool thumb : {false, true})
+            EXPECT_EQ(PresentImageFile(Element, 1, thumb, item), "") << item;
 }
 
 TEST_F(ImageDownload, TheNetworkPassFetchesEachPictureOnceAndMarksWhatArrived)
@@ -299,14 +316,7 @@ TEST_F(ImageDownload, TheNetworkPassFetchesEachPictureOnceAndMarksWhatArrived)
     TImgDown dialog(nullptr, 1, QString());
     dialog.FormShow();
     EXPECT_EQ(Items(dialog), QStringList({"\u2713 THUMB: P (Castles)", "\u2713 THUMB: Gone (Castles)"}));
-    dialog.DownloadPass(true);
-    EXPECT_EQ(dialog.RunningDownloads(), 2);
-    EXPECT_EQ(dialog.windowTitle(), "Downloaded 0 of 2 images");
-    EXPECT_FALSE(dialog.DeleteBtn->isEnabled()); // not while downloads run
-    QElapsedTimer waited;
-    waited.start();
-    while (dialog.RunningDownloads() > 0 && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    FetchAll(dialog);
     EXPECT_EQ(Items(dialog), QStringList({"\u2713 P (Castles)", "\u2713 THUMB: Gone (Castles)"}));
     EXPECT_EQ(dialog.SuccessfulDownloadCount, 1);
     EXPECT_EQ(dialog.windowTitle(), "Images: 2");
@@ -326,6 +336,8 @@ TEST_F(ImageDownload, ClosingAbortsTheDownloadsInFlight)
     dialog.FormShow();
     dialog.DownloadPass(true);
     ASSERT_EQ(dialog.RunningDownloads(), 1);
+    EXPECT_EQ(dialog.windowTitle(), "Downloaded 0 of 1 images");
+    EXPECT_FALSE(dialog.DeleteBtn->isEnabled()); // not while downloads run
     dialog.close();
     EXPECT_EQ(dialog.RunningDownloads(), 0);
     EXPECT_TRUE(dialog.Closing);

@@ -109,13 +109,14 @@ TEST(SitePages, EachSiteGetsItsOwnRootAndOldTableOfContentsForms)
         {itQVArticles, "<h1>A</h1><img src=\"/images/p.png\">", "src=\"https://articles.quorvalen.org/images/p.png\"",
          ""},
         // Without the newer contents box the older forms go: the title, then the box.
-        {itWiki, "<h1>A</h1><DIV id=toctitle>Contents</DIV><TABLE id=\"toc\" class=x><tr><td>1 Intro</td></tr></TABLE>B",
-         "B", "Intro"},
-        {itWiki, "<h1>A</h1><DIV class=\"metadata\">meta</DIV><SPAN FONT-SIZE:9pt>\u2022</SPAN>C", "C", "meta"},
+        {itWiki,
+         "<h1>A</h1><DIV id=toctitle>Contents</DIV><TABLE id=\"toc\" class=x><tr><td>1 Intro</td></tr></TABLE>Body3",
+         "Body3", "Intro"},
+        {itWiki, "<h1>A</h1><DIV class=\"metadata\">meta</DIV><SPAN FONT-SIZE:9pt>\u2022</SPAN>Body4", "Body4", "meta"},
         {itWiki,
          "<h1>A</h1><SPAN title=\"View this template\">v</SPAN><SPAN title=\"Edit this template\">e</SPAN>"
-         "<LI class=\"nv-talk\">t</li>D<SPAN><B>&#183;</B></SPAN>",
-         "D", "&#183;"},
+         "<LI class=\"nv-talk\">t</li>Body5<SPAN><B>&#183;</B></SPAN>",
+         "Body5", "&#183;"},
     };
     for (const auto &[type, page, kept, gone] : cases) {
         QString html = page;
@@ -205,8 +206,9 @@ protected:
     {
         auto d = NewComponentData(Db.get());
         d->Load(e);
-        const QString text = d->GetType(n) == ctHTM ? Db->TextRegistryExt()->HTMLFromPosition(d->GetTextItem(n))
-                                                               : d->GetText(n);
+        QString text = d->GetType(n) == ctHTM ? Db->TextRegistryExt()->HTMLFromPosition(d->GetTextItem(n)) : QString();
+        if (text.isEmpty()) // a plain text member
+            text = d->GetText(n);
         d->DisposeData();
         return text;
     }
