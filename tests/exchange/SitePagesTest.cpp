@@ -122,8 +122,9 @@ TEST(SitePages, EachSiteGetsItsOwnRootAndOldTableOfContentsForms)
         QString html = page;
         CleanWikiHTML(html, type);
         EXPECT_TRUE(html.contains(kept)) << html.toStdString();
-        if (!gone.isEmpty())
+        if (!gone.isEmpty()) {
             EXPECT_FALSE(html.contains(gone)) << html.toStdString();
+        }
     }
 }
 
