@@ -52,8 +52,6 @@ bool ShowFAQResponse(const QString &, const QString &, const QString &, const QS
     return false;
 }
 
-void ShowImageDownload(TWeb *, int, const QString &) {}
-
 // ---- New topics ----
 
 // A new topic appended where the import mode says, shown; 0 when none was made.

@@ -13,5 +13,6 @@ bool ShowFAQResponse(const QString &Address, const QString &Subject, const QStri
 // Searches the web for the text with a search tool the user picks
 // (exchange/web/SearchTools.cpp).
 void WebSearchSelection(const QString &Text);
-// The image download dialog on the page of HTML component CompNo.
+// The image download dialog on the page of HTML component CompNo
+// (exchange/web/ImageDownload.cpp).
 void ShowImageDownload(TWeb *Web, int CompNo, const QString &FileName);

@@ -1,4 +1,5 @@
 #include "exchange/BrowserDocuments.h"
+#include "exchange/web/SitePages.h"
 
 #include "components/VideoLinks.h"
 #include "components/images/ImageFormats.h"
@@ -281,9 +282,10 @@ int FindURLInTextRegistry(const QString &address, int &member)
     return FindURLInRegistry(*db->TextRegistry, address, member);
 }
 
-QString WikipediaCanonicalURL(TBrowserDocument *, const QString &address)
+QString WikipediaCanonicalURL(TBrowserDocument *document, const QString &address)
 {
-    return address;
+    QString canonical;
+    return WikipediaCanonicalURL(document, address, canonical) && !canonical.isEmpty() ? canonical : address;
 }
 
 int FindPageInCollection(TBrowserDocument *document, const QString &address, int &member)

@@ -79,5 +79,5 @@ int FindPageInCollection(TBrowserDocument *document, const QString &address, int
 // The page source of the document; empty without one.
 QString GetDocumentSource(TBrowserDocument *document);
 // The canonical address behind an encyclopedia redirect that the document
-// shows; the address itself until the site import gives it.
+// shows; the address itself when it is no redirect (exchange/web/SitePages.h).
 QString WikipediaCanonicalURL(TBrowserDocument *document, const QString &address);

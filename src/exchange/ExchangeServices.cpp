@@ -1,4 +1,5 @@
 #include "exchange/ExchangeServices.h"
+#include "exchange/web/SitePages.h"
 
 #include "exchange/web/SearchTools.h"
 #include "exchange/XmlExport.h"
@@ -131,6 +132,13 @@ QString TQVExchangeServices::HTMLFilterOptions() const
 }
 
 void TQVExchangeServices::ExportToXML(const TQueue &elements, const QString &name) { ::ExportToXML(elements, name); }
+
+QString TQVExchangeServices::CleanWikipediaHTML(const QString &html)
+{
+    QString cleaned = html;
+    CleanWikiHTML(cleaned, itWiki);
+    return cleaned;
+}
 
 void TQVExchangeServices::ShowWebImportDialog(int filter)
 {

@@ -34,6 +34,8 @@ public:
     void FilterHTML(const QString &text, const QString &optionLetters, QString &filtered) override;
     bool ChooseHTMLFilterOptions() override;
     QString HTMLFilterOptions() const override;
+    // The encyclopedia article clean-up (exchange/web/SitePages.h).
+    QString CleanWikipediaHTML(const QString &html) override;
     // The web import dialog (exchange/WebImportDialog.h).
     void ShowWebImportDialog(int filter) override;
     void ExportToXML(const TQueue &elements, const QString &name) override;

@@ -5,6 +5,7 @@
 #include "exchange/QAImportDialog.h"
 #include "exchange/XmlImport.h"
 #include "exchange/web/SearchTools.h"
+#include "exchange/web/SitePages.h"
 #include "mainwindow/Background.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/menu/ElementTarget.h"
@@ -120,7 +121,8 @@ const std::vector<TMenuEntry> &MainMenuTable()
         {"MIImportWebPages", "MIEdit", "Web import", "", A, S, nullptr, nullptr},
         {"ImportWebPages", "MIImportWebPages", "All", "Ctrl+Shift+A", A, 0,
          [](TQVMain &, QAction *) { Services().Exchange().ShowWebImportDialog(0); }, nullptr},
-        {"MIWikipedia", "MIImportWebPages", "Wikipedia", "Ctrl+Shift+W", A, 0, nullptr, nullptr},
+        {"MIWikipedia", "MIImportWebPages", "Wikipedia", "Ctrl+Shift+W", A, 0,
+         [](TQVMain &, QAction *) { OpenWikipediaArticleFromElementWindow(); }, nullptr},
         {"MIYouTube", "MIImportWebPages", "YouTube", "Ctrl+Shift+Y", A, 0, nullptr, nullptr},
         {"MIImportPictures", "MIImportWebPages", "Pictures", "", A, 0,
          [](TQVMain &, QAction *) { Services().Exchange().ShowWebImportDialog(1); }, nullptr},
