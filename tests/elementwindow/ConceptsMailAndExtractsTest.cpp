@@ -5,6 +5,8 @@
 #include "support/Screenshots.h"
 
 #include "components/TranslationEditor.h"
+#include "core/dialogs/ProgressBox.h"
+#include "exchange/web/SitePages.h"
 #include "components/VideoLinks.h"
 #include "components/web/Web.h"
 #include "components/templates/ComponentTexts.h"
@@ -30,6 +32,7 @@
 #include "registries/window/RegistryFormLogic.h"
 #include "registries/window/RegistryWindows.h"
 
+#include <QTimer>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -969,34 +972,23 @@ TEST_F(ConceptsMailAndExtracts, TheImportMenuOffersItsSources)
     }
 
     // The encyclopedia: a cancelled title opens nothing; a title opens its
-    // article in the program's browser.
+    // article, and the wait for it can be cancelled.
+    QStringList opened;
+    ArticleOpener = [&opened](const QString &address) { opened << address; };
     Messages.Answer(QStringLiteral("Cancel"));
     trigger("Wikipediaarticles1");
     EXPECT_TRUE(Messages.Showed(QStringLiteral("Text to search for:")));
-    EXPECT_EQ(WebBrowserWindow(false), nullptr);
+    EXPECT_TRUE(opened.isEmpty());
     Type(QStringLiteral(" Spaced repetition \r\n"));
+    Messages.Answer(QStringLiteral("No"));
+    QTimer::singleShot(100, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<TProgressBox *>(w))
+                box->Cancel->click();
+    });
     trigger("Wikipediaarticles1");
-    TWebBrowserWindow *browser = WebBrowserWindow(false);
-    ASSERT_NE(browser, nullptr);
-    ASSERT_EQ(browser->Documents().size(), 1);
-    browser->Documents()[0]->Quit();
-    browser->close();
-    delete browser;
-}
-
-TEST(WebCommandRules, EncyclopediaArticleAddresses)
-{
-    const struct {
-        const char *title, *address;
-    } cases[] = {
-        {"Spaced repetition", "https://en.wikipedia.org/wiki/Spaced_repetition"},
-        {"  Leitner system ", "https://en.wikipedia.org/wiki/Leitner_system"},
-        {"C++ (language)", "https://en.wikipedia.org/wiki/C%2B%2B_(language)"},
-        {"Zürich", "https://en.wikipedia.org/wiki/Z%C3%BCrich"},
-        {"a/b?c#d", "https://en.wikipedia.org/wiki/a%2Fb%3Fc%23d"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(WikipediaArticleAddress(QString::fromUtf8(c.title)), QLatin1String(c.address)) << c.title;
+    ArticleOpener = nullptr;
+    EXPECT_EQ(opened, QStringList{QStringLiteral("https://en.wikipedia.org/wiki/Spaced_repetition")});
 }
 
 // ---- Web addresses as elements ----

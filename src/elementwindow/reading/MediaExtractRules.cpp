@@ -64,10 +64,3 @@ TVideoRange VideoPageRange(const QString &Text, const QString &Value)
     range.Stop = stop;
     return range;
 }
-
-QString WikipediaArticleAddress(const QString &Title)
-{
-    QString title = Title.trimmed();
-    title.replace(u' ', u'_');
-    return QStringLiteral("https://en.wikipedia.org/wiki/") + QString::fromUtf8(QUrl::toPercentEncoding(title, "_(),"));
-}

@@ -35,6 +35,3 @@ struct TVideoRange {
     double Start = 0, Stop = 0; // seconds
 };
 TVideoRange VideoPageRange(const QString &Text, const QString &Value);
-
-// The encyclopedia's English article address for a title.
-QString WikipediaArticleAddress(const QString &Title);

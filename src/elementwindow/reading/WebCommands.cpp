@@ -2,6 +2,7 @@
 // encyclopedia article, mail files, the video site's search) and the element
 // mailed as a stand-alone HTML page.
 #include "elementwindow/ElWind.h"
+#include "exchange/web/SitePages.h"
 
 #include "components/media/PlayerPage.h"
 #include "core/Messages.h"
@@ -32,19 +33,9 @@ void TElWind::MIImportPicturesClick()
 
 void TElWind::Wikipediaarticles1Click()
 {
-    static const TCharSet lineBreaksAndBlanks{u'\r', u'\n', u' '};
-    QString text = GetSelectedText(TheCurrentComponent);
-    TrimCharSet(text, lineBreaksAndBlanks, true, true);
-    SetElementState(stDisplay);
-    if (text.isEmpty()
-        && !InputTextDefault(QStringLiteral("Wikipedia article"), QStringLiteral("Text to search for:"), text))
-        return;
-    TrimCharSet(text, lineBreaksAndBlanks, true, true);
-    if (text.isEmpty())
-        return;
-    // The article opens in the program's own browser, where the web import
-    // finds it.
-    OpenInWebBrowser(WikipediaArticleAddress(text));
+    // The article opens in the program's own browser; once it shows, the web
+    // import takes it.
+    OpenWikipediaArticleFromElementWindow();
 }
 
 void TElWind::Importmail1Click()

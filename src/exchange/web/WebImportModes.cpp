@@ -1,4 +1,5 @@
 #include "exchange/web/WebImportModes.h"
+#include "exchange/web/SitePages.h"
 
 #include "components/ComponentData.h"
 #include "components/images/ImageFormats.h"
@@ -30,6 +31,15 @@
 #include <QLineEdit>
 
 namespace {
+
+// The site's own import fills the page (tests replace it).
+void importSitePage(int element, TBrowserDocument *document, const QString &title, TImportableType type)
+{
+    if (SitePageImport)
+        SitePageImport(element, document, title, type);
+    else
+        ImportSitePage(element, document, title, type);
+}
 
 const QString CrLf = QStringLiteral("\r\n");
 
@@ -256,8 +266,8 @@ void importAsLink(TImportRun &run, TIERecord &record, bool live)
     TElWind &w = run.Window;
     if (live && ClassifyURL(address) == itYT) {
         const int element = AddImportedPage(w, text, tmpYouTube);
-        if (element > 0 && SitePageImport)
-            SitePageImport(element, document, title, itYT);
+        if (element > 0)
+            importSitePage(element, document, title, itYT);
         return;
     }
     const int element = AddImportedPage(w, text, tmpWeb);
@@ -313,8 +323,7 @@ void importDocument(TImportRun &run, int item, bool text, bool pictures)
             AddImportedPage(w, title.toHtmlEscaped(), type == itYT ? tmpYouTube : tmpWeb);
         if (element == 0)
             return;
-        if (SitePageImport)
-            SitePageImport(element, document, title, type);
+        importSitePage(element, document, title, type);
         if (pictures && type != itYT)
             importPagePictures(run, *document, true, false);
         run.Quit(*record);

@@ -14,8 +14,8 @@ class TElWind;
 
 // Pages of the online encyclopedia, the video site and the program's own
 // sites are filled by the site page import: given the element just made for
-// the page, the document, its title and its type. Unset, the page keeps what
-// the import put in it (its title and the link).
+// the page, the document, its title and its type. Unset, the site page
+// import (SitePages.h) fills it; tests set their own.
 using TSitePageImport = std::function<void(int element, TBrowserDocument *document, const QString &title,
                                            TImportableType type)>;
 inline TSitePageImport SitePageImport;
