@@ -8,6 +8,7 @@
 #include "mainwindow/StartupFixture.h"
 
 #include "components/ComponentData.h"
+#include "core/files/FileBrowser.h"
 #include "core/numeric/RandomNumbers.h"
 #include "database/CollectionInvariants.h"
 #include "database/elements/ItemInfo.h"
@@ -17,10 +18,16 @@
 #include "memory/history/RepetitionHistory.h"
 #include "platform/DateTime.h"
 #include "platform/widgets/ModalPresenter.h"
+#include "registries/Registry.h"
 #include "registries/text/TextRegistry.h"
 #include "support/HistoryBytes.h"
 #include "support/Screenshots.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QImage>
+#include <QDir>
 #include <QAbstractButton>
 #include <QAction>
 #include <QFile>
@@ -391,6 +398,93 @@ TEST_F(FirstHour, FromTheFirstStartToTheRepetitionsThatComeBack)
     Click("Learn");
     SetModalHandler(std::move(old));
     EXPECT_EQ(escaped, 1) << "the box of nothing more to learn closes with Esc";
+    CloseProgram();
+}
+
+// Step 2 through the windows, as a newcomer does it: a web page and a plain
+// article pasted as new articles (Ctrl+N), questions typed into new items
+// (Alt+A), a picture from a file in an image component added to the first
+// question. Everything is there after the program starts again.
+TEST_F(FirstHour, ArticlesQuestionsAndAPictureGoInThroughTheWindows)
+{
+    Start();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    QClipboard *clipboard = QGuiApplication::clipboard();
+
+    auto *page = new QMimeData;
+    page->setHtml(Page);
+    page->setText(QStringLiteral("Incremental reading turns articles into questions."));
+    clipboard->setMimeData(page);
+    Press(Qt::Key_N, Qt::ControlModifier);
+    const int pageTopic = W().TheElement();
+    ASSERT_GT(pageTopic, 1);
+    EXPECT_EQ(Record(pageTopic).EType, etTopic);
+    EXPECT_EQ(W().GetType(1), ctHTM);
+    EXPECT_TRUE(Html(pageTopic).contains(QStringLiteral("Incremental reading"))) << Html(pageTopic).toStdString();
+
+    clipboard->setText(Article);
+    Press(Qt::Key_N, Qt::ControlModifier);
+    const int articleTopic = W().TheElement();
+    ASSERT_NE(articleTopic, pageTopic);
+    EXPECT_EQ(Text(articleTopic, 1), Article);
+    EXPECT_EQ(Db()->GetParent(articleTopic), Db()->GetParent(pageTopic));
+
+    QList<int> items;
+    for (const TQuestion &q : Questions) {
+        Press(Qt::Key_A, Qt::AltModifier);
+        const int item = W().TheElement();
+        ASSERT_FALSE(items.contains(item) || item == articleTopic);
+        ASSERT_GE(W().ComponentNo(), 2) << "a new item has a question and an answer";
+        QPlainTextEdit *memo = EditText(1);
+        ASSERT_NE(memo, nullptr);
+        QTest::keyClicks(memo, q.Question);
+        memo = EditText(2);
+        ASSERT_NE(memo, nullptr);
+        QTest::keyClicks(memo, q.Answer);
+        items << item;
+    }
+    // Back to the first question (its answer typed last is saved on the way).
+    W().NewElement(items[0]);
+    ASSERT_EQ(W().TheElement(), items[0]);
+
+    // A picture from a file: an image component, then Import file (Ctrl+Q).
+    const QString picture = QDir(Collections.path()).filePath(QStringLiteral("norway.png"));
+    QImage flag(40, 30, QImage::Format_RGB32);
+    flag.fill(Qt::red);
+    ASSERT_TRUE(flag.save(picture));
+    const int before = W().ComponentNo();
+    Main()->AddComponentCommand(ctImage, stDrag, 0.5);
+    ASSERT_EQ(W().ComponentNo(), before + 1);
+    ASSERT_EQ(W().GetType(before + 1), ctImage);
+    W().MakeCurrent(before + 1);
+    Messages.Answer([&](QDialog *d) { dynamic_cast<TFileBrowser *>(d)->FileNameEdit->setText(picture); }, "OK")
+        .Answer("OK")
+        .Answer("Yes");
+    Press(Qt::Key_Q, Qt::ControlModifier);
+    const int member = Db()->ImageRegistry->LastPosition;
+    ASSERT_GT(member, 0) << Messages.Texts.join("\n").toStdString();
+    ExpectConsistentCollection(*Db());
+
+    CloseProgram();
+    Start();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    ExpectConsistentCollection(*Db());
+    EXPECT_EQ(Text(articleTopic, 1), Article);
+    EXPECT_TRUE(Html(pageTopic).contains(QStringLiteral("Incremental reading")));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Text(items[i], 1), Questions[i].Question) << i;
+        EXPECT_EQ(Text(items[i], 2), Questions[i].Answer) << i;
+        EXPECT_EQ(Record(items[i]).EType, etItem) << i;
+        EXPECT_EQ(Record(items[i]).EStatus, esMemorized) << i;
+    }
+    auto data = NewComponentData(Db());
+    data->Load(items[0]);
+    ASSERT_EQ(data->DComponentNo(), before + 1);
+    EXPECT_EQ(data->GetType(before + 1), ctImage);
+    EXPECT_EQ(data->GetComponentItem(before + 1), member);
+    data->DisposeData();
+    const QImage stored(Db()->ImageRegistry->FilenameFromPosition(member));
+    EXPECT_EQ(stored.size(), flag.size());
     CloseProgram();
 }
 
