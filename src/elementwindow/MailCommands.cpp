@@ -23,6 +23,7 @@
 #include "components/editors/StylesheetEditor.h"
 #include "core/ProcessValues.h"
 #include "mainwindow/QVMain.h"
+#include "mainwindow/dialogs/FAQDlg.h"
 #include "memory/older/OlderServices.h"
 #include "registries/Registry.h"
 #include "registries/references/ReferenceFormat.h"
@@ -46,11 +47,6 @@ bool isText(TComponentType t)
 }
 
 } // namespace
-
-bool ShowFAQResponse(const QString &, const QString &, const QString &, const QString &)
-{
-    return false;
-}
 
 void ShowImageDownload(TWeb *, int, const QString &) {}
 
@@ -300,7 +296,10 @@ void TElWind::SendEMail(uint8_t Type)
         const QString mailSubject = MailSubject(subject, db->DatabaseName, FTheElement);
         bool sent = false;
         if (type == mailFAQ) {
-            sent = ShowFAQResponse(address, mailSubject, text, selection);
+            // The dialog answers the selected question under the element's subject.
+            TReference asked = ref;
+            asked.Subject = subject;
+            sent = ShowFAQResponse(selection, asked, FTheElement, DialogOwner());
         } else {
             sent = SendMail(ref.FromName, address, mailSubject, files, text);
         }
