@@ -452,6 +452,45 @@ TEST_F(FAQ, TheLayoutFollowsTheWidth)
     dlg.hide();
 }
 
+TEST_F(FAQ, WYSIWYGEditsInTheHTMLViews)
+{
+    Doubles.ElementWindow.Present = true;
+    TFAQDlg dlg;
+    dlg.FormShow();
+    dlg.Question->setPlainText(QStringLiteral("<p>Why?</p>"));
+    dlg.Answer->setPlainText(QStringLiteral("<b>Because</b>"));
+    dlg.show();
+    dlg.WYSIWYG->click();
+    ASSERT_TRUE(dlg.Visual);
+    ASSERT_TRUE(dlg.QWeb && dlg.AWeb);
+    EXPECT_FALSE(dlg.Question->isVisible());
+    EXPECT_FALSE(dlg.Answer->isVisible());
+    EXPECT_EQ(dlg.OK->text(), "OK");
+    EXPECT_FALSE(dlg.OK->isDefault());
+    EXPECT_EQ(dlg.QWeb->geometry(), dlg.Question->geometry());
+    EXPECT_EQ(dlg.AWeb->geometry(), dlg.Answer->geometry());
+    EXPECT_TRUE(dlg.AWeb->Editable);
+    EXPECT_FALSE(dlg.AWeb->Modified);
+    EXPECT_EQ(dlg.AWeb->Text(), "Because");
+    KeepScreenshot(&dlg, QStringLiteral("FAQDlg-WYSIWYG"));
+
+    dlg.AWeb->SelectAll();
+    ASSERT_TRUE(dlg.AWeb->ReplaceSelection(QStringLiteral("<i>Since</i>")));
+    dlg.WYSIWYG->click();
+    EXPECT_FALSE(dlg.Visual);
+    EXPECT_FALSE(dlg.QWeb || dlg.AWeb);
+    EXPECT_TRUE(dlg.Answer->isVisible());
+    // Only the edited view goes back into its memo.
+    EXPECT_EQ(dlg.Question->toPlainText(), "<p>Why?</p>");
+    EXPECT_FALSE(dlg.Question->document()->isModified());
+    EXPECT_TRUE(dlg.Answer->toPlainText().contains(QStringLiteral("<i>Since</i>"), Qt::CaseInsensitive))
+        << dlg.Answer->toPlainText().toStdString();
+    EXPECT_TRUE(dlg.Answer->document()->isModified());
+    EXPECT_EQ(dlg.OK->text(), "&OK");
+    EXPECT_TRUE(dlg.OK->isDefault());
+    dlg.hide();
+}
+
 TEST_F(FAQ, TheFileListShowsTheFolder)
 {
     const QString folder = Reports() + QStringLiteral("/pages");

@@ -46,7 +46,6 @@ TFAQDlg::TFAQDlg(QWidget *owner) : QDialog(owner)
     setWindowTitle(QStringLiteral("E-mail Response"));
     setModal(true);
     setMinimumWidth(MinWidth);
-    resize(820, 620);
     UseMainWindowFont(this);
 
     auto label = [this](const char *name, const QString &text, QWidget *buddy) {
@@ -106,6 +105,7 @@ TFAQDlg::TFAQDlg(QWidget *owner) : QDialog(owner)
         if (!on)
             HTMLFAQBox->setChecked(true);
     });
+    resize(820, 620);
 }
 
 TFAQDlg::~TFAQDlg()

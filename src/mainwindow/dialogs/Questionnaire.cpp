@@ -292,6 +292,7 @@ void TQuestions::FormShow()
     ScrollBox1->horizontalScrollBar()->setValue(0);
     ScrollBox1->verticalScrollBar()->setValue(0);
     Fill(LoadAnswers(*FFile));
+    Country->setFocus();
 }
 
 TQuestionnaireAnswers TQuestions::Collect() const
@@ -318,10 +319,10 @@ TQuestionnaireAnswers TQuestions::Collect() const
     return a;
 }
 
-void TQuestions::Fill(const TQuestionnaireAnswers &Answers)
+void TQuestions::Fill(const TQuestionnaireAnswers &Stored)
 {
     // The memos take their lines with LF line ends.
-    TQuestionnaireAnswers a = Answers;
+    TQuestionnaireAnswers a = Stored;
     for (QString *text : {&a.Country, &a.Occupation, &a.Education, &a.Age, &a.Source, &a.Use, &a.Time, &a.Memorized,
                           &a.Like, &a.Dislike, &a.Improvements, &a.Help, &a.IR})
         text->replace(QLatin1String("\r\n"), QLatin1String("\n"));

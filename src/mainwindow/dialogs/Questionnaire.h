@@ -107,7 +107,7 @@ public:
     void FormShow();
     // The controls' answers, and the answers put into the controls.
     TQuestionnaireAnswers Collect() const;
-    void Fill(const TQuestionnaireAnswers &Answers);
+    void Fill(const TQuestionnaireAnswers &Stored);
 
     void SaveClick();
     // Stores, then mails the answers; the form closes when the mail program
