@@ -2,6 +2,7 @@
 // templates, the HTML FAQ page, the wiki file, the mail and the dialog.
 #include "support/TestPrinters.h"
 
+#include "components/web/Web.h"
 #include "core/InterfaceState.h"
 #include "core/Shell.h"
 #include "core/text/TextFiles.h"
@@ -237,8 +238,9 @@ TEST_F(FAQ, EntriesGoBeforeTheBodyEndAndLinksAtTheMarker)
         EXPECT_EQ(QString::fromLatin1(readBytes(file)), QString::fromLatin1(c.result)) << c.page;
         const QStringList asked = Messages.Texts.mid(before);
         ASSERT_EQ(asked.size(), c.answer ? 2 : 1);
-        if (c.answer)
+        if (c.answer) {
             EXPECT_EQ(asked.first(), "Add table of contents to the FAQ file?\r\n" + file);
+        }
         EXPECT_EQ(asked.last(), "FAQ stored in the file: " + file + "\r\nView the file?");
     }
     // Every "Yes" to "View the file?" opened the page; every entry went to the backup.
