@@ -23,6 +23,7 @@
 #include "components/editors/StylesheetEditor.h"
 #include "core/ProcessValues.h"
 #include "mainwindow/QVMain.h"
+#include "mainwindow/dialogs/FAQDlg.h"
 #include "memory/older/OlderServices.h"
 #include "registries/Registry.h"
 #include "registries/references/ReferenceFormat.h"
@@ -47,10 +48,6 @@ bool isText(TComponentType t)
 
 } // namespace
 
-bool ShowFAQResponse(const QString &, const QString &, const QString &, const QString &)
-{
-    return false;
-}
 
 // ---- New topics ----
 
@@ -300,11 +297,14 @@ void TElWind::SendEMail(uint8_t Type)
         MailQuestion.clear();
         MailAnswer.clear();
         if (type == mailFAQ) {
-            sent = ShowFAQResponse(address, mailSubject, text, selection);
+            // The dialog answers the selected question under the element's subject.
+            TReference asked = ref;
+            asked.Subject = subject;
+            sent = ShowFAQResponse(selection, asked, FTheElement, DialogOwner());
             // The question and answer of the reference go round the marked
             // fragment (the marking is posted, so it comes after this).
-            MailQuestion = ref.Q;
-            MailAnswer = ref.A;
+            MailQuestion = asked.Q;
+            MailAnswer = asked.A;
         } else {
             sent = SendMail(ref.FromName, address, mailSubject, files, text);
         }

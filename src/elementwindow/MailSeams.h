@@ -1,15 +1,12 @@
 #pragma once
 // What the element window's mail and web commands need of windows that come
-// with later work: the FAQ response dialog, the web search with the search
-// tools of bin/search.ini, and the image download dialog. Each does the least
-// (nothing sent, nothing searched, nothing downloaded) until its window is
-// built.
+// with later work: the web search with the search tools of bin/search.ini,
+// and the image download dialog. Each does the least (nothing searched,
+// nothing downloaded) until its window is built.
 #include <QString>
 
 class TWeb;
 
-// The FAQ response to the address; true when it was sent.
-bool ShowFAQResponse(const QString &Address, const QString &Subject, const QString &Text, const QString &Question);
 // Searches the web for the text with a search tool the user picks
 // (exchange/web/SearchTools.cpp).
 void WebSearchSelection(const QString &Text);

@@ -65,6 +65,24 @@ void SetAnsiCodePage(int codePage) { gCodePage = codePage; }
 QString AnsiToString(const QByteArray &bytes) { return DecodeCodePage(bytes, gCodePage); }
 QByteArray StringToAnsi(const QString &text) { return EncodeCodePage(text, gCodePage); }
 
+QByteArray StringToAnsiHTML(const QString &text)
+{
+    const int codePage = gCodePage;
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+        const QString one = text.mid(i, n);
+        const QByteArray b = EncodeCodePage(one, codePage);
+        if (DecodeCodePage(b, codePage) == one)
+            out += b;
+        else
+            out += "&#" + QByteArray::number(uint(one.toUcs4().value(0))) + ';';
+        i += n - 1;
+    }
+    return out;
+}
+
 QString DecodeCodePage(const QByteArray &bytes, int codePage)
 {
     switch (codePage) {

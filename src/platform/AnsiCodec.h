@@ -10,6 +10,9 @@ void SetAnsiCodePage(int codePage);
 
 QString AnsiToString(const QByteArray &bytes);
 QByteArray StringToAnsi(const QString &text);
+// For HTML kept as 8-bit text: StringToAnsi, except that a character the code
+// page cannot hold becomes the character reference "&#<code>;" instead of "?".
+QByteArray StringToAnsiHTML(const QString &text);
 
 // The same conversions for an explicit code page number (1252, 65001 for UTF-8,
 // 28591 for Latin-1, or any Windows code page that the system converter knows).

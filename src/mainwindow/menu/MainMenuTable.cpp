@@ -8,6 +8,7 @@
 #include "exchange/web/SitePages.h"
 #include "mainwindow/Background.h"
 #include "mainwindow/Layouts.h"
+#include "mainwindow/dialogs/Questionnaire.h"
 #include "mainwindow/menu/ElementTarget.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "memory/history/RepHistoryForm.h"
@@ -371,7 +372,8 @@ const std::vector<TMenuEntry> &MainMenuTable()
         {"MIHelpEMail", "MIHelp", "E-mail ", "", P, 0, nullptr, nullptr},
         {"MIEmailSupport", "MIHelpEMail", "&Support", "", A, 0, QV(OpenWebPage(wpSupport)), nullptr},
         {"MIBugReport", "MIHelpEMail", "&Bug report", "", A, 0, QV(MIBugReportClick()), nullptr},
-        {"MIFeedback", "MIHelpEMail", "Inv: &Questionnaire", "", H, 0, nullptr, nullptr},
+        {"MIFeedback", "MIHelpEMail", "Inv: &Questionnaire", "", H, 0,
+         [](TQVMain &m, QAction *) { ShowQuestionnaire(m.ElementWindow()); }, nullptr},
         {"MITipOfTheDay", "MIHelp", "&Question of the Day", "", A, S, QV(ShowQODDlg()), nullptr},
         {"MIAbout", "MIHelp", "&About", "", A, 0, QV(MIAboutClick()), nullptr},
 
