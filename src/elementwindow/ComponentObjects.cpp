@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTimer>
 
 namespace {
 

@@ -40,6 +40,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <optional>
+#include <QLayout>
+#include <QLineEdit>
+#include <QWidget>
 
 bool HistorySuppressed = false;
 

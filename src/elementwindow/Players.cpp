@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <QShortcutEvent>
 #include <QThread>
 #include <QWidget>
+#include <QObject>
+#include <QWindow>
 
 // The one filter on the application object; it is installed while any hold lives.
 class THoldFilter : public QObject {

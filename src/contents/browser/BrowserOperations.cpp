@@ -39,6 +39,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QToolButton>
+#include <QToolBar>
 
 namespace {
 

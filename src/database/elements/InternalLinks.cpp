@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <QObject>
+#include <QWidget>
 
 TQueue *ImportedSlotMap = nullptr;
 TQueue *SlotsToRenumber = nullptr;

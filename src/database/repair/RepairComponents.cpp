@@ -20,6 +20,7 @@
 
 #include <QFile>
 #include <memory>
+#include <QPushButton>
 
 namespace {
 

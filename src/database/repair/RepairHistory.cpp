@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QVector>
+#include <QPushButton>
 
 namespace {
 

@@ -21,6 +21,12 @@
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QWidget>
 
 namespace {
 

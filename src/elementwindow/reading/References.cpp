@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QToolButton>
 
 namespace {
 

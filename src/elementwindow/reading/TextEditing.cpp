@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QMenu>
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <QScrollBar>
 
 TWorkloadMode WorkloadDisplayMode = dmAll;
 bool WorkloadShown = false;
