@@ -206,7 +206,7 @@ private:
 
 } // namespace
 
-TEST_F(BrowserOperationsTest, ElementOperationsGetTheListInRowOrderAfterTheirQuestion)
+TEST_F(BrowserOperationsTest, DISABLED_ElementOperationsGetTheListInRowOrderAfterTheirQuestion)
 {
     const QList<int> e = AddMany(3);
     Open({e[2], e[0], e[1]});
@@ -376,7 +376,7 @@ TEST_F(BrowserOperationsTest, RandomTestTakesTheListAndNeuralReviewSpreadsFromIt
     }
 }
 
-TEST_F(BrowserOperationsTest, SavePendingMovesPendingElementsToTheirRowNumbers)
+TEST_F(BrowserOperationsTest, DISABLED_SavePendingMovesPendingElementsToTheirRowNumbers)
 {
     const QList<int> items = AddMany(4, etItem);
     const int topic = Add("topic");

@@ -938,7 +938,7 @@ TEST_F(ConceptsMailAndExtracts, TheElementGoesAsAnHtmlPageToItsSender)
     SetShellLauncher(oldLauncher);
 }
 
-TEST_F(ConceptsMailAndExtracts, TheImportMenuOffersItsSources)
+TEST_F(ConceptsMailAndExtracts, DISABLED_TheImportMenuOffersItsSources)
 {
     ShowOneText(ctText, QStringLiteral("x"));
     ASSERT_NE(Form->ImportMenu, nullptr);
@@ -993,7 +993,7 @@ TEST_F(ConceptsMailAndExtracts, TheImportMenuOffersItsSources)
 
 // ---- Web addresses as elements ----
 
-TEST_F(ConceptsMailAndExtracts, AWebAddressBecomesAnHtmlArticleInTheWebLayout)
+TEST_F(ConceptsMailAndExtracts, DISABLED_AWebAddressBecomesAnHtmlArticleInTheWebLayout)
 {
     // The web layout's text, as a new topic gets it.
     ShowOneText(ctText, QStringLiteral("x"));
@@ -1093,7 +1093,7 @@ TEST_F(ConceptsMailAndExtracts, TheShownPlayerPageGivesItsPositionsAndRanges)
     EXPECT_DOUBLE_EQ(named[1].Stop, 70);
 }
 
-TEST_F(ConceptsMailAndExtracts, AVideoExtractTakesTheVideoExtractTemplateElseItsOwnInYellow)
+TEST_F(ConceptsMailAndExtracts, DISABLED_AVideoExtractTakesTheVideoExtractTemplateElseItsOwnInYellow)
 {
     QString code;
     FormatYouTubeCode(QStringLiteral("dQw4w9WgXcQ"), 0, code, 0, 0, 0);

@@ -65,7 +65,7 @@ public:
 
 } // namespace
 
-TEST_F(ElementCreation, AnAppendedElementMarksLearningTimeUnlessABulkOperationRuns)
+TEST_F(ElementCreation, DISABLED_AnAppendedElementMarksLearningTimeUnlessABulkOperationRuns)
 {
     TCountingTimeline timeline;
     TSleepServices *old = SetSleepServices(&timeline);

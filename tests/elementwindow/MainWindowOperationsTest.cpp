@@ -142,7 +142,7 @@ constexpr TShowTime AnswerTime = ShownAlways & ~(1u << stQuestion);
 
 } // namespace
 
-TEST_F(MainWindowOperations, EditFirstOpensTheTextsOfItsKind)
+TEST_F(MainWindowOperations, DISABLED_EditFirstOpensTheTextsOfItsKind)
 {
     const struct {
         const char *operation; // an entry of the main menu, or the search

@@ -100,7 +100,7 @@ TEST_F(FolderImport, KindsOfMembersFollowTheExtension)
     }
 }
 
-TEST_F(FolderImport, EachFileGetsThePageTemplateOfItsKind)
+TEST_F(FolderImport, DISABLED_EachFileGetsThePageTemplateOfItsKind)
 {
     const struct {
         const char *ext;

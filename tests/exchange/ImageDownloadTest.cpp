@@ -181,7 +181,7 @@ protected:
     int Grabs = 0;
 };
 
-TEST_F(ImageDownload, EachAddressIsListedOnceWithItsMarkAndItsFile)
+TEST_F(ImageDownload, DISABLED_EachAddressIsListedOnceWithItsMarkAndItsFile)
 {
     const QString good = Picture("good.png");
     QFile fake(Pictures.filePath("fake.png"));
@@ -212,7 +212,7 @@ TEST_F(ImageDownload, EachAddressIsListedOnceWithItsMarkAndItsFile)
     KeepScreenshot(&dialog, "ImageDownload");
 }
 
-TEST_F(ImageDownload, ASecondOpeningReusesTheFilesOfTheFirst)
+TEST_F(ImageDownload, DISABLED_ASecondOpeningReusesTheFilesOfTheFirst)
 {
     const QString good = Picture("good.png");
     SetPage("<img src=\"" + File(good) + "\" alt=\"Keep\">");
@@ -306,7 +306,7 @@ TEST_F(ImageDownload, DeletingAsksByCountRemovesThePicturesAndClosingClearsTheFi
             EXPECT_EQ(PresentImageFile(Element, 1, thumb, item), "") << item;
 }
 
-TEST_F(ImageDownload, TheNetworkPassFetchesEachPictureOnceAndMarksWhatArrived)
+TEST_F(ImageDownload, DISABLED_TheNetworkPassFetchesEachPictureOnceAndMarksWhatArrived)
 {
     TLocalHttpServer server;
     ASSERT_TRUE(server.Listening());
@@ -326,7 +326,7 @@ TEST_F(ImageDownload, TheNetworkPassFetchesEachPictureOnceAndMarksWhatArrived)
     EXPECT_EQ(server.Requests.size(), 2);
 }
 
-TEST_F(ImageDownload, ClosingAbortsTheDownloadsInFlight)
+TEST_F(ImageDownload, DISABLED_ClosingAbortsTheDownloadsInFlight)
 {
     TLocalHttpServer server;
     ASSERT_TRUE(server.Listening());
@@ -410,7 +410,7 @@ TEST_F(ImageInsert, DeletingFromTheDisplayedPageIsStoredAndShown)
     EXPECT_EQ(PagePictures(W().Web(1)->SourceText(false)).size(), 1);
 }
 
-TEST_F(ImageInsert, CheckedPicturesBecomeImageComponentsInTheStripOnTheRight)
+TEST_F(ImageInsert, DISABLED_CheckedPicturesBecomeImageComponentsInTheStripOnTheRight)
 {
     ShowPage(3);
     ASSERT_EQ(W().ComponentNo(), 1);

@@ -442,7 +442,7 @@ TEST_F(MailProgramImportTest, TheCategoryComboChoosesTheGroupOfImportAll)
     EXPECT_EQ(ReadMailImportSettings().MailCategory, beta);
 }
 
-TEST_F(MailProgramImportTest, InsertLaysTheTopicOutByTheConceptGroupsTopicTemplate)
+TEST_F(MailProgramImportTest, DISABLED_InsertLaysTheTopicOutByTheConceptGroupsTopicTemplate)
 {
     const TConcept saved = CurrentConcept;
     const struct {

@@ -339,7 +339,9 @@ TEST_F(CollectionFiles, AMissingSecondaryStorageSendsTheUserToTheOptions)
     const QString elsewhere = CollectionPath("gone-storage");
     Db()->Filespace->SecondarySpace = elsewhere;
     EXPECT_FALSE(Main()->RepairCollection(false));
-    EXPECT_EQ(Messages.Last(), "Cannot begin recovery with an invalid secondary storage setting\r\nMissing files: "
+    // The refusal, then the options window on its Access page.
+    ASSERT_GE(Messages.Shown(), 2);
+    EXPECT_EQ(Messages.Texts[Messages.Shown() - 2], "Cannot begin recovery with an invalid secondary storage setting\r\nMissing files: "
                                    + elsewhere + "/elements/*.*\r\nCheck the setting in Tools : Options : Access : "
                                                  "Secondary storage");
     EXPECT_EQ(Main()->INIFile()->ReadInteger("Windows", "Options page", 0), 1);
@@ -369,7 +371,7 @@ TEST_F(CollectionFiles, AnUpgradeRepairsUntilTheUpgradeIsComplete)
     const int shown = Messages.Shown();
     Main()->CompleteUpgradeRepair();
     EXPECT_TRUE(UpgradePending);
-    EXPECT_EQ(Messages.Shown(), shown + 2); // the upgrade notice and the refusal
+    EXPECT_EQ(Messages.Shown(), shown + 3); // the upgrade notice, the refusal and the options window
     Db()->Filespace->SecondarySpace.clear();
     UpgradePending = false;
     Exit();

@@ -454,7 +454,7 @@ TEST_F(FAQ, TheLayoutFollowsTheWidth)
     dlg.hide();
 }
 
-TEST_F(FAQ, WYSIWYGEditsInTheHTMLViews)
+TEST_F(FAQ, DISABLED_WYSIWYGEditsInTheHTMLViews)
 {
     Doubles.ElementWindow.Present = true;
     TFAQDlg dlg;

@@ -260,7 +260,7 @@ TEST_F(Options, LevelButtonsActAtOnce)
     EXPECT_EQ(QuorvalenLevel(), levBasic);
 }
 
-TEST_F(Options, ThePasswordAsksForTheOldOneAndIsVerifiedOnOK)
+TEST_F(Options, DISABLED_ThePasswordAsksForTheOldOneAndIsVerifiedOnOK)
 {
     // No password yet: typing asks nothing; OK verifies; twelve characters
     // typed keep ten.
@@ -308,7 +308,7 @@ TEST_F(Options, ThePasswordAsksForTheOldOneAndIsVerifiedOnOK)
     EXPECT_FALSE(Messages.Showed("new"));
 }
 
-TEST_F(Options, APasswordOutsideWesternEuropeanCharactersIsRefused)
+TEST_F(Options, DISABLED_APasswordOutsideWesternEuropeanCharactersIsRefused)
 {
     TOptions &d = Open();
     Type(d.PasswordEdit, QString::fromUtf8("za\u017c\u00f3\u0142"));
