@@ -241,7 +241,7 @@ TEST_F(TextAndImageFiles, AnHTMLFileLinkIsPickedInTheProgramsBrowserInTheHTMLFol
         const char *chosen; // null: the browser is closed
         const char *href;
     } cases[] = {
-        {"/pages/notes one.htm", "/pages/notes%20one.htm\">Link</a>"},
+        {"/pages/notes one.htm", "/pages/notes one.htm\">Link</a>"},
         {nullptr, nullptr},
     };
     for (const auto &c : cases) {
