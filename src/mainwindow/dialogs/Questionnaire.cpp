@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -223,14 +224,15 @@ TQuestions::TQuestions(QWidget *owner) : QDialog(owner), FFile(new TIniFile(Prog
     HowLearn = memo(use, "HowLearn", QStringLiteral("5. How did you first learn about Quorvalen?"), 2);
     use->layout()->addWidget(new QLabel(QStringLiteral("6. Which versions have you used (before Quorvalen 17)?"), use));
     auto *editions = new QWidget(use);
-    auto *editionRow = new QHBoxLayout(editions);
-    editionRow->setContentsMargins(0, 0, 0, 0);
+    // Two rows of three, so that the form needs no sideways scrolling.
+    auto *editionRows = new QGridLayout(editions);
+    editionRows->setContentsMargins(0, 0, 0, 0);
     for (size_t i = 0; i < Versions.size(); ++i) {
         Versions[i] = named(new QCheckBox(QuestionnaireEditions[i], editions),
                             ("Version" + QByteArray::number(int(11 + i))).constData());
-        editionRow->addWidget(Versions[i]);
+        editionRows->addWidget(Versions[i], int(i / 3), int(i % 3));
     }
-    editionRow->addStretch();
+    editionRows->setColumnStretch(3, 1);
     use->layout()->addWidget(editions);
     Use = memo(use, "Use", QStringLiteral("How long have you been using Quorvalen (years)?"), 1);
     Time = memo(use, "Time", QStringLiteral("8. How much time per day do you spend with Quorvalen (min)?"), 1);

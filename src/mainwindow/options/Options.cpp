@@ -46,6 +46,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <functional>
@@ -164,6 +165,8 @@ TOptions::TOptions(QWidget *owner)
     MouseTab = page("MouseTab", QStringLiteral("&Mouse"));
     Leeches = page("Leeches", QStringLiteral("Leeches"));
     Fonts = page("Fonts", QStringLiteral("Fonts"));
+    // Every page's tab stays in sight.
+    PageControl->setMinimumWidth(PageControl->tabBar()->sizeHint().width() + 8);
     buildLearningPage();
     buildAccessPage();
     buildLanguagePage();
@@ -370,9 +373,11 @@ void TOptions::buildQuorvalenPage()
     BackgroundEdit = edit(QuorvalenTab, "BackgroundEdit");
     connect(BackgroundEdit, &QLineEdit::textEdited, this, [this] { FBackgroundModified = true; });
     grid->addWidget(BackgroundEdit, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("C&hildren limit per branch:"), QuorvalenTab), 1, 0);
+    auto *childrenLabel = new QLabel(QStringLiteral("C&hildren limit per branch:"), QuorvalenTab);
+    grid->addWidget(childrenLabel, 1, 0);
     ChildrenLimit = slider(QuorvalenTab, "ChildrenLimit", int(OptionRow("ChildrenLimit").Min),
                            int(OptionRow("ChildrenLimit").Max));
+    childrenLabel->setBuddy(ChildrenLimit);
     ChildrenLimitLabel = named(new QLabel(QuorvalenTab), "ChildrenLimitLabel");
     connect(ChildrenLimit, &QSlider::valueChanged, this, [this](int v) { ChildrenLimitLabel->setText(QString::number(v)); });
     grid->addWidget(ChildrenLimit, 1, 1);
