@@ -4,8 +4,8 @@
 #include "BenchSupport.h"
 #include "HistoryBench.h"
 
-#include "exchange/TextExport.h"
-#include "exchange/TextImport.h"
+#include "exchange/text/TextExport.h"
+#include "exchange/text/TextImport.h"
 #include "platform/widgets/ModalPresenter.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 #include "BenchSupport.h"
 
 #include "database/ImportSettings.h"
-#include "exchange/HTMLFilter.h"
+#include "exchange/html/HTMLFilter.h"
 
 #include <benchmark/benchmark.h>
 

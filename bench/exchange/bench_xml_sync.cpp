@@ -8,8 +8,8 @@
 #include "HistoryBench.h"
 
 #include "core/numeric/Queue.h"
-#include "exchange/XmlExport.h"
-#include "exchange/XmlImport.h"
+#include "exchange/xml/XmlExport.h"
+#include "exchange/xml/XmlImport.h"
 #include "platform/widgets/ModalPresenter.h"
 
 #include <benchmark/benchmark.h>

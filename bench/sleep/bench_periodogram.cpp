@@ -1,11 +1,11 @@
 // The periodogram of sleep logs of 1 and 10 years (a night and a nap every
 // day): sampling stops at 32,768 samples, so the cost stays flat as the log
 // grows.
-#include "sleep/Periodogram.h"
+#include "sleep/research/Periodogram.h"
 #include "sleep/SleepData.h"
 #include "sleep/SleepStatistics.h"
 #include "sleep/SleepUnit.h"
-#include "sleep/TimelineChart.h"
+#include "sleep/window/TimelineChart.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

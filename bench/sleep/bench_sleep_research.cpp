@@ -6,7 +6,7 @@
 #include "BenchSupport.h"
 #include "HistoryBench.h"
 
-#include "sleep/SleepResearch.h"
+#include "sleep/research/SleepResearch.h"
 #include "sleep/SleepStatistics.h"
 #include "sleep/SleepUnit.h"
 

@@ -12,7 +12,7 @@
 #include "database/elements/ItemInfo.h"
 #include "sleep/SleepData.h"
 #include "sleep/SleepUnit.h"
-#include "sleep/SleepVerification.h"
+#include "sleep/research/SleepVerification.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "BenchSupport.h"
 #include "sleep/SleepStatistics.h"
 #include "sleep/SleepUnit.h"
-#include "sleep/TimelineChart.h"
+#include "sleep/window/TimelineChart.h"
 
 #include <QImage>
 #include <benchmark/benchmark.h>

@@ -15,7 +15,7 @@
 #include "mainwindow/QVMain.h"
 #include "mainwindow/startup/StartupWindows.h"
 #include "platform/web/WebBridge.h"
-#include "sleep/SleepForm.h"
+#include "sleep/window/SleepForm.h"
 #include "sleep/SleepServices.h"
 
 #include <QApplication>

@@ -21,7 +21,7 @@
 #include "elementwindow/TitleEditor.h"
 #include "planning/TaskElements.h"
 #include "elementwindow/ElWindWebHost.h"
-#include "exchange/ImageDownloadFiles.h"
+#include "exchange/web/ImageDownloadFiles.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "mainwindow/QVMain.h"

@@ -17,7 +17,7 @@
 #include "database/Database.h"
 #include "database/elements/ElementEnums.h"
 #include "elementwindow/MailRules.h"
-#include "exchange/MailSending.h"
+#include "exchange/mail/MailSending.h"
 #include "elementwindow/MailSeams.h"
 #include "elementwindow/ElWindForm.h"
 #include "components/editors/StylesheetEditor.h"

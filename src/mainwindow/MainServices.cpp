@@ -2,7 +2,7 @@
 
 #include "components/VideoLinks.h"
 #include "components/images/ImageFormats.h"
-#include "exchange/BrowserDocuments.h"
+#include "exchange/web/BrowserDocuments.h"
 #include "core/dialogs/MsgDlg.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"

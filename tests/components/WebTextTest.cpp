@@ -1,7 +1,7 @@
 // The HTML component's text work that needs no browser: markers, file
 // addresses, marked plain text, error pages, and cutting tags.
 #include "components/web/WebText.h"
-#include "exchange/TitleMarkers.h"
+#include "exchange/text/TitleMarkers.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "database/CollectionSettings.h"
 #include "database/learning/SubsetFiles.h"
 #include "elementwindow/MailRules.h"
-#include "exchange/MailSending.h"
+#include "exchange/mail/MailSending.h"
 #include "elementwindow/reading/MediaExtractRules.h"
 #include "mainwindow/menu/ElementTarget.h"
 #include "memory/older/OlderServices.h"

@@ -4,7 +4,7 @@
 #include "elementwindow/MailRules.h"
 #include "elementwindow/editing/ConversionRules.h"
 #include "elementwindow/reading/MediaExtractRules.h"
-#include "exchange/MailSending.h"
+#include "exchange/mail/MailSending.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

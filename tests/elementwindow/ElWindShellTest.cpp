@@ -6,7 +6,7 @@
 #include "core/ProcessValues.h"
 #include "database/ImportSettings.h"
 #include "database/elements/ItemInfo.h"
-#include "exchange/ImageDownloadFiles.h"
+#include "exchange/web/ImageDownloadFiles.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "platform/EventHold.h"
 #include "platform/widgets/ElidedLabel.h"

@@ -3,7 +3,7 @@
 // hint.
 #include "elementwindow/ElWindFixture.h"
 #include "elementwindow/reading/ReferenceRules.h"
-#include "exchange/MailText.h"
+#include "exchange/mail/MailText.h"
 
 #include "components/web/Web.h"
 #include "core/text/StrUtils.h"

@@ -1,4 +1,4 @@
-#include "exchange/BrowserDocuments.h"
+#include "exchange/web/BrowserDocuments.h"
 
 #include "exchange/FakeBrowserDocument.h"
 #include "registries/Registry.h"

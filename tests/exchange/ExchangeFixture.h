@@ -4,8 +4,8 @@
 #include "components/ComponentData.h"
 #include "components/templates/TransferText.h"
 #include "database/CollectionFixture.h"
-#include "exchange/TextExport.h"
-#include "exchange/TextImport.h"
+#include "exchange/text/TextExport.h"
+#include "exchange/text/TextImport.h"
 
 #include <QFile>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "exchange/HTMLFilter.h"
+#include "exchange/html/HTMLFilter.h"
 
 #include "core/dialogs/ProgressBox.h"
 #include "database/ImportSettings.h"

@@ -3,11 +3,11 @@
 // of a document export.
 #include "core/Shell.h"
 #include "core/numeric/Queue.h"
-#include "exchange/DocumentContents.h"
+#include "exchange/html/DocumentContents.h"
 #include "exchange/ExchangeFixture.h"
-#include "exchange/HtmlExport.h"
-#include "exchange/HtmlExportDialog.h"
-#include "exchange/WebImportDialog.h"
+#include "exchange/html/HtmlExport.h"
+#include "exchange/html/HtmlExportDialog.h"
+#include "exchange/web/WebImportDialog.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "database/CollectionFixture.h"
 #include "database/Database.h"
 #include "elementwindow/ElWindFixture.h"
-#include "exchange/ImageDownloadFiles.h"
+#include "exchange/web/ImageDownloadFiles.h"
 #include "registries/Registry.h"
 #include "registries/text/TextRegistry.h"
 #include "support/LocalHttpServer.h"

@@ -1,4 +1,4 @@
-#include "exchange/MailImport.h"
+#include "exchange/mail/MailImport.h"
 
 #include "ExchangeFixture.h"
 #include "core/dialogs/MsgDlg.h"

@@ -1,4 +1,4 @@
-#include "exchange/MailMessage.h"
+#include "exchange/mail/MailMessage.h"
 
 #include "core/Services.h"
 #include "exchange/ExchangeServices.h"

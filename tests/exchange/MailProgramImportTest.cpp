@@ -1,4 +1,4 @@
-#include "exchange/MailProgramImport.h"
+#include "exchange/mail/MailProgramImport.h"
 
 #include "ExchangeFixture.h"
 #include "core/dialogs/MsgDlg.h"

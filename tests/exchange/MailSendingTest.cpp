@@ -1,4 +1,4 @@
-#include "exchange/MailSending.h"
+#include "exchange/mail/MailSending.h"
 
 #include "core/WindowMessages.h"
 #include "core/dialogs/MsgDlg.h"

@@ -1,4 +1,4 @@
-#include "exchange/MailText.h"
+#include "exchange/mail/MailText.h"
 
 #include "core/text/DateText.h"
 #include "platform/AnsiCodec.h"

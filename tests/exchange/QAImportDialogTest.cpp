@@ -6,8 +6,8 @@
 #include "database/ImportPatterns.h"
 #include "elementwindow/ElementWindowServices.h"
 #include "exchange/ExchangeFixture.h"
-#include "exchange/QAImportDialog.h"
-#include "exchange/WebImportDialog.h"
+#include "exchange/text/QAImportDialog.h"
+#include "exchange/web/WebImportDialog.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "components/ComponentData.h"
 #include "core/text/TextFiles.h"
 #include "exchange/ExchangeFixture.h"
-#include "exchange/QAImport.h"
+#include "exchange/text/QAImport.h"
 
 namespace {
 

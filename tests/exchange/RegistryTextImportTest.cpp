@@ -1,7 +1,7 @@
 // Registry, translation and transcription texts read back into the
 // collection's registries.
 #include "database/CollectionFixture.h"
-#include "exchange/RegistryTextImport.h"
+#include "exchange/text/RegistryTextImport.h"
 #include "registries/Registry.h"
 #include "registries/lexicon/TwinRegistries.h"
 

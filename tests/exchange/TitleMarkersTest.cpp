@@ -1,4 +1,4 @@
-#include "exchange/TitleMarkers.h"
+#include "exchange/text/TitleMarkers.h"
 
 #include "core/text/StrUtils.h"
 #include "core/Services.h"

@@ -1,4 +1,4 @@
-#include "exchange/WebImportDialog.h"
+#include "exchange/web/WebImportDialog.h"
 
 #include "contents/Contents.h"
 #include "core/dialogs/MsgDlg.h"

@@ -6,7 +6,7 @@
 #include "core/numeric/Queue.h"
 #include "core/text/NumberDateFormat.h"
 #include "exchange/ExchangeFixture.h"
-#include "exchange/XmlExport.h"
+#include "exchange/xml/XmlExport.h"
 #include "registries/Registry.h"
 
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "core/numeric/Queue.h"
 #include "core/text/NumberDateFormat.h"
 #include "exchange/ExchangeFixture.h"
-#include "exchange/XmlExport.h"
-#include "exchange/XmlImport.h"
+#include "exchange/xml/XmlExport.h"
+#include "exchange/xml/XmlImport.h"
 
 #include <QDir>
 #include <QFile>

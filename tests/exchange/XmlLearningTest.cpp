@@ -4,7 +4,7 @@
 #include "core/text/NumberDateFormat.h"
 #include "database/CollectionFixture.h"
 #include "database/elements/ItemInfo.h"
-#include "exchange/XmlLearning.h"
+#include "exchange/xml/XmlLearning.h"
 #include "support/ServiceDoubles.h"
 
 #include <cmath>

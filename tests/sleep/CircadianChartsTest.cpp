@@ -6,12 +6,12 @@
 #include "core/files/Files.h"
 #include "platform/ProgramFolder.h"
 #include "platform/widgets/PaintBox.h"
-#include "sleep/CircadianCharts.h"
-#include "sleep/ResearchPages.h"
-#include "sleep/SleepForm.h"
-#include "sleep/SleepPages.h"
+#include "sleep/window/CircadianCharts.h"
+#include "sleep/window/ResearchPages.h"
+#include "sleep/window/SleepForm.h"
+#include "sleep/window/SleepPages.h"
 #include "sleep/SleepStatistics.h"
-#include "sleep/TimelineChart.h"
+#include "sleep/window/TimelineChart.h"
 #include "statistics/graphs/Graph.h"
 
 #include <QAction>

@@ -5,11 +5,11 @@
 
 #include "core/text/NumberDateFormat.h"
 #include "platform/widgets/PaintBox.h"
-#include "sleep/Periodogram.h"
-#include "sleep/SleepForm.h"
-#include "sleep/SleepPages.h"
+#include "sleep/research/Periodogram.h"
+#include "sleep/window/SleepForm.h"
+#include "sleep/window/SleepPages.h"
 #include "sleep/SleepStatistics.h"
-#include "sleep/TimelineChart.h"
+#include "sleep/window/TimelineChart.h"
 #include "statistics/graphs/Graph.h"
 
 #include <QLabel>

@@ -6,10 +6,10 @@
 
 #include "memory/MemoryServices.h"
 #include "platform/widgets/PaintBox.h"
-#include "sleep/ResearchPages.h"
-#include "sleep/SleepForm.h"
-#include "sleep/SleepPages.h"
-#include "sleep/SleepResearch.h"
+#include "sleep/window/ResearchPages.h"
+#include "sleep/window/SleepForm.h"
+#include "sleep/window/SleepPages.h"
+#include "sleep/research/SleepResearch.h"
 #include "sleep/SleepStatistics.h"
 #include "statistics/graphs/Graph.h"
 

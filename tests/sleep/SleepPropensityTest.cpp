@@ -5,9 +5,9 @@
 
 #include "core/text/NumberDateFormat.h"
 #include "platform/widgets/PaintBox.h"
-#include "sleep/AlertnessModel.h"
-#include "sleep/SleepForm.h"
-#include "sleep/SleepPropensity.h"
+#include "sleep/research/AlertnessModel.h"
+#include "sleep/window/SleepForm.h"
+#include "sleep/window/SleepPropensity.h"
 #include "sleep/SleepStatistics.h"
 
 #include <QAction>

@@ -10,9 +10,9 @@
 #include "memory/model/MemoryMatrices.h"
 #include "memory/MemoryServices.h"
 #include "platform/AnsiCodec.h"
-#include "sleep/AlertnessModel.h"
-#include "sleep/SleepRecallMatrix.h"
-#include "sleep/SleepResearch.h"
+#include "sleep/research/AlertnessModel.h"
+#include "sleep/research/SleepRecallMatrix.h"
+#include "sleep/research/SleepResearch.h"
 #include "sleep/SleepStatistics.h"
 #include "statistics/StatisticsServices.h"
 

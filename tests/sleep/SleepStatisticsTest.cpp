@@ -3,7 +3,7 @@
 #include "SleepFixture.h"
 
 #include "core/text/DateText.h"
-#include "sleep/AlertnessModel.h"
+#include "sleep/research/AlertnessModel.h"
 #include "sleep/SleepMeasures.h"
 #include "sleep/SleepStatistics.h"
 

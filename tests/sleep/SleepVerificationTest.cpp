@@ -8,9 +8,9 @@
 #include "database/elements/DataRecord.h"
 #include "database/elements/ElementEnums.h"
 #include "platform/AnsiCodec.h"
-#include "sleep/SleepForm.h"
-#include "sleep/SleepPages.h"
-#include "sleep/SleepVerification.h"
+#include "sleep/window/SleepForm.h"
+#include "sleep/window/SleepPages.h"
+#include "sleep/research/SleepVerification.h"
 #include "support/FakeMailProgram.h"
 
 #include <QUrl>

@@ -6,7 +6,7 @@
 #include "core/SystemInfo.h"
 #include "platform/IniFile.h"
 #include "platform/widgets/PaintBox.h"
-#include "sleep/SleepForm.h"
+#include "sleep/window/SleepForm.h"
 #include "sleep/SleepStatistics.h"
 #include "support/ScriptedAnswerer.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/text/NumberDateFormat.h"
 #include "sleep/SleepStatistics.h"
-#include "sleep/TimelineChart.h"
+#include "sleep/window/TimelineChart.h"
 
 #include <QImage>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 // Stands in for the desktop's mail program while it lives: records every
 // message handed over and answers with Result (0: the mail program took it).
-#include "exchange/MailSending.h"
+#include "exchange/mail/MailSending.h"
 
 #include <QList>
 #include <functional>

@@ -2,7 +2,7 @@
 // Test helper: while it lives, the messages handed to the mail program are
 // recorded instead of sent, and answered with Result (0: the mail program took
 // the message).
-#include "exchange/MailSending.h"
+#include "exchange/mail/MailSending.h"
 
 #include <QList>
 

@@ -11,7 +11,7 @@
 #include "database/Database.h"
 #include "memory/priority/Priority.h"
 #include "memory/history/HistoryBackup.h"
-#include "exchange/ElementInfoText.h"
+#include "exchange/text/ElementInfoText.h"
 #include "platform/Exceptions.h"
 #include "registries/FontRegistry.h"
 #include "registries/Registry.h"

@@ -18,7 +18,7 @@
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "database/ImagePaths.h"
-#include "exchange/TitleMarkers.h"
+#include "exchange/text/TitleMarkers.h"
 #include "platform/AnsiCodec.h"
 #include "platform/EventHold.h"
 #include "platform/web/WebBridge.h"

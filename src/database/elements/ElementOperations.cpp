@@ -8,7 +8,7 @@
 #include "database/elements/TextFilters.h"
 
 #include "contents/ContentsServices.h"
-#include "exchange/DocumentContents.h"
+#include "exchange/html/DocumentContents.h"
 #include "core/dialogs/ChoiceDialogs.h"
 #include "core/text/DateText.h"
 #include "core/files/FileCopy.h"

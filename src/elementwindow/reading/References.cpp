@@ -5,7 +5,7 @@
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/TitleEditor.h"
 #include "elementwindow/reading/ReferenceRules.h"
-#include "exchange/MailText.h"
+#include "exchange/mail/MailText.h"
 
 #include "components/media/PlayerPage.h"
 #include "components/web/Web.h"
@@ -17,7 +17,7 @@
 #include "core/text/HtmlText.h"
 #include "core/text/StrUtils.h"
 #include "database/Database.h"
-#include "exchange/WebImportDialog.h"
+#include "exchange/web/WebImportDialog.h"
 #include "registries/references/ReferenceFormat.h"
 #include "registries/references/ReferenceRegistry.h"
 #include "registries/window/RegistryForm.h"

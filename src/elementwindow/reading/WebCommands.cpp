@@ -13,9 +13,9 @@
 #include "database/Database.h"
 #include "elementwindow/MailRules.h"
 #include "elementwindow/reading/MediaExtractRules.h"
-#include "exchange/HtmlExport.h"
-#include "exchange/MailImport.h"
-#include "exchange/MailSending.h"
+#include "exchange/html/HtmlExport.h"
+#include "exchange/mail/MailImport.h"
+#include "exchange/mail/MailSending.h"
 #include "platform/web/WebBrowser.h"
 #include "registries/references/ReferenceFormat.h"
 

@@ -19,7 +19,7 @@
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElementWindowServices.h"
 #include "elementwindow/MailSeams.h"
-#include "exchange/ImageDownloadFiles.h"
+#include "exchange/web/ImageDownloadFiles.h"
 #include "exchange/web/SitePages.h"
 #include "mainwindow/Layouts.h"
 #include "platform/Rounding.h"

@@ -5,7 +5,7 @@
 // under its canonical address (and flagged when that page is held already),
 // and the page gets a reference naming the site. Video pages become video
 // elements. Also here: opening an encyclopedia article for the web import.
-#include "exchange/BrowserDocuments.h"
+#include "exchange/web/BrowserDocuments.h"
 
 #include <QString>
 #include <functional>

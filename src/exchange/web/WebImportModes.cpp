@@ -16,8 +16,8 @@
 #include "database/Database.h"
 #include "database/ImportSettings.h"
 #include "elementwindow/ElWind.h"
-#include "exchange/HTMLFilter.h"
-#include "exchange/WebImportDialog.h"
+#include "exchange/html/HTMLFilter.h"
+#include "exchange/web/WebImportDialog.h"
 #include "exchange/web/WebPageRules.h"
 #include "memory/priority/Priority.h"
 

@@ -4,7 +4,7 @@
 // one page of pictures, or live pages. Every page is made by the element
 // window at the dialog's import target, gets a priority drawn within the
 // dialog's range and is due tomorrow.
-#include "exchange/BrowserDocuments.h"
+#include "exchange/web/BrowserDocuments.h"
 
 #include <QString>
 #include <functional>

@@ -11,7 +11,7 @@
 #include "core/text/NumberDateFormat.h"
 #include "core/text/TextFiles.h"
 #include "database/CollectionSettings.h"
-#include "exchange/MailSending.h"
+#include "exchange/mail/MailSending.h"
 #include "mainwindow/dialogs/FAQResponse.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "platform/IniFile.h"

@@ -3,7 +3,7 @@
 #include "core/Messages.h"
 #include "core/text/StrUtils.h"
 #include "core/text/TextFiles.h"
-#include "exchange/MailSending.h"
+#include "exchange/mail/MailSending.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/widgets/ModalPresenter.h"

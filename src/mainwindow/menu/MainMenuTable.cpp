@@ -1,9 +1,9 @@
 // The main menu, entry by entry, in menu order.
 #include "elementwindow/ElWind.h"
-#include "exchange/MailImport.h"
+#include "exchange/mail/MailImport.h"
 #include "exchange/FolderImport.h"
-#include "exchange/QAImportDialog.h"
-#include "exchange/XmlImport.h"
+#include "exchange/text/QAImportDialog.h"
+#include "exchange/xml/XmlImport.h"
 #include "exchange/web/SearchTools.h"
 #include "exchange/web/SitePages.h"
 #include "mainwindow/Background.h"

@@ -25,7 +25,7 @@
 #include "database/elements/DataRecord.h"
 #include "database/elements/ElementEnums.h"
 #include "elementwindow/ElWind.h"
-#include "exchange/TextExport.h"
+#include "exchange/text/TextExport.h"
 #include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryWindows.h"
 #include "mainwindow/Layouts.h"

@@ -13,7 +13,7 @@
 #include "core/Services.h"
 #include "core/WindowMessages.h"
 #include "core/text/TextFiles.h"
-#include "exchange/MailMessage.h"
+#include "exchange/mail/MailMessage.h"
 #include "database/Database.h"
 #include "platform/EventHold.h"
 

@@ -10,7 +10,7 @@
 #include "core/Services.h"
 #include "database/Database.h"
 #include "elementwindow/ElWind.h"
-#include "exchange/QAImportDialog.h"
+#include "exchange/text/QAImportDialog.h"
 #include "planning/TaskManager.h"
 #include "planning/TasklistEditor.h"
 

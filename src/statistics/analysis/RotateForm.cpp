@@ -16,7 +16,7 @@
 #include "platform/SafeWrite.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "platform/widgets/PaintBox.h"
-#include "sleep/SleepRecallMatrix.h"
+#include "sleep/research/SleepRecallMatrix.h"
 #include "statistics/analysis/MatrixViews.h"
 
 #include <QAction>

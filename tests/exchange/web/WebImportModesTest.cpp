@@ -8,7 +8,7 @@
 #include "database/ImportSettings.h"
 #include "elementwindow/ElWindFixture.h"
 #include "exchange/FakeBrowserDocument.h"
-#include "exchange/WebImportDialog.h"
+#include "exchange/web/WebImportDialog.h"
 #include "memory/priority/Priority.h"
 #include "registries/references/ReferenceFormat.h"
 #include "support/LocalHttpServer.h"
