@@ -182,11 +182,15 @@ protected:
     {
         if (Db->IsPending(element))
             return;
+        SetStatus(element, esPending);
+        Db->Pending->Add(element, Unique);
+    }
+    void SetStatus(int element, TElementStatus status)
+    {
         TItemInfo r;
         Db->GetItemInfo(element, r);
-        r.EStatus = esPending;
+        r.EStatus = status;
         Db->SetItemInfo(element, r);
-        Db->Pending->Add(element, Unique);
     }
 
     TOperationsMain Main;
@@ -206,7 +210,7 @@ private:
 
 } // namespace
 
-TEST_F(BrowserOperationsTest, DISABLED_ElementOperationsGetTheListInRowOrderAfterTheirQuestion)
+TEST_F(BrowserOperationsTest, ElementOperationsGetTheListInRowOrderAfterTheirQuestion)
 {
     const QList<int> e = AddMany(3);
     Open({e[2], e[0], e[1]});
@@ -245,12 +249,21 @@ TEST_F(BrowserOperationsTest, DISABLED_ElementOperationsGetTheListInRowOrderAfte
     ASSERT_EQ(Operations.size(), 1);
     EXPECT_EQ(Operations[0].first, noStatistics);
 
-    // The move to a branch names the branch.
-    Operations.clear();
-    Window->TransferBrowserToBranch(e[0]);
-    ASSERT_EQ(Operations.size(), 1);
-    EXPECT_EQ(Operations[0].first, noTransfer);
-    EXPECT_EQ(SubsetOperationRecord.ToBranch, e[0]);
+    // The move to a branch names the branch, and asks like every operation
+    // that needs acceptance.
+    for (const auto &[answer, runs] : {std::pair{QStringLiteral("No"), false}, std::pair{QStringLiteral("Yes"), true}}) {
+        Operations.clear();
+        SubsetOperationRecord.ToBranch = 0;
+        Messages.Answer(answer);
+        Window->TransferBrowserToBranch(e[0]);
+        EXPECT_EQ(Messages.Last(), QStringLiteral("Do you want to ") + SubsetOperationVerb(noTransfer)
+                                        + QStringLiteral(" all browser elements?"));
+        EXPECT_EQ(SubsetOperationRecord.ToBranch, e[0]);
+        ASSERT_EQ(Operations.size(), runs ? 1 : 0) << answer.toStdString();
+        if (runs) {
+            EXPECT_EQ(Operations[0], (std::pair{noTransfer, QList<int>{e[2], e[0], e[1]}}));
+        }
+    }
 }
 
 TEST_F(BrowserOperationsTest, AddingToOutstandingAsksWhetherToSkipTodaysElements)
@@ -376,10 +389,13 @@ TEST_F(BrowserOperationsTest, RandomTestTakesTheListAndNeuralReviewSpreadsFromIt
     }
 }
 
-TEST_F(BrowserOperationsTest, DISABLED_SavePendingMovesPendingElementsToTheirRowNumbers)
+TEST_F(BrowserOperationsTest, SavePendingMovesPendingElementsToTheirRowNumbers)
 {
     const QList<int> items = AddMany(4, etItem);
+    // A new element starts pending; this one is taken out of learning.
     const int topic = Add("topic");
+    SetStatus(topic, esDismissed);
+    ASSERT_FALSE(Db->IsPending(topic));
     for (int i : items)
         MakePending(i);
     Db->Pending->Clear(true);
