@@ -588,6 +588,41 @@ TEST_F(BrowserOperationsTest, NoOperationEntryStaysGreyed)
     EXPECT_TRUE(greyed.isEmpty()) << greyed.join(u' ').toStdString();
 }
 
+TEST_F(BrowserOperationsTest, TheProcessButtonDropsDownTheProcessMenuWhenFirstOpened)
+{
+    const QList<int> e = AddMany(2);
+    Open({e[1], e[0]});
+    auto *button = Window->findChild<QToolButton *>(QStringLiteral("ProcessBtn"));
+    ASSERT_TRUE(button && button->menu());
+    EXPECT_EQ(button->popupMode(), QToolButton::InstantPopup);
+    // Nothing is built before the menu is first wanted.
+    EXPECT_TRUE(button->menu()->isEmpty());
+    EXPECT_EQ(Window->findChild<QMenu *>(QStringLiteral("ProcessMenu")), nullptr);
+
+    for (int opening = 0; opening < 2; ++opening) {
+        emit button->menu()->aboutToShow();
+        QStringList shown, built;
+        for (QAction *a : button->menu()->actions())
+            shown << a->text();
+        std::unique_ptr<QMenu> fresh(CreateProcessMenu(nullptr));
+        for (QAction *a : fresh->actions())
+            built << a->text();
+        EXPECT_EQ(shown, built) << opening;
+    }
+    EXPECT_EQ(Window->findChildren<QMenu *>(QStringLiteral("ProcessMenu")).size(), 1);
+
+    // Its commands reach this browser once it is the target.
+    Window->MakeOperationTarget();
+    QAction *statistics = nullptr;
+    for (QAction *a : Window->findChild<QMenu *>(QStringLiteral("ProcessMenu"))->findChildren<QAction *>())
+        if (a->objectName() == QLatin1String("PMStatistics"))
+            statistics = a;
+    ASSERT_NE(statistics, nullptr);
+    statistics->trigger();
+    ASSERT_EQ(Operations.size(), 1);
+    EXPECT_EQ(Operations[0], (std::pair{noStatistics, QList<int>{e[1], e[0]}}));
+}
+
 TEST_F(BrowserOperationsTest, SearchingTheBrowserWritesItsListForTheFindDialog)
 {
     const QList<int> e = AddMany(2);
