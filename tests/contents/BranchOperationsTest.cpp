@@ -102,6 +102,8 @@ TEST_F(BranchOperations, WithoutATargetNothingHappens)
 TEST_F(BranchOperations, TheTargetDecidesWhereTheOperationGoes)
 {
     QList<std::pair<QWidget *, TSubsetOp>> browserCalls;
+    // The browsers' own hook comes back afterwards: it is set once a process.
+    const auto browsers = BrowserOperations;
     BrowserOperations = [&](QWidget *browser, TSubsetOp op) {
         EXPECT_EQ(CurrentSubsetOp, op);
         browserCalls.append({browser, op});
@@ -111,7 +113,7 @@ TEST_F(BranchOperations, TheTargetDecidesWhereTheOperationGoes)
     ProcessTargetForm = &browser;
     SubsetOperation(noStatistics);
     EXPECT_EQ(browserCalls, (QList<std::pair<QWidget *, TSubsetOp>>{{&browser, noStatistics}}));
-    BrowserOperations = nullptr;
+    BrowserOperations = browsers;
 
     // The knowledge tree: the branch of its current element.
     Window->MakeVisible(A, true);

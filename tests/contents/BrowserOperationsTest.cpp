@@ -182,11 +182,15 @@ protected:
     {
         if (Db->IsPending(element))
             return;
+        SetStatus(element, esPending);
+        Db->Pending->Add(element, Unique);
+    }
+    void SetStatus(int element, TElementStatus status)
+    {
         TItemInfo r;
         Db->GetItemInfo(element, r);
-        r.EStatus = esPending;
+        r.EStatus = status;
         Db->SetItemInfo(element, r);
-        Db->Pending->Add(element, Unique);
     }
 
     TOperationsMain Main;
@@ -206,7 +210,7 @@ private:
 
 } // namespace
 
-TEST_F(BrowserOperationsTest, DISABLED_ElementOperationsGetTheListInRowOrderAfterTheirQuestion)
+TEST_F(BrowserOperationsTest, ElementOperationsGetTheListInRowOrderAfterTheirQuestion)
 {
     const QList<int> e = AddMany(3);
     Open({e[2], e[0], e[1]});
@@ -245,12 +249,21 @@ TEST_F(BrowserOperationsTest, DISABLED_ElementOperationsGetTheListInRowOrderAfte
     ASSERT_EQ(Operations.size(), 1);
     EXPECT_EQ(Operations[0].first, noStatistics);
 
-    // The move to a branch names the branch.
-    Operations.clear();
-    Window->TransferBrowserToBranch(e[0]);
-    ASSERT_EQ(Operations.size(), 1);
-    EXPECT_EQ(Operations[0].first, noTransfer);
-    EXPECT_EQ(SubsetOperationRecord.ToBranch, e[0]);
+    // The move to a branch names the branch, and asks like every operation
+    // that needs acceptance.
+    for (const auto &[answer, runs] : {std::pair{QStringLiteral("No"), false}, std::pair{QStringLiteral("Yes"), true}}) {
+        Operations.clear();
+        SubsetOperationRecord.ToBranch = 0;
+        Messages.Answer(answer);
+        Window->TransferBrowserToBranch(e[0]);
+        EXPECT_EQ(Messages.Last(), QStringLiteral("Do you want to ") + SubsetOperationVerb(noTransfer)
+                                        + QStringLiteral(" all browser elements?"));
+        EXPECT_EQ(SubsetOperationRecord.ToBranch, e[0]);
+        ASSERT_EQ(Operations.size(), runs ? 1 : 0) << answer.toStdString();
+        if (runs) {
+            EXPECT_EQ(Operations[0], (std::pair{noTransfer, QList<int>{e[2], e[0], e[1]}}));
+        }
+    }
 }
 
 TEST_F(BrowserOperationsTest, AddingToOutstandingAsksWhetherToSkipTodaysElements)
@@ -376,10 +389,13 @@ TEST_F(BrowserOperationsTest, RandomTestTakesTheListAndNeuralReviewSpreadsFromIt
     }
 }
 
-TEST_F(BrowserOperationsTest, DISABLED_SavePendingMovesPendingElementsToTheirRowNumbers)
+TEST_F(BrowserOperationsTest, SavePendingMovesPendingElementsToTheirRowNumbers)
 {
     const QList<int> items = AddMany(4, etItem);
+    // A new element starts pending; this one is taken out of learning.
     const int topic = Add("topic");
+    SetStatus(topic, esDismissed);
+    ASSERT_FALSE(Db->IsPending(topic));
     for (int i : items)
         MakePending(i);
     Db->Pending->Clear(true);
@@ -570,6 +586,41 @@ TEST_F(BrowserOperationsTest, NoOperationEntryStaysGreyed)
         if (!button->isEnabled() && !button->objectName().startsWith(QStringLiteral("qt_")))
             greyed << button->objectName();
     EXPECT_TRUE(greyed.isEmpty()) << greyed.join(u' ').toStdString();
+}
+
+TEST_F(BrowserOperationsTest, TheProcessButtonDropsDownTheProcessMenuWhenFirstOpened)
+{
+    const QList<int> e = AddMany(2);
+    Open({e[1], e[0]});
+    auto *button = Window->findChild<QToolButton *>(QStringLiteral("ProcessBtn"));
+    ASSERT_TRUE(button && button->menu());
+    EXPECT_EQ(button->popupMode(), QToolButton::InstantPopup);
+    // Nothing is built before the menu is first wanted.
+    EXPECT_TRUE(button->menu()->isEmpty());
+    EXPECT_EQ(Window->findChild<QMenu *>(QStringLiteral("ProcessMenu")), nullptr);
+
+    for (int opening = 0; opening < 2; ++opening) {
+        emit button->menu()->aboutToShow();
+        QStringList shown, built;
+        for (QAction *a : button->menu()->actions())
+            shown << a->text();
+        std::unique_ptr<QMenu> fresh(CreateProcessMenu(nullptr));
+        for (QAction *a : fresh->actions())
+            built << a->text();
+        EXPECT_EQ(shown, built) << opening;
+    }
+    EXPECT_EQ(Window->findChildren<QMenu *>(QStringLiteral("ProcessMenu")).size(), 1);
+
+    // Its commands reach this browser once it is the target.
+    Window->MakeOperationTarget();
+    QAction *statistics = nullptr;
+    for (QAction *a : Window->findChild<QMenu *>(QStringLiteral("ProcessMenu"))->findChildren<QAction *>())
+        if (a->objectName() == QLatin1String("PMStatistics"))
+            statistics = a;
+    ASSERT_NE(statistics, nullptr);
+    statistics->trigger();
+    ASSERT_EQ(Operations.size(), 1);
+    EXPECT_EQ(Operations[0], (std::pair{noStatistics, QList<int>{e[1], e[0]}}));
 }
 
 TEST_F(BrowserOperationsTest, SearchingTheBrowserWritesItsListForTheFindDialog)

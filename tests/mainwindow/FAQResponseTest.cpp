@@ -5,6 +5,7 @@
 #include "components/web/Web.h"
 #include "core/InterfaceState.h"
 #include "core/Shell.h"
+#include "core/SystemInfo.h"
 #include "core/text/TextFiles.h"
 #include "database/CollectionSettings.h"
 #include "mainwindow/dialogs/FAQDlg.h"
@@ -454,8 +455,17 @@ TEST_F(FAQ, TheLayoutFollowsTheWidth)
     dlg.hide();
 }
 
-TEST_F(FAQ, DISABLED_WYSIWYGEditsInTheHTMLViews)
+TEST_F(FAQ, WYSIWYGEditsInTheHTMLViews)
 {
+    // The HTML views edit only once the engine's version is known, which the
+    // program reads at start-up.
+    const double oldVersion = IEVersion;
+    ReadBrowserData();
+    ASSERT_GE(IEVersion, 5.5);
+    struct TRestoreVersion {
+        double Version;
+        ~TRestoreVersion() { IEVersion = Version; }
+    } restore{oldVersion};
     Doubles.ElementWindow.Present = true;
     TFAQDlg dlg;
     dlg.FormShow();

@@ -55,7 +55,14 @@ protected:
         edit->setFocus();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
+        // keyClicks knows only ASCII keys; other characters come as the text
+        // of a key without a code, as an input method sends them.
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(edit, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
     // The password dialog answered with a typed text and OK, or cancelled.
     static std::function<void(QDialog *)> TypePassword(const QString &text)
@@ -260,7 +267,7 @@ TEST_F(Options, LevelButtonsActAtOnce)
     EXPECT_EQ(QuorvalenLevel(), levBasic);
 }
 
-TEST_F(Options, DISABLED_ThePasswordAsksForTheOldOneAndIsVerifiedOnOK)
+TEST_F(Options, ThePasswordAsksForTheOldOneAndIsVerifiedOnOK)
 {
     // No password yet: typing asks nothing; OK verifies; twelve characters
     // typed keep ten.
@@ -286,29 +293,29 @@ TEST_F(Options, DISABLED_ThePasswordAsksForTheOldOneAndIsVerifiedOnOK)
     // A failed verification keeps the window open and applies nothing.
     const int fi = Db()->DataRecord.DefaultFI;
     Messages.Answer(TypePassword("abcdefghij"), "OKBtn");
-    Type(e.PasswordEdit, "new");
+    Type(e.PasswordEdit, "hush3");
     Messages.Answer("CancelBtn");
     e.FI->setValue(fi == 20 ? 19 : 20);
     EXPECT_FALSE(e.OKBtnClick());
     EXPECT_EQ(Db()->DataRecord.DefaultFI, fi);
     EXPECT_EQ(StoredCollectionPassword(*Db()), "abcdefghij");
     // Verified: stored.
-    Messages.Answer(TypePassword("new"), "OKBtn");
+    Messages.Answer(TypePassword("hush3"), "OKBtn");
     ASSERT_TRUE(e.OKBtnClick());
-    EXPECT_EQ(StoredCollectionPassword(*Db()), "new");
+    EXPECT_EQ(StoredCollectionPassword(*Db()), "hush3");
 
     // Emptied: removed, without a verification.
     TOptions &f = Open();
-    Messages.Answer(TypePassword("new"), "OKBtn");
+    Messages.Answer(TypePassword("hush3"), "OKBtn");
     Type(f.PasswordEdit, "");
     const int shown = Messages.Shown();
     ASSERT_TRUE(f.OKBtnClick());
     EXPECT_EQ(Messages.Shown(), shown);
     EXPECT_EQ(Db()->DataRecord.PasswordLength(), 0);
-    EXPECT_FALSE(Messages.Showed("new"));
+    EXPECT_FALSE(Messages.Showed("hush3"));
 }
 
-TEST_F(Options, DISABLED_APasswordOutsideWesternEuropeanCharactersIsRefused)
+TEST_F(Options, APasswordOutsideWesternEuropeanCharactersIsRefused)
 {
     TOptions &d = Open();
     Type(d.PasswordEdit, QString::fromUtf8("za\u017c\u00f3\u0142"));

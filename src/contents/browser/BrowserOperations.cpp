@@ -282,10 +282,7 @@ void TBrowser::BrowserOperations(TSubsetOp operation)
                         + QStringLiteral(" all browser elements?"))
                    != mrYes)
             return;
-        TQueue queue(QString(), InMemory);
-        for (const int element : ListedElements())
-            queue.Add(element, NotUnique);
-        BrowserHandOvers().ElementOperations(queue, operation);
+        ExportQueue([operation](TQueue &queue) { BrowserHandOvers().ElementOperations(queue, operation); });
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot perform operation on the browser"), &e);
     }
@@ -396,10 +393,7 @@ void TBrowser::StartRandomTest()
     db->FreeSubsetLearning();
     db->FreeRandomTestItems();
     auto *test = new TItems(TheType);
-    TQueue queue(QString(), InMemory);
-    for (const int element : ListedElements())
-        queue.Add(element, NotUnique);
-    test->FillOutFromQueue(queue);
+    ExportQueue([test](TQueue &queue) { test->FillOutFromQueue(queue); });
     db->RandomTestItems = test;
     close();
     BrowserHandOvers().RandomTest();
@@ -425,12 +419,8 @@ void TBrowser::GoNeuralClick()
     TMemoryServices &memory = MemoryServices();
     memory.FreeNeuralQueue();
     memory.CreateNeuralQueue();
-    if (TNeuralQueue *queue = memory.NeuralQueue()) {
-        TQueue listed(QString(), InMemory);
-        for (const int element : ListedElements())
-            listed.Add(element, NotUnique);
-        queue->AddQueue(listed, 0);
-    }
+    if (TNeuralQueue *queue = memory.NeuralQueue())
+        ExportQueue([queue](TQueue &listed) { queue->AddQueue(listed, 0); });
     memory.ExpandNeuralQueue(30, 0.6);
     if (memory.NeuralQueueSize() < 50)
         memory.ExpandNeuralQueue(60, 0.5);
@@ -602,8 +592,17 @@ void TBrowser::CreateOperationButtons()
     QToolButton *process = button("ProcessBtn", QStringLiteral("Process"),
                                   QStringLiteral("Open a menu with operation for processing all elements in the browser"),
                                   nullptr);
-    FProcessMenu = CreateProcessMenu(this);
-    process->setMenu(FProcessMenu);
+    // The process menu is built when it is first wanted; the button's
+    // drop-down shows the same commands.
+    auto *dropDown = new QMenu(process);
+    connect(dropDown, &QMenu::aboutToShow, this, [this, dropDown] {
+        if (!dropDown->isEmpty())
+            return;
+        if (!FProcessMenu)
+            FProcessMenu = CreateProcessMenu(this);
+        dropDown->addActions(FProcessMenu->actions());
+    });
+    process->setMenu(dropDown);
     process->setPopupMode(QToolButton::InstantPopup);
     connect(process, &QToolButton::pressed, this, [this] { MakeOperationTarget(); });
     button("SpreadPriorityBtn", QStringLiteral("Spread"),

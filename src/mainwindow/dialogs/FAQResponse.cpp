@@ -6,6 +6,7 @@
 #include "core/files/Folders.h"
 #include "core/numeric/RandomNumbers.h"
 #include "core/text/HtmlText.h"
+#include "core/text/TextFiles.h"
 #include "platform/AnsiCodec.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeWrite.h"
@@ -20,18 +21,12 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-QByteArray readBytes(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The template file's text (8-bit); when it is missing or empty the built-in
 // template, which is written there for the user to adapt.
 QString templateText(const QString &relative, const QString &builtIn)
 {
     const QString file = ProgramPath(relative);
-    const QByteArray bytes = readBytes(file);
+    const QByteArray bytes = ReadTextFile(file);
     if (!bytes.isEmpty())
         return AnsiToString(bytes);
     try {
@@ -201,7 +196,7 @@ bool AppendToHTMLFAQ(QString &File, const QString &Entry, const QString &Subject
             RewriteFile(File, (FAQTableOfContentsMarker + CRLF).toLatin1());
         }
 
-        QString page = AnsiToString(readBytes(File));
+        QString page = AnsiToString(ReadTextFile(File));
         if (!page.contains(FAQTableOfContentsMarker)
             && AskYesNo(QStringLiteral("Add table of contents to the FAQ file?\r\n") + File) == mrYes) {
             const qsizetype body = page.indexOf(QLatin1String("<body>"), 0, Qt::CaseInsensitive);
