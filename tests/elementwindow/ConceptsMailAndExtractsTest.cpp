@@ -27,6 +27,7 @@
 #include "registries/Registry.h"
 #include "registries/lexicon/TwinRegistries.h"
 #include "registries/references/ReferenceRegistry.h"
+#include "registries/templates/TemplateRegistry.h"
 #include "registries/text/TextRegistry.h"
 #include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryFormLogic.h"
@@ -1093,31 +1094,50 @@ TEST_F(ConceptsMailAndExtracts, TheShownPlayerPageGivesItsPositionsAndRanges)
     EXPECT_DOUBLE_EQ(named[1].Stop, 70);
 }
 
-TEST_F(ConceptsMailAndExtracts, DISABLED_AVideoExtractTakesTheVideoExtractTemplateElseItsOwnInYellow)
+TEST_F(ConceptsMailAndExtracts, AVideoExtractTakesTheVideoExtractTemplateElseItsOwnInYellow)
 {
     QString code;
     FormatYouTubeCode(QStringLiteral("dQw4w9WgXcQ"), 0, code, 0, 0, 0);
-    for (const bool named : {false, true}) {
+    TTemplateRegistry *templates = Db->TemplateRegistryExt();
+    ASSERT_NE(templates, nullptr);
+    int video = tmpYouTube;
+    ASSERT_EQ(templates->GetName(video), QStringLiteral("YouTube")) << "a new collection has the video layout";
+    // The template named for video extracts first; else the collection's
+    // video layout; else the extract keeps its own layout, in yellow.
+    enum TSetup { sPredefined, sNone, sNamed };
+    const struct {
+        TSetup setup;
+        bool yellow;
+    } cases[] = {{sPredefined, false}, {sNone, true}, {sNamed, false}};
+    for (const auto &c : cases) {
         int templ = 0;
-        if (named) {
+        switch (c.setup) {
+        case sPredefined:
+            templ = tmpYouTube;
+            break;
+        case sNone:
+            ASSERT_TRUE(templates->DeleteMember(tmpYouTube, false));
+            break;
+        case sNamed:
             ShowComponents({{ctHTM, QStringLiteral("layout")}});
             templ = W().SaveAsNamedTemplate(QStringLiteral("YouTube Extract"), false);
             ASSERT_GT(templ, 0);
+            break;
         }
         const int parent = ShowComponents({{ctText, QStringLiteral("Talk ") + code}});
         const int other = AddTopic();
         W().YouTubeExtracts = {{QStringLiteral("Part"), 10, 20}};
         W().NewElement(other);
         EXPECT_EQ(W().TheElement(), other);
-        ASSERT_EQ(Db->GetChildrenCount(parent), 1) << named;
+        ASSERT_EQ(Db->GetChildrenCount(parent), 1) << c.setup;
         const int child = Db->GetFirstChild(parent);
-        EXPECT_EQ(Db->GetTemplate(child), templ) << named;
+        EXPECT_EQ(Db->GetTemplate(child), templ) << c.setup;
         W().NewElement(child);
-        EXPECT_EQ(W().ComponentData->ElementParameters.ElementColor() == clYellow, !named) << named;
+        EXPECT_EQ(W().ComponentData->ElementParameters.ElementColor() == clYellow, c.yellow) << c.setup;
         bool hasCode = false;
         for (int n = 1; n <= W().ComponentNo(); ++n)
             hasCode = hasCode || IsYouTubeCode(W().ComponentData->GetText(n));
-        EXPECT_TRUE(hasCode) << named;
+        EXPECT_TRUE(hasCode) << c.setup;
     }
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join(u'\n').toStdString();
 }
