@@ -994,7 +994,7 @@ TEST_F(ConceptsMailAndExtracts, DISABLED_TheImportMenuOffersItsSources)
 
 // ---- Web addresses as elements ----
 
-TEST_F(ConceptsMailAndExtracts, DISABLED_AWebAddressBecomesAnHtmlArticleInTheWebLayout)
+TEST_F(ConceptsMailAndExtracts, AWebAddressBecomesAnHtmlArticleInTheWebLayout)
 {
     // The web layout's text, as a new topic gets it.
     ShowOneText(ctText, QStringLiteral("x"));
@@ -1013,6 +1013,7 @@ TEST_F(ConceptsMailAndExtracts, DISABLED_AWebAddressBecomesAnHtmlArticleInTheWeb
     } cases[] = {{etTopic}, {etItem}};
     for (const auto &c : cases) {
         const int before = W().TheElement();
+        Main.Titles.clear();
         W().AddNewURL(QStringLiteral("<a href=\"https://example.com/page\">Example page</a>"), c.type, imCurrentLeaf);
         const int e = W().TheElement();
         ASSERT_NE(e, before);
@@ -1021,7 +1022,9 @@ TEST_F(ConceptsMailAndExtracts, DISABLED_AWebAddressBecomesAnHtmlArticleInTheWeb
         ASSERT_EQ(W().ComponentNo(), 1);
         EXPECT_EQ(W().GetType(1), ctHTM);
         EXPECT_TRUE(W().HTMLToPlainTextOf(1).contains(QStringLiteral("Example page")));
-        EXPECT_EQ(Db->ElementTitle(e), QStringLiteral("Example page"));
+        // The main window stores the title it is given.
+        ASSERT_FALSE(Main.Titles.isEmpty());
+        EXPECT_EQ(Main.Titles.last(), QStringLiteral("Example page"));
         EXPECT_DOUBLE_EQ(Db->GetAFactor(e), StartingAFactor(1000));
         int X, Y, Wd, H;
         W().GetCors(1, X, Y, Wd, H);
