@@ -17,6 +17,7 @@
 #include "database/CollectionSettings.h"
 #include "database/learning/SubsetFiles.h"
 #include "elementwindow/MailRules.h"
+#include "exchange/mail/MailImport.h"
 #include "exchange/mail/MailSending.h"
 #include "elementwindow/reading/MediaExtractRules.h"
 #include "mainwindow/menu/ElementTarget.h"
@@ -939,7 +940,7 @@ TEST_F(ConceptsMailAndExtracts, TheElementGoesAsAnHtmlPageToItsSender)
     SetShellLauncher(oldLauncher);
 }
 
-TEST_F(ConceptsMailAndExtracts, DISABLED_TheImportMenuOffersItsSources)
+TEST_F(ConceptsMailAndExtracts, TheImportMenuOffersItsSources)
 {
     ShowOneText(ctText, QStringLiteral("x"));
     ASSERT_NE(Form->ImportMenu, nullptr);
@@ -956,11 +957,27 @@ TEST_F(ConceptsMailAndExtracts, DISABLED_TheImportMenuOffersItsSources)
         Form->ImportMenu->findChild<QAction *>(QLatin1String(name))->trigger();
     };
 
-    // Mail: the import asks where the mail comes from.
-    Messages.Answer(QStringLiteral("Cancel"));
-    trigger("Importmail1");
-    EXPECT_EQ(Messages.Pending(), 0);
-    EXPECT_TRUE(Messages.Showed(QStringLiteral("Do you want to import mail"))) << Messages.Last().toStdString();
+    // Mail: the import asks where the mail comes from, unless the collection
+    // names the mail program; then it asks whether to import from there.
+    const struct {
+        const QString mailer;
+        const char *question;
+    } mailers[] = {{QString(), "Choose the application to import mail from:"},
+                   {MailerMailProgram, "Do you want to import mail from the mail program?"}};
+    const QString oldMailer = SettingsInForce.Mailer;
+    for (const auto &m : mailers) {
+        SettingsInForce.Mailer = m.mailer;
+        const int elements = Db->ItemInfoSize();
+        Messages.Texts.clear();
+        Messages.Answer(QStringLiteral("Cancel"));
+        trigger("Importmail1");
+        EXPECT_EQ(Messages.Pending(), 0);
+        ASSERT_EQ(Messages.Shown(), 1) << m.question;
+        EXPECT_TRUE(Messages.Last().startsWith(QLatin1String(m.question))) << Messages.Last().toStdString();
+        EXPECT_EQ(SettingsInForce.Mailer, m.mailer) << "a cancelled import keeps the choice";
+        EXPECT_EQ(Db->ItemInfoSize(), elements);
+    }
+    SettingsInForce.Mailer = oldMailer;
 
     // The video site's search asks for a text and opens its results.
     {
