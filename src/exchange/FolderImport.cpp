@@ -69,10 +69,7 @@ QStringList FolderEntries(const QString &folder, QDir::Filters kind)
 int LayFolderImportPage(TComponentData &data, const TFolderImportKind &kind, const QString &page)
 {
     data.SetPredefined(kind.PageTemplate);
-    int html = 0;
-    for (int n = 1; n <= data.DComponentNo() && html == 0; ++n)
-        if (data.GetType(n) == ctHTM)
-            html = n;
+    int html = data.FindFirstTypedCompNo(1, ctHTM);
     if (html == 0 && data.AddComponentExt(ctHTM, 1.0, ctAsIs))
         html = data.DComponentNo();
     if (html > 0)

@@ -6,6 +6,7 @@
 #include "core/files/Folders.h"
 #include "exchange/ExchangeFixture.h"
 #include "exchange/FolderImport.h"
+#include "support/ServiceDoubles.h"
 
 #include <QDir>
 #include <QEvent>
@@ -100,7 +101,7 @@ TEST_F(FolderImport, KindsOfMembersFollowTheExtension)
     }
 }
 
-TEST_F(FolderImport, DISABLED_EachFileGetsThePageTemplateOfItsKind)
+TEST_F(FolderImport, EachFileGetsThePageTemplateOfItsKind)
 {
     const struct {
         const char *ext;
@@ -114,6 +115,18 @@ TEST_F(FolderImport, DISABLED_EachFileGetsThePageTemplateOfItsKind)
         {"mp4", tmpVideoTopic, {ctHTM, ctVideo}, true},
         {"xyz", tmpWeb, {ctHTM, ctBinary}, false},
     };
+    // Pages laid off screen are placed in the program's element window.
+    TRecordingElementWindow window;
+    window.AreaSize = QSize(1000, 500);
+    struct TInstalled {
+        TElWindServices *Previous;
+        ~TInstalled() { SetElWindServices(Previous); }
+    } installed{SetElWindServices(&window)};
+    const auto rect = [](const TComponentData &d, int n) {
+        int x = 0, y = 0, w = 0, h = 0;
+        d.GetCors(n, x, y, w, h);
+        return QRect(x, y, w, h);
+    };
     for (const auto &c : cases) {
         const TFolderImportKind kind = FolderImportKind(c.ext);
         EXPECT_EQ(kind.PageTemplate, c.pageTemplate) << c.ext;
@@ -126,17 +139,20 @@ TEST_F(FolderImport, DISABLED_EachFileGetsThePageTemplateOfItsKind)
             types << data.GetType(n);
         EXPECT_EQ(types, c.types) << c.ext;
         EXPECT_EQ(member, 2) << c.ext;
-        EXPECT_EQ(data.GetText(1), "<b>The page</b>") << c.ext;
+        EXPECT_EQ(data.GetComponentHTMLText(1), "<b>The page</b>") << c.ext;
         EXPECT_EQ(data.ElementParameters.ElementColor(), templ.ElementParameters.ElementColor()) << c.ext;
         // The page keeps the template's place unless the file's component
         // had to be squeezed in beside it.
-        const QRect page(data.GetX(1), data.GetY(1), data.GetW(1), data.GetH(1));
-        const QRect laid(templ.GetX(1), templ.GetY(1), templ.GetW(1), templ.GetH(1));
-        EXPECT_EQ(page == laid, c.memberInTemplate) << c.ext;
+        const QRect page = rect(data, 1);
+        ASSERT_FALSE(page.isEmpty()) << c.ext;
+        EXPECT_EQ(page == rect(templ, 1), c.memberInTemplate) << c.ext;
         if (c.memberInTemplate) {
-            EXPECT_EQ(QRect(data.GetX(2), data.GetY(2), data.GetW(2), data.GetH(2)),
-                      QRect(templ.GetX(2), templ.GetY(2), templ.GetW(2), templ.GetH(2)))
-                << c.ext;
+            EXPECT_EQ(rect(data, 2), rect(templ, 2)) << c.ext;
+        } else {
+            // Squeezed to the left, the file's component taking its share
+            // of the width on the right.
+            EXPECT_LT(page.right(), rect(data, 2).left()) << c.ext;
+            EXPECT_NEAR(rect(data, 2).width(), kind.Fraction * 1000 - 50, 1) << c.ext;
         }
         data.DisposeData();
         templ.DisposeData();

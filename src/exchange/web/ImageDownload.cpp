@@ -21,6 +21,7 @@
 #include "elementwindow/MailSeams.h"
 #include "exchange/web/ImageDownloadFiles.h"
 #include "exchange/web/SitePages.h"
+#include "exchange/web/WebPageRules.h"
 #include "mainwindow/Layouts.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/ModalPresenter.h"
@@ -88,26 +89,6 @@ bool beginsWith(const QString &s, const char *prefix)
     return s.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
 }
 
-// A "file://" address as a local path.
-QString localPathOf(const QString &address)
-{
-    QString path = address.mid(7);
-    while (path.startsWith(QStringLiteral("//")))
-        path.remove(0, 1);
-    if (!path.startsWith(QLatin1Char('/')))
-        path.prepend(QLatin1Char('/'));
-    return QUrl::fromPercentEncoding(path.toUtf8());
-}
-
-// A local picture is copied only when it is a regular file that loads as a picture.
-bool copyLocalPicture(const QString &path, const QString &target)
-{
-    const QFileInfo info(path);
-    if (!info.isFile() || info.isSymLink() || QImage(path).isNull())
-        return false;
-    QFile::remove(target);
-    return QFile::copy(path, target);
-}
 
 // The page's picture at its box in the view: its rectangle from the page,
 // then the view's pixels there.
@@ -495,7 +476,7 @@ void TImgDown::DownloadPass(bool network)
         TargetFileName = target;
         bool copied = false;
         if (beginsWith(url, "FILE://"))
-            copied = copyLocalPicture(localPathOf(url), target);
+            copied = CopyLocalPicture(LocalPicturePath(url), target);
         else
             copied = CopyFromInternetCache(url, target);
         if (copied) {

@@ -6,7 +6,6 @@
 #include "components/web/Web.h"
 #include "core/Messages.h"
 #include "core/Services.h"
-#include "core/files/FileCopy.h"
 #include "core/files/FileTypes.h"
 #include "core/numeric/Numeric.h"
 #include "core/numeric/RandomNumbers.h"
@@ -24,7 +23,6 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QListWidget>
 #include <QMimeData>
 #include <QCheckBox>
@@ -121,16 +119,8 @@ bool pasteClipboard(TElWind &w)
 // copied, else the cached copy or a download. True when the target exists.
 bool retrievePicture(const QString &address, const QString &file)
 {
-    if (address.left(7).toUpper() == QLatin1String("FILE://")) {
-        QString source = address.mid(7);
-        if (!source.startsWith(u'/'))
-            source.prepend(u'/');
-        const QFileInfo info(source);
-        // Only a regular file that reads as a picture is copied.
-        if (!info.isFile() || !QImageReader(source).canRead())
-            return false;
-        return CopyFileChecked(source, file) && QFileInfo::exists(file);
-    }
+    if (address.startsWith(QLatin1String("FILE://"), Qt::CaseInsensitive))
+        return CopyLocalPicture(LocalPicturePath(address), file);
     if (!CopyFromInternetCache(address, file))
         DownloadFile(address, file);
     return QFileInfo::exists(file);

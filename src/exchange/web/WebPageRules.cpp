@@ -1,9 +1,12 @@
 #include "exchange/web/WebPageRules.h"
 
+#include "core/files/FileCopy.h"
 #include "core/text/DateText.h"
 #include "core/text/HtmlText.h"
 #include "core/text/WebAddress.h"
 
+#include <QFileInfo>
+#include <QImage>
 #include <QUrl>
 #include <QUrlQuery>
 #include <cmath>
@@ -170,6 +173,26 @@ QRect FreedPictureArea(QSize box, double fraction)
 {
     return QRect(int(std::nearbyint((1 - fraction) * box.width())) + 10, 5,
                  int(std::nearbyint(fraction * box.width())) - 20, box.height() - 15);
+}
+
+QString LocalPicturePath(const QString &address)
+{
+    QString path = address.mid(7);
+    while (path.startsWith(QLatin1String("//")))
+        path.remove(0, 1);
+    if (!path.startsWith(u'/'))
+        path.prepend(u'/');
+    return QUrl::fromPercentEncoding(path.toUtf8());
+}
+
+bool CopyLocalPicture(const QString &path, const QString &target)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink() || QImage(path).isNull())
+        return false;
+    if (QFileInfo::exists(target) && !QFile::remove(target))
+        return false;
+    return CopyFileChecked(path, target) && QFileInfo(target).isFile();
 }
 
 QString ImportPictureFileName(const QString &tempFolder, int element, int index, const QString &extension)

@@ -64,6 +64,13 @@ bool FirstTimeAddress(QStringList &seen, const QString &address);
 // are squeezed to the fraction of the width.
 QRect FreedPictureArea(QSize box, double fraction);
 
+// The local path of a "file://" picture address (the scheme in any case):
+// the slashes after the scheme fold into one and percent escapes are decoded.
+QString LocalPicturePath(const QString &address);
+// Copies a local picture to the target, replacing it: only a regular file
+// (not a link) that reads as a picture is copied. True when copied.
+bool CopyLocalPicture(const QString &path, const QString &target);
+
 // "<temporary folder>/ImageDownload-<element>-<index>.<extension>".
 QString ImportPictureFileName(const QString &tempFolder, int element, int index, const QString &extension);
 

@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -65,6 +67,10 @@ protected:
         QList<TFakeBrowserDocument *> open;
         for (auto &d : Docs)
             open << d.get();
+        // The old source and dialog go first: a source uninstalls itself
+        // when it ends.
+        Dialog.reset();
+        Source.reset();
         Source = std::make_unique<TFakeBrowserSource>(open);
         Dialog = std::make_unique<TWebDlg>();
         Dialog->FillDocumentList(0);
@@ -87,7 +93,7 @@ protected:
     {
         W().NewElement(e);
         const int c = W().GetFirstComponent(1, TComponentTypeSet{ctHTM});
-        return c > 0 ? Data().GetText(c) : QString();
+        return c > 0 ? Data().GetComponentHTMLText(c) : QString();
     }
     int Pictures(int e)
     {
@@ -128,15 +134,20 @@ protected:
 
 } // namespace
 
-TEST_F(WebImportModes, DISABLED_LinksAndLivePagesAreReferencedElementsDueTomorrow)
+TEST_F(WebImportModes, LinksAndLivePagesAreReferencedElementsDueTomorrow)
 {
     const struct {
         bool live;
         const char *first, *second;
+        double draw, priority; // every random draw, and the priority it gives
     } cases[] = {
-        {false, "Link to: Page A:", "Link to: http://b.org/y:"},
-        {true, "Live: Page A:", "Live: http://b.org/y:"},
+        {false, "Link to: Page A:", "Link to: http://b.org/y:", 0.25, 15},
+        {true, "Live: Page A:", "Live: http://b.org/y:", 0.75, 25},
     };
+    // Priorities are places in the priority queue: a long queue lets the
+    // drawn percentages show.
+    for (int i = 0; i < 400; ++i)
+        AddTopic();
     for (const auto &c : cases) {
         Docs.clear();
         TIEs.clear();
@@ -146,14 +157,15 @@ TEST_F(WebImportModes, DISABLED_LinksAndLivePagesAreReferencedElementsDueTomorro
         Open("http://b.org/y", "");
         WebImportSettings.MinPriority = 10;
         WebImportSettings.MaxPriority = 30;
-        Random.Script({0.25, 0.5});
+        // Adding an element draws too (it probes for a free record).
+        Random.Script(std::deque<double>(500, c.draw));
         ImportLinksOfChecked(Dlg(true), c.live);
         const QList<int> made = Children(target);
         ASSERT_EQ(made.size(), 2) << c.live;
         EXPECT_EQ(Db->GetTitle(made[0]), QLatin1String(c.first));
         EXPECT_EQ(Db->GetTitle(made[1]), QLatin1String(c.second));
-        EXPECT_NEAR(GetElementPriority(made[0]), 15, 0.5);
-        EXPECT_NEAR(GetElementPriority(made[1]), 20, 0.5);
+        EXPECT_NEAR(GetElementPriority(made[0]), c.priority, 0.5);
+        EXPECT_NEAR(GetElementPriority(made[1]), c.priority, 0.5);
         for (int e : made) {
             EXPECT_TRUE(DueTomorrow(e)) << e;
             const TReference ref = Db->GetReferences(e);
@@ -197,7 +209,7 @@ TEST_F(WebImportModes, ALiveVideoAddressBecomesAVideoPageAndAnUnloadableAddressA
     EXPECT_FALSE(Data().GetReadOnly(W().GetFirstComponent(1, TComponentTypeSet{ctHTM})));
 }
 
-TEST_F(WebImportModes, DISABLED_TheLinkListIsOneTopicAtTheConceptLeafNumberingTheDocuments)
+TEST_F(WebImportModes, TheLinkListIsOneTopicAtTheConceptLeafNumberingTheDocuments)
 {
     Open("http://a.org/x", "Page <A>");
     Open("http://b.org/y", "");
@@ -270,7 +282,7 @@ TEST_F(WebImportModes, LocalPagesTakeTheSelectionOrTheFilteredPage)
         EXPECT_EQ(Docs[i]->Quits, 1) << i;
 }
 
-TEST_F(WebImportModes, DISABLED_PagesWithPicturesTakeEachChosenAddressOnceIntoTheImageRegistry)
+TEST_F(WebImportModes, PagesWithPicturesTakeEachChosenAddressOnceIntoTheImageRegistry)
 {
     TLocalHttpServer server;
     ASSERT_TRUE(server.Listening());
@@ -281,7 +293,8 @@ TEST_F(WebImportModes, DISABLED_PagesWithPicturesTakeEachChosenAddressOnceIntoTh
         png = f.readAll();
     }
     server.Routes["/big.png"] = {"200 OK", "image/png", png};
-    server.Routes["/fake.png"] = {"200 OK", "image/png", "not a picture at all"};
+    // An error page served under a picture address.
+    server.Routes["/fake.png"] = {"200 OK", "image/png", "<html><body>No such picture</body></html>"};
     const QString local = PictureFile("local one.png", QSize(80, 80));
     auto *page = Open("http://a.org/pics.htm", "Pictures", "<body><p>Some pictures</p></body>");
     page->FPictures = {Pic(server.Url("/big.png"), 200, 100, "Big one"), Pic(server.Url("/big.png"), 200, 100),
@@ -292,18 +305,24 @@ TEST_F(WebImportModes, DISABLED_PagesWithPicturesTakeEachChosenAddressOnceIntoTh
     const QList<int> made = Children(Target);
     ASSERT_EQ(made.size(), 1);
     EXPECT_EQ(Pictures(made[0]), 2);
-    EXPECT_EQ(server.Requests.count("/big.png"), 1) << "a repeated address is fetched once";
-    EXPECT_EQ(server.Requests.count("/small.png"), 0) << "below the minimum size";
+    const auto requests = [&](const QByteArray &path) {
+        return std::count_if(server.Requests.cbegin(), server.Requests.cend(),
+                             [&](const QByteArray &head) { return head.split(' ').value(1) == path; });
+    };
+    EXPECT_EQ(requests("/big.png"), 1) << "a repeated address is fetched once";
+    EXPECT_EQ(requests("/small.png"), 0) << "below the minimum size";
+    EXPECT_EQ(requests("/fake.png"), 1);
     EXPECT_TRUE(Messages.Showed("Cannot retrieve image from:"));
     EXPECT_EQ(Docs[0]->Quits, 0) << "an invalid picture keeps the browser open";
     EXPECT_TRUE(HTMLOf(made[0]).contains("Some pictures"));
     // The pictures taken went into the registry; the invalid one waits in
-    // the temporary folder under its element and position.
-    EXPECT_EQ(TempPictureFiles(), QStringList({QStringLiteral("ImageDownload-%1-4.png").arg(made[0])}));
+    // the temporary folder under its element and position, named for what
+    // it holds.
+    EXPECT_EQ(TempPictureFiles(), QStringList({QStringLiteral("ImageDownload-%1-4.htm").arg(made[0])}));
     EXPECT_EQ(Db->GetTitle(made[0]), "Pictures");
 }
 
-TEST_F(WebImportModes, DISABLED_PicturesOnlyReportTheirListAndTakeTheLargestWhenNoneQualifies)
+TEST_F(WebImportModes, PicturesOnlyReportTheirListAndTakeTheLargestWhenNoneQualifies)
 {
     const QString a = PictureFile("a.png", QSize(30, 20));
     const QString b = PictureFile("b.png", QSize(40, 40));
@@ -327,7 +346,7 @@ TEST_F(WebImportModes, DISABLED_PicturesOnlyReportTheirListAndTakeTheLargestWhen
         << refused.toStdString();
 }
 
-TEST_F(WebImportModes, DISABLED_APageOfImagesCollectsThePicturesOfEveryDocument)
+TEST_F(WebImportModes, APageOfImagesCollectsThePicturesOfEveryDocument)
 {
     const QString a = PictureFile("one.png", QSize(100, 100));
     const QString b = PictureFile("two.png", QSize(120, 90));
@@ -354,7 +373,7 @@ TEST_F(WebImportModes, DISABLED_APageOfImagesCollectsThePicturesOfEveryDocument)
     EXPECT_TRUE(TempPictureFiles().isEmpty());
 }
 
-TEST_F(WebImportModes, DISABLED_TheDialogsImportMakesTheChosenModesElementsUnderANewNode)
+TEST_F(WebImportModes, TheDialogsImportMakesTheChosenModesElementsUnderANewNode)
 {
     Open("http://a.org/x", "Page A");
     Open("http://b.org/y", "Page B");
@@ -362,10 +381,13 @@ TEST_F(WebImportModes, DISABLED_TheDialogsImportMakesTheChosenModesElementsUnder
     dialog.ImportMode->SetItemIndex(0);
     dialog.Location->SetItemIndex(0);
     dialog.Modified = false;
+    Main.Titles.clear();
     dialog.ImportPagesClick();
     const int node = Db->GetLastChild(1);
     ASSERT_NE(node, Target);
-    EXPECT_TRUE(Db->GetTitle(node).startsWith("Web import (")) << Db->GetTitle(node).toStdString();
+    // The node's title goes through the main window, which shows it.
+    ASSERT_FALSE(Main.Titles.isEmpty());
+    EXPECT_TRUE(Main.Titles.first().startsWith("Web import (")) << Main.Titles.first().toStdString();
     const QList<int> made = Children(node);
     ASSERT_EQ(made.size(), 2);
     EXPECT_EQ(Db->GetTitle(made[0]), "Link to: Page A:");

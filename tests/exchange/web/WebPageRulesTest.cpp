@@ -3,6 +3,11 @@
 // choice, the picture area and the picture file names.
 #include "exchange/web/WebPageRules.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -216,6 +221,67 @@ TEST(WebPageRules, PictureFilesAreNamedByElementAndPosition)
 {
     EXPECT_EQ(ImportPictureFileName("/c/temp", 12, 0, "jpg"), "/c/temp/ImageDownload-12-0.jpg");
     EXPECT_EQ(ImportPictureFileName("/c/temp/", 7, 15, "png"), "/c/temp/ImageDownload-7-15.png");
+}
+
+TEST(WebPageRules, AFileAddressNamesALocalPathWithItsEscapesDecoded)
+{
+    const struct {
+        const char *address, *path;
+    } cases[] = {
+        {"file:///home/a/pic.png", "/home/a/pic.png"},
+        {"FILE://home/a/pic.png", "/home/a/pic.png"},
+        {"file:////home/a/my%20pic.png", "/home/a/my pic.png"},
+        {"file:///home/a/%C3%A9t%C3%A9.png", "/home/a/\u00e9t\u00e9.png"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LocalPicturePath(c.address), QString::fromUtf8(c.path)) << c.address;
+}
+
+TEST(WebPageRules, OnlyARegularFileThatReadsAsAPictureIsCopied)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString picture = dir.filePath("real.png");
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(picture, "PNG"));
+    const QString text = dir.filePath("text.png");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("root:x:0:0:root:/root:/bin/bash\n");
+    }
+    const QString link = dir.filePath("link.png");
+    ASSERT_TRUE(QFile::link(picture, link));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.png"));
+    const struct {
+        QString source;
+        bool copied;
+    } cases[] = {
+        {picture, true},
+        {text, false},
+        {link, false},
+        {dir.filePath("folder.png"), false},
+        {dir.filePath("missing.png"), false},
+    };
+    for (const auto &c : cases) {
+        const QString target = dir.filePath("target.png");
+        QFile::remove(target);
+        EXPECT_EQ(CopyLocalPicture(c.source, target), c.copied) << c.source.toStdString();
+        EXPECT_EQ(QFileInfo::exists(target), c.copied) << c.source.toStdString();
+        if (c.copied) {
+            EXPECT_EQ(QImage(target).size(), QSize(4, 3));
+        }
+    }
+    // A copy replaces an older file of the target's name.
+    const QString target = dir.filePath("old.png");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    EXPECT_TRUE(CopyLocalPicture(picture, target));
+    EXPECT_EQ(QImage(target).size(), QSize(4, 3));
 }
 
 TEST(WebPageRules, ASearchResultAddressUnwrapsToItsPicture)
