@@ -631,34 +631,34 @@ void TElWindForm::buildMenus()
     MIComponents = menuItem(ElementMenu, "MIComponents", QStringLiteral("&Components"));
     MIReference = menuItem(ElementMenu, "MIReference", QStringLiteral("&Reference"));
     {
-        TElWind *logic = FLogic.get();
+        // The menu is built before the logic exists: its handlers find it when run.
         auto *menu = new QMenu(QStringLiteral("Reference"), this);
         menu->setObjectName(QStringLiteral("MIReferenceMenu"));
         MIReference->setMenu(menu);
         const auto item = [this, menu](const char *name, const QString &caption, std::function<void()> handler) {
             return command(menu, name, caption, QString(), std::move(handler));
         };
-        item("MITitleRef", QStringLiteral("Title"), [logic] { logic->MITitleRefClick(); });
-        item("MIAuthor", QStringLiteral("Author"), [logic] { logic->MIAuthorClick(); });
-        item("MIDateRef", QStringLiteral("Date"), [logic] { logic->MIDateRefClick(); });
-        item("MISource", QStringLiteral("Source"), [logic] { logic->MISourceClick(); });
-        item("Email1", QStringLiteral("E-mail"), [logic] { logic->Email1Click(); });
-        item("Link1", QStringLiteral("Link"), [logic] { logic->Link1Click(); });
-        item("MIComment", QStringLiteral("Comment"), [logic] { logic->MICommentClick(); });
+        item("MITitleRef", QStringLiteral("Title"), [this] { FLogic->MITitleRefClick(); });
+        item("MIAuthor", QStringLiteral("Author"), [this] { FLogic->MIAuthorClick(); });
+        item("MIDateRef", QStringLiteral("Date"), [this] { FLogic->MIDateRefClick(); });
+        item("MISource", QStringLiteral("Source"), [this] { FLogic->MISourceClick(); });
+        item("Email1", QStringLiteral("E-mail"), [this] { FLogic->Email1Click(); });
+        item("Link1", QStringLiteral("Link"), [this] { FLogic->Link1Click(); });
+        item("MIComment", QStringLiteral("Comment"), [this] { FLogic->MICommentClick(); });
         menu->addSeparator();
-        item("MISelectReference", QStringLiteral("Select\tAlt+Q"), [logic] { logic->MISelectReferenceClick(); });
-        item("MIEditReference", QStringLiteral("Edit"), [logic] { logic->MIEditReferenceClick(); });
-        item("MIAddReference", QStringLiteral("Add"), [logic] { logic->MIAddReferenceClick(); });
-        item("MILinkReference", QStringLiteral("Link"), [logic] { logic->MILinkReferenceClick(); });
-        item("MIDeleteReference", QStringLiteral("Delete"), [logic] { logic->MIDeleteReferenceClick(); });
-        item("MIDeprecate", QStringLiteral("Deprecate"), [logic] { logic->MIDeprecateClick(); });
-        item("MICopyReferences", QStringLiteral("Copy"), [logic] { logic->MICopyReferencesClick(); });
-        item("MIShowReferences", QStringLiteral("Show"), [logic] { logic->MIShowReferencesClick(); });
+        item("MISelectReference", QStringLiteral("Select\tAlt+Q"), [this] { FLogic->MISelectReferenceClick(); });
+        item("MIEditReference", QStringLiteral("Edit"), [this] { FLogic->MIEditReferenceClick(); });
+        item("MIAddReference", QStringLiteral("Add"), [this] { FLogic->MIAddReferenceClick(); });
+        item("MILinkReference", QStringLiteral("Link"), [this] { FLogic->MILinkReferenceClick(); });
+        item("MIDeleteReference", QStringLiteral("Delete"), [this] { FLogic->MIDeleteReferenceClick(); });
+        item("MIDeprecate", QStringLiteral("Deprecate"), [this] { FLogic->MIDeprecateClick(); });
+        item("MICopyReferences", QStringLiteral("Copy"), [this] { FLogic->MICopyReferencesClick(); });
+        item("MIShowReferences", QStringLiteral("Show"), [this] { FLogic->MIShowReferencesClick(); });
         menu->addSeparator();
-        item("MIShowCitation", QStringLiteral("Show citation"), [logic] { logic->MIShowCitationClick(); });
-        item("MIInsertCitation", QStringLiteral("Insert citation"), [logic] { logic->MIInsertCitationClick(); });
+        item("MIShowCitation", QStringLiteral("Show citation"), [this] { FLogic->MIShowCitationClick(); });
+        item("MIInsertCitation", QStringLiteral("Insert citation"), [this] { FLogic->MIInsertCitationClick(); });
         menu->addSeparator();
-        item("MIDownload", QStringLiteral("Download"), [logic] { logic->MIDownloadClick(); });
+        item("MIDownload", QStringLiteral("Download"), [this] { FLogic->MIDownloadClick(); });
     }
     TypeMenu = ElementMenu->addMenu(QStringLiteral("&Type"));
     TypeMenu->setObjectName(QStringLiteral("MIElementType"));

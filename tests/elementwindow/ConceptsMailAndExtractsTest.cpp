@@ -17,6 +17,7 @@
 #include "database/CollectionSettings.h"
 #include "database/learning/SubsetFiles.h"
 #include "elementwindow/MailRules.h"
+#include "exchange/mail/MailImport.h"
 #include "exchange/mail/MailSending.h"
 #include "elementwindow/reading/MediaExtractRules.h"
 #include "mainwindow/menu/ElementTarget.h"
@@ -27,6 +28,7 @@
 #include "registries/Registry.h"
 #include "registries/lexicon/TwinRegistries.h"
 #include "registries/references/ReferenceRegistry.h"
+#include "registries/templates/TemplateRegistry.h"
 #include "registries/text/TextRegistry.h"
 #include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryFormLogic.h"
@@ -938,7 +940,7 @@ TEST_F(ConceptsMailAndExtracts, TheElementGoesAsAnHtmlPageToItsSender)
     SetShellLauncher(oldLauncher);
 }
 
-TEST_F(ConceptsMailAndExtracts, DISABLED_TheImportMenuOffersItsSources)
+TEST_F(ConceptsMailAndExtracts, TheImportMenuOffersItsSources)
 {
     ShowOneText(ctText, QStringLiteral("x"));
     ASSERT_NE(Form->ImportMenu, nullptr);
@@ -955,11 +957,27 @@ TEST_F(ConceptsMailAndExtracts, DISABLED_TheImportMenuOffersItsSources)
         Form->ImportMenu->findChild<QAction *>(QLatin1String(name))->trigger();
     };
 
-    // Mail: the import asks where the mail comes from.
-    Messages.Answer(QStringLiteral("Cancel"));
-    trigger("Importmail1");
-    EXPECT_EQ(Messages.Pending(), 0);
-    EXPECT_TRUE(Messages.Showed(QStringLiteral("Do you want to import mail"))) << Messages.Last().toStdString();
+    // Mail: the import asks where the mail comes from, unless the collection
+    // names the mail program; then it asks whether to import from there.
+    const struct {
+        const QString mailer;
+        const char *question;
+    } mailers[] = {{QString(), "Choose the application to import mail from:"},
+                   {MailerMailProgram, "Do you want to import mail from the mail program?"}};
+    const QString oldMailer = SettingsInForce.Mailer;
+    for (const auto &m : mailers) {
+        SettingsInForce.Mailer = m.mailer;
+        const int elements = Db->ItemInfoSize();
+        Messages.Texts.clear();
+        Messages.Answer(QStringLiteral("Cancel"));
+        trigger("Importmail1");
+        EXPECT_EQ(Messages.Pending(), 0);
+        ASSERT_EQ(Messages.Shown(), 1) << m.question;
+        EXPECT_TRUE(Messages.Last().startsWith(QLatin1String(m.question))) << Messages.Last().toStdString();
+        EXPECT_EQ(SettingsInForce.Mailer, m.mailer) << "a cancelled import keeps the choice";
+        EXPECT_EQ(Db->ItemInfoSize(), elements);
+    }
+    SettingsInForce.Mailer = oldMailer;
 
     // The video site's search asks for a text and opens its results.
     {
@@ -993,7 +1011,7 @@ TEST_F(ConceptsMailAndExtracts, DISABLED_TheImportMenuOffersItsSources)
 
 // ---- Web addresses as elements ----
 
-TEST_F(ConceptsMailAndExtracts, DISABLED_AWebAddressBecomesAnHtmlArticleInTheWebLayout)
+TEST_F(ConceptsMailAndExtracts, AWebAddressBecomesAnHtmlArticleInTheWebLayout)
 {
     // The web layout's text, as a new topic gets it.
     ShowOneText(ctText, QStringLiteral("x"));
@@ -1012,6 +1030,7 @@ TEST_F(ConceptsMailAndExtracts, DISABLED_AWebAddressBecomesAnHtmlArticleInTheWeb
     } cases[] = {{etTopic}, {etItem}};
     for (const auto &c : cases) {
         const int before = W().TheElement();
+        Main.Titles.clear();
         W().AddNewURL(QStringLiteral("<a href=\"https://example.com/page\">Example page</a>"), c.type, imCurrentLeaf);
         const int e = W().TheElement();
         ASSERT_NE(e, before);
@@ -1020,7 +1039,9 @@ TEST_F(ConceptsMailAndExtracts, DISABLED_AWebAddressBecomesAnHtmlArticleInTheWeb
         ASSERT_EQ(W().ComponentNo(), 1);
         EXPECT_EQ(W().GetType(1), ctHTM);
         EXPECT_TRUE(W().HTMLToPlainTextOf(1).contains(QStringLiteral("Example page")));
-        EXPECT_EQ(Db->ElementTitle(e), QStringLiteral("Example page"));
+        // The main window stores the title it is given.
+        ASSERT_FALSE(Main.Titles.isEmpty());
+        EXPECT_EQ(Main.Titles.last(), QStringLiteral("Example page"));
         EXPECT_DOUBLE_EQ(Db->GetAFactor(e), StartingAFactor(1000));
         int X, Y, Wd, H;
         W().GetCors(1, X, Y, Wd, H);
@@ -1093,31 +1114,50 @@ TEST_F(ConceptsMailAndExtracts, TheShownPlayerPageGivesItsPositionsAndRanges)
     EXPECT_DOUBLE_EQ(named[1].Stop, 70);
 }
 
-TEST_F(ConceptsMailAndExtracts, DISABLED_AVideoExtractTakesTheVideoExtractTemplateElseItsOwnInYellow)
+TEST_F(ConceptsMailAndExtracts, AVideoExtractTakesTheVideoExtractTemplateElseItsOwnInYellow)
 {
     QString code;
     FormatYouTubeCode(QStringLiteral("dQw4w9WgXcQ"), 0, code, 0, 0, 0);
-    for (const bool named : {false, true}) {
+    TTemplateRegistry *templates = Db->TemplateRegistryExt();
+    ASSERT_NE(templates, nullptr);
+    int video = tmpYouTube;
+    ASSERT_EQ(templates->GetName(video), QStringLiteral("YouTube")) << "a new collection has the video layout";
+    // The template named for video extracts first; else the collection's
+    // video layout; else the extract keeps its own layout, in yellow.
+    enum TSetup { sPredefined, sNone, sNamed };
+    const struct {
+        TSetup setup;
+        bool yellow;
+    } cases[] = {{sPredefined, false}, {sNone, true}, {sNamed, false}};
+    for (const auto &c : cases) {
         int templ = 0;
-        if (named) {
+        switch (c.setup) {
+        case sPredefined:
+            templ = tmpYouTube;
+            break;
+        case sNone:
+            ASSERT_TRUE(templates->DeleteMember(tmpYouTube, false));
+            break;
+        case sNamed:
             ShowComponents({{ctHTM, QStringLiteral("layout")}});
             templ = W().SaveAsNamedTemplate(QStringLiteral("YouTube Extract"), false);
             ASSERT_GT(templ, 0);
+            break;
         }
         const int parent = ShowComponents({{ctText, QStringLiteral("Talk ") + code}});
         const int other = AddTopic();
         W().YouTubeExtracts = {{QStringLiteral("Part"), 10, 20}};
         W().NewElement(other);
         EXPECT_EQ(W().TheElement(), other);
-        ASSERT_EQ(Db->GetChildrenCount(parent), 1) << named;
+        ASSERT_EQ(Db->GetChildrenCount(parent), 1) << c.setup;
         const int child = Db->GetFirstChild(parent);
-        EXPECT_EQ(Db->GetTemplate(child), templ) << named;
+        EXPECT_EQ(Db->GetTemplate(child), templ) << c.setup;
         W().NewElement(child);
-        EXPECT_EQ(W().ComponentData->ElementParameters.ElementColor() == clYellow, !named) << named;
+        EXPECT_EQ(W().ComponentData->ElementParameters.ElementColor() == clYellow, c.yellow) << c.setup;
         bool hasCode = false;
         for (int n = 1; n <= W().ComponentNo(); ++n)
             hasCode = hasCode || IsYouTubeCode(W().ComponentData->GetText(n));
-        EXPECT_TRUE(hasCode) << named;
+        EXPECT_TRUE(hasCode) << c.setup;
     }
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join(u'\n').toStdString();
 }

@@ -65,14 +65,16 @@ public:
 
 } // namespace
 
-TEST_F(ElementCreation, DISABLED_AnAppendedElementMarksLearningTimeUnlessABulkOperationRuns)
+TEST_F(ElementCreation, AnAppendedElementMarksLearningTimeUnlessABulkOperationRuns)
 {
     TCountingTimeline timeline;
     TSleepServices *old = SetSleepServices(&timeline);
+    // The collection marks every new record itself; the window adds its own
+    // mark when the new element opens for editing, never during a bulk run.
     const struct {
         bool batch;
         int marks;
-    } cases[] = {{false, 1}, {true, 0}};
+    } cases[] = {{false, 2}, {true, 1}};
     for (const auto &c : cases) {
         ShowComponents({{ctText, QStringLiteral("shown")}});
         timeline.Marks = 0;

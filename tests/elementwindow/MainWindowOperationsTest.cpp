@@ -137,12 +137,13 @@ TEST_F(MainWindowOperations, RenameMemberTakesTheCurrentFileOrTheFirstPicture)
 namespace {
 
 // A picture and a question text shown at the question and after it, then
-// two answer texts (a plain one and an RTF one).
+// two answer texts (an RTF one and a plain one: only RTF and HTML texts can
+// be made read-only).
 constexpr TShowTime AnswerTime = ShownAlways & ~(1u << stQuestion);
 
 } // namespace
 
-TEST_F(MainWindowOperations, DISABLED_EditFirstOpensTheTextsOfItsKind)
+TEST_F(MainWindowOperations, EditFirstOpensTheTextsOfItsKind)
 {
     const struct {
         const char *operation; // an entry of the main menu, or the search
@@ -163,11 +164,13 @@ TEST_F(MainWindowOperations, DISABLED_EditFirstOpensTheTextsOfItsKind)
         const int e = AddTopic();
         GiveComponents(e, {{ctImage},
                            {ctText, QStringLiteral("question")},
-                           {ctText, QStringLiteral("answer"), AnswerTime},
-                           {ctRTF, QStringLiteral("more answer"), AnswerTime}});
+                           {ctRTF, QStringLiteral("answer"), AnswerTime},
+                           {ctText, QStringLiteral("more answer"), AnswerTime}});
         W().NewElement(e);
-        if (c.readOnly)
+        if (c.readOnly) {
             W().ComponentData->SetReadOnly(c.readOnly, true);
+            ASSERT_TRUE(W().ComponentData->GetReadOnly(c.readOnly));
+        }
         W().TheCurrentComponent = uint8_t(c.current);
         Contents.TextSearches.clear();
         const QString operation = QLatin1String(c.operation);

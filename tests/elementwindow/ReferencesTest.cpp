@@ -218,7 +218,7 @@ TEST_F(References, TheButtonOpensWebLinksAndAsksBeforeAnyOtherTarget)
     }
 }
 
-TEST_F(References, DISABLED_TheReferenceMenuOffersEveryCommandAndDownloadForcesTheVideoReferences)
+TEST_F(References, TheReferenceMenuOffersEveryCommandAndDownloadForcesTheVideoReferences)
 {
     const int e = ShowHtml(QStringLiteral("<p>text</p>"));
     Db->AddReferences(e, QStringLiteral("Title"), QStringLiteral("https://example.com/v"), QString());

@@ -492,8 +492,12 @@ void SuggestOpeningArticles(const QString &title)
 
 void OpenWikipediaArticle(const QString &selection)
 {
-    QString text = selection;
-    TrimCharSet(text, TCharSet{u'\r', u'\n', u' '}, true, true);
+    // Line breaks and blanks around the title would become part of the address.
+    const auto trimmed = [](QString text) {
+        TrimCharSet(text, TCharSet{u'\r', u'\n', u' '}, true, true);
+        return text;
+    };
+    QString text = trimmed(selection);
     ElWindServices().EnterDisplayState();
     CollectBrowserDocuments();
     auto siteOpen = [] {
@@ -503,9 +507,13 @@ void OpenWikipediaArticle(const QString &selection)
         return false;
     };
     if (!siteOpen()) {
-        if (text.isEmpty() && (!InputTextDefault(QStringLiteral("Wikipedia article"), QStringLiteral("Text to search for:"), text)
-                               || text.isEmpty()))
-            return;
+        if (text.isEmpty()) {
+            if (!InputTextDefault(QStringLiteral("Wikipedia article"), QStringLiteral("Text to search for:"), text))
+                return;
+            text = trimmed(text);
+            if (text.isEmpty())
+                return;
+        }
         const QString address = WikipediaArticleURL(text);
         if (ArticleOpener)
             ArticleOpener(address);
