@@ -413,12 +413,17 @@ TEST_F(ImageInsert, DeletingFromTheDisplayedPageIsStoredAndShown)
     EXPECT_EQ(PagePictures(W().Web(1)->SourceText(false)).size(), 1);
 }
 
-TEST_F(ImageInsert, DISABLED_CheckedPicturesBecomeImageComponentsInTheStripOnTheRight)
+TEST_F(ImageInsert, CheckedPicturesBecomeImageComponentsInTheStripOnTheRight)
 {
-    ShowPage(3);
+    // The component area has its size once the window is shown.
+    Form->show();
+    Form->ScrollBox1->setFixedSize(1000, 600);
+    QCoreApplication::processEvents();
+    const int e = ShowPage(3);
+    Db->SetTitle(e, "Castles");
     ASSERT_EQ(W().ComponentNo(), 1);
     const QSize area = W().ComponentAreaSize();
-    ASSERT_GT(area.width(), 0);
+    ASSERT_EQ(area, QSize(1000, 600));
 
     TImgDown dialog(W().Web(1), 1, QString());
     dialog.FormShow();
@@ -440,7 +445,8 @@ TEST_F(ImageInsert, DISABLED_CheckedPicturesBecomeImageComponentsInTheStripOnThe
         int member = data.GetImageItem(n);
         names << Db->ImageRegistry->GetName(member);
     }
-    EXPECT_EQ(names, QStringList({"A", "C"}));
+    // The pictures keep the names the list gave them.
+    EXPECT_EQ(names, QStringList({"A (Castles)", "C (Castles)"}));
     EXPECT_TRUE(dialog.Closing);
 }
 
