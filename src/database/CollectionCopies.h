@@ -9,7 +9,9 @@ void DeleteWhenCollectionCloses(const QString &file);
 // Deletes the files named so far (the collection is closing).
 void DeleteCollectionCopies();
 
-// Empties the stored password in the header of a copy of a collection file:
-// its length byte and its characters become 0, every other byte stays. False
-// when the file is empty or cannot be written.
-bool ClearStoredPassword(const QString &knoFile);
+// Copies the open collection's file to target without its stored password:
+// the length byte and the characters of the password are 0 in the copy, every
+// other byte as stored. The file is read while the collection holds it open
+// and locked (the lock keeps other writers out, not readers). Failures are
+// reported ("Cannot copy ..."); false.
+bool CopyCollectionWithoutPassword(const QString &knoFile, const QString &target);

@@ -134,6 +134,8 @@ protected:
         image.save(&buffer, "PNG");
         return bytes;
     }
+    // The page must have some text: a text member is named by its plain text,
+    // and one without any is not stored.
     void SetPage(const QString &html)
     {
         auto d = NewComponentData(Db.get());
@@ -141,6 +143,7 @@ protected:
         d->SetDefaultElementParameters();
         d->CreateNewComponent(1, ctHTM);
         d->SetText(1, html);
+        ASSERT_GT(d->GetTextItem(1), 0) << html.toStdString();
         d->SetModified(true);
         d->Save(Element);
         d->DisposeData();
@@ -181,14 +184,14 @@ protected:
     int Grabs = 0;
 };
 
-TEST_F(ImageDownload, DISABLED_EachAddressIsListedOnceWithItsMarkAndItsFile)
+TEST_F(ImageDownload, EachAddressIsListedOnceWithItsMarkAndItsFile)
 {
     const QString good = Picture("good.png");
     QFile fake(Pictures.filePath("fake.png"));
     ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
     fake.write("not a picture at all");
     fake.close();
-    SetPage("<p><img src=\"" + File(good) + "\" alt=\"Keep\"><img src=\"" + File(good).toUpper().replace("FILE://", "file://")
+    SetPage("<p>Views<img src=\"" + File(good) + "\" alt=\"Keep\"><img src=\"" + File(good).toUpper().replace("FILE://", "file://")
             + "\" alt=\"Twice\"><img src=\"" + File(fake.fileName()) + "\" alt=\"Fake\">"
             + "<img src=\"http://127.0.0.1:1/remote.jpg\" alt=\"Castles\"></p>");
     TImgDown dialog(nullptr, 1, QString());
@@ -212,10 +215,10 @@ TEST_F(ImageDownload, DISABLED_EachAddressIsListedOnceWithItsMarkAndItsFile)
     KeepScreenshot(&dialog, "ImageDownload");
 }
 
-TEST_F(ImageDownload, DISABLED_ASecondOpeningReusesTheFilesOfTheFirst)
+TEST_F(ImageDownload, ASecondOpeningReusesTheFilesOfTheFirst)
 {
     const QString good = Picture("good.png");
-    SetPage("<img src=\"" + File(good) + "\" alt=\"Keep\">");
+    SetPage("<p>Views<img src=\"" + File(good) + "\" alt=\"Keep\"></p>");
     {
         TImgDown dialog(nullptr, 1, QString());
         dialog.FormShow();
@@ -232,7 +235,7 @@ TEST_F(ImageDownload, DISABLED_ASecondOpeningReusesTheFilesOfTheFirst)
 
 TEST_F(ImageDownload, InsertWithNothingCheckedOrHighlightedReportsNoImageSelected)
 {
-    SetPage("<img src=\"http://127.0.0.1:1/a.jpg\" alt=\"A\">");
+    SetPage("<p>Views<img src=\"http://127.0.0.1:1/a.jpg\" alt=\"A\"></p>");
     PagePictureGrabber = [](TWeb *, int, QSize) { return QImage(); };
     TImgDown dialog(nullptr, 1, QString());
     dialog.FormShow();
@@ -306,13 +309,13 @@ TEST_F(ImageDownload, DeletingAsksByCountRemovesThePicturesAndClosingClearsTheFi
             EXPECT_EQ(PresentImageFile(Element, 1, thumb, item), "") << item;
 }
 
-TEST_F(ImageDownload, DISABLED_TheNetworkPassFetchesEachPictureOnceAndMarksWhatArrived)
+TEST_F(ImageDownload, TheNetworkPassFetchesEachPictureOnceAndMarksWhatArrived)
 {
     TLocalHttpServer server;
     ASSERT_TRUE(server.Listening());
     server.Routes["/p.png"] = {"200 OK", "image/png", PictureBytes(), -1};
-    SetPage("<img src=\"" + server.Url("/p.png") + "\" alt=\"P\"><img src=\"" + server.Url("/gone.png")
-            + "\" alt=\"Gone\">");
+    SetPage("<p>Views<img src=\"" + server.Url("/p.png") + "\" alt=\"P\"><img src=\"" + server.Url("/gone.png")
+            + "\" alt=\"Gone\"></p>");
     TImgDown dialog(nullptr, 1, QString());
     dialog.FormShow();
     EXPECT_EQ(Items(dialog), QStringList({"\u2713 THUMB: P (Castles)", "\u2713 THUMB: Gone (Castles)"}));
@@ -326,12 +329,12 @@ TEST_F(ImageDownload, DISABLED_TheNetworkPassFetchesEachPictureOnceAndMarksWhatA
     EXPECT_EQ(server.Requests.size(), 2);
 }
 
-TEST_F(ImageDownload, DISABLED_ClosingAbortsTheDownloadsInFlight)
+TEST_F(ImageDownload, ClosingAbortsTheDownloadsInFlight)
 {
     TLocalHttpServer server;
     ASSERT_TRUE(server.Listening());
     server.Routes["/slow.png"] = {"200 OK", "image/png", PictureBytes(), 10};
-    SetPage("<img src=\"" + server.Url("/slow.png") + "\" alt=\"S\">");
+    SetPage("<p>Views<img src=\"" + server.Url("/slow.png") + "\" alt=\"S\"></p>");
     TImgDown dialog(nullptr, 1, QString());
     dialog.FormShow();
     dialog.DownloadPass(true);
@@ -410,12 +413,17 @@ TEST_F(ImageInsert, DeletingFromTheDisplayedPageIsStoredAndShown)
     EXPECT_EQ(PagePictures(W().Web(1)->SourceText(false)).size(), 1);
 }
 
-TEST_F(ImageInsert, DISABLED_CheckedPicturesBecomeImageComponentsInTheStripOnTheRight)
+TEST_F(ImageInsert, CheckedPicturesBecomeImageComponentsInTheStripOnTheRight)
 {
-    ShowPage(3);
+    // The component area has its size once the window is shown.
+    Form->show();
+    Form->ScrollBox1->setFixedSize(1000, 600);
+    QCoreApplication::processEvents();
+    const int e = ShowPage(3);
+    Db->SetTitle(e, "Castles");
     ASSERT_EQ(W().ComponentNo(), 1);
     const QSize area = W().ComponentAreaSize();
-    ASSERT_GT(area.width(), 0);
+    ASSERT_EQ(area, QSize(1000, 600));
 
     TImgDown dialog(W().Web(1), 1, QString());
     dialog.FormShow();
@@ -437,7 +445,8 @@ TEST_F(ImageInsert, DISABLED_CheckedPicturesBecomeImageComponentsInTheStripOnThe
         int member = data.GetImageItem(n);
         names << Db->ImageRegistry->GetName(member);
     }
-    EXPECT_EQ(names, QStringList({"A", "C"}));
+    // The pictures keep the names the list gave them.
+    EXPECT_EQ(names, QStringList({"A (Castles)", "C (Castles)"}));
     EXPECT_TRUE(dialog.Closing);
 }
 

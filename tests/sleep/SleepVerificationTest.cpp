@@ -191,7 +191,7 @@ protected:
     QStringList Copies() const { return {Copy("tim"), Copy("dat"), Copy("kno")}; }
 };
 
-TEST_F(SleepMailTest, DISABLED_TheDataGoesToTheResearchAddressAsThreeCopies)
+TEST_F(SleepMailTest, TheDataGoesToTheResearchAddressAsThreeCopies)
 {
     const QByteArray header = FileBytes(CollectionFile());
     ASSERT_GT(header.at(582), 0) << "the collection has a stored password";
@@ -239,7 +239,7 @@ TEST_F(SleepMailTest, DISABLED_TheDataGoesToTheResearchAddressAsThreeCopies)
         EXPECT_FALSE(QFile::exists(copy)) << copy.toStdString();
 }
 
-TEST_F(SleepMailTest, DISABLED_AFailedHandOverIsReportedAndLeavesNoCopies)
+TEST_F(SleepMailTest, AFailedHandOverIsReportedAndLeavesNoCopies)
 {
     TFakeMailProgram mail;
     mail.Result = 1;

@@ -237,9 +237,8 @@ TImportMailDlg::TImportMailDlg(QWidget *parent) : QDialog(parent)
     CategoryCombo->setToolTip(QStringLiteral("Concept group of imported mail"));
     ConnectComboBox(CategoryCombo);
     SetComboRole(CategoryCombo, crMailCategory, Senders);
-    FPreviousHooks = &ComboHooks();
-    FHooks = std::make_unique<TMailComboHooks>(*this, *FPreviousHooks);
-    SetComboHooks(FHooks.get());
+    FHooks = std::make_unique<TMailComboHooks>(*this, ComboHooks());
+    FPreviousHooks = SetComboHooks(FHooks.get());
 
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));

@@ -184,14 +184,12 @@ bool MailSleepData()
     const QString collection = base + QStringLiteral(".kno");
     for (const QString &copy : {log, history, collection})
         DeleteWhenCollectionCloses(copy);
-    // The collection file is read while it stays open and locked: the lock
-    // keeps other writers out, not readers.
+    // The collection stays open while its file is copied. The copy goes to an
+    // outside address: it never carries the password, even scrambled.
     const bool copied = CopyFileChecked(SleepFileName, log)
                         && CopyFileChecked(db->GetInfoPath() + QStringLiteral("/RepetitionHistory.dat"), history)
-                        && CopyFileChecked(db->KNOFileName(), collection);
-    // The copy goes to an outside address: it never carries the password,
-    // even scrambled.
-    const bool sent = copied && ClearStoredPassword(collection)
+                        && CopyCollectionWithoutPassword(db->KNOFileName(), collection);
+    const bool sent = copied
                       && SendMail(QStringLiteral("Sleep Files"), SupportAddress(QStringLiteral("help")),
                                   QStringLiteral("Sleep and learning data"), {log, history, collection},
                                   SleepMailText(now, log, history, collection));
