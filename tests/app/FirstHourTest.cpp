@@ -14,6 +14,8 @@
 #include "database/elements/ItemInfo.h"
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
+#include "components/web/Web.h"
+#include "core/text/HtmlText.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "memory/history/RepetitionHistory.h"
 #include "platform/DateTime.h"
@@ -31,6 +33,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -58,6 +62,10 @@ protected:
     // real time.
     FirstHour() : FirstDay(QDate::currentDate().addDays(1))
     {
+        // What the browser says of itself, read as the program's start reads
+        // it before any window: HTML components are edited only in a browser
+        // of a known version.
+        ReadBrowserData();
         SetToday(FirstDay);
         RandSeed(20210301);
     }
@@ -95,13 +103,36 @@ protected:
         QTest::mouseClick(component, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         return W().Memo(n);
     }
-    QString Html(int e) const
+    QString Html(int e, int n = 1) const
     {
         auto d = NewComponentData(Db());
         d->Load(e);
-        const QString html = Db()->TextRegistryExt()->HTMLFromPosition(d->GetTextItem(1));
+        const QString html = d->DComponentNo() >= n ? Db()->TextRegistryExt()->HTMLFromPosition(d->GetTextItem(n)) : QString();
         d->DisposeData();
         return html;
+    }
+    // The text of an HTML component as stored, lines ending in CR LF.
+    QString HtmlText(int e, int n = 1) const { return HTMLToPlainText(Html(e, n)); }
+    static QString Lines(const QString &text) { return QString(text).replace(u'\n', QStringLiteral("\r\n")); }
+
+    // Types into an HTML component as a user does: a click in it puts the
+    // caret there (and makes it current), then the keys go to the browser.
+    void TypeInto(int n, const QString &text) const
+    {
+        TWeb *web = W().Web(n);
+        ASSERT_NE(web, nullptr) << n;
+        QWidget *target = web->focusProxy() ? web->focusProxy() : web;
+        const QPoint at(20, 15);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(target, new QMouseEvent(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                                                                type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                 : Qt::NoButton,
+                                                                Qt::NoModifier));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W().TheCurrentComponent == n; })) << n;
+        for (QChar c : text)
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(target, new QKeyEvent(type, c.toUpper().unicode(), Qt::NoModifier, QString(c)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return web->Text() == text; })) << web->Text().toStdString();
     }
     TItemInfo Record(int e) const
     {
@@ -404,8 +435,10 @@ TEST_F(FirstHour, FromTheFirstStartToTheRepetitionsThatComeBack)
 // Step 2 through the windows, as a newcomer does it: a web page and a plain
 // article pasted as new articles (Ctrl+N), questions typed into new items
 // (Alt+A), a picture from a file in an image component added to the first
-// question. Everything is there after the program starts again.
-TEST_F(FirstHour, DISABLED_ArticlesQuestionsAndAPictureGoInThroughTheWindows)
+// question. A new collection gives topics and items HTML components, so the
+// pasted texts and the typed questions go into the browser. Everything is
+// there after the program starts again.
+TEST_F(FirstHour, ArticlesQuestionsAndAPictureGoInThroughTheWindows)
 {
     Start();
     ASSERT_TRUE(Db() && Db()->Opened());
@@ -419,41 +452,48 @@ TEST_F(FirstHour, DISABLED_ArticlesQuestionsAndAPictureGoInThroughTheWindows)
     const int pageTopic = W().TheElement();
     ASSERT_GT(pageTopic, 1);
     EXPECT_EQ(Record(pageTopic).EType, etTopic);
-    EXPECT_EQ(W().GetType(1), ctHTM);
-    EXPECT_TRUE(Html(pageTopic).contains(QStringLiteral("Incremental reading"))) << Html(pageTopic).toStdString();
+    ASSERT_EQ(W().GetType(1), ctHTM);
+    EXPECT_EQ(W().Web(1)->Text(), QStringLiteral("Incremental reading turns articles into questions."));
+    EXPECT_EQ(W().ElementState, stDisplay) << "a pasted text is shown for reading";
+    EXPECT_EQ(NextRepetition(Record(pageTopic)), Db()->Today() + 1) << "a new article comes back tomorrow";
 
     clipboard->setText(Article);
     Press(Qt::Key_N, Qt::ControlModifier);
     const int articleTopic = W().TheElement();
     ASSERT_NE(articleTopic, pageTopic);
-    EXPECT_EQ(Text(articleTopic, 1), Article);
+    ASSERT_EQ(W().GetType(1), ctHTM);
+    EXPECT_EQ(W().Web(1)->Text(), Lines(Article));
     EXPECT_EQ(Db()->GetParent(articleTopic), Db()->GetParent(pageTopic));
+    // The page was stored as the window moved on.
+    EXPECT_TRUE(Html(pageTopic).contains(Page)) << Html(pageTopic).toStdString();
 
     QList<int> items;
     for (const TQuestion &q : Questions) {
         Press(Qt::Key_A, Qt::AltModifier);
         const int item = W().TheElement();
         ASSERT_FALSE(items.contains(item) || item == articleTopic);
+        EXPECT_EQ(W().ElementState, stEdit) << "a new item opens for editing";
         ASSERT_GE(W().ComponentNo(), 2) << "a new item has a question and an answer";
-        QPlainTextEdit *memo = EditText(1);
-        ASSERT_NE(memo, nullptr);
-        QTest::keyClicks(memo, q.Question);
-        memo = EditText(2);
-        ASSERT_NE(memo, nullptr);
-        QTest::keyClicks(memo, q.Answer);
+        TypeInto(1, q.Question);
+        TypeInto(2, q.Answer);
         items << item;
     }
+    EXPECT_EQ(HtmlText(articleTopic), Lines(Article));
     // Back to the first question (its answer typed last is saved on the way).
     W().NewElement(items[0]);
     ASSERT_EQ(W().TheElement(), items[0]);
+    EXPECT_EQ(HtmlText(items[2], 2), Questions[2].Answer);
 
-    // A picture from a file: an image component, then Import file (Ctrl+Q).
+    // A picture from a file: an image component from the menu, then Import
+    // file (Ctrl+Q).
     const QString picture = QDir(Collections.path()).filePath(QStringLiteral("norway.png"));
     QImage flag(40, 30, QImage::Format_RGB32);
     flag.fill(Qt::red);
     ASSERT_TRUE(flag.save(picture));
     const int before = W().ComponentNo();
-    Main()->AddComponentCommand(ctImage, stDrag, 0.5);
+    QAction *addImage = Main()->TheMainMenu()->Item(QStringLiteral("MIAddImage"));
+    ASSERT_NE(addImage, nullptr);
+    addImage->trigger();
     ASSERT_EQ(W().ComponentNo(), before + 1);
     ASSERT_EQ(W().GetType(before + 1), ctImage);
     W().MakeCurrent(before + 1);
@@ -469,11 +509,11 @@ TEST_F(FirstHour, DISABLED_ArticlesQuestionsAndAPictureGoInThroughTheWindows)
     Start();
     ASSERT_TRUE(Db() && Db()->Opened());
     ExpectConsistentCollection(*Db());
-    EXPECT_EQ(Text(articleTopic, 1), Article);
-    EXPECT_TRUE(Html(pageTopic).contains(QStringLiteral("Incremental reading")));
+    EXPECT_EQ(HtmlText(articleTopic), Lines(Article));
+    EXPECT_EQ(HtmlText(pageTopic), QStringLiteral("Incremental reading turns articles into questions."));
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(Text(items[i], 1), Questions[i].Question) << i;
-        EXPECT_EQ(Text(items[i], 2), Questions[i].Answer) << i;
+        EXPECT_EQ(HtmlText(items[i], 1), Questions[i].Question) << i;
+        EXPECT_EQ(HtmlText(items[i], 2), Questions[i].Answer) << i;
         EXPECT_EQ(Record(items[i]).EType, etItem) << i;
         EXPECT_EQ(Record(items[i]).EStatus, esMemorized) << i;
     }

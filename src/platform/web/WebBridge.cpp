@@ -229,6 +229,9 @@ QVariant TWebPage::CallFunction(const QString &name, const QVariantList &args)
 
 bool TWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
+    // The document's events that came before (the click on a link) are
+    // handled before the navigation that they started.
+    flushEvents();
     switch (type) {
     case NavigationTypeTyped:
     case NavigationTypeBackForward:
@@ -253,11 +256,13 @@ void TWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QSt
 
 void TWebPage::receiveEvent(const QString &name, const QVariantMap &data)
 {
-    if (FCallDepth > 0) {
-        FPending.append({name, data});
-        return;
-    }
-    emit DocumentEvent(name, data);
+    // The channel hands an event over from inside the engine's own work,
+    // where the engine answers no call: a handler that asked the document
+    // back would wait until the call timed out. The events are handled, in
+    // the order they came, once the engine is done: on a timer, since events
+    // posted now would still come before the engine's end of that work.
+    FPending.append({name, data});
+    QTimer::singleShot(1, this, &TWebPage::flushEvents);
 }
 
 void TWebPage::flushEvents()

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineScript>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -64,6 +65,33 @@ TEST(WebBridge, NothingOfTheProgramRunsDuringACallAndDocumentEventsWaitForItsEnd
         QTest::qWait(5);
     EXPECT_EQ(events, QStringList{QStringLiteral("first=1")});
     EXPECT_EQ(r.Seen, QStringList{QStringLiteral("msg:12")});
+}
+
+// A document's own event (a click, a key) comes in while the engine is busy
+// handing it over; the handler asks the document back, as most handlers do,
+// and gets its answer.
+TEST(WebBridge, AHandlerOfADocumentsOwnEventCanAskTheDocument)
+{
+    TWebPage page;
+    loadAndWait(page, QStringLiteral("<p>one two</p>"));
+    for (int i = 0; i < 200 && !page.Call(QStringLiteral("return !!window.__qvHost;")).toBool(); ++i)
+        QTest::qWait(5);
+    const int oldTimeout = TWebPage::CallTimeout;
+    TWebPage::CallTimeout = 2000;
+    QStringList answers;
+    QObject::connect(&page, &TWebPage::DocumentEvent, [&](const QString &name, const QVariantMap &) {
+        try {
+            answers << name + u'=' + page.Call(QStringLiteral("return document.body.innerText;")).toString();
+        } catch (const EWebBridgeError &e) {
+            answers << name + QStringLiteral(" failed: ") + e.Message();
+        }
+    });
+    // Sent by the document on its own: no call of the program waits.
+    page.runJavaScript(QStringLiteral("__qvEmit('click', {}); __qvEmit('key', {});"), QWebEngineScript::ApplicationWorld);
+    for (int i = 0; i < 600 && answers.size() < 2; ++i)
+        QTest::qWait(5);
+    TWebPage::CallTimeout = oldTimeout;
+    EXPECT_EQ(answers, (QStringList{QStringLiteral("click=one two"), QStringLiteral("key=one two")}));
 }
 
 TEST(WebBridge, JsLiteralsAreValidScript)
