@@ -26,7 +26,9 @@ constexpr int LastDay = 9000; // Aug 22, 2024
 constexpr int Days = 3650;
 constexpr int PerItem = 10;
 
-// Learning from 08:00 to 22:30 every day, nights from 23:00 to 07:00.
+// Learning from 08:00 to 22:30 every day, nights from 23:00 to 07:00. Opening
+// the collection has loaded its own (empty) timelines, so they are replaced;
+// nothing is saved when the collection closes.
 void FillTimelines()
 {
     SleepLog = std::make_unique<TSleepClass>();
@@ -36,6 +38,8 @@ void FillTimelines()
         ActivityTimeline->AddBlock(day, midnight + 8.0 / 24, midnight + 22.5 / 24);
         SleepLog->AddBlock(day, midnight + 23.0 / 24, midnight + 1 + 7.0 / 24);
     }
+    SleepLog->Modified = false;
+    ActivityTimeline->Modified = false;
 }
 
 // Items of PerItem repetitions each, laid out item after item in the history
@@ -67,8 +71,7 @@ std::unique_ptr<TBenchCollection> Collection(int64_t records)
         info.RepHistPtr = int32_t(int64_t(e - 1) * PerItem);
         db.SetItemInfo(e, info);
     }
-    if (!SleepLog || !ActivityTimeline)
-        FillTimelines();
+    FillTimelines();
     return collection;
 }
 

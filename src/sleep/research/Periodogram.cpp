@@ -22,6 +22,10 @@ namespace {
 
 // The transform's work vectors, grown only when a larger transform is asked.
 TVector WorkReal, WorkImag;
+// The periodogram's samples and transform outputs, kept between computations
+// so that a computation allocates (and the system zero-fills) nothing anew.
+TIntVector SampleBuffer;
+TVector OutReal, OutImag;
 
 template <typename V> void resize(V &v, int n)
 {
@@ -147,18 +151,28 @@ TDateTime PeriodogramSampleTime(int first, int s)
     return SleepDayToDate(day) + static_cast<double>(s % PeriodogramSamplesPerDay + 1) / PeriodogramSamplesPerDay;
 }
 
-TIntVector PeriodogramSamples(int first, int last, int &taken)
+namespace {
+
+void fillSamples(int first, int last, int &taken, TIntVector &samples)
 {
-    TIntVector samples(PeriodogramSampleCount, 0);
+    samples.assign(PeriodogramSampleCount, 0);
     taken = 0;
     if (!SleepLog || last < first)
-        return samples;
+        return;
     const int64_t wanted = static_cast<int64_t>(last - first + 1) * PeriodogramSamplesPerDay;
     taken = static_cast<int>(std::min<int64_t>(wanted, PeriodogramSampleCount));
     for (int s = 0; s < taken; ++s) {
         const TDateTime t = PeriodogramSampleTime(first, s);
         samples[s] = SleepLog->BlocksInTime(t - PeriodogramSampleWindow, t + PeriodogramSampleWindow) ? 1 : 0;
     }
+}
+
+} // namespace
+
+TIntVector PeriodogramSamples(int first, int last, int &taken)
+{
+    TIntVector samples;
+    fillSamples(first, last, taken, samples);
     return samples;
 }
 
@@ -171,10 +185,11 @@ void ComputePeriodogram(bool exportFile)
 {
     int first = 0, last = 0, taken = 0;
     PeriodogramDayRange(first, last);
-    const TIntVector samples = PeriodogramSamples(first, last, taken);
-    const TIntVector zeros(PeriodogramSampleCount, 0);
-    TVector re, im;
-    FourierOfIntegers(PeriodogramSampleCount, samples, zeros, re, im);
+    fillSamples(first, last, taken, SampleBuffer);
+    const TIntVector &samples = SampleBuffer;
+    // An empty imaginary part reads as zeros.
+    TVector &re = OutReal, &im = OutImag;
+    FourierOfIntegers(PeriodogramSampleCount, samples, TIntVector(), re, im);
     PeriodogramAmplitudes.assign(PeriodogramSampleCount, 0);
     for (int k = 0; k < PeriodogramSampleCount; ++k)
         PeriodogramAmplitudes[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
