@@ -34,6 +34,7 @@
 #include "registries/references/ReferenceFormat.h"
 #include "statistics/StatisticsServices.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -106,8 +107,12 @@ bool loadDocument(const QString &FileName, QDomDocument &Doc)
         ErrorMsg(QStringLiteral("The XML file is too large: ") + FileName);
         return false;
     }
-    const QByteArray bytes = f.readAll();
-    QXmlStreamReader scan(bytes);
+    // Read through a device: the reader then decodes the text in chunks
+    // rather than all at once, which keeps a large file's parse linear.
+    QByteArray bytes = f.readAll();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader scan(&buffer);
     while (!scan.atEnd()) {
         const auto token = scan.readNext();
         if (token == QXmlStreamReader::DTD) {
@@ -119,7 +124,8 @@ bool loadDocument(const QString &FileName, QDomDocument &Doc)
         if (token == QXmlStreamReader::StartElement)
             break;
     }
-    return bool(Doc.setContent(bytes));
+    buffer.seek(0);
+    return bool(Doc.setContent(&buffer));
 }
 
 class TXMLImport {
