@@ -89,22 +89,29 @@ bool ScanRegistryTextFile(const QString &fileName, const QByteArray &pattern, bo
     if (m == 0)
         return true;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw std::runtime_error(("Cannot open " + fileName).toStdString());
     const qint64 fileSize = file.size();
-    std::vector<char> buffer(size_t(std::max<qint64>(chunkSize, m + 6)));
+    // The file is read through a window that stays in the processor's cache;
+    // the window widens up to the chunk size only for a text whose end lies
+    // beyond it, so a chunk still bounds how far a match may stand from its
+    // trailer.
+    constexpr qint64 ReadWindow = 256 * 1024;
+    const qint64 reach = std::max<qint64>(chunkSize, m + 6);
+    std::vector<char> buffer(size_t(std::min(reach, std::max<qint64>(ReadWindow, m + 6))));
     qint64 base = 0, len = 0;
     bool atEnd = false;
     int skip = 0;
-    // Moves to file offset from (never backwards): the bytes already in the
-    // buffer stay as they were upper-cased, and only the bytes read after
-    // them are upper-cased, so that trailers keep their bytes whatever the
-    // chunk boundaries.
+    // Moves to file offset from (never backwards) and fills the buffer: the
+    // bytes already in the buffer stay as they were upper-cased, and only the
+    // bytes read after them are upper-cased, so that trailers keep their
+    // bytes whatever the chunk boundaries.
     const auto load = [&](qint64 from) {
         qint64 kept = 0;
-        if (from > base && from < base + len) {
+        if (from >= base && from < base + len) {
             kept = base + len - from;
-            std::memmove(buffer.data(), buffer.data() + (from - base), size_t(kept));
+            if (from > base)
+                std::memmove(buffer.data(), buffer.data() + (from - base), size_t(kept));
         }
         base = from;
         const qint64 readAt = base + kept;
@@ -143,11 +150,17 @@ bool ScanRegistryTextFile(const QString &fileName, const QByteArray &pattern, bo
         const void *zero = std::memchr(buf + start + m, 0, size_t(len - start - m));
         const qint64 z = zero ? static_cast<const char *>(zero) - buf : len;
         if (z + 5 >= len) {
-            // The text's end is not in the buffer: reload from the match,
-            // unless that cannot bring more (the file's end, or a text
-            // longer than a chunk).
+            // The text's end is not in the buffer: reload from the match, or
+            // widen the buffer when the match already starts it, unless that
+            // cannot bring more (the file's end, or a text longer than a
+            // chunk).
             if (!atEnd && start > 0) {
                 load(base + start);
+                pos = 0;
+            } else if (!atEnd && qint64(buffer.size()) < reach) {
+                buffer.resize(size_t(std::min(reach, qint64(buffer.size()) * 2)));
+                buf = buffer.data();
+                load(base);
                 pos = 0;
             } else {
                 pos = start + 1;

@@ -2,6 +2,9 @@
 
 #include "core/Messages.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 QString specialCharsText()
@@ -59,13 +62,24 @@ void UpperCaseBytes(char *Buffer, int Len)
 
 int UpperCaseBytesFrom(char *Buffer, qint64 Len, int Skip)
 {
+    // The runs between zero bytes are upper-cased by a branch-free loop
+    // that the compiler turns into vector code; the zeros are found by
+    // memchr.
+    const auto upperRun = [](uint8_t *p, qint64 n) {
+        for (qint64 k = 0; k < n; ++k) {
+            const uint8_t byte = p[k];
+            const bool letter = uint8_t(byte - 'a') < 26 || byte >= 192;
+            p[k] = letter ? uint8_t(byte & 223) : byte;
+        }
+    };
     qint64 i = Skip;
-    for (; i < Len; ++i) {
-        auto byte = static_cast<uint8_t>(Buffer[i]);
-        if (byte == 0)
-            i += 5;
-        else if ((byte >= 'a' && byte <= 'z') || byte >= 192)
-            Buffer[i] = static_cast<char>(byte & 223);
+    while (i < Len) {
+        const void *zero = std::memchr(Buffer + i, 0, size_t(Len - i));
+        const qint64 end = zero ? static_cast<const char *>(zero) - Buffer : Len;
+        upperRun(reinterpret_cast<uint8_t *>(Buffer + i), end - i);
+        if (!zero)
+            return 0;
+        i = end + 6;
     }
     return int(i - Len);
 }
