@@ -504,6 +504,9 @@ TEST_F(Options, TheInterfaceFontIsLimitedForTheWindows)
         auto *data = qobject_cast<TElDataWind *>(StartupWindows().ElDataWind.data());
         ASSERT_TRUE(data);
         EXPECT_EQ(data->QV17Stats->font().pointSize(), 9);
+        // The element window shows the chosen font two points larger.
+        ASSERT_TRUE(StartupWindows().ElWind);
+        EXPECT_EQ(StartupWindows().ElWind->font().pointSize(), size + 2);
     }
 }
 

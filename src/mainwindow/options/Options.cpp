@@ -894,6 +894,9 @@ void TOptions::ApplyInterfaceFont(int chosenSize)
         w.ElWind->setFont(FontToQFont(font));
     if (TDatabase *db = openCollection())
         db->InterfaceFont = font;
+    // The translated controls take the same font: the element window gets it
+    // two points larger when the captions are put back below.
+    TranslationTable().InterfaceFont = font;
     font.Size = WindowFontSize(font.Size);
     ProgramSettings.Font = font;
     const QFont windows = FontToQFont(font);
