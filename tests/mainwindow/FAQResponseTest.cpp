@@ -13,6 +13,7 @@
 #include "mainwindow/startup/ProgramSettings.h"
 #include "platform/AnsiCodec.h"
 #include "platform/IniFile.h"
+#include "platform/DateTime.h"
 #include "platform/ProgramFolder.h"
 #include "support/MailRecorder.h"
 #include "support/MessageRecorder.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextCursor>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -309,6 +311,10 @@ TEST_F(FAQ, AWikiFileNeverReplacesAnother)
 
 TEST_F(FAQ, TheDialogFilesTheAnswerAndMailsIt)
 {
+    // The mail's reference block carries the time it was made, to the second:
+    // a fixed clock keeps it equal to the one built below.
+    SetNowForTesting(QDateTime(QDate::currentDate(), QTime(12, 0)));
+    const std::unique_ptr<void, void (*)(void *)> realClock(this, [](void *) { SetNowForTesting(QDateTime()); });
     const QString page = Reports() + QStringLiteral("/faq.htm");
     SettingsInForce.FAQFile = page;
     AuthorName = QStringLiteral("Ann Author");
