@@ -436,6 +436,8 @@ public:
     // The files (with their names) sent when the element is mailed.
     void GetElementFiles(QStringList &Files, QStringList &Names);
     void MILinkMemberClick();
+    void ShowVideoElement(const QString &code, const QString &linkText) override;
+    void HideSpellResult() override;
     // The font (style) registry window opens to link a member to the current
     // component, starting at its present font (style) member.
     void MILinkFontClick();

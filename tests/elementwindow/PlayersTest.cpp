@@ -2,6 +2,7 @@
 // continuous play, autoplay by display state, play on click, and the
 // display-at set of sounds.
 #include "components/VideoLinks.h"
+#include "components/media/PlayerPage.h"
 #include "components/editors/DisplayAtDialog.h"
 #include "core/Services.h"
 #include "core/dialogs/InputDialogs.h"
@@ -12,7 +13,9 @@
 #include "support/MessageRecorder.h"
 #include "support/ScriptedAnswerer.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -281,3 +284,26 @@ TEST_F(Players, ASoundsControlsShowWhetherAClickHasSomethingToPlay)
     W().SetClickPlay(1, 0);
     EXPECT_EQ(W().Object(1)->cursor().shape(), Qt::ArrowCursor);
 }
+
+TEST_F(Players, AVideoAddressPastedFromTheClipboardMakesTheShownElementAVideoElement)
+{
+    ShowComponents({{ctText, QStringLiteral("old text")}});
+    QApplication::clipboard()->setText(QStringLiteral("  https://www.youtube.com/watch?v=dQw4w9WgXcQ \r\n"));
+    PasteYouTubeFromClipboard();
+    TComponentData &data = *W().ComponentData;
+    ASSERT_GE(data.DComponentNo(), 2);
+    QString before, id;
+    int start = -1, stop = -1, resume = -1, version = 0;
+    ASSERT_TRUE(ParseYouTubeCode(data.GetText(1), before, id, start, stop, resume, version));
+    EXPECT_EQ(id, "dQw4w9WgXcQ");
+    EXPECT_EQ(version, 3);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(stop, 0);
+    EXPECT_TRUE(data.GetReadOnly(1));
+    const QString link = data.GetComponentHTMLText(2);
+    EXPECT_TRUE(link.contains(QStringLiteral("#Link: <a href=\""))) << link.toStdString();
+    EXPECT_TRUE(link.contains(QStringLiteral("?v=dQw4w9WgXcQ\">"))) << link.toStdString();
+    EXPECT_TRUE(link.contains(QStringLiteral("#Comment: References will be downloaded in a separate thread")));
+    EXPECT_EQ(W().ElementState, stDisplay);
+}
+

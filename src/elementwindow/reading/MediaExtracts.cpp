@@ -21,6 +21,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <stdexcept>
+
 namespace {
 
 // Keeps the window's learning state across an extract.
@@ -422,3 +424,25 @@ void TElWind::UseNamedExtractTemplate(int TemplateType, const QString &Name, int
     ImposeTemplate(false, false);
     SetElementColor(Colour);
 }
+
+void TElWind::ShowVideoElement(const QString &code, const QString &linkText)
+{
+    if (FTheElement == 0)
+        return;
+    try {
+        CreateTemplate(tmpYouTube);
+        if (ComponentData->DComponentNo() < 2)
+            throw std::runtime_error("the video layout has no link component");
+        ComponentData->SetText(1, code);
+        ComponentData->SetReadOnly(1, true);
+        ComponentData->SetText(2, linkText);
+        SetModified(OwnDataFlags());
+        SaveComponents();
+        SetElementReload(true);
+        RefreshElement();
+        SetElementState(stDisplay);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot show the video element"), &e);
+    }
+}
+

@@ -806,3 +806,12 @@ void TElWind::MISpellCheckClick()
     SetState(TheCurrentComponent, stEdit);
     SpellCheckComponent(TheCurrentComponent);
 }
+
+void TElWind::HideSpellResult()
+{
+    if (!FForm)
+        return;
+    if (auto *result = FForm->ComponentArea->findChild<QPlainTextEdit *>(QStringLiteral("SpellResult")))
+        result->hide();
+}
+
