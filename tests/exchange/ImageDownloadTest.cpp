@@ -1,6 +1,7 @@
 #include "exchange/web/ImageDownload.h"
 
 #include "components/ComponentData.h"
+#include "core/ProcessValues.h"
 #include "core/text/WebAddress.h"
 #include "components/web/Web.h"
 #include "database/CollectionFixture.h"
@@ -213,6 +214,19 @@ TEST_F(ImageDownload, EachAddressIsListedOnceWithItsMarkAndItsFile)
     EXPECT_NE(dialog.Size->text(), "?");
     dialog.show();
     KeepScreenshot(&dialog, "ImageDownload");
+    // The details' labels take the largest font their text fits in: a short
+    // name keeps the window's font, a long address gets a smaller one and
+    // leaves the dialog's width as it was.
+    const int windowSize = MainFormFont().pointSize();
+    const int width = dialog.width();
+    dialog.NameLabel->setText("Keep");
+    dialog.URLLabel->setText(QString(400, u'x'));
+    dialog.FitDetailFonts();
+    EXPECT_EQ(dialog.NameLabel->font().pointSize(), windowSize);
+    EXPECT_LT(dialog.URLLabel->font().pointSize(), windowSize);
+    EXPECT_GE(dialog.URLLabel->font().pointSize(), 7);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.width(), width);
 }
 
 TEST_F(ImageDownload, ASecondOpeningReusesTheFilesOfTheFirst)

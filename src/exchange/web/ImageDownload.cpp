@@ -4,6 +4,7 @@
 #include "components/images/ImageFormats.h"
 #include "components/web/Web.h"
 #include "core/Messages.h"
+#include "core/ProcessValues.h"
 #include "core/Services.h"
 #include "core/Shell.h"
 #include "core/WindowPlacement.h"
@@ -36,6 +37,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -275,7 +277,13 @@ void TImgDown::build()
     NameLabel = named(new QLabel(this), "NameLabel");
     Size = named(new QLabel(this), "Size");
     URLLabel = named(new QLabel(this), "URLLabel");
-    URLLabel->setWordWrap(true);
+    // One line each, as high as the window's font needs: a text that does
+    // not fit takes a smaller font (FitDetailFonts) and never widens the
+    // dialog.
+    for (QLabel *label : {NameLabel, URLLabel}) {
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        label->setFixedHeight(QFontMetrics(MainFormFont()).height() + 4);
+    }
     NewName = named(new QLineEdit(this), "NewName");
     NewName->setToolTip(QStringLiteral("New name for this image"));
     HintLabel = named(new QLabel(this), "HintLabel");
@@ -690,6 +698,7 @@ void TImgDown::ShowDetails()
         NameLabel->setToolTip(Names[i]);
         URLLabel->setText(URLForDisplay(URLs[i]));
         URLLabel->setToolTip(URLLabel->text());
+        FitDetailFonts();
         NewName->setText(Names[i]);
         Size->setText(TargetFileName.isEmpty() ? QStringLiteral("?")
                                                : FormatByteSize(double(QFileInfo(TargetFileName).size())));
@@ -728,6 +737,7 @@ void TImgDown::StoreNewName()
     Names[i] = NewName->text();
     setState(i, States[i]);
     NameLabel->setText(Names[i]);
+    FitDetailFonts();
 }
 
 void TImgDown::InsertBtnClick()
@@ -863,9 +873,26 @@ void TImgDown::ViewBtnClick()
         OfferImagePreview(file);
 }
 
+void TImgDown::FitDetailFonts()
+{
+    // Until the dialog is laid out the labels have no width of their own.
+    if (!isVisible())
+        return;
+    for (QLabel *label : {NameLabel, URLLabel})
+        if (label->width() > 0)
+            FitLabelFont(label);
+}
+
+void TImgDown::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    FitDetailFonts();
+}
+
 void TImgDown::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    FitDetailFonts();
     if (FActivated)
         return;
     FActivated = true;

@@ -105,6 +105,8 @@ public:
     void StoreNewName();
     void UpdateButtons();
     void ShowDetails();
+    // The name and address labels take the largest font their text fits in.
+    void FitDetailFonts();
     void UpdateCaption();
     // The present file of an item: full, else thumbnail (empty when none).
     QString ItemFile(int index) const;
@@ -114,6 +116,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
