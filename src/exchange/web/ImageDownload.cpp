@@ -91,7 +91,6 @@ bool beginsWith(const QString &s, const char *prefix)
     return s.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
 }
 
-
 // The page's picture at its box in the view: its rectangle from the page,
 // then the view's pixels there.
 QImage grabPicture(TWeb *web, int index, QSize size)
