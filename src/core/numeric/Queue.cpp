@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <bit>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -203,31 +204,46 @@ std::vector<int> TQueue::LocateMany(const std::vector<int32_t> &ItemNos) const
             positions[k] = Locate(ItemNos[k]);
         return positions;
     }
-    // The numbers sought are marked in a table as long as the largest of them
-    // (a few very large ones are looked up one by one); the queue's numbers are
-    // then read once, in order, so that the first occurrence is the one kept.
+    // The numbers sought are marked in a bit table as long as the largest of
+    // them (a few very large ones are looked up one by one); the queue's
+    // numbers are then read once, in order, so that the first occurrence is
+    // the one kept. A marked number's rank among the marked ones, counted from
+    // the bits, is its slot in the positions found: the tables stay small next
+    // to the queue, so a long queue costs no memory of its own size.
     const int length = std::min(Size, Items.ArraySize());
     int32_t largest = -1;
     for (int32_t n : ItemNos)
         largest = std::max(largest, n);
     const int64_t limit =
         std::min<int64_t>(int64_t(largest) + 1, 2 * int64_t(std::max<size_t>(ItemNos.size(), size_t(length))) + 65536);
-    std::vector<uint8_t> sought(size_t(std::max<int64_t>(limit, 0)), 0);
+    const size_t words = size_t(std::max<int64_t>(limit, 0) + 63) / 64;
+    std::vector<uint64_t> sought(words, 0);
     for (int32_t n : ItemNos)
         if (n >= 0 && n < limit)
-            sought[size_t(n)] = 1;
-    std::vector<int> first(sought.size(), 0);
+            sought[size_t(n) >> 6] |= uint64_t(1) << (n & 63);
+    std::vector<int32_t> before(words, 0);
+    int32_t marked = 0;
+    for (size_t w = 0; w < words; ++w) {
+        before[w] = marked;
+        marked += std::popcount(sought[w]);
+    }
+    const auto rank = [&](int32_t n) {
+        const size_t w = size_t(n) >> 6;
+        return size_t(before[w]) + size_t(std::popcount(sought[w] & ((uint64_t(1) << (n & 63)) - 1)));
+    };
+    std::vector<int> first(size_t(marked), 0);
     const int32_t *data = Items.ArrayData.data();
     for (int i = 0; i < length; ++i) {
         const int32_t n = data[i];
-        if (n >= 0 && n < limit && sought[size_t(n)]) {
-            first[size_t(n)] = i + 1;
-            sought[size_t(n)] = 0;
+        if (n >= 0 && n < limit && (sought[size_t(n) >> 6] >> (n & 63) & 1)) {
+            int &slot = first[rank(n)];
+            if (slot == 0)
+                slot = i + 1;
         }
     }
     for (size_t k = 0; k < ItemNos.size(); ++k) {
         const int32_t n = ItemNos[k];
-        positions[k] = n >= 0 && n < limit ? first[size_t(n)] : Items.Locate(n, length);
+        positions[k] = n >= 0 && n < limit ? first[rank(n)] : Items.Locate(n, length);
     }
     return positions;
 }
