@@ -3,6 +3,8 @@
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 
+#include <algorithm>
+
 TTypedFile::TTypedFile(int recordSize) : FRecordSize(recordSize) {}
 
 TTypedFile::~TTypedFile() = default;
@@ -40,14 +42,19 @@ QByteArray TTypedFile::ReadRecord(int64_t n)
 
 QByteArray TTypedFile::ReadRecords(int64_t n, int64_t count)
 {
+    QByteArray bytes(std::max<int64_t>(count, 0) * FRecordSize, Qt::Uninitialized);
+    bytes.truncate(ReadRecords(n, count, bytes.data()) * FRecordSize);
+    return bytes;
+}
+
+int64_t TTypedFile::ReadRecords(int64_t n, int64_t count, char *buffer)
+{
     if (!FStream)
         throw EReadError(QStringLiteral("File not open: %1").arg(FFileName));
     if (n < 0 || count < 0)
         throw EReadError(QStringLiteral("Record %1 of %2 does not exist").arg(n).arg(FFileName));
     FStream->SetPosition(n * FRecordSize);
-    QByteArray bytes = FStream->ReadBytes(count * FRecordSize);
-    bytes.truncate(bytes.size() - bytes.size() % FRecordSize);
-    return bytes;
+    return FStream->Read(buffer, count * FRecordSize) / FRecordSize;
 }
 
 void TTypedFile::WriteRecord(int64_t n, const QByteArray &bytes)

@@ -32,6 +32,9 @@ public:
     // Reads up to count records from record n on in one pass (fewer at the
     // end of the file; only whole records).
     QByteArray ReadRecords(int64_t n, int64_t count);
+    // The same into buffer, which has room for count records; returns the
+    // number of whole records read.
+    int64_t ReadRecords(int64_t n, int64_t count, char *buffer);
     // Writes record n (the bytes cut or padded with zeros to the record size);
     // a record past the end extends the file. Throws EWriteError.
     void WriteRecord(int64_t n, const QByteArray &bytes);

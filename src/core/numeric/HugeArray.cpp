@@ -11,10 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
-#include <cstdint>
 #include <unordered_set>
-
-#include <sys/mman.h>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -37,30 +34,6 @@ void require(bool condition, const char *what)
 {
     if (!condition)
         throw Exception(QString::fromLatin1(what));
-}
-
-// Room for count numbers, not yet touched. Fresh memory comes in one page
-// fault per 4 KB page, which on some machines costs more than reading the
-// file itself; a large block (a million-element priority queue or schedule)
-// asks for huge pages instead. The extra room at the end lets the last huge
-// page lie wholly inside the block.
-void reserveNumbers(std::vector<int32_t> &data, int64_t count)
-{
-    constexpr uintptr_t huge = uintptr_t(2) << 20;
-    const uintptr_t bytes = uintptr_t(count) * sizeof(int32_t);
-    if (bytes < huge) {
-        data.reserve(size_t(count));
-        return;
-    }
-    data.reserve(size_t(count) + huge / sizeof(int32_t));
-#ifdef MADV_HUGEPAGE
-    const auto begin = reinterpret_cast<uintptr_t>(data.data());
-    const uintptr_t first = (begin + huge - 1) & ~(huge - 1);
-    const uintptr_t last = (begin + bytes + huge - 1) & ~(huge - 1);
-    // Only advice: where huge pages are not to be had, small ones serve.
-    if (last > first)
-        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
-#endif
 }
 } // namespace
 
@@ -177,9 +150,7 @@ void THugeArray::LoadArray(const QString &filename)
         const int64_t count = file->Size() / 4;
         require(count <= INT_MAX, "The file is too large for a memory block");
         // Read straight into the numbers; the file is little-endian.
-        std::vector<int32_t> data;
-        reserveNumbers(data, count);
-        data.resize(size_t(count));
+        TNumberBlock data(static_cast<size_t>(count));
         file->ReadBuffer(data.data(), count * 4);
         if constexpr (std::endian::native != std::endian::little)
             for (int32_t &n : data)
@@ -236,7 +207,7 @@ void THugeArray::ResetArray()
 void THugeArray::RemoveDuplicates()
 {
     try {
-        std::vector<int32_t> kept;
+        TNumberBlock kept;
         kept.reserve(ArrayData.size());
         std::unordered_set<int32_t> seen;
         for (const int32_t v : ArrayData)

@@ -5,12 +5,18 @@
 // handed in where an operation needs it. Spare slots above the owner's size
 // hold 0 after growth and after Delete. No operation throws: failures are
 // reported through the message layer.
+#include "platform/LargeBlocks.h"
+
 #include <QString>
 #include <cstdint>
 #include <vector>
 
 // The block size of Insert and the growth of Resize: 1..10000.
 using TInsertBlock = uint16_t;
+
+// The numbers of a THugeArray: a long array (a million-element queue) lies in
+// huge pages, so that first touching it is cheap.
+using TNumberBlock = std::vector<int32_t, TLargeBlockAllocator<int32_t>>;
 
 class THugeArray {
 public:
@@ -26,7 +32,7 @@ public:
     // ArrayData itself are not counted.
     uint64_t Changes = 0;
     // Slot i of the 1-based interface is ArrayData[i - 1].
-    std::vector<int32_t> ArrayData;
+    TNumberBlock ArrayData;
 
     int ArraySize() const { return static_cast<int>(ArrayData.size()); }
     // Slot 0 reads as 0; other indices outside the allocation are fatal

@@ -38,8 +38,9 @@ int randomPosition(int size)
 
 bool sameFile(const QString &a, const QString &b)
 {
-    return !a.isEmpty() && !b.isEmpty()
-           && ResolvePathCase(QFileInfo(a).absoluteFilePath()) == ResolvePathCase(QFileInfo(b).absoluteFilePath());
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    return a == b || ResolvePathCase(QFileInfo(a).absoluteFilePath()) == ResolvePathCase(QFileInfo(b).absoluteFilePath());
 }
 
 } // namespace
@@ -94,15 +95,17 @@ void TQueue::LoadFromFile(const QString &TheFile)
     const uint64_t before = Items.Changes;
     Items.LoadArray(TheFile);
     const bool loaded = Items.Changes != before;
-    // A failed load keeps the old storage; the size never passes it.
-    Size = int(std::min<int64_t>(GetFileSize(TheFile) / 4, Items.ArraySize()));
-    if (loaded && sameFile(TheFile, Filename)) {
+    // A load holds the whole file; a failed one keeps the old storage, and
+    // the size never passes it.
+    Size = loaded ? Items.ArraySize() : int(std::min<int64_t>(GetFileSize(TheFile) / 4, Items.ArraySize()));
+    const bool bound = sameFile(TheFile, Filename);
+    if (loaded && bound) {
         NoteSaved();
         return;
     }
     NoteUnknown();
     // Contents of another file differ from the bound file until saved there.
-    if (!sameFile(TheFile, Filename))
+    if (!bound)
         Items.modified = true;
 }
 

@@ -12,6 +12,7 @@
 #include "database/FileScopes.h"
 #include "memory/priority/Priority.h"
 #include "platform/Exceptions.h"
+#include "platform/LargeBlocks.h"
 #include "platform/Rounding.h"
 #include "statistics/StatisticsServices.h"
 
@@ -149,34 +150,54 @@ bool TDatabase::GetOutstanding(TQueue *Outstanding, TQueue &Items, TQueue &Topic
         LowestMissedItemPriority = 100;
         LowestMissedTopicPriority = 100;
         const int today = Today();
-        // The records of due elements are read a stretch at a time: on a
-        // large collection with many due, about as fast as reading the file.
-        constexpr int Stretch = 256;
-        const int recordCount = ItemInfoSize();
-        QByteArray stretch;
-        int stretchFrom = 0, stretchCount = 0;
+        // The elements scheduled in the range, from the schedule itself.
         std::vector<int32_t> due;
         std::vector<int> dueDays;
+        if (RepDates) {
+            const int32_t *days = RepDates->Items.ArrayData.data();
+            const int scheduled = std::min(RepDates->Size, RepDates->Items.ArraySize());
+            for (int n = 1; n <= scheduled; ++n) {
+                const int d = days[n - 1];
+                // 0 marks an element that is not scheduled.
+                if (d != 0 && d >= FirstDay && d <= LastDay) {
+                    due.push_back(n);
+                    dueDays.push_back(d);
+                }
+            }
+        }
+        // Their records are read a stretch at a time, each stretch from one
+        // due element to the last due one within reach: on a large collection
+        // with many due, about as fast as reading the file; with few, little
+        // more than their own records.
+        constexpr int Stretch = 16384;
+        const int recordCount = ItemInfoSize();
+        std::vector<char, TLargeBlockAllocator<char>> stretch;
+        int stretchFrom = 0, stretchCount = 0;
         std::vector<bool> dueItems;
-        for (int n = 1; RepDates && n <= RepDates->Size; ++n) {
-            const int d = RepDates->GetItem(n);
-            // 0 marks an element that is not scheduled.
-            if (d == 0 || d < FirstDay || d > LastDay)
-                continue;
-            TItemInfo record;
+        dueItems.reserve(due.size());
+        size_t kept = 0;
+        TItemInfo record; // every read from a stretch fills it whole
+        for (size_t k = 0; k < due.size(); ++k) {
+            const int n = due[k], d = dueDays[k];
             if (n > recordCount) {
+                record = TItemInfo();
                 GetItemInfo(n, record); // reported there
             } else {
                 if (n < stretchFrom || n >= stretchFrom + stretchCount) {
-                    stretch = ItemInfoFile.ReadRecords(int64_t(n) - 1, std::min(Stretch, recordCount - n + 1));
+                    size_t last = k;
+                    while (last + 1 < due.size() && due[last + 1] < n + Stretch && due[last + 1] <= recordCount)
+                        ++last;
+                    const int count = due[last] - n + 1;
+                    if (stretch.size() < size_t(count) * ItemInfoRecordSize)
+                        stretch.resize(size_t(std::min(Stretch, recordCount)) * ItemInfoRecordSize);
                     stretchFrom = n;
-                    stretchCount = int(stretch.size() / ItemInfoRecordSize);
+                    stretchCount = int(ItemInfoFile.ReadRecords(int64_t(n) - 1, count, stretch.data()));
                 }
                 if (n >= stretchFrom + stretchCount) {
+                    record = TItemInfo();
                     GetItemInfo(n, record);
                 } else {
-                    record.Read(QByteArray::fromRawData(
-                        stretch.constData() + qsizetype(n - stretchFrom) * ItemInfoRecordSize, ItemInfoRecordSize));
+                    record.Read(stretch.data() + size_t(n - stretchFrom) * ItemInfoRecordSize);
                     // As GetItemInfo reads it: before anything is memorized
                     // no element has a last repetition.
                     if (DataRecord.MemorizedCount == 0 && record.EStatus != esMemorized)
@@ -190,26 +211,36 @@ bool TDatabase::GetOutstanding(TQueue *Outstanding, TQueue &Items, TQueue &Topic
                                  + QStringLiteral("\r\nFound: ") + DayNoToShortDate(d));
                 continue;
             }
-            due.push_back(n);
-            dueDays.push_back(d);
+            due[kept] = n;
+            dueDays[kept] = d;
+            ++kept;
             dueItems.push_back(record.EType == etItem);
         }
+        due.resize(kept);
+        dueDays.resize(kept);
         // The due elements' places in the priority queue, found together; one
         // missing from it goes through the general lookup, which reports and
         // mends it.
         const std::vector<int> positions = PQueue ? PQueue->LocateMany(due) : std::vector<int>(due.size(), 0);
         for (size_t k = 0; k < due.size(); ++k) {
             const int n = due[k], d = dueDays[k];
-            double p = positions[k] != 0 ? PositionPriority(positions[k], PQueue->Size) : GetElementPriority(n);
+            // The priority counts only for a missed repetition; the general
+            // lookup still sees every element missing from the queue.
+            const bool missed = d < today;
+            double p = 100;
+            if (positions[k] == 0)
+                p = GetElementPriority(n);
+            else if (missed)
+                p = PositionPriority(positions[k], PQueue->Size);
             if (p == 0)
                 p = 0.000001;
             if (dueItems[k]) {
                 Items.Add(n, NotUnique);
-                if (p < LowestMissedItemPriority && d < today)
+                if (missed && p < LowestMissedItemPriority)
                     LowestMissedItemPriority = p;
             } else {
                 Topics.Add(n, NotUnique);
-                if (p < LowestMissedTopicPriority && d < today)
+                if (missed && p < LowestMissedTopicPriority)
                     LowestMissedTopicPriority = p;
             }
         }

@@ -38,7 +38,7 @@ void writeFile(const QString &path, const QByteArray &data)
 
 std::vector<int32_t> values(const THugeArray &a)
 {
-    return a.ArrayData;
+    return {a.ArrayData.begin(), a.ArrayData.end()};
 }
 
 // Every test records the boxes it causes; the program folder points at a
@@ -453,7 +453,7 @@ TEST_F(HugeArrayTest, RemoveDuplicatesKeepsFirstOccurrencesInOrder)
     };
     for (const auto &c : cases) {
         THugeArray a;
-        a.ArrayData = c.before;
+        a.ArrayData.assign(c.before.begin(), c.before.end());
         a.RemoveDuplicates();
         EXPECT_EQ(values(a), c.after);
         EXPECT_EQ(a.modified, c.changed);

@@ -112,6 +112,55 @@ TEST_F(LearningQueues, ADayRangeIsCollectedIntoQueuesOfTheCallersOwn)
     CheckSchedule();
 }
 
+// The records of due elements are read in long stretches: elements close
+// together, just past a stretch, far apart and at the very end all come out,
+// in element order, and a record that disagrees with the schedule is left out.
+TEST_F(LearningQueues, DueElementsAcrossALargeCollectionAreReadInStretches)
+{
+    constexpr int Count = 40001; // the root and 40,000 elements
+    const QList<int> dueItems = {2, 3, 16385, 16386, 16387, 30000, Count};
+    const QList<int> dueTopics = {16000, 39999};
+    const int mismatched = 16388;
+    QList<QByteArray> records = {FileBytes(CollectionFolder() + "/info/ElementInfo.dat").left(ItemInfoRecordSize)};
+    for (int n = 2; n <= Count; ++n) {
+        TItemInfo r;
+        Db->InitItemInfo(r, dueTopics.contains(n) ? etTopic : etItem);
+        MakeMemorized(r, 20, 5);
+        records << r.Write();
+    }
+    WriteElementRecords(records);
+    for (const int n : dueItems + dueTopics + QList<int>{mismatched}) {
+        Db->PQueue->Add(n, NotUnique);
+        Db->ScheduleRepetition(n, 25);
+    }
+    TItemInfo r = Record(mismatched);
+    r.Interval = 6;
+    Db->SetItemInfo(mismatched, r);
+    const int shown = Messages.Shown();
+
+    TQueue items(QString(), InMemory), topics(QString(), InMemory);
+    EXPECT_TRUE(Db->GetOutstanding(nullptr, items, topics, 24, 25, false));
+    EXPECT_EQ(Items(items), dueItems);
+    EXPECT_EQ(Items(topics), dueTopics);
+    ASSERT_EQ(Messages.Shown(), shown + 1) << Messages.Last().toStdString();
+    EXPECT_TRUE(Messages.Last().startsWith("Repetition date mismatch at " + Db->ElementDescription(mismatched)));
+}
+
+// An element missing from the priority queue is still looked up when it is
+// collected, which reports it and puts it at the top.
+TEST_F(LearningQueues, ADueElementMissingFromThePriorityQueueIsPutBackAtTheTop)
+{
+    AddMemorized(etItem, 20, 2);
+    const int lost = AddMemorized(etItem, 21, 1);
+    Db->PQueue->Remove(lost);
+    ASSERT_EQ(Db->PQueue->Locate(lost), 0);
+    TQueue items(QString(), InMemory), topics(QString(), InMemory);
+    EXPECT_TRUE(Db->GetOutstanding(nullptr, items, topics, 22, 22, false));
+    EXPECT_TRUE(items.InQueue(lost));
+    EXPECT_TRUE(Messages.Last().startsWith("Element missing from the priority queue")) << Messages.Last().toStdString();
+    EXPECT_EQ(Db->PQueue->Locate(lost), 1);
+}
+
 TEST_F(LearningQueues, AnythingToLearnLooksAtTheOutstandingTheDrillAndThePendingQueues)
 {
     TLearningMode mode = lmStandard;
