@@ -98,7 +98,7 @@ void BM_OpenAgainstSequentialRead(benchmark::State &state)
     state.counters["cpu_ratio"] = openCpu / std::max(readCpu, 1e-9);
     db.OpenDatabase(path, false);
 }
-BENCHMARK(BM_OpenAgainstSequentialRead)->Args({1000000, 100000})->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAgainstSequentialRead)->Args({1000000, 100000})->Iterations(12)->Unit(benchmark::kMillisecond);
 
 // One graded repetition of a due item, then the next due item.
 void BM_CommitRepetition(benchmark::State &state)

@@ -47,14 +47,13 @@ QByteArray TTypedFile::ReadRecords(int64_t n, int64_t count)
     return bytes;
 }
 
-int64_t TTypedFile::ReadRecords(int64_t n, int64_t count, char *buffer)
+int64_t TTypedFile::ReadRecords(int64_t n, int64_t count, char *buffer) const
 {
     if (!FStream)
         throw EReadError(QStringLiteral("File not open: %1").arg(FFileName));
     if (n < 0 || count < 0)
         throw EReadError(QStringLiteral("Record %1 of %2 does not exist").arg(n).arg(FFileName));
-    FStream->SetPosition(n * FRecordSize);
-    return FStream->Read(buffer, count * FRecordSize) / FRecordSize;
+    return FStream->ReadAt(n * FRecordSize, buffer, count * FRecordSize) / FRecordSize;
 }
 
 void TTypedFile::WriteRecord(int64_t n, const QByteArray &bytes)

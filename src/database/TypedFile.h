@@ -33,8 +33,8 @@ public:
     // end of the file; only whole records).
     QByteArray ReadRecords(int64_t n, int64_t count);
     // The same into buffer, which has room for count records; returns the
-    // number of whole records read.
-    int64_t ReadRecords(int64_t n, int64_t count, char *buffer);
+    // number of whole records read. Several threads may read so at once.
+    int64_t ReadRecords(int64_t n, int64_t count, char *buffer) const;
     // Writes record n (the bytes cut or padded with zeros to the record size);
     // a record past the end extends the file. Throws EWriteError.
     void WriteRecord(int64_t n, const QByteArray &bytes);

@@ -91,6 +91,21 @@ int64_t TFileStream::Read(void *buffer, int64_t count)
     return done;
 }
 
+int64_t TFileStream::ReadAt(int64_t pos, void *buffer, int64_t count) const
+{
+    auto *p = static_cast<char *>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(FHandle, p + done, static_cast<size_t>(count - done), off_t(pos + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
 void TFileStream::ReadBuffer(void *buffer, int64_t count)
 {
     if (Read(buffer, count) != count)

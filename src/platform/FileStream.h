@@ -36,6 +36,9 @@ public:
     int64_t Read(void *buffer, int64_t count);
     // Reads exactly count bytes or throws EReadError.
     void ReadBuffer(void *buffer, int64_t count);
+    // Reads up to count bytes from pos on, leaving the position alone;
+    // returns how many were read. Several threads may read so at once.
+    int64_t ReadAt(int64_t pos, void *buffer, int64_t count) const;
     QByteArray ReadBytes(int64_t count);
     int64_t Write(const void *buffer, int64_t count);
     // Writes exactly count bytes or throws EWriteError.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <dirent.h>
 #include <map>
 #include <sys/stat.h>
@@ -114,8 +115,18 @@ struct TEntry {
 
 TDateTime modificationTime(const struct stat &st)
 {
-    const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-    return QDateTimeToDateTime(QDateTime::fromMSecsSinceEpoch(ms));
+    // The local time from the C library, as QDateTime would give it, but
+    // without looking at the time zone file again for every entry.
+    const time_t seconds = st.st_mtim.tv_sec;
+    const int msec = int(st.st_mtim.tv_nsec / 1000000);
+    struct tm local {};
+    if (!::localtime_r(&seconds, &local)) {
+        const qint64 ms = qint64(seconds) * 1000 + msec;
+        return QDateTimeToDateTime(QDateTime::fromMSecsSinceEpoch(ms));
+    }
+    const TDateTime days = EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    const TDateTime time = EncodeTime(local.tm_hour, local.tm_min, local.tm_sec, msec);
+    return days >= 0 ? days + time : days - time;
 }
 
 // The attributes of an entry; a symbolic link is not followed for the link
@@ -407,10 +418,24 @@ QString ResolvePathCase(const QString &path)
     if (path.isEmpty() || entryExists(path))
         return path;
     const bool trailing = path.size() > 1 && path.endsWith(u'/');
-    QString current = path.startsWith(u'/') ? QStringLiteral("/") : QString();
-    for (const QString &part : path.split(u'/', Qt::SkipEmptyParts)) {
+    const QString root = path.startsWith(u'/') ? QStringLiteral("/") : QString();
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    // The longest leading part that exists as spelled needs no search: most
+    // often only the last name is missing, in a folder that is there.
+    qsizetype known = parts.size();
+    QString current;
+    for (; known > 0; --known) {
+        current = root + QStringList(parts.mid(0, known)).join(u'/');
+        if (current != path && entryExists(current))
+            break;
+    }
+    if (known == 0)
+        current = root;
+    for (qsizetype i = known; i < parts.size(); ++i) {
+        const QString &part = parts[i];
         QString next = joinPath(current, part);
-        if (!entryExists(next)) {
+        // The first part after the known ones is missing as spelled.
+        if (i == known || !entryExists(next)) {
             if (part == QLatin1String(".") || part == QLatin1String(".."))
                 return path;
             QStringList matches;

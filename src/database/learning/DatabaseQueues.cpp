@@ -10,9 +10,9 @@
 #include "core/ProcessValues.h"
 #include "core/numeric/RandomNumbers.h"
 #include "database/FileScopes.h"
+#include "database/learning/DueRecords.h"
 #include "memory/priority/Priority.h"
 #include "platform/Exceptions.h"
-#include "platform/LargeBlocks.h"
 #include "platform/Rounding.h"
 #include "statistics/StatisticsServices.h"
 
@@ -165,46 +165,24 @@ bool TDatabase::GetOutstanding(TQueue *Outstanding, TQueue &Items, TQueue &Topic
                 }
             }
         }
-        // Their records are read a stretch at a time, each stretch from one
-        // due element to the last due one within reach: on a large collection
-        // with many due, about as fast as reading the file; with few, little
-        // more than their own records.
-        constexpr int Stretch = 16384;
         const int recordCount = ItemInfoSize();
-        std::vector<char, TLargeBlockAllocator<char>> stretch;
-        int stretchFrom = 0, stretchCount = 0;
+        const std::vector<TDueRecord> found = ReadDueRecords(ItemInfoFile, recordCount, due);
         std::vector<bool> dueItems;
         dueItems.reserve(due.size());
         size_t kept = 0;
-        TItemInfo record; // every read from a stretch fills it whole
         for (size_t k = 0; k < due.size(); ++k) {
             const int n = due[k], d = dueDays[k];
-            if (n > recordCount) {
-                record = TItemInfo();
+            TDueRecord r = found[k];
+            if (!r.Read) {
+                TItemInfo record;
                 GetItemInfo(n, record); // reported there
-            } else {
-                if (n < stretchFrom || n >= stretchFrom + stretchCount) {
-                    size_t last = k;
-                    while (last + 1 < due.size() && due[last + 1] < n + Stretch && due[last + 1] <= recordCount)
-                        ++last;
-                    const int count = due[last] - n + 1;
-                    if (stretch.size() < size_t(count) * ItemInfoRecordSize)
-                        stretch.resize(size_t(std::min(Stretch, recordCount)) * ItemInfoRecordSize);
-                    stretchFrom = n;
-                    stretchCount = int(ItemInfoFile.ReadRecords(int64_t(n) - 1, count, stretch.data()));
-                }
-                if (n >= stretchFrom + stretchCount) {
-                    record = TItemInfo();
-                    GetItemInfo(n, record);
-                } else {
-                    record.Read(stretch.data() + size_t(n - stretchFrom) * ItemInfoRecordSize);
-                    // As GetItemInfo reads it: before anything is memorized
-                    // no element has a last repetition.
-                    if (DataRecord.MemorizedCount == 0 && record.EStatus != esMemorized)
-                        record.LastRepetition = 0;
-                }
+                r = {true, record.EType, record.EStatus, record.LastRepetition, record.Interval};
+            } else if (DataRecord.MemorizedCount == 0 && r.EStatus != esMemorized) {
+                // As GetItemInfo reads it: before anything is memorized no
+                // element has a last repetition.
+                r.LastRepetition = 0;
             }
-            const int expected = record.LastRepetition + record.Interval;
+            const int expected = r.LastRepetition + r.Interval;
             if (expected != d) {
                 ErrorMsgDataLoss(QStringLiteral("Repetition date mismatch at ") + ElementDescription(n)
                                  + QStringLiteral("\r\nExpected: ") + DayNoToShortDate(expected)
@@ -214,7 +192,7 @@ bool TDatabase::GetOutstanding(TQueue *Outstanding, TQueue &Items, TQueue &Topic
             due[kept] = n;
             dueDays[kept] = d;
             ++kept;
-            dueItems.push_back(record.EType == etItem);
+            dueItems.push_back(r.EType == etItem);
         }
         due.resize(kept);
         dueDays.resize(kept);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -245,6 +246,23 @@ TEST_F(FilesTest, ExactNameWinsOverOtherSpellingsAndFallbackFindsThem)
     EXPECT_EQ(GetFileSize(root + "Info/Data.DAT"), 5);
 }
 
+TEST_F(FilesTest, OtherSpellingsAreFoundAtAnyDepthAndAnUnresolvedPathComesBackAsGiven)
+{
+    make("Info/Data.DAT", "1");
+    make("Info/sub/X.TXT", "2");
+    const struct {
+        const char *given, *resolved;
+    } cases[] = {
+        {"Info/Data.DAT", "Info/Data.DAT"},    {"Info/DATA.dat", "Info/Data.DAT"},
+        {"INFO/SUB/x.txt", "Info/sub/X.TXT"},  {"Info/sub/x.txt", "Info/sub/X.TXT"},
+        {"INFO/sub/", "Info/sub/"},            {"Info/missing/x.txt", "Info/missing/x.txt"},
+        {"info/sub/none.txt", "info/sub/none.txt"}, {"Info//DATA.dat", "Info/Data.DAT"},
+        {"nothing/at/all", "nothing/at/all"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ResolvePathCase(root + c.given), root + c.resolved) << c.given;
+}
+
 TEST_F(FilesTest, GetFileSize)
 {
     make("f.bin", QByteArray(1234, 'x'));
@@ -351,6 +369,29 @@ TEST_F(FilesTest, DatesAndSameFileSizeAndAge)
     f.setFileTime(when.addSecs(2), QFileDevice::FileModificationTime);
     f.close();
     EXPECT_FALSE(SameFileSizeAndAge(a, b));
+}
+
+// A file's time is its local time, in summer and in winter, as Qt gives it.
+TEST_F(FilesTest, AFilesTimeIsItsLocalTimeInEverySeason)
+{
+    const QString a = make("a.txt");
+    const QByteArray oldZone = qgetenv("TZ");
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    ::tzset();
+    for (const QDateTime &when : {QDateTime(QDate(2021, 7, 1), QTime(23, 30, 15, 250)),
+                                  QDateTime(QDate(2021, 12, 31), QTime(23, 59, 59, 999)),
+                                  QDateTime(QDate(1975, 1, 1), QTime(0, 0, 0, 1))}) {
+        QFile f(a);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+        f.close();
+        EXPECT_DOUBLE_EQ(FileDateTime(a), QDateTimeToDateTime(when)) << when.toString().toStdString();
+    }
+    if (oldZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldZone);
+    ::tzset();
 }
 
 TEST_F(FilesTest, DeleteFileSafe)
