@@ -19,6 +19,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <future>
+#include <system_error>
 
 namespace {
 
@@ -165,8 +167,23 @@ bool TDatabase::GetOutstanding(TQueue *Outstanding, TQueue &Items, TQueue &Topic
                 }
             }
         }
+        // The due elements' places in the priority queue are found together
+        // while their records are read: nothing else touches the queue until
+        // they are in. One missing from the queue goes through the general
+        // lookup below, which reports and mends it.
+        std::future<std::vector<int>> located;
+        if (PQueue && !due.empty()) {
+            try {
+                located = std::async(std::launch::async, [&queue = *PQueue, &due] { return queue.LocateMany(due); });
+            } catch (const std::system_error &) {
+                // No thread to be had: found after the records.
+            }
+        }
         const int recordCount = ItemInfoSize();
         const std::vector<TDueRecord> found = ReadDueRecords(ItemInfoFile, recordCount, due);
+        std::vector<int> positions = located.valid() ? located.get()
+                                     : PQueue          ? PQueue->LocateMany(due)
+                                                       : std::vector<int>(due.size(), 0);
         std::vector<bool> dueItems;
         dueItems.reserve(due.size());
         size_t kept = 0;
@@ -191,15 +208,13 @@ bool TDatabase::GetOutstanding(TQueue *Outstanding, TQueue &Items, TQueue &Topic
             }
             due[kept] = n;
             dueDays[kept] = d;
+            positions[kept] = positions[k];
             ++kept;
             dueItems.push_back(r.EType == etItem);
         }
         due.resize(kept);
         dueDays.resize(kept);
-        // The due elements' places in the priority queue, found together; one
-        // missing from it goes through the general lookup, which reports and
-        // mends it.
-        const std::vector<int> positions = PQueue ? PQueue->LocateMany(due) : std::vector<int>(due.size(), 0);
+        positions.resize(kept);
         for (size_t k = 0; k < due.size(); ++k) {
             const int n = due[k], d = dueDays[k];
             // The priority counts only for a missed repetition; the general
