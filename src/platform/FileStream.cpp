@@ -76,12 +76,16 @@ TFileStream::~TFileStream()
         ::close(FHandle); // closing the descriptor releases its lock
 }
 
-int64_t TFileStream::Read(void *buffer, int64_t count)
+namespace {
+// Reads until count bytes are in, the end comes or an error stops it;
+// readSome(at, bytes, done) reads up to bytes into at, the done-th byte on.
+template <class ReadSome>
+int64_t readFully(void *buffer, int64_t count, ReadSome readSome)
 {
     auto *p = static_cast<char *>(buffer);
     int64_t done = 0;
     while (done < count) {
-        const ssize_t n = ::read(FHandle, p + done, static_cast<size_t>(count - done));
+        const ssize_t n = readSome(p + done, static_cast<size_t>(count - done), done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -90,20 +94,18 @@ int64_t TFileStream::Read(void *buffer, int64_t count)
     }
     return done;
 }
+} // namespace
+
+int64_t TFileStream::Read(void *buffer, int64_t count)
+{
+    return readFully(buffer, count, [this](char *at, size_t bytes, int64_t) { return ::read(FHandle, at, bytes); });
+}
 
 int64_t TFileStream::ReadAt(int64_t pos, void *buffer, int64_t count) const
 {
-    auto *p = static_cast<char *>(buffer);
-    int64_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(FHandle, p + done, static_cast<size_t>(count - done), off_t(pos + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    return done;
+    return readFully(buffer, count, [this, pos](char *at, size_t bytes, int64_t done) {
+        return ::pread(FHandle, at, bytes, off_t(pos + done));
+    });
 }
 
 void TFileStream::ReadBuffer(void *buffer, int64_t count)
