@@ -29,8 +29,7 @@ void *AllocateLargeBlock(std::size_t bytes)
     const std::uintptr_t aligned = roundUp(begin);
     if (aligned > begin)
         munmap(raw, aligned - begin);
-    if (begin + HugePage > aligned)
-        munmap(reinterpret_cast<void *>(aligned + size), begin + HugePage - aligned);
+    munmap(reinterpret_cast<void *>(aligned + size), begin + HugePage - aligned);
 #ifdef MADV_HUGEPAGE
     madvise(reinterpret_cast<void *>(aligned), size, MADV_HUGEPAGE);
 #endif

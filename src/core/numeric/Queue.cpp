@@ -49,14 +49,8 @@ TQueue::TQueue(const QString &QueueFileName, TQueueType MemoryOrDisk) : Filename
 {
     try {
         if (!Filename.isEmpty()) {
-            // An ordinary file, as FileExistsFast finds it, and its size in
-            // one look.
-            TSearchRec found;
-            const bool exists = FindFirst(Filename, faReadOnly | faArchive, found);
-            const int64_t bytes = exists ? found.Size : 0;
-            CloseFileSearch(found);
-            if (exists) {
-                Size = int(std::min<int64_t>(bytes / 4, INT32_MAX));
+            if (FileExistsFast(Filename)) {
+                Size = int(std::min<int64_t>(GetFileSize(Filename) / 4, INT32_MAX));
             } else {
                 Size = 0;
                 const QString folder = SplitDirectoryPath(Filename);

@@ -445,4 +445,3 @@ void TElWind::ShowVideoElement(const QString &code, const QString &linkText)
         ErrorMsgExc(QStringLiteral("Cannot show the video element"), &e);
     }
 }
-

@@ -814,4 +814,3 @@ void TElWind::HideSpellResult()
     if (auto *result = FForm->ComponentArea->findChild<QPlainTextEdit *>(QStringLiteral("SpellResult")))
         result->hide();
 }
-
