@@ -212,7 +212,7 @@ TLeechManagerDlg::TLeechManagerDlg(TLeechTarget &target, QWidget *owner) : QDial
     const std::pair<QPushButton *, int> grades[] = {{GreatBtn, 5}, {GoodBtn, 4}, {PassBtn, 3}, {FailBtn, 2}, {BadBtn, 1}};
     for (const auto &[b, g] : grades) {
         b->setEnabled(false);
-        connect(b, &QPushButton::clicked, this, [this, g] { GradeClick(g); });
+        connect(b, &QPushButton::clicked, this, [this, grade = g] { GradeClick(grade); });
     }
     connect(ChooseInterval, &QPushButton::clicked, this, &TLeechManagerDlg::ChooseIntervalClick);
     connect(SaveLayoutBtn, &QPushButton::clicked, this, [this] {
