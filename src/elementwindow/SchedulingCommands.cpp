@@ -5,6 +5,7 @@
 #include "elementwindow/ElWind.h"
 
 #include "contents/ContentsServices.h"
+#include "contents/TargetChooser.h"
 #include "core/Messages.h"
 #include "core/WindowMessages.h"
 #include "core/dialogs/InputDialogs.h"
@@ -436,7 +437,7 @@ void TElWind::MIAddToSubsetClick()
     TDatabase *db = OpenCollection();
     if (!db || FTheElement == 0)
         return;
-    const QString file = Services().MainWindow().ChooseSubsetFile();
+    const QString file = ChooseSubsetTarget();
     if (file.isEmpty())
         return;
     try {
