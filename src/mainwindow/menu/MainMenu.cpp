@@ -83,8 +83,7 @@ TMainMenu::~TMainMenu()
     // The menus may be in the middle of the very click that closes the
     // program (File > Exit): the bar and its menus go once that event is
     // over; their keys stop at once.
-    delete FKeys;
-    FKeys = nullptr;
+    delete FKeys.data();
     if (FBar)
         FBar->deleteLater();
 }
