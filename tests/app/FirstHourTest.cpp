@@ -213,6 +213,19 @@ protected:
         for (QChar c : text)
             Key(Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c));
     }
+    // Learning by keys (Ctrl+L): the element comes as a question, Enter
+    // shows the answer, the grade's digit grades it, Enter goes on.
+    void LearnByKeys(int element, int grade) const
+    {
+        Key(Qt::Key_L, Qt::ControlModifier);
+        ASSERT_EQ(W().TheElement(), element) << Messages.Texts.join("\n").toStdString();
+        ASSERT_EQ(W().ElementState, stQuestion);
+        Key(Qt::Key_Return);
+        ASSERT_EQ(W().ElementState, stGrading);
+        Key(Qt::Key(Qt::Key_0 + grade));
+        EXPECT_EQ(W().RecentGrade, grade);
+        Key(Qt::Key_Return);
+    }
     // The rectangle of a word of an HTML component's page, in the view.
     QRect WordRect(TWeb *web, const QString &word) const
     {
@@ -644,14 +657,7 @@ TEST_F(FirstHour, ByKeysAndMouseFromTheFirstStartToFileExit)
 
     // Learning (Ctrl+L): the new item is shown as a question, Enter shows
     // the answer, 4 grades it, Enter goes on.
-    Key(Qt::Key_L, Qt::ControlModifier);
-    ASSERT_EQ(W().TheElement(), item) << Messages.Texts.join("\n").toStdString();
-    ASSERT_EQ(W().ElementState, stQuestion);
-    Key(Qt::Key_Return);
-    ASSERT_EQ(W().ElementState, stGrading);
-    Key(Qt::Key_4);
-    EXPECT_EQ(W().RecentGrade, 4);
-    Key(Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(LearnByKeys(item, 4));
     EXPECT_EQ(Record(item).Repetitions, 1);
 
     // An article pasted from the clipboard (Ctrl+N) is shown for reading.
@@ -700,13 +706,7 @@ TEST_F(FirstHour, ByKeysAndMouseFromTheFirstStartToFileExit)
 
     // The cloze is learned in the final drill.
     Key(Qt::Key_Escape);
-    Key(Qt::Key_L, Qt::ControlModifier);
-    ASSERT_EQ(W().TheElement(), cloze) << Messages.Texts.join("\n").toStdString();
-    ASSERT_EQ(W().ElementState, stQuestion);
-    Key(Qt::Key_Return);
-    ASSERT_EQ(W().ElementState, stGrading);
-    Key(Qt::Key_5);
-    Key(Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(LearnByKeys(cloze, 5));
     EXPECT_FALSE(Db()->Drill->InQueue(cloze));
     ExpectConsistentCollection(*Db());
 
