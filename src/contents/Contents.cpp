@@ -229,7 +229,9 @@ public:
     }
     void FindNextInWindow(int mode) override
     {
-        if (TContents *w = MainContentsWindow(); w && mode == ContentSearch)
+        if (mode != ContentSearch)
+            TContentsServices::FindNextInWindow(mode);
+        else if (TContents *w = MainContentsWindow())
             w->FindText(SearchOptions.SearchStr);
     }
     QString SaveCurrentBranch() override

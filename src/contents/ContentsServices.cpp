@@ -6,6 +6,7 @@
 #include "contents/LeechManager.h"
 #include "contents/search/TextSearch.h"
 #include "database/Database.h"
+#include "elementwindow/ElementWindowServices.h"
 #include "registries/RegistryTypes.h"
 #include "database/ServiceSlot.h"
 #include "database/learning/SubsetFiles.h"
@@ -95,6 +96,17 @@ void TContentsServices::SetFindTexts(const QString &search, const QString &repla
 void TContentsServices::FindNext()
 {
     ::FindNext();
+}
+
+void TContentsServices::OpenTextSearch(bool html)
+{
+    ShowFindDialog(html ? SearchHTML : SearchComponent, rtText, 0);
+}
+
+void TContentsServices::FindNextInWindow(int mode)
+{
+    if (mode == SearchComponent || mode == SearchHTML)
+        ElWindServices().TextSearchDlgFind();
 }
 
 int TContentsServices::SearchRegistryTexts(const QString &text, const QString &subsetFile)

@@ -65,7 +65,7 @@ public:
     virtual void ShowLeechManager();
     // The find dialog in its component-search mode (html: searching an HTML
     // component of the element window).
-    virtual void OpenTextSearch(bool html) {}
+    virtual void OpenTextSearch(bool html);
     // The text search of the whole program: the find dialog searching all
     // elements or all registry texts, the replace dialog over the text
     // registry, hiding both, and Find next by the last search.
@@ -78,8 +78,9 @@ public:
     virtual void FindNext();
     // Find next in the modes that a window runs itself (a TSearchMode: the
     // registry window, the tree's find, the browsers' title searches, the
-    // element window and the task manager).
-    virtual void FindNextInWindow(int mode) {}
+    // element window and the task manager). The element window's modes
+    // search its text being searched.
+    virtual void FindNextInWindow(int mode);
     // The elements of the tree's current branch as a subset file; its name
     // (empty without a tree window).
     virtual QString SaveCurrentBranch() { return QString(); }

@@ -1,5 +1,7 @@
 #include "contents/LeechManager.h"
 
+#include "elementwindow/ElementWindowServices.h"
+
 #include "contents/ElementFilter.h"
 #include "core/Messages.h"
 #include "core/Services.h"
@@ -83,8 +85,7 @@ bool TLeechTarget::CommitGraded()
 
 void TLeechTarget::EditParameters()
 {
-    // The element parameters dialog comes with the element window's own
-    // parameters command.
+    ElWindServices().EditElementParameters();
 }
 
 // ---- The bars ----

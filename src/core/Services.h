@@ -310,6 +310,12 @@ public:
     virtual bool ExecuteColorDialog(int32_t &color) { return false; }
     // The main window's "Go to element" command (asks for the element).
     virtual void GoToElement() {}
+    // The favourite collections, one of which the user may open.
+    virtual void ShowFavorites() {}
+    // The commander, a modal list of quick commands.
+    virtual void ShowCommander() {}
+    // The element browser of the most recently visited elements.
+    virtual void OpenHistoryBrowser() {}
     // Exports the branch of the element as source text.
     virtual void ExportNodeAsText(int element) {}
     // Opens an element browser on the elements of an in-memory queue.

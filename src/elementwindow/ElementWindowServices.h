@@ -143,6 +143,10 @@ public:
     // Opens the registry of the current component's kind in link mode to
     // link a member to the component.
     virtual void MILinkMemberClick() {}
+    // The find dialog's Find on the component being searched: the next
+    // occurrence of the search text is selected (an HTML text highlights
+    // every occurrence first).
+    virtual void TextSearchDlgFind() {}
 };
 
 // The one access point. An installed implementation must live while it is

@@ -265,7 +265,7 @@ public:
     void InstallRegistryWindowHooks();
     // The favourite collections and the mercy dialog (messages 1087, 1089):
     // left to their menu commands.
-    void ShowFavorites();
+    void ShowFavorites() override;
     void ShowMercy();
 
     // ---- Timers and the stopwatch (MainTimers.cpp) ----
@@ -374,6 +374,7 @@ public:
     // Asks an element number, proposing Current; 0 when nothing is chosen.
     int GetElementNoDlg(int Current);
     void MIGoToClick();
+    void GoToElement() override { MIGoToClick(); }
     // A component added from the Edit menu, and from the Compose bar (tiled).
     void AddComponentCommand(TComponentType type, TDisplayState state, double fraction);
     void ComposeComponent(TComponentType type, double fraction);
@@ -452,6 +453,7 @@ public:
     void MISaveRecallMatrixClick();
     // The commander, modally (dialogs/CommanderDlg.cpp).
     void MICommanderClick();
+    void ShowCommander() override { MICommanderClick(); }
     // The plan of the day, the element window in the display state.
     void MIPlanClick();
 
@@ -470,6 +472,7 @@ public:
     void MISortOptionsClick();
     void MIPostponeOptionsClick();
     void OpenBrowser(TBrowserType BType, TBrowserParameters BP);
+    void OpenHistoryBrowser() override;
     bool PrepareBrowserParameters(TBrowserType BType, TBrowserParameters &BP);
     void OpenSubsetBrowser(const QString &FileName) override;
     // The task manager, with the shown element's task selected when it

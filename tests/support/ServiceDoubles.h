@@ -94,6 +94,15 @@ public:
     {
         InstalledPictures << QString::number(kind) + QStringLiteral(": ") + file;
     }
+
+    // The main window's commands that other windows start, in order: "go to",
+    // "favorites", "commander", "history browser" and "help <key>".
+    QStringList Commands;
+    void GoToElement() override { Commands << QStringLiteral("go to"); }
+    void ShowFavorites() override { Commands << QStringLiteral("favorites"); }
+    void ShowCommander() override { Commands << QStringLiteral("commander"); }
+    void OpenHistoryBrowser() override { Commands << QStringLiteral("history browser"); }
+    void OpenHelpTopic(const QString &key) override { Commands << QStringLiteral("help ") + key; }
 };
 
 // The element window: the core's part of it and its own contract, installed

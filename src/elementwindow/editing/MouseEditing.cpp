@@ -313,8 +313,7 @@ bool TElWind::ExecuteCtrlClick(int CompNo)
         case ctSound:
         case ctVideo:
         case ctScript:
-            ViewComponentFile(CompNo);
-            return true;
+            return ViewComponentFile(CompNo);
         case ctText:
         case ctSpell:
         case ctRTF:
