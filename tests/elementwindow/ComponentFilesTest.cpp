@@ -45,30 +45,7 @@ private:
 
 } // namespace
 
-class ComponentFiles : public ElWindFixture {
-protected:
-    // A file outside the collection with these bytes.
-    QString Outside(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = CollectionsFolder() + QStringLiteral("/outside/") + name;
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
-    // A script member whose file holds the lines.
-    int Script(const QString &name, const QStringList &lines)
-    {
-        const int posit = Db->ScriptRegistry->AddMemberSlot(name);
-        const int slot = Db->ScriptRegistry->SlotFromPosition(posit);
-        const QString file = Db->Filespace->GetFileSpaceFile(slot, QStringLiteral("scr"), faPrimaryCreate);
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(lines.join(QStringLiteral("\r\n")).toUtf8());
-        return posit;
-    }
-};
+class ComponentFiles : public ElWindFixture {};
 
 TEST_F(ComponentFiles, LinkingTheSameSoundAgainOnlyAdjustsItsText)
 {

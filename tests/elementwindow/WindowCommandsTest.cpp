@@ -94,16 +94,6 @@ protected:
         EXPECT_NE(action, nullptr) << name;
         return action;
     }
-    // A file outside the collection with these bytes.
-    QString Outside(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = CollectionsFolder() + QStringLiteral("/outside/") + name;
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
     // The lines of a report the analyses write (CR LF ends).
     QStringList Report(const QString &name) const
     {
@@ -631,16 +621,25 @@ protected:
         EXPECT_GT(posit, 0);
         return posit;
     }
-    // A script member whose file holds the lines.
-    int Script(const QString &name, const QStringList &lines)
+    // A new topic with these components whose script component (the last)
+    // runs the script member, and sound component 2 plays the sound member
+    // (0: none); shown. The script runs when its button is clicked, not by
+    // itself as well.
+    int ScriptElement(const QList<TComp> &comps, int script, int sound = 0)
     {
-        const int posit = Db->ScriptRegistry->AddMemberSlot(name);
-        const int slot = Db->ScriptRegistry->SlotFromPosition(posit);
-        const QString file = Db->Filespace->GetFileSpaceFile(slot, QStringLiteral("scr"), faPrimaryCreate);
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(lines.join(QStringLiteral("\r\n")).toUtf8());
-        return posit;
+        const int e = AddTopic();
+        GiveComponents(e, comps);
+        auto d = NewComponentData(Db.get());
+        d->Load(e);
+        if (sound)
+            d->SetSoundItem(2, sound);
+        d->SetScriptItem(int(comps.size()), script);
+        d->SetAutoPlay(false);
+        d->SetModified(true);
+        d->Save(e);
+        d->DisposeData();
+        W().NewElement(e);
+        return e;
     }
     TFakeMediaDevice *Device(int CompNo) { return static_cast<TFakeMediaDevice *>(W().ThePlayer(CompNo)); }
 
@@ -651,18 +650,8 @@ TEST_F(WindowMedia, AScriptGoesOnWhenTheSoundItPlaysEnds)
 {
     const int sound = Sound(QStringLiteral("chime"));
     const int script = Script(QStringLiteral("play then hide"), {QStringLiteral("PLAY 2"), QStringLiteral("HIDE 1")});
-    const int e = AddTopic();
-    GiveComponents(e, {{ctText, QStringLiteral("shown until the chime ends")}, {ctSound, {}}, {ctScript, {}}});
-    auto d = NewComponentData(Db.get());
-    d->Load(e);
-    d->SetSoundItem(2, sound);
-    d->SetScriptItem(3, script);
-    // The script runs when its button is clicked, not by itself as well.
-    d->SetAutoPlay(false);
-    d->SetModified(true);
-    d->Save(e);
-    d->DisposeData();
-    W().NewElement(e);
+    ScriptElement({{ctText, QStringLiteral("shown until the chime ends")}, {ctSound, {}}, {ctScript, {}}}, script,
+                  sound);
     ASSERT_NE(W().Object(3), nullptr);
     const QString play = W().ComponentData->GetPlayButtonText(3);
     const QString stop = W().ComponentData->GetStopButtonText(3);
@@ -721,16 +710,7 @@ TEST_F(WindowMedia, ScriptsChangeTheShownComponents)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
         const int script = Script(QStringLiteral("script %1").arg(c.line), {QLatin1String(c.line)});
-        const int e = AddTopic();
-        GiveComponents(e, {{ctImage, {}}, {ctText, QStringLiteral("own text")}, {ctScript, {}}});
-        auto d = NewComponentData(Db.get());
-        d->Load(e);
-        d->SetScriptItem(3, script);
-        d->SetAutoPlay(false);
-        d->SetModified(true);
-        d->Save(e);
-        d->DisposeData();
-        W().NewElement(e);
+        ScriptElement({{ctImage, {}}, {ctText, QStringLiteral("own text")}, {ctScript, {}}}, script);
         QTest::mouseClick(W().Object(3), Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_TRUE(QTest::qWaitFor([] { return !Scripts().ScriptRunning; }, 2000));
         c.check(W());
@@ -773,15 +753,19 @@ TEST_F(WindowMedia, AClickWithCtrlOrShiftOpensTheFileAsF9Does)
     Form->MIOpenInNewWindow->trigger();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(Opened(), QStringList{file});
-    // An image without a file opens nothing: the click goes on to the
-    // component's hyperlink.
+    // A Ctrl+click on an image ends there, even without a file to show: its
+    // hyperlink is not followed.
     const int target = AddTopic();
     ShowComponents({{ctImage, {}}});
     W().ComponentData->SetHyperlink(1, target);
     Launcher.Opened.clear();
     Posts.clear();
     QTest::mouseClick(W().Object(1), Qt::LeftButton, Qt::ControlModifier, QPoint(2, 2));
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(Opened().isEmpty());
+    EXPECT_FALSE(Posted(WM_QV_GOTOELEMENT, target));
+    // A plain click follows it.
+    QTest::mouseClick(W().Object(1), Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_TRUE(Posted(WM_QV_GOTOELEMENT, target));
 }
 

@@ -313,7 +313,9 @@ bool TElWind::ExecuteCtrlClick(int CompNo)
         case ctSound:
         case ctVideo:
         case ctScript:
-            return ViewComponentFile(CompNo);
+            // Handled, whether or not there is a file to show.
+            ViewComponentFile(CompNo);
+            return true;
         case ctText:
         case ctSpell:
         case ctRTF:
