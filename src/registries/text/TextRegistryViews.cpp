@@ -113,7 +113,7 @@ void TTextRegistry::LoadEMLView(TWeb *AWeb, int Posit)
     // file holds none.
     TReference header;
     QString body;
-    if (ParseMailMessage(ReadTextFile(message), false, header, body) && !body.isEmpty()) {
+    if (ParseMailFile(message, false, header, body) && !body.isEmpty()) {
         if (onElement)
             AddMailReferences(AWeb, header, body);
         AWeb->Clear();
