@@ -66,9 +66,9 @@ void TMemoryServices::DeleteElementRepetitionHistory(int element, int &pointer)
     ::DeleteElementRepetitionHistory(element, pointer);
 }
 
-void TMemoryServices::EraseRepetitionHistoryFile()
+bool TMemoryServices::EraseRepetitionHistoryFile()
 {
-    ::EraseRepetitionHistoryFile();
+    return ::EraseRepetitionHistoryFile();
 }
 
 void TMemoryServices::BackupRepetitionHistoryFile(bool onlyWhenOld)

@@ -270,6 +270,17 @@ void TRegistry::RemoveUser(int &position, int element)
         TRegistryMemberRecord record = ReadMemberRecord(position);
         if (record.UserCount == 0)
             return;
+        // A use goes when the leaving element is a listed user, or when the
+        // count holds uses without a listed user (user 0, a lexicon's later
+        // uses); an element that is no user takes nothing away, so that
+        // the count stays that of the real users.
+        const QString file = ResolvePathCase(UsersFileName(position));
+        const bool inFile = QFile::exists(file);
+        std::vector<int32_t> users = inFile ? readUsersFile(file) : ChainUsers(record.UserListHead);
+        const auto at = std::find(users.begin(), users.end(), element);
+        const bool listed = at != users.end();
+        if (!listed && record.UserCount <= int32_t(users.size()))
+            return;
         if (record.UserCount == 1) {
             DeleteUsersFile(position);
             record.UserListHead = 0;
@@ -279,13 +290,13 @@ void TRegistry::RemoveUser(int &position, int element)
                 DeleteMember(position, false);
             return;
         }
-        const QString file = ResolvePathCase(UsersFileName(position));
-        if (QFile::exists(file)) {
-            std::vector<int32_t> users = readUsersFile(file);
-            const auto at = std::find(users.begin(), users.end(), element);
-            if (at != users.end())
+        if (inFile) {
+            if (listed) {
                 users.erase(at);
-            record.UserCount = int32_t(users.size());
+                record.UserCount = int32_t(users.size());
+            } else {
+                --record.UserCount;
+            }
             if (users.empty())
                 DeleteUsersFile(position);
             else
@@ -296,7 +307,8 @@ void TRegistry::RemoveUser(int &position, int element)
         }
         if (record.UserCount > MaxChainUsers)
             InfoMsg(QStringLiteral("Too many members on the list at Posit=") + QString::number(position));
-        UnlinkUserRecord(element, record.UserListHead);
+        if (listed)
+            UnlinkUserRecord(element, record.UserListHead);
         --record.UserCount;
         WriteMemberRecord(position, record);
     } catch (const std::exception &e) {
@@ -306,14 +318,29 @@ void TRegistry::RemoveUser(int &position, int element)
     }
 }
 
-void TRegistry::UnlinkUserRecord(int32_t user, int32_t &head)
+std::vector<int32_t> TRegistry::ChainUsers(int32_t head)
+{
+    std::vector<int32_t> users;
+    // A damaged chain that runs in a circle ends after as many steps as the
+    // file has records.
+    int64_t steps = FListFile->RecordCount();
+    for (int32_t current = head; current > 0 && current <= FListFile->RecordCount() && steps-- > 0;) {
+        const QByteArray bytes = FListFile->ReadRecord(current - 1);
+        TRecordReader r(bytes);
+        users.push_back(r.I32());
+        current = r.I32();
+    }
+    return users;
+}
+
+bool TRegistry::UnlinkUserRecord(int32_t user, int32_t &head)
 {
     if (user == 0)
-        return;
+        return false;
     if (head < 1) {
         RegistryError(QStringLiteral("Wrong pointer when removing from registry list: #") + QString::number(head)
                       + QStringLiteral("\r\n") + ElementDescription(user));
-        return;
+        return false;
     }
     try {
         const auto read = [this](int32_t n) {
@@ -326,7 +353,7 @@ void TRegistry::UnlinkUserRecord(int32_t user, int32_t &head)
         const TRegistryUserRecord first = read(head);
         if (first.ElementNo == user) {
             head = first.Next;
-            return;
+            return true;
         }
         // A damaged chain that runs in a circle ends after as many steps as
         // the file has records.
@@ -341,7 +368,7 @@ void TRegistry::UnlinkUserRecord(int32_t user, int32_t &head)
                 w.I32(changed.ElementNo);
                 w.I32(record.Next);
                 FListFile->WriteRecord(previous - 1, w.Data());
-                return;
+                return true;
             }
             previous = current;
             current = record.Next;
@@ -351,6 +378,7 @@ void TRegistry::UnlinkUserRecord(int32_t user, int32_t &head)
                           + ElementDescription(user),
                       &e);
     }
+    return false;
 }
 
 void TRegistry::RemovePositionUsers(int &position, TQueue &users, int count)

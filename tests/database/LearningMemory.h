@@ -65,15 +65,19 @@ public:
     // The erase copies the history file into recover/ (as the history file
     // does) and forgets every record.
     int Erasures = 0;
-    void EraseRepetitionHistoryFile() override
+    bool EraseFails = false;
+    bool EraseRepetitionHistoryFile() override
     {
         ++Erasures;
+        if (EraseFails)
+            return false;
         const QString folder = FDb.DatabasePath() + QStringLiteral("/recover");
         QDir().mkpath(folder);
         QFile copy(folder + QStringLiteral("/RepetitionHistory.dat"));
         if (copy.open(QIODevice::WriteOnly))
             copy.write(QByteArray(TRepHistRecord::Size * 3, 'h'));
         History.clear();
+        return true;
     }
     QList<bool> Backups;
     void BackupRepetitionHistoryFile(bool onlyWhenOld) override { Backups << onlyWhenOld; }

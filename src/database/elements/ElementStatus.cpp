@@ -84,9 +84,9 @@ bool TDatabase::Memorize(int ElementNo)
     return MemorizeElement(ElementNo, 1, true);
 }
 
-bool TDatabase::BlockZeroMemorized()
+bool TDatabase::BlockZeroMemorized(int ElementNo)
 {
-    if (DataRecord.MemorizedCount != 1 || ResettingCollection)
+    if (DataRecord.MemorizedCount != 1 || ResettingCollection || GetStatus(ElementNo) != esMemorized)
         return false;
     return AskYesNoDefaultNo(QStringLiteral("You are removing the last memorized element from the collection!")
                              + LineBreak + QStringLiteral("This will result in changing the first day date.")
@@ -97,7 +97,7 @@ bool TDatabase::BlockZeroMemorized()
 
 bool TDatabase::ForgetElement(int ElementNo, int PendingPosition)
 {
-    if (BlockZeroMemorized())
+    if (BlockZeroMemorized(ElementNo))
         return false;
     try {
         TRecordsScope records(*this);
@@ -148,7 +148,7 @@ bool TDatabase::ForgetElement(int ElementNo, int PendingPosition)
 
 bool TDatabase::DismissElement(int ElementNo)
 {
-    if (BlockZeroMemorized())
+    if (BlockZeroMemorized(ElementNo))
         return false;
     try {
         TRecordsScope records(*this);

@@ -237,7 +237,10 @@ void TDatabase::DeleteRepetitionHistory()
         const int count = ItemInfoSize();
         TProgressBox box;
         box.Show(QStringLiteral("Resetting repetition history"), count);
-        MemoryServices().EraseRepetitionHistoryFile();
+        // Records that point into a history that is still there keep their
+        // pointers.
+        if (!MemoryServices().EraseRepetitionHistoryFile())
+            return;
         TRecordsScope records(*this);
         for (int element = 1; element <= count; ++element) {
             // The stored record as it is: only its history pointer changes.
