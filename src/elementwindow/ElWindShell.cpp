@@ -116,6 +116,13 @@ TElWind::~TElWind()
         bool swapped = false;
         EnterUpdateLock(false, swapped);
     }
+    // Borrowed bars go back before the learn panel takes them down with it.
+    for (const auto &[bar, owner] : FBorrowedBars) {
+        if (!bar || !owner || bar->parentWidget() == owner)
+            continue;
+        bar->hide();
+        bar->setParent(owner);
+    }
     if (!FTemplateViewer) {
         if (Services().SetElementWindow(FPreviousServices) != this)
             Services().SetElementWindow(nullptr);
@@ -1001,6 +1008,8 @@ void TElWind::ReplaceToolbar(QWidget *Toolbar)
         const int height = f.LearnBar->height() > 0 ? f.LearnBar->height() : f.LearnBar->sizeHint().height();
         f.LearnBar->hide();
         if (Toolbar->parentWidget() != f.LearnPanel) {
+            if (Toolbar->parentWidget())
+                FBorrowedBars.emplace_back(Toolbar, Toolbar->parentWidget());
             Toolbar->setParent(f.LearnPanel);
             f.LearnPanel->layout()->addWidget(Toolbar);
         }

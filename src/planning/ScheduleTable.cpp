@@ -13,6 +13,7 @@
 
 #include <QItemSelectionModel>
 #include <cmath>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -144,6 +145,15 @@ QString TScheduleTable::Text(int col, int row) const
 void TScheduleTable::SetText(int col, int row, const QString &text)
 {
     FGrid->SetCell(col, row, text);
+}
+
+double LaterByDays(double hours, double bound)
+{
+    if (!std::isfinite(hours) || !std::isfinite(bound) || hours >= bound)
+        return hours;
+    const double later = hours + 24 * std::ceil((bound - hours) / 24);
+    // Rounding may leave a sum just short of the bound.
+    return later < bound ? later + 24 : later;
 }
 
 double TScheduleTable::GetNumber(int col, int row) const

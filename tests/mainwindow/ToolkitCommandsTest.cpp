@@ -108,6 +108,17 @@ TEST_F(ToolkitCommands, ResetsAskFirst)
         EXPECT_EQ(Messages.Last(), c.Question);
     }
     EXPECT_EQ(statistics.Updates, 0);
+    // Without an open collection nothing is asked and nothing is reset.
+    QString path = Db()->KNOFileName();
+    Main()->CloseOldDatabase();
+    ASSERT_FALSE(Db()->Opened());
+    for (const auto &c : cases) {
+        const int shown = Messages.Shown();
+        (Main()->*c.Command)();
+        EXPECT_EQ(Messages.Shown(), shown) << c.Question << ": " << Messages.Last().toStdString();
+    }
+    EXPECT_EQ(statistics.Updates, 0);
+    ASSERT_TRUE(Main()->OpenNewDatabase(path, false));
     // Yes resets and refreshes the statistics where the figures changed.
     Messages.Answer("Yes");
     Main()->MIResetFIClick();
