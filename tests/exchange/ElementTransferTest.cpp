@@ -27,6 +27,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QWidget>
+#include <functional>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -330,6 +333,43 @@ TEST_F(ElementTransfer, AListedElementComesAfterItsAncestorsEachOnce)
             written << l.mid(15).toInt();
     EXPECT_EQ(written, (QList<int>{1, a, b, c, d}));
     EXPECT_EQ(TextExportOptions.Mode, imText);
+}
+
+// Esc during an export leaves the file as it was and says so; the export
+// reports no success.
+TEST_F(ElementTransfer, ACancelledExportWritesNothingAndSaysSo)
+{
+    const int a = Add(1, etTopic, "A");
+    QList<int> elements{a};
+    for (int i = 0; i < 8; ++i)
+        elements << Add(a, etItem, "Item");
+    const struct {
+        const char *name;
+        std::function<bool(const QString &)> run;
+    } exports[] = {
+        {"branch", [&](const QString &file) { return ExportBranchAsText(a, file); }},
+        {"queue",
+         [&](const QString &file) {
+             TQueue queue(QString(), InMemory);
+             for (int e : elements)
+                 queue.Add(e, NotUnique);
+             return ExportQueueAsText(queue, file);
+         }},
+    };
+    QWidget focus;
+    for (const auto &x : exports) {
+        SCOPED_TRACE(x.name);
+        const QString file = File(QStringLiteral("cancelled.txt"));
+        {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("kept");
+        }
+        QCoreApplication::postEvent(&focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        EXPECT_FALSE(x.run(file));
+        EXPECT_EQ(Messages.Last(), QStringLiteral("Export cancelled\r\nNothing was written to ") + file);
+        EXPECT_EQ(Read(file), QStringLiteral("kept"));
+    }
 }
 
 // ---- The collection text import ----
