@@ -344,7 +344,8 @@ bool TRegistry::UnlinkUserRecord(int32_t user, int32_t &head)
     }
     try {
         const auto read = [this](int32_t n) {
-            TRecordReader r(FListFile->ReadRecord(n - 1));
+            const QByteArray bytes = FListFile->ReadRecord(n - 1);
+            TRecordReader r(bytes);
             TRegistryUserRecord record;
             record.ElementNo = r.I32();
             record.Next = r.I32();
