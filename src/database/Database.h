@@ -708,8 +708,7 @@ public:
     // A dismissed element back to the end of the pending queue.
     void UnDismissElement(int ElementNo);
     // Asks before the last memorized element leaves learning; true: stop.
-    // Only that element's leaving asks: any other passes.
-    bool BlockZeroMemorized(int ElementNo);
+    bool BlockZeroMemorized();
     // A memorized element's next repetition moves to Day; any other element
     // is memorized with the interval Day - Today (at least 0).
     void RescheduleElementExt(int ElementNo, int Day, bool Automatic);

@@ -37,8 +37,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <utility>
-#include <vector>
 
 class QKeyEvent;
 class QTimer;
@@ -288,9 +286,7 @@ public:
     // Shows the tool bar of the current tab in the learn panel, the others
     // hidden (the learn bar stays while the main window has no bar for it).
     void LearnbarTabsChange();
-    // The tool bar in the learn bar's place, at the learn bar's height. A bar
-    // of another window is borrowed: it goes back to that window when this
-    // one closes, so that its owner never holds a bar that is gone.
+    // The tool bar in the learn bar's place, at the learn bar's height.
     void ReplaceToolbar(QWidget *Toolbar);
 
     // ---- Lifetime ----
@@ -1505,8 +1501,6 @@ private:
 
     TElWindForm *FForm;
     QPointer<QWidget> FShadow;
-    // Bars borrowed from other windows, with the window each came from.
-    std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> FBorrowedBars;
     bool FTemplateViewer;
     TElementWindowServices *FPreviousServices = nullptr;
     // What the task manager asks of the window, installed while it lives.

@@ -66,9 +66,9 @@ void TMemoryServices::DeleteElementRepetitionHistory(int element, int &pointer)
     ::DeleteElementRepetitionHistory(element, pointer);
 }
 
-bool TMemoryServices::EraseRepetitionHistoryFile()
+void TMemoryServices::EraseRepetitionHistoryFile()
 {
-    return ::EraseRepetitionHistoryFile();
+    ::EraseRepetitionHistoryFile();
 }
 
 void TMemoryServices::BackupRepetitionHistoryFile(bool onlyWhenOld)

@@ -50,9 +50,8 @@ public:
     // repair to write (HistoryCheck.h).
     virtual void RepairElementRepetitionHistory(int element, TRepHistory &records, int &pointer);
     virtual void DeleteElementRepetitionHistory(int element, int &pointer);
-    // The collection reset: copies the history into recover/ and erases it;
-    // false after a reported failure (the history is still there).
-    virtual bool EraseRepetitionHistoryFile();
+    // The collection reset: copies the history into recover/ and erases it.
+    virtual void EraseRepetitionHistoryFile();
     // Copies the history into recover/ (with onlyWhenOld: when the copy there
     // is missing or at least 2 days old).
     virtual void BackupRepetitionHistoryFile(bool onlyWhenOld);

@@ -600,10 +600,7 @@ private:
     // count; true when the chain is the store.
     bool ChooseUserStorage(int position, TRegistryMemberRecord &record);
     void RemoveUser(int &position, int element);
-    // True when the user was in the chain (and is out of it now).
-    bool UnlinkUserRecord(int32_t user, int32_t &head);
-    // The users listed in the chain from head, in chain order (newest first).
-    std::vector<int32_t> ChainUsers(int32_t head);
+    void UnlinkUserRecord(int32_t user, int32_t &head);
     void RemoveUsers(int &position, TQueue &users, int count);
     void DeleteUsersFile(int position);
     // True (after a warning) for a deleted member; position becomes 0.

@@ -36,6 +36,22 @@ std::vector<int32_t> readUsersFile(const QString &path)
     return users;
 }
 
+// The users listed in the chain from head, in chain order (newest first). A
+// damaged chain that runs in a circle ends after as many steps as the file
+// has records.
+std::vector<int32_t> chainUsers(TTypedFile &list, int32_t head)
+{
+    std::vector<int32_t> users;
+    int64_t steps = list.RecordCount();
+    for (int32_t current = head; current > 0 && current <= list.RecordCount() && steps-- > 0;) {
+        const QByteArray bytes = list.ReadRecord(current - 1);
+        TRecordReader r(bytes);
+        users.push_back(r.I32());
+        current = r.I32();
+    }
+    return users;
+}
+
 QByteArray usersBytes(const std::vector<int32_t> &users)
 {
     QByteArray bytes(qsizetype(users.size()) * 4, '\0');
@@ -276,7 +292,7 @@ void TRegistry::RemoveUser(int &position, int element)
         // the count stays that of the real users.
         const QString file = ResolvePathCase(UsersFileName(position));
         const bool inFile = QFile::exists(file);
-        std::vector<int32_t> users = inFile ? readUsersFile(file) : ChainUsers(record.UserListHead);
+        std::vector<int32_t> users = inFile ? readUsersFile(file) : chainUsers(*FListFile, record.UserListHead);
         const auto at = std::find(users.begin(), users.end(), element);
         const bool listed = at != users.end();
         if (!listed && record.UserCount <= int32_t(users.size()))
@@ -318,29 +334,14 @@ void TRegistry::RemoveUser(int &position, int element)
     }
 }
 
-std::vector<int32_t> TRegistry::ChainUsers(int32_t head)
-{
-    std::vector<int32_t> users;
-    // A damaged chain that runs in a circle ends after as many steps as the
-    // file has records.
-    int64_t steps = FListFile->RecordCount();
-    for (int32_t current = head; current > 0 && current <= FListFile->RecordCount() && steps-- > 0;) {
-        const QByteArray bytes = FListFile->ReadRecord(current - 1);
-        TRecordReader r(bytes);
-        users.push_back(r.I32());
-        current = r.I32();
-    }
-    return users;
-}
-
-bool TRegistry::UnlinkUserRecord(int32_t user, int32_t &head)
+void TRegistry::UnlinkUserRecord(int32_t user, int32_t &head)
 {
     if (user == 0)
-        return false;
+        return;
     if (head < 1) {
         RegistryError(QStringLiteral("Wrong pointer when removing from registry list: #") + QString::number(head)
                       + QStringLiteral("\r\n") + ElementDescription(user));
-        return false;
+        return;
     }
     try {
         const auto read = [this](int32_t n) {
@@ -354,7 +355,7 @@ bool TRegistry::UnlinkUserRecord(int32_t user, int32_t &head)
         const TRegistryUserRecord first = read(head);
         if (first.ElementNo == user) {
             head = first.Next;
-            return true;
+            return;
         }
         // A damaged chain that runs in a circle ends after as many steps as
         // the file has records.
@@ -369,7 +370,7 @@ bool TRegistry::UnlinkUserRecord(int32_t user, int32_t &head)
                 w.I32(changed.ElementNo);
                 w.I32(record.Next);
                 FListFile->WriteRecord(previous - 1, w.Data());
-                return true;
+                return;
             }
             previous = current;
             current = record.Next;
@@ -379,7 +380,6 @@ bool TRegistry::UnlinkUserRecord(int32_t user, int32_t &head)
                           + ElementDescription(user),
                       &e);
     }
-    return false;
 }
 
 void TRegistry::RemovePositionUsers(int &position, TQueue &users, int count)

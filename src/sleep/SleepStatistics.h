@@ -44,9 +44,8 @@ using TData = std::vector<TDataR>;
 // Entry d - 1 belongs to day d of the sleep log. Process-wide for the run;
 // ComputeSleepStatistics rebuilds or extends it.
 extern TData SleepStatistics;
-// The sleep window's day ticks, on from the start and then following the
-// Info button: while on, the night-sleep choice records its bracket in the
-// day's Debug record.
+// The sleep window's day ticks: while on, the night-sleep choice records its
+// bracket in the day's Debug record.
 extern bool ShowDayTicks;
 
 inline constexpr double TrailingWeight = 0.81;

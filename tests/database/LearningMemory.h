@@ -66,18 +66,18 @@ public:
     // does) and forgets every record.
     int Erasures = 0;
     bool EraseFails = false;
-    bool EraseRepetitionHistoryFile() override
+    void EraseRepetitionHistoryFile() override
     {
         ++Erasures;
         if (EraseFails)
-            return false;
+            return;
         const QString folder = FDb.DatabasePath() + QStringLiteral("/recover");
         QDir().mkpath(folder);
         QFile copy(folder + QStringLiteral("/RepetitionHistory.dat"));
         if (copy.open(QIODevice::WriteOnly))
             copy.write(QByteArray(TRepHistRecord::Size * 3, 'h'));
+        QFile::remove(FDb.GetInfoPath() + QStringLiteral("/RepetitionHistory.dat"));
         History.clear();
-        return true;
     }
     QList<bool> Backups;
     void BackupRepetitionHistoryFile(bool onlyWhenOld) override { Backups << onlyWhenOld; }

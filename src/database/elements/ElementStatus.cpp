@@ -84,9 +84,9 @@ bool TDatabase::Memorize(int ElementNo)
     return MemorizeElement(ElementNo, 1, true);
 }
 
-bool TDatabase::BlockZeroMemorized(int ElementNo)
+bool TDatabase::BlockZeroMemorized()
 {
-    if (DataRecord.MemorizedCount != 1 || ResettingCollection || GetStatus(ElementNo) != esMemorized)
+    if (DataRecord.MemorizedCount != 1 || ResettingCollection)
         return false;
     return AskYesNoDefaultNo(QStringLiteral("You are removing the last memorized element from the collection!")
                              + LineBreak + QStringLiteral("This will result in changing the first day date.")
@@ -97,7 +97,8 @@ bool TDatabase::BlockZeroMemorized(int ElementNo)
 
 bool TDatabase::ForgetElement(int ElementNo, int PendingPosition)
 {
-    if (BlockZeroMemorized(ElementNo))
+    // Only the last memorized element's own leaving asks: any other passes.
+    if (GetStatus(ElementNo) == esMemorized && BlockZeroMemorized())
         return false;
     try {
         TRecordsScope records(*this);
@@ -148,7 +149,8 @@ bool TDatabase::ForgetElement(int ElementNo, int PendingPosition)
 
 bool TDatabase::DismissElement(int ElementNo)
 {
-    if (BlockZeroMemorized(ElementNo))
+    // Only the last memorized element's own leaving asks: any other passes.
+    if (GetStatus(ElementNo) == esMemorized && BlockZeroMemorized())
         return false;
     try {
         TRecordsScope records(*this);

@@ -237,9 +237,10 @@ void TDatabase::DeleteRepetitionHistory()
         const int count = ItemInfoSize();
         TProgressBox box;
         box.Show(QStringLiteral("Resetting repetition history"), count);
-        // Records that point into a history that is still there keep their
-        // pointers.
-        if (!MemoryServices().EraseRepetitionHistoryFile())
+        MemoryServices().EraseRepetitionHistoryFile();
+        // An erase that failed (reported) leaves the history in place: the
+        // records keep their pointers into it.
+        if (FileExistsFast(ResolvePathCase(GetInfoPath() + QStringLiteral("/RepetitionHistory.dat"))))
             return;
         TRecordsScope records(*this);
         for (int element = 1; element <= count; ++element) {

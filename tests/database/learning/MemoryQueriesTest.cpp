@@ -343,6 +343,11 @@ TEST_F(MemoryQueries, DeletingTheWholeHistoryClearsEveryPointerAndKeepsACopy)
         Db->SetItemInfo(e, record);
     }
     // A history that could not be erased is still reachable from the records.
+    {
+        QFile history(CollectionFolder() + QStringLiteral("/info/RepetitionHistory.dat"));
+        ASSERT_TRUE(history.open(QIODevice::WriteOnly));
+        history.write(QByteArray(TRepHistRecord::Size, 'h'));
+    }
     Memory.EraseFails = true;
     Db->DeleteRepetitionHistory();
     EXPECT_EQ(Memory.Erasures, 1);
