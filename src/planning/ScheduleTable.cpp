@@ -151,9 +151,13 @@ double LaterByDays(double hours, double bound)
 {
     if (!std::isfinite(hours) || !std::isfinite(bound) || hours >= bound)
         return hours;
-    const double later = hours + 24 * std::ceil((bound - hours) / 24);
-    // Rounding may leave a sum just short of the bound.
-    return later < bound ? later + 24 : later;
+    double later = hours + 24 * std::ceil((bound - hours) / 24);
+    // Rounding may leave a sum just short of the bound: one day more, as the
+    // step by step count would give; where a day is below the precision of
+    // such huge hours, the bound itself.
+    if (later < bound)
+        later += 24;
+    return later < bound ? bound : later;
 }
 
 double TScheduleTable::GetNumber(int col, int row) const

@@ -154,9 +154,10 @@ TEST_F(RegistryUsers, AnElementThatIsNoUserTakesNoUseAway)
         {"the only use has no user", 0, 1, 9, 0, true},
         {"a listed user in the middle", 5, 0, 3, 4, false},
     };
+    int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto registry = Make(rtText, "text");
+        auto registry = Make(rtText, QStringLiteral("users%1").arg(++n));
         const int member = WithUsers(*registry, "Arial", c.users);
         for (int i = 0; i < c.unlisted; ++i) {
             int at = member;
