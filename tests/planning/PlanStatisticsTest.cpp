@@ -69,13 +69,17 @@ TEST_F(PlanStatistics, TotalsShowTheDayAndKeepItsRowInTheMonthFile)
     ASSERT_EQ(Launcher.Opened.size(), 1);
     EXPECT_TRUE(Launcher.Opened[0].toLocalFile().endsWith("/plans/reports/Totals Dec 10, 2026, Thu.htm"));
     const QString month = Folder() + "2026 Dec.csv";
-    const QString first = "Date,Reading,Writing,\r\nAverage,50.00,45.00,\r\n\r\n10.Dec.26,50,45,\r\n";
+    // The day takes its row of the month: the days before it are empty rows,
+    // which do not count in the average.
+    QString first = "Date,Reading,Writing,\r\nAverage,50.00,45.00,\r\n\r\n";
+    for (int d = 1; d <= 9; ++d)
+        first += ",0,0,\r\n";
+    first += "10.Dec.26,50,45,\r\n";
     EXPECT_EQ(Read(month), first);
 
     Day("Dec 10, 2026, Thu", {{"Writing b", 60}});
     Totals();
-    // Read back, the day's row sits at its day of the month; the days
-    // without data do not count in the average.
+    // Read back, the day's row stays at its day of the month.
     QStringList second = {"Date,Writing,", "Average,60.00,", ""};
     for (int d = 1; d <= 9; ++d)
         second << ",0,";
