@@ -13,7 +13,6 @@
 
 #include <QItemSelectionModel>
 #include <cmath>
-#include <cmath>
 #include <limits>
 
 namespace {

@@ -13,9 +13,9 @@
 #include "planning/Tasklist.h"
 #include "registries/ConceptRegistry.h"
 #include "sleep/SleepServices.h"
+#include "support/ProcessMemory.h"
 
 #include <QClipboard>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 
@@ -168,18 +168,6 @@ TEST_F(ElementCreation, TheElementTextFormKeepsEveryCharacterThroughCopyAndPaste
     ASSERT_GE(W().ComponentNo(), 1);
     EXPECT_EQ(ComponentText(1), word) << "no character is lost";
     EXPECT_EQ(Messages.Shown(), 0) << "a text naming no file asks nothing";
-}
-
-// The largest address space the process has held, in kilobytes.
-static qint64 PeakVirtualKB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmPeak:"))
-            return line.mid(7).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 // A text that names a huge element number is read like any other: the number

@@ -24,6 +24,7 @@
 #include "registries/Registry.h"
 #include "registries/filespace/Filespace.h"
 #include "statistics/StatisticsServices.h"
+#include "support/ProcessMemory.h"
 
 #include <QDir>
 #include <QFile>
@@ -462,6 +463,26 @@ TEST_F(ElementTransfer, HistoriesComeBackInTheirStoredOrderAndExportsWithoutThem
     }
     EXPECT_EQ(Info(imported[1]).Repetitions, 3);
     EXPECT_EQ(Db->GetTitle(imported[1]), "Learned");
+}
+
+// Element numbers in an imported file are only names in its source: a huge
+// one is mapped like a small one and costs no memory.
+TEST_F(ElementTransfer, HugeSourceNumbersAreMappedWithoutMemory)
+{
+    const QString far = "Begin Element #900000000\r\nSource=x\r\nParent=0\r\nParentTitle=\r\n"
+                        "End Element #900000000\r\n";
+    const QString child = "Begin Element #900000001\r\nSource=x\r\nParent=900000000\r\nParentTitle=\r\n"
+                          "End Element #900000001\r\n";
+    Write(File("far.txt"), far + child);
+    const qint64 before = PeakVirtualKB();
+    ASSERT_GT(before, 0);
+    Import(imText, File("far.txt"));
+    EXPECT_LT(PeakVirtualKB() - before, 512 * 1024) << "kilobytes more at the peak";
+    const QList<int> top = Children(1);
+    ASSERT_EQ(top.size(), 1) << Report().toStdString();
+    EXPECT_EQ(Children(top[0]).size(), 1) << Report().toStdString();
+    EXPECT_FALSE(Report().contains("beyond")) << Report().toStdString();
+    CheckInvariants();
 }
 
 TEST_F(ElementTransfer, BlocksThatDoNotEndAreReportedAndSkippedOnesLeaveNoElement)
