@@ -2,7 +2,7 @@
 // An element window for the maps and thumbnails: its display area shows the
 // number of the element last shown on a colour of its own, so pictures taken
 // of it tell the elements apart; OnShow runs after each element is shown.
-#include "elementwindow/ElementWindowServices.h"
+#include "core/Services.h"
 #include "support/ServiceDoubles.h"
 
 #include <QLabel>
@@ -30,12 +30,12 @@ public:
         box->lower();
         Owner = &Form;
         FOld = Services().SetElementWindow(this);
-        FOldElWind = SetElWindServices(this);
+        FOldElWind = Services().SetElementWindow(this);
     }
     ~TPictureElementWindow() override
     {
         Services().SetElementWindow(FOld);
-        SetElWindServices(FOldElWind);
+        Services().SetElementWindow(FOldElWind);
     }
     // The colour the display area shows an element on.
     static QColor ColourOf(int element) { return QColor::fromHsv((element * 47) % 360, 200, 230); }
@@ -58,5 +58,5 @@ public:
 
 private:
     TElementWindowServices *FOld;
-    TElWindServices *FOldElWind;
+    TElementWindowServices *FOldElWind;
 };
