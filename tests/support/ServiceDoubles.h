@@ -156,6 +156,13 @@ public:
     };
     QList<Mail> Mails;
     void SendErrorReport(const QString &text, const QString &address) override { Mails.append({text, address}); }
+    // Mails handed to the mail program: address, subject, text and name.
+    QList<QStringList> SimpleMails;
+    void SendMailSimple(const QString &address, const QString &subject, const QString &text,
+                        const QString &name) override
+    {
+        SimpleMails.append({address, subject, text, name});
+    }
     // The HTML filter: records the letters it is called with and appends
     // HTMLFilterAppends to the text (nothing unless a test sets it).
     QString HTMLOptions;
