@@ -198,7 +198,6 @@ TEST_F(ContentsFixture, AcceptingHandsTheElementToTheRequest)
     TLinkRecordingWindow elWind;
     elWind.Element = a;
     TElementWindowServices *oldElement = Services().SetElementWindow(&elWind);
-    TElementWindowServices *oldElWind = Services().SetElementWindow(&elWind);
     Window->SetUpLink(lsHTMLText, &caller, b, 3, a);
     EXPECT_EQ(Window->CurrentElementNo(), b);
     EXPECT_TRUE(Window->AcceptBtn->isEnabled());
@@ -212,7 +211,6 @@ TEST_F(ContentsFixture, AcceptingHandsTheElementToTheRequest)
                                    + QStringLiteral("\r\nFound:    ") + Db->ElementDescription(a));
     EXPECT_EQ(elWind.Links.size(), 1);
     Services().SetElementWindow(oldElement);
-    Services().SetElementWindow(oldElWind);
 
     // A move with Shift held goes before the focused element, else under it.
     Window->SetUpLink(lsElementMove, &caller, a, 0, moved);
@@ -282,12 +280,10 @@ protected:
     {
         ContentsFixture::SetUp();
         FOldElement = Services().SetElementWindow(&ElWind);
-        FOldElWind = Services().SetElementWindow(&ElWind);
     }
     void TearDown() override
     {
         Services().SetElementWindow(FOldElement);
-        Services().SetElementWindow(FOldElWind);
         ContentsFixture::TearDown();
     }
     bool Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -298,7 +294,6 @@ protected:
 
 private:
     TElementWindowServices *FOldElement = nullptr;
-    TElementWindowServices *FOldElWind = nullptr;
 };
 } // namespace
 

@@ -30,12 +30,10 @@ public:
         box->lower();
         Owner = &Form;
         FOld = Services().SetElementWindow(this);
-        FOldElWind = Services().SetElementWindow(this);
     }
     ~TPictureElementWindow() override
     {
         Services().SetElementWindow(FOld);
-        Services().SetElementWindow(FOldElWind);
     }
     // The colour the display area shows an element on.
     static QColor ColourOf(int element) { return QColor::fromHsv((element * 47) % 360, 200, 230); }
@@ -58,5 +56,4 @@ public:
 
 private:
     TElementWindowServices *FOld;
-    TElementWindowServices *FOldElWind;
 };

@@ -52,11 +52,9 @@ protected:
         FOldExchange = Services().SetExchange(&Targets);
         FOldMain = Services().SetMainWindow(&TreeMain);
         FOldElWind = Services().SetElementWindow(&ElWind);
-        FOldWindow = Services().SetElementWindow(&ElWind);
     }
     void TearDown() override
     {
-        Services().SetElementWindow(FOldWindow);
         Services().SetElementWindow(FOldElWind);
         Services().SetMainWindow(FOldMain);
         Services().SetExchange(FOldExchange);
@@ -78,7 +76,6 @@ private:
     TExchangeServices *FOldExchange = nullptr;
     TMainWindowServices *FOldMain = nullptr;
     TElementWindowServices *FOldElWind = nullptr;
-    TElementWindowServices *FOldWindow = nullptr;
 };
 
 TEST_F(TreeCommands, EachEntryCallsItsTarget)

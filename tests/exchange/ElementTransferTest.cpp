@@ -478,11 +478,9 @@ TEST_F(ElementTransfer, TheElementWindowsComponentSetServesTheImportAndComesBack
     ASSERT_TRUE(window.Components.Load(shown));
     window.Components.SetModified(true);
     window.Element = shown;
-    TElementWindowServices *oldCore = Services().SetElementWindow(&window);
     TElementWindowServices *oldWindow = Services().SetElementWindow(&window);
     ImportMain.OfferedFile = File("one.txt");
     ImportCollectionText(imText);
-    Services().SetElementWindow(oldCore);
     Services().SetElementWindow(oldWindow);
 
     ASSERT_TRUE(Db->Opened());
