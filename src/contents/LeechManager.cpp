@@ -1,7 +1,5 @@
 #include "contents/LeechManager.h"
 
-#include "elementwindow/ElementWindowServices.h"
-
 #include "contents/ElementFilter.h"
 #include "core/Messages.h"
 #include "core/Services.h"
@@ -85,7 +83,7 @@ bool TLeechTarget::CommitGraded()
 
 void TLeechTarget::EditParameters()
 {
-    ElWindServices().EditElementParameters();
+    Services().ElementWindow().EditElementParameters();
 }
 
 // ---- The bars ----
