@@ -221,7 +221,6 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
     connect(MIPreviousSibling, &QAction::triggered, this, [logic] { logic->MIPreviousSiblingClick(); });
     connect(Back1, &QAction::triggered, this, [logic] { logic->BackButtonClick(); });
     connect(Forward1, &QAction::triggered, this, [logic] { logic->ForwardButtonClick(); });
-    connect(MIGoToElement, &QAction::triggered, this, [] { Services().MainWindow().GoToElement(); });
     connect(MIDeleteElement, &QAction::triggered, this, [logic] { logic->DeleteCurrentElement(); });
     connect(MIItem, &QAction::triggered, this, [logic] { logic->SetElementType(etItem, true); });
     connect(MITopic, &QAction::triggered, this, [logic] { logic->SetElementType(etTopic, true); });
@@ -995,7 +994,8 @@ void TElWindForm::buildComponentMenu()
     transparent->setCheckable(true);
     connect(transparent, &QAction::triggered, this,
             [logic](bool on) { logic->SetTransparent(logic->TheCurrentComponent, on); });
-    menuItem(image, "MIImageColor", QStringLiteral("&Color"));
+    // An image has no colour of its own: the entry stays hidden.
+    menuItem(image, "MIImageColor", QStringLiteral("&Color"))->setVisible(false);
     QMenu *stretch = sub(image, "MIStretch", QStringLiteral("&Stretch"));
     connect(stretch, &QMenu::aboutToShow, this, [logic] { logic->MIStretchMenuClick(); });
     for (const auto &[name, caption, mode] : std::initializer_list<std::tuple<const char *, QString, TStretch>>{

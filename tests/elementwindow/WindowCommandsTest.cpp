@@ -72,7 +72,6 @@ protected:
     {
         ElWindFixture::SetUp();
         FOldMain = Services().SetMainWindow(&Commands);
-        FOldLauncher = SetShellLauncher(&Launcher);
         FOldLevel = QuorvalenLevel();
         MemoryModel().Reset();
         Form->show();
@@ -82,7 +81,6 @@ protected:
         ContentsServices().CloseFindDialogs();
         CloseRepetitionHistory();
         SetQuorvalenLevel(FOldLevel);
-        SetShellLauncher(FOldLauncher);
         Services().SetMainWindow(FOldMain);
         MemoryModel().Reset();
         ElWindFixture::TearDown();
@@ -108,21 +106,12 @@ protected:
     {
         return dialog->findChild<QPushButton *>(QStringLiteral("FindNextBtn"));
     }
-    // The files handed to the desktop, by name.
-    QStringList Opened() const
-    {
-        QStringList names;
-        for (const QUrl &url : Launcher.Opened)
-            names << url.toLocalFile();
-        return names;
-    }
 
     TCommandsMain Commands;
-    TRecordingLauncher Launcher;
+    TInstalledLauncher Launcher;
 
 private:
     TMainWindowServices *FOldMain = nullptr;
-    TShellLauncher *FOldLauncher = nullptr;
     TQuorvalenLevel FOldLevel = levBeginner;
 };
 
@@ -555,7 +544,7 @@ TEST_F(WindowStatistics, TheIntervalAdviceShowsTheFiguresOfTheShownItem)
         EXPECT_EQ(cells[3].toInt(), int(std::nearbyint(400.0 * p / (p + 10)))) << report[p].toStdString();
     }
     QStringList names;
-    for (const QString &file : Opened())
+    for (const QString &file : Launcher.OpenedFiles())
         names << QFileInfo(file).fileName();
     EXPECT_EQ(names, QStringList({QStringLiteral("stability increase.csv"), QStringLiteral("optimum schedule.csv")}));
 }
@@ -605,7 +594,7 @@ TEST_F(WindowStatistics, TheSimulatorAndTheDifficultyAnalysisWorkOnTheShownItem)
     EXPECT_NE(lines[27 + 6].section(u',', 1, 1), QStringLiteral("-"));
     EXPECT_EQ(lines[27 + 5].section(u',', 1, 1), QStringLiteral("-"));
     QStringList names;
-    for (const QString &file : Opened())
+    for (const QString &file : Launcher.OpenedFiles())
         names << QFileInfo(file).fileName();
     EXPECT_EQ(names, QStringList({QStringLiteral("simulation %1.txt").arg(Learned), QStringLiteral("Difficulty.csv")}));
 }
@@ -738,11 +727,11 @@ TEST_F(WindowMedia, AClickWithCtrlOrShiftOpensTheFileAsF9Does)
         W().TheCurrentComponent = 1;
         QTest::keyClick(Form.get(), Qt::Key_F9);
         QCoreApplication::sendPostedEvents();
-        ASSERT_EQ(Opened(), QStringList{file});
+        ASSERT_EQ(Launcher.OpenedFiles(), QStringList{file});
         W().TheCurrentComponent = 2;
         QTest::mouseClick(W().Object(1), Qt::LeftButton, c.modifiers, QPoint(2, 2));
         QCoreApplication::sendPostedEvents();
-        EXPECT_EQ(Opened(), QStringList({file, file}));
+        EXPECT_EQ(Launcher.OpenedFiles(), QStringList({file, file}));
         EXPECT_EQ(W().TheCurrentComponent, 1);
     }
     // "Open in new window" without a hyperlink pointed at opens the current
@@ -752,7 +741,7 @@ TEST_F(WindowMedia, AClickWithCtrlOrShiftOpensTheFileAsF9Does)
     W().TheCurrentComponent = 1;
     Form->MIOpenInNewWindow->trigger();
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(Opened(), QStringList{file});
+    EXPECT_EQ(Launcher.OpenedFiles(), QStringList{file});
     // A Ctrl+click on an image ends there, even without a file to show: its
     // hyperlink is not followed.
     const int target = AddTopic();
@@ -762,7 +751,7 @@ TEST_F(WindowMedia, AClickWithCtrlOrShiftOpensTheFileAsF9Does)
     Posts.clear();
     QTest::mouseClick(W().Object(1), Qt::LeftButton, Qt::ControlModifier, QPoint(2, 2));
     QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(Opened().isEmpty());
+    EXPECT_TRUE(Launcher.OpenedFiles().isEmpty());
     EXPECT_FALSE(Posted(WM_QV_GOTOELEMENT, target));
     // A plain click follows it.
     QTest::mouseClick(W().Object(1), Qt::LeftButton, {}, QPoint(2, 2));

@@ -331,6 +331,26 @@ public:
         Started << Start{program, arguments, folder};
         return Succeed;
     }
+    // The local files among the opened addresses, in order.
+    QStringList OpenedFiles() const
+    {
+        QStringList files;
+        for (const QUrl &url : Opened)
+            files << url.toLocalFile();
+        return files;
+    }
+};
+
+// A recording launcher that is the program's launcher while it lives.
+class TInstalledLauncher : public TRecordingLauncher {
+public:
+    TInstalledLauncher() : FOld(SetShellLauncher(this)) {}
+    ~TInstalledLauncher() override { SetShellLauncher(FOld); }
+    TInstalledLauncher(const TInstalledLauncher &) = delete;
+    TInstalledLauncher &operator=(const TInstalledLauncher &) = delete;
+
+private:
+    TShellLauncher *FOld;
 };
 
 void InstallTestServices();
