@@ -43,10 +43,11 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == FForm->PaintBar) {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
-                FForm->PaintBarMouseDown(int(mouse->position().x()), mouse->modifiers() & Qt::ShiftModifier);
-            else if (event->type() == QEvent::MouseButtonDblClick && FForm->MediaPlayer1->IsOpen()) {
+            if (event->type() == QEvent::MouseButtonPress) {
+                auto *mouse = static_cast<QMouseEvent *>(event);
+                if (mouse->button() == Qt::LeftButton)
+                    FForm->PaintBarMouseDown(int(mouse->position().x()), mouse->modifiers() & Qt::ShiftModifier);
+            } else if (event->type() == QEvent::MouseButtonDblClick && FForm->MediaPlayer1->IsOpen()) {
                 FForm->MediaPlayer1->Play();
                 FForm->ShowPlaying(true);
             }
