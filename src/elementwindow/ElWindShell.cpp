@@ -483,17 +483,13 @@ void TElWind::SetDefaultFocus()
         QWidget *active = QApplication::activeWindow();
         if (active && active != FForm && active != StartupWindows().CommanderDlg)
             return;
-        if (ValidCurrentComponent()) {
-            if (QWidget *o = Object(TheCurrentComponent); o && o->isVisible() && o->focusPolicy() != Qt::NoFocus) {
-                o->setFocus();
-                return;
-            }
-        }
+        // The keys go to the text being edited (its editor, the browser in
+        // its editing mode), else to the learning buttons.
+        if (ValidCurrentComponent() && FocusComponent(TheCurrentComponent))
+            return;
         for (int i = 1; i <= ComponentNo(); ++i)
-            if (QWidget *o = Object(i); o && o->isVisible() && o->focusPolicy() != Qt::NoFocus) {
-                o->setFocus();
+            if (FocusComponent(i))
                 return;
-            }
         SetLearnFocus();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot set default focus"), e);

@@ -76,6 +76,12 @@ void TElWindWebHost::SetDragState(QWidget *window, int compNo)
         w->SetState(compNo, stDrag);
 }
 
+void TElWindWebHost::ElementMouseDown(QWidget *window, QWidget *component, bool ctrl, int x, int y)
+{
+    if (TElWind *w = Own(window))
+        w->FormMouseDown(component, int(Qt::LeftButton), ctrl ? int(Qt::ControlModifier) : 0, x, y);
+}
+
 void TElWindWebHost::LockReadPointOnSearch()
 {
     FWindow.LockReadPointOnSearch = true;

@@ -20,6 +20,8 @@ public:
     void RunCommand(TWebCommand command) override;
     void MakeCurrent(QWidget *window, int compNo) override;
     void SetDragState(QWidget *window, int compNo) override;
+    // A click in a displayed HTML text is a click on its component.
+    void ElementMouseDown(QWidget *window, QWidget *component, bool ctrl, int x, int y) override;
     void LockReadPointOnSearch() override;
     void ShowStatusText(const QString &text) override;
     // The registry windows: their button accelerators are off while their

@@ -25,6 +25,7 @@
 #include "support/HistoryBytes.h"
 #include "support/Screenshots.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -35,10 +36,13 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 
 namespace {
 
@@ -187,6 +191,92 @@ protected:
         QTRY_COMPARE(closed.count(), 1);
         Free();
         EXPECT_EQ(Halts, 0) << "the program was halted, not closed";
+    }
+
+
+    // ---- The keyboard and the mouse only ----
+
+    // The widget that has the keyboard focus now (the window when none has).
+    QWidget *Focused() const { return QApplication::focusWidget() ? QApplication::focusWidget() : Form(); }
+    // A key pressed where the focus is, as a keyboard does it: the press and
+    // the release go through the event queue.
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = QString()) const
+    {
+        QWidget *target = Focused();
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(target, new QKeyEvent(type, key, mods, text));
+        QCoreApplication::processEvents();
+    }
+    // Text typed where the focus is, letter by letter.
+    void Type(const QString &text) const
+    {
+        for (QChar c : text)
+            Key(Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+    }
+    // Learning by keys (Ctrl+L): the element comes as a question, Enter
+    // shows the answer, the grade's digit grades it, Enter goes on.
+    void LearnByKeys(int element, int grade) const
+    {
+        Key(Qt::Key_L, Qt::ControlModifier);
+        ASSERT_EQ(W().TheElement(), element) << Messages.Texts.join("\n").toStdString();
+        ASSERT_EQ(W().ElementState, stQuestion);
+        Key(Qt::Key_Return);
+        ASSERT_EQ(W().ElementState, stGrading);
+        Key(Qt::Key(Qt::Key_0 + grade));
+        EXPECT_EQ(W().RecentGrade, grade);
+        Key(Qt::Key_Return);
+    }
+    // The rectangle of a word of an HTML component's page, in the view.
+    QRect WordRect(TWeb *web, const QString &word) const
+    {
+        QVariant found;
+        bool done = false;
+        web->page()->runJavaScript(
+            QStringLiteral("(function(w){var t=document.createTreeWalker(document.body,NodeFilter.SHOW_TEXT);"
+                           "for(var n=t.nextNode();n;n=t.nextNode()){var i=n.data.indexOf(w);if(i<0)continue;"
+                           "var r=document.createRange();r.setStart(n,i);r.setEnd(n,i+w.length);"
+                           "var b=r.getBoundingClientRect();return [b.left,b.top,b.width,b.height];}return [];})(%1)")
+                .arg(QStringLiteral("'") + word + QStringLiteral("'")),
+            QWebEngineScript::ApplicationWorld, [&](const QVariant &result) {
+                found = result;
+                done = true;
+            });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; })) << word.toStdString();
+        const QVariantList r = found.toList();
+        return r.size() == 4 ? QRectF(r[0].toDouble(), r[1].toDouble(), r[2].toDouble(), r[3].toDouble()).toRect()
+                             : QRect();
+    }
+    // A drag of the mouse over an HTML component's page, from one point to
+    // another, with the left button held: the browser selects what it
+    // passes.
+    void DragMouse(TWeb *web, QPoint from, QPoint to) const
+    {
+        QWidget *target = web->focusProxy() ? web->focusProxy() : web;
+        const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+            QCoreApplication::postEvent(target, new QMouseEvent(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                                                                held, Qt::NoModifier));
+            QTest::qWait(20);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        // The page hears of the press (and the window makes the text
+        // editable) while the button is still down, as under a hand.
+        QTest::qWait(300);
+        for (int step = 1; step <= 8; ++step)
+            send(QEvent::MouseMove, from + (to - from) * step / 8, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        QTest::qWait(200);
+    }
+    // A click of the mouse on a menu bar entry or a menu's item.
+    static void ClickMenu(QWidget *menu, QAction *action)
+    {
+        QRect r;
+        if (auto *bar = qobject_cast<QMenuBar *>(menu))
+            r = bar->actionGeometry(action);
+        else if (auto *popup = qobject_cast<QMenu *>(menu))
+            r = popup->actionGeometry(action);
+        ASSERT_TRUE(r.isValid()) << action->objectName().toStdString();
+        QTest::mouseMove(menu, r.center());
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, r.center());
     }
 
     const QDate FirstDay;
@@ -525,6 +615,152 @@ TEST_F(FirstHour, ArticlesQuestionsAndAPictureGoInThroughTheWindows)
     data->DisposeData();
     const QImage stored(Db()->ImageRegistry->FilenameFromPosition(member));
     EXPECT_EQ(stored.size(), flag.size());
+    CloseProgram();
+}
+
+
+// The first hour with the keyboard and the mouse only, as a newcomer spends
+// it: the keys go where the focus is (nothing is clicked into first), the
+// mouse selects a passage, and the program is left through File > Exit with
+// a click on the menu item. Everything is there when the collection opens
+// again.
+TEST_F(FirstHour, ByKeysAndMouseFromTheFirstStartToFileExit)
+{
+    // The first start makes the collection.
+    Start();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    const QString collection = Db()->KNOFileName();
+
+    // Alt+A: a new item opens for editing, the keys in its question; Tab
+    // takes them to the answer.
+    Key(Qt::Key_A, Qt::AltModifier);
+    const int item = W().TheElement();
+    ASSERT_GT(item, 1);
+    ASSERT_EQ(W().ElementState, stEdit);
+    ASSERT_GE(W().ComponentNo(), 2);
+    ASSERT_TRUE(W().Web(1) && W().Web(1)->isAncestorOf(QApplication::focusWidget()))
+        << "the question takes the keys after Alt+A";
+    Type(Questions[0].Question);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W().Web(1)->Text() == Questions[0].Question; }))
+        << W().Web(1)->Text().toStdString();
+    Key(Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W().Web(2)->isAncestorOf(QApplication::focusWidget()); }))
+        << "Tab goes on to the answer";
+    Type(Questions[0].Answer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W().Web(2)->Text() == Questions[0].Answer; }))
+        << W().Web(2)->Text().toStdString();
+    EXPECT_EQ(W().Web(1)->Text(), Questions[0].Question) << "the answer's keys stay in the answer";
+    // Esc ends the editing.
+    Key(Qt::Key_Escape);
+    ASSERT_NE(W().ElementState, stEdit);
+    EXPECT_EQ(Record(item).EType, etItem);
+
+    // Learning (Ctrl+L): the new item is shown as a question, Enter shows
+    // the answer, 4 grades it, Enter goes on.
+    ASSERT_NO_FATAL_FAILURE(LearnByKeys(item, 4));
+    EXPECT_EQ(Record(item).Repetitions, 1);
+
+    // An article pasted from the clipboard (Ctrl+N) is shown for reading.
+    QGuiApplication::clipboard()->setText(Article);
+    Key(Qt::Key_N, Qt::ControlModifier);
+    const int article = W().TheElement();
+    ASSERT_NE(article, item);
+    ASSERT_EQ(W().GetType(1), ctHTM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W().Web(1)->Text() == Lines(Article); }));
+    EXPECT_EQ(W().ElementState, stDisplay);
+    // The item was stored as typed when the window moved on.
+    EXPECT_EQ(HtmlText(item, 1), Questions[0].Question);
+    EXPECT_EQ(HtmlText(item, 2), Questions[0].Answer);
+
+    // A passage of it selected with the mouse becomes an extract (Alt+X).
+    TWeb *page = W().Web(1);
+    const QRect from = WordRect(page, QStringLiteral("forgetting"));
+    const QRect to = WordRect(page, QStringLiteral("flattens"));
+    ASSERT_TRUE(from.isValid() && to.isValid());
+    DragMouse(page, QPoint(from.left() + 1, from.center().y()), QPoint(to.right() - 1, to.center().y()));
+    const QString passage = QStringLiteral("forgetting curve flattens");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->SelText() == passage; })) << page->SelText().toStdString();
+    Key(Qt::Key_X, Qt::AltModifier);
+    ASSERT_EQ(Db()->GetChildrenCount(article), 1) << Messages.Texts.join("\n").toStdString();
+    const int extract = Db()->GetFirstChild(article);
+    EXPECT_EQ(HtmlText(extract), passage);
+    EXPECT_EQ(Record(extract).EType, etTopic);
+    EXPECT_TRUE(Html(article).contains(QStringLiteral("extract"), Qt::CaseInsensitive)) << "the passage is marked";
+    EXPECT_EQ(W().TheElement(), article) << "the article is shown again";
+
+    // The extract, the next element (Alt+PgDn), gives a cloze of a word
+    // selected with the mouse (Alt+Z).
+    Key(Qt::Key_PageDown, Qt::AltModifier);
+    ASSERT_EQ(W().TheElement(), extract);
+    const QRect word = WordRect(W().Web(1), QStringLiteral("curve"));
+    ASSERT_TRUE(word.isValid());
+    DragMouse(W().Web(1), QPoint(word.left() + 1, word.center().y()), QPoint(word.right() - 1, word.center().y()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W().Web(1)->SelText() == QStringLiteral("curve"); }))
+        << W().Web(1)->SelText().toStdString();
+    Key(Qt::Key_Z, Qt::AltModifier);
+    ASSERT_EQ(Db()->GetChildrenCount(extract), 1) << Messages.Texts.join("\n").toStdString();
+    const int cloze = Db()->GetFirstChild(extract);
+    EXPECT_EQ(Record(cloze).EType, etItem);
+    EXPECT_EQ(HtmlText(cloze, 1), QStringLiteral("forgetting [...] flattens"));
+    EXPECT_EQ(HtmlText(cloze, 2), QStringLiteral("curve"));
+
+    // The cloze is learned in the final drill.
+    Key(Qt::Key_Escape);
+    ASSERT_NO_FATAL_FAILURE(LearnByKeys(cloze, 5));
+    EXPECT_FALSE(Db()->Drill->InQueue(cloze));
+    ExpectConsistentCollection(*Db());
+
+    // File > Exit, clicked: the program closes as it should, with nothing
+    // halted.
+    QAction *level = Main()->TheMainMenu()->Item(QStringLiteral("MIMiddle"));
+    ASSERT_NE(level, nullptr);
+    level->trigger();
+    QMenuBar *bar = Main()->TheMainMenu()->Bar();
+    QMenu *file = Main()->TheMainMenu()->Menu(QStringLiteral("MIFile"));
+    QAction *exit = Main()->TheMainMenu()->Item(QStringLiteral("MIExit"));
+    ASSERT_TRUE(bar && file && exit);
+    ASSERT_TRUE(bar->isVisible());
+    QSignalSpy closed(Main(), &TQVMain::Closed);
+    ClickMenu(bar, file->menuAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }));
+    ASSERT_TRUE(exit->isVisible() && exit->isEnabled());
+    ClickMenu(file, exit);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed.count() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Halts, 0);
+    Free();
+
+    // Started again: the last collection, with everything of the hour.
+    Start();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    EXPECT_EQ(Db()->KNOFileName(), collection);
+    ExpectConsistentCollection(*Db());
+    EXPECT_EQ(HtmlText(item, 1), Questions[0].Question);
+    EXPECT_EQ(HtmlText(item, 2), Questions[0].Answer);
+    EXPECT_EQ(Record(item).Repetitions, 1);
+    EXPECT_EQ(HtmlText(article), Lines(Article));
+    EXPECT_EQ(Db()->GetParent(extract), article);
+    EXPECT_EQ(HtmlText(extract), passage);
+    EXPECT_EQ(Db()->GetParent(cloze), extract);
+    EXPECT_EQ(HtmlText(cloze, 2), QStringLiteral("curve"));
+    EXPECT_EQ(Record(cloze).Repetitions, 1);
+
+    // The article, reached from the root with Alt+PgDn, still takes a
+    // selection of the mouse, and Alt+X extracts it.
+    Key(Qt::Key_Home, Qt::AltModifier);
+    for (int step = 0; step < 5 && W().TheElement() != article; ++step)
+        Key(Qt::Key_PageDown, Qt::AltModifier);
+    ASSERT_EQ(W().TheElement(), article);
+    page = W().Web(1);
+    ASSERT_NE(page, nullptr);
+    const QRect first = WordRect(page, QStringLiteral("memories"));
+    ASSERT_TRUE(first.isValid());
+    DragMouse(page, QPoint(first.left() + 1, first.center().y()), QPoint(first.right() - 1, first.center().y()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->SelText() == QStringLiteral("memories"); }))
+        << page->SelText().toStdString();
+    Key(Qt::Key_X, Qt::AltModifier);
+    ASSERT_EQ(Db()->GetChildrenCount(article), 2);
+    EXPECT_EQ(HtmlText(Db()->GetLastChild(article)), QStringLiteral("memories"));
     CloseProgram();
 }
 

@@ -11,6 +11,7 @@
 #include "elementwindow/editing/LayoutRules.h"
 #include "registries/Registry.h"
 #include "registries/text/TextRegistry.h"
+#include "support/DragRelease.h"
 #include "support/ScriptedAnswerer.h"
 
 #include <QApplication>
@@ -409,7 +410,10 @@ TEST_F(ComponentEditing, AShiftCtrlClickBeginsALayoutDragThatNothingAcceptsAndCh
         qDeleteAll(Form->LayoutsBtn->findChildren<QDrag *>());
         QObject *clicked = c.State == stDisplay ? W().Object(1) : static_cast<QObject *>(W().Editor(1));
         ASSERT_TRUE(clicked) << c.State;
-        W().FormMouseDown(clicked, c.Button, int(Qt::ShiftModifier | Qt::ControlModifier | c.More), 5, 5);
+        // Under a display server the drag waits for the button to go up.
+        EndingDrags(Form.get(), [&] {
+            W().FormMouseDown(clicked, c.Button, int(Qt::ShiftModifier | Qt::ControlModifier | c.More), 5, 5);
+        });
 
         EXPECT_EQ(W().ComponentData->GetState(1), c.State) << c.State;
         EXPECT_EQ(W().TheCurrentComponent, 1);
@@ -450,7 +454,7 @@ TEST_F(ComponentEditing, AShiftCtrlPressOnADraggedFrameNeitherMovesNorSizesIt)
         // The body, or the frame's top left corner.
         const QPoint at = c.OnTheEdge ? QPoint(1, 1) : QPoint(frame->width() / 2, frame->height() / 2);
         const Qt::KeyboardModifiers mods = c.LayoutDrag ? Qt::ShiftModifier | Qt::ControlModifier : Qt::NoModifier;
-        QTest::mousePress(frame, Qt::LeftButton, mods, at);
+        EndingDrags(frame, [&] { QTest::mousePress(frame, Qt::LeftButton, mods, at); });
         QTest::mouseMove(frame, at + QPoint(40, 30));
         QTest::mouseRelease(frame, Qt::LeftButton, mods, at + QPoint(40, 30));
         W().SaveEditorCors(1);

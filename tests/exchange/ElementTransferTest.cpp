@@ -27,6 +27,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -718,6 +720,61 @@ TEST_F(LearningBackup, AnEmptyCollectionTakesTheBackupsFirstDay)
     Import(imLearningAll, file);
     EXPECT_EQ(Db->FirstDate(), EncodeDate(2021, 2, 15));
     EXPECT_TRUE(Messages.Showed("Warning! First date mismatch!"));
+}
+
+TEST_F(ElementTransfer, MemberFilesComeOnlyFromTheTextsFolderOrARealSourceCollection)
+{
+    // Elsewhere on the disk: a collection with a picture in its folder, a
+    // plain folder with a picture, and a link dressed as a collection that
+    // leads to the plain folder.
+    QTemporaryDir elsewhere;
+    const QString root = elsewhere.path();
+    ASSERT_TRUE(QDir(root).mkpath("other/elements") && QDir(root).mkpath("private"));
+    Write(root + "/other.kno", "header");
+    Write(root + "/link.kno", "header");
+    ASSERT_TRUE(QFile::link(root + "/private", root + "/link"));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (const QString &path : {root + "/other/elements/pic.png", root + "/private/pic.png", File("beside.png")})
+        ASSERT_TRUE(picture.save(path));
+    struct TCase {
+        QString Source, ImageFile;
+        bool Taken;
+    } cases[] = {
+        {root + "/other", root + "/other/elements/pic.png", true},
+        {root + "/other/", root + "/other/elements/pic.png", true},
+        {root + "/private", root + "/private/pic.png", false},
+        {root + "/other/../private", root + "/private/pic.png", false},
+        {root + "/other", root + "/other/../private/pic.png", false},
+        {root + "/link", root + "/link/pic.png", false},
+        {"/", root + "/private/pic.png", false},
+        {root + "/private", File("beside.png"), true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE((c.Source + " " + c.ImageFile).toStdString());
+        Messages.Texts.clear();
+        const QString block = (QStringList{"Begin Element #9", "Source=" + c.Source, "Parent=0", "ParentTitle=",
+                                           "Priority=10", "Begin ElementInfo #9", "Title=Picture"}
+                               + InfoLines("Topic", "1", "1", "1", "3.5", "1")
+                               + QStringList{"End ElementInfo #9", "ElementColor=-1", "ComponentNo=1",
+                                             "Begin Component #1", "Type=Image", "Cors=(10,20,300,40)",
+                                             "ImageName=picture " + c.Source, "ImageFile=" + c.ImageFile,
+                                             "End Component #1", "End Element #9"})
+                                  .join(CRLF);
+        Write(File("picture.txt"), block + CRLF);
+        const QList<int> before = Children(1);
+        Import(imText, File("picture.txt"));
+        const QList<int> after = Children(1);
+        ASSERT_EQ(after.size(), before.size() + 1) << Report().toStdString();
+        TComponentData imported(Db.get());
+        ASSERT_TRUE(imported.Load(after.last())) << Report().toStdString();
+        ASSERT_EQ(imported.DComponentNo(), 1);
+        EXPECT_EQ(imported.GetImageItem(1) > 0, c.Taken);
+        // The refusal goes to the import's report.
+        EXPECT_EQ(Report().contains("File outside the source collection: " + c.ImageFile), !c.Taken)
+            << Report().toStdString();
+    }
+    CheckInvariants();
 }
 
 TEST(ScriptRenumbering, ElementLinesNameTheNewNumbers)

@@ -16,6 +16,7 @@
 #include "platform/IniFile.h"
 #include "platform/widgets/KeyDispatcher.h"
 #include "platform/widgets/ModalPresenter.h"
+#include "statistics/analysis/AnalysisDlg.h"
 #include "support/ScriptedAnswerer.h"
 
 #include <QAction>
@@ -247,6 +248,33 @@ TEST_F(MainMenu, KeysGoToTheFirstEntryThatHoldsThemAfterItsMenusOpened)
     QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(bold.count(), 1);
     delete edit;
+}
+
+// Shift+Alt+A opens the Analysis window wherever the keys are in the element
+// window, at every level; Alt+A alone adds an item.
+TEST_F(MainMenu, ShiftAltAOpensTheAnalysisWindowAndAltAAddsAnItem)
+{
+    Start(CollectionPath("Analysis.kno"));
+    QWidget *window = StartupWindows().ElWind;
+    for (TQuorvalenLevel level : {levBeginner, levProfessional}) {
+        Main()->SetLevel(level);
+        delete AnalysisDlg();
+        QSignalSpy added(Item("MIAddItem"), &QAction::triggered);
+        QTest::keyClick(window, Qt::Key_A, Qt::ShiftModifier | Qt::AltModifier);
+        ASSERT_NE(AnalysisDlg(), nullptr) << level;
+        EXPECT_TRUE(AnalysisDlg()->isVisible()) << level;
+        EXPECT_EQ(added.count(), 0) << level;
+        // Where the keys go: a new item's question, being edited.
+        delete AnalysisDlg();
+        QTest::keyClick(window, Qt::Key_A, Qt::AltModifier);
+        ASSERT_EQ(added.count(), 1) << level;
+        // (A display without a window manager activates no window.)
+        QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        QTest::keyClick(focused, Qt::Key_A, Qt::ShiftModifier | Qt::AltModifier);
+        ASSERT_NE(AnalysisDlg(), nullptr) << level << " " << focused->metaObject()->className();
+        EXPECT_EQ(added.count(), 1) << level;
+    }
+    delete AnalysisDlg();
 }
 
 TEST_F(MainMenu, OpeningMenusAdjustsTheirEntries)

@@ -153,6 +153,32 @@ TEST_F(RegistryUsers, ARemovedNonUserStillTakesAUseAway)
     EXPECT_EQ(Users(*registry, member), QList<int32_t>({1, 2, 4, 5}));
 }
 
+TEST_F(RegistryUsers, RemovingAnyUserOfAChainKeepsTheOthersInOrder)
+{
+    // Users 1..5 lie in the chain newest first: 5 is the head, 1 the tail.
+    // Each user of two members whose chains interleave in the list file.
+    for (int removed = 1; removed <= 5; ++removed) {
+        SCOPED_TRACE(removed);
+        auto registry = Make(rtFont, "font" + QString::number(removed));
+        const int arial = registry->AddMember("Arial");
+        const int times = registry->AddMember("Times");
+        for (int user = 1; user <= 5; ++user) {
+            int at = arial;
+            registry->AddPositionUser(at, user);
+            at = times;
+            registry->AddPositionUser(at, 10 + user);
+        }
+        int at = arial;
+        registry->RemovePositionUser(at, removed);
+        QList<int32_t> expected = Range(1, 5);
+        expected.removeOne(removed);
+        EXPECT_EQ(Users(*registry, arial), expected);
+        EXPECT_EQ(Users(*registry, times), Range(11, 15));
+        EXPECT_EQ(registry->GetUserCount(arial), 4);
+        CheckInvariants(*registry);
+    }
+}
+
 TEST_F(RegistryUsers, WhatBecomesOfAMemberThatLosesItsLastUser)
 {
     struct Case {

@@ -35,8 +35,11 @@ TTransferSourceScope::TTransferSourceScope(const TTransferSource &source)
     : FPrevious(currentSource), FSource(source)
 {
     QStringList folders = FSource.Folders;
-    if (!FSource.SourcePath.isEmpty())
-        folders << FSource.SourcePath;
+    // The text names its source collection itself: only a real collection's
+    // folder lends its files.
+    const QString collection = TImportSources::SourceCollectionFolder(FSource.SourcePath);
+    if (!collection.isEmpty())
+        folders << collection;
     FFolders = std::make_unique<TImportSources>(folders);
     currentSource = &FSource;
 }

@@ -28,7 +28,7 @@ struct TTransferSource {
     TQueue *ElementTable = nullptr;
     bool KeepSlot = false;
     // Folders whose files the text may name (the source collection's folder
-    // is added when SourcePath is set).
+    // is added when SourcePath names a collection).
     QStringList Folders;
 };
 

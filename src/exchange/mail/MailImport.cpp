@@ -142,7 +142,7 @@ void AddMailAttachments(TComponentData &Data, int Element, const QList<TMailAtta
         int X = 0, Y = 0, W = 0, H = 0;
         if (Data.DComponentNo() >= 1)
             Data.GetCors(1, X, Y, W, H);
-        const int taken = std::min(int(Parts.size()), 100);
+        const int taken = std::min(int(Parts.size()), MaxMailAttachments);
         bool appended = false;
         for (int i = 0; i < taken; ++i) {
             const TMailAttachment &part = Parts[i];
@@ -169,6 +169,12 @@ int ImportMailFile(int Parent, const QString &FileName)
     if (!db)
         return 0;
     try {
+        // A message above the limit is refused before anything changes.
+        const QString tooLarge = MailMessageTooLarge(FileName, QFileInfo(FileName).size());
+        if (!tooLarge.isEmpty()) {
+            ErrorMsg(tooLarge);
+            return 0;
+        }
         TRegistry *texts = db->TextRegistry;
         int index = 0;
         if (texts->FindIndex(FileName, index)) {
@@ -191,11 +197,10 @@ int ImportMailFile(int Parent, const QString &FileName)
             TValueScope<bool> unattended(ConfirmationsOn, false);
             member = texts->AddFile(FileName, FileName, 0, true);
         }
-        const QByteArray bytes = ReadTextFile(FileName);
         TReference ref;
         QString body;
         QList<TMailAttachment> parts;
-        ParseMailMessage(bytes, true, ref, body, &parts, db->GetTempPath());
+        ParseMailFile(FileName, true, ref, body, &parts, db->GetTempPath());
         body = HTMLToPlainText(body);
 
         const QString source = QFileInfo(FileName).completeBaseName();

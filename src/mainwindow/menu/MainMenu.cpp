@@ -80,7 +80,12 @@ TMainMenu::TMainMenu(TQVMain *owner)
 TMainMenu::~TMainMenu()
 {
     Detach();
-    delete FBar;
+    // The menus may be in the middle of the very click that closes the
+    // program (File > Exit): the bar and its menus go once that event is
+    // over; their keys stop at once.
+    delete FKeys.data();
+    if (FBar)
+        FBar->deleteLater();
 }
 
 void TMainMenu::AttachTo(QWidget *window)

@@ -9,6 +9,7 @@
 // Keys are served by the menu key dispatcher (platform/widgets/KeyDispatcher.h): an
 // entry shows its key beside the caption and holds no live shortcut.
 #include "mainwindow/startup/ProgramSettings.h"
+#include "platform/widgets/KeyDispatcher.h"
 
 #include <QHash>
 #include <QMenuBar>
@@ -18,7 +19,6 @@
 
 class QAction;
 class QMenu;
-class TMenuKeyDispatcher;
 class TQVMain;
 
 // When an entry is shown: always, from a user level on, or never (a hidden
@@ -89,5 +89,6 @@ private:
     QPointer<QWidget> FHolder;
     QHash<QString, QAction *> FItems;
     QHash<QString, QMenu *> FMenus;
-    TMenuKeyDispatcher *FKeys = nullptr;
+    // A child of the bar: gone with it when a window freed the bar first.
+    QPointer<TMenuKeyDispatcher> FKeys;
 };

@@ -59,4 +59,6 @@ void FreeStartupWindows()
     }
     delete w.QVMain.data();
     w.QVMain = nullptr;
+    // What closing left to be freed once its event was over (the main menu).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
