@@ -301,6 +301,10 @@ public:
     bool GetUniqueName(QString &name, bool query);
     // Rebuilds the name order from the member file.
     void Reindex();
+    // True when subset 0 lists exactly the live, unredirected members of the
+    // member file, each once (a process that died between writing members
+    // and saving the order leaves them apart).
+    bool NameOrderAgrees();
 
     // ---- Adding and deleting members ----
     // The member of that name (created when missing) with element (0: none)

@@ -425,6 +425,36 @@ bool TRegistry::GetUniqueName(QString &name, bool query)
 
 // ---- Rebuilding the name order ----
 
+bool TRegistry::NameOrderAgrees()
+{
+    const TSubsetNo remembered = SubsetNo;
+    bool shut = false;
+    try {
+        MergePendingMembers();
+        SetSubset(0);
+        OpenRegistryFiles(shut);
+        const QByteArray mem = FMemFile->ReadRecords(0, LastPosition);
+        std::vector<int32_t> live;
+        for (qsizetype at = 0; at + RegistryMemberRecordSize <= mem.size(); at += RegistryMemberRecordSize) {
+            const TRegistryMemberRecord record = MemberRecordFromBytes(mem.mid(at, RegistryMemberRecordSize));
+            if (record.TextPtr != 0 && record.Redirect == redNone)
+                live.push_back(int32_t(at / RegistryMemberRecordSize + 1));
+        }
+        std::vector<int32_t> listed;
+        if (Members)
+            listed.assign(Members->ArrayData.begin(),
+                          Members->ArrayData.begin() + std::min<qsizetype>(RegistrySize[0], Members->ArraySize()));
+        std::sort(listed.begin(), listed.end());
+        CloseRegistryFiles(shut);
+        SetSubset(remembered);
+        return listed == live;
+    } catch (const std::exception &e) {
+        CloseRegistryFiles(shut);
+        RegistryError(QStringLiteral("Cannot check the registry index"), &e);
+        return false;
+    }
+}
+
 void TRegistry::Reindex()
 {
     const TSubsetNo remembered = SubsetNo;

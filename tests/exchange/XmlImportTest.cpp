@@ -361,12 +361,16 @@ TEST_F(XmlImport, ASynchronisationRefusesElementNumbersFarBeyondTheCollection)
     for (const int id : {2000000000, last + MaxXMLSyncGrowth + 1}) {
         SCOPED_TRACE(id);
         const QString records = Db->DatabasePath() + "/info/ElementInfo.dat";
-        const QByteArray before = FileBytes(records);
-        const QString report = Sync(Doc(Node(id, "Far away", "Answer")));
+        const QString tree = Db->DatabasePath() + "/info/contents.dat";
+        // The document first: reading the root's title gives a root without
+        // one its title.
+        const QString xml = Doc(Node(id, "Far away", "Answer"));
+        const QByteArray before = FileBytes(records) + FileBytes(tree);
+        Sync(xml);
         EXPECT_TRUE(Messages.Showed(QString("names element #%1").arg(id)));
         EXPECT_TRUE(Messages.Showed(QString("only up to #%1").arg(last + MaxXMLSyncGrowth)));
         EXPECT_EQ(Db->ItemInfoSize(), last);
-        EXPECT_EQ(FileBytes(records), before);
+        EXPECT_EQ(FileBytes(records) + FileBytes(tree), before);
     }
     // A plain import of the same file makes new elements.
     ImportXML(File("hand.xml"), false);

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QDomDocument>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -159,13 +160,16 @@ TEST(XmlNodes, EveryValueOfEveryNodeIsWhatTheDocumentTreeGives)
         // No nodes at all.
         "<QuorvalenCollection><Count>0</Count></QuorvalenCollection>",
     };
-    int total = 0;
-    for (const char *xml : documents) {
-        SCOPED_TRACE(xml);
-        total += ExpectSameAsTree(QByteArray(xml));
-    }
     // Every document but the last has nodes to compare.
-    EXPECT_GE(total, 20);
+    const size_t last = std::size(documents) - 1;
+    for (size_t k = 0; k <= last; ++k) {
+        SCOPED_TRACE(documents[k]);
+        const int count = ExpectSameAsTree(QByteArray(documents[k]));
+        if (k < last)
+            EXPECT_GT(count, 0);
+        else
+            EXPECT_EQ(count, 0);
+    }
 }
 
 TEST(XmlNodes, RefusedDocumentsKeepNothing)

@@ -210,6 +210,14 @@ TEST_F(UncleanClose, WhatDisagreesIsPutRightByTheRepairsSteps)
              WriteRecord(db, s.DueTopic, r);
          },
          "Today's outstanding queues: 2 entries"},
+        {"a registry member written but not yet in the name order",
+         [](TDatabase &db, const TSoundCollection &) {
+             TRegistry &texts = *db.TextRegistry;
+             texts.SetSubset(0);
+             ASSERT_GE(texts.RegistrySize[0], 2);
+             texts.Members->Delete(texts.RegistrySize[0] / 2, texts.RegistrySize[0]);
+         },
+         "Text registry: name order rebuilt"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
