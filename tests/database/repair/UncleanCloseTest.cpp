@@ -213,6 +213,7 @@ TEST_F(UncleanClose, WhatDisagreesIsPutRightByTheRepairsSteps)
         {"a registry member written but not yet in the name order",
          [](TDatabase &db, const TSoundCollection &) {
              TRegistry &texts = *db.TextRegistry;
+             ASSERT_GT(texts.AddMember(QStringLiteral("Written before the kill")), 0);
              texts.SetSubset(0);
              ASSERT_GE(texts.RegistrySize[0], 2);
              texts.Members->Delete(texts.RegistrySize[0] / 2, texts.RegistrySize[0]);
