@@ -239,9 +239,8 @@ void TDatabase::SetTaskData(int ElementNo, int TaskNo, int TasklistNo)
         GetItemInfo(ElementNo, record);
         if (record.TaskNo == TaskNo && record.TasklistNo == TasklistNo)
             return;
-        int description = GetTaskDescriptionPtr(record.TasklistNo, record.TaskNo);
-        if (TextRegistry && description > 0)
-            TextRegistry->RemovePositionUser(description, ElementNo);
+        // The task's description keeps its use: the task record registers
+        // it with its text and gives it back when the task is deleted.
         if (record.TasklistNo != TasklistNo && TasklistRegistry) {
             int added = TasklistNo;
             if (added > 0)

@@ -116,9 +116,10 @@ bool TQVExchangeServices::AskFilespaceImportMode()
 
 void TQVExchangeServices::FilterHTML(const QString &text, const QString &optionLetters, QString &filtered)
 {
-    if (!optionLetters.isEmpty())
-        SetHTMLFilterOptions(optionLetters);
-    ::FilterHTML(text, filtered);
+    if (optionLetters.isEmpty())
+        ::FilterHTML(text, filtered);
+    else
+        FilterHTMLBy(text, optionLetters, filtered);
 }
 
 bool TQVExchangeServices::ChooseHTMLFilterOptions()

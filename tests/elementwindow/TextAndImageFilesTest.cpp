@@ -32,6 +32,8 @@ TEST(TextRules, LinksAnchorsAndAddresses)
     EXPECT_EQ(TextLinkAnchor(QStringLiteral("QuorvalenElementNo=(7)"), QString()),
               QStringLiteral("<a href=\"QuorvalenElementNo=(7)\">Link</a>"));
     EXPECT_EQ(TextLinkAnchor(QStringLiteral("x"), QStringLiteral("see")), QStringLiteral("<a href=\"x\">see</a>"));
+    EXPECT_EQ(TextLinkAnchor(QStringLiteral("x\" onclick=\"y()"), QStringLiteral("<b>a & b</b>")),
+              QStringLiteral("<a href=\"x&quot; onclick=&quot;y()\">&lt;b&gt;a &amp; b&lt;/b&gt;</a>"));
     const struct {
         const char *typed, *address;
     } addresses[] = {

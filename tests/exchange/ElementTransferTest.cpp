@@ -24,13 +24,18 @@
 #include "registries/Registry.h"
 #include "registries/filespace/Filespace.h"
 #include "statistics/StatisticsServices.h"
+#include "support/ProcessMemory.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -334,6 +339,43 @@ TEST_F(ElementTransfer, AListedElementComesAfterItsAncestorsEachOnce)
     EXPECT_EQ(TextExportOptions.Mode, imText);
 }
 
+// Esc during an export leaves the file as it was and says so; the export
+// reports no success.
+TEST_F(ElementTransfer, ACancelledExportWritesNothingAndSaysSo)
+{
+    const int a = Add(1, etTopic, "A");
+    QList<int> elements{a};
+    for (int i = 0; i < 8; ++i)
+        elements << Add(a, etItem, "Item");
+    const struct {
+        const char *name;
+        std::function<bool(const QString &)> run;
+    } exports[] = {
+        {"branch", [&](const QString &file) { return ExportBranchAsText(a, file); }},
+        {"queue",
+         [&](const QString &file) {
+             TQueue queue(QString(), InMemory);
+             for (int e : elements)
+                 queue.Add(e, NotUnique);
+             return ExportQueueAsText(queue, file);
+         }},
+    };
+    QWidget focus;
+    for (const auto &x : exports) {
+        SCOPED_TRACE(x.name);
+        const QString file = File(QStringLiteral("cancelled.txt"));
+        {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("kept");
+        }
+        QCoreApplication::postEvent(&focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        EXPECT_FALSE(x.run(file));
+        EXPECT_EQ(Messages.Last(), QStringLiteral("Export cancelled\r\nNothing was written to ") + file);
+        EXPECT_EQ(Read(file), QStringLiteral("kept"));
+    }
+}
+
 // ---- The collection text import ----
 
 TEST_F(ElementTransfer, AnImportedBranchKeepsItsShapeTitlesGroupsAndLinks)
@@ -424,6 +466,26 @@ TEST_F(ElementTransfer, HistoriesComeBackInTheirStoredOrderAndExportsWithoutThem
     }
     EXPECT_EQ(Info(imported[1]).Repetitions, 3);
     EXPECT_EQ(Db->GetTitle(imported[1]), "Learned");
+}
+
+// Element numbers in an imported file are only names in its source: a huge
+// one is mapped like a small one and costs no memory.
+TEST_F(ElementTransfer, HugeSourceNumbersAreMappedWithoutMemory)
+{
+    const QString far = "Begin Element #900000000\r\nSource=x\r\nParent=0\r\nParentTitle=\r\n"
+                        "End Element #900000000\r\n";
+    const QString child = "Begin Element #900000001\r\nSource=x\r\nParent=900000000\r\nParentTitle=\r\n"
+                          "End Element #900000001\r\n";
+    Write(File("far.txt"), far + child);
+    const qint64 before = PeakVirtualKB();
+    ASSERT_GT(before, 0);
+    Import(imText, File("far.txt"));
+    EXPECT_LT(PeakVirtualKB() - before, 512 * 1024) << "kilobytes more at the peak";
+    const QList<int> top = Children(1);
+    ASSERT_EQ(top.size(), 1) << Report().toStdString();
+    EXPECT_EQ(Children(top[0]).size(), 1) << Report().toStdString();
+    EXPECT_FALSE(Report().contains("beyond")) << Report().toStdString();
+    CheckInvariants();
 }
 
 TEST_F(ElementTransfer, BlocksThatDoNotEndAreReportedAndSkippedOnesLeaveNoElement)

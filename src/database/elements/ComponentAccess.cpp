@@ -14,6 +14,7 @@
 #include "core/text/HtmlText.h"
 #include "core/Messages.h"
 #include "core/dialogs/ProgressBox.h"
+#include "core/numeric/NumberMap.h"
 #include "core/numeric/RandomNumbers.h"
 #include "core/text/TextFiles.h"
 #include "platform/AnsiCodec.h"
@@ -26,7 +27,7 @@
 #include <limits>
 
 TTextImportPatterns TextImportPatterns;
-TQueue *ImportedElementMap = nullptr;
+TNumberMap *ImportedElementMap = nullptr;
 TQueue *ElementsWithAddedMedia = nullptr;
 
 namespace {
@@ -526,10 +527,16 @@ int mapped(const TQueue *map, int old)
     return map && old > 0 && old <= map->Size ? map->GetItem(old) : 0;
 }
 
+int mapped(const TNumberMap *map, int old)
+{
+    return map ? map->Get(old) : 0;
+}
+
 // Rewrites the links that begin with opening: each keeps its opening only
 // when the map gives its number a counterpart. With anchors, the anchor
 // text that is the old number becomes the new one (or "(unavailable)").
-QString renumberLinks(const QString &text, const QString &opening, const TQueue *map, bool anchors)
+template <typename TMap>
+QString renumberLinks(const QString &text, const QString &opening, const TMap *map, bool anchors)
 {
     QString out;
     qsizetype from = 0;

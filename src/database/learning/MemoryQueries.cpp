@@ -238,6 +238,10 @@ void TDatabase::DeleteRepetitionHistory()
         TProgressBox box;
         box.Show(QStringLiteral("Resetting repetition history"), count);
         MemoryServices().EraseRepetitionHistoryFile();
+        // An erase that failed (reported) leaves the history in place: the
+        // records keep their pointers into it.
+        if (FileExistsFast(ResolvePathCase(GetInfoPath() + QStringLiteral("/RepetitionHistory.dat"))))
+            return;
         TRecordsScope records(*this);
         for (int element = 1; element <= count; ++element) {
             // The stored record as it is: only its history pointer changes.

@@ -266,7 +266,9 @@ private:
             }
             if (XMLSyncOptions.IgnoreTopics && type == etTopic)
                 return;
+            bool added = false;
             if (!Sync || id == 0) {
+                added = true;
                 const int readId = id;
                 id = AddElement(parent, type, data, learning, ref);
                 if (Sync)
@@ -291,7 +293,11 @@ private:
                         Db->SetOrdinal(id, ordinal);
                 }
             }
-            if (id > 0 && oldQ.isEmpty() && q.isEmpty() && oldA.isEmpty() && a.isEmpty() && Db->DismissElement(id))
+            // An element this node added without texts leaves learning; the
+            // elements that a synchronisation meets in the collection (the
+            // root, folders without texts) keep their status.
+            if (added && id > 0 && oldQ.isEmpty() && q.isEmpty() && oldA.isEmpty() && a.isEmpty()
+                && Db->DismissElement(id))
                 InfoMsg(QStringLiteral("Dismissing ") + Db->ElementDescription(id) + CRLF);
             if (Index % 33 == 0 && ProgressBox) {
                 ProgressBox->ShowDone(Index);

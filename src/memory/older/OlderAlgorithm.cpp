@@ -17,10 +17,13 @@ struct TWorkingCopy {
     bool Changed = false;
 };
 
+// Lives to the end of the process: a collection that a static holds closes
+// (and lets go of its record) after every static of this file is gone, so
+// the working copy must not be one of them.
 TWorkingCopy &working()
 {
-    static TWorkingCopy w;
-    return w;
+    static TWorkingCopy *const w = new TWorkingCopy;
+    return *w;
 }
 
 TWorkingCopy &allocated()

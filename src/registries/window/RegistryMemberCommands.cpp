@@ -61,6 +61,16 @@ QString ClipboardImageFile()
     return file;
 }
 
+// True when the clipboard holds a picture; otherwise the user is told.
+bool ClipboardHoldsPicture()
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (data && data->hasImage())
+        return true;
+    InfoMsg(QStringLiteral("No picture found in the clipboard"));
+    return false;
+}
+
 } // namespace
 
 void OpenRegistryWindowAtText(TRegistryType type, const QString &text)
@@ -508,7 +518,7 @@ void TRegistryFormLogic::CopyPathClick()
 
 void TRegistryFormLogic::PasteClick()
 {
-    if (!Ready() || RegistryType != rtImage)
+    if (!Ready() || RegistryType != rtImage || !ClipboardHoldsPicture())
         return;
     QString name;
     if (!InputTextDefault(QStringLiteral("New image registry member"), QStringLiteral("Name:"), name))
@@ -531,7 +541,7 @@ void TRegistryFormLogic::PasteClick()
 void TRegistryFormLogic::PasteOverClick()
 {
     const int p = CurrentPosition();
-    if (!Ready() || RegistryType != rtImage || p <= 0)
+    if (!Ready() || RegistryType != rtImage || p <= 0 || !ClipboardHoldsPicture())
         return;
     try {
         const QString file = ClipboardImageFile();
