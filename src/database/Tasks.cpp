@@ -5,15 +5,16 @@
 #include "database/CollectionSettings.h"
 #include "database/FileScopes.h"
 
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/dialogs/ProgressBox.h"
 #include "platform/Exceptions.h"
-#include "planning/PlanningServices.h"
+#include "database/seams/PlanningServices.h"
 #include "registries/Concept.h"
 #include "registries/Registry.h"
 #include "registries/ConceptRegistry.h"
 #include "registries/TasklistRegistry.h"
+#include "planning/Tasklist.h"
 
 #include <QDir>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "elementwindow/ElWind.h"
 
 #include "components/TranslationEditor.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "contents/concepts/ConceptMap.h"
 #include "contents/FindDialog.h"
 #include "core/dialogs/ChoiceDialogs.h"
@@ -30,6 +30,7 @@
 #include "platform/EventHold.h"
 #include "platform/widgets/PaintBox.h"
 #include "registries/Concept.h"
+#include "contents/History.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -99,7 +100,6 @@ TElWind::TElWind(TElWindForm *form, bool templateViewer) : FForm(form), FTemplat
     FNextElementMode = ntElement;
     if (!FTemplateViewer) {
         FPreviousServices = Services().SetElementWindow(this);
-        FPreviousContract = SetElWindServices(this);
         TheElWind = this;
         FWebHost = std::make_unique<TElWindWebHost>(*this);
         FPreviousWebHost = SetWebHost(FWebHost.get());
@@ -135,8 +135,6 @@ TElWind::~TElWind()
     if (!FTemplateViewer) {
         if (Services().SetElementWindow(FPreviousServices) != this)
             Services().SetElementWindow(nullptr);
-        if (SetElWindServices(FPreviousContract) != this)
-            SetElWindServices(nullptr);
         if (FWebHost && SetWebHost(FPreviousWebHost) != FWebHost.get())
             SetWebHost(nullptr);
         if (TheElWind == this)

@@ -9,7 +9,7 @@
 #include "components/templates/TemplateLayouts.h"
 #include "components/templates/TransferText.h"
 #include "components/web/Web.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Scopes.h"
 #include "core/numeric/NumberMap.h"
@@ -28,7 +28,7 @@
 #include "planning/TaskElements.h"
 #include "planning/Tasklist.h"
 #include "registries/references/ReferenceRegistry.h"
-#include "sleep/SleepServices.h"
+#include "database/seams/SleepServices.h"
 
 #include <QApplication>
 #include <QClipboard>

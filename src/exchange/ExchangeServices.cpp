@@ -12,7 +12,7 @@
 #include "exchange/text/TextExport.h"
 #include "exchange/text/TextImport.h"
 #include "exchange/text/TitleMarkers.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include "core/Messages.h"
 #include "core/text/StrUtils.h"

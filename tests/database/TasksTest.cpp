@@ -1,4 +1,5 @@
 #include "database/CollectionFixture.h"
+#include "support/ServiceDoubles.h"
 #include "database/TasklistDouble.h"
 
 #include "core/dialogs/ComboBoxes.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-class TShowingElementWindow : public TElementWindowServices {
+class TShowingElementWindow : public TNullElementWindow {
 public:
     QList<int> Shown;
     void NewElement(int element) override { Shown << element; }

@@ -58,7 +58,7 @@ TEST_F(ElementCreation, AddNewRepairsADamagedConceptBeforeAppendingUnderItsHook)
 namespace {
 
 // Counts the marks of learning time in the activity timeline.
-class TCountingTimeline : public TSleepServices {
+class TCountingTimeline : public TSleepUnitServices {
 public:
     int Marks = 0;
     void RegisterTimelineActivity() override { ++Marks; }

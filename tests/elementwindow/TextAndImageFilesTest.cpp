@@ -1,6 +1,7 @@
 // Text conversions, titles and new articles, the rules of text links, and the
 // picture files of image components in the element window.
 #include "elementwindow/TitleEditor.h"
+#include "support/ServiceDoubles.h"
 #include <QPlainTextEdit>
 #include "elementwindow/ElWindFixture.h"
 #include "elementwindow/editing/TextRules.h"
@@ -126,7 +127,7 @@ namespace {
 // The import and export code as these commands meet it: filter options are
 // chosen, the filter marks what it returns, the Wikipedia cleaner returns its
 // own page, and the lists of links record the pages they got.
-class TExchangeRecorder : public TExchangeServices {
+class TExchangeRecorder : public TNullExchange {
 public:
     TExchangeRecorder() : FOld(Services().SetExchange(this)) {}
     ~TExchangeRecorder() override { Services().SetExchange(FOld); }

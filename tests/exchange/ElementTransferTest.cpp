@@ -540,12 +540,10 @@ TEST_F(ElementTransfer, TheElementWindowsComponentSetServesTheImportAndComesBack
     ASSERT_TRUE(window.Components.Load(shown));
     window.Components.SetModified(true);
     window.Element = shown;
-    TElementWindowServices *oldCore = Services().SetElementWindow(&window);
-    TElWindServices *oldWindow = SetElWindServices(&window);
+    TElementWindowServices *oldWindow = Services().SetElementWindow(&window);
     ImportMain.OfferedFile = File("one.txt");
     ImportCollectionText(imText);
-    Services().SetElementWindow(oldCore);
-    SetElWindServices(oldWindow);
+    Services().SetElementWindow(oldWindow);
 
     ASSERT_TRUE(Db->Opened());
     // The set was the import object's (the process's collection object then)
@@ -588,7 +586,7 @@ TEST_F(ElementTransfer, ABreakEndsBothPasses)
 }
 
 // The collection's size at every refresh of the statistics during an import.
-class TImportRefreshes : public TStatisticsServices {
+class TImportRefreshes : public TStatisticsWindowServices {
 public:
     QList<int> Sizes;
     void Update() override

@@ -55,7 +55,7 @@ protected:
     }
 };
 
-class TTaskManagerDouble : public TPlanningServices {
+class TTaskManagerDouble : public TPlanningUnitServices {
 public:
     TTaskManagerDouble() { FPrevious = SetPlanningServices(this); }
     ~TTaskManagerDouble() override { SetPlanningServices(FPrevious); }

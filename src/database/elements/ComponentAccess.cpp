@@ -9,7 +9,7 @@
 #include "database/ImportPatterns.h"
 #include "database/ImportSettings.h"
 #include "database/elements/InternalLinks.h"
-#include "elementwindow/ElementWindowServices.h"
+#include "core/Services.h"
 
 #include "core/text/HtmlText.h"
 #include "core/Messages.h"
@@ -296,7 +296,7 @@ void TDatabase::ImportElementData(int ElementNo, const TImportData &ImportData, 
         const int answers = r.AnswerNo;
         TComponentData d(this);
         d.SetParentElement(n);
-        d.ParentElWind = &ElWindServices();
+        d.ParentElWind = &Services().ElementWindow();
         const auto loadPattern = [&](int32_t position) {
             int32_t offset = position;
             if (offset < 0 || !d.LoadComponentData(0, QString(), offset))
@@ -460,7 +460,7 @@ void TDatabase::UpdateElementMedia(int ElementNo, const TImportData &ImportData,
         if (!sounds && !images)
             return;
         TComponentData d(this);
-        d.ParentElWind = &ElWindServices();
+        d.ParentElWind = &Services().ElementWindow();
         d.Load(ElementNo);
         if (!d.Registered()) {
             d.SetParentElement(ElementNo);

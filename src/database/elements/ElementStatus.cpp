@@ -12,7 +12,7 @@
 #include "core/dialogs/InputDialogs.h"
 #include "core/dialogs/IntervalDialog.h"
 #include "core/Messages.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/priority/Priority.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"

@@ -7,15 +7,17 @@
 #include "database/Database.h"
 #include "database/FileScopes.h"
 
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/files/Files.h"
 #include "core/files/Folders.h"
 #include "core/Messages.h"
 #include "core/text/NumberDateFormat.h"
 #include "core/dialogs/ProgressBox.h"
 #include "memory/model/MemoryFormulas.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "platform/Exceptions.h"
+#include "memory/MemoryReplay.h"
+#include "contents/ElementFilter.h"
 
 
 namespace {

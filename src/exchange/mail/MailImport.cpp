@@ -2,7 +2,7 @@
 
 #include "components/ComponentData.h"
 #include "contents/Contents.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
 #include "core/Scopes.h"
@@ -21,7 +21,6 @@
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "database/ImportSettings.h"
-#include "elementwindow/ElementWindowServices.h"
 #include "exchange/mail/MailProgramImport.h"
 #include "registries/Concept.h"
 #include "registries/RegistryTypes.h"
@@ -118,7 +117,7 @@ int AddAttachmentMember(TComponentData &Data, int Element, const QString &File, 
 
 void LayOutAttachments(TComponentData &Data, int X, int Y, int W, int H, int Count)
 {
-    const QSize area = ElWindServices().ComponentAreaSize();
+    const QSize area = Services().ElementWindow().ComponentAreaSize();
     // Without a component area (no element window) the components keep their places.
     if (area.width() <= 0 || area.height() <= 0 || Data.DComponentNo() < 1)
         return;

@@ -15,17 +15,16 @@
 #include "database/ImportPatterns.h"
 #include "database/elements/Concepts.h"
 #include "database/elements/InternalLinks.h"
-#include "elementwindow/ElementWindowServices.h"
 #include "exchange/text/ElementInfoText.h"
 #include "exchange/text/ElementText.h"
 #include "memory/history/RepetitionHistoryFile.h"
 #include "memory/priority/Priority.h"
-#include "planning/PlanningServices.h"
+#include "database/seams/PlanningServices.h"
 #include "platform/SafeWrite.h"
 #include "registries/Registry.h"
 #include "registries/filespace/Filespace.h"
 #include "registries/references/ReferenceRegistry.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <QFileInfo>
 
@@ -597,7 +596,7 @@ void ImportCollectionText(TTextExportMode Mode, const QString &TransferFile)
     TDatabase *db = Database();
     if (!db || !db->Opened())
         return;
-    TElWindServices &elementWindow = ElWindServices();
+    TElementWindowServices &elementWindow = Services().ElementWindow();
     const int shown = elementWindow.TheElement();
     const QString collection = db->KNOFileName();
     db->CloseDatabase();

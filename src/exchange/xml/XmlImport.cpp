@@ -1,7 +1,7 @@
 #include "exchange/xml/XmlImport.h"
 
 #include "components/ComponentData.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
 #include "core/Scopes.h"
@@ -19,7 +19,6 @@
 #include "database/FileScopes.h"
 #include "database/ImportSettings.h"
 #include "database/elements/ElementEnums.h"
-#include "elementwindow/ElementWindowServices.h"
 #include "exchange/text/ElementText.h"
 #include "exchange/text/TextImport.h"
 #include "exchange/xml/XmlLearning.h"
@@ -33,7 +32,7 @@
 #include "registries/Registry.h"
 #include "registries/filespace/Filespace.h"
 #include "registries/references/ReferenceFormat.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <QBuffer>
 #include <QDir>

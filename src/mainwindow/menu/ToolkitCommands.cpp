@@ -14,15 +14,15 @@
 #include "mainwindow/QVMain.h"
 #include "mainwindow/menu/ElementTarget.h"
 #include "mainwindow/startup/StartupWindows.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/analysis/DifficultyReports.h"
 #include "memory/analysis/MatrixFits.h"
 #include "memory/history/HistoryCompletion.h"
 #include "memory/older/OptimizationRecord.h"
 #include "memory/priority/NeuralQueue.h"
-#include "planning/PlanningServices.h"
-#include "sleep/SleepServices.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/PlanningServices.h"
+#include "database/seams/SleepServices.h"
+#include "database/seams/StatisticsServices.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/Rounding.h"
-#include "sleep/SleepServices.h"
+#include "database/seams/SleepServices.h"
 
 #include <QFile>
 #include <algorithm>

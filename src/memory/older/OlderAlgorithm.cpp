@@ -192,27 +192,27 @@ void ReportUninitializedOptimizationData(const TItemOptimizationData &data)
 
 // ---- The services the collection calls ----
 
-void TMemoryServices::ComputeRepetitionParameters(TItemOptimizationData &data)
+void TMemoryModelServices::ComputeRepetitionParameters(TItemOptimizationData &data)
 {
     ::ComputeRepetitionParameters(data);
 }
 
-void TMemoryServices::CommitOptimizationRecord(TItemOptimizationData &data)
+void TMemoryModelServices::CommitOptimizationRecord(TItemOptimizationData &data)
 {
     ::CommitOptimizationRecord(data);
 }
 
-void TMemoryServices::ReportUninitializedOptimizationData(const TItemOptimizationData &data)
+void TMemoryModelServices::ReportUninitializedOptimizationData(const TItemOptimizationData &data)
 {
     ::ReportUninitializedOptimizationData(data);
 }
 
-void TMemoryServices::AllocateOptimizationRecord(QByteArray &record)
+void TMemoryModelServices::AllocateOptimizationRecord(QByteArray &record)
 {
     ::AllocateOptimizationRecord(record);
 }
 
-void TMemoryServices::FreeOptimizationRecord()
+void TMemoryModelServices::FreeOptimizationRecord()
 {
     ::FreeOptimizationRecord();
 }

@@ -12,7 +12,7 @@
 #include "core/numeric/Queue.h"
 #include "core/text/Letters.h"
 #include "database/Database.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/priority/NeuralQueue.h"
 #include "platform/EventHold.h"
 #include "registries/FontRegistry.h"

@@ -16,7 +16,7 @@ const double K = std::log(10.0 / 9.0);
 
 // The leech filter as a recording double: an element passes when its record
 // has at least MinLapses lapses.
-class TLeechContents : public TContentsServices {
+class TLeechContents : public TContentsWindowServices {
 public:
     int MinLapses = 3;
     struct Call {
