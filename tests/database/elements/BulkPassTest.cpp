@@ -5,6 +5,7 @@
 #include "database/CollectionFixture.h"
 #include "database/CollectionInvariants.h"
 #include "database/TreeInvariants.h"
+#include "support/KilledChild.h"
 
 #include "core/numeric/Queue.h"
 #include "core/numeric/RandomNumbers.h"
@@ -15,11 +16,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -114,39 +112,27 @@ TEST_F(BulkPass, APassKilledMidwayLeavesACollectionTheNextOpenPutsRight)
     std::mt19937 random(std::random_device{}());
     for (int trial = 0; trial < 4; ++trial) {
         SCOPED_TRACE(trial);
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            QString path = CollectionFile();
-            if (!Db->OpenDatabase(path, true))
-                _exit(3);
-            // Held pages go to the files every few elements, so that the kill
-            // may fall between or inside the writes of the files.
-            TTypedFile::BudgetPages = 2;
-            TBulkPassScope pass(*Db);
-            // Says how far it got every 50 elements; never ends by itself.
-            Grow(1000000, 100 + unsigned(trial), [&](int k) {
-                if (k % 50 == 0 && write(fds[1], "x", 1) != 1)
-                    _exit(2);
-            });
-            _exit(4);
-        }
-        close(fds[1]);
         // Killed after a random number of elements, between two writes of
         // the held files or in the middle of one.
         const int reports = 1 + int(random() % 40);
-        char c = 0;
-        for (int k = 0; k < reports && read(fds[0], &c, 1) == 1; ++k) {
-        }
-        usleep(useconds_t(random() % 20000));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        close(fds[0]);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
+        int heard = 0;
+        const bool killed = RunChildAndKill(
+            [&](int out) {
+                QString path = CollectionFile();
+                if (!Db->OpenDatabase(path, true))
+                    _exit(3);
+                // Held pages go to the files every few elements, so that the
+                // kill may fall between or inside the writes of the files.
+                TTypedFile::BudgetPages = 2;
+                TBulkPassScope pass(*Db);
+                // Says how far it got every 50 elements; never ends by itself.
+                Grow(1000000, 100 + unsigned(trial), [&](int k) {
+                    if (k % 50 == 0)
+                        TellParent(out, "x");
+                });
+            },
+            [&](const QByteArray &) { return ++heard < reports; }, std::chrono::microseconds(random() % 20000));
+        ASSERT_TRUE(killed) << "the child ended by itself";
 
         ASSERT_TRUE(Open(CollectionFile())) << Messages.Texts.join(QStringLiteral("\n")).toStdString();
         CheckInvariants();
