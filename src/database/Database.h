@@ -1279,15 +1279,19 @@ private:
         TQueue *PQueue() const override { return FDb.PQueue.get(); }
         // The settings file while there is one (window placements live there).
         TCustomIniFile *INIFile() const override { return FDb.INIFile.get(); }
+        // The author of the open collection's material (empty while none is open).
+        QString CollectionAuthor() const override;
+        // The summary of a collection file, open or not.
+        void PreviewCollectionData(const QString &fileName, QTextEdit *edit, bool &unusable) override;
         // The open collection's calendar; the plain calendar while none is open.
-        int Today() override { return FDb.Opened() ? FDb.Today() : TCollectionContext::Today(); }
+        int Today() override { return FDb.Opened() ? FDb.Today() : PlainToday(); }
         TDateTime DayNoToDate(int dayNo) const override
         {
-            return FDb.Opened() ? FDb.DayNoToDate(dayNo) : TCollectionContext::DayNoToDate(dayNo);
+            return FDb.Opened() ? FDb.DayNoToDate(dayNo) : PlainDayNoToDate(dayNo);
         }
         int DateToDayNo(TDateTime date) const override
         {
-            return FDb.Opened() ? FDb.DateToDayNo(date) : TCollectionContext::DateToDayNo(date);
+            return FDb.Opened() ? FDb.DateToDayNo(date) : PlainDateToDayNo(date);
         }
         QString GetSubsetPath() override { return FDb.Opened() ? FDb.GetSubsetPath() : QString(); }
         // The remembered folders of the file dialogs by field name.

@@ -2,7 +2,7 @@
 // Scopes over the collection's nested typed files: each opens its file when it
 // is not open yet and closes, when the scope ends, only what it opened.
 #include "database/Database.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "registries/Registry.h"
 
 class TRecordsScope {

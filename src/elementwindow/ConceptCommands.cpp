@@ -7,7 +7,7 @@
 #include "contents/concepts/ConceptMap.h"
 #include "contents/concepts/ConceptSelectBox.h"
 #include "contents/Contents.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/files/FileTypes.h"

@@ -1,7 +1,7 @@
 #include "elementwindow/ElParamDlg.h"
 
 #include "components/templates/TemplateLayouts.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "contents/TargetChooser.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"

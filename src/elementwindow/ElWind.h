@@ -2,7 +2,7 @@
 // The element window: the learning screen that shows one element at a time.
 //
 // TElWind is the window's logic, the one instance of the element-window
-// contract (TElWindServices, installed while it lives); TElWindForm
+// contract (TElementWindowServices, installed while it lives); TElWindForm
 // (ElWindForm.h) is the thin widget around it that holds the controls and
 // hands its events and posted messages to it.
 //
@@ -23,7 +23,7 @@
 #include "registries/FontRecord.h"
 #include "database/elements/ElementEnums.h"
 #include "memory/MemoryModel.h"
-#include "elementwindow/ElementWindowServices.h"
+#include "core/Services.h"
 #include "platform/widgets/BalloonHint.h"
 
 #include <QObject>
@@ -109,7 +109,7 @@ constexpr int LearnbarTabCount = 6;
 // The picture of the tab in the program's image list (-1 for no tab).
 int LearnbarTabsGetImageIndex(int tab);
 
-class TElWind : public QObject, public TElWindServices {
+class TElWind : public QObject, public TElementWindowServices {
 public:
     // The logic of form; a template viewer is the template designer's second
     // window of the same kind, which is never the program's element window.
@@ -162,7 +162,7 @@ public:
     QWidget *Object(int CompNo) const;
     TComponentEditor *Editor(int CompNo) const;
 
-    // ---- The contract (TElWindServices) ----
+    // ---- The contract (TElementWindowServices) ----
     bool Exists() const override { return !FTemplateViewer; }
     int TheElement() const override { return FTheElement; }
     TNextElementMode NextElementMode() const override { return FNextElementMode; }
@@ -308,7 +308,7 @@ public:
     // in place of the plain text it shows meanwhile.
     void LoadRTFIntoHTML(int CompNo);
     // Writes the shown element's components as the modify flags say.
-    virtual void SaveComponents();
+    void SaveComponents() override;
     // Applies template Posit to the element shown in a TTemplateUseMode; its
     // components are stored.
     bool EmployTemplate(int Posit, int Mode);
@@ -435,7 +435,7 @@ public:
     void AdjustSoundText(int CompNo);
     // The files (with their names) sent when the element is mailed.
     void GetElementFiles(QStringList &Files, QStringList &Names);
-    void MILinkMemberClick();
+    void MILinkMemberClick() override;
     void ShowVideoElement(const QString &code, const QString &linkText) override;
     void HideSpellResult() override;
     // The font (style) registry window opens to link a member to the current
@@ -1512,7 +1512,6 @@ private:
     // Players whose end-of-play notices are heard (off while paused).
     QSet<int> FMutedPlayers;
     class TWebHostServices *FPreviousWebHost = nullptr;
-    TElWindServices *FPreviousContract = nullptr;
     bool FWaitCursorOn = false;
 };
 
@@ -1533,12 +1532,12 @@ private:
 // The same for the hourglass lock.
 class THourglassScope {
 public:
-    explicit THourglassScope(TElWindServices &window) : FWindow(window) { FWindow.EnterHourglassLock(true, FWasSwapped); }
+    explicit THourglassScope(TElementWindowServices &window) : FWindow(window) { FWindow.EnterHourglassLock(true, FWasSwapped); }
     ~THourglassScope() { FWindow.QuitHourglassLock(FWasSwapped); }
     THourglassScope(const THourglassScope &) = delete;
     THourglassScope &operator=(const THourglassScope &) = delete;
 
 private:
-    TElWindServices &FWindow;
+    TElementWindowServices &FWindow;
     bool FWasSwapped = false;
 };

@@ -228,6 +228,7 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
     connect(MIPreviousSibling, &QAction::triggered, this, [logic] { logic->MIPreviousSiblingClick(); });
     connect(Back1, &QAction::triggered, this, [logic] { logic->BackButtonClick(); });
     connect(Forward1, &QAction::triggered, this, [logic] { logic->ForwardButtonClick(); });
+    connect(MIGoToElement, &QAction::triggered, this, [] { Services().MainWindow().GoToElement(); });
     connect(MIDeleteElement, &QAction::triggered, this, [logic] { logic->DeleteCurrentElement(); });
     connect(MIItem, &QAction::triggered, this, [logic] { logic->SetElementType(etItem, true); });
     connect(MITopic, &QAction::triggered, this, [logic] { logic->SetElementType(etTopic, true); });

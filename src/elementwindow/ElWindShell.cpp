@@ -4,7 +4,7 @@
 #include "elementwindow/ElWind.h"
 
 #include "components/TranslationEditor.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "contents/concepts/ConceptMap.h"
 #include "contents/FindDialog.h"
 #include "core/dialogs/ChoiceDialogs.h"
@@ -30,6 +30,7 @@
 #include "platform/EventHold.h"
 #include "platform/widgets/PaintBox.h"
 #include "registries/Concept.h"
+#include "contents/History.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -42,11 +43,16 @@
 #include <optional>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 bool HistorySuppressed = false;
 
 namespace {
+
+// The property of a bar borrowed from another window: that window.
+constexpr const char *BorrowedFrom = "qvBorrowedFrom";
 
 TElWind *TheElWind = nullptr;
 
@@ -94,7 +100,6 @@ TElWind::TElWind(TElWindForm *form, bool templateViewer) : FForm(form), FTemplat
     FNextElementMode = ntElement;
     if (!FTemplateViewer) {
         FPreviousServices = Services().SetElementWindow(this);
-        FPreviousContract = SetElWindServices(this);
         TheElWind = this;
         FWebHost = std::make_unique<TElWindWebHost>(*this);
         FPreviousWebHost = SetWebHost(FWebHost.get());
@@ -116,11 +121,20 @@ TElWind::~TElWind()
         bool swapped = false;
         EnterUpdateLock(false, swapped);
     }
+    // Borrowed bars go back before the learn panel takes them down with it,
+    // so that their window never holds a bar that is gone.
+    if (FForm && FForm->LearnPanel)
+        for (QWidget *bar : FForm->LearnPanel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            const QPointer<QWidget> owner = qvariant_cast<QPointer<QWidget>>(bar->property(BorrowedFrom));
+            if (!owner)
+                continue;
+            bar->hide();
+            bar->setParent(owner);
+            bar->setProperty(BorrowedFrom, QVariant());
+        }
     if (!FTemplateViewer) {
         if (Services().SetElementWindow(FPreviousServices) != this)
             Services().SetElementWindow(nullptr);
-        if (SetElWindServices(FPreviousContract) != this)
-            SetElWindServices(nullptr);
         if (FWebHost && SetWebHost(FPreviousWebHost) != FWebHost.get())
             SetWebHost(nullptr);
         if (TheElWind == this)
@@ -997,6 +1011,10 @@ void TElWind::ReplaceToolbar(QWidget *Toolbar)
         const int height = f.LearnBar->height() > 0 ? f.LearnBar->height() : f.LearnBar->sizeHint().height();
         f.LearnBar->hide();
         if (Toolbar->parentWidget() != f.LearnPanel) {
+            // A bar of another window is borrowed: it remembers its window,
+            // to which it goes back when this one closes.
+            if (QWidget *owner = Toolbar->parentWidget())
+                Toolbar->setProperty(BorrowedFrom, QVariant::fromValue(QPointer<QWidget>(owner)));
             Toolbar->setParent(f.LearnPanel);
             f.LearnPanel->layout()->addWidget(Toolbar);
         }

@@ -7,7 +7,7 @@
 #include "elementwindow/ElWind.h"
 
 #include "components/web/Web.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/WindowMessages.h"
@@ -23,12 +23,12 @@
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/LearningRules.h"
 #include "mainwindow/startup/ProgramSettings.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/model/NewInterval.h"
 #include "memory/history/RepetitionHistory.h"
 #include "platform/widgets/ThemeIcons.h"
-#include "sleep/SleepServices.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/SleepServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <QApplication>
 #include <QCoreApplication>

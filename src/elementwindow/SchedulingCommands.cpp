@@ -4,7 +4,7 @@
 // Each first commits a graded repetition that is not yet committed.
 #include "elementwindow/ElWind.h"
 
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/WindowMessages.h"
 #include "core/dialogs/InputDialogs.h"
@@ -18,13 +18,13 @@
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/LearningRules.h"
 #include "mainwindow/startup/ProgramSettings.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/model/NewInterval.h"
 #include "memory/priority/Priority.h"
 #include "memory/older/OlderServices.h"
 #include "platform/Exceptions.h"
-#include "sleep/SleepServices.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/SleepServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -2,7 +2,7 @@
 
 #include "components/ComponentData.h"
 #include "contents/Ancestors.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"

@@ -11,7 +11,7 @@
 #include "core/text/StrUtils.h"
 #include "database/Database.h"
 #include "database/TypedFile.h"
-#include "elementwindow/ElementWindowServices.h"
+#include "core/Services.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
@@ -401,7 +401,7 @@ bool TRegistry::CheckPosition(int &position)
                   + QString::number(position) + QStringLiteral("\r\n   Highest position=")
                   + QString::number(LastPosition));
     position = 0;
-    ElWindServices().SetModified(modTemplate | modSource);
+    Services().ElementWindow().SetModified(modTemplate | modSource);
     return true;
 }
 

@@ -396,7 +396,7 @@ TEST(ComponentEditor, TheBodyDragsTheEditorOnlyInTheDragState)
 {
     TServiceDoubles doubles;
     TDragWindow window;
-    TElWindServices *old = SetElWindServices(&window);
+    TElementWindowServices *old = Services().SetElementWindow(&window);
     QWidget area;
     area.resize(600, 400);
     TComponentData data(nullptr);
@@ -431,7 +431,7 @@ TEST(ComponentEditor, TheBodyDragsTheEditorOnlyInTheDragState)
             EXPECT_FALSE(editor.TheMemo->isReadOnly());
         }
     }
-    SetElWindServices(old);
+    Services().SetElementWindow(old);
 }
 
 TEST(ComponentEditor, EnterWithASelectionNeverReplacesIt)
@@ -532,20 +532,20 @@ class Spelling : public ::testing::Test {
 protected:
     Spelling()
     {
-        FOld = SetElWindServices(&Window);
+        FOld = Services().SetElementWindow(&Window);
         FOldFactory = SetSpellCheckerFactory([](QString &) { return std::make_unique<TFakeChecker>(); });
     }
     ~Spelling() override
     {
         SetSpellCheckerFactory(FOldFactory);
-        SetElWindServices(FOld);
+        Services().SetElementWindow(FOld);
     }
     TServiceDoubles Doubles;
     TMessageRecorder Messages;
     TTextWindow Window;
 
 private:
-    TElWindServices *FOld;
+    TElementWindowServices *FOld;
     TSpellCheckerFactory FOldFactory;
 };
 

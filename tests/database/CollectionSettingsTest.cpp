@@ -17,7 +17,7 @@
 namespace {
 
 // The knowledge-tree window as the settings see it: it keeps what it is given.
-class TSettingsContents : public TContentsServices {
+class TSettingsContents : public TContentsWindowServices {
 public:
     QFont Font;
     bool SynchOn = false, AutoScrollOn = false, SortedOn = false;
@@ -40,7 +40,7 @@ public:
     void SetNextElementMode(TNextElementMode mode) override { Mode = mode; }
 };
 
-class TSettingsMemory : public TMemoryServices {
+class TSettingsMemory : public TMemoryModelServices {
 public:
     int DayResets = 0;
     void ResetComparisonTotals() override { ++DayResets; }

@@ -2,6 +2,7 @@
 // conversions, media and picture extracts, new topics from the clipboard and
 // mail.
 #include "ElWindFixture.h"
+#include "contents/ContentsServices.h"
 #include "support/Screenshots.h"
 
 #include "components/TranslationEditor.h"
@@ -56,7 +57,7 @@ public:
 };
 
 // Records the contents window's link requests.
-class TLinkRecorder : public TContentsServices {
+class TLinkRecorder : public TContentsWindowServices {
 public:
     TLinkRecorder() : FOld(SetContentsServices(this)) {}
     ~TLinkRecorder() override { SetContentsServices(FOld); }

@@ -178,6 +178,32 @@ TEST_F(XmlImport, SynchronisingAnUnchangedFileChangesNothing)
         "XML UPDATE STATISTICS:\r\n   New elements added: 0\r\n   Learning updated: 0\r\n   Texts updated: 0\r\n"));
 }
 
+// A synchronisation keeps the status of the elements it meets: the root and
+// a folder without texts stay in learning; a new element without texts
+// leaves it.
+TEST_F(XmlImport, SynchronisingKeepsTheStatusOfTextlessElementsItMeets)
+{
+    const int folder = Add(1, etTopic, "Folder");
+    const int e = Item("Capital of France?", "Paris");
+    Db->Pending->Add(folder, NotUnique);
+    const TElementStatus rootStatus = Db->GetStatus(1);
+    ASSERT_EQ(Db->GetStatus(folder), esPending);
+    TextUpdatePolicy = tuForce;
+    const QString folderNode = "<QuorvalenElement><ID>" + QString::number(folder)
+                               + "</ID><Title>Folder</Title><Type>Topic</Type>" + Node(e, "Capital of France?", "Paris")
+                               + "</QuorvalenElement>";
+    const QString fresh = "<QuorvalenElement><ID>0</ID><Title>New empty</Title><Type>Topic</Type></QuorvalenElement>";
+    Sync(Doc(folderNode + fresh));
+    EXPECT_EQ(Db->GetStatus(1), rootStatus);
+    EXPECT_EQ(Db->GetStatus(folder), esPending);
+    EXPECT_TRUE(Db->Pending->InQueue(folder));
+    EXPECT_NE(Db->GetStatus(e), esDismissed);
+    EXPECT_EQ(XMLImportCounts.NewElements, 1);
+    const int added = Db->ItemInfoSize();
+    EXPECT_EQ(Db->GetTitle(added), "New empty");
+    EXPECT_EQ(Db->GetStatus(added), esDismissed);
+}
+
 TEST_F(XmlImport, AnIdBeyondTheCollectionMakesPlaceholdersAndRevivesTheLastOne)
 {
     TextUpdatePolicy = tuForce;

@@ -8,7 +8,7 @@
 
 #include "contents/Contents.h"
 #include "contents/ContentsModel.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
 #include "core/Services.h"

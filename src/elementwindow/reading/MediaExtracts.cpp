@@ -9,7 +9,7 @@
 #include "core/Fonts.h"
 #include "registries/templates/TemplateRegistry.h"
 #include "core/InterfaceState.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/numeric/RandomNumbers.h"

@@ -7,7 +7,7 @@
 #include "components/VideoLinks.h"
 #include "components/editors/SpellCheck.h"
 #include "components/web/Web.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/WindowMessages.h"

@@ -1,7 +1,7 @@
 #include "exchange/xml/XmlImport.h"
 
 #include "components/ComponentData.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
 #include "core/Scopes.h"
@@ -19,7 +19,6 @@
 #include "database/FileScopes.h"
 #include "database/ImportSettings.h"
 #include "database/elements/ElementEnums.h"
-#include "elementwindow/ElementWindowServices.h"
 #include "exchange/text/ElementText.h"
 #include "exchange/text/TextImport.h"
 #include "exchange/xml/XmlLearning.h"
@@ -32,7 +31,7 @@
 #include "registries/Registry.h"
 #include "registries/filespace/Filespace.h"
 #include "registries/references/ReferenceFormat.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -278,7 +277,9 @@ private:
             }
             if (XMLSyncOptions.IgnoreTopics && type == etTopic)
                 return;
+            bool added = false;
             if (!Sync || id == 0) {
+                added = true;
                 const int readId = id;
                 id = AddElement(parent, type, data, learning, ref);
                 if (Sync)
@@ -303,7 +304,11 @@ private:
                         Db->SetOrdinal(id, ordinal);
                 }
             }
-            if (id > 0 && oldQ.isEmpty() && q.isEmpty() && oldA.isEmpty() && a.isEmpty() && Db->DismissElement(id))
+            // An element this node added without texts leaves learning; the
+            // elements that a synchronisation meets in the collection (the
+            // root, folders without texts) keep their status.
+            if (added && id > 0 && oldQ.isEmpty() && q.isEmpty() && oldA.isEmpty() && a.isEmpty()
+                && Db->DismissElement(id))
                 InfoMsg(QStringLiteral("Dismissing ") + Db->ElementDescription(id) + CRLF);
             if (Index % 33 == 0 && ProgressBox) {
                 ProgressBox->ShowDone(Index);

@@ -12,7 +12,7 @@
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
 #include "mainwindow/Layouts.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/menu/MenuRules.h"
 #include "mainwindow/QVMain.h"
@@ -20,7 +20,7 @@
 #include "mainwindow/startup/StartupWindows.h"
 #include "mainwindow/StatusBar.h"
 #include "platform/IniFile.h"
-#include "planning/PlanningServices.h"
+#include "database/seams/PlanningServices.h"
 #include "platform/widgets/KeyDispatcher.h"
 
 #include <QAction>

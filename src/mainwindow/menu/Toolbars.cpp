@@ -333,3 +333,25 @@ QWidget *TQVMain::LearnPanelToolbar(int tab)
         return nullptr;
     return Toolbar(QLatin1String(names[tab]));
 }
+
+namespace {
+
+QToolButton *numberButton(const TQVMain &main)
+{
+    QToolBar *bar = main.Toolbar(QStringLiteral("Compose"));
+    return bar ? bar->findChild<QToolButton *>(QStringLiteral("NumberButton")) : nullptr;
+}
+
+} // namespace
+
+bool TQVMain::NumberButtonDown() const
+{
+    const QToolButton *button = numberButton(*this);
+    return button && button->isChecked();
+}
+
+void TQVMain::ReleaseNumberButton()
+{
+    if (QToolButton *button = numberButton(*this); button && button->isChecked())
+        button->click();
+}

@@ -9,9 +9,8 @@
 #include "core/text/NumberDateFormat.h"
 #include "database/Database.h"
 #include "database/DisplayColours.h"
-#include "elementwindow/ElementWindowServices.h"
-#include "memory/priority/DialogControls.h"
 #include "memory/priority/Priority.h"
+#include "memory/priority/DialogControls.h"
 #include "platform/Numbers.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/ModalPresenter.h"
@@ -354,7 +353,7 @@ void TPriorityDlg::OKBtnClick()
     }
     TDatabase *db = Database();
     if (FIntervalChanged)
-        ElWindServices().JumpIntervalExt(std::max(StrToIntDef(IntervalEdit->text().trimmed(), 1), 1), false);
+        Services().ElementWindow().JumpIntervalExt(std::max(StrToIntDef(IntervalEdit->text().trimmed(), 1), 1), false);
     if (db) {
         if (FFIChanged)
             db->ModifyFI(TheElement, FI->text());

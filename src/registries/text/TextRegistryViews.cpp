@@ -110,7 +110,7 @@ void TTextRegistry::LoadEMLView(TWeb *AWeb, int Posit)
     // file holds none.
     TReference reference;
     QString body;
-    if (ParseMailMessage(ReadTextFile(message), false, reference, body) && !body.isEmpty()) {
+    if (ParseMailFile(message, false, reference, body) && !body.isEmpty()) {
         AWeb->Clear();
         AWeb->SetHTMLText(body);
     } else {

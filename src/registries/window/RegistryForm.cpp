@@ -4,7 +4,7 @@
 #include "components/templates/TemplateElWind.h"
 #include "components/templates/TransferText.h"
 #include "components/web/Web.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/WindowMessages.h"

@@ -1,4 +1,5 @@
 #include "database/CollectionFixture.h"
+#include "support/ServiceDoubles.h"
 #include "database/LearningMemory.h"
 
 #include "core/dialogs/ChoiceDialogs.h"
@@ -20,7 +21,7 @@
 namespace {
 
 // Counts the statistics refreshes and runs a hook at each (a user's Cancel).
-class TCountingStatistics : public TStatisticsServices {
+class TCountingStatistics : public TStatisticsWindowServices {
 public:
     TCountingStatistics() { FOld = SetStatisticsServices(this); }
     ~TCountingStatistics() override { SetStatisticsServices(FOld); }
@@ -38,7 +39,7 @@ private:
 };
 
 // The element window as the operations drive it.
-class TOperationWindow : public TElementWindowServices {
+class TOperationWindow : public TNullElementWindow {
 public:
     TOperationWindow() { FOld = Services().SetElementWindow(this); }
     ~TOperationWindow() override { Services().SetElementWindow(FOld); }
@@ -606,7 +607,7 @@ TEST_F(ElementOperations, ThePassGivesBackTheMessageSinkItFound)
 }
 
 // The memory model's spreading of priorities and its mercy rescheduling.
-class TSpreadingMemory : public TMemoryServices {
+class TSpreadingMemory : public TMemoryModelServices {
 public:
     TSpreadingMemory() { FOld = SetMemoryServices(this); }
     ~TSpreadingMemory() override { SetMemoryServices(FOld); }
