@@ -11,6 +11,7 @@
 #include "elementwindow/ElWindForm.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/startup/ProgramSettings.h"
+#include "platform/widgets/CategoryButtons.h"
 #include "platform/widgets/FlowLayout.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "platform/widgets/ThemeIcons.h"
@@ -85,6 +86,22 @@ bool isBar(const QWidget *w)
     return buttons >= 3;
 }
 
+// A cell of a grid of values (the element data window's): every cell has the
+// same size, a value longer than it ends with an ellipsis (the cell's hint
+// and its box hold it whole), and a cell without a key stays blank.
+bool gridCell(const QWidget *w)
+{
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<const TCategoryButtons *>(p))
+            return true;
+    return false;
+}
+
+bool spareCell(const QAbstractButton *b)
+{
+    return gridCell(b) && b->objectName().startsWith(QLatin1String("Cell")) && b->toolTip().isEmpty();
+}
+
 QString nameOf(const QWidget *w)
 {
     return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
@@ -95,7 +112,8 @@ QStringList barFaults(QWidget *window)
 {
     QStringList faults;
     for (QWidget *bar : window->findChildren<QWidget *>()) {
-        if (!bar->isVisible() || !isBar(bar) || scrolled(bar, window))
+        // A window owned by this one is checked as a window of its own.
+        if (!bar->isVisible() || !isBar(bar) || scrolled(bar, window) || bar->window() != window)
             continue;
         QList<QWidget *> items;
         for (QObject *child : bar->children()) {
@@ -116,7 +134,7 @@ QStringList barFaults(QWidget *window)
             // A caption shown whole: the control is as wide as it asks to be.
             const bool captioned = [&] {
                 if (auto *b = qobject_cast<QAbstractButton *>(w))
-                    return !b->text().isEmpty()
+                    return !b->text().isEmpty() && !gridCell(b)
                            && !(qobject_cast<QToolButton *>(w) && !b->icon().isNull()
                                 && static_cast<QToolButton *>(w)->toolButtonStyle() == Qt::ToolButtonIconOnly);
                 if (auto *l = qobject_cast<QLabel *>(w))
@@ -128,7 +146,10 @@ QStringList barFaults(QWidget *window)
             if (captioned && w->width() < w->minimumSizeHint().width())
                 faults << where + nameOf(w) + QStringLiteral(" cut (%1 of %2)").arg(w->width()).arg(
                                                  w->minimumSizeHint().width());
-            if (auto *b = qobject_cast<QAbstractButton *>(w); b && b->icon().isNull() && b->text().isEmpty())
+            // A grid of values keeps its spare cells blank; any other button
+            // shows what it does.
+            if (auto *b = qobject_cast<QAbstractButton *>(w);
+                b && b->icon().isNull() && b->text().isEmpty() && !spareCell(b))
                 faults << where + nameOf(w) + QStringLiteral(" has neither picture nor caption");
             for (int j = i + 1; j < items.size(); ++j)
                 if (w->geometry().intersects(items[j]->geometry()))
@@ -159,6 +180,13 @@ protected:
                                               std::max(least.height(), before.height()))}) {
             window->resize(size);
             QCoreApplication::processEvents();
+            // Bars that continue on more rows make the window taller: it
+            // must still fit.
+            if (window->height() > screen.height())
+                faults << nameOf(window) + QStringLiteral(" grows to %1 x %2 at width %3")
+                                               .arg(window->width())
+                                               .arg(window->height())
+                                               .arg(size.width());
             faults << barFaults(window);
         }
         window->resize(before);

@@ -192,7 +192,9 @@ void TBrowser::FormCreate()
     StringGrid1->SetDefaultRowHeight(int(std::nearbyint(std::abs(QFontInfo(font).pixelSize()) * 1.3)));
     if (belowMiddle()) {
         StringGrid1->horizontalHeader()->setFixedHeight(0);
-        Speedbar->setFixedHeight(0);
+        // No tool bar below the Middle level: hidden rather than squeezed
+        // to no height, so that none of its buttons is drawn beyond it.
+        Speedbar->hide();
         StringGrid1->setShowGrid(false);
     }
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -253,7 +255,7 @@ void TBrowser::SetUpBrowser()
 {
     try {
         SetCaption();
-        Speedbar->setVisible(true);
+        Speedbar->setVisible(!belowMiddle());
         StringGrid1->setVisible(true);
         SortDirections.fill(false);
         // A new list starts without marks.

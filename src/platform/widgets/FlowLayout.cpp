@@ -94,7 +94,13 @@ QSize TFlowLayout::sizeHint() const
 void TFlowLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
-    arrange(rect, true);
+    const int used = arrange(rect, true);
+    // Not every layout above asks for the height at a width (a main window's
+    // does not): the bar asks for the height of its rows at its width as its
+    // least height, so that its window makes room for them instead of
+    // squeezing the rows into one.
+    if (QWidget *bar = parentWidget(); bar && bar->layout() == this && bar->minimumHeight() != used)
+        bar->setMinimumHeight(used);
 }
 
 int TFlowLayout::RowCount(int width) const

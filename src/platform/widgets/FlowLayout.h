@@ -3,7 +3,8 @@
 // items stand in a row, left to right, and those that do not fit in the
 // width given continue on the next row (the bar grows downwards). Hidden
 // items take no room. A stretch item ends the items of the row that holds
-// it, as a stretch at the end of a box layout does.
+// it, as a stretch at the end of a box layout does. The bar's least height
+// follows its width: the height of the rows its items take.
 #include <QLayout>
 #include <QList>
 
