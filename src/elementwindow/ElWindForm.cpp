@@ -309,7 +309,7 @@ void TElWindForm::buildNavBar()
     ConceptEdit->setPlaceholderText(QStringLiteral("Concept"));
     ConceptEdit->setToolTip(QStringLiteral("Default concept group for adding new elements"));
     ConceptEdit->setReadOnly(true);
-    ConceptEdit->setMaximumWidth(140);
+    ConceptEdit->setFixedWidth(140);
     row->addWidget(ConceptEdit);
     // A caption wider than the bar at the smallest font shows "..." in its
     // middle rather than being cut at the window's edge.

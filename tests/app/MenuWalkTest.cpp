@@ -12,6 +12,7 @@
 #include "database/elements/ElementEnums.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/startup/ProgramSettings.h"
+#include "platform/widgets/FlowLayout.h"
 #include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryWindows.h"
 
@@ -136,7 +137,8 @@ public:
                     Menu(name + u'/' + nameOf(menu, menu->title()), menu);
         static const QRegularExpression barName(QStringLiteral("(Bar|Panel|bar)$"));
         for (QWidget *bar : window->findChildren<QWidget *>())
-            if (qobject_cast<QToolBar *>(bar) || barName.match(bar->objectName()).hasMatch())
+            if (qobject_cast<QToolBar *>(bar) || dynamic_cast<TFlowLayout *>(bar->layout())
+                || barName.match(bar->objectName()).hasMatch())
                 Bar(name + u'/' + bar->objectName(), bar);
     }
 

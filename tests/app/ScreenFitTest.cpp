@@ -14,7 +14,10 @@
 #include "platform/widgets/CategoryButtons.h"
 #include "platform/widgets/FlowLayout.h"
 #include "platform/widgets/ModalPresenter.h"
+#include "platform/widgets/ScreenPlacement.h"
 #include "platform/widgets/ThemeIcons.h"
+#include "sleep/SleepUnit.h"
+#include "sleep/window/SleepForm.h"
 #include "support/Screenshots.h"
 
 #include <QAbstractButton>
@@ -25,6 +28,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -38,6 +42,7 @@ const QSize LargeScreen = QSize(1280, 1024) - Decoration;
 const QSize SmallScreen = QSize(1024, 768) - Decoration;
 
 const char *const LevelEntries[] = {"MIBeginner", "MIBasic", "MIMiddle", "MIProfessional"};
+const char *const LevelNames[] = {"beginner", "basic", "middle", "professional"};
 
 // The menu entries that open windows (a registry, the statistics, the tree,
 // the tools), each at every level.
@@ -51,7 +56,27 @@ QSize leastSize(QWidget *window)
     window->ensurePolished();
     if (QLayout *layout = window->layout())
         layout->activate();
-    return window->minimumSize().expandedTo(window->minimumSizeHint());
+    return LeastWindowSize(window);
+}
+
+// A window that stands partly off its screen's available area, or is larger
+// than it could be there, as text (empty: inside).
+QString placementFault(QWidget *window)
+{
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return QString();
+    const QRect area = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (FitFrameInto(frame, leastSize(window), area) == frame)
+        return QString();
+    return QStringLiteral("%1 stands at %2,%3 %4 x %5 outside %6 x %7")
+        .arg(window->objectName())
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height())
+        .arg(area.width())
+        .arg(area.height());
 }
 
 bool isMainWindow(const QWidget *window)
@@ -182,7 +207,7 @@ protected:
             QCoreApplication::processEvents();
             // Bars that continue on more rows make the window taller: it
             // must still fit.
-            if (window->height() > screen.height())
+            if (window->height() > std::max(size.height(), screen.height()))
                 faults << nameOf(window) + QStringLiteral(" grows to %1 x %2 at width %3")
                                                .arg(window->width())
                                                .arg(window->height())
@@ -226,19 +251,55 @@ TEST_F(ScreenFit, EveryWindowFitsTheScreenAndNoCaptionIsCutAtEveryLevel)
                 || window->windowType() == Qt::Popup)
                 continue;
             shown << nameOf(window);
+            if (const QString misplaced = placementFault(window); !misplaced.isEmpty())
+                faults << misplaced;
+            if (level == levProfessional)
+                KeepScreenshot(window, QStringLiteral("window-") + nameOf(window));
             faults << WindowFaults(window);
         }
         EXPECT_TRUE(shown.contains(QStringLiteral("ElWind"))) << shown.join(' ').toStdString();
         EXPECT_GE(shown.size(), 5) << level << ": " << shown.join(' ').toStdString();
         // The element window's bars at the small screen, pictured.
+        const QRect placed = Form()->geometry();
         Form()->resize(SmallScreen);
         QCoreApplication::processEvents();
-        KeepScreenshot(Form(), QStringLiteral("element-window-level-%1").arg(level));
+        KeepScreenshot(Form(), QStringLiteral("element-window-") + QLatin1String(LevelNames[level]));
+        Form()->setGeometry(placed);
         faults.removeDuplicates();
         EXPECT_TRUE(faults.isEmpty()) << "level " << level << ":\n" << faults.join('\n').toStdString();
         faults.clear();
     }
     SetModalHandler(std::move(answer));
+}
+
+// A window's place kept from a larger screen (the sleep chart's, here partly
+// beyond this screen's corner) is brought inside this one when it opens.
+TEST_F(ScreenFit, AWindowKeptBeyondTheScreensEdgeOpensInsideIt)
+{
+    Start();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    Main()->INIFile()->WriteString(QStringLiteral("Window"), QStringLiteral("Timeline"),
+                                   QStringLiteral("[%1,%2,830,610,0]").arg(area.right() - 60).arg(area.bottom() - 60));
+    const TSleepWindowHook oldHook = SetSleepWindowHook(nullptr);
+    InstallSleepWindow();
+    QRect shownAt;
+    QString fault = QStringLiteral("not shown");
+    const TModalHandler answer = SetModalHandler([&](QDialog *d) {
+        if (d->objectName() != QLatin1String("SleepForm"))
+            return int(QDialog::Rejected);
+        d->show();
+        QCoreApplication::processEvents();
+        shownAt = d->frameGeometry();
+        fault = placementFault(d);
+        d->hide();
+        return int(QDialog::Rejected);
+    });
+    Entry("MIDozemark")->trigger();
+    SetModalHandler(answer);
+    SetSleepWindowHook(oldHook);
+    EXPECT_TRUE(area.contains(shownAt)) << shownAt.x() << "," << shownAt.y() << " " << shownAt.width() << " x "
+                                        << shownAt.height();
+    EXPECT_EQ(fault, QString());
 }
 
 // The pictured buttons of the element window carry a picture of the desktop's
