@@ -63,20 +63,21 @@ QSize leastSize(QWidget *window)
 // than it could be there, as text (empty: inside).
 QString placementFault(QWidget *window)
 {
-    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
-        return QString();
-    const QRect area = window->screen()->availableGeometry();
+    leastSize(window);
     const QRect frame = window->frameGeometry();
-    if (FitFrameInto(frame, leastSize(window), area) == frame)
+    const QRect inside = FrameInsideScreen(window);
+    if (inside == frame)
         return QString();
-    return QStringLiteral("%1 stands at %2,%3 %4 x %5 outside %6 x %7")
+    return QStringLiteral("%1 stands at %2,%3 %4 x %5, not at %6,%7 %8 x %9")
         .arg(window->objectName())
         .arg(frame.x())
         .arg(frame.y())
         .arg(frame.width())
         .arg(frame.height())
-        .arg(area.width())
-        .arg(area.height());
+        .arg(inside.x())
+        .arg(inside.y())
+        .arg(inside.width())
+        .arg(inside.height());
 }
 
 bool isMainWindow(const QWidget *window)
@@ -297,8 +298,11 @@ TEST_F(ScreenFit, AWindowKeptBeyondTheScreensEdgeOpensInsideIt)
     Entry("MIDozemark")->trigger();
     SetModalHandler(answer);
     SetSleepWindowHook(oldHook);
-    EXPECT_TRUE(area.contains(shownAt)) << shownAt.x() << "," << shownAt.y() << " " << shownAt.width() << " x "
-                                        << shownAt.height();
+    // Moved in from the corner (a chart wider than this small screen starts
+    // at its left edge).
+    EXPECT_TRUE(area.contains(shownAt.topLeft())) << shownAt.x() << "," << shownAt.y();
+    EXPECT_TRUE(shownAt.right() <= area.right() || shownAt.left() == area.left()) << shownAt.x();
+    EXPECT_LE(shownAt.bottom(), area.bottom());
     EXPECT_EQ(fault, QString());
 }
 

@@ -24,6 +24,7 @@
 #include "mainwindow/startup/StartupWindows.h"
 #include "memory/priority/NeuralQueue.h"
 #include "platform/EventHold.h"
+#include "platform/widgets/ScreenPlacement.h"
 #include "platform/widgets/StringGrid.h"
 
 #include <QApplication>
@@ -716,7 +717,7 @@ void TBrowser::StoreBrowserPlacement()
 
 void TBrowser::ApplyAlignedLayout()
 {
-    const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1280, 900);
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 900);
     const int W = screen.width(), H = screen.height();
     setWindowState(Qt::WindowNoState);
     if (!belowMiddle()) {
@@ -752,15 +753,19 @@ void TBrowser::resizeEvent(QResizeEvent *event)
         return;
     if (belowMiddle())
         SetUpColumns();
-    const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1280, 900);
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 900);
     QWidget *elWind = StartupWindows().ElWind.data();
     QWidget *data = StartupWindows().ElDataWind.data();
     if (!elWind || !data || !elWind->isVisible())
         return;
     const int B = frameGeometry().right() + 1;
     const int Y = qMax(elWind->frameGeometry().bottom() + 1, data->frameGeometry().top());
-    elWind->setGeometry(B, elWind->y(), screen.width() - B, Y - elWind->y());
-    data->setGeometry(B, Y, screen.width() - B, screen.height() - Y);
+    elWind->setGeometry(B, elWind->y(), screen.right() + 1 - B, Y - elWind->y());
+    data->setGeometry(B, Y, screen.right() + 1 - B, screen.bottom() + 1 - Y);
+    // A browser that leaves them too little room leaves them on the screen,
+    // over the browser's edge.
+    PlaceInsideScreen(elWind);
+    PlaceInsideScreen(data);
 }
 
 void TBrowser::ShowBrowser()

@@ -41,6 +41,21 @@ const QScreen *screenOf(const QWidget *window)
     return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
 }
 
+// A window that grew past the screen's edge (its bars took more rows, say)
+// goes back inside when it fits there; its size stays.
+void moveBackInside(QWidget *window)
+{
+    if (!placedByUs(window) || !window->testAttribute(Qt::WA_Moved))
+        return;
+    const QScreen *screen = screenOf(window);
+    const QRect frame = window->frameGeometry();
+    if (!screen || !screen->availableGeometry().contains(QRect(screen->availableGeometry().topLeft(), frame.size())))
+        return;
+    const QRect inside = FitFrameInto(frame, frame.size(), screen->availableGeometry());
+    if (inside.topLeft() != frame.topLeft())
+        window->move(inside.topLeft());
+}
+
 // Shows every top-level window inside its screen.
 class TScreenKeeper : public QObject {
 public:
@@ -50,6 +65,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
+        if (type == QEvent::Resize && watched->isWidgetType())
+            if (auto *w = static_cast<QWidget *>(watched); w->isWindow() && w->isVisible())
+                moveBackInside(w);
         if ((type == QEvent::Show || type == QEvent::WindowStateChange) && watched->isWidgetType())
             if (auto *w = static_cast<QWidget *>(watched); w->isWindow()) {
                 if (type == QEvent::Show)
@@ -83,25 +101,44 @@ QSize LeastWindowSize(const QWidget *window)
     return window->minimumSize().expandedTo(window->minimumSizeHint()).expandedTo(QSize(0, 0));
 }
 
+namespace {
+
+// The sides of the window's frame, as far as the window manager has told
+// them.
+QMargins frameSides(const QWidget *window)
+{
+    const QRect inner = window->geometry();
+    const QRect outer = window->frameGeometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+} // namespace
+
+QRect FrameInsideScreen(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    if (!placedByUs(window))
+        return frame;
+    const QScreen *screen = screenOf(window);
+    if (!screen)
+        return frame;
+    const QMargins sides = frameSides(window);
+    const QSize least = LeastWindowSize(window) + QSize(sides.left() + sides.right(), sides.top() + sides.bottom());
+    return FitFrameInto(frame, least, screen->availableGeometry());
+}
+
 void PlaceInsideScreen(QWidget *window)
 {
     if (!placedByUs(window))
         return;
-    const QScreen *screen = screenOf(window);
-    if (!screen)
-        return;
-    // The frame's sides, as far as the window manager has told them.
-    const QRect inner = window->geometry();
-    const QRect outer = window->frameGeometry();
-    const QMargins frameSides(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                              outer.bottom() - inner.bottom());
-    const QSize sides(frameSides.left() + frameSides.right(), frameSides.top() + frameSides.bottom());
-    const QRect fitted = FitFrameInto(outer, LeastWindowSize(window) + sides, screen->availableGeometry());
-    if (fitted.size() != outer.size())
-        window->resize(fitted.size() - sides);
+    const QRect frame = window->frameGeometry();
+    const QRect fitted = FrameInsideScreen(window);
+    if (fitted.size() != frame.size())
+        window->resize(fitted.size() - (frame.size() - window->size()));
     // A window never placed is placed by the window manager, inside the
     // screen; one placed goes where it fits.
-    if (window->testAttribute(Qt::WA_Moved) && fitted.topLeft() != outer.topLeft())
+    if (window->testAttribute(Qt::WA_Moved) && fitted.topLeft() != frame.topLeft())
         window->move(fitted.topLeft());
 }
 

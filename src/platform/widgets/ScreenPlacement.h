@@ -16,6 +16,12 @@ QRect FitFrameInto(const QRect &frame, const QSize &least, const QRect &area);
 // The least size of a window: its own minimum, or its layout's.
 QSize LeastWindowSize(const QWidget *window);
 
+// Where the frame of a top-level window belongs: inside the available area
+// of the screen it stands on (the primary screen when none), as
+// FitFrameInto places it; its frame as it is for the windows left alone (see
+// PlaceInsideScreen).
+QRect FrameInsideScreen(const QWidget *window);
+
 // Places a top-level window inside the available area of the screen it
 // stands on (the primary screen when none): resized when its frame is larger,
 // moved when the user or the program had placed it (a window never placed is
@@ -24,5 +30,7 @@ QSize LeastWindowSize(const QWidget *window);
 void PlaceInsideScreen(QWidget *window);
 
 // From now on every top-level window of the application is placed inside its
-// screen when it is shown (installed once; later calls change nothing).
+// screen when it is shown or comes back from being minimised, and moved back
+// inside when it grows past the screen's edge while it fits there (installed
+// once; later calls change nothing).
 void KeepWindowsOnScreen();
