@@ -569,7 +569,7 @@ TEST_F(Spelling, ChangeIgnoreAndCancel)
         Window.States = 0;
         TSpellAnswers answers;
         for (const auto &[typed, button] : c.answers)
-            answers.Steps.push_back([typed, button](QDialog *d) {
+            answers.Steps.push_back([typed = typed, button = button](QDialog *d) {
                 if (typed == "-")
                     d->findChild<QLineEdit *>("ReplaceEdit")->clear();
                 return button;

@@ -847,7 +847,7 @@ TEST_F(CollectionSettings, SecondaryStorage)
     const QString storage = CollectionsFolder() + "/Storage";
     ASSERT_TRUE(QDir().mkpath(storage + "/elements"));
     for (const auto &[stored, expected] : {std::pair{storage + "/", storage}, std::pair{QString(), CollectionFolder()}}) {
-        EditSettings([&](TMemIniFile &ini) { ini.WriteString("Storage", "Secondary", stored); });
+        EditSettings([&, stored = stored](TMemIniFile &ini) { ini.WriteString("Storage", "Secondary", stored); });
         ASSERT_TRUE(Open(CollectionFile()));
         EXPECT_EQ(Db->Filespace->SecondarySpace, expected);
         EXPECT_EQ(Db->ElementsPath(), expected);

@@ -580,11 +580,10 @@ bool TBrowser::eventFilter(QObject *watched, QEvent *event)
 {
     QHeaderView *header = StringGrid1->horizontalHeader();
     if (watched == header->viewport()) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             CancelSort = 0;
-            FLeftDown = mouse->button() == Qt::LeftButton;
+            FLeftDown = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
             break;
         case QEvent::MouseMove:
             if (FLeftDown)
@@ -592,6 +591,7 @@ bool TBrowser::eventFilter(QObject *watched, QEvent *event)
             break;
         case QEvent::MouseButtonRelease: {
             FLeftDown = false;
+            auto *mouse = static_cast<QMouseEvent *>(event);
             const int column = header->logicalIndexAt(mouse->position().toPoint());
             if (mouse->button() == Qt::LeftButton && column > 0 && !(mouse->modifiers() & Qt::ControlModifier))
                 PostWindowMessage(this, WM_QV_SORTBROWSER, 0, column);

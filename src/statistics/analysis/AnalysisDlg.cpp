@@ -894,8 +894,10 @@ bool TAnalysisDlg::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (watched == UsePaintBox) {
-        auto *m = static_cast<QMouseEvent *>(event);
-        switch (event->type()) {
+        // Only mouse events are read as such: the box also gets moves,
+        // paints and the like.
+        auto *m = dynamic_cast<QMouseEvent *>(event);
+        switch (m ? event->type() : QEvent::None) {
         case QEvent::MouseButtonPress:
             Graph.MouseDown(m->button(), m->modifiers(), int(m->position().x()), int(m->position().y()));
             break;

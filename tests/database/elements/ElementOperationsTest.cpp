@@ -227,7 +227,7 @@ TEST_F(ElementOperations, OutstandingSpreadStartsAtThreeOrAtTheSpread)
     for (const auto &[typed, position] : {std::pair{QStringLiteral("5"), 3}, std::pair{QStringLiteral("2"), 2}}) {
         ScriptedAnswerer answers;
         answers.Then(
-            [typed](QDialog *d) { d->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->setPlainText(typed); },
+            [typed = typed](QDialog *d) { d->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->setPlainText(typed); },
             QStringLiteral("OK"));
         ASSERT_TRUE(Db->AskOutstandingSpread());
         EXPECT_EQ(SubsetOperationRecord.OutstandingSpread, typed.toInt());
