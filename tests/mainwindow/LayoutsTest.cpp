@@ -245,9 +245,9 @@ TEST_F(Layouts, BelowMiddleOnlyTheWindowOfTheNameIsKept)
     EXPECT_EQ(Slot(Number()), "Simple");
     EXPECT_EQ(Db()->INIFile->ReadString("Window", "Element", ""), "[40,50,700,450,0]");
     StartupWindows().Contents->move(60, 70);
-    StartupWindows().Contents->resize(300, 200);
+    StartupWindows().Contents->resize(340, 200);
     SaveLayout("Contents", false);
-    EXPECT_EQ(Db()->INIFile->ReadString("Window", "Contents", ""), "[60,70,300,200,0]");
+    EXPECT_EQ(Db()->INIFile->ReadString("Window", "Contents", ""), "[60,70,340,200,0]");
     EXPECT_FALSE(File().SectionExists("Contents"));
 
     // Applying puts the element window back from the collection's record.
