@@ -1,6 +1,6 @@
 #pragma once
-// Pictures of buttons, by the standard names of the freedesktop icon naming
-// specification ("go-next", "edit-copy", ...): from the desktop's icon theme,
+// Pictures of buttons, by the desktop's standard icon names ("go-next",
+// "edit-copy", ...): from the desktop's icon theme,
 // else from the program's own small set of pictures, the folder "icons"
 // beside the executable (one SVG file per name).
 #include <QIcon>
