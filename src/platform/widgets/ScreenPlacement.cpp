@@ -1,4 +1,5 @@
 #include "platform/widgets/ScreenPlacement.h"
+#include "platform/EventReceiver.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -65,24 +66,28 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if (type == QEvent::Resize && watched->isWidgetType())
-            if (auto *w = static_cast<QWidget *>(watched); w->isWindow() && w->isVisible())
+        if (type != QEvent::Resize && type != QEvent::Show && type != QEvent::WindowStateChange)
+            return false;
+        QWidget *w = ReceiverWidget(watched);
+        if (!w || !w->isWindow())
+            return false;
+        if (type == QEvent::Resize) {
+            if (w->isVisible())
                 moveBackInside(w);
-        if ((type == QEvent::Show || type == QEvent::WindowStateChange) && watched->isWidgetType())
-            if (auto *w = static_cast<QWidget *>(watched); w->isWindow()) {
-                if (type == QEvent::Show)
-                    PlaceInsideScreen(w);
-                // Once the window's own handlers have run (a window may take
-                // a kept place when it is shown, or come back from being
-                // minimised where it stood), it is placed again.
-                QMetaObject::invokeMethod(
-                    w,
-                    [window = QPointer<QWidget>(w)] {
-                        if (window && window->isVisible())
-                            PlaceInsideScreen(window);
-                    },
-                    Qt::QueuedConnection);
-            }
+            return false;
+        }
+        if (type == QEvent::Show)
+            PlaceInsideScreen(w);
+        // Once the window's own handlers have run (a window may take a kept
+        // place when it is shown, or come back from being minimised where it
+        // stood), it is placed again.
+        QMetaObject::invokeMethod(
+            w,
+            [window = QPointer<QWidget>(w)] {
+                if (window && window->isVisible())
+                    PlaceInsideScreen(window);
+            },
+            Qt::QueuedConnection);
         return QObject::eventFilter(watched, event);
     }
 };
