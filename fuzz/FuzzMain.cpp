@@ -4,6 +4,7 @@
 // or missing corpus folder given on the command line is first filled with
 // the target's seed inputs.
 #include "FuzzTarget.h"
+#include "support/ServiceDoubles.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
         std::exit(2);
     }
     PrepareFuzzing();
+    // The program's own services, with the exchange and media services that
+    // start no outside program.
+    InstallTestServices();
     // The first argument that is no option is the corpus folder.
     for (int i = 1; i < *argc; ++i)
         if ((*argv)[i][0] != '-') {

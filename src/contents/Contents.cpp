@@ -416,6 +416,9 @@ void TContents::createControls()
         typeComboChange();
     });
     layout->addWidget(BottomBar);
+    // Never so narrow that the branches' titles and the bars' first buttons
+    // are cut to nothing (the standard place asks for less).
+    setMinimumWidth(320);
     resize(360, 600);
     createMenu();
 }

@@ -1251,6 +1251,9 @@ private:
     // disagrees; true when it handed the collection to the repair's steps and
     // the open must start again from the lock.
     bool RecoverAfterUncleanClose(const QString &FileName);
+    // Rebuilds the name order of each registry that does not list exactly
+    // its live members; one line for each rebuilt.
+    QStringList RebuildRegistryOrders();
     // The repair's steps over the collection (closed by this object): false
     // with the reason when they could not put it right.
     bool RunRecoverySteps(const QString &FileName, TDataRecord &after, QString &failure);

@@ -12,6 +12,7 @@
 #include "database/elements/ElementEnums.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/startup/ProgramSettings.h"
+#include "platform/widgets/FlowLayout.h"
 #include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryWindows.h"
 
@@ -76,6 +77,22 @@ bool actionHandled(const QAction *action)
     return receiverCount(action, SIGNAL(triggered(bool))) > internal || receiverCount(action, SIGNAL(toggled(bool))) > 0;
 }
 
+// The menu of the entries that do not fit a menu bar or a tool bar.
+bool overflowMenu(const QMenu *menu)
+{
+    const QWidget *owner = menu->parentWidget();
+    if (!owner)
+        return false;
+    for (const char *name : {"qt_menubar_ext_button", "qt_toolbar_ext_button"}) {
+        const auto *extension = owner->objectName() == QLatin1String(name)
+                                    ? qobject_cast<const QToolButton *>(owner)
+                                    : owner->findChild<QToolButton *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+        if (extension && extension->menu() == menu)
+            return true;
+    }
+    return false;
+}
+
 QString nameOf(const QObject *object, const QString &text)
 {
     if (!object->objectName().isEmpty())
@@ -102,7 +119,8 @@ public:
                 if (action->menu())
                     submenus.insert(action->menu());
         for (QMenu *menu : menus)
-            if (!submenus.contains(menu))
+            // A bar's overflow menu repeats entries of the bar, walked there.
+            if (!submenus.contains(menu) && !overflowMenu(menu))
                 Menu(name + u'/' + nameOf(menu, menu->title()), menu);
         for (QMenuBar *bar : window->findChildren<QMenuBar *>())
             for (QAction *action : bar->actions())
@@ -110,7 +128,8 @@ public:
                     Menu(name + u'/' + nameOf(menu, menu->title()), menu);
         static const QRegularExpression barName(QStringLiteral("(Bar|Panel|bar)$"));
         for (QWidget *bar : window->findChildren<QWidget *>())
-            if (qobject_cast<QToolBar *>(bar) || barName.match(bar->objectName()).hasMatch())
+            if (qobject_cast<QToolBar *>(bar) || dynamic_cast<TFlowLayout *>(bar->layout())
+                || barName.match(bar->objectName()).hasMatch())
                 Bar(name + u'/' + bar->objectName(), bar);
     }
 

@@ -344,6 +344,66 @@ TEST_F(XmlImport, DocumentsThatDeclareEntitiesOrHoldNoElementsAreRefused)
     EXPECT_EQ(Db->ItemInfoSize(), before);
 }
 
+TEST_F(XmlImport, FilesNestedTooDeeplyAreRefusedAndChangeNothing)
+{
+    const QString records = Db->DatabasePath() + "/info/ElementInfo.dat";
+    const QString tree = Db->DatabasePath() + "/info/contents.dat";
+    // levels nodes, each inside the one before; the collection element adds
+    // one level and each node's ID one more.
+    const auto nested = [](int levels) {
+        QString xml = "<QuorvalenCollection>";
+        for (int i = 1; i <= levels; ++i)
+            xml += "<QuorvalenElement><ID>" + QString::number(i) + "</ID><Type>Topic</Type><Title>L"
+                   + QString::number(i) + "</Title>";
+        for (int i = 1; i <= levels; ++i)
+            xml += "</QuorvalenElement>";
+        return xml + "</QuorvalenCollection>";
+    };
+    for (const bool sync : {false, true}) {
+        SCOPED_TRACE(sync);
+        const QString file = File("deep.xml");
+        Write(file, nested(MaxXMLDepth - 1));
+        const QByteArray before = FileBytes(records) + FileBytes(tree);
+        const QByteArray fileBefore = FileBytes(file);
+        ImportXML(file, sync);
+        EXPECT_TRUE(Messages.Showed(QString("nest their elements more than %1 levels deep").arg(MaxXMLDepth)));
+        EXPECT_EQ(FileBytes(records) + FileBytes(tree), before);
+        EXPECT_EQ(FileBytes(file), fileBefore);
+    }
+    // Within the limit the nodes come in as a chain.
+    const int before = Db->ItemInfoSize();
+    const QString file = File("chain.xml");
+    Write(file, nested(40));
+    ImportXML(file, false);
+    ASSERT_EQ(Db->ItemInfoSize(), before + 40);
+    for (int i = 2; i <= 40; ++i)
+        EXPECT_EQ(Db->GetParent(before + i), before + i - 1) << i;
+    EXPECT_EQ(Db->GetTitle(before + 40), "L40");
+}
+
+TEST_F(XmlImport, ASynchronisationRefusesElementNumbersFarBeyondTheCollection)
+{
+    const int last = Db->ItemInfoSize();
+    for (const int id : {2000000000, last + MaxXMLSyncGrowth + 1}) {
+        SCOPED_TRACE(id);
+        const QString records = Db->DatabasePath() + "/info/ElementInfo.dat";
+        const QString tree = Db->DatabasePath() + "/info/contents.dat";
+        // The document first: reading the root's title gives a root without
+        // one its title.
+        const QString xml = Doc(Node(id, "Far away", "Answer"));
+        const QByteArray before = FileBytes(records) + FileBytes(tree);
+        Sync(xml);
+        EXPECT_TRUE(Messages.Showed(QString("names element #%1").arg(id)));
+        EXPECT_TRUE(Messages.Showed(QString("only up to #%1").arg(last + MaxXMLSyncGrowth)));
+        EXPECT_EQ(Db->ItemInfoSize(), last);
+        EXPECT_EQ(FileBytes(records) + FileBytes(tree), before);
+    }
+    // A plain import of the same file makes new elements.
+    ImportXML(File("hand.xml"), false);
+    EXPECT_EQ(Db->ItemInfoSize(), last + 2);
+    EXPECT_EQ(XMLImportCounts.NewElements, 2);
+}
+
 } // namespace
 
 namespace {

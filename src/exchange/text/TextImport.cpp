@@ -271,12 +271,12 @@ void TImportDatabase::ScanElements()
         ImportPath.clear();
         NewDBItem = 0;
         StepWeight = 3;
-        TElementFilesScope files(*this);
         TRepHistoryFileScope history;
         // A queue file is rewritten whole at a save: the queues are saved
         // after every batch of elements and at the end of the pass, not at
         // every element.
         TValueScope<bool> batched(SuspendQueueSaving, true);
+        TBulkPassScope pass(*this);
         const bool adding = ImportMode == imText || ImportMode == imTransfer;
         int count = 0;
         while (readBlock()) {
@@ -399,6 +399,7 @@ void TImportDatabase::CreateComponents()
         if (!ComponentSet)
             own = std::make_unique<TComponentData>(this);
         TComponentData &components = ComponentSet ? *ComponentSet : *own;
+        TBulkPassScope pass(*this);
         while (readBlock()) {
             if (FBox && FBox->Break())
                 break;

@@ -11,10 +11,11 @@
 #include "database/DisplayColours.h"
 #include "memory/priority/Priority.h"
 #include "memory/priority/DialogControls.h"
-#include "platform/widgets/ModalPresenter.h"
 #include "platform/Numbers.h"
-#include "platform/widgets/PaintBox.h"
 #include "platform/Rounding.h"
+#include "platform/widgets/ModalPresenter.h"
+#include "platform/widgets/PaintBox.h"
+#include "platform/widgets/ThemeIcons.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -77,6 +78,7 @@ TPriorityDlg::TPriorityDlg(int element, double priority, QWidget *owner)
     GoAfter = button(this, QStringLiteral("After"), "GoAfter");
     IntervalEdit = NamedEdit(this, "IntervalEdit");
     IntervalBtn = button(this, QStringLiteral("..."), "IntervalBtn");
+    SetButtonPicture(IntervalBtn, QStringLiteral("x-office-calendar"));
     FI = NamedEdit(this, "FI");
     AF = NamedEdit(this, "AF");
     Ordinal = NamedEdit(this, "Ordinal");

@@ -1,4 +1,5 @@
 #include "statistics/analysis/AnalysisDlg.h"
+#include "platform/EventReceiver.h"
 
 #include "core/Messages.h"
 #include "core/Services.h"
@@ -883,7 +884,7 @@ void TAnalysisDlg::resizeEvent(QResizeEvent *event)
 bool TAnalysisDlg::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Wheel) {
-        auto *w = qobject_cast<QWidget *>(watched);
+        auto *w = ReceiverWidget(watched);
         if (w && w->window() == this) {
             auto *wheel = static_cast<QWheelEvent *>(event);
             const int delta = wheel->angleDelta().y();

@@ -10,6 +10,7 @@
 #include "mainwindow/startup/ProgramSettings.h"
 #include "platform/EventHold.h"
 #include "platform/IniFile.h"
+#include "platform/widgets/ScreenPlacement.h"
 #include "platform/widgets/StringGrid.h"
 #include "statistics/workload/WorkloadExport.h"
 #include "statistics/workload/WorkloadGraph.h"
@@ -801,7 +802,10 @@ void TWorkload::showEvent(QShowEvent *event)
         ShowPage(0);
         const TProgramSettings &s = ProgramSettings;
         if (s.WorkloadWidth > 0 && s.WorkloadHeight > 0)
+        {
             setGeometry(s.WorkloadLeft, s.WorkloadTop, s.WorkloadWidth, s.WorkloadHeight);
+            PlaceInsideScreen(this);
+        }
         SelectDayCell(db()->IntegerDayOfProcess(DYear, DMonth, DDay));
         QString mode = QStringLiteral("Workload");
         if (db()->INIFile)
