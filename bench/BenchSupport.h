@@ -6,6 +6,7 @@
 #include "core/Shell.h"
 #include "core/numeric/Queue.h"
 #include "database/Database.h"
+#include "database/FileScopes.h"
 #include "platform/ByteOrder.h"
 #include "platform/ProgramFolder.h"
 #include "platform/web/WebBridge.h"
@@ -127,8 +128,8 @@ public:
     TBenchCollection(const TBenchCollection &) = delete;
     TBenchCollection &operator=(const TBenchCollection &) = delete;
 
-    // Adds count elements of the type as children of the root, the files held
-    // open and the queue saves left to the end as a bulk pass does; with
+    // Adds count elements of the type as children of the root in one bulk
+    // pass (TBulkPassScope); with
     // Added, appends them there, and with Pending also to the pending queue.
     // With FanOut, the elements spread over a tree instead: the first FanOut
     // under the root, then FanOut under each element added before, in turn.
@@ -137,11 +138,7 @@ public:
         std::vector<int> added;
         if (FanOut > 0)
             added.reserve(size_t(count));
-        bool records = false, tree = false;
-        Db->OpenItemInfoFile(records);
-        Db->OpenContentsFile(tree);
-        const bool suspended = std::exchange(SuspendQueueSaving, true);
-        const bool bulk = std::exchange(BulkOperationRunning, true);
+        TBulkPassScope pass(*Db);
         for (int i = 0; i < count; ++i) {
             const int parent = FanOut > 0 && i >= FanOut ? added[size_t(i / FanOut - 1)] : 1;
             const int e = Db->AddNewElement(-1, parent, dmOnNode, type);
@@ -152,12 +149,6 @@ public:
             if (Pending)
                 Db->Pending->Add(e, NotUnique);
         }
-        BulkOperationRunning = bulk;
-        SuspendQueueSaving = suspended;
-        if (Pending)
-            Db->Pending->Save();
-        Db->CloseContentsFile(tree);
-        Db->CloseItemInfoFile(records);
     }
 
     std::unique_ptr<TDatabase> Db;

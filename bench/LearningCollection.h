@@ -30,7 +30,7 @@ constexpr int TodayNo = DaysInUse + 1;
 
 // The memory model's least arithmetic: the interval grows by the A-Factor
 // (the commit is the model's own).
-class TPlainMemory : public TMemoryServices {
+class TPlainMemory : public TMemoryModelServices {
 public:
     void ComputeRepetitionParameters(TItemOptimizationData &data) override
     {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a file in src/platform includes anything of the program outside
-# src/platform, or a file in src/core includes anything outside src/platform and
-# src/core.
+# src/platform, a file in src/core includes anything outside src/platform and
+# src/core, or a seam interface in src/database/seams (what the collection asks
+# of the subsystems above it) includes a header of a subsystem above it.
 src=${1:?usage: check_layers.sh SRC_DIR}
 higher='database|registries|components|memory|elementwindow|mainwindow|contents|exchange|statistics|planning|sleep|app'
 status=0
@@ -17,5 +18,6 @@ check() {
 }
 check platform "core|$higher"
 check core "$higher"
+check database/seams "${higher#database|}"
 
 exit $status

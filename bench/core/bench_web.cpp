@@ -8,6 +8,7 @@
 #include "core/Services.h"
 #include "core/SystemInfo.h"
 #include "platform/web/WebBridge.h"
+#include "support/NullServices.h"
 
 #include <QFile>
 #include <QWidget>
@@ -16,7 +17,7 @@
 namespace {
 
 // The element window as far as the component asks: it exists.
-class TBenchElementWindow : public TElementWindowServices {
+class TBenchElementWindow : public TNullElementWindow {
 public:
     bool Exists() const override { return true; }
     int TheElement() const override { return 1; }

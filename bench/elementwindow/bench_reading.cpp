@@ -10,6 +10,7 @@
 #include "core/SystemInfo.h"
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
+#include "exchange/ExchangeServices.h"
 #include "registries/text/TextRegistry.h"
 
 #include <benchmark/benchmark.h>
@@ -17,7 +18,7 @@
 namespace {
 
 // Sections cut at "<hr>".
-class TCutAtLines : public TExchangeServices {
+class TCutAtLines : public TQVExchangeServices {
 public:
     bool ChooseSplitMarkers(QString &markers) override
     {

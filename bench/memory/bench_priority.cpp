@@ -14,10 +14,13 @@ namespace {
 
 // A collection whose element records are count mixed records written straight
 // into its record file.
+// One collection at a time: the program holds one open collection. It is
+// closed before the program ends (main below): closing among the exit
+// handlers would find the font and other statics it touches already gone.
+std::unique_ptr<TBenchCollection> slot;
+
 TBenchCollection &CollectionOf(int count)
 {
-    // One collection at a time: the program holds one open collection.
-    static std::unique_ptr<TBenchCollection> slot;
     static int slotCount = 0;
     if (!slot || slotCount != count) {
         slot.reset();
@@ -68,3 +71,14 @@ BENCHMARK(BM_GeneratePriorityQueue)
     ->Complexity(benchmark::oNLogN);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    slot.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,22 +1,20 @@
 // The program's entry: the title and run marker of the process, the splash
 // window, the nine windows of the run, the first collection, and the message
 // loop until the main window closes.
-#include "components/MediaServices.h"
 #include "components/web/Web.h"
 #include "core/dialogs/ChoiceDialogs.h"
 #include "core/files/Drives.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
-#include "core/Services.h"
 #include "database/Database.h"
-#include "exchange/ExchangeServices.h"
 #include "mainwindow/startup/AboutBox.h"
+#include "mainwindow/startup/ProgramServices.h"
 #include "mainwindow/QVMain.h"
 #include "mainwindow/startup/StartupWindows.h"
 #include "platform/web/WebBridge.h"
 #include "sleep/window/SleepForm.h"
-#include "sleep/SleepServices.h"
+#include "database/seams/SleepServices.h"
 
 #include <QApplication>
 #include <memory>
@@ -41,20 +39,17 @@ public:
     }
 };
 
-TQVExchangeServices exchangeServices;
-TComponentMediaServices mediaServices;
-
-// What runs before the main block: the process-wide values, the run marker,
-// the program's files and the shared choice dialog.
+// What runs before the main block: the services of the subsystems, the
+// process-wide values, the run marker, the program's files and the shared
+// choice dialog.
 void initializeModules()
 {
+    InstallProgramServices();
     InitializeProcessValues();
     InitializeInterfaceState();
     // The title is the program file's name until InitializeFiles finds the
     // product's name in it.
     CreateRunMutex();
-    Services().SetExchange(&exchangeServices);
-    Services().SetMedia(&mediaServices);
     InitializeFiles();
     InstallSleepWindow();
     DeleteRestartEntry();

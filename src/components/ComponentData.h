@@ -44,7 +44,7 @@
 class QFile;
 class QIODevice;
 class TDatabase;
-class TElWindServices;
+class TElementWindowServices;
 class TRegistry;
 
 inline constexpr int MaxComponents = 100;
@@ -272,7 +272,7 @@ public:
     void SetParentDatabase(TDatabase *db) { FDb = db; }
     // The element window that shows the data, or none (then the program's
     // element window gives the component area).
-    TElWindServices *ParentElWind = nullptr;
+    TElementWindowServices *ParentElWind = nullptr;
     int DComponentNo() const { return FCount; }
     bool Modified() const { return FModified; }
     void SetModified(bool ModifyStatus) { FModified = ModifyStatus; }
@@ -633,10 +633,10 @@ private:
     void moveAllUses(bool add);
     TRegistry *registry(TRegistryType rtype) const;
     // The component area that GetCors and SetCors work in.
-    void areaSize(const TElWindServices *window, int &width, int &height) const;
+    void areaSize(const TElementWindowServices *window, int &width, int &height) const;
     void pixelsToStored(int &X, int &Y, int &W, int &H) const;
-    void storedToPixels(const TElWindServices *window, int &X, int &Y, int &W, int &H) const;
-    void getCorsThrough(const TElWindServices *window, int n, int &X, int &Y, int &W, int &H) const;
+    void storedToPixels(const TElementWindowServices *window, int &X, int &Y, int &W, int &H) const;
+    void getCorsThrough(const TElementWindowServices *window, int n, int &X, int &Y, int &W, int &H) const;
     // X, Y, W and H through ParentElWind; zeros without it.
     std::array<int, 4> ownWindowCors(int n) const;
     void clearSlot(int n);

@@ -5,7 +5,7 @@
 #include "core/Messages.h"
 #include "core/WindowMessages.h"
 #include "database/CollectionSettings.h"
-#include "elementwindow/ElementWindowServices.h"
+#include "core/Services.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "platform/EventHold.h"
 
@@ -189,13 +189,13 @@ void TComponentEditor::SetEditorState()
     if (TheObject)
         TheObject->setAttribute(Qt::WA_TransparentForMouseEvents, drag);
     SetColor(state);
-    const TColor componentColor = ElWindServices().GetColor(CompNo);
+    const TColor componentColor = Services().ElementWindow().GetColor(CompNo);
     const auto setMemo = [&](const QString &failure) {
         try {
             if (!TheMemo)
                 return;
             TheMemo->setEnabled(!drag);
-            const TReadOnly rule = MemoReadOnly(TheType, state, ElWindServices().GetHyperlink(CompNo) != 0,
+            const TReadOnly rule = MemoReadOnly(TheType, state, Services().ElementWindow().GetHyperlink(CompNo) != 0,
                                                 SettingsInForce.EditOnClick);
             if (rule != Unchanged)
                 TheMemo->setReadOnly(rule == ReadOnly);
@@ -210,7 +210,7 @@ void TComponentEditor::SetEditorState()
         case ctSpell:
             setMemo(QStringLiteral("Cannot set the state of the spell-pad component"));
             if (state == stEdit || drag)
-                ElWindServices().HideSpellResult();
+                Services().ElementWindow().HideSpellResult();
             break;
         case ctImage:
             try {
@@ -294,14 +294,14 @@ Qt::Edges TComponentEditor::FrameEdges(const QPoint &pos) const
 
 void TComponentEditor::FormMouseDown(QMouseEvent *event)
 {
-    ElWindServices().FormMouseDown(this, int(event->button()), int(event->modifiers()), int(event->position().x()),
+    Services().ElementWindow().FormMouseDown(this, int(event->button()), int(event->modifiers()), int(event->position().x()),
                                    int(event->position().y()));
 }
 
 void TComponentEditor::FormMouseMove(QMouseEvent *event)
 {
     const QPoint at = mapToParent(event->position().toPoint());
-    ElWindServices().FormMouseMove(this, int(event->modifiers()), at.x(), at.y());
+    Services().ElementWindow().FormMouseMove(this, int(event->modifiers()), at.x(), at.y());
 }
 
 void TComponentEditor::mousePressEvent(QMouseEvent *event)
@@ -323,7 +323,7 @@ void TComponentEditor::mousePressEvent(QMouseEvent *event)
             FGrip = gMove;
     }
     if (FEdges)
-        ElWindServices().FormMouseDown(this, int(event->button()), int(mods), int(event->position().x()),
+        Services().ElementWindow().FormMouseDown(this, int(event->button()), int(mods), int(event->position().x()),
                                        int(event->position().y()));
     else
         FormMouseDown(event);
@@ -334,9 +334,9 @@ void TComponentEditor::mouseMoveEvent(QMouseEvent *event)
     const QPoint delta = event->globalPosition().toPoint() - FPressGlobal;
     if (FGrip == gMove) {
         move(FPressGeometry.topLeft() + delta);
-        ElWindServices().SetModified(TemplateAndSource);
-        ElWindServices().HideShadow();
-        ElWindServices().UnmarkComponent(CompNo);
+        Services().ElementWindow().SetModified(TemplateAndSource);
+        Services().ElementWindow().HideShadow();
+        Services().ElementWindow().UnmarkComponent(CompNo);
     } else if (FGrip == gResize) {
         QRect r = FPressGeometry;
         const int least = 2 * FrameDX() + 1;
@@ -368,14 +368,14 @@ void TComponentEditor::dragMoveEvent(QDragMoveEvent *event)
 {
     bool accept = false;
     const QPoint at = event->position().toPoint() + pos();
-    ElWindServices().FormDragOver(this, event->source(), at.x(), at.y(), accept);
+    Services().ElementWindow().FormDragOver(this, event->source(), at.x(), at.y(), accept);
     event->setAccepted(accept);
 }
 
 void TComponentEditor::dropEvent(QDropEvent *event)
 {
     const QPoint at = event->position().toPoint();
-    ElWindServices().FormDragDrop(this, event->source(), at.x(), at.y());
+    Services().ElementWindow().FormDragDrop(this, event->source(), at.x(), at.y());
     event->acceptProposedAction();
 }
 
@@ -383,8 +383,8 @@ void TComponentEditor::FormResize()
 {
     if (!isVisible())
         return;
-    ElWindServices().ShowSize(CompNo);
-    ElWindServices().SetModified(TemplateAndSource);
+    Services().ElementWindow().ShowSize(CompNo);
+    Services().ElementWindow().SetModified(TemplateAndSource);
 }
 
 void TComponentEditor::resizeEvent(QResizeEvent *event)

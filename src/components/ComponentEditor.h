@@ -4,7 +4,7 @@
 // component is edited or dragged. It colours and enables the object for the
 // component's display state, moves the component when its body is dragged
 // in the drag state, resizes it by its frame, and hands its mouse and drag
-// events on to the element window (ElWindServices), which positions,
+// events on to the element window (its services), which positions,
 // selects and marks.
 #include "components/ComponentData.h"
 #include "core/ServiceTypes.h"

@@ -7,7 +7,7 @@
 #include "components/Tiling.h"
 #include "core/Messages.h"
 #include "core/numeric/Numeric.h"
-#include "elementwindow/ElementWindowServices.h"
+#include "core/Services.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
 
@@ -24,14 +24,14 @@ int clampCoordinate(int64_t value)
 
 } // namespace
 
-void TComponentData::areaSize(const TElWindServices *window, int &width, int &height) const
+void TComponentData::areaSize(const TElementWindowServices *window, int &width, int &height) const
 {
     const QSize size = window ? window->ComponentAreaSize() : QSize();
     width = std::max(size.width(), 0);
     height = std::max(size.height(), 0);
 }
 
-void TComponentData::storedToPixels(const TElWindServices *window, int &X, int &Y, int &W, int &H) const
+void TComponentData::storedToPixels(const TElementWindowServices *window, int &X, int &Y, int &W, int &H) const
 {
     if (!ElementParameters.Scaleable())
         return;
@@ -48,7 +48,7 @@ void TComponentData::pixelsToStored(int &X, int &Y, int &W, int &H) const
     if (!ElementParameters.Scaleable())
         return;
     int width = 0, height = 0;
-    areaSize(ParentElWind ? ParentElWind : &ElWindServices(), width, height);
+    areaSize(ParentElWind ? ParentElWind : &Services().ElementWindow(), width, height);
     if (width <= 0 || height <= 0)
         throw ERangeError(QStringLiteral("The component area has no size"));
     X = int(Round(double(X) * FullScale / width));
@@ -57,7 +57,7 @@ void TComponentData::pixelsToStored(int &X, int &Y, int &W, int &H) const
     H = int(Round(double(H) * FullScale / height));
 }
 
-void TComponentData::getCorsThrough(const TElWindServices *window, int n, int &X, int &Y, int &W, int &H) const
+void TComponentData::getCorsThrough(const TElementWindowServices *window, int n, int &X, int &Y, int &W, int &H) const
 {
     X = field(n, F::X, 0);
     Y = field(n, F::Y, 0);
@@ -68,7 +68,7 @@ void TComponentData::getCorsThrough(const TElWindServices *window, int n, int &X
 
 void TComponentData::GetCors(int n, int &X, int &Y, int &W, int &H) const
 {
-    getCorsThrough(ParentElWind ? ParentElWind : &ElWindServices(), n, X, Y, W, H);
+    getCorsThrough(ParentElWind ? ParentElWind : &Services().ElementWindow(), n, X, Y, W, H);
 }
 
 bool TComponentData::SetCors(int n, int X, int Y, int W, int H)
@@ -122,7 +122,7 @@ bool TComponentData::AddComponentExt(TComponentType type, double Fraction, TCrea
         return false;
     // Data off screen take the program's element window.
     int SW = 0, SH = 0;
-    areaSize(ParentElWind ? ParentElWind : &ElWindServices(), SW, SH);
+    areaSize(ParentElWind ? ParentElWind : &Services().ElementWindow(), SW, SH);
     int X0 = 0, Y0 = 0, W0 = 0, H0 = 0;
     const int n = GetComponentTypeArea({type}, X0, Y0, W0, H0);
     if (n == 0 && FCount == 0) {

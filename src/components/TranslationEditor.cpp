@@ -4,7 +4,7 @@
 #include "core/ProcessValues.h"
 #include "core/text/Letters.h"
 #include "database/Database.h"
-#include "elementwindow/ElementWindowServices.h"
+#include "core/Services.h"
 #include "platform/Rounding.h"
 #include "registries/Registry.h"
 #include "registries/text/TextRegistry.h"
@@ -113,7 +113,7 @@ void TTranslationDlg::SetAccessMode()
 
 void TTranslationDlg::FillMemos()
 {
-    TElWindServices &window = ElWindServices();
+    TElementWindowServices &window = Services().ElementWindow();
     window.SetPlainText(ParentCompNo, TextMemo->toPlainText());
     const int N = window.GetTextItem(ParentCompNo);
     QString translation;
@@ -167,7 +167,7 @@ void TTranslationDlg::SaveContents()
 {
     if (!TextMemo->document()->isModified() && !TranslationMemo->document()->isModified())
         return;
-    TElWindServices &window = ElWindServices();
+    TElementWindowServices &window = Services().ElementWindow();
     const int P = window.GetTextItem(ParentCompNo);
     TDatabase *db = openCollection();
     auto *texts = db ? dynamic_cast<TTextRegistry *>(db->TextRegistry) : nullptr;

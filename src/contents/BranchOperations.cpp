@@ -6,7 +6,7 @@
 #include "registries/window/RegistryWindows.h"
 #include "contents/FindDialog.h"
 #include "database/learning/SubsetFiles.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/Shell.h"

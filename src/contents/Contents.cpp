@@ -16,7 +16,6 @@
 #include "database/Database.h"
 #include "database/elements/ItemInfo.h"
 #include "elementwindow/ElWind.h"
-#include "elementwindow/ElementWindowServices.h"
 #include "memory/history/RepHistoryForm.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/startup/ProgramSettings.h"
@@ -90,168 +89,196 @@ uint8_t iconOf(TDatabase &db, int element)
     return NodeIconFor(info.EType, info.EStatus);
 }
 
-// The contents services of the program: the main knowledge-tree window and the
-// ancestors window.
-class TContentsWindowServices : public TContentsServices {
-public:
-    void InitTree() override
-    {
-        if (TContents *w = MainContentsWindow())
-            w->InitTree();
-    }
-    void NewTree() override
-    {
-        if (TContents *w = MainContentsWindow())
-            w->NewTree();
-    }
-    void UnRestore(int element) override
-    {
-        if (TContents *w = MainContentsWindow())
-            w->UnRestore(element);
-    }
-    void ExpandNode(int element) override
-    {
-        if (TContents *w = MainContentsWindow())
-            w->ExpandNode(element);
-    }
-    void MakeVisible(int element, bool clearSelection) override
-    {
-        if (TContents *w = MainContentsWindow())
-            w->MakeVisible(element, clearSelection);
-    }
-    bool DeleteCurrentElement(bool ask) override
-    {
-        TContents *w = MainContentsWindow();
-        return w && w->DeleteCurrentElement(ask);
-    }
-    void UpdateIcon(int element) override
-    {
-        if (TContents *w = MainContentsWindow())
-            w->UpdateIcon(element, true);
-    }
-    void UpdateTitle(int element, const QString &title) override
-    {
-        if (TContents *w = MainContentsWindow())
-            w->UpdateContentsTitles(element, title);
-    }
-    void RefreshAncestors() override
-    {
-        if (TAncestors *a = AncestorsWindow())
-            a->RefreshAncestors();
-    }
-    void ShowAncestors(int element, bool focus) override
-    {
-        if (TAncestors *a = AncestorsWindow(); a && AncestorsFollowElement)
-            a->ShowAncestors(element, focus);
-    }
-    void ShowAncestorsWindow(int element) override
-    {
-        if (TAncestors *a = AncestorsWindow()) {
-            a->showNormal();
-            a->ShowAncestors(element, true);
-        }
-    }
-    void ClearAncestors() override
-    {
-        if (TAncestors *a = AncestorsWindow())
-            a->ClearAncestors();
-    }
-    int CurrentElementNo() const override
-    {
-        TContents *w = MainContentsWindow();
-        return w ? w->CurrentElementNo() : 1;
-    }
-    void MoveElementToConcept(int element, int conceptNo) override
-    {
-        if (TContents *w = MainContentsWindow())
-            w->MoveElementToConcept(element, conceptNo);
-    }
-    QString ChooseTransferTarget() override { return ::ChooseTransferTarget(); }
-    int AddChild(int catNo, int parent, uint8_t type) override
-    {
-        if (TContents *w = MainContentsWindow())
-            return w->AddChild(catNo, parent, TElementType(type));
-        return TContentsServices::AddChild(catNo, parent, type);
-    }
-    void BranchOperation(int root, const QString &operation) override
-    {
-        TContents *w = MainContentsWindow();
-        if (!w)
-            return;
-        w->MakeVisible(root, true);
-        SetContentsProcessing(*w);
-        if (operation == QLatin1String("learn"))
-            LearnBranch(*w, lmSubset);
-        else if (operation == QLatin1String("postpone"))
-            PostponeBranch(*w, false);
-    }
-    void CollapseRoot() override
-    {
-        if (TContents *w = MainContentsWindow())
-            w->CollapseNode(1);
-    }
-    QFont TreeFont() const override
-    {
-        TContents *w = MainContentsWindow();
-        return w ? w->TreeFont() : QFont();
-    }
-    void SetTreeFont(const QFont &font) override
-    {
-        if (TContents *w = MainContentsWindow())
-            w->SetTreeFont(font);
-    }
-    bool Synch() const override
-    {
-        TContents *w = MainContentsWindow();
-        return w && w->SynchOn();
-    }
-    void SetSynch(bool on) override
-    {
-        if (TContents *w = MainContentsWindow())
-            w->SetSynch(on);
-    }
-    bool AutoScroll() const override
-    {
-        TContents *w = MainContentsWindow();
-        return w && w->AutoScrollOn();
-    }
-    void SetAutoScroll(bool on) override
-    {
-        if (TContents *w = MainContentsWindow())
-            w->SetAutoScroll(on);
-    }
-    bool Sorted() const override
-    {
-        TContents *w = MainContentsWindow();
-        return w && w->SortedOn();
-    }
-    void SetSorted(bool on) override
-    {
-        if (TContents *w = MainContentsWindow())
-            w->SetSorted(on);
-    }
-    void FindNextInWindow(int mode) override
-    {
-        if (mode != ContentSearch)
-            return;
-        TContents *w = SearchingTree ? SearchingTree.data() : MainContentsWindow();
-        if (w)
-            w->FindText(SearchOptions.SearchStr);
-    }
-    QString SaveCurrentBranch() override
-    {
-        TContents *w = MainContentsWindow();
-        return w ? ::SaveCurrentBranch(*w, false) : QString();
-    }
-};
+} // namespace
 
-TContentsWindowServices &windowServices()
+// ---- The knowledge-tree and ancestors windows of the contents services ----
+
+void TContentsWindowServices::InitTree()
 {
-    static TContentsWindowServices services;
-    return services;
+    if (TContents *w = MainContentsWindow())
+        w->InitTree();
 }
 
-} // namespace
+void TContentsWindowServices::NewTree()
+{
+    if (TContents *w = MainContentsWindow())
+        w->NewTree();
+}
+
+void TContentsWindowServices::UnRestore(int element)
+{
+    if (TContents *w = MainContentsWindow())
+        w->UnRestore(element);
+}
+
+void TContentsWindowServices::ExpandNode(int element)
+{
+    if (TContents *w = MainContentsWindow())
+        w->ExpandNode(element);
+}
+
+void TContentsWindowServices::MakeVisible(int element, bool clearSelection)
+{
+    if (TContents *w = MainContentsWindow())
+        w->MakeVisible(element, clearSelection);
+}
+
+bool TContentsWindowServices::DeleteCurrentElement(bool ask)
+{
+    TContents *w = MainContentsWindow();
+    return w && w->DeleteCurrentElement(ask);
+}
+
+void TContentsWindowServices::UpdateIcon(int element)
+{
+    if (TContents *w = MainContentsWindow())
+        w->UpdateIcon(element, true);
+}
+
+void TContentsWindowServices::UpdateTitle(int element, const QString &title)
+{
+    if (TContents *w = MainContentsWindow())
+        w->UpdateContentsTitles(element, title);
+}
+
+void TContentsWindowServices::RefreshAncestors()
+{
+    if (TAncestors *a = AncestorsWindow())
+        a->RefreshAncestors();
+}
+
+void TContentsWindowServices::ShowAncestors(int element, bool focus)
+{
+    if (TAncestors *a = AncestorsWindow(); a && AncestorsFollowElement)
+        a->ShowAncestors(element, focus);
+}
+
+void TContentsWindowServices::ShowAncestorsWindow(int element)
+{
+    if (TAncestors *a = AncestorsWindow()) {
+        a->showNormal();
+        a->ShowAncestors(element, true);
+    }
+}
+
+void TContentsWindowServices::ClearAncestors()
+{
+    if (TAncestors *a = AncestorsWindow())
+        a->ClearAncestors();
+}
+
+int TContentsWindowServices::CurrentElementNo() const
+{
+    TContents *w = MainContentsWindow();
+    return w ? w->CurrentElementNo() : 1;
+}
+
+void TContentsWindowServices::MoveElementToConcept(int element, int conceptNo)
+{
+    if (TContents *w = MainContentsWindow())
+        w->MoveElementToConcept(element, conceptNo);
+}
+
+QString TContentsWindowServices::ChooseTransferTarget()
+{
+    return ::ChooseTransferTarget();
+}
+
+int TContentsWindowServices::AddChild(int catNo, int parent, uint8_t type)
+{
+    if (TContents *w = MainContentsWindow())
+        return w->AddChild(catNo, parent, TElementType(type));
+    return AddChildToCollection(catNo, parent, type);
+}
+
+void TContentsWindowServices::BranchOperation(int root, const QString &operation)
+{
+    TContents *w = MainContentsWindow();
+    if (!w)
+        return;
+    w->MakeVisible(root, true);
+    SetContentsProcessing(*w);
+    if (operation == QLatin1String("learn"))
+        LearnBranch(*w, lmSubset);
+    else if (operation == QLatin1String("postpone"))
+        PostponeBranch(*w, false);
+}
+
+void TContentsWindowServices::CollapseRoot()
+{
+    if (TContents *w = MainContentsWindow())
+        w->CollapseNode(1);
+}
+
+QFont TContentsWindowServices::TreeFont() const
+{
+    TContents *w = MainContentsWindow();
+    return w ? w->TreeFont() : QFont();
+}
+
+void TContentsWindowServices::SetTreeFont(const QFont &font)
+{
+    if (TContents *w = MainContentsWindow())
+        w->SetTreeFont(font);
+}
+
+bool TContentsWindowServices::Synch() const
+{
+    TContents *w = MainContentsWindow();
+    return w && w->SynchOn();
+}
+
+void TContentsWindowServices::SetSynch(bool on)
+{
+    if (TContents *w = MainContentsWindow())
+        w->SetSynch(on);
+}
+
+bool TContentsWindowServices::AutoScroll() const
+{
+    TContents *w = MainContentsWindow();
+    return w && w->AutoScrollOn();
+}
+
+void TContentsWindowServices::SetAutoScroll(bool on)
+{
+    if (TContents *w = MainContentsWindow())
+        w->SetAutoScroll(on);
+}
+
+bool TContentsWindowServices::Sorted() const
+{
+    TContents *w = MainContentsWindow();
+    return w && w->SortedOn();
+}
+
+void TContentsWindowServices::SetSorted(bool on)
+{
+    if (TContents *w = MainContentsWindow())
+        w->SetSorted(on);
+}
+
+void TContentsWindowServices::FindNextInWindow(int mode)
+{
+    if (mode == SearchComponent || mode == SearchHTML)
+        Services().ElementWindow().TextSearchDlgFind();
+    else if (mode == ContentSearch) {
+        if (TContents *w = SearchingTree ? SearchingTree.data() : MainContentsWindow())
+            w->FindText(SearchOptions.SearchStr);
+    }
+}
+
+QString TContentsWindowServices::SaveCurrentBranch()
+{
+    TContents *w = MainContentsWindow();
+    return w ? ::SaveCurrentBranch(*w, false) : QString();
+}
+
+void TContentsWindowServices::SetUpLink(int status, QObject *caller, int oldTarget, int compNo, int element)
+{
+    if (TContents *w = MainContentsWindow())
+        w->SetUpLink(TCallerType(status), caller, oldTarget, uint8_t(compNo), element);
+}
 
 TContents *MainContentsWindow()
 {
@@ -309,22 +336,16 @@ TContents::TContents(bool second, TContents *main)
     connect(FSelection, &QItemSelectionModel::currentChanged, this, [this] { SynchronizeElement(); });
     CloseContentsLink();
     typeComboChange();
-    if (!second) {
+    if (!second)
         TheMainContents = this;
-        FPreviousServices = SetContentsServices(&windowServices());
-    }
 }
 
 TContents::~TContents()
 {
     if (FOther)
         delete FOther.data();
-    if (!FSecond) {
-        if (TheMainContents == this)
-            TheMainContents = nullptr;
-        if (SetContentsServices(FPreviousServices) != &windowServices())
-            SetContentsServices(nullptr);
-    }
+    if (!FSecond && TheMainContents == this)
+        TheMainContents = nullptr;
 }
 
 void TContents::createControls()
@@ -397,6 +418,9 @@ void TContents::createControls()
         typeComboChange();
     });
     layout->addWidget(BottomBar);
+    // Never so narrow that the branches' titles and the bars' first buttons
+    // are cut to nothing (the standard place asks for less).
+    setMinimumWidth(320);
     resize(360, 600);
     createMenu();
 }
@@ -518,14 +542,14 @@ void TContents::createMenu()
     const auto onCurrent = [this](auto command) {
         return [this, command] {
             Services().ElementWindow().NewElement(CurrentElementNo());
-            command(ElWindServices());
+            command(Services().ElementWindow());
         };
     };
     item(PopupMenu1, "MIPriority", QStringLiteral("Priority"), QKeySequence(Qt::ALT | Qt::Key_P),
-         onCurrent([](TElWindServices &w) { w.EditPriority(); }))
+         onCurrent([](TElementWindowServices &w) { w.EditPriority(); }))
         ->setVisible(false);
     item(PopupMenu1, "MIExecuteRepetition", QStringLiteral("Execute repetition"),
-         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), onCurrent([](TElWindServices &w) { w.ForceAndResume(); }))
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), onCurrent([](TElementWindowServices &w) { w.ForceAndResume(); }))
         ->setVisible(false);
     item(PopupMenu1, "MIDone", QStringLiteral("Done"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return),
          [] { ElementWindowDone(); })
@@ -533,14 +557,14 @@ void TContents::createMenu()
     item(PopupMenu1, "MIRepetitionHistory", QStringLiteral("Repetition History"),
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), [] { ShowRepetitionHistory(); });
     item(PopupMenu1, "MIShowAncestors", QStringLiteral("Show Ancestors"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X),
-         [] { ElWindServices().ShowPath(); });
+         [] { Services().ElementWindow().ShowPath(); });
     item(PopupMenu1, "MIElParams", QStringLiteral("El Params"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
-         onCurrent([](TElWindServices &w) { w.EditElementParameters(); }))
+         onCurrent([](TElementWindowServices &w) { w.EditElementParameters(); }))
         ->setVisible(false);
     item(PopupMenu1, "MIGoTo", QStringLiteral("Go to"), QKeySequence(Qt::CTRL | Qt::Key_G),
          [] { Services().MainWindow().GoToElement(); });
     item(PopupMenu1, "MILinkMember", QStringLiteral("Link member"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K),
-         [] { ElWindServices().MILinkMemberClick(); });
+         [] { Services().ElementWindow().MILinkMemberClick(); });
     item(PopupMenu1, "MIWebImport", QStringLiteral("Web import"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
          [] { Services().Exchange().ShowWebImportDialog(0); });
     ProcessMenu = CreateProcessMenu(this);

@@ -6,9 +6,8 @@
 // the program (link mode) and a second window beside the main one that
 // repeats each change once.
 //
-// The main window is one of the windows that live for the whole run; it
-// installs itself as the contents services (ContentsServices()) while it
-// lives.
+// The main window is one of the windows that live for the whole run; the
+// contents services (ContentsServices.h) reach it while it lives.
 #include "contents/ContentsModel.h"
 #include "contents/ContentsRules.h"
 #include "database/elements/ElementEnums.h"
@@ -28,7 +27,6 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TContents;
-class TContentsServices;
 class TDatabase;
 class TQueue;
 
@@ -273,7 +271,6 @@ private:
     bool FInsertBefore = false;
     bool FSorted = false;
     int FBuilds = 0;
-    TContentsServices *FPreviousServices = nullptr;
 };
 
 // The main knowledge-tree window (null while there is none).

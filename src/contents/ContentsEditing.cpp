@@ -3,17 +3,17 @@
 #include "contents/Ancestors.h"
 #include "contents/Contents.h"
 #include "contents/ContentsRules.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/WindowMessages.h"
 #include "core/numeric/Queue.h"
 #include "database/Database.h"
 #include "elementwindow/ElWind.h"
-#include "elementwindow/ElementWindowServices.h"
 #include "registries/Concept.h"
 #include "registries/ConceptRegistry.h"
 #include "mainwindow/startup/StartupWindows.h"
+#include "contents/History.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -259,7 +259,7 @@ void TContents::addCommandDone(int element)
         return;
     db->Memorize(element);
     UpdateIcon(element, true);
-    ElWindServices().NewElementWithStandardTemplate(element);
+    Services().ElementWindow().NewElementWithStandardTemplate(element);
     if (isVisible())
         FTree->edit(FSelection->currentIndex());
 }
@@ -711,7 +711,7 @@ void TContents::AcceptClick()
             }
             try {
                 Services().ElementWindow().BringToFront();
-                ElWindServices().InsertLink(request.CallerCompNo, ElementLinkText(E));
+                Services().ElementWindow().InsertLink(request.CallerCompNo, ElementLinkText(E));
             } catch (const std::exception &e) {
                 ErrorMsgExc(QStringLiteral("Cannot set a new text hyperlink"), e);
             }
@@ -763,7 +763,7 @@ void TContents::CopyClick()
     if (current == 0)
         return;
     displayInElementWindow(current);
-    ElWindServices().CopyElementSource();
+    Services().ElementWindow().CopyElementSource();
 }
 
 bool TContents::CanPaste() const
@@ -781,7 +781,7 @@ void TContents::PasteClick()
         return;
     TElementWindowServices &w = Services().ElementWindow();
     w.NewElement(added);
-    ElWindServices().PasteElementFromClipboard();
+    Services().ElementWindow().PasteElementFromClipboard();
     if (TContentsNode *node = FindElementNode(added)) {
         node->Data.Caption = w.WindowCaption();
         FModel->NodeChanged(node);
@@ -794,7 +794,7 @@ void TContents::DuplicateClick()
     if (current == 0)
         return;
     displayInElementWindow(current);
-    ElWindServices().MIDuplicateClick();
+    Services().ElementWindow().MIDuplicateClick();
     BringToFront(true);
     FTree->setFocus();
     SetFocusElement(Services().ElementWindow().TheElement(), true);
@@ -807,7 +807,7 @@ void TContents::EditFirstClick(QChar key)
         return;
     displayInElementWindow(current);
     Services().ElementWindow().BringToFront();
-    ElWindServices().EditFirst(key);
+    Services().ElementWindow().EditFirst(key);
 }
 
 // ---- Keyboard and mouse ----

@@ -7,50 +7,48 @@
 #include "contents/search/TextSearch.h"
 #include "database/Database.h"
 #include "registries/RegistryTypes.h"
-#include "database/ServiceSlot.h"
 #include "database/learning/SubsetFiles.h"
 
 #include <QFile>
 
-namespace {
-constinit TServiceSlot<TContentsServices> Slot;
+TContentsWindowServices &ProgramContentsServices()
+{
+    static TContentsWindowServices services;
+    return services;
 }
 
-TContentsServices &ContentsServices() { return Slot.Get(); }
-TContentsServices *SetContentsServices(TContentsServices *services) { return Slot.Install(services); }
-
-TBrowserWindow *TContentsServices::NewBrowser(QWidget *owner)
+TBrowserWindow *TContentsWindowServices::NewBrowser(QWidget *owner)
 {
     return new TBrowser(owner);
 }
 
-bool TContentsServices::ElementPassesFilter(int element, const TItemInfo &record, const TFilter &filter,
+bool TContentsWindowServices::ElementPassesFilter(int element, const TItemInfo &record, const TFilter &filter,
                                             bool potential)
 {
     return ::ElementPassesFilter(element, record, filter, potential);
 }
 
-void TContentsServices::ReadFilter(TFilter &filter, const QString &section)
+void TContentsWindowServices::ReadFilter(TFilter &filter, const QString &section)
 {
     ::ReadFilter(filter, section);
 }
 
-bool TContentsServices::ShowElementFilter(int filterType)
+bool TContentsWindowServices::ShowElementFilter(int filterType)
 {
     return OpenElementFilterDialog(TFilterType(filterType));
 }
 
-QString TContentsServices::SubsetOperationVerb(int operation) const
+QString TContentsWindowServices::SubsetOperationVerb(int operation) const
 {
     return ::SubsetOperationVerb(TSubsetOp(operation));
 }
 
-void TContentsServices::ShowLeechManager()
+void TContentsWindowServices::ShowLeechManager()
 {
     ShowLeechManagerDialog();
 }
 
-int TContentsServices::AddChild(int catNo, int parent, uint8_t type)
+int TContentsWindowServices::AddChildToCollection(int catNo, int parent, uint8_t type)
 {
     TDatabase *db = Database();
     if (!db || !db->Opened())
@@ -60,44 +58,44 @@ int TContentsServices::AddChild(int catNo, int parent, uint8_t type)
     return db->AddNewElement(catNo, parent, dmOnNode, TElementType(type));
 }
 
-void TContentsServices::ShowFindElements()
+void TContentsWindowServices::ShowFindElements()
 {
     ShowFindDialog(FindAllElements, rtText, 0);
 }
 
-void TContentsServices::ShowFindTexts()
+void TContentsWindowServices::ShowFindTexts()
 {
     ShowFindDialog(SearchAllRegistryTexts, rtText, 0);
 }
 
-void TContentsServices::ShowReplaceTexts()
+void TContentsWindowServices::ShowReplaceTexts()
 {
     ShowReplaceDialog(rtText, SearchReplaceAll);
 }
 
-void TContentsServices::CloseFindDialogs()
+void TContentsWindowServices::CloseFindDialogs()
 {
     CloseFindDialog();
     CloseReplaceDialog();
 }
 
-bool TContentsServices::HideFindDialog()
+bool TContentsWindowServices::HideFindDialog()
 {
     return CloseFindDialog();
 }
 
-void TContentsServices::SetFindTexts(const QString &search, const QString &replace)
+void TContentsWindowServices::SetFindTexts(const QString &search, const QString &replace)
 {
     HighlightText = search;
     SecondHighlightText = replace;
 }
 
-void TContentsServices::FindNext()
+void TContentsWindowServices::FindNext()
 {
     ::FindNext();
 }
 
-int TContentsServices::SearchRegistryTexts(const QString &text, const QString &subsetFile)
+int TContentsWindowServices::SearchRegistryTexts(const QString &text, const QString &subsetFile)
 {
     TDatabase *db = Database();
     if (!db || !db->Opened())
@@ -108,4 +106,9 @@ int TContentsServices::SearchRegistryTexts(const QString &text, const QString &s
     if (!::SearchRegistryTexts(text, subsetFile))
         return -1;
     return SearchHitCount == 0 ? 0 : int(ReadSubsetFile(subsetFile).size());
+}
+
+void TContentsWindowServices::OpenTextSearch(bool html)
+{
+    ShowFindDialog(html ? SearchHTML : SearchComponent, rtText, 0);
 }

@@ -13,10 +13,11 @@
 #include "elementwindow/LearningRules.h"
 #include "mainwindow/startup/StartupWindows.h"
 #include "platform/EventHold.h"
+#include "platform/Rounding.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "platform/widgets/NamedWidget.h"
 #include "platform/widgets/PaintBox.h"
-#include "platform/Rounding.h"
+#include "platform/widgets/ThemeIcons.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -83,8 +84,7 @@ bool TLeechTarget::CommitGraded()
 
 void TLeechTarget::EditParameters()
 {
-    // The element parameters dialog comes with the element window's own
-    // parameters command.
+    Services().ElementWindow().EditElementParameters();
 }
 
 // ---- The bars ----
@@ -164,6 +164,7 @@ TLeechManagerDlg::TLeechManagerDlg(TLeechTarget &target, QWidget *owner) : QDial
     auto *intervalLabel = new QLabel(QStringLiteral("Postpone &interval"));
     intervalLabel->setBuddy(PostponeIntervalEdit);
     ChooseInterval = button("ChooseInterval", QStringLiteral("..."), QStringLiteral("Set the postponement interval"));
+    SetButtonPicture(ChooseInterval, QStringLiteral("x-office-calendar"));
     AutoPostponeBox = named(new QCheckBox(QStringLiteral("Auto-postpone")), "AutoPostponeBox");
     AutoPostponeBox->setToolTip(QStringLiteral("Always postpone leeches by the selected interval"));
     AutoForgetBox = named(new QCheckBox(QStringLiteral("Auto-forget")), "AutoForgetBox");

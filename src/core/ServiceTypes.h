@@ -69,3 +69,17 @@ struct TBrowserData {
     QString systemLanguage;
     QString userLanguage;
 };
+
+// Where a change of the displayed element's components must be written when
+// they are saved again (one bit per flag).
+enum TModifyFlag : uint8_t { modTemplate, modSource, modImposeOnSource, modImposeOnTemplate, modDetach };
+using TModifyStatus = uint8_t;
+
+constexpr TModifyStatus ModifyFlags(TModifyFlag flag)
+{
+    return TModifyStatus(1u << flag);
+}
+constexpr TModifyStatus operator|(TModifyFlag a, TModifyFlag b)
+{
+    return TModifyStatus(ModifyFlags(a) | ModifyFlags(b));
+}

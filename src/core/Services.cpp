@@ -1,44 +1,51 @@
 #include "core/Services.h"
 
-#include "core/Messages.h"
 #include "core/ProcessValues.h"
-#include "core/Shell.h"
+#include "core/ServiceSlot.h"
+#include "core/AbsentServices.h"
 
-#include <QUrl>
-#include <QUrlQuery>
+#include <QtGlobal>
+#include <cstdlib>
+
+void ServicesNotInstalled(const char *name)
+{
+    qFatal("The %s are used before they were installed", name);
+}
+
+int PlainToday()
+{
+    return int(Date());
+}
 
 namespace {
 
-template <class T>
-T &installedOr(T *installed)
-{
-    static T fallback; // the default that does the least
-    return installed ? *installed : fallback;
-}
+TNoElementWindow NoElementWindow;
+TNoMainWindow NoMainWindow;
+TNoCollection NoCollection;
+TNoRegistries NoRegistries;
 
-template <class T>
-T *swapIn(T *&slot, T *services)
-{
-    T *previous = slot;
-    slot = services;
-    return previous;
-}
+constinit TServiceSlot<TElementWindowServices> ElementWindowSlot("element window services", &NoElementWindow);
+constinit TServiceSlot<TMainWindowServices> MainWindowSlot("main window services", &NoMainWindow);
+constinit TServiceSlot<TExchangeServices> ExchangeSlot("import and export services");
+constinit TServiceSlot<TCollectionContext> CollectionSlot("collection services", &NoCollection);
+constinit TServiceSlot<TRegistryServices> RegistriesSlot("registry services", &NoRegistries);
+constinit TServiceSlot<TMediaServices> MediaSlot("media services");
 
 } // namespace
 
-TElementWindowServices &TServices::ElementWindow() const { return installedOr(FElementWindow); }
-TMainWindowServices &TServices::MainWindow() const { return installedOr(FMainWindow); }
-TExchangeServices &TServices::Exchange() const { return installedOr(FExchange); }
-TCollectionContext &TServices::Collection() const { return installedOr(FCollection); }
-TRegistryServices &TServices::Registries() const { return installedOr(FRegistries); }
-TMediaServices &TServices::Media() const { return installedOr(FMedia); }
+TElementWindowServices &TServices::ElementWindow() const { return ElementWindowSlot.Get(); }
+TMainWindowServices &TServices::MainWindow() const { return MainWindowSlot.Get(); }
+TExchangeServices &TServices::Exchange() const { return ExchangeSlot.Get(); }
+TCollectionContext &TServices::Collection() const { return CollectionSlot.Get(); }
+TRegistryServices &TServices::Registries() const { return RegistriesSlot.Get(); }
+TMediaServices &TServices::Media() const { return MediaSlot.Get(); }
 
-TElementWindowServices *TServices::SetElementWindow(TElementWindowServices *s) { return swapIn(FElementWindow, s); }
-TMainWindowServices *TServices::SetMainWindow(TMainWindowServices *s) { return swapIn(FMainWindow, s); }
-TExchangeServices *TServices::SetExchange(TExchangeServices *s) { return swapIn(FExchange, s); }
-TCollectionContext *TServices::SetCollection(TCollectionContext *c) { return swapIn(FCollection, c); }
-TRegistryServices *TServices::SetRegistries(TRegistryServices *s) { return swapIn(FRegistries, s); }
-TMediaServices *TServices::SetMedia(TMediaServices *s) { return swapIn(FMedia, s); }
+TElementWindowServices *TServices::SetElementWindow(TElementWindowServices *s) { return ElementWindowSlot.Install(s); }
+TMainWindowServices *TServices::SetMainWindow(TMainWindowServices *s) { return MainWindowSlot.Install(s); }
+TExchangeServices *TServices::SetExchange(TExchangeServices *s) { return ExchangeSlot.Install(s); }
+TCollectionContext *TServices::SetCollection(TCollectionContext *c) { return CollectionSlot.Install(c); }
+TRegistryServices *TServices::SetRegistries(TRegistryServices *s) { return RegistriesSlot.Install(s); }
+TMediaServices *TServices::SetMedia(TMediaServices *s) { return MediaSlot.Install(s); }
 
 TServices &Services()
 {
@@ -46,27 +53,9 @@ TServices &Services()
     return services;
 }
 
-// ---- Defaults that do their work in the core ----
+// ---- The import and export code's own work ----
 
 bool TExchangeServices::ImportRunning() const
 {
     return ImportingText;
-}
-
-void TExchangeServices::SendMailSimple(const QString &address, const QString &subject, const QString &text,
-                                       const QString &name)
-{
-    // The name has no place in a mailto: address; the mail program shows the
-    // address itself.
-    QUrl url;
-    url.setScheme(QStringLiteral("mailto"));
-    url.setPath(address.trimmed());
-    QUrlQuery query;
-    if (!subject.isEmpty())
-        query.addQueryItem(QStringLiteral("subject"), subject);
-    if (!text.isEmpty())
-        query.addQueryItem(QStringLiteral("body"), text);
-    url.setQuery(query);
-    if (!ShellLauncher().OpenUrl(url))
-        ErrorMsg(QStringLiteral("Cannot open the mail program for ") + address);
 }

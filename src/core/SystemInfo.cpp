@@ -19,6 +19,17 @@
 #include <cmath>
 #include <cstring>
 #include <malloc.h>
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_ASAN_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_ASAN_HEAP 1
+#endif
+#ifdef QV_ASAN_HEAP
+#include <sanitizer/allocator_interface.h>
+#endif
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/vfs.h>
@@ -340,9 +351,16 @@ double ReadHeapStatus(int64_t &Free, int64_t &Allocated)
     Free = 0;
     Allocated = 0;
     try {
+#ifdef QV_ASAN_HEAP
+        // The address sanitizer's allocator replaces the C library's, whose
+        // figures then stay at zero: ask the one in use.
+        Allocated = int64_t(__sanitizer_get_current_allocated_bytes());
+        Free = int64_t(__sanitizer_get_free_bytes());
+#else
         const struct mallinfo2 info = ::mallinfo2();
         Allocated = int64_t(info.uordblks) + int64_t(info.hblkhd);
         Free = int64_t(info.fordblks);
+#endif
         const int64_t sum = Allocated + Free;
         return sum > 0 ? double(Allocated) / double(sum) : 1.0;
     } catch (const std::exception &e) {

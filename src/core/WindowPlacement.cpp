@@ -9,6 +9,7 @@
 #include "core/dialogs/MsgDlg.h"
 #include "core/Services.h"
 #include "platform/IniFile.h"
+#include "platform/widgets/ScreenPlacement.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -111,6 +112,9 @@ void restorePlacement(const QString &layout, QWidget *form, const QString &name,
             // as the place it returns to.
             form->move(p.Left, p.Top);
             form->resize(p.Width, p.Height);
+            // A place kept from a larger screen, or at its edge, is brought
+            // inside this one.
+            PlaceInsideScreen(form);
             form->setWindowState(p.State == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
             form->show();
             form->raise();

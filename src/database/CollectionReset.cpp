@@ -6,11 +6,11 @@
 #include "database/CollectionSettings.h"
 #include "database/FileScopes.h"
 
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/dialogs/ProgressBox.h"
-#include "memory/MemoryServices.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/MemoryServices.h"
+#include "database/seams/StatisticsServices.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 // typed files and the captions.
 #include "database/Database.h"
 
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
+#include "core/InterfaceState.h"
 #include "core/files/Drives.h"
 #include "core/files/Files.h"
 #include "core/files/Folders.h"
@@ -10,18 +11,21 @@
 #include "core/text/NumberDateFormat.h"
 #include "core/ProcessValues.h"
 #include "database/CollectionCopies.h"
+#include "database/CollectionPreview.h"
 #include "core/text/StrUtils.h"
 #include "memory/MemoryModel.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/older/OlderAlgorithm.h"
-#include "planning/PlanningServices.h"
+#include "database/seams/PlanningServices.h"
 #include "platform/FileStream.h"
 #include "platform/IniFile.h"
 #include "registries/filespace/Filespace.h"
 #include "registries/Registry.h"
 #include "registries/RegistryServices.h"
-#include "sleep/SleepServices.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/SleepServices.h"
+#include "database/seams/StatisticsServices.h"
+#include "contents/History.h"
+#include "planning/Tasklist.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -114,6 +118,16 @@ QString TDatabase::GetReportPath() const
     const QString path = ResolvePathCase(Filespace->PrimarySpace + QStringLiteral("/reports"));
     QDir().mkpath(path);
     return path;
+}
+
+QString TDatabase::TContext::CollectionAuthor() const
+{
+    return FDb.Opened() ? AuthorName : QString();
+}
+
+void TDatabase::TContext::PreviewCollectionData(const QString &fileName, QTextEdit *edit, bool &unusable)
+{
+    ::PreviewCollectionData(fileName, edit, unusable);
 }
 
 QString TDatabase::CollectionFile(const QString &relativePath) const

@@ -1251,6 +1251,9 @@ private:
     // disagrees; true when it handed the collection to the repair's steps and
     // the open must start again from the lock.
     bool RecoverAfterUncleanClose(const QString &FileName);
+    // Rebuilds the name order of each registry that does not list exactly
+    // its live members; one line for each rebuilt.
+    QStringList RebuildRegistryOrders();
     // The repair's steps over the collection (closed by this object): false
     // with the reason when they could not put it right.
     bool RunRecoverySteps(const QString &FileName, TDataRecord &after, QString &failure);
@@ -1279,15 +1282,19 @@ private:
         TQueue *PQueue() const override { return FDb.PQueue.get(); }
         // The settings file while there is one (window placements live there).
         TCustomIniFile *INIFile() const override { return FDb.INIFile.get(); }
+        // The author of the open collection's material (empty while none is open).
+        QString CollectionAuthor() const override;
+        // The summary of a collection file, open or not.
+        void PreviewCollectionData(const QString &fileName, QTextEdit *edit, bool &unusable) override;
         // The open collection's calendar; the plain calendar while none is open.
-        int Today() override { return FDb.Opened() ? FDb.Today() : TCollectionContext::Today(); }
+        int Today() override { return FDb.Opened() ? FDb.Today() : PlainToday(); }
         TDateTime DayNoToDate(int dayNo) const override
         {
-            return FDb.Opened() ? FDb.DayNoToDate(dayNo) : TCollectionContext::DayNoToDate(dayNo);
+            return FDb.Opened() ? FDb.DayNoToDate(dayNo) : PlainDayNoToDate(dayNo);
         }
         int DateToDayNo(TDateTime date) const override
         {
-            return FDb.Opened() ? FDb.DateToDayNo(date) : TCollectionContext::DateToDayNo(date);
+            return FDb.Opened() ? FDb.DateToDayNo(date) : PlainDateToDayNo(date);
         }
         QString GetSubsetPath() override { return FDb.Opened() ? FDb.GetSubsetPath() : QString(); }
         // The remembered folders of the file dialogs by field name.

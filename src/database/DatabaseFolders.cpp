@@ -10,7 +10,7 @@
 #include "core/Messages.h"
 #include "core/dialogs/ProgressBox.h"
 #include "core/text/StrUtils.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeWrite.h"
 #include "registries/filespace/Filespace.h"

@@ -10,7 +10,7 @@
 #include "core/files/Files.h"
 #include "core/Messages.h"
 #include "core/text/NumberDateFormat.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "platform/AnsiCodec.h"
 #include "platform/FileStream.h"
 #include "registries/filespace/Filespace.h"

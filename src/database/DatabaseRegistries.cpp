@@ -6,7 +6,7 @@
 #include "core/files/Files.h"
 #include "core/Messages.h"
 #include "core/text/StrUtils.h"
-#include "planning/PlanningServices.h"
+#include "database/seams/PlanningServices.h"
 #include "platform/ProgramFolder.h"
 #include "registries/ConceptRegistry.h"
 #include "registries/FontRegistry.h"
@@ -20,6 +20,7 @@
 #include "registries/RegistryTypes.h"
 #include "registries/TasklistRegistry.h"
 #include "registries/text/TextRegistry.h"
+#include "planning/Tasklist.h"
 
 namespace {
 

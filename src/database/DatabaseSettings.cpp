@@ -5,16 +5,17 @@
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/files/Files.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/WindowPlacement.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/Rounding.h"
 #include "registries/filespace/Filespace.h"
+#include "contents/ElementFilter.h"
 
 #include <QFont>
 #include <algorithm>

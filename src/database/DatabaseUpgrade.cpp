@@ -13,7 +13,7 @@
 #include "database/FileScopes.h"
 #include "registries/Concept.h"
 #include "registries/Registry.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/history/RepetitionHistory.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"

@@ -2,7 +2,7 @@
 // Scopes over the collection's nested typed files: each opens its file when it
 // is not open yet and closes, when the scope ends, only what it opened.
 #include "database/Database.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "registries/Registry.h"
 
 class TRecordsScope {
@@ -49,6 +49,30 @@ public:
 private:
     TRecordsScope FRecords;
     TTreeScope FTree;
+};
+
+// A pass that adds many elements (a bulk add, an import). For its length the
+// element records and the tree stay open and are held in memory, and so do
+// the text registry's files, whose new members join the name order together;
+// what the pass writes reaches the files in long runs (TTypedFile,
+// TRegistry::HoldForBulkPass), and the files end as the same changes made
+// one by one leave them. Per-element refreshes and queue saves wait for the
+// end of the pass (BulkOperationRunning, SuspendQueueSaving), which saves
+// the priority and pending queues unless an enclosing pass holds saving off.
+// A pass that dies before its end leaves the collection to the check after
+// an unclean close.
+class TBulkPassScope {
+public:
+    explicit TBulkPassScope(TDatabase &db);
+    ~TBulkPassScope();
+    TBulkPassScope(const TBulkPassScope &) = delete;
+    TBulkPassScope &operator=(const TBulkPassScope &) = delete;
+
+private:
+    TDatabase &FDb;
+    TElementFilesScope FFiles;
+    TRegistry *FTexts = nullptr;
+    bool FBulk = false, FSuspended = false, FHeldRecords = false, FHeldTree = false;
 };
 
 // A registry's files (nothing for a missing registry).

@@ -5,6 +5,7 @@
 // numbers and file-space slots are renumbered.
 #include <cstdint>
 
+class TNumberMap;
 class TQueue;
 
 struct TTextImportPatterns {
@@ -25,8 +26,8 @@ struct TTextImportPatterns {
 };
 extern TTextImportPatterns TextImportPatterns;
 
-// Alive only during an XML import: position n of the element map holds the
-// new number of the element that was n in the imported collection; the media
-// list gathers the elements to which media were added.
-extern TQueue *ImportedElementMap;
+// Alive only during an import: the element map gives the new number of the
+// element that was n in the imported collection; the media list gathers the
+// elements to which media were added.
+extern TNumberMap *ImportedElementMap;
 extern TQueue *ElementsWithAddedMedia;

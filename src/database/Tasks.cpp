@@ -5,15 +5,16 @@
 #include "database/CollectionSettings.h"
 #include "database/FileScopes.h"
 
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/dialogs/ProgressBox.h"
 #include "platform/Exceptions.h"
-#include "planning/PlanningServices.h"
+#include "database/seams/PlanningServices.h"
 #include "registries/Concept.h"
 #include "registries/Registry.h"
 #include "registries/ConceptRegistry.h"
 #include "registries/TasklistRegistry.h"
+#include "planning/Tasklist.h"
 
 #include <QDir>
 #include <memory>
@@ -239,9 +240,8 @@ void TDatabase::SetTaskData(int ElementNo, int TaskNo, int TasklistNo)
         GetItemInfo(ElementNo, record);
         if (record.TaskNo == TaskNo && record.TasklistNo == TasklistNo)
             return;
-        int description = GetTaskDescriptionPtr(record.TasklistNo, record.TaskNo);
-        if (TextRegistry && description > 0)
-            TextRegistry->RemovePositionUser(description, ElementNo);
+        // The task's description keeps its use: the task record registers
+        // it with its text and gives it back when the task is deleted.
         if (record.TasklistNo != TasklistNo && TasklistRegistry) {
             int added = TasklistNo;
             if (added > 0)

@@ -601,13 +601,19 @@ bool TDatabase::RecoverAfterUncleanClose(const QString &FileName)
                  + QStringLiteral("\r\n") + RunTheRepair);
         return false;
     }
-    if (check.Agrees()) {
-        WriteErrorLog(NotClosedProperly + QStringLiteral(" Nothing needed correcting."));
-        return false;
-    }
     const auto notice = [](const QStringList &corrected) {
         return NotClosedProperly + QStringLiteral(" Corrected:\r\n") + corrected.join(QStringLiteral("\r\n"));
     };
+    // A process that died between writing registry members and saving their
+    // name order leaves members that lookups cannot find.
+    const QStringList reordered = RebuildRegistryOrders();
+    if (check.Agrees()) {
+        if (reordered.isEmpty())
+            WriteErrorLog(NotClosedProperly + QStringLiteral(" Nothing needed correcting."));
+        else
+            FRecoveryNotice = notice(reordered);
+        return false;
+    }
     // The counters of the header are written as the repair counts them.
     const auto writeCounters = [&]() {
         try {
@@ -628,7 +634,7 @@ bool TDatabase::RecoverAfterUncleanClose(const QString &FileName)
     };
     if (check.Findings.isEmpty()) {
         if (writeCounters())
-            FRecoveryNotice = notice(HeaderCorrections(before, DataRecord));
+            FRecoveryNotice = notice(HeaderCorrections(before, DataRecord) + reordered);
         return false;
     }
 
@@ -667,7 +673,7 @@ bool TDatabase::RecoverAfterUncleanClose(const QString &FileName)
     TDataRecord after;
     if (RunRecoverySteps(FileName, after, failure)) {
         snapshot.Discard();
-        FRecoveryNotice = notice(HeaderCorrections(before, after) + check.Findings);
+        FRecoveryNotice = notice(HeaderCorrections(before, after) + check.Findings + reordered);
     } else {
         snapshot.Restore();
         // The collection is as the last session left it, marker and all.
@@ -680,6 +686,25 @@ bool TDatabase::RecoverAfterUncleanClose(const QString &FileName)
                  + RunTheRepair);
     }
     return true;
+}
+
+QStringList TDatabase::RebuildRegistryOrders()
+{
+    QStringList rebuilt;
+    // The rebuild's own messages (its count, its end) are this recovery's to
+    // say.
+    TCountingSink quiet;
+    for (TRegistry *registry :
+         {TextRegistry, CommentRegistry, FontRegistry, ReferenceRegistry, LexiconRegistry, OLERegistry, ImageRegistry,
+          SoundRegistry, VideoRegistry, StyleRegistry, ScriptRegistry, BinaryRegistry, TemplateRegistry,
+          ConceptRegistry, LinkRegistry, TasklistRegistry, TranslationRegistry}) {
+        if (!registry || registry->NameOrderAgrees())
+            continue;
+        registry->Reindex();
+        registry->SaveMembers(0);
+        rebuilt << registry->RegistryName + QStringLiteral(" registry: name order rebuilt");
+    }
+    return rebuilt;
 }
 
 bool TDatabase::RunRecoverySteps(const QString &FileName, TDataRecord &after, QString &failure)

@@ -7,7 +7,7 @@
 #include "contents/concepts/ConceptMap.h"
 #include "contents/concepts/ConceptSelectBox.h"
 #include "contents/Contents.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/files/FileTypes.h"
@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <algorithm>
 
 namespace {
 
@@ -167,7 +168,12 @@ void TElWind::DisplayCurrentConcept(int ConceptNo)
     if (!FForm || !db || !db->ConceptRegistry)
         return;
     int position = ConceptNo;
-    FForm->ConceptEdit->setText(ConceptNo > 0 ? db->ConceptRegistry->GetName(position) : QString());
+    QLineEdit *edit = FForm->ConceptEdit;
+    edit->setText(ConceptNo > 0 ? db->ConceptRegistry->GetName(position) : QString());
+    // The field is as wide as the name (within bounds) and shows its start.
+    const int wanted = edit->fontMetrics().horizontalAdvance(edit->text()) + 16;
+    edit->setFixedWidth(std::clamp(wanted, 80, 240));
+    edit->setCursorPosition(0);
 }
 
 void TElWind::GoToConcept(int ConceptNo)

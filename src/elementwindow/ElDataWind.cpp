@@ -15,7 +15,7 @@
 #include "memory/model/MemoryCategories.h"
 #include "memory/model/MemoryMatrices.h"
 #include "memory/MemoryReplay.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/model/NewInterval.h"
 #include "memory/priority/Priority.h"
 #include "memory/history/RepetitionHistory.h"

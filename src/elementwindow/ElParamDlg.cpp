@@ -1,7 +1,7 @@
 #include "elementwindow/ElParamDlg.h"
 
 #include "components/templates/TemplateLayouts.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "contents/TargetChooser.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
@@ -18,6 +18,7 @@
 #include "memory/priority/Priority.h"
 #include "planning/Tasklist.h"
 #include "platform/widgets/ModalPresenter.h"
+#include "platform/widgets/ThemeIcons.h"
 #include "registries/ConceptRegistry.h"
 #include "registries/RegistryCombo.h"
 
@@ -178,10 +179,12 @@ TElParamDlg::TElParamDlg(QWidget *owner) : QDialog(owner)
     IntervalEdit = edit(ElementPage, "IntervalEdit", IntervalModified);
     IntervalBtn = button(ElementPage, "IntervalBtn", QStringLiteral("..."));
     IntervalBtn->setToolTip(QStringLiteral("Change the inter-repetition interval"));
+    SetButtonPicture(IntervalBtn, QStringLiteral("x-office-calendar"));
     NextRepetition = new QLabel(ElementPage);
     NextRepetition->setObjectName(QStringLiteral("NextRepetition"));
     ChooseDate = button(ElementPage, "ChooseDate", QStringLiteral("..."));
     ChooseDate->setToolTip(QStringLiteral("Change the date of the next repetition"));
+    SetButtonPicture(ChooseDate, QStringLiteral("x-office-calendar"));
     auto *interval = new QHBoxLayout;
     interval->addWidget(IntervalEdit);
     interval->addWidget(IntervalBtn);

@@ -7,8 +7,10 @@
 #include "mainwindow/Layouts.h"
 #include "platform/EventHold.h"
 #include "platform/widgets/ElidedLabel.h"
+#include "platform/widgets/FlowLayout.h"
 #include "platform/widgets/KeyDispatcher.h"
 #include "platform/widgets/PaintBox.h"
+#include "platform/widgets/ThemeIcons.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -31,8 +33,10 @@
 
 namespace {
 
+// A button of a bar. A picture name (of the desktop's icon theme) draws the
+// button with that picture; the caption then names it in menus and tests.
 QToolButton *toolButton(QWidget *parent, QLayout *layout, const char *name, const QString &caption,
-                        const QString &hint)
+                        const QString &hint, const char *picture = nullptr)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
@@ -40,6 +44,8 @@ QToolButton *toolButton(QWidget *parent, QLayout *layout, const char *name, cons
     b->setToolTip(hint);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
+    if (picture)
+        SetButtonPicture(b, QLatin1String(picture));
     layout->addWidget(b);
     return b;
 }
@@ -187,7 +193,6 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
     connect(EndB, &QToolButton::clicked, this, [logic] { logic->NavigationButtonClick(navLast); });
     connect(BackBtn, &QToolButton::clicked, this, [logic] { logic->BackButtonClick(); });
     connect(ForwardBtn, &QToolButton::clicked, this, [logic] { logic->ForwardButtonClick(); });
-    connect(HistoryBtn, &QToolButton::clicked, this, [logic] { logic->UpdateHistory(logic->TheElement()); });
     connect(ContentsBtn, &QToolButton::clicked, this, [logic] { logic->OpenContents(true); });
     connect(Stop, &QToolButton::clicked, this, [logic] { logic->StopClick(); });
     connect(Learn, &QPushButton::clicked, this, [logic] { logic->LearnClick(); });
@@ -237,6 +242,7 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
     buildComponentMenu();
     buildFileCommands();
     buildConversionAndConceptMenus();
+    buildCommandMenus();
     connect(TypeMenu, &QMenu::aboutToShow, this, [this, logic] {
         const TElementType type = logic->TheElement() ? logic->GetElementType() : etTopic;
         MIItem->setChecked(type == etItem);
@@ -255,11 +261,11 @@ void TElWindForm::buildNavBar()
 {
     NavBar = new QWidget(this);
     NavBar->setObjectName(QStringLiteral("NavBar"));
-    auto *row = new QHBoxLayout(NavBar);
+    // A window narrower than the bar continues it on a second row.
+    auto *row = new TFlowLayout(NavBar);
     row->setContentsMargins(2, 2, 2, 2);
-    row->setSpacing(1);
     PickCollection = toolButton(NavBar, row, "PickCollection", QStringLiteral("\u2630"),
-                                QStringLiteral("Pick a collection from the list of favorites"));
+                                QStringLiteral("Pick a collection from the list of favorites"), "user-bookmarks");
     ContentsBtn = toolButton(NavBar, row, "ContentsBtn", QStringLiteral("Contents"),
                              QStringLiteral("View or modify the knowledge tree (Alt+C)"));
     SearchBtn = toolButton(NavBar, row, "SearchBtn", QStringLiteral("Search"),
@@ -270,39 +276,39 @@ void TElWindForm::buildNavBar()
                             QStringLiteral("Backtrack the steps of revisited elements (Alt+Right)"));
     HistoryBtn = toolButton(NavBar, row, "HistoryBtn", QStringLiteral("History"),
                             QStringLiteral("Show the list of most recently visited elements"));
-    HomeB = toolButton(NavBar, row, "HomeB", QStringLiteral("|<"), QStringLiteral("Go to the first element (Alt+Home)"));
+    HomeB = toolButton(NavBar, row, "HomeB", QStringLiteral("|<"), QStringLiteral("Go to the first element (Alt+Home)"), "go-first");
     PElementB = toolButton(NavBar, row, "PElementB", QStringLiteral("\u25C0"),
-                           QStringLiteral("Go to the previous element (Alt+PgUp)"));
-    ParentB = toolButton(NavBar, row, "ParentB", QStringLiteral("\u25B2"), QStringLiteral("Go to the parent (Ctrl+Up)"));
+                           QStringLiteral("Go to the previous element (Alt+PgUp)"), "go-previous");
+    ParentB = toolButton(NavBar, row, "ParentB", QStringLiteral("\u25B2"), QStringLiteral("Go to the parent (Ctrl+Up)"), "go-up");
     NElementB = toolButton(NavBar, row, "NElementB", QStringLiteral("\u25B6"),
-                           QStringLiteral("Go to the next element (Alt+PgDn)"));
-    EndB = toolButton(NavBar, row, "EndB", QStringLiteral(">|"), QStringLiteral("Go to the last element (Alt+End)"));
+                           QStringLiteral("Go to the next element (Alt+PgDn)"), "go-next");
+    EndB = toolButton(NavBar, row, "EndB", QStringLiteral(">|"), QStringLiteral("Go to the last element (Alt+End)"), "go-last");
     FindBtn = toolButton(NavBar, row, "FindBtn", QStringLiteral("Find"),
-                         QStringLiteral("Find a text in the displayed article (F3 to repeat the same search)"));
+                         QStringLiteral("Find a text in the displayed article (F3 to repeat the same search)"), "edit-find");
     ReplaceBtn = toolButton(
         NavBar, row, "ReplaceBtn", QStringLiteral("Replace"),
-        QStringLiteral("Search and replace a given text with another text in the entire collection (Ctrl+R)"));
+        QStringLiteral("Search and replace a given text with another text in the entire collection (Ctrl+R)"), "edit-find-replace");
     ReferenceBtn = toolButton(NavBar, row, "ReferenceBtn", QStringLiteral("Reference"),
-                              QStringLiteral("Go to the parent article or the original article on the web"));
-    ToolsBtn = toolButton(NavBar, row, "ToolsBtn", QStringLiteral("Tools"), QStringLiteral("Search the web"));
+                              QStringLiteral("Go to the parent article or the original article on the web"), "go-jump");
+    ToolsBtn = toolButton(NavBar, row, "ToolsBtn", QStringLiteral("Tools"), QStringLiteral("Search the web"), "system-search");
     MailBtn = toolButton(NavBar, row, "MailBtn", QStringLiteral("Mail"),
-                         QStringLiteral("Send current element via e-mail (Ctrl+Shift+E)"));
+                         QStringLiteral("Send current element via e-mail (Ctrl+Shift+E)"), "mail-send");
     CommanderBtn = toolButton(NavBar, row, "CommanderBtn", QStringLiteral("Commander"),
-                              QStringLiteral("Open the commander, a list of quick commands (Ctrl+Enter)"));
+                              QStringLiteral("Open the commander, a list of quick commands (Ctrl+Enter)"), "utilities-terminal");
     LayoutsBtn = toolButton(NavBar, row, "LayoutsBtn", QStringLiteral("Layouts"),
-                            QStringLiteral("Open a dialog with the list of layouts used in Quorvalen"));
-    HelpBtn = toolButton(NavBar, row, "HelpBtn", QStringLiteral("?"), QStringLiteral("Open help files"));
+                            QStringLiteral("Open a dialog with the list of layouts used in Quorvalen"), "view-restore");
+    HelpBtn = toolButton(NavBar, row, "HelpBtn", QStringLiteral("?"), QStringLiteral("Open help files"), "help-contents");
     LinkConceptBtn =
         toolButton(NavBar, row, "LinkConceptBtn", QStringLiteral("Link"),
-                   QStringLiteral("Link the current element with any concept from the concept registry"));
+                   QStringLiteral("Link the current element with any concept from the concept registry"), "insert-link");
     DefaultConceptBtn = toolButton(NavBar, row, "DefaultConceptBtn", QStringLiteral("Concept"),
-                                   QStringLiteral("Choose default concept group for adding new elements"));
+                                   QStringLiteral("Choose default concept group for adding new elements"), "emblem-favorite");
     ConceptEdit = new QLineEdit(NavBar);
     ConceptEdit->setObjectName(QStringLiteral("ConceptEdit"));
     ConceptEdit->setPlaceholderText(QStringLiteral("Concept"));
     ConceptEdit->setToolTip(QStringLiteral("Default concept group for adding new elements"));
     ConceptEdit->setReadOnly(true);
-    ConceptEdit->setMaximumWidth(140);
+    ConceptEdit->setFixedWidth(140);
     row->addWidget(ConceptEdit);
     // A caption wider than the bar at the smallest font shows "..." in its
     // middle rather than being cut at the window's edge.
@@ -310,11 +316,12 @@ void TElWindForm::buildNavBar()
     CaptionPanel->setObjectName(QStringLiteral("CaptionPanel"));
     CaptionPanel->setToolTip(QStringLiteral("Current collection name, collection folder and version of Quorvalen"));
     CaptionPanel->setAlignment(Qt::AlignCenter);
-    // Stretched to the bar's end whatever its text; the font follows the width.
-    CaptionPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    CaptionPanel->setMinimumWidth(0);
+    // Stretched to the end of its row whatever its text; the font follows
+    // the width.
+    CaptionPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    CaptionPanel->setMinimumWidth(CaptionPanel->fontMetrics().horizontalAdvance(QStringLiteral("QV18")) * 2);
     CaptionPanel->installEventFilter(this);
-    row->addWidget(CaptionPanel, 1);
+    row->addWidget(CaptionPanel);
     BackBtn->setEnabled(false);
     ForwardBtn->setEnabled(false);
     HistoryBtn->setEnabled(false);
@@ -353,37 +360,47 @@ void TElWindForm::buildBottom()
     LearnPanel->setObjectName(QStringLiteral("LearnPanel"));
     auto *panel = new QVBoxLayout(LearnPanel);
     // The learn bar takes the room left beside the buttons of the learning
-    // state and is cut at the window's edge: it never widens the window.
-    panel->setSizeConstraint(QLayout::SetNoConstraint);
-    LearnPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // state; what does not fit continues on another row, so that it never
+    // widens the window and no button is cut.
+    LearnPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     panel->setContentsMargins(4, 0, 0, 0);
     panel->setSpacing(0);
     LearnbarTabs = new QTabBar(LearnPanel);
     LearnbarTabs->setObjectName(QStringLiteral("LearnbarTabs"));
-    for (const char *tab : {"Learn", "Format", "Read", "Compose", "Tools", "Alarm"})
-        LearnbarTabs->addTab(QLatin1String(tab));
-    panel->addWidget(LearnbarTabs);
+    // Each tab shows its picture beside its name; tabs that do not fit
+    // scroll, and a name is never cut.
+    LearnbarTabs->setElideMode(Qt::ElideNone);
+    LearnbarTabs->setUsesScrollButtons(true);
+    LearnbarTabs->setExpanding(false);
+    for (const auto &[tab, picture] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"Learn", "media-playback-start"},
+             {"Format", "format-text-bold"},
+             {"Read", "x-office-document"},
+             {"Compose", "insert-object"},
+             {"Tools", "applications-utilities"},
+             {"Alarm", "appointment-soon"}})
+        LearnbarTabs->addTab(ThemeIcon(QLatin1String(picture)), QLatin1String(tab));
+    panel->addWidget(LearnbarTabs, 0, Qt::AlignLeft);
     LearnBar = new QWidget(LearnPanel);
     LearnBar->setObjectName(QStringLiteral("LearnBar"));
-    auto *bar = new QHBoxLayout(LearnBar);
+    auto *bar = new TFlowLayout(LearnBar);
     bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(1);
     panel->addWidget(LearnBar);
-    Stop = toolButton(LearnBar, bar, "Stop", QStringLiteral("Stop"), QStringLiteral("Stop learning (Esc)"));
+    Stop = toolButton(LearnBar, bar, "Stop", QStringLiteral("Stop"), QStringLiteral("Stop learning (Esc)"), "process-stop");
     AddNoteBtn = toolButton(LearnBar, bar, "AddNoteBtn", QStringLiteral("Note"),
-                            QStringLiteral("Add a note (e.g. to type in a text of a new HTML topic)(Alt+N)"));
+                            QStringLiteral("Add a note (e.g. to type in a text of a new HTML topic)(Alt+N)"), "insert-text");
     PasteArticleBtn = toolButton(LearnBar, bar, "PasteArticleBtn", QStringLiteral("Paste"),
-                                 QStringLiteral("Paste an article to Quorvalen (Ctrl+N)"));
+                                 QStringLiteral("Paste an article to Quorvalen (Ctrl+N)"), "document-new");
     ExtractButton = toolButton(LearnBar, bar, "ExtractButton", QStringLiteral("Extract"),
-                               QStringLiteral("Extract the selected text as a new topic in learning (Alt+X)"));
+                               QStringLiteral("Extract the selected text as a new topic in learning (Alt+X)"), "list-add");
     ClozeButton = toolButton(LearnBar, bar, "ClozeButton", QStringLiteral("Cloze"),
-                             QStringLiteral("Convert the selected keyword into a deletion and produce a new cloze item"));
+                             QStringLiteral("Convert the selected keyword into a deletion and produce a new cloze item"), "format-text-strikethrough");
     PriorityPercent = label(LearnBar, bar, "PriorityPercent",
                             QStringLiteral("Element's priority (expressed as a percentile from the top)"));
     PriorityPosition = label(LearnBar, bar, "PriorityPosition",
                              QStringLiteral("Element's priority (expressed as a position in the queue)"));
     PriorityBtn = toolButton(LearnBar, bar, "PriorityBtn", QStringLiteral("Priority"),
-                             QStringLiteral("Change element's priority (Alt+P)"));
+                             QStringLiteral("Change element's priority (Alt+P)"), "emblem-important");
     IntervalLabel = label(LearnBar, bar, "IntervalLabel",
                           QStringLiteral("Current interval (i.e. the period between reviews)"));
     RepsLabel = label(LearnBar, bar, "RepsLabel",
@@ -391,38 +408,37 @@ void TElWindForm::buildBottom()
     ForceRepetitionBtn = toolButton(
         LearnBar, bar, "ForceRepetitionBtn", QStringLiteral("Reschedule"),
         QStringLiteral(
-            "Change the interval and the date of the next review by executing a repetition now (Ctrl+Shift+R)"));
+            "Change the interval and the date of the next review by executing a repetition now (Ctrl+Shift+R)"), "view-refresh");
     NextRepLabel = label(LearnBar, bar, "NextRepLabel", QStringLiteral("Date of the next expected review"));
     NextRepDate = toolButton(LearnBar, bar, "NextRepDate", QStringLiteral("Calendar"),
-                             QStringLiteral("View the calendar of repetitions (Ctrl+W)"));
+                             QStringLiteral("View the calendar of repetitions (Ctrl+W)"), "x-office-calendar");
     RLabel = label(LearnBar, bar, "RLabel", QString());
     SLabel = label(LearnBar, bar, "SLabel", QString());
     Done = toolButton(LearnBar, bar, "Done", QStringLiteral("Done"),
                       QStringLiteral("Delete processed texts, or all texts, or the entire element (depending on the "
-                                     "context)(Ctrl+Shift+Enter)"));
+                                     "context)(Ctrl+Shift+Enter)"), "edit-delete");
     ApplyTemplateBtn = toolButton(LearnBar, bar, "ApplyTemplateBtn", QStringLiteral("Template"),
-                                  QStringLiteral("Apply template to change the looks of the element"));
+                                  QStringLiteral("Apply template to change the looks of the element"), "text-x-generic-template");
     FontBtn = toolButton(LearnBar, bar, "FontBtn", QStringLiteral("Font"),
-                         QStringLiteral("Choose a font for the selected text or the entire component"));
+                         QStringLiteral("Choose a font for the selected text or the entire component"), "preferences-desktop-font");
     PlainTextBtn = toolButton(LearnBar, bar, "PlainTextBtn", QStringLiteral("Plain"),
-                              QStringLiteral("Remove formatting from the selected text or from the entire component"));
+                              QStringLiteral("Remove formatting from the selected text or from the entire component"), "edit-clear");
     EditBtn = toolButton(LearnBar, bar, "EditBtn", QStringLiteral("Edit"),
-                         QStringLiteral("Switch to edit mode (or to drag-and-size mode)"));
+                         QStringLiteral("Switch to edit mode (or to drag-and-size mode)"), "accessories-text-editor");
     DuplicateBtn = toolButton(LearnBar, bar, "DuplicateBtn", QStringLiteral("Duplicate"),
-                              QStringLiteral("Duplicate the current element (Alt+D)"));
+                              QStringLiteral("Duplicate the current element (Alt+D)"), "window-new");
     CopyBtn = toolButton(LearnBar, bar, "CopyBtn", QStringLiteral("Copy"),
-                         QStringLiteral("Copy the object to the clipboard (Ctrl+C)"));
+                         QStringLiteral("Copy the object to the clipboard (Ctrl+C)"), "edit-copy");
     PasteBtn = toolButton(LearnBar, bar, "PasteBtn", QStringLiteral("Paste"),
-                          QStringLiteral("Paste content from the clipboard (Ctrl+V)"));
+                          QStringLiteral("Paste content from the clipboard (Ctrl+V)"), "edit-paste");
     ImportBtn = toolButton(LearnBar, bar, "ImportBtn", QStringLiteral("Import"),
                            QStringLiteral("Import from the web (documents, pictures, Wikipedia articles, YouTube "
-                                          "videos, etc.)(Ctrl+Shift+A)"));
+                                          "videos, etc.)(Ctrl+Shift+A)"), "emblem-downloads");
     EditFileBtn = toolButton(LearnBar, bar, "EditFileBtn", QStringLiteral("Edit file"),
                              QStringLiteral("Edit the file associated with the current component (using the "
-                                            "desktop's default editor)"));
+                                            "desktop's default editor)"), "document-open");
     LearnBarHelp = toolButton(LearnBar, bar, "LearnBarHelp", QStringLiteral("?"),
-                              QStringLiteral("Read help file about the learnbar"));
-    bar->addStretch(1);
+                              QStringLiteral("Read help file about the learnbar"), "help-faq");
 }
 
 QAction *TElWindForm::command(QMenu *menu, const char *name, const QString &caption, const QString &shortcut,
@@ -606,7 +622,10 @@ void TElWindForm::buildMenus()
     EmailMenu = ElementMenu->addMenu(QStringLiteral("&E-mail"));
     MIEmail = EmailMenu->menuAction();
     MIEmail->setObjectName(QStringLiteral("MIEmail"));
-    MIEdit = menuItem(ElementMenu, "MIEdit", QStringLiteral("&Edit"));
+    EditMenu = ElementMenu->addMenu(QStringLiteral("&Edit"));
+    EditMenu->setObjectName(QStringLiteral("MIEditMenu"));
+    MIEdit = EditMenu->menuAction();
+    MIEdit->setObjectName(QStringLiteral("MIEdit"));
     GoToMenu = ElementMenu->addMenu(QStringLiteral("&Go to"));
     GoToMenu->setObjectName(QStringLiteral("MIGoTo"));
     FirstElement1 = menuItem(GoToMenu, "FirstElement1", QStringLiteral("&First element"), QStringLiteral("Alt+Home"));
@@ -628,7 +647,11 @@ void TElWindForm::buildMenus()
     MIAutoPlay = menuItem(ElementMenu, "MIAutoPlay", QStringLiteral("A&utoPlay"));
     MIAutoPlay->setCheckable(true);
     MIRepleatAutoPlay = menuItem(ElementMenu, "MIRepleatAutoPlay", QStringLiteral("Repeat Autoplay"));
-    MIComponents = menuItem(ElementMenu, "MIComponents", QStringLiteral("&Components"));
+    // The component commands (adding, deleting, layout and selection).
+    LayoutMenu = ElementMenu->addMenu(QStringLiteral("&Components"));
+    LayoutMenu->setObjectName(QStringLiteral("LayoutMenu"));
+    MIComponents = LayoutMenu->menuAction();
+    MIComponents->setObjectName(QStringLiteral("MIComponents"));
     MIReference = menuItem(ElementMenu, "MIReference", QStringLiteral("&Reference"));
     {
         // The menu is built before the logic exists: its handlers find it when run.
@@ -762,7 +785,7 @@ void TElWindForm::buildConversionAndConceptMenus()
             QStringLiteral("Alt+U"));
         add(conversions, "MITranscription", QStringLiteral("Phonetic transcription"),
             [logic] { logic->MITransliterateClick(); }, QStringLiteral("Alt+Y"));
-        add(conversions, "MICopyTranscription", QStringLiteral("Copy transcription"),
+        add(conversions, "MICopyTranscription2", QStringLiteral("Copy transcription"),
             [logic] { logic->MICopyTranscriptionClick(); });
         add(conversions, "MIUnitConversion2", QStringLiteral("Convert to metric units"), [logic] { logic->PickUnit(); });
         add(conversions, "MIDecodeUTF8", QStringLiteral("Decode UTF-8"), [logic] { logic->MIDecodeUTF8Click(); });
@@ -987,7 +1010,8 @@ void TElWindForm::buildComponentMenu()
     transparent->setCheckable(true);
     connect(transparent, &QAction::triggered, this,
             [logic](bool on) { logic->SetTransparent(logic->TheCurrentComponent, on); });
-    menuItem(image, "MIImageColor", QStringLiteral("&Color"));
+    // An image has no colour of its own: the entry stays hidden.
+    menuItem(image, "MIImageColor", QStringLiteral("&Color"))->setVisible(false);
     QMenu *stretch = sub(image, "MIStretch", QStringLiteral("&Stretch"));
     connect(stretch, &QMenu::aboutToShow, this, [logic] { logic->MIStretchMenuClick(); });
     for (const auto &[name, caption, mode] : std::initializer_list<std::tuple<const char *, QString, TStretch>>{
@@ -1134,8 +1158,6 @@ void TElWindForm::buildEditingMenus()
 
     // Adding, deleting and arranging components.
     connect(MIDeleteComponents, &QAction::triggered, this, [logic] { logic->MIDeleteComponentsClick(); });
-    LayoutMenu = ElementMenu->addMenu(QStringLiteral("C&omponent layout"));
-    LayoutMenu->setObjectName(QStringLiteral("LayoutMenu"));
     command(LayoutMenu, "MIAddHTMLComponent", QStringLiteral("Add HTML text"), QString(),
         [logic] { logic->AddComponentExt(ctHTM, stDrag, ctTile, 0.6); });
     command(LayoutMenu, "MIAddTextComponent", QStringLiteral("Add plain text"), QString(),

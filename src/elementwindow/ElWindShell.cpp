@@ -4,7 +4,7 @@
 #include "elementwindow/ElWind.h"
 
 #include "components/TranslationEditor.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "contents/concepts/ConceptMap.h"
 #include "contents/FindDialog.h"
 #include "core/dialogs/ChoiceDialogs.h"
@@ -13,12 +13,14 @@
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
+#include "memory/history/RepHistoryForm.h"
 #include "components/web/Web.h"
 #include "database/Database.h"
 #include "database/ImportSettings.h"
 #include "database/elements/KnowledgeTree.h"
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/TitleEditor.h"
+#include "planning/PlanningServices.h"
 #include "planning/TaskElements.h"
 #include "elementwindow/ElWindWebHost.h"
 #include "exchange/web/ImageDownloadFiles.h"
@@ -30,6 +32,7 @@
 #include "platform/EventHold.h"
 #include "platform/widgets/PaintBox.h"
 #include "registries/Concept.h"
+#include "contents/History.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -42,11 +45,16 @@
 #include <optional>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 bool HistorySuppressed = false;
 
 namespace {
+
+// The property of a bar borrowed from another window: that window.
+constexpr const char *BorrowedFrom = "qvBorrowedFrom";
 
 TElWind *TheElWind = nullptr;
 
@@ -94,7 +102,6 @@ TElWind::TElWind(TElWindForm *form, bool templateViewer) : FForm(form), FTemplat
     FNextElementMode = ntElement;
     if (!FTemplateViewer) {
         FPreviousServices = Services().SetElementWindow(this);
-        FPreviousContract = SetElWindServices(this);
         TheElWind = this;
         FWebHost = std::make_unique<TElWindWebHost>(*this);
         FPreviousWebHost = SetWebHost(FWebHost.get());
@@ -116,11 +123,20 @@ TElWind::~TElWind()
         bool swapped = false;
         EnterUpdateLock(false, swapped);
     }
+    // Borrowed bars go back before the learn panel takes them down with it,
+    // so that their window never holds a bar that is gone.
+    if (FForm && FForm->LearnPanel)
+        for (QWidget *bar : FForm->LearnPanel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            const QPointer<QWidget> owner = qvariant_cast<QPointer<QWidget>>(bar->property(BorrowedFrom));
+            if (!owner)
+                continue;
+            bar->hide();
+            bar->setParent(owner);
+            bar->setProperty(BorrowedFrom, QVariant());
+        }
     if (!FTemplateViewer) {
         if (Services().SetElementWindow(FPreviousServices) != this)
             Services().SetElementWindow(nullptr);
-        if (SetElWindServices(FPreviousContract) != this)
-            SetElWindServices(nullptr);
         if (FWebHost && SetWebHost(FPreviousWebHost) != FWebHost.get())
             SetWebHost(nullptr);
         if (TheElWind == this)
@@ -280,6 +296,7 @@ int TElWind::ValidElementFrom(int E)
 void TElWind::CloseDialogs()
 {
     try {
+        CloseRepetitionHistory();
         HideTranslationEditor();
         CloseTitleEditor();
         for (QDialog *dialog : {static_cast<QDialog *>(ChoicesDlg), static_cast<QDialog *>(ChecksDlg)}) {
@@ -673,6 +690,64 @@ void TElWind::ForwardButtonClick()
     ShowFromHistory(E);
 }
 
+void TElWind::HistoryButtonClick()
+{
+    UpdateHistory(FTheElement);
+    Services().MainWindow().OpenHistoryBrowser();
+}
+
+// ---- The other commands of the navigation bar, help and the alarm ----
+
+void TElWind::PickCollectionClick()
+{
+    Services().MainWindow().ShowFavorites();
+}
+
+void TElWind::SearchBtnClick()
+{
+    ContentsServices().ShowFindElements();
+}
+
+void TElWind::MISearchAndReplaceClick()
+{
+    ContentsServices().ShowReplaceTexts();
+}
+
+void TElWind::CommanderBtnClick()
+{
+    Services().MainWindow().ShowCommander();
+}
+
+void TElWind::HelpBtnClick()
+{
+    Services().MainWindow().OpenHelpTopic(QuorvalenLevel() > 1 ? QStringLiteral("index") : QStringLiteral("help"));
+}
+
+void TElWind::LearnBarHelpClick()
+{
+    Services().MainWindow().OpenHelpTopic(QStringLiteral("learnbar"));
+}
+
+void TElWind::MIGoToElementClick()
+{
+    Services().MainWindow().GoToElement();
+}
+
+void TElWind::MISetAlarmClick()
+{
+    PlanningServices().AskAlarmMinutes();
+}
+
+void TElWind::Cancelalarm1Click()
+{
+    PlanningServices().StopAlarm(true);
+}
+
+void TElWind::Choosemusic1Click()
+{
+    PlanningServices().ChooseAlarmSound();
+}
+
 // ---- Element commands ----
 
 TElementType TElWind::GetElementType()
@@ -815,10 +890,10 @@ TEscapeStep TElWind::Escape()
     if (FTheElement == 0)
         return escNone;
     try {
-        if (BalloonHint && BalloonHint->Shown()) {
-            HideBalloonHint();
+        const bool hint = BalloonHint && BalloonHint->Shown();
+        HideBalloonHint();
+        if (CloseRepetitionHistory() || hint)
             return escBalloonOrHistory;
-        }
         if (EscapeEditing()) {
             if (ElementState == stEdit || ElementState == stDrag)
                 SetElementState(stDisplay);
@@ -997,6 +1072,10 @@ void TElWind::ReplaceToolbar(QWidget *Toolbar)
         const int height = f.LearnBar->height() > 0 ? f.LearnBar->height() : f.LearnBar->sizeHint().height();
         f.LearnBar->hide();
         if (Toolbar->parentWidget() != f.LearnPanel) {
+            // A bar of another window is borrowed: it remembers its window,
+            // to which it goes back when this one closes.
+            if (QWidget *owner = Toolbar->parentWidget())
+                Toolbar->setProperty(BorrowedFrom, QVariant::fromValue(QPointer<QWidget>(owner)));
             Toolbar->setParent(f.LearnPanel);
             f.LearnPanel->layout()->addWidget(Toolbar);
         }

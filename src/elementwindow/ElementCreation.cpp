@@ -9,9 +9,10 @@
 #include "components/templates/TemplateLayouts.h"
 #include "components/templates/TransferText.h"
 #include "components/web/Web.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Scopes.h"
+#include "core/numeric/NumberMap.h"
 #include "core/numeric/Queue.h"
 #include "core/text/DateText.h"
 #include "database/CollectionSettings.h"
@@ -27,11 +28,12 @@
 #include "planning/TaskElements.h"
 #include "planning/Tasklist.h"
 #include "registries/references/ReferenceRegistry.h"
-#include "sleep/SleepServices.h"
+#include "database/seams/SleepServices.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QRegularExpression>
 
 namespace {
@@ -207,12 +209,11 @@ bool TElWind::AddElementFromText(const QString &TheText, bool AskForFiles)
         ComponentData->SetParentElement(E);
         QStringList lines = TheText.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
         const int named = namedElement(lines);
-        TQueue elements(QString(), InMemory), concepts(QString(), InMemory);
-        if (named > 0) {
-            elements.Resize(named);
-            elements.SetItem(named, E);
-        }
-        TValueScope<TQueue *> table(ImportElementTable, &elements);
+        // The named element is the one entry of the map, whatever its number.
+        TNumberMap elements;
+        elements.Set(named, E);
+        TQueue concepts(QString(), InMemory);
+        TValueScope<TNumberMap *> table(ImportElementTable, &elements);
         TValueScope<TQueue *> imported(ImportedConcepts, &concepts);
         TElementData data;
         InitElementData(data, db, E, ComponentData.get(), true, true, false, false);
@@ -329,6 +330,20 @@ bool TElWind::CopyElementAsText(bool QAOnly)
         ErrorMsgExc(QStringLiteral("Error copying element texts to clipboard"), e);
         return false;
     }
+}
+
+void TElWind::MICopyTextsClick()
+{
+    QMenu *menu = FForm->CopyMenu;
+    const auto enable = [menu](const char *name, bool on) {
+        if (QAction *a = menu->findChild<QAction *>(QLatin1String(name)))
+            a->setEnabled(on);
+    };
+    const bool shown = FTheElement != 0 && ComponentData;
+    enable("MICopyComponent", shown && ComponentNo() > 0);
+    enable("MICopyQA", shown && IsQandA());
+    enable("MICopyText", shown && CountTexts({ctText, ctSpell, ctSound, ctRTF, ctHTM}) > 0);
+    enable("MICopyElement", shown);
 }
 
 // ---- Duplicating ----

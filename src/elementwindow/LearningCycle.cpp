@@ -7,7 +7,7 @@
 #include "elementwindow/ElWind.h"
 
 #include "components/web/Web.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/WindowMessages.h"
@@ -23,17 +23,16 @@
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/LearningRules.h"
 #include "mainwindow/startup/ProgramSettings.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/model/NewInterval.h"
 #include "memory/history/RepetitionHistory.h"
-#include "sleep/SleepServices.h"
-#include "statistics/StatisticsServices.h"
+#include "platform/widgets/ThemeIcons.h"
+#include "database/seams/SleepServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -912,40 +911,20 @@ void TElWind::ShowGradePanel(bool Show)
     post(WM_QV_RESTOREFOCUS, 0, FTheElement);
 }
 
-namespace {
-
-// The picture of a grade: its mark drawn on a button-sized pixmap (the
-// window has no image list of its own).
-QIcon gradePicture(const QString &mark, const QColor &colour)
-{
-    QPixmap pixmap(20, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QFont font = painter.font();
-    font.setPixelSize(16);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(colour);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, mark);
-    return QIcon(pixmap);
-}
-
-} // namespace
-
 void TElWind::SetGradeIcons(bool On)
 {
     TElWindForm &f = *FForm;
     if (f.Fail->text().isEmpty() == On)
         return;
     const std::array<QPushButton *, 5> grades{f.Great, f.Good, f.Pass, f.Fail, f.Bad};
-    static const char16_t *const marks[5] = {u"\u2605", u"\u263A", u"\u2713", u"\u2639", u"\u2717"};
-    static const QColor colours[5] = {QColor(0, 128, 0), QColor(0, 160, 0), QColor(0, 0, 200), QColor(200, 100, 0),
-                                      QColor(200, 0, 0)};
+    // The faces of the desktop's icon theme, from the broadest smile down.
+    static const char *const faces[5] = {"face-smile-big", "face-smile", "face-plain", "face-sad", "face-crying"};
     for (int i = 0; i < 5; ++i) {
         QPushButton *b = grades[size_t(i)];
-        if (On) {
+        const QIcon face = On ? ThemeIcon(QLatin1String(faces[i])) : QIcon();
+        if (!face.isNull()) {
             b->setProperty("ImageIndex", 4 + i);
-            b->setIcon(gradePicture(QString::fromUtf16(marks[i]), colours[i]));
+            b->setIcon(face);
             b->setText(QString());
         } else {
             b->setProperty("ImageIndex", -1);

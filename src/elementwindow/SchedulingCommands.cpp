@@ -4,8 +4,8 @@
 // Each first commits a graded repetition that is not yet committed.
 #include "elementwindow/ElWind.h"
 
-#include "contents/ContentsServices.h"
 #include "contents/TargetChooser.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/WindowMessages.h"
 #include "core/dialogs/InputDialogs.h"
@@ -19,13 +19,17 @@
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/LearningRules.h"
 #include "mainwindow/startup/ProgramSettings.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
+#include "memory/analysis/DifficultyReports.h"
+#include "memory/analysis/IntervalAdvice.h"
+#include "memory/analysis/RepetitionSimulator.h"
+#include "memory/history/RepHistoryForm.h"
 #include "memory/model/NewInterval.h"
 #include "memory/priority/Priority.h"
 #include "memory/older/OlderServices.h"
 #include "platform/Exceptions.h"
-#include "sleep/SleepServices.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/SleepServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -534,4 +538,38 @@ void TElWind::NextRepDateClick()
     if (!db || FTheElement == 0)
         return;
     StatisticsServices().ShowWorkload(db->GetNextRepetitionDayNo(FTheElement));
+}
+
+// ---- The statistics of the shown element ----
+
+void TElWind::MIShowRepetitionHistoryClick()
+{
+    if (FTheElement != 0)
+        ShowRepetitionHistory();
+}
+
+void TElWind::ShowOptimumScheduleClick(int Mode)
+{
+    if (FTheElement != 0)
+        ShowOptimumSchedule(FTheElement, Mode);
+}
+
+void TElWind::MIRepetitionsSimulationClick()
+{
+    if (FTheElement != 0)
+        ShowRepetitionSimulator(FForm);
+}
+
+void TElWind::MIDifficultyAnalysisClick()
+{
+    if (FTheElement == 0)
+        return;
+    try {
+        double s0 = 0;
+        int count = 0;
+        GetItemDifficulty(FTheElement, s0, count);
+        DifficultyAnalysis();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot write the difficulty analysis"), e);
+    }
 }

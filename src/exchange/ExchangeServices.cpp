@@ -12,7 +12,7 @@
 #include "exchange/text/TextExport.h"
 #include "exchange/text/TextImport.h"
 #include "exchange/text/TitleMarkers.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include "core/Messages.h"
 #include "core/text/StrUtils.h"
@@ -116,9 +116,10 @@ bool TQVExchangeServices::AskFilespaceImportMode()
 
 void TQVExchangeServices::FilterHTML(const QString &text, const QString &optionLetters, QString &filtered)
 {
-    if (!optionLetters.isEmpty())
-        SetHTMLFilterOptions(optionLetters);
-    ::FilterHTML(text, filtered);
+    if (optionLetters.isEmpty())
+        ::FilterHTML(text, filtered);
+    else
+        FilterHTMLBy(text, optionLetters, filtered);
 }
 
 bool TQVExchangeServices::ChooseHTMLFilterOptions()

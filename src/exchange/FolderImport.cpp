@@ -2,7 +2,7 @@
 
 #include "components/ComponentData.h"
 #include "contents/Ancestors.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
@@ -20,6 +20,7 @@
 #include "core/text/Letters.h"
 #include "core/text/StrUtils.h"
 #include "database/Database.h"
+#include "database/FileScopes.h"
 #include "database/ImportSettings.h"
 #include "registries/Concept.h"
 #include "registries/Registry.h"
@@ -299,7 +300,11 @@ void ImportFolderFrom(QString Folder)
     const int hook = CurrentConcept.Hook > 0 ? CurrentConcept.Hook : 1;
     import.TopElement = hook;
     SetImportOptions(imGlobalFolder, hook, CurrentConcept.Posit, CurrentConcept);
-    import.ImportFolderBranch(hook, Folder);
+    {
+        TBulkPassScope pass(*db);
+        import.ImportFolderBranch(hook, Folder);
+    }
+    db->SaveOutstanding();
     window.QuitHourglassLock(swapped);
     if (ancestorsShown && ancestors)
         ancestors->show();

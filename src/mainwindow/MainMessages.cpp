@@ -3,7 +3,7 @@
 // reports a changed element.
 #include "mainwindow/QVMain.h"
 
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "contents/TargetChooser.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
@@ -16,12 +16,13 @@
 #include "mainwindow/startup/ProgramSettings.h"
 #include "mainwindow/startup/StartupWindows.h"
 #include "platform/EventHold.h"
-#include "planning/PlanningServices.h"
+#include "database/seams/PlanningServices.h"
 #include "registries/Concept.h"
 #include "platform/Rounding.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 #include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryWindows.h"
+#include "contents/History.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -126,7 +127,7 @@ void TQVMain::ParametersChanged(int element)
     if (!StartupWindows().ElWind || !FDatabase->Opened())
         return;
     try {
-        ContentsServices().RefreshElementInBrowsers(element);
+        RefreshElementInBrowsers(element);
         StatisticsServices().Update();
         TElementWindowServices &elementWindow = Services().ElementWindow();
         if (FDatabase->CorrectElement(element) && element == elementWindow.TheElement())
@@ -190,7 +191,7 @@ bool TQVMain::NewTitle(int element, const QString &title)
         const QString stored = FDatabase->GetTitle(element);
         ContentsServices().UpdateTitle(element, stored);
         if (!bulkRunning()) {
-            ContentsServices().RefreshElementInBrowsers(element);
+            RefreshElementInBrowsers(element);
             TElementWindowServices &elementWindow = Services().ElementWindow();
             const int displayed = elementWindow.TheElement();
             if (element == displayed) {

@@ -1,9 +1,9 @@
 #pragma once
 // The program-wide operations of the main window that the core calls: the
-// build string, the forced exit and the scrambling of stored passwords. The
-// main window takes this class over as its own services when it is built.
-#include "core/Services.h"
-
+// build string, the forced exit, the scrambling of stored passwords and the
+// program's settings files. The main window takes this class over for its
+// services (TMainWindowServices of core/Services.h) when it is built.
+#include <QString>
 #include <memory>
 
 class TCustomIniFile;
@@ -19,26 +19,26 @@ inline const QString ProgramBuildDate = QStringLiteral("Oct 29, 2020");
 using TProcessEnd = void (*)(int code);
 TProcessEnd SetProcessEnd(TProcessEnd end);
 
-class TQVMainServices : public TMainWindowServices {
+class TQVMainServices {
 public:
     // The key of the stored-password scrambling: a program setting whose
     // default is the one that collections have always been written with.
     static constexpr int DefaultScrambleKey = 0x5A;
 
     TQVMainServices();
-    ~TQVMainServices() override;
+    ~TQVMainServices();
 
     // Hides the hints, lets pending events run, hides the windows and ends the
     // process with exit code 0, without closing the collection or writing the
     // settings. Does not return (unless a test's process end does).
-    void HaltProgram() override;
+    void HaltProgram();
     // "Quorvalen 18 (Build 18.05, Oct 29, 2020)".
-    QString GetBuildString() const override;
-    QString BuildNumber() const override { return ProgramBuildNumber; }
-    QString BuildDate() const override { return ProgramBuildDate; }
+    QString GetBuildString() const;
+    QString BuildNumber() const { return ProgramBuildNumber; }
+    QString BuildDate() const { return ProgramBuildDate; }
     // XOR of the low byte of every character with the scramble key; the same
     // call scrambles.
-    void UnscrambleString(QString &text) const override;
+    void UnscrambleString(QString &text) const;
 
     int ScrambleKey() const { return FScrambleKey; }
     // Keys outside 1..255 are refused and the default is kept.
@@ -50,8 +50,8 @@ public:
     void OpenSettingsFile();
     void CloseLayoutFile();
     void CloseSettingsFile();
-    TCustomIniFile *INIFile() override { return FINIFile.get(); }
-    TCustomIniFile *LayoutFile() override { return FLayoutFile.get(); }
+    TCustomIniFile *INIFile() { return FINIFile.get(); }
+    TCustomIniFile *LayoutFile() { return FLayoutFile.get(); }
 
 private:
     int FScrambleKey = DefaultScrambleKey;

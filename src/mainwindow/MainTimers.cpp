@@ -9,9 +9,9 @@
 #include "core/numeric/Stopwatch.h"
 #include "database/CollectionSettings.h"
 #include "mainwindow/startup/StartupWindows.h"
-#include "planning/PlanningServices.h"
+#include "database/seams/PlanningServices.h"
 #include "platform/media/MediaDevice.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <QLabel>
 #include <QTimer>

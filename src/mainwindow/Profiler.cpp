@@ -10,10 +10,10 @@
 #include "memory/priority/PriorityQueueBuild.h"
 #include "platform/DateTime.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeWrite.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 #include <memory>
 
@@ -132,18 +132,19 @@ void StopProfiler()
         return;
     }
     const QString file = ProfilerLogFile();
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    if (out.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        out.write(p.Log->join(QStringLiteral("\r\n")).append(QStringLiteral("\r\n")).toUtf8());
-        if (out.commit()) {
-            if (opener())
-                opener()(file);
-            else
-                ShellOpenFile(file);
-        }
-    }
+    const QByteArray text = p.Log->join(QStringLiteral("\r\n")).append(QStringLiteral("\r\n")).toUtf8();
     p.Log.reset();
+    try {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        RewriteFile(file, text);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot save the profiler log"), &e);
+        return;
+    }
+    if (opener())
+        opener()(file);
+    else
+        ShellOpenFile(file);
 }
 
 void RunStringBenchmark()

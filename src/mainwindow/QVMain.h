@@ -19,6 +19,7 @@
 // passwords, help and the question of the day).
 #include "core/numeric/Stopwatch.h"
 #include "core/ServiceTypes.h"
+#include "core/Services.h"
 #include "components/ComponentData.h"
 #include "database/elements/ElementSets.h"
 #include "mainwindow/startup/AboutBox.h"
@@ -61,7 +62,7 @@ enum class TArgumentKind {
 };
 TArgumentKind ArgumentKind(const QString &argument);
 
-class TQVMain : public QMainWindow, public TQVMainServices {
+class TQVMain : public QMainWindow, public TMainWindowServices, public TQVMainServices {
     Q_OBJECT
 public:
     // Runs FormCreate. aboutBox is the splash window (may be null).
@@ -130,6 +131,13 @@ public:
     void FormClose();
     void FormDestroy();
     void HaltProgram() override;
+    // The program-wide services of MainServices.h.
+    QString GetBuildString() const override { return TQVMainServices::GetBuildString(); }
+    QString BuildNumber() const override { return TQVMainServices::BuildNumber(); }
+    QString BuildDate() const override { return TQVMainServices::BuildDate(); }
+    void UnscrambleString(QString &text) const override { TQVMainServices::UnscrambleString(text); }
+    TCustomIniFile *INIFile() override { return TQVMainServices::INIFile(); }
+    TCustomIniFile *LayoutFile() override { return TQVMainServices::LayoutFile(); }
 
     // ---- Activation, the notification area, the end of the session ----
     void ActivateProgram();
@@ -265,7 +273,7 @@ public:
     void InstallRegistryWindowHooks();
     // The favourite collections (message 1087): a collection picked from the
     // favourites chooser opens.
-    void ShowFavorites();
+    void ShowFavorites() override;
 
     // ---- Timers and the stopwatch (MainTimers.cpp) ----
     void TimerOn(bool Reset) override;
@@ -396,6 +404,8 @@ public:
     // Asks an element number, proposing Current; 0 when nothing is chosen.
     int GetElementNoDlg(int Current);
     void MIGoToClick();
+    // The go-to-element command of the knowledge tree and the browsers.
+    void GoToElement() override { MIGoToClick(); }
     // A component added from the Edit menu, and from the Compose bar (tiled).
     void AddComponentCommand(TComponentType type, TDisplayState state, double fraction);
     void ComposeComponent(TComponentType type, double fraction);
@@ -477,6 +487,7 @@ public:
     void MISaveRecallMatrixClick();
     // The commander, modally (dialogs/CommanderDlg.cpp).
     void MICommanderClick();
+    void ShowCommander() override { MICommanderClick(); }
     // The plan of the day, the element window in the display state.
     void MIPlanClick();
 
@@ -485,6 +496,10 @@ public:
     std::vector<QToolBar *> Toolbars;
     QToolBar *Toolbar(const QString &name) const;
     QWidget *LearnPanelToolbar(int tab) override;
+    // The Compose bar's component-number button: whether it is down, and
+    // releasing it as a click does (the number tags go away).
+    bool NumberButtonDown() const override;
+    void ReleaseNumberButton() override;
 
     // ---- Learning, browsers, random tests and queues (BrowseCommands.cpp) ----
     void BeginLearning(TLearningMode mode);
@@ -495,6 +510,7 @@ public:
     void MISortOptionsClick();
     void MIPostponeOptionsClick();
     void OpenBrowser(TBrowserType BType, TBrowserParameters BP);
+    void OpenHistoryBrowser() override;
     bool PrepareBrowserParameters(TBrowserType BType, TBrowserParameters &BP);
     void OpenSubsetBrowser(const QString &FileName) override;
     // The task manager, with the shown element's task selected when it

@@ -227,14 +227,14 @@ void WriteMemoryData(TMemoryModel &model, const QString &collectionFolder)
 
 // ---- The entries the collection calls at open and close ----
 
-void TMemoryServices::ReadMemoryData()
+void TMemoryModelServices::ReadMemoryData()
 {
     const QString folder = Services().Collection().DatabasePath();
     if (!folder.isEmpty())
         ::ReadMemoryData(MemoryModel(), folder);
 }
 
-void TMemoryServices::WriteMemoryData()
+void TMemoryModelServices::WriteMemoryData()
 {
     const QString folder = Services().Collection().DatabasePath();
     if (!folder.isEmpty())

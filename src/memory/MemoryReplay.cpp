@@ -367,17 +367,17 @@ double NewStabilityForInterval(double &R, double D, double S, TDateTime fromDate
 
 // ---- The services the collection calls ----
 
-void TMemoryServices::GetDSRData(int element, TRepHistory &history, TDSRArray &states)
+void TMemoryModelServices::GetDSRData(int element, TRepHistory &history, TDSRArray &states)
 {
     ::GetDSRData(element, history, states);
 }
 
-void TMemoryServices::GetDSRDataUpToDay(int element, int day, TRepHistory &history, TDSRArray &states)
+void TMemoryModelServices::GetDSRDataUpToDay(int element, int day, TRepHistory &history, TDSRArray &states)
 {
     ::GetDSRDataUpToDay(element, day, history, states);
 }
 
-void TMemoryServices::ComputeDSRHistory(const TRepHistory &records, TDSRArray &states)
+void TMemoryModelServices::ComputeDSRHistory(const TRepHistory &records, TDSRArray &states)
 {
     ::ComputeDSRHistory(records, states);
 }

@@ -1,178 +1,87 @@
 #pragma once
-// What the collection uses of the memory model, the repetition history, the
-// retention records, the priority tools and the scheduling tools. The
-// repetition history, the retention records and the memory model's replay,
-// new interval and older algorithm do their work here; each other operation
-// does the least (nothing, false, 0, an empty result) until the memory
-// subsystem gives it its work. Tests install recording doubles through
-// SetMemoryServices. The fixed arithmetic lives in MemoryModel.h and
-// Priority.h.
+// The memory subsystem's services to the collection
+// (database/seams/MemoryServices.h): the repetition history, the retention
+// records, the memory model's replay, new interval and older algorithm, the
+// priority queue and the neural review, and the scheduling tools. The fixed
+// arithmetic lives in MemoryModel.h and Priority.h.
+#include "database/seams/MemoryServices.h"
 #include "memory/MemoryModel.h"
 #include "memory/MemoryReplay.h"
 #include "memory/history/RepetitionHistory.h"
 #include "memory/scheduling/PostponeData.h"
 
-#include <QByteArray>
-#include <QString>
-
-struct TItemInfo;
-class TQueue;
-class TNeuralQueue;
-
-class TMemoryServices {
+class TMemoryModelServices : public TMemoryServices {
 public:
-    virtual ~TMemoryServices() = default;
-
     // ---- Repetition history ----
-    // Nested opening of info/RepetitionHistory.dat (created when missing):
-    // opened tells whether this call opened it; only that call's close closes it.
-    virtual void OpenRepetitionHistoryFile(bool &opened);
-    virtual void CloseRepetitionHistoryFile(bool opened);
-    // Appends one record of a repetition (see the collection's commit) and
-    // points historyPointer at it; standard learning also counts it in the
-    // retention records.
-    virtual void RegisterRepetition(int element, int repetitions, int lapses, int usedInterval, TDateTime repDate,
-                                    int dayNo, int grade, double difficulty, int postpones, TRepHistRecType kind,
-                                    double expR, int &historyPointer);
-    virtual void AddLastRepetitionRecord(int element, TItemInfo &record);
-    // Appends converted records to the element's history as a fresh chain and
-    // points the record at it; false when they could not be stored (then the
-    // caller keeps its source).
-    virtual bool AppendRepetitionHistory(int element, TItemInfo &record, const TRepHistory &history);
-    // The element's records, oldest first, checked in memory; true when the
-    // check changed them.
-    virtual bool GetRepetitionHistory(int element, TRepHistory &history);
-    // Fills the holes of a history with guessed records and its missing
-    // intervals from the dates (HistoryCompletion.h).
-    virtual void CompleteGapsInRepetitionHistory(TRepHistory &records, bool isNonItem);
-    // The collection repair's step for one element: its history collected
-    // and checked; during a repair a corrected history comes back for the
-    // repair to write (HistoryCheck.h).
-    virtual void RepairElementRepetitionHistory(int element, TRepHistory &records, int &pointer);
-    virtual void DeleteElementRepetitionHistory(int element, int &pointer);
-    // The collection reset: copies the history into recover/ and erases it.
-    virtual void EraseRepetitionHistoryFile();
-    // Copies the history into recover/ (with onlyWhenOld: when the copy there
-    // is missing or at least 2 days old).
-    virtual void BackupRepetitionHistoryFile(bool onlyWhenOld);
-    virtual void GetLastRepetitionDateHour(const TRepHistory &history, TDateTime &date, double &hour,
-                                           const TItemInfo &record);
-    // Day numbers with the hour as a fraction.
-    virtual double GetLastRepetitionDayNumber(int element, double defaultDay);
-    virtual double GetFirstRepetitionDate(int element, const TItemInfo &record);
-    // The fraction of the element's graded repetitions since fromDay with a
-    // passing grade (3 to 5); graded is their number, firstLapse 0 when the
-    // first repetition lapsed (else -1), lastPassed 1 or 0 for the last
-    // repetition (-1 without one).
-    virtual double InspectRepetitionHistory(int element, int &graded, int &firstLapse, int fromDay, int &lastPassed);
-    virtual bool RegisterRepetitionWithTimeline(const TRepHistRecord &record);
-    // The history grade code of an element record whose grade is not 0..5 or 8.
-    virtual int RepetitionGradeCode(int grade, int repetitions, int lapses);
-
+    void OpenRepetitionHistoryFile(bool &opened) override;
+    void CloseRepetitionHistoryFile(bool opened) override;
+    void RegisterRepetition(int element, int repetitions, int lapses, int usedInterval, TDateTime repDate, int dayNo,
+                            int grade, double difficulty, int postpones, TRepHistRecType kind, double expR,
+                            int &historyPointer) override;
+    void AddLastRepetitionRecord(int element, TItemInfo &record) override;
+    bool AppendRepetitionHistory(int element, TItemInfo &record, const TRepHistory &history) override;
+    bool GetRepetitionHistory(int element, TRepHistory &history) override;
+    void CompleteGapsInRepetitionHistory(TRepHistory &records, bool isNonItem) override;
+    void RepairElementRepetitionHistory(int element, TRepHistory &records, int &pointer) override;
+    void DeleteElementRepetitionHistory(int element, int &pointer) override;
+    void EraseRepetitionHistoryFile() override;
+    void BackupRepetitionHistoryFile(bool onlyWhenOld) override;
+    void GetLastRepetitionDateHour(const TRepHistory &history, TDateTime &date, double &hour,
+                                   const TItemInfo &record) override;
+    double GetLastRepetitionDayNumber(int element, double defaultDay) override;
+    double GetFirstRepetitionDate(int element, const TItemInfo &record) override;
+    double InspectRepetitionHistory(int element, int &graded, int &firstLapse, int fromDay, int &lastPassed) override;
+    bool RegisterRepetitionWithTimeline(const TRepHistRecord &record) override;
+    int RepetitionGradeCode(int grade, int repetitions, int lapses) override;
     // ---- Retention records ----
-    // A negative retention means no data.
-    virtual void GetRetentionForDay(bool back, int day, double &retention, int &graded, int &total);
-    virtual int GetNewItemsForDay(int day);
-    // The repetitions of all elements (items and topics) counted on the day.
-    virtual int GetRepetitionsForDay(int day);
-    // Rebuilds the retention files when one is missing (end of an open).
-    virtual void VerifyRetentionFiles();
-
+    void GetRetentionForDay(bool back, int day, double &retention, int &graded, int &total) override;
+    int GetNewItemsForDay(int day) override;
+    int GetRepetitionsForDay(int day) override;
+    void VerifyRetentionFiles() override;
     // ---- Memory model ----
-    // The older algorithm's outcome on the working copy of the optimisation
-    // record, the new interval of the current algorithm, the commit of an
-    // outcome (OlderAlgorithm.h, NewInterval.h).
-    virtual void ComputeRepetitionParameters(TItemOptimizationData &data);
-    virtual void ComputeNewInterval(TItemOptimizationData &data);
-    virtual void CommitOptimizationRecord(TItemOptimizationData &data);
-    virtual void ReportUninitializedOptimizationData(const TItemOptimizationData &data);
-    // Replays of an element's history (MemoryReplay.h).
-    virtual void GetDSRData(int element, TRepHistory &history, TDSRArray &states);
-    virtual void GetDSRDataUpToDay(int element, int day, TRepHistory &history, TDSRArray &states);
-    virtual void ComputeDSRHistory(const TRepHistory &records, TDSRArray &states);
-    // The memory model's expected recall (MemoryMatrices.h).
-    virtual double PredictedRetrievability(double expR, double stability, double difficulty);
-    // The older algorithm's dispersal of an interval, rounded, and the
-    // retention a forgetting index gives (OlderInterval.h, OlderServices.h).
-    virtual int DisperseInterval(int interval, double spread);
-    virtual double FIToIntervalRatio(double forgettingIndex);
-    // The collection's optimisation record: taken when the collection has
-    // opened, released at close; CreateOptimizationRecord fills a record with
-    // the defaults (OptimizationRecord.h).
-    virtual void AllocateOptimizationRecord(QByteArray &record);
-    virtual void FreeOptimizationRecord();
-    virtual void CreateOptimizationRecord(QByteArray &record);
-    // The memory-model files of the collection's alg17 folder, read at open and
-    // written at close; they report their own failures (MemoryFiles.h).
-    virtual void ReadMemoryData();
-    virtual void WriteMemoryData();
-    // Zeroes the day's comparison totals of the two algorithms (a new day).
-    virtual void ResetComparisonTotals();
-    // On while a replay registers the last repetition of the history in the
-    // memory matrices (the commit's second ComputeNewInterval).
-    bool RegisterLastRepetitionOnly = false;
-
+    void ComputeRepetitionParameters(TItemOptimizationData &data) override;
+    void ComputeNewInterval(TItemOptimizationData &data) override;
+    void CommitOptimizationRecord(TItemOptimizationData &data) override;
+    void ReportUninitializedOptimizationData(const TItemOptimizationData &data) override;
+    void GetDSRData(int element, TRepHistory &history, TDSRArray &states) override;
+    void GetDSRDataUpToDay(int element, int day, TRepHistory &history, TDSRArray &states) override;
+    void ComputeDSRHistory(const TRepHistory &records, TDSRArray &states) override;
+    double PredictedRetrievability(double expR, double stability, double difficulty) override;
+    int DisperseInterval(int interval, double spread) override;
+    double FIToIntervalRatio(double forgettingIndex) override;
+    void AllocateOptimizationRecord(QByteArray &record) override;
+    void FreeOptimizationRecord() override;
+    void CreateOptimizationRecord(QByteArray &record) override;
+    void ReadMemoryData() override;
+    void WriteMemoryData() override;
+    void ResetComparisonTotals() override;
     // ---- Priority queue ----
-    // Creates info/priority.sub from the element records when it is missing.
-    virtual void GeneratePriorityQueue();
-    // The "Modify Priorities" dialog for the subset operation of
-    // SubsetOperationRecord.Executing: false when cancelled or refused;
-    // otherwise the record holds the chosen operation, range, change and step.
-    virtual bool PrepareSpreadPriorities(TQueue &queue);
-    // The element's new priority by the prepared operation (pending and
-    // memorized elements only: status below esDismissed); the record's
-    // NODone counts the elements walked so far, 1 for the first.
-    virtual void SpreadPriority(int element, int status);
-
+    void GeneratePriorityQueue() override;
+    bool PrepareSpreadPriorities(TQueue &queue) override;
+    void SpreadPriority(int element, int status) override;
     // ---- Scheduling tools ----
-    // The defaults, with the named set of the branch root read over them
-    // (data keeps its own scope, method, root, subset file and dilution).
-    virtual void LoadPostponeSettings(TPostponeData &data, int root, const QString &name);
-    // Postpones (or simulates) over the queue (see scheduling/Postpone.h).
-    virtual void RunPostpone(TQueue &queue, const TPostponeData &data);
-    // Orders the collection's outstanding queues (automatic) or the subset
-    // file review.sub by priority with the randomisation of items and topics
-    // and the share of topics; the automatic sort records its day.
-    virtual void SortRepetitions(bool automatic, double itemSorting, double topicSorting, double topicProportion);
-    // Shows the mercy rescheduling over the outstanding elements (variant 0
-    // with no queue) or the queue (variant 1, or any variant with a queue);
-    // MercyRescheduled holds the number of elements it rescheduled.
-    virtual void ShowMercyRescheduling(int variant, TQueue *subset);
-    int MercyRescheduled = 0;
-
+    void LoadPostponeSettings(TPostponeData &data, int root, const QString &name) override;
+    void RunPostpone(TQueue &queue, const TPostponeData &data) override;
+    void SortRepetitions(bool automatic, double itemSorting, double topicSorting, double topicProportion) override;
+    void ShowMercyRescheduling(int variant, TQueue *subset) override;
     // ---- Neural review ----
-    // The neural review queue (none until built) and whether a browser's
-    // element list built it (priority/NeuralQueue.h does the work).
-    virtual TNeuralQueue *NeuralQueue();
-    virtual bool NeuralQueueBuilt() const;
-    // Frees the neural queue (when a collection closes).
-    virtual void FreeNeuralQueue();
-    // Building it: a new empty queue, activation spread from an element with a
-    // strength, expansion from count randomly picked elements, its size, the
-    // mark that a browser built it, its order (highest activation first) and
-    // its element queue (null while there is none).
-    virtual void CreateNeuralQueue();
-    virtual void SpreadActivation(int element, double strength);
-    virtual void ExpandNeuralQueue(int count, double strength);
-    virtual int NeuralQueueSize();
-    virtual void MarkNeuralQueueBuilt();
-    virtual void SortNeuralQueue();
-    virtual const TQueue *NeuralElements();
-    // The learning step of neural review after current (0: no more), and an
-    // element leaving the queue once its repetition is committed.
-    virtual int PickNextNeuralElement(int current);
-    virtual void RemoveFromNeuralQueue(int element);
-    // The priority dialog of an element (the displayed one); true when it
-    // closed with OK.
-    virtual bool EditElementPriority(int element);
-
+    TNeuralQueue *NeuralQueue() override;
+    bool NeuralQueueBuilt() const override;
+    void FreeNeuralQueue() override;
+    void CreateNeuralQueue() override;
+    void SpreadActivation(int element, double strength) override;
+    void ExpandNeuralQueue(int count, double strength) override;
+    int NeuralQueueSize() override;
+    void MarkNeuralQueueBuilt() override;
+    void SortNeuralQueue() override;
+    const TQueue *NeuralElements() override;
+    int PickNextNeuralElement(int current) override;
+    void RemoveFromNeuralQueue(int element) override;
+    bool EditElementPriority(int element) override;
     // ---- Pending-queue placement ----
-    // The dialog that edits the position (1..pending size + 1) at which a
-    // forgotten element enters the pending queue; false on cancel.
-    virtual bool AskPendingPosition(int element, int &position);
+    bool AskPendingPosition(int element, int &position) override;
+
 };
 
-// The one access point. An installed implementation must live while it is
-// installed; nullptr brings the default back. Returns what was installed.
-TMemoryServices &MemoryServices();
-TMemoryServices *SetMemoryServices(TMemoryServices *services);
+// The program's memory services (installed at start-up).
+TMemoryModelServices &ProgramMemoryServices();

@@ -88,8 +88,7 @@ void TScheduleTable::VerifyFixedTimes()
                 if (t - StartTime > TotalTime)
                     TotalTime = t - StartTime;
                 if (t < first) {
-                    while (t < first)
-                        t += 24;
+                    t = LaterByDays(t, first);
                     SetClockTime(start, i, false, t);
                 }
             } else {

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 
 namespace {
 
@@ -170,6 +171,19 @@ void LoadStatisticsFile(TStatistics &table, const QString &fileName, int year, i
 void AddDayToStatistics(TStatistics &table, const QString &dateKey)
 {
     qsizetype row = table.Dates.indexOf(dateKey);
+    // A new day takes its own row, the day of the month ("dd.mmm.yy"), as
+    // the rows of a month file are placed when it is read.
+    int day = 0;
+    if (row < 0 && wholeNumber(dateKey.left(2), day) && day >= 1 && day <= 31) {
+        while (table.Dates.size() < day) {
+            table.Dates << QString();
+            table.Body << QList<double>();
+        }
+        if (table.Dates[day - 1].isEmpty()) {
+            table.Dates[day - 1] = dateKey;
+            row = day - 1;
+        }
+    }
     if (row < 0) {
         table.Dates << dateKey;
         table.Body << QList<double>();
@@ -267,9 +281,13 @@ QStringList StatisticsLines(TStatistics &table, bool yearFile)
         header << table.Headers[c];
     lines << cells(header);
     if (!table.Body.isEmpty()) {
+        // Rows without a label stand for days without data: they do not
+        // count as days of the average.
+        const qsizetype days = std::max<qsizetype>(
+            1, std::count_if(table.Dates.cbegin(), table.Dates.cend(), [](const QString &d) { return !d.isEmpty(); }));
         QStringList average{QStringLiteral("Average")};
         for (int c : written)
-            average << FormatFloat(QStringLiteral("0.00"), table.Totals[c] / table.Body.size());
+            average << FormatFloat(QStringLiteral("0.00"), table.Totals[c] / days);
         lines << cells(average) << QString();
     }
     if (yearFile) {

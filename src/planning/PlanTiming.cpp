@@ -64,8 +64,7 @@ void TScheduleTable::AcceptCellEdit(int col, int row)
         }
         if (IsFixed(row - 1)) {
             const double above = StartOf(col, row - 1);
-            while (t + HalfMinute < above)
-                t += 24;
+            t = LaterByDays(t, above - HalfMinute);
         }
     }
     SetClockTime(col, row, true, t);
@@ -87,8 +86,7 @@ bool TScheduleTable::CheckBeginTime(double &t)
             if (!askAboutFixedTime(QStringLiteral("Start time before the latest preceding fixed time"), t,
                                    QStringLiteral("Last fixed time: "), d))
                 return false;
-            while (t < d)
-                t += 24;
+            t = LaterByDays(t, d);
         }
     }
     if (y != RowCount() - 1) {
@@ -297,8 +295,7 @@ void TScheduleTable::MIREmindClick()
 {
     const int y = SelRow;
     double now = NowHours();
-    while (now < StartTime)
-        now += 24;
+    now = LaterByDays(now, StartTime);
     const int start = GetCol(PlanCol::Start);
     const double end = y < RowCount() - 1 ? StartOf(start, y + 1)
                                           : StartOf(start, y) + GetNumber(GetCol(PlanCol::ActLen), y) / 60;

@@ -17,6 +17,7 @@
 #include "planning/PlanningServices.h"
 #include "platform/EventHold.h"
 #include "platform/IniFile.h"
+#include "platform/widgets/ScreenPlacement.h"
 #include "platform/widgets/StringGrid.h"
 
 #include <QAbstractItemDelegate>
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
@@ -468,10 +470,22 @@ void TPlanDlg::LoadPlanWindowSettings()
         TCustomIniFile *ini = mainSettings();
         StringGrid1->SetColWidth(FPlan->GetCol(PlanCol::F), FlagColumnWidth);
         StringGrid1->SetColWidth(FPlan->GetCol(PlanCol::R), FlagColumnWidth);
+        // A column is at first as wide as its header's caption needs.
+        const QFontMetrics captions = StringGrid1->horizontalHeader()->fontMetrics();
+        int needed = 2 * FlagColumnWidth + 120;
         for (const auto &[header, width] : PlanColumnWidthDefaults()) {
             const int col = FPlan->GetCol(header);
-            if (col > 0)
-                StringGrid1->SetColWidth(col, ini ? ini->ReadInteger(SectionPlan, header, width) : width);
+            if (col <= 0)
+                continue;
+            const int fitting = std::max(width, captions.horizontalAdvance(header) + 12);
+            StringGrid1->SetColWidth(col, ini ? ini->ReadInteger(SectionPlan, header, fitting) : fitting);
+            needed += StringGrid1->ColWidth(col) + 3;
+        }
+        // The window shows every column beside the activity's least width.
+        needed += StringGrid1->verticalScrollBar()->sizeHint().width() + width() - StringGrid1->viewport()->width();
+        if (width() < needed) {
+            resize(needed, height());
+            PlaceInsideScreen(this);
         }
         FitActivityColumn();
     } catch (const std::exception &e) {

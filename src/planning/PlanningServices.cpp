@@ -1,18 +1,27 @@
 #include "planning/PlanningServices.h"
 #include "planning/PlanWindow.h"
 
-#include "database/ServiceSlot.h"
 #include "planning/Alarm.h"
 #include "planning/AlarmControls.h"
 #include "planning/TaskManager.h"
 #include "platform/ProgramFolder.h"
 
-namespace {
-constinit TServiceSlot<TPlanningServices> Slot;
+TPlanningUnitServices &ProgramPlanningServices()
+{
+    static TPlanningUnitServices services;
+    return services;
 }
 
-TPlanningServices &PlanningServices() { return Slot.Get(); }
-TPlanningServices *SetPlanningServices(TPlanningServices *services) { return Slot.Install(services); }
+std::unique_ptr<TTasklist> TPlanningUnitServices::CreateTasklist(const QString &path)
+{
+    return std::make_unique<TTasklist>(path);
+}
+
+void TPlanningUnitServices::IntegrateTask(int element, const QString &tasklistName, const QString &taskName,
+                                          double taskValue, double taskTime)
+{
+    ::IntegrateTask(element, tasklistName, taskName, taskValue, taskTime);
+}
 
 TAlarm &ProgramAlarm()
 {
@@ -28,33 +37,33 @@ TAlarm &ProgramAlarm()
     return *alarm;
 }
 
-void TPlanningServices::CheckAlarm() { ProgramAlarm().CheckAlarm(); }
-void TPlanningServices::RaiseAlarmIfDue() { ProgramAlarm().RaiseAlarmIfDue(); }
-void TPlanningServices::SetAlarmIn(double minutes) { ProgramAlarm().SetAlarmIn(minutes); }
-void TPlanningServices::AskAlarmMinutes() { ProgramAlarm().AskAlarmMinutes(); }
-void TPlanningServices::ShiftAlarm() { ProgramAlarm().ShiftAlarm(); }
-void TPlanningServices::StopAlarm(bool restoreLearnBar) { ProgramAlarm().StopAlarm(restoreLearnBar); }
-void TPlanningServices::FlashAlarmDisplay() { ProgramAlarm().FlashAlarmDisplay(); }
-void TPlanningServices::ChooseAlarmSound() { ChooseAlarmSoundFile(); }
-void TPlanningServices::DetachAlarmFromCollection() { ProgramAlarm().DetachAlarmFromCollection(); }
-double TPlanningServices::AlarmTime() const { return ProgramAlarm().AlarmTime(); }
+void TPlanningUnitServices::CheckAlarm() { ProgramAlarm().CheckAlarm(); }
+void TPlanningUnitServices::RaiseAlarmIfDue() { ProgramAlarm().RaiseAlarmIfDue(); }
+void TPlanningUnitServices::SetAlarmIn(double minutes) { ProgramAlarm().SetAlarmIn(minutes); }
+void TPlanningUnitServices::AskAlarmMinutes() { ProgramAlarm().AskAlarmMinutes(); }
+void TPlanningUnitServices::ShiftAlarm() { ProgramAlarm().ShiftAlarm(); }
+void TPlanningUnitServices::StopAlarm(bool restoreLearnBar) { ProgramAlarm().StopAlarm(restoreLearnBar); }
+void TPlanningUnitServices::FlashAlarmDisplay() { ProgramAlarm().FlashAlarmDisplay(); }
+void TPlanningUnitServices::ChooseAlarmSound() { ChooseAlarmSoundFile(); }
+void TPlanningUnitServices::DetachAlarmFromCollection() { ProgramAlarm().DetachAlarmFromCollection(); }
+double TPlanningUnitServices::AlarmTime() const { return ProgramAlarm().AlarmTime(); }
 
-void TPlanningServices::ShowTaskManager(int defaultTask) { ::ShowTaskManager(defaultTask); }
-void TPlanningServices::ShowPlanDialog() { ShowPlanWindow(); }
+void TPlanningUnitServices::ShowTaskManager(int defaultTask) { ::ShowTaskManager(defaultTask); }
+void TPlanningUnitServices::ShowPlanDialog() { ShowPlanWindow(); }
 
-void TPlanningServices::SearchForTask(const QString &text, bool caseSensitive, bool wholeWords)
+void TPlanningUnitServices::SearchForTask(const QString &text, bool caseSensitive, bool wholeWords)
 {
     if (TaskManager)
         TaskManager->SearchForTask(text, caseSensitive, wholeWords);
 }
 
-void TPlanningServices::SearchAllTasks(const QString &text, bool caseSensitive, bool wholeWords)
+void TPlanningUnitServices::SearchAllTasks(const QString &text, bool caseSensitive, bool wholeWords)
 {
     if (TaskManager)
         TaskManager->SearchAllTasks(text, caseSensitive, wholeWords);
 }
 
-void TPlanningServices::TransferTasklist(int newTasklistNo)
+void TPlanningUnitServices::TransferTasklist(int newTasklistNo)
 {
     if (TaskManager)
         TaskManager->TransferTasklist(newTasklistNo);

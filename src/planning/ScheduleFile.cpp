@@ -172,8 +172,7 @@ void TScheduleTable::ParseScheduleRow(int row, const QString &line, double &prev
         if (row == 1) {
             StartTime = t;
         } else {
-            while (t < previousStart)
-                t += 24;
+            t = LaterByDays(t, previousStart);
             if (t - StartTime > TotalTime)
                 TotalTime = t - StartTime;
         }

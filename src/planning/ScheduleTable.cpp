@@ -146,6 +146,19 @@ void TScheduleTable::SetText(int col, int row, const QString &text)
     FGrid->SetCell(col, row, text);
 }
 
+double LaterByDays(double hours, double bound)
+{
+    if (!std::isfinite(hours) || !std::isfinite(bound) || hours >= bound)
+        return hours;
+    double later = hours + 24 * std::ceil((bound - hours) / 24);
+    // Rounding may leave a sum just short of the bound: one day more, as the
+    // step by step count would give; where a day is below the precision of
+    // such huge hours, the bound itself.
+    if (later < bound)
+        later += 24;
+    return later < bound ? bound : later;
+}
+
 double TScheduleTable::GetNumber(int col, int row) const
 {
     return FGrid->Object(col, row) / 1000.0;

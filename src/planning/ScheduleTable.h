@@ -28,6 +28,10 @@ class TCharSet;
 
 // text with the characters of set trimmed from both ends.
 QString trimmedOf(QString text, const TCharSet &set);
+// hours moved on by whole days until they are at least bound, counted at once
+// (a hand-edited huge or endless time costs no more than any other); hours
+// that are not finite, or a bound that is not, leave them as they are.
+double LaterByDays(double hours, double bound);
 
 // Column headers, as row 0 shows them.
 namespace PlanCol {

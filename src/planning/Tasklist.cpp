@@ -443,18 +443,24 @@ int TTasklist::FindPosition(double priority)
 
 void TTasklist::SortTasks()
 {
-    TTaskFiles files(*this);
-    TQueue keys(QString(), InMemory);
-    keys.Resize(FTasks->Size);
-    for (int i = 1; i <= FTasks->Size; ++i) {
-        const TTaskInfo info = ReadRecord(FTasks->GetItem(i));
-        TTaskParams params = TaskParamsOf(info);
-        DeadlinePriority(params.Deadline, params.HalfTime, params.Func);
-        const double p = TaskPriority(params);
-        keys.SetItem(i, TaskSortOrdinal(p, info.Value));
+    // A damaged order file (a task beyond the record file) is reported and
+    // keeps its order.
+    try {
+        TTaskFiles files(*this);
+        TQueue keys(QString(), InMemory);
+        keys.Resize(FTasks->Size);
+        for (int i = 1; i <= FTasks->Size; ++i) {
+            const TTaskInfo info = ReadRecord(FTasks->GetItem(i));
+            TTaskParams params = TaskParamsOf(info);
+            DeadlinePriority(params.Deadline, params.HalfTime, params.Func);
+            const double p = TaskPriority(params);
+            keys.SetItem(i, TaskSortOrdinal(p, info.Value));
+        }
+        FTasks->SortQueue(keys);
+        FTasks->Save();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot sort the tasks of ") + TaskFilename, &e);
     }
-    FTasks->SortQueue(keys);
-    FTasks->Save();
 }
 
 // ---- Repair ----

@@ -5,6 +5,7 @@
 #include <QtEndian>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 template <typename T>
 inline T GetLE(const char *p)
@@ -49,10 +50,12 @@ inline void PutLEFloat(char *p, float f)
 }
 
 // Sequential reader over a record buffer. Reading past the end yields zeros and
-// sets Overrun(), so a short record never reads foreign memory.
+// sets Overrun(), so a short record never reads foreign memory. The reader
+// keeps its own (shared, not copied) handle on the bytes, so a reader made
+// over a record that a function returns stays valid after that statement.
 class TRecordReader {
 public:
-    explicit TRecordReader(const QByteArray &data, qsizetype offset = 0) : FData(data), FPos(offset) {}
+    explicit TRecordReader(QByteArray data, qsizetype offset = 0) : FData(std::move(data)), FPos(offset) {}
 
     uint8_t U8() { return take<uint8_t>(); }
     int8_t I8() { return take<int8_t>(); }
@@ -93,7 +96,7 @@ private:
     template <typename T>
     T take()
     {
-        if (FPos < 0 || FPos + qsizetype(sizeof(T)) > FData.size()) {
+        if (FPos < 0 || FPos > FData.size() - qsizetype(sizeof(T))) {
             FOverrun = true;
             FPos += sizeof(T);
             return T{};
@@ -102,7 +105,7 @@ private:
         FPos += sizeof(T);
         return v;
     }
-    const QByteArray &FData;
+    QByteArray FData;
     qsizetype FPos;
     bool FOverrun = false;
 };

@@ -1,4 +1,5 @@
 #include "platform/EventHold.h"
+#include "platform/EventReceiver.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -114,11 +115,9 @@ QWidget *activeModal()
 // Whether receiver is the modal window, its native window or one of its children.
 bool belongsTo(const QObject *receiver, const QWidget *modal)
 {
-    if (receiver->isWidgetType()) {
-        const auto *w = static_cast<const QWidget *>(receiver);
+    if (const QWidget *w = ReceiverWidget(receiver))
         return w == modal || modal->isAncestorOf(w);
-    }
-    return receiver->isWindowType() && receiver == modal->windowHandle();
+    return ReceiverWindow(receiver) && receiver == modal->windowHandle();
 }
 
 } // namespace
@@ -135,7 +134,7 @@ unsigned EventClassOf(const QObject *receiver, const QEvent *event)
         // A request to close a window comes from the window system (or is posted to
         // the window); a widget's own close() sends its close event directly to the
         // widget and is not a request that can wait.
-        return (receiver && receiver->isWindowType()) || event->spontaneous() ? ecClose : 0u;
+        return ReceiverWindow(receiver) || event->spontaneous() ? ecClose : 0u;
     case QEvent::ApplicationStateChange:
     case QEvent::ApplicationActivate:
     case QEvent::ApplicationDeactivate:
@@ -235,9 +234,9 @@ QWidget *EventTargetWidget(QObject *receiver, const QEvent *event)
 {
     if (!receiver)
         return nullptr;
-    if (receiver->isWidgetType())
-        return static_cast<QWidget *>(receiver);
-    if (!receiver->isWindowType() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (QWidget *w = ReceiverWidget(receiver))
+        return w;
+    if (!ReceiverWindow(receiver) || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return nullptr;
     QWidget *top = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())

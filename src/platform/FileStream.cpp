@@ -136,6 +136,20 @@ int64_t TFileStream::Write(const void *buffer, int64_t count)
     return done;
 }
 
+void TFileStream::WriteAt(int64_t pos, const void *buffer, int64_t count)
+{
+    const auto *p = static_cast<const char *>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pwrite(FHandle, p + done, static_cast<size_t>(count - done), off_t(pos + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw EWriteError(QStringLiteral("Stream write error"));
+        done += n;
+    }
+}
+
 void TFileStream::WriteBuffer(const void *buffer, int64_t count)
 {
     if (Write(buffer, count) != count)

@@ -41,6 +41,9 @@ public:
     int64_t ReadAt(int64_t pos, void *buffer, int64_t count) const;
     QByteArray ReadBytes(int64_t count);
     int64_t Write(const void *buffer, int64_t count);
+    // Writes exactly count bytes at pos, leaving the position alone, or
+    // throws EWriteError.
+    void WriteAt(int64_t pos, const void *buffer, int64_t count);
     // Writes exactly count bytes or throws EWriteError.
     void WriteBuffer(const void *buffer, int64_t count);
     void WriteBytes(const QByteArray &data) { WriteBuffer(data.constData(), data.size()); }

@@ -11,7 +11,7 @@
 #include "core/text/StrUtils.h"
 #include "database/Database.h"
 #include "database/TypedFile.h"
-#include "elementwindow/ElementWindowServices.h"
+#include "core/Services.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
@@ -223,8 +223,8 @@ void TRegistry::OpenRegistryFiles(bool &shut)
         RegistryError(QStringLiteral("Error accessing file\r\n") + base + QStringLiteral(".mem"), &e);
     }
     try {
-        FTextFile = std::make_unique<TFileStream>(ResolvePathCase(base + QStringLiteral(".rtx")),
-                                                  fmOpenReadWrite | fmShareDenyNone);
+        FTextFile = std::make_unique<TTypedFile>(1);
+        FTextFile->Open(ResolvePathCase(base + QStringLiteral(".rtx")), fmShareDenyNone);
         const QString list = ResolvePathCase(base + QStringLiteral(".lst"));
         if (!QFile::exists(list))
             TFileStream(list, fmCreate);
@@ -287,6 +287,7 @@ void TRegistry::WriteMemberRecord(int position, const TRegistryMemberRecord &rec
     if (!FMemFile || !FMemFile->IsOpen() || position < 1)
         throw EWriteError(QStringLiteral("Cannot write member record #") + QString::number(position));
     FMemFile->WriteRecord(position - 1, MemberRecordBytes(record));
+    FNameCache.remove(position);
 }
 
 TRegistryMemberRecord TRegistry::ReadRecordAt(int position)
@@ -312,7 +313,7 @@ int64_t TRegistry::RtxSize() const
 {
     if (!FTextFile)
         throw EReadError(QStringLiteral("Name file not open: ") + GetRegistryFileName() + QStringLiteral(".rtx"));
-    return FTextFile->Size();
+    return FTextFile->RecordCount();
 }
 
 QString TRegistry::ExtractText(int textPtr, int textLen)
@@ -321,10 +322,22 @@ QString TRegistry::ExtractText(int textPtr, int textLen)
         RegistryError(QStringLiteral("Error reading from a text file"));
         return QString();
     }
-    return ExtractTextFromFile(*FTextFile, textPtr, textLen);
+    return ExtractTextWith(textPtr, textLen, [this](int64_t at, char *bytes, int64_t count) {
+        if (FTextFile->ReadRecords(at, count, bytes) != count)
+            throw EReadError(QStringLiteral("Stream read error"));
+    });
 }
 
 QString TRegistry::ExtractTextFromFile(TFileStream &File, int Pos, int Len)
+{
+    return ExtractTextWith(Pos, Len, [&File](int64_t at, char *bytes, int64_t count) {
+        File.SetPosition(at);
+        File.ReadBuffer(bytes, count);
+    });
+}
+
+QString TRegistry::ExtractTextWith(int Pos, int Len,
+                                   const std::function<void(int64_t at, char *bytes, int64_t count)> &read)
 {
     if (Pos == 0 || Len == 0 || Len == 6)
         return QString();
@@ -333,9 +346,8 @@ QString TRegistry::ExtractTextFromFile(TFileStream &File, int Pos, int Len)
         return QString();
     }
     try {
-        File.SetPosition(int64_t(Pos) - 1);
         QByteArray bytes(Len - 6, '\0');
-        File.ReadBuffer(bytes.data(), bytes.size());
+        read(int64_t(Pos) - 1, bytes.data(), bytes.size());
         return QString::fromUtf8(bytes);
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Error reading from a text file"), &e);
@@ -350,9 +362,9 @@ void TRegistry::WriteMemberText(int position, int textPtr, int &textLen, const Q
     tail.U8(0);
     tail.I32(position);
     tail.U8(1);
-    FTextFile->SetPosition(int64_t(textPtr) - 1);
-    FTextFile->WriteBytes(name + tail.Data());
+    FTextFile->WriteRecords(int64_t(textPtr) - 1, name + tail.Data());
     textLen = int(name.size()) + 6;
+    FNameCache.remove(position);
 }
 
 void TRegistry::WriteMemberName(int position, TRegistryMemberRecord &record, QString name)
@@ -367,8 +379,7 @@ void TRegistry::BlankMemberText(int textPtr, int textLen)
 {
     if (textPtr == 0 || textLen == 0)
         return;
-    FTextFile->SetPosition(int64_t(textPtr) - 1);
-    FTextFile->WriteBytes(QByteArray(textLen, '\x02'));
+    FTextFile->WriteRecords(int64_t(textPtr) - 1, QByteArray(textLen, '\x02'));
 }
 
 void TRegistry::CleanRegistryText(QString &name)
@@ -401,7 +412,7 @@ bool TRegistry::CheckPosition(int &position)
                   + QString::number(position) + QStringLiteral("\r\n   Highest position=")
                   + QString::number(LastPosition));
     position = 0;
-    ElWindServices().SetModified(modTemplate | modSource);
+    Services().ElementWindow().SetModified(modTemplate | modSource);
     return true;
 }
 

@@ -33,6 +33,7 @@
 #include "core/ServiceTypes.h"
 #include "registries/filespace/Filespace.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TDatabase;
 class TFileStream;
@@ -299,6 +301,10 @@ public:
     bool GetUniqueName(QString &name, bool query);
     // Rebuilds the name order from the member file.
     void Reindex();
+    // True when subset 0 lists exactly the live, unredirected members of the
+    // member file, each once (a process that died between writing members
+    // and saving the order leaves them apart).
+    bool NameOrderAgrees();
 
     // ---- Adding and deleting members ----
     // The member of that name (created when missing) with element (0: none)
@@ -313,6 +319,21 @@ public:
     // The position for a new member: a free record found by a few random
     // probes, else one past the end (the files open).
     int GetNewPosition();
+
+    // ---- Bulk passes ----
+    // While a pass that adds many members holds the registry (HoldForBulkPass
+    // ... ReleaseBulkPass, nested), its files stay open and are held in
+    // memory (TTypedFile), the names that lookups read are remembered, and
+    // the members that AddMemberWithUser creates wait outside the name order
+    // of subset 0 - found by their names at once - until they enter it
+    // together in one pass over it: before anything else uses the order
+    // (THugeArray::BeforeUse) and when the hold ends. The order and the
+    // files come out as adding the members one by one leaves them.
+    void HoldForBulkPass();
+    void ReleaseBulkPass();
+    bool HeldForBulkPass() const { return FBulkHolds > 0; }
+    // Brings the waiting members into the name order.
+    void MergePendingMembers();
     // MakeUnique, then AddMember; name receives the name used.
     int AddUniqueMember(QString &name);
     // Appends an empty, deleted record; the new last position.
@@ -523,6 +544,9 @@ public:
     // The name entry of Len bytes at the 1-based Pos of a name file: the
     // name without its 6-byte trailer, empty for Pos 0, Len 0 or Len 6.
     QString ExtractTextFromFile(TFileStream &File, int Pos, int Len);
+    // The checks of both, the bytes read by read(at, bytes, count), which
+    // throws when they are not all there.
+    QString ExtractTextWith(int Pos, int Len, const std::function<void(int64_t at, char *bytes, int64_t count)> &read);
     // A member named by the entry at Pos of another registry's name file; its
     // position or 0.
     int ImportTextFromFile(const QString &TextFile, int Pos, int Len, int MaxLen);
@@ -628,9 +652,37 @@ private:
     void WriteTextBlock(QByteArray &out, int position, int &count);
     void WriteTwinTextBlock(QByteArray &out, int position, int &count, TExportMode Mode);
 
+    // ---- Adding in a bulk pass ----
+    // The position for a new member, noted as the last one when it is.
+    int NewMemberPosition();
+    // Writes a new member's name and record at position, with user (0:
+    // none) as its first user.
+    void WriteNewMember(int position, const QString &name, int user);
+    int AddMemberInBatch(const QString &name, int element);
+    // The bisection of the lookups over the first n members of an order
+    // (at(k) the position at rank k): true for an identical name; index is
+    // the hit or the insertion point.
+    bool Bisect(const QString &word, const QString &upper, int n, const std::function<int(int)> &at, int &index);
+    // The name of the member at position for the lookups, and upper-cased
+    // (remembered while held).
+    void ProbeName(int position, QString &name, QString &upper);
+    int FBulkHolds = 0;
+    bool FBulkShut = false;
+    struct TPendingMember {
+        // The insertion point in the order without the waiting members.
+        int At;
+        int32_t Position;
+        QString Name, Upper;
+    };
+    std::vector<TPendingMember> FPending;
+    QHash<QString, int32_t> FPendingByName;
+    // The size of subset 0 without the waiting members.
+    int FPendingBase = 0;
+    QHash<int, std::pair<QString, QString>> FNameCache;
+
     TDatabase *FOwner = nullptr;
     std::unique_ptr<TTypedFile> FMemFile;
     std::unique_ptr<TTypedFile> FListFile;
-    std::unique_ptr<TFileStream> FTextFile;
+    std::unique_ptr<TTypedFile> FTextFile;
 };
 

@@ -27,8 +27,9 @@ int TRegistry::AddMemberWithUser(const QString &name, int element)
         bool shut = false;
         OpenRegistryFiles(shut);
         int index = 0;
-        const int position =
-            FindIndex(name, index) ? AddIndexUser(index, element) : AddNewMember(index, name, element);
+        const int position = FBulkHolds > 0 ? AddMemberInBatch(name, element)
+                             : FindIndex(name, index) ? AddIndexUser(index, element)
+                                                      : AddNewMember(index, name, element);
         CloseRegistryFiles(shut);
         return position;
     } catch (const std::exception &) {
@@ -64,23 +65,9 @@ int TRegistry::AddNewMember(int index, const QString &name, int user)
         int &size = RegistrySize[SubsetNo];
         index = std::clamp(index, 1, size + 1);
         Members->Insert(index, 1, size);
-        const int position = GetNewPosition();
-        if (position > LastPosition)
-            LastPosition = position;
+        const int position = NewMemberPosition();
         Members->SetItem(index, position);
-        // A reused position may still have the users file of the member that
-        // had it before.
-        DeleteUsersFile(position);
-        TRegistryMemberRecord record;
-        if (TheType == rtText)
-            record.Format = 3;
-        record.TextPtr = int32_t(RtxSize() + 1);
-        WriteMemberName(position, record, name);
-        WriteMemberRecord(position, record);
-        if (user != 0) {
-            int at = position;
-            AddPositionUser(at, user);
-        }
+        WriteNewMember(position, name, user);
         CloseRegistryFiles(shut);
         if (TLexiconRegistry *lexicon = TextLexicon())
             lexicon->AddToLexicon(name, position);
@@ -89,6 +76,93 @@ int TRegistry::AddNewMember(int index, const QString &name, int user)
         RegistryError(QStringLiteral("Cannot add new registry member"), &e);
         return 0;
     }
+}
+
+int TRegistry::NewMemberPosition()
+{
+    const int position = GetNewPosition();
+    if (position > LastPosition)
+        LastPosition = position;
+    return position;
+}
+
+void TRegistry::WriteNewMember(int position, const QString &name, int user)
+{
+    // A reused position may still have the users file of the member that
+    // had it before.
+    DeleteUsersFile(position);
+    TRegistryMemberRecord record;
+    if (TheType == rtText)
+        record.Format = 3;
+    record.TextPtr = int32_t(RtxSize() + 1);
+    WriteMemberName(position, record, name);
+    WriteMemberRecord(position, record);
+    if (user != 0) {
+        int at = position;
+        AddPositionUser(at, user);
+    }
+}
+
+namespace {
+
+// The members that wait at most before they join the order, and the names
+// remembered at most: they keep the memory of a long pass small, and each
+// merge costs one pass over the order.
+constexpr size_t MaxWaitingMembers = size_t(1) << 16;
+
+} // namespace
+
+int TRegistry::AddMemberInBatch(const QString &name, int element)
+{
+    if (FPending.size() >= MaxWaitingMembers)
+        MergePendingMembers();
+    QString word = name;
+    CleanRegistryText(word);
+    if (const auto waiting = FPendingByName.constFind(word); waiting != FPendingByName.cend()) {
+        int at = waiting.value();
+        if (element != 0)
+            AddPositionUser(at, element);
+        return waiting.value();
+    }
+    THugeArray *order = MembersArray[0].get();
+    if (!order)
+        throw Exception(QStringLiteral("No member order loaded"));
+    const int n = FPending.empty() ? RegistrySize[0] : FPendingBase;
+    // The order as it was before the waiting members, read without bringing
+    // them in.
+    const auto at = [order](int k) { return order->ArrayData[size_t(k) - 1]; };
+    int index = 0;
+    if (Bisect(word, word.toUpper(), n, at, index)) {
+        int position = at(index);
+        const int found = position;
+        if (element != 0)
+            AddPositionUser(position, element);
+        return found;
+    }
+    const int position = NewMemberPosition();
+    // The member joins the waiting ones as soon as its record is written, so
+    // that a checkpoint (HeldFiles.h) saves the order with exactly the
+    // members whose records it writes back: one on the way (before any
+    // write, so none of this member) may bring the waiting members in, which
+    // moves the insertion point.
+    const uint64_t changes = order->Changes;
+    WriteNewMember(position, name, 0);
+    if (order->Changes != changes)
+        Bisect(word, word.toUpper(), FPending.empty() ? RegistrySize[0] : FPendingBase, at, index);
+    if (FPending.empty()) {
+        FPendingBase = RegistrySize[0];
+        order->BeforeUse = [this] { MergePendingMembers(); };
+    }
+    FPending.push_back({index, position, word, word.toUpper()});
+    FPendingByName.insert(word, position);
+    ++RegistrySize[0];
+    if (element != 0) {
+        int place = position;
+        AddPositionUser(place, element);
+    }
+    if (TLexiconRegistry *lexicon = TextLexicon())
+        lexicon->AddToLexicon(name, position);
+    return position;
 }
 
 int TRegistry::GetNewPosition()

@@ -11,6 +11,7 @@
 #include "core/dialogs/ProgressBox.h"
 #include "core/numeric/RandomNumbers.h"
 #include "database/Database.h"
+#include "database/TypedFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 
@@ -61,6 +62,8 @@ void TRegistry::LoadMembers(int No)
 {
     if (Loaded[No])
         return;
+    if (No == 0)
+        MergePendingMembers();
     try {
         auto array = std::make_unique<THugeArray>();
         // Read only: a registry that is only read needs no writable files.
@@ -101,6 +104,8 @@ void TRegistry::SaveAllMembers()
 
 void TRegistry::FreeMembers(int No)
 {
+    if (No == 0)
+        MergePendingMembers();
     if (Members && Members == MembersArray[No].get())
         Members = nullptr;
     MembersArray[No].reset();
@@ -215,39 +220,135 @@ bool TRegistry::FindIndexExt(const QString &name, int &index)
     QString word = name;
     try {
         CleanRegistryText(word);
-        const QString upper = word.toUpper();
         bool shut = false;
         OpenRegistryFiles(shut);
         const int n = SubsetNo < RegistrySubsets ? RegistrySize[SubsetNo] : 0;
-        int lo = 1, hi = n, mid = (lo + hi) / 2, last = 0;
-        QString probe, probeUpper;
-        while (lo <= mid && mid <= hi) {
-            int position = GetPosition(mid);
-            probe = GetName(position);
-            probeUpper = probe.toUpper();
-            last = mid;
-            if (word == probe) {
-                index = mid;
-                CloseRegistryFiles(shut);
-                return true;
-            }
-            const int order = CompareNames(word, upper, probe, probeUpper);
-            if (order < 0)
-                hi = hi > mid ? mid : hi - 1;
-            else
-                lo = lo < mid ? mid : lo + 1;
-            mid = (lo + hi) / 2;
-        }
-        if (last == 0)
-            index = 1;
-        else
-            index = CompareNames(word, upper, probe, probeUpper) < 0 ? last : last + 1;
+        const bool found = Bisect(word, word.toUpper(), n, [this](int k) { return GetPosition(k); }, index);
         CloseRegistryFiles(shut);
-        return false;
+        return found;
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Cannot find registry member index for:") + word, &e);
         return false;
     }
+}
+
+bool TRegistry::Bisect(const QString &word, const QString &upper, int n, const std::function<int(int)> &at,
+                       int &index)
+{
+    int lo = 1, hi = n, mid = (lo + hi) / 2, last = 0;
+    QString probe, probeUpper;
+    while (lo <= mid && mid <= hi) {
+        ProbeName(at(mid), probe, probeUpper);
+        last = mid;
+        if (word == probe) {
+            index = mid;
+            return true;
+        }
+        const int order = CompareNames(word, upper, probe, probeUpper);
+        if (order < 0)
+            hi = hi > mid ? mid : hi - 1;
+        else
+            lo = lo < mid ? mid : lo + 1;
+        mid = (lo + hi) / 2;
+    }
+    if (last == 0)
+        index = 1;
+    else
+        index = CompareNames(word, upper, probe, probeUpper) < 0 ? last : last + 1;
+    return false;
+}
+
+void TRegistry::ProbeName(int position, QString &name, QString &upper)
+{
+    if (FBulkHolds > 0) {
+        if (const auto known = FNameCache.constFind(position); known != FNameCache.cend()) {
+            name = known->first;
+            upper = known->second;
+            return;
+        }
+    }
+    int at = position;
+    name = GetName(at);
+    upper = name.toUpper();
+    // A redirected member's name is its target's, which may change apart
+    // from its own record: only members named by their own record are
+    // remembered.
+    if (FBulkHolds > 0 && at == position) {
+        if (FNameCache.size() >= (1 << 16))
+            FNameCache.clear();
+        FNameCache.insert(position, {name, upper});
+    }
+}
+
+// ---- Bulk passes ----
+
+void TRegistry::HoldForBulkPass()
+{
+    if (FBulkHolds++ > 0)
+        return;
+    SetSubset(0);
+    OpenRegistryFiles(FBulkShut);
+    // Held in the order in which they are written back together: the names
+    // and the user chains before the member records that point into them.
+    for (TTypedFile *file : {FTextFile.get(), FListFile.get(), FMemFile.get()})
+        if (file && file->IsOpen())
+            file->Hold();
+}
+
+void TRegistry::ReleaseBulkPass()
+{
+    if (FBulkHolds == 0 || --FBulkHolds > 0)
+        return;
+    try {
+        MergePendingMembers();
+        FNameCache.clear();
+        for (TTypedFile *file : {FTextFile.get(), FListFile.get(), FMemFile.get()})
+            if (file && file->IsOpen())
+                file->Release();
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot write registry files\r\n") + GetRegistryFileName(), &e);
+    }
+    CloseRegistryFiles(FBulkShut);
+    FBulkShut = false;
+}
+
+void TRegistry::MergePendingMembers()
+{
+    THugeArray *order = MembersArray[0].get();
+    if (order)
+        order->BeforeUse = nullptr;
+    if (FPending.empty())
+        return;
+    std::vector<TPendingMember> pending;
+    pending.swap(FPending);
+    FPendingByName.clear();
+    if (!order)
+        return;
+    // Members that wait at one insertion point go in name order.
+    std::stable_sort(pending.begin(), pending.end(), [](const TPendingMember &a, const TPendingMember &b) {
+        return a.At != b.At ? a.At < b.At : CompareNames(a.Name, a.Upper, b.Name, b.Upper) < 0;
+    });
+    const int base = FPendingBase;
+    const size_t size = size_t(base) + pending.size();
+    // The allocation grows by blocks, as insertions one by one grow it.
+    size_t allocation = order->ArrayData.size();
+    while (allocation < size)
+        allocation += THugeArray::GrowthBlock;
+    TNumberBlock merged;
+    merged.reserve(allocation);
+    auto next = pending.cbegin();
+    for (int k = 1; k <= base + 1; ++k) {
+        for (; next != pending.cend() && next->At <= k; ++next)
+            merged.push_back(next->Position);
+        if (k <= base)
+            merged.push_back(order->ArrayData[size_t(k) - 1]);
+    }
+    for (; next != pending.cend(); ++next)
+        merged.push_back(next->Position);
+    merged.resize(allocation, 0);
+    order->ArrayData = std::move(merged);
+    order->modified = true;
+    ++order->Changes;
 }
 
 bool TRegistry::FindIndex(const QString &name, int &index)
@@ -324,11 +425,42 @@ bool TRegistry::GetUniqueName(QString &name, bool query)
 
 // ---- Rebuilding the name order ----
 
+bool TRegistry::NameOrderAgrees()
+{
+    const TSubsetNo remembered = SubsetNo;
+    bool shut = false;
+    try {
+        MergePendingMembers();
+        SetSubset(0);
+        OpenRegistryFiles(shut);
+        const QByteArray mem = FMemFile->ReadRecords(0, LastPosition);
+        std::vector<int32_t> live;
+        for (qsizetype at = 0; at + RegistryMemberRecordSize <= mem.size(); at += RegistryMemberRecordSize) {
+            const TRegistryMemberRecord record = MemberRecordFromBytes(mem.mid(at, RegistryMemberRecordSize));
+            if (record.TextPtr != 0 && record.Redirect == redNone)
+                live.push_back(int32_t(at / RegistryMemberRecordSize + 1));
+        }
+        std::vector<int32_t> listed;
+        if (Members)
+            listed.assign(Members->ArrayData.begin(),
+                          Members->ArrayData.begin() + std::min<qsizetype>(RegistrySize[0], Members->ArraySize()));
+        std::sort(listed.begin(), listed.end());
+        CloseRegistryFiles(shut);
+        SetSubset(remembered);
+        return listed == live;
+    } catch (const std::exception &e) {
+        CloseRegistryFiles(shut);
+        RegistryError(QStringLiteral("Cannot check the registry index"), &e);
+        return false;
+    }
+}
+
 void TRegistry::Reindex()
 {
     const TSubsetNo remembered = SubsetNo;
     std::unique_ptr<TProgressBox> box;
     try {
+        MergePendingMembers();
         SetSubset(0);
         if (!Members)
             return;

@@ -1,6 +1,7 @@
 #include "registries/RegistryServices.h"
 
 #include "database/Database.h"
+#include "registries/Registry.h"
 #include "registries/filespace/Filespace.h"
 #include "registries/RegistryTypes.h"
 
@@ -22,4 +23,17 @@ QString TCollectionRegistryServices::PrimarySpace() const
 QString TCollectionRegistryServices::SecondarySpace() const
 {
     return FDb.Filespace ? FDb.Filespace->SecondarySpace : QString();
+}
+
+QString TCollectionRegistryServices::FileFromPosition(TRegistryType type, int position)
+{
+    if (!FDb.Opened() || position <= 0 || type == rtNone || type >= RegistryTypeCount)
+        return QString();
+    TRegistry *registry = FDb.RegistryFromRType(type);
+    if (!registry)
+        return QString();
+    TFileStatus status = fsNone;
+    int p = position;
+    const QString file = registry->FileFromPosition(p, faFirst, status);
+    return status == fsExists ? file : QString();
 }

@@ -8,12 +8,15 @@ class TDatabase;
 
 class TCollectionRegistryServices : public TRegistryServices {
 public:
-    explicit TCollectionRegistryServices(const TDatabase &db) : FDb(db) {}
+    explicit TCollectionRegistryServices(TDatabase &db) : FDb(db) {}
     QString RegistryTypeName(TRegistryType type) const override;
     TRegistryType RegistryTypeFromName(const QString &name) const override;
     QString PrimarySpace() const override;
     QString SecondarySpace() const override;
+    // The member's primary file, else its secondary one, while the
+    // collection is open and the file exists.
+    QString FileFromPosition(TRegistryType type, int position) override;
 
 private:
-    const TDatabase &FDb;
+    TDatabase &FDb;
 };

@@ -36,6 +36,22 @@ std::vector<int32_t> readUsersFile(const QString &path)
     return users;
 }
 
+// The users listed in the chain from head, in chain order (newest first). A
+// damaged chain that runs in a circle ends after as many steps as the file
+// has records.
+std::vector<int32_t> chainUsers(TTypedFile &list, int32_t head)
+{
+    std::vector<int32_t> users;
+    int64_t steps = list.RecordCount();
+    for (int32_t current = head; current > 0 && current <= list.RecordCount() && steps-- > 0;) {
+        const QByteArray bytes = list.ReadRecord(current - 1);
+        TRecordReader r(bytes);
+        users.push_back(r.I32());
+        current = r.I32();
+    }
+    return users;
+}
+
 QByteArray usersBytes(const std::vector<int32_t> &users)
 {
     QByteArray bytes(qsizetype(users.size()) * 4, '\0');
@@ -270,6 +286,17 @@ void TRegistry::RemoveUser(int &position, int element)
         TRegistryMemberRecord record = ReadMemberRecord(position);
         if (record.UserCount == 0)
             return;
+        // A use goes when the leaving element is a listed user, or when the
+        // count holds uses without a listed user (user 0, a lexicon's later
+        // uses); an element that is no user takes nothing away, so that
+        // the count stays that of the real users.
+        const QString file = ResolvePathCase(UsersFileName(position));
+        const bool inFile = QFile::exists(file);
+        std::vector<int32_t> users = inFile ? readUsersFile(file) : chainUsers(*FListFile, record.UserListHead);
+        const auto at = std::find(users.begin(), users.end(), element);
+        const bool listed = at != users.end();
+        if (!listed && record.UserCount <= int32_t(users.size()))
+            return;
         if (record.UserCount == 1) {
             DeleteUsersFile(position);
             record.UserListHead = 0;
@@ -279,13 +306,13 @@ void TRegistry::RemoveUser(int &position, int element)
                 DeleteMember(position, false);
             return;
         }
-        const QString file = ResolvePathCase(UsersFileName(position));
-        if (QFile::exists(file)) {
-            std::vector<int32_t> users = readUsersFile(file);
-            const auto at = std::find(users.begin(), users.end(), element);
-            if (at != users.end())
+        if (inFile) {
+            if (listed) {
                 users.erase(at);
-            record.UserCount = int32_t(users.size());
+                record.UserCount = int32_t(users.size());
+            } else {
+                --record.UserCount;
+            }
             if (users.empty())
                 DeleteUsersFile(position);
             else
@@ -296,7 +323,8 @@ void TRegistry::RemoveUser(int &position, int element)
         }
         if (record.UserCount > MaxChainUsers)
             InfoMsg(QStringLiteral("Too many members on the list at Posit=") + QString::number(position));
-        UnlinkUserRecord(element, record.UserListHead);
+        if (listed)
+            UnlinkUserRecord(element, record.UserListHead);
         --record.UserCount;
         WriteMemberRecord(position, record);
     } catch (const std::exception &e) {
@@ -317,7 +345,8 @@ void TRegistry::UnlinkUserRecord(int32_t user, int32_t &head)
     }
     try {
         const auto read = [this](int32_t n) {
-            TRecordReader r(FListFile->ReadRecord(n - 1));
+            const QByteArray bytes = FListFile->ReadRecord(n - 1);
+            TRecordReader r(bytes);
             TRegistryUserRecord record;
             record.ElementNo = r.I32();
             record.Next = r.I32();

@@ -6,9 +6,10 @@
 #include "core/Messages.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
-#include "planning/PlanningServices.h"
+#include "database/seams/PlanningServices.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
+#include "planning/Tasklist.h"
 
 #include <QFileInfo>
 

@@ -243,7 +243,7 @@ void TSleepClass::PermanentConsolidate(int day)
 {
     Modified = true;
     if (!WrongDay(day))
-        Data[day - 1] = ConsolidateDay(day, 1.0 / 180);
+        Data[day - 1] = ConsolidateDayExt(day, 1.0 / 180, true);
 }
 
 // ---- Files ----

@@ -148,7 +148,10 @@ public:
     // Moves the first day back to the day of date (nothing when that is day 0
     // or not before DayOne); the days between are emptied.
     void ExtendData(TDateTime date);
-    // Replaces the day's blocks by ConsolidateDay (day, 20 seconds).
+    // Replaces the day's blocks by ConsolidateDay (day, 20 seconds), but a
+    // first block that continues the day before's last episode goes only
+    // when the day before already holds all of it: nothing is lost whichever
+    // day is consolidated first.
     void PermanentConsolidate(int day);
 
     // ---- Files ----
@@ -207,13 +210,16 @@ public:
     // A day's blocks sorted and consolidated with gap (hours): the first block
     // is dropped when it continues the day before's last episode, and the last
     // is joined with the next day's first when they form one episode.
-    TMemSleepDay ConsolidateDay(int day, double gap) const;
+    TMemSleepDay ConsolidateDay(int day, double gap) const { return ConsolidateDayExt(day, gap, false); }
     // Copies of the previous day's blocks that end after 14:00 and of the next
     // day's blocks that start before 10:00, appended to blocks.
     void AddPreviousDayBlocks(TMemSleepDay &blocks, int day) const;
     void AddNextDayBlocks(TMemSleepDay &blocks, int day) const;
 
 private:
+    // ConsolidateDay; with keepUncovered the first block stays unless the
+    // day before's last episode reaches its end.
+    TMemSleepDay ConsolidateDayExt(int day, double gap, bool keepUncovered) const;
     // A sorted and merged copy of a day.
     TMemSleepDay ConsolidatedCopy(int day, double gap) const;
 };

@@ -181,17 +181,23 @@ TMemSleepBlock TSleepClass::GetNearestBlock(TDateTime point, bool fwd, int &dayN
 
 TMemSleepDay TSleepClass::GetBlocksInRange(TDateTime startTime, TDateTime endTime) const
 {
+    // A day's blocks are held in the order they were added (a nap may come
+    // after its night): each day is taken sorted by start, so that the range
+    // holds exactly the blocks that start within it, in time order. The day
+    // before the first is looked at too, for a block filed a day early.
     TMemSleepDay result;
-    int day = 0, rec = 0;
-    TMemSleepBlock block = GetNearestBlock(startTime, true, day, rec);
-    while (day != 0 && rec != 0 && block.SleepStart <= endTime) {
-        result.push_back(block);
-        const int fromDay = day, fromRec = rec;
-        GetNextBlock(true, fromDay, fromRec, day, rec);
-        if (day == 0 || rec == 0)
-            break;
-        block = Block(day, rec);
+    if (!(startTime <= endTime) || Size() == 0)
+        return result;
+    const int64_t first = std::max<int64_t>(SleepDayOf(startTime) - 1, std::max(DayOne, 1));
+    const int64_t last = std::min<int64_t>(SleepDayOf(endTime), Size());
+    for (int64_t d = first; d <= last; ++d) {
+        TMemSleepDay blocks = CopyBlocks(int(d));
+        SortBlocks(blocks);
+        for (const TMemSleepBlock &block : blocks)
+            if (block.SleepStart >= startTime && block.SleepStart <= endTime)
+                result.push_back(block);
     }
+    SortBlocks(result);
     return result;
 }
 
@@ -371,7 +377,7 @@ TMemSleepDay TSleepClass::ConsolidatedCopy(int day, double gap) const
     return blocks;
 }
 
-TMemSleepDay TSleepClass::ConsolidateDay(int day, double gap) const
+TMemSleepDay TSleepClass::ConsolidateDayExt(int day, double gap, bool keepUncovered) const
 {
     TMemSleepDay result;
     try {
@@ -380,7 +386,8 @@ TMemSleepDay TSleepClass::ConsolidateDay(int day, double gap) const
             return result;
         if (BlockCount(day - 1) > 0) {
             const TMemSleepDay previous = ConsolidatedCopy(day - 1, gap);
-            if (BlocksMergeable(previous.back(), result.front(), gap))
+            if (BlocksMergeable(previous.back(), result.front(), gap)
+                && (!keepUncovered || previous.back().SleepEnd >= result.front().SleepEnd))
                 result.erase(result.begin());
         }
         if (!result.empty() && BlockCount(day + 1) > 0) {

@@ -1,20 +1,18 @@
 #include "sleep/SleepServices.h"
 
-#include "database/ServiceSlot.h"
 #include "sleep/SleepUnit.h"
 
-namespace {
-constinit TServiceSlot<TSleepServices> Slot;
+TSleepUnitServices &ProgramSleepServices()
+{
+    static TSleepUnitServices services;
+    return services;
 }
 
-TSleepServices &SleepServices() { return Slot.Get(); }
-TSleepServices *SetSleepServices(TSleepServices *services) { return Slot.Install(services); }
-
-void TSleepServices::LoadTimelines() { ::LoadTimelines(); }
-void TSleepServices::SaveTimelines() { ::SaveTimelines(); }
-void TSleepServices::RegisterTimelineActivity() { ::RegisterTimelineActivity(); }
-bool TSleepServices::RegisterTimelineActivityAt(TDateTime date) { return ::RegisterTimelineActivityAt(date); }
-void TSleepServices::RecreateUseTimeStatistics(const QString &path) { ::RecreateUseTimeStatistics(path); }
-double TSleepServices::GetTodayUseTime() { return ::GetTodayUseTime(); }
-void TSleepServices::ShowSleepTimeline() { ::ShowSleepTimeline(); }
-void TSleepServices::FreeSleepLog() { ::FreeSleepLog(); }
+void TSleepUnitServices::LoadTimelines() { ::LoadTimelines(); }
+void TSleepUnitServices::SaveTimelines() { ::SaveTimelines(); }
+void TSleepUnitServices::RegisterTimelineActivity() { ::RegisterTimelineActivity(); }
+bool TSleepUnitServices::RegisterTimelineActivityAt(TDateTime date) { return ::RegisterTimelineActivityAt(date); }
+void TSleepUnitServices::RecreateUseTimeStatistics(const QString &path) { ::RecreateUseTimeStatistics(path); }
+double TSleepUnitServices::GetTodayUseTime() { return ::GetTodayUseTime(); }
+void TSleepUnitServices::ShowSleepTimeline() { ::ShowSleepTimeline(); }
+void TSleepUnitServices::FreeSleepLog() { ::FreeSleepLog(); }

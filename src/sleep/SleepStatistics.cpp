@@ -9,7 +9,7 @@
 #include <cmath>
 
 TData SleepStatistics;
-bool ShowDayTicks = false;
+bool ShowDayTicks = true;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/text/NumberDateFormat.h"
 #include "database/Database.h"
 #include "database/DisplayColours.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/model/MemoryCategories.h"
 #include "memory/model/MemoryFormulas.h"
 #include "platform/widgets/PaintBox.h"

@@ -7,7 +7,7 @@
 #include "database/DisplayColours.h"
 #include "database/elements/ElementSets.h"
 #include "database/elements/ItemInfo.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/history/RepetitionHistoryFile.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "platform/widgets/NamedWidget.h"

@@ -1,6 +1,5 @@
 #include "statistics/StatisticsServices.h"
 
-#include "database/ServiceSlot.h"
 #include "statistics/MemoryStatus.h"
 #include "statistics/RepetitionsGraph.h"
 #include "statistics/Stats.h"
@@ -11,77 +10,76 @@
 #include <QCheckBox>
 #include "statistics/workload/Workload.h"
 
-namespace {
-constinit TServiceSlot<TStatisticsServices> Slot;
+TStatisticsWindowServices &ProgramStatisticsServices()
+{
+    static TStatisticsWindowServices services;
+    return services;
 }
 
-TStatisticsServices &StatisticsServices() { return Slot.Get(); }
-TStatisticsServices *SetStatisticsServices(TStatisticsServices *services) { return Slot.Install(services); }
-
-void TStatisticsServices::RefreshWorkloadWindow()
+void TStatisticsWindowServices::RefreshWorkloadWindow()
 {
     if (WorkloadShown && WorkloadWindow())
         WorkloadWindow()->RefreshWorkloadWindow();
 }
 
-void TStatisticsServices::RefreshAnalysis() { ::RefreshAnalysis(); }
+void TStatisticsWindowServices::RefreshAnalysis() { ::RefreshAnalysis(); }
 
-void TStatisticsServices::ShowAnalysis() { ::ShowAnalysis(); }
+void TStatisticsWindowServices::ShowAnalysis() { ::ShowAnalysis(); }
 
-void TStatisticsServices::CloseAnalysis() { ::CloseAnalysis(); }
+void TStatisticsWindowServices::CloseAnalysis() { ::CloseAnalysis(); }
 
-void TStatisticsServices::ShowWorkload(int day) { ::ShowWorkload(day); }
+void TStatisticsWindowServices::ShowWorkload(int day) { ::ShowWorkload(day); }
 
-bool TStatisticsServices::WorkloadExists() const { return WorkloadShown; }
+bool TStatisticsWindowServices::WorkloadExists() const { return WorkloadShown; }
 
-void TStatisticsServices::Update()
+void TStatisticsWindowServices::Update()
 {
     if (TStats *window = StatsWindow())
         window->Update();
 }
 
-void TStatisticsServices::UpdateTime(bool always)
+void TStatisticsWindowServices::UpdateTime(bool always)
 {
     if (TStats *window = StatsWindow())
         window->UpdateTime(always);
 }
 
-void TStatisticsServices::UpdateStatusBar()
+void TStatisticsWindowServices::UpdateStatusBar()
 {
     if (TStats *window = StatsWindow())
         window->UpdateStatusBar();
 }
 
-void TStatisticsServices::SetCaption(const QString &caption)
+void TStatisticsWindowServices::SetCaption(const QString &caption)
 {
     if (TStats *window = StatsWindow())
         window->setWindowTitle(caption);
 }
 
-void TStatisticsServices::SaveStatisticsReport() { ::SaveStatisticsReport(); }
+void TStatisticsWindowServices::SaveStatisticsReport() { ::SaveStatisticsReport(); }
 
-void TStatisticsServices::CollectDiagnosticReport(QString &report) { ::CollectDiagnosticReport(report); }
+void TStatisticsWindowServices::CollectDiagnosticReport(QString &report) { ::CollectDiagnosticReport(report); }
 
-void TStatisticsServices::ShowRepetitionsGraph(TItems *items, QWidget *parent) { ::ShowRepetitionsGraph(items, parent); }
+void TStatisticsWindowServices::ShowRepetitionsGraph(TItems *items, QWidget *parent) { ::ShowRepetitionsGraph(items, parent); }
 
-void TStatisticsServices::ShowMemoryStatus(int element) { ::ShowMemoryStatus(element); }
+void TStatisticsWindowServices::ShowMemoryStatus(int element) { ::ShowMemoryStatus(element); }
 
-void TStatisticsServices::ShowMemoryMatrices() { ::ShowMemoryMatrices(); }
+void TStatisticsWindowServices::ShowMemoryMatrices() { ::ShowMemoryMatrices(); }
 
-bool TStatisticsServices::MatrixWindowExists() const { return RotateForm() != nullptr; }
+bool TStatisticsWindowServices::MatrixWindowExists() const { return RotateForm() != nullptr; }
 
-void TStatisticsServices::RefreshMatrixView(int position) { ::RefreshMatrixView(position); }
+void TStatisticsWindowServices::RefreshMatrixView(int position) { ::RefreshMatrixView(position); }
 
-bool TStatisticsServices::RunningApproximation() const { return RotateForm() && RotateForm()->RunninApproximation; }
+bool TStatisticsWindowServices::RunningApproximation() const { return RotateForm() && RotateForm()->RunninApproximation; }
 
-void TStatisticsServices::SetRunningApproximation(bool running)
+void TStatisticsWindowServices::SetRunningApproximation(bool running)
 {
     if (RotateForm())
         RotateForm()->RunninApproximation = running;
 }
 
-bool TStatisticsServices::AverageBoxChecked() const { return RotateForm() && RotateForm()->AverageBox->isChecked(); }
+bool TStatisticsWindowServices::AverageBoxChecked() const { return RotateForm() && RotateForm()->AverageBox->isChecked(); }
 
-int TStatisticsServices::TheGraphs() const { return RotateFormState().GraphKind; }
+int TStatisticsWindowServices::TheGraphs() const { return RotateFormState().GraphKind; }
 
-void TStatisticsServices::RefreshApproximation(int kind) { ::RefreshApproximation(kind); }
+void TStatisticsWindowServices::RefreshApproximation(int kind) { ::RefreshApproximation(kind); }

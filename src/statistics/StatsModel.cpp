@@ -10,10 +10,10 @@
 #include "database/DisplayColours.h"
 #include "database/elements/ElementSets.h"
 #include "database/learning/BranchLearning.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/older/OlderServices.h"
 #include "memory/priority/Priority.h"
-#include "planning/PlanningServices.h"
+#include "database/seams/PlanningServices.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -396,7 +396,7 @@ TEST(ComponentEditor, TheBodyDragsTheEditorOnlyInTheDragState)
 {
     TServiceDoubles doubles;
     TDragWindow window;
-    TElWindServices *old = SetElWindServices(&window);
+    TElementWindowServices *old = Services().SetElementWindow(&window);
     QWidget area;
     area.resize(600, 400);
     TComponentData data(nullptr);
@@ -431,7 +431,7 @@ TEST(ComponentEditor, TheBodyDragsTheEditorOnlyInTheDragState)
             EXPECT_FALSE(editor.TheMemo->isReadOnly());
         }
     }
-    SetElWindServices(old);
+    Services().SetElementWindow(old);
 }
 
 TEST(ComponentEditor, EnterWithASelectionNeverReplacesIt)
@@ -532,20 +532,20 @@ class Spelling : public ::testing::Test {
 protected:
     Spelling()
     {
-        FOld = SetElWindServices(&Window);
+        FOld = Services().SetElementWindow(&Window);
         FOldFactory = SetSpellCheckerFactory([](QString &) { return std::make_unique<TFakeChecker>(); });
     }
     ~Spelling() override
     {
         SetSpellCheckerFactory(FOldFactory);
-        SetElWindServices(FOld);
+        Services().SetElementWindow(FOld);
     }
     TServiceDoubles Doubles;
     TMessageRecorder Messages;
     TTextWindow Window;
 
 private:
-    TElWindServices *FOld;
+    TElementWindowServices *FOld;
     TSpellCheckerFactory FOldFactory;
 };
 
@@ -569,7 +569,7 @@ TEST_F(Spelling, ChangeIgnoreAndCancel)
         Window.States = 0;
         TSpellAnswers answers;
         for (const auto &[typed, button] : c.answers)
-            answers.Steps.push_back([typed, button](QDialog *d) {
+            answers.Steps.push_back([typed = typed, button = button](QDialog *d) {
                 if (typed == "-")
                     d->findChild<QLineEdit *>("ReplaceEdit")->clear();
                 return button;

@@ -348,15 +348,13 @@ TEST_F(Scripts_, ScriptsLoadFromTheirSlot)
 
 namespace {
 
-TEST_F(Scripts_, MailAndAddressesGoToTheDesktop)
+TEST_F(Scripts_, MailGoesToTheMailProgramAndAddressesToTheDesktop)
 {
-    TRecordingLauncher launcher;
-    TShellLauncher *old = SetShellLauncher(&launcher);
-    Run({QStringLiteral("MAILTO ann@example.com 'Hi there' 'See & go' Ann")});
-    SetShellLauncher(old);
-    ASSERT_EQ(launcher.Opened.size(), 1);
-    EXPECT_EQ(launcher.Opened[0].toString(QUrl::FullyEncoded),
-              QStringLiteral("mailto:ann@example.com?subject=Hi%20there&body=See%20%26%20go"));
+    Run({QStringLiteral("MAILTO ann@example.com 'Hi there' 'See & go' Ann"),
+         QStringLiteral("MAILTO bob@example.com")});
+    ASSERT_EQ(Doubles.Exchange.SimpleMails.size(), 2);
+    EXPECT_EQ(Doubles.Exchange.SimpleMails[0], QStringList({"ann@example.com", "Hi there", "See & go", "Ann"}));
+    EXPECT_EQ(Doubles.Exchange.SimpleMails[1], QStringList({"bob@example.com", "", "", ""}));
     EXPECT_EQ(Messages.Shown(), 0);
 
     TUrlRecorder urls;

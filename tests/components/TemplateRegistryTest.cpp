@@ -55,6 +55,9 @@ TEST_F(TemplateRegistry, ANewCollectionHoldsTheSixteenBuiltInTemplates)
         for (int n = 1; n <= built.DComponentNo(); ++n)
             EXPECT_EQ(stored->Directory(n).Record, built.Directory(n).Record) << t << " #" << n;
         EXPECT_TRUE(stored->ElementParameters.Scaleable());
+        // A template that keeps the default colour does not take the one
+        // before it.
+        EXPECT_EQ(stored->ElementParameters.ElementColor(), built.ElementParameters.ElementColor()) << t;
     }
     EXPECT_EQ(Stored(tmpClassic)->ElementParameters.ElementColor(), clBlue);
     EXPECT_EQ(PredefinedTemplateName(tmpWebItem), "Item");

@@ -1,6 +1,7 @@
 // The text form of components: what each key line does when read, the
 // failures of a block, hyperlinks from other collections, round trips through
 // the writer and the reader, template files and the element block.
+#include "core/numeric/NumberMap.h"
 #include "components/ComponentData.h"
 #include "components/templates/TransferText.h"
 #include "core/numeric/Queue.h"
@@ -210,9 +211,9 @@ TEST_F(TransferText, HyperlinksKeepTheirNumberOnlyFromThisCollectionOrThroughThe
         TTransferSourceScope scope(source);
         EXPECT_EQ(Read(text)->GetHyperlink(1), 25);
     }
-    TQueue table(QString(), InMemory);
+    TNumberMap table;
     for (int i = 1; i <= 30; ++i)
-        table.Add(1000 + i, NotUnique);
+        table.Set(i, 1000 + i);
     TTransferSource source;
     source.SourcePath = CollectionsFolder() + "/other";
     source.ElementTable = &table;

@@ -62,7 +62,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(CreateCollection());
-        FOld = SetElWindServices(&Window);
+        FOld = Services().SetElementWindow(&Window);
         Db->TranslationRegistry = new TTranslationRegistry("english", Db.get());
         Window.Item = Db->TextRegistry->AddMemberWithUser("Bonjour", 1);
     }
@@ -70,7 +70,7 @@ protected:
     {
         if (TTranslationDlg *dialog = TranslationDlg())
             delete dialog;
-        SetElWindServices(FOld);
+        Services().SetElementWindow(FOld);
     }
     TTranslationDlg *Show()
     {
@@ -87,7 +87,7 @@ protected:
     TTextComponentWindow Window;
 
 private:
-    TElWindServices *FOld = nullptr;
+    TElementWindowServices *FOld = nullptr;
 };
 
 } // namespace

@@ -41,7 +41,7 @@ public:
 
 // The neural queue is built in memory; the expansions are recorded and make
 // the queue as large as the test says.
-class TNeuralMemory : public TMemoryServices {
+class TNeuralMemory : public TMemoryModelServices {
 public:
     std::unique_ptr<TNeuralQueue> Queue;
     QStringList Steps;

@@ -1,7 +1,7 @@
 #include "ContentsFixture.h"
 #include "core/Messages.h"
 #include "core/WindowMessages.h"
-#include "elementwindow/ElementWindowServices.h"
+#include "core/Services.h"
 #include "memory/history/RepHistoryForm.h"
 
 #include <QAction>
@@ -198,7 +198,6 @@ TEST_F(ContentsFixture, AcceptingHandsTheElementToTheRequest)
     TLinkRecordingWindow elWind;
     elWind.Element = a;
     TElementWindowServices *oldElement = Services().SetElementWindow(&elWind);
-    TElWindServices *oldElWind = SetElWindServices(&elWind);
     Window->SetUpLink(lsHTMLText, &caller, b, 3, a);
     EXPECT_EQ(Window->CurrentElementNo(), b);
     EXPECT_TRUE(Window->AcceptBtn->isEnabled());
@@ -212,7 +211,6 @@ TEST_F(ContentsFixture, AcceptingHandsTheElementToTheRequest)
                                    + QStringLiteral("\r\nFound:    ") + Db->ElementDescription(a));
     EXPECT_EQ(elWind.Links.size(), 1);
     Services().SetElementWindow(oldElement);
-    SetElWindServices(oldElWind);
 
     // A move with Shift held goes before the focused element, else under it.
     Window->SetUpLink(lsElementMove, &caller, a, 0, moved);
@@ -282,12 +280,10 @@ protected:
     {
         ContentsFixture::SetUp();
         FOldElement = Services().SetElementWindow(&ElWind);
-        FOldElWind = SetElWindServices(&ElWind);
     }
     void TearDown() override
     {
         Services().SetElementWindow(FOldElement);
-        SetElWindServices(FOldElWind);
         ContentsFixture::TearDown();
     }
     bool Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -298,7 +294,6 @@ protected:
 
 private:
     TElementWindowServices *FOldElement = nullptr;
-    TElWindServices *FOldElWind = nullptr;
 };
 } // namespace
 

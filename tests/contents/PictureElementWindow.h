@@ -2,7 +2,7 @@
 // An element window for the maps and thumbnails: its display area shows the
 // number of the element last shown on a colour of its own, so pictures taken
 // of it tell the elements apart; OnShow runs after each element is shown.
-#include "elementwindow/ElementWindowServices.h"
+#include "core/Services.h"
 #include "support/ServiceDoubles.h"
 
 #include <QLabel>
@@ -30,12 +30,10 @@ public:
         box->lower();
         Owner = &Form;
         FOld = Services().SetElementWindow(this);
-        FOldElWind = SetElWindServices(this);
     }
     ~TPictureElementWindow() override
     {
         Services().SetElementWindow(FOld);
-        SetElWindServices(FOldElWind);
     }
     // The colour the display area shows an element on.
     static QColor ColourOf(int element) { return QColor::fromHsv((element * 47) % 360, 200, 230); }
@@ -58,5 +56,4 @@ public:
 
 private:
     TElementWindowServices *FOld;
-    TElWindServices *FOldElWind;
 };

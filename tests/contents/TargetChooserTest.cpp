@@ -101,7 +101,7 @@ TEST_F(TargetChooser, ListWidthsAreHeldAndScaledTo75Percent)
     for (const auto &c : cases) {
         int a = c.s1, b = c.s2;
         ChooserSplits(a, b);
-        EXPECT_EQ(QPair(a, b), QPair(c.w1, c.w2)) << c.s1 << " " << c.s2;
+        EXPECT_EQ(std::pair(a, b), std::pair(c.w1, c.w2)) << c.s1 << " " << c.s2;
     }
     // The collection dialog takes them from and gives them back to [Window].
     Db->INIFile->WriteInteger("Window", "Split1", 50);

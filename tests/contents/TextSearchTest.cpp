@@ -74,6 +74,19 @@ TEST(TextScan, FindsEachMemberTextOnceByCaseRule)
             EXPECT_EQ(Scan(rtx, c.pattern, c.caseSensitive, chunk), c.hits) << c.pattern.constData() << " " << chunk;
 }
 
+// The position bytes of a trailer are no text: a pattern found there is no
+// hit, neither of that text nor of the next.
+TEST(TextScan, APatternInATrailersPositionIsNoHit)
+{
+    const QByteArray rtx = RtxBytes({{"xyz", 0x44434241}, {"hello", 7}, {"BCD", 8}, {"q", 0x00434200}, {"last", 9}});
+    for (bool caseSensitive : {true, false})
+        for (qint64 chunk : {qint64(16), qint64(19), qint64(23), SearchChunkSize}) {
+            EXPECT_EQ(Scan(rtx, "BC", caseSensitive, chunk), QList<int32_t>({8})) << chunk;
+            EXPECT_EQ(Scan(rtx, "ABCD", caseSensitive, chunk), QList<int32_t>()) << chunk;
+            EXPECT_EQ(Scan(rtx, "HELLO", false, chunk), QList<int32_t>({7})) << chunk;
+        }
+}
+
 TEST(TextScan, MatchesStraddlingChunksAreFoundInEveryChunkSize)
 {
     std::mt19937 random(7);
@@ -197,6 +210,7 @@ TEST_F(TextSearch, ElementModesWriteTheUsersOfTheHits)
     SearchOptions.SearchStr = QStringLiteral("foxe");
     RunSearch();
     EXPECT_EQ(SearchHitCount, 0);
+    EXPECT_EQ(Searched(), QList<int>()) << "no earlier result stands in";
 }
 
 TEST_F(TextSearch, MultiTermRunsSiftByTextsAndTitle)
@@ -218,6 +232,8 @@ TEST_F(TextSearch, MultiTermRunsSiftByTextsAndTitle)
         {{}, {"BETA", "GAMMA"}, {"RAY"}, false, {ab, b, ag}},
         {{"ALPHA", "GREEK"}, {}, {}, false, {ab}},
         {{"ALPHA"}, {"BETA"}, {}, false, {ab, ag}},
+        {{"ALPHA"}, {}, {"DELTA"}, false, {ab}},
+        {{"GAMMA"}, {}, {"ray"}, false, {ag}},
     };
     for (const Case &c : cases) {
         InitSearch();

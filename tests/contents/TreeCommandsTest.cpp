@@ -1,9 +1,10 @@
 #include "ContentsFixture.h"
+#include "support/ServiceDoubles.h"
 #include "contents/BranchOperations.h"
 #include "contents/FindDialog.h"
 #include "contents/concepts/ConceptMap.h"
 #include "database/learning/SubsetFiles.h"
-#include "elementwindow/ElementWindowServices.h"
+#include "core/Services.h"
 
 #include <QAction>
 #include <QMenu>
@@ -30,7 +31,7 @@ public:
     void ExportNodeAsText(int element) override { *Calls << QStringLiteral("ExportNodeAsText %1").arg(element); }
 };
 
-class TTreeElementWindow : public TElWindServices {
+class TTreeElementWindow : public TNullElementWindow {
 public:
     QStringList *Calls = nullptr;
     void NewElement(int element) override { *Calls << QStringLiteral("NewElement %1").arg(element); }
@@ -50,13 +51,11 @@ protected:
         TreeMain.Calls = ElWind.Calls = &Targets.Calls;
         FOldExchange = Services().SetExchange(&Targets);
         FOldMain = Services().SetMainWindow(&TreeMain);
-        FOldElWind = SetElWindServices(&ElWind);
-        FOldWindow = Services().SetElementWindow(&ElWind);
+        FOldElWind = Services().SetElementWindow(&ElWind);
     }
     void TearDown() override
     {
-        Services().SetElementWindow(FOldWindow);
-        SetElWindServices(FOldElWind);
+        Services().SetElementWindow(FOldElWind);
         Services().SetMainWindow(FOldMain);
         Services().SetExchange(FOldExchange);
         ContentsFixture::TearDown();
@@ -76,8 +75,7 @@ protected:
 private:
     TExchangeServices *FOldExchange = nullptr;
     TMainWindowServices *FOldMain = nullptr;
-    TElWindServices *FOldElWind = nullptr;
-    TElementWindowServices *FOldWindow = nullptr;
+    TElementWindowServices *FOldElWind = nullptr;
 };
 
 TEST_F(TreeCommands, EachEntryCallsItsTarget)

@@ -2,37 +2,42 @@
 
 #include "support/ServiceDoubles.h"
 
-#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(RegistryAndMediaServices, DefaultsDoTheLeast)
+TEST(RegistryAndMediaServices, WithoutACollectionNoRegistryIsFound)
 {
     TRegistryServices *oldRegistries = Services().SetRegistries(nullptr);
-    TMediaServices *oldMedia = Services().SetMedia(nullptr);
     TRegistryServices &registries = Services().Registries();
     EXPECT_EQ(registries.RegistryTypeName(rtImage), "");
     EXPECT_EQ(registries.RegistryTypeFromName("Image"), rtNone);
     EXPECT_EQ(registries.PrimarySpace(), "");
     EXPECT_EQ(registries.SecondarySpace(), "");
-
-    TMediaServices &media = Services().Media();
-    QLabel label;
-    EXPECT_FALSE(media.LoadImageFile(&label, "/tmp/x.png"));
-    int kB = 0, height = 450, width = 600;
-    EXPECT_FALSE(media.CompressPicture("/tmp/a.bmp", "/tmp/a.jpg", kB, height, width));
-    EXPECT_EQ(height, 450);
-    EXPECT_FALSE(media.ConvertImageFormat("/tmp/a.bmp", "/tmp/a.jpg"));
-    QString address = "https://www.youtube.com/watch?v=abc&t=1";
-    EXPECT_FALSE(media.NormalizeYouTubeURL(address));
-    EXPECT_EQ(address, "https://www.youtube.com/watch?v=abc&t=1");
-    media.EnsureDefaultStyleSheet();
-    EXPECT_TRUE(media.BrowserData().userAgent.isEmpty());
+    EXPECT_EQ(registries.FileFromPosition(rtImage, 1), "");
     EXPECT_FALSE(Services().Collection().Recovering());
-
     Services().SetRegistries(oldRegistries);
-    Services().SetMedia(oldMedia);
+}
+
+// The media helpers are installed at start-up: a use before that is a fault
+// of the program, which stops with the helpers' name rather than doing
+// nothing.
+TEST(RegistryAndMediaServices, MediaUsedBeforeTheyAreInstalledStopTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Services().SetMedia(nullptr);
+            QString address = "https://www.youtube.com/watch?v=abc&t=1";
+            Services().Media().NormalizeYouTubeURL(address);
+        },
+        "media services are used before they were installed");
+    EXPECT_DEATH(
+        {
+            Services().SetExchange(nullptr);
+            Services().Exchange().ImportRunning();
+        },
+        "import and export services are used before they were installed");
 }
 
 TEST(RegistryAndMediaServices, InstalledImplementationsAreReachedAndRestored)

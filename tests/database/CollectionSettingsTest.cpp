@@ -17,7 +17,7 @@
 namespace {
 
 // The knowledge-tree window as the settings see it: it keeps what it is given.
-class TSettingsContents : public TContentsServices {
+class TSettingsContents : public TContentsWindowServices {
 public:
     QFont Font;
     bool SynchOn = false, AutoScrollOn = false, SortedOn = false;
@@ -40,7 +40,7 @@ public:
     void SetNextElementMode(TNextElementMode mode) override { Mode = mode; }
 };
 
-class TSettingsMemory : public TMemoryServices {
+class TSettingsMemory : public TMemoryModelServices {
 public:
     int DayResets = 0;
     void ResetComparisonTotals() override { ++DayResets; }
@@ -847,7 +847,7 @@ TEST_F(CollectionSettings, SecondaryStorage)
     const QString storage = CollectionsFolder() + "/Storage";
     ASSERT_TRUE(QDir().mkpath(storage + "/elements"));
     for (const auto &[stored, expected] : {std::pair{storage + "/", storage}, std::pair{QString(), CollectionFolder()}}) {
-        EditSettings([&](TMemIniFile &ini) { ini.WriteString("Storage", "Secondary", stored); });
+        EditSettings([&, stored = stored](TMemIniFile &ini) { ini.WriteString("Storage", "Secondary", stored); });
         ASSERT_TRUE(Open(CollectionFile()));
         EXPECT_EQ(Db->Filespace->SecondarySpace, expected);
         EXPECT_EQ(Db->ElementsPath(), expected);

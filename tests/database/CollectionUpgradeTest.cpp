@@ -152,7 +152,7 @@ TEST_F(CollectionUpgradeTest, MissingElementRecordsWithoutOldFileGetTheRoot)
 namespace {
 
 // Keeps the histories appended by the upgrade.
-class TRecordingHistory : public TMemoryServices {
+class TRecordingHistory : public TMemoryModelServices {
 public:
     QMap<int, TRepHistory> Appended;
     bool Refuse = false; // as a history that cannot store anything yet

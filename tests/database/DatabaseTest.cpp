@@ -31,14 +31,14 @@ QByteArray readFile(const QString &path)
 // The memory model and the timelines as the opening and closing call them:
 // each call runs Observe with its name, so a test can look at the collection
 // at that moment.
-class TObservedMemory : public TMemoryServices {
+class TObservedMemory : public TMemoryModelServices {
 public:
     std::function<void(const QString &)> Observe;
     // The working copy is held and released as usual (it outlives the test).
     void AllocateOptimizationRecord(QByteArray &record) override
     {
         Observe(QStringLiteral("AllocateOptimizationRecord"));
-        TMemoryServices::AllocateOptimizationRecord(record);
+        TMemoryModelServices::AllocateOptimizationRecord(record);
     }
     void ReadMemoryData() override { Observe(QStringLiteral("ReadMemoryData")); }
     void WriteMemoryData() override { Observe(QStringLiteral("WriteMemoryData")); }
@@ -46,12 +46,12 @@ public:
     void FreeOptimizationRecord() override
     {
         Observe(QStringLiteral("FreeOptimizationRecord"));
-        TMemoryServices::FreeOptimizationRecord();
+        TMemoryModelServices::FreeOptimizationRecord();
     }
     void VerifyRetentionFiles() override { Observe(QStringLiteral("VerifyRetentionFiles")); }
 };
 
-class TObservedSleep : public TSleepServices {
+class TObservedSleep : public TSleepUnitServices {
 public:
     std::function<void(const QString &)> Observe;
     void LoadTimelines() override { Observe(QStringLiteral("LoadTimelines")); }
@@ -154,7 +154,7 @@ TEST_F(CollectionFixture, CoreSeesTheProcessWideCollection)
 
 TEST_F(CollectionFixture, CaptionsNameTheCollection)
 {
-    struct : TStatisticsServices {
+    struct : TStatisticsWindowServices {
         QStringList Captions;
         void SetCaption(const QString &caption) override { Captions << caption; }
     } statistics;

@@ -28,7 +28,7 @@ public:
     void CloseRegForms() override { ++RegistryWindowCloses; }
 };
 
-class TRecordingContents : public TContentsServices {
+class TRecordingContents : public TContentsWindowServices {
 public:
     int Current = 1;
     int Rebuilds = 0;

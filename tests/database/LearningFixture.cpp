@@ -1,4 +1,5 @@
 #include "database/LearningFixture.h"
+#include "memory/MemoryServices.h"
 
 #include "core/files/Files.h"
 #include "database/Database.h"
@@ -108,7 +109,7 @@ void TRecordingMemory::CommitOptimizationRecord(TItemOptimizationData &data)
     db.GetItemInfo(data.ElementNo, record);
     ScheduledAtCommit = db.RepDates->GetItem(data.ElementNo);
     IntervalAtCommit = record.Interval;
-    TMemoryServices::CommitOptimizationRecord(data);
+    TMemoryModelServices::CommitOptimizationRecord(data);
 }
 
 // ---- The fixture ----

@@ -20,7 +20,7 @@ void ExpectConsistentSchedule(TDatabase &db);
 // that is easy to check: a grade of 3 or more multiplies the interval (at
 // least 1) by the A-Factor, a lower grade gives 1 day, restarts the
 // repetitions and counts a lapse for an item repeated before.
-class TRecordingMemory : public TMemoryServices {
+class TRecordingMemory : public TMemoryModelServices {
 public:
     explicit TRecordingMemory(TDatabase &db) : FDb(db) {}
 

@@ -65,14 +65,18 @@ public:
     // The erase copies the history file into recover/ (as the history file
     // does) and forgets every record.
     int Erasures = 0;
+    bool EraseFails = false;
     void EraseRepetitionHistoryFile() override
     {
         ++Erasures;
+        if (EraseFails)
+            return;
         const QString folder = FDb.DatabasePath() + QStringLiteral("/recover");
         QDir().mkpath(folder);
         QFile copy(folder + QStringLiteral("/RepetitionHistory.dat"));
         if (copy.open(QIODevice::WriteOnly))
             copy.write(QByteArray(TRepHistRecord::Size * 3, 'h'));
+        QFile::remove(FDb.GetInfoPath() + QStringLiteral("/RepetitionHistory.dat"));
         History.clear();
     }
     QList<bool> Backups;

@@ -73,7 +73,7 @@ private:
     TTaskStore &FStore;
 };
 
-class TMemoryPlanning : public TPlanningServices {
+class TMemoryPlanning : public TPlanningUnitServices {
 public:
     TMemoryPlanning() { FOld = SetPlanningServices(this); }
     ~TMemoryPlanning() override { SetPlanningServices(FOld); }

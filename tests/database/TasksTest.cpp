@@ -1,4 +1,5 @@
 #include "database/CollectionFixture.h"
+#include "support/ServiceDoubles.h"
 #include "database/TasklistDouble.h"
 
 #include "core/dialogs/ComboBoxes.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-class TShowingElementWindow : public TElementWindowServices {
+class TShowingElementWindow : public TNullElementWindow {
 public:
     QList<int> Shown;
     void NewElement(int element) override { Shown << element; }
@@ -71,6 +72,35 @@ TEST_F(Tasks, ATaskElementJoinsTheCurrentTasklistAndLeavesItWhenItStopsBeingATas
     EXPECT_FALSE(UsesTasklist(e, Work));
     EXPECT_FALSE(Db->TextRegistry->IsRegistered(description, e, false));
     CheckInvariants();
+}
+
+// The description of a task is used by its task record: giving the element a
+// new task leaves the old one's description its use until that task goes.
+TEST_F(Tasks, ANewTaskLeavesTheOldTasksDescriptionItsUse)
+{
+    const int e = Db->AddNewTypedElement(-1, 1, dmOnNode, etTask);
+    const int first = Record(e).TaskNo;
+    const int old = Db->GetTaskDescriptionPtr(Work, first);
+    ASSERT_GT(old, 0);
+    const int oldUses = Db->TextRegistry->GetUserCount(old);
+    ASSERT_GT(oldUses, 0);
+    const int second = Db->Tasklist->AddTask(TNewTask{e, 1.0, 1.0, QStringLiteral("Read the second chapter")});
+    const int fresh = Db->GetTaskDescriptionPtr(Work, second);
+    ASSERT_GT(fresh, 0);
+    ASSERT_NE(fresh, old);
+
+    Db->SetTaskData(e, second, Work);
+    EXPECT_EQ(Record(e).TaskNo, second);
+    EXPECT_FALSE(Db->TextRegistry->IsDeleted(old));
+    EXPECT_EQ(Db->TextRegistry->GetUserCount(old), oldUses);
+    EXPECT_EQ(Db->TextRegistry->GetUserCount(fresh), 1);
+
+    // The old task goes: its description with it, the new one stays.
+    Db->DeleteTask(Work, first);
+    EXPECT_EQ(Db->TextRegistry->IsDeleted(old), oldUses == 1);
+    EXPECT_EQ(Db->TextRegistry->GetUserCount(fresh), 1);
+    EXPECT_TRUE(Db->TextRegistry->IsRegistered(fresh, e, false));
+    EXPECT_EQ(Db->GetTaskDescription(Work, second), QStringLiteral("Read the second chapter"));
 }
 
 TEST_F(Tasks, DeletingATaskElementDeletesItsTask)

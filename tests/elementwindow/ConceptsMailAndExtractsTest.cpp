@@ -2,6 +2,7 @@
 // conversions, media and picture extracts, new topics from the clipboard and
 // mail.
 #include "ElWindFixture.h"
+#include "contents/ContentsServices.h"
 #include "support/Screenshots.h"
 
 #include "components/TranslationEditor.h"
@@ -56,7 +57,7 @@ public:
 };
 
 // Records the contents window's link requests.
-class TLinkRecorder : public TContentsServices {
+class TLinkRecorder : public TContentsWindowServices {
 public:
     TLinkRecorder() : FOld(SetContentsServices(this)) {}
     ~TLinkRecorder() override { SetContentsServices(FOld); }
@@ -802,6 +803,19 @@ TEST_F(LanguageClicks, TheLanguageSettingsDecideWhatAMoveAndAMiddleClickShow)
         EXPECT_EQ(Shown(), QStringLiteral("Hello"));
     }
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join(u'\n').toStdString();
+}
+
+TEST_F(LanguageClicks, CopyTranscriptionOfTheClipboardMenuCopiesTheTextsTranscription)
+{
+    ShowTranslatedText();
+    Form->show();
+    W().TheCurrentComponent = 1;
+    emit Form->ClipboardMenu->aboutToShow();
+    ASSERT_TRUE(Form->MICopyTranscription->isVisible());
+    ASSERT_TRUE(Form->MICopyTranscription->isEnabled());
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    Form->MICopyTranscription->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("HEL-LO"));
 }
 
 TEST_F(LanguageClicks, CtrlClickOpensTheTranslationEditorOverTheText)

@@ -1,6 +1,7 @@
 // The element data window: its cells, the refresh for elements in each
 // status, the preview of a grade, and the scheduling commands that refresh it.
 #include "elementwindow/LearningWindowFixture.h"
+#include "memory/MemoryServices.h"
 
 #include "core/InterfaceState.h"
 #include "core/ProcessValues.h"
@@ -15,11 +16,11 @@
 namespace {
 
 // The memory model whose older algorithm proposes a fraction of a day.
-class TShortOlderInterval : public TMemoryServices {
+class TShortOlderInterval : public TMemoryModelServices {
 public:
     void ComputeNewInterval(TItemOptimizationData &data) override
     {
-        TMemoryServices::ComputeNewInterval(data);
+        TMemoryModelServices::ComputeNewInterval(data);
         data.OI16 = 0;
         OI17 = data.OI17;
     }

@@ -12,6 +12,7 @@
 #include "platform/widgets/ElidedLabel.h"
 #include "registries/Concept.h"
 
+#include <QPointer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -371,6 +372,26 @@ TEST_F(ElWindShell, LearnBarTabsShowTheirToolbarsInTheLearnPanel)
     // The bars belong to the main window: handed back before they go.
     format.setParent(nullptr);
     alarm.setParent(nullptr);
+    Main.Toolbars[ltFormat] = Main.Toolbars[ltAlarm] = nullptr;
+}
+
+// The main window's bars shown in the learn panel are borrowed: when the
+// element window closes they go back to the main window, alive.
+TEST_F(ElWindShell, BorrowedBarsGoBackToTheirWindowWhenTheElementWindowCloses)
+{
+    QWidget owner;
+    QPointer<QWidget> format = new QWidget(&owner), alarm = new QWidget(&owner);
+    Main.Toolbars[ltFormat] = format;
+    Main.Toolbars[ltAlarm] = alarm;
+    Form->LearnbarTabs->setCurrentIndex(ltFormat);
+    Form->LearnbarTabs->setCurrentIndex(ltAlarm);
+    ASSERT_EQ(format->parentWidget(), Form->LearnPanel);
+    ASSERT_EQ(alarm->parentWidget(), Form->LearnPanel);
+    Form.reset();
+    ASSERT_FALSE(format.isNull());
+    ASSERT_FALSE(alarm.isNull());
+    EXPECT_EQ(format->parentWidget(), &owner);
+    EXPECT_EQ(alarm->parentWidget(), &owner);
     Main.Toolbars[ltFormat] = Main.Toolbars[ltAlarm] = nullptr;
 }
 

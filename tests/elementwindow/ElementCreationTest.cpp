@@ -13,6 +13,7 @@
 #include "planning/Tasklist.h"
 #include "registries/ConceptRegistry.h"
 #include "sleep/SleepServices.h"
+#include "support/ProcessMemory.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -57,7 +58,7 @@ TEST_F(ElementCreation, AddNewRepairsADamagedConceptBeforeAppendingUnderItsHook)
 namespace {
 
 // Counts the marks of learning time in the activity timeline.
-class TCountingTimeline : public TSleepServices {
+class TCountingTimeline : public TSleepUnitServices {
 public:
     int Marks = 0;
     void RegisterTimelineActivity() override { ++Marks; }
@@ -167,6 +168,29 @@ TEST_F(ElementCreation, TheElementTextFormKeepsEveryCharacterThroughCopyAndPaste
     ASSERT_GE(W().ComponentNo(), 1);
     EXPECT_EQ(ComponentText(1), word) << "no character is lost";
     EXPECT_EQ(Messages.Shown(), 0) << "a text naming no file asks nothing";
+}
+
+// A text that names a huge element number is read like any other: the number
+// is only a name in the source collection, and costs no memory.
+TEST_F(ElementCreation, AHugeElementNumberInAPastedTextCostsNoMemory)
+{
+    const int source = ShowTexts({QStringLiteral("Far away")});
+    W().CopyElementSource();
+    QString text = QGuiApplication::clipboard()->text();
+    const QString number = QString::number(source);
+    ASSERT_TRUE(text.contains(QStringLiteral("Begin Element #") + number));
+    text.replace(QStringLiteral("Element #") + number, QStringLiteral("Element #900000000"));
+
+    const int target = AddTopic();
+    W().NewElement(target);
+    const qint64 before = PeakVirtualKB();
+    ASSERT_GT(before, 0);
+    ASSERT_TRUE(W().AddElementFromText(text, true));
+    EXPECT_LT(PeakVirtualKB() - before, 512 * 1024) << "kilobytes more at the peak";
+    EXPECT_EQ(W().TheElement(), target);
+    ASSERT_GE(W().ComponentNo(), 1);
+    EXPECT_EQ(ComponentText(1), QStringLiteral("Far away"));
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
 }
 
 TEST_F(ElementCreation, APastedTextNamingLocalFilesIsReadOnlyWhenAllowed)

@@ -52,7 +52,7 @@ public:
 };
 
 // Leech filter: the elements listed are leeches.
-class TLeechContents : public TContentsServices {
+class TLeechContents : public TContentsWindowServices {
 public:
     QList<int> Leeches;
     int ManagerShown = 0;

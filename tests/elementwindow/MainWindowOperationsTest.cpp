@@ -1,6 +1,7 @@
 // The element window's operations that the main window's menus, tool bars and
 // commander call by name: each reaches the shown element.
 #include "elementwindow/ElWindFixture.h"
+#include "contents/ContentsServices.h"
 
 #include "mainwindow/menu/ElementTarget.h"
 #include "memory/MemoryServices.h"
@@ -13,7 +14,7 @@
 namespace {
 
 // Records the branch operations and the priority dialogs asked for.
-class TRecordingContents : public TContentsServices {
+class TRecordingContents : public TContentsWindowServices {
 public:
     QStringList Operations;
     QList<bool> TextSearches;
@@ -24,7 +25,7 @@ public:
     }
 };
 
-class TRecordingMemory : public TMemoryServices {
+class TRecordingMemory : public TMemoryModelServices {
 public:
     QList<int> PriorityDialogs;
     bool EditElementPriority(int element) override

@@ -2,6 +2,7 @@
 // continuous play, autoplay by display state, play on click, and the
 // display-at set of sounds.
 #include "components/VideoLinks.h"
+#include "support/ServiceDoubles.h"
 #include "components/media/PlayerPage.h"
 #include "components/editors/DisplayAtDialog.h"
 #include "core/Services.h"
@@ -25,7 +26,7 @@ namespace {
 
 // The main window's part: it opens a component's device, and counts how often
 // its own player was closed.
-class TPlayerMain : public TMainWindowServices {
+class TPlayerMain : public TNullMainWindow {
 public:
     int MainPlayerClosed = 0;
     void OpenPlayer(TMediaDevice *player, bool closeIfOpen) override

@@ -2,6 +2,8 @@
 // plain and rich texts, the read-point, text editing commands, and the split,
 // decomposition, dismembering and clean-up of articles.
 #include "elementwindow/ElWindFixture.h"
+#include "contents/ContentsServices.h"
+#include "support/ServiceDoubles.h"
 
 #include "components/web/Web.h"
 #include "core/dialogs/ChoiceDialogs.h"
@@ -32,7 +34,7 @@
 namespace {
 
 // The priority dialog, closed with OK or Cancel.
-class TPriorityDialogAnswer : public TMemoryServices {
+class TPriorityDialogAnswer : public TMemoryModelServices {
 public:
     bool Ok = true;
     QList<int> Asked;
@@ -56,7 +58,7 @@ public:
 };
 
 // Sections cut at "<hr>", with the markers the test chose.
-class TSplitDouble : public TExchangeServices {
+class TSplitDouble : public TNullExchange {
 public:
     bool ChooseSplitMarkers(QString &markers) override
     {
@@ -73,7 +75,7 @@ public:
 };
 
 // The knowledge tree deletes the element shown.
-class TDeletingContents : public TContentsServices {
+class TDeletingContents : public TContentsWindowServices {
 public:
     TDatabase *Db = nullptr;
     int Shown = 0;

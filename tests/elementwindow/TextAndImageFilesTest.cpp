@@ -1,6 +1,7 @@
 // Text conversions, titles and new articles, the rules of text links, and the
 // picture files of image components in the element window.
 #include "elementwindow/TitleEditor.h"
+#include "support/ServiceDoubles.h"
 #include <QPlainTextEdit>
 #include "elementwindow/ElWindFixture.h"
 #include "elementwindow/editing/TextRules.h"
@@ -32,6 +33,8 @@ TEST(TextRules, LinksAnchorsAndAddresses)
     EXPECT_EQ(TextLinkAnchor(QStringLiteral("QuorvalenElementNo=(7)"), QString()),
               QStringLiteral("<a href=\"QuorvalenElementNo=(7)\">Link</a>"));
     EXPECT_EQ(TextLinkAnchor(QStringLiteral("x"), QStringLiteral("see")), QStringLiteral("<a href=\"x\">see</a>"));
+    EXPECT_EQ(TextLinkAnchor(QStringLiteral("x\" onclick=\"y()"), QStringLiteral("<b>a & b</b>")),
+              QStringLiteral("<a href=\"x&quot; onclick=&quot;y()\">&lt;b&gt;a &amp; b&lt;/b&gt;</a>"));
     const struct {
         const char *typed, *address;
     } addresses[] = {
@@ -124,7 +127,7 @@ namespace {
 // The import and export code as these commands meet it: filter options are
 // chosen, the filter marks what it returns, the Wikipedia cleaner returns its
 // own page, and the lists of links record the pages they got.
-class TExchangeRecorder : public TExchangeServices {
+class TExchangeRecorder : public TNullExchange {
 public:
     TExchangeRecorder() : FOld(Services().SetExchange(this)) {}
     ~TExchangeRecorder() override { Services().SetExchange(FOld); }

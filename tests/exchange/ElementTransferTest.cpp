@@ -24,11 +24,18 @@
 #include "registries/Registry.h"
 #include "registries/filespace/Filespace.h"
 #include "statistics/StatisticsServices.h"
+#include "support/ProcessMemory.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -332,6 +339,43 @@ TEST_F(ElementTransfer, AListedElementComesAfterItsAncestorsEachOnce)
     EXPECT_EQ(TextExportOptions.Mode, imText);
 }
 
+// Esc during an export leaves the file as it was and says so; the export
+// reports no success.
+TEST_F(ElementTransfer, ACancelledExportWritesNothingAndSaysSo)
+{
+    const int a = Add(1, etTopic, "A");
+    QList<int> elements{a};
+    for (int i = 0; i < 8; ++i)
+        elements << Add(a, etItem, "Item");
+    const struct {
+        const char *name;
+        std::function<bool(const QString &)> run;
+    } exports[] = {
+        {"branch", [&](const QString &file) { return ExportBranchAsText(a, file); }},
+        {"queue",
+         [&](const QString &file) {
+             TQueue queue(QString(), InMemory);
+             for (int e : elements)
+                 queue.Add(e, NotUnique);
+             return ExportQueueAsText(queue, file);
+         }},
+    };
+    QWidget focus;
+    for (const auto &x : exports) {
+        SCOPED_TRACE(x.name);
+        const QString file = File(QStringLiteral("cancelled.txt"));
+        {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("kept");
+        }
+        QCoreApplication::postEvent(&focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        EXPECT_FALSE(x.run(file));
+        EXPECT_EQ(Messages.Last(), QStringLiteral("Export cancelled\r\nNothing was written to ") + file);
+        EXPECT_EQ(Read(file), QStringLiteral("kept"));
+    }
+}
+
 // ---- The collection text import ----
 
 TEST_F(ElementTransfer, AnImportedBranchKeepsItsShapeTitlesGroupsAndLinks)
@@ -424,6 +468,26 @@ TEST_F(ElementTransfer, HistoriesComeBackInTheirStoredOrderAndExportsWithoutThem
     EXPECT_EQ(Db->GetTitle(imported[1]), "Learned");
 }
 
+// Element numbers in an imported file are only names in its source: a huge
+// one is mapped like a small one and costs no memory.
+TEST_F(ElementTransfer, HugeSourceNumbersAreMappedWithoutMemory)
+{
+    const QString far = "Begin Element #900000000\r\nSource=x\r\nParent=0\r\nParentTitle=\r\n"
+                        "End Element #900000000\r\n";
+    const QString child = "Begin Element #900000001\r\nSource=x\r\nParent=900000000\r\nParentTitle=\r\n"
+                          "End Element #900000001\r\n";
+    Write(File("far.txt"), far + child);
+    const qint64 before = PeakVirtualKB();
+    ASSERT_GT(before, 0);
+    Import(imText, File("far.txt"));
+    EXPECT_LT(PeakVirtualKB() - before, 512 * 1024) << "kilobytes more at the peak";
+    const QList<int> top = Children(1);
+    ASSERT_EQ(top.size(), 1) << Report().toStdString();
+    EXPECT_EQ(Children(top[0]).size(), 1) << Report().toStdString();
+    EXPECT_FALSE(Report().contains("beyond")) << Report().toStdString();
+    CheckInvariants();
+}
+
 TEST_F(ElementTransfer, BlocksThatDoNotEndAreReportedAndSkippedOnesLeaveNoElement)
 {
     const QString good = "Begin Element #4\r\nSource=x\r\nParent=0\r\nParentTitle=\r\nEnd Element #4\r\n";
@@ -476,12 +540,10 @@ TEST_F(ElementTransfer, TheElementWindowsComponentSetServesTheImportAndComesBack
     ASSERT_TRUE(window.Components.Load(shown));
     window.Components.SetModified(true);
     window.Element = shown;
-    TElementWindowServices *oldCore = Services().SetElementWindow(&window);
-    TElWindServices *oldWindow = SetElWindServices(&window);
+    TElementWindowServices *oldWindow = Services().SetElementWindow(&window);
     ImportMain.OfferedFile = File("one.txt");
     ImportCollectionText(imText);
-    Services().SetElementWindow(oldCore);
-    SetElWindServices(oldWindow);
+    Services().SetElementWindow(oldWindow);
 
     ASSERT_TRUE(Db->Opened());
     // The set was the import object's (the process's collection object then)
@@ -524,7 +586,7 @@ TEST_F(ElementTransfer, ABreakEndsBothPasses)
 }
 
 // The collection's size at every refresh of the statistics during an import.
-class TImportRefreshes : public TStatisticsServices {
+class TImportRefreshes : public TStatisticsWindowServices {
 public:
     QList<int> Sizes;
     void Update() override
@@ -718,6 +780,61 @@ TEST_F(LearningBackup, AnEmptyCollectionTakesTheBackupsFirstDay)
     Import(imLearningAll, file);
     EXPECT_EQ(Db->FirstDate(), EncodeDate(2021, 2, 15));
     EXPECT_TRUE(Messages.Showed("Warning! First date mismatch!"));
+}
+
+TEST_F(ElementTransfer, MemberFilesComeOnlyFromTheTextsFolderOrARealSourceCollection)
+{
+    // Elsewhere on the disk: a collection with a picture in its folder, a
+    // plain folder with a picture, and a link dressed as a collection that
+    // leads to the plain folder.
+    QTemporaryDir elsewhere;
+    const QString root = elsewhere.path();
+    ASSERT_TRUE(QDir(root).mkpath("other/elements") && QDir(root).mkpath("private"));
+    Write(root + "/other.kno", "header");
+    Write(root + "/link.kno", "header");
+    ASSERT_TRUE(QFile::link(root + "/private", root + "/link"));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (const QString &path : {root + "/other/elements/pic.png", root + "/private/pic.png", File("beside.png")})
+        ASSERT_TRUE(picture.save(path));
+    struct TCase {
+        QString Source, ImageFile;
+        bool Taken;
+    } cases[] = {
+        {root + "/other", root + "/other/elements/pic.png", true},
+        {root + "/other/", root + "/other/elements/pic.png", true},
+        {root + "/private", root + "/private/pic.png", false},
+        {root + "/other/../private", root + "/private/pic.png", false},
+        {root + "/other", root + "/other/../private/pic.png", false},
+        {root + "/link", root + "/link/pic.png", false},
+        {"/", root + "/private/pic.png", false},
+        {root + "/private", File("beside.png"), true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE((c.Source + " " + c.ImageFile).toStdString());
+        Messages.Texts.clear();
+        const QString block = (QStringList{"Begin Element #9", "Source=" + c.Source, "Parent=0", "ParentTitle=",
+                                           "Priority=10", "Begin ElementInfo #9", "Title=Picture"}
+                               + InfoLines("Topic", "1", "1", "1", "3.5", "1")
+                               + QStringList{"End ElementInfo #9", "ElementColor=-1", "ComponentNo=1",
+                                             "Begin Component #1", "Type=Image", "Cors=(10,20,300,40)",
+                                             "ImageName=picture " + c.Source, "ImageFile=" + c.ImageFile,
+                                             "End Component #1", "End Element #9"})
+                                  .join(CRLF);
+        Write(File("picture.txt"), block + CRLF);
+        const QList<int> before = Children(1);
+        Import(imText, File("picture.txt"));
+        const QList<int> after = Children(1);
+        ASSERT_EQ(after.size(), before.size() + 1) << Report().toStdString();
+        TComponentData imported(Db.get());
+        ASSERT_TRUE(imported.Load(after.last())) << Report().toStdString();
+        ASSERT_EQ(imported.DComponentNo(), 1);
+        EXPECT_EQ(imported.GetImageItem(1) > 0, c.Taken);
+        // The refusal goes to the import's report.
+        EXPECT_EQ(Report().contains("File outside the source collection: " + c.ImageFile), !c.Taken)
+            << Report().toStdString();
+    }
+    CheckInvariants();
 }
 
 TEST(ScriptRenumbering, ElementLinesNameTheNewNumbers)

@@ -119,9 +119,9 @@ TEST_F(FolderImport, EachFileGetsThePageTemplateOfItsKind)
     TRecordingElementWindow window;
     window.AreaSize = QSize(1000, 500);
     struct TInstalled {
-        TElWindServices *Previous;
-        ~TInstalled() { SetElWindServices(Previous); }
-    } installed{SetElWindServices(&window)};
+        TElementWindowServices *Previous;
+        ~TInstalled() { Services().SetElementWindow(Previous); }
+    } installed{Services().SetElementWindow(&window)};
     const auto rect = [](const TComponentData &d, int n) {
         int x = 0, y = 0, w = 0, h = 0;
         d.GetCors(n, x, y, w, h);

@@ -2,6 +2,7 @@
 
 #include "core/dialogs/ProgressBox.h"
 #include "database/ImportSettings.h"
+#include "exchange/ExchangeServices.h"
 #include "support/ServiceDoubles.h"
 
 #include <QApplication>
@@ -78,7 +79,27 @@ TEST(HTMLFilter, TheWebImportLettersLeaveNoMarkersBehind)
     EXPECT_FALSE(result.contains("<ul", Qt::CaseInsensitive)); // o: tables are not bulletized
     EXPECT_TRUE(result.contains("<font color=red>Cell</font>")); // f: fonts stay
     EXPECT_TRUE(result.contains("<p><b>Head</b><br>"));
-    EXPECT_EQ(HTMLFilterOptions(), "GTofPCYBSIu");
+}
+
+// A caller's letters serve its own call: the user's letters for the element
+// window's filter stay, whoever filtered last.
+TEST(HTMLFilter, ACallersLettersLeaveTheUsersLettersAlone)
+{
+    const QString users = HTMLFilterOptions();
+    SetHTMLFilterOptions("gtofpcybSiu");
+    const QString page = "<p>a</p><script>cut()</script><iframe>f</iframe>";
+    TQVExchangeServices exchange;
+    for (const char *letters : {"GTofPCYBSIu", "I", "BSI"}) {
+        FilterHTMLWith(page, letters);
+        QString filtered;
+        exchange.FilterHTML(page, letters, filtered);
+        EXPECT_EQ(HTMLFilterOptions(), "gtofpcybSiu") << letters;
+    }
+    QString filtered;
+    exchange.FilterHTML(page, QString(), filtered);
+    EXPECT_FALSE(filtered.contains("cut()"));
+    EXPECT_TRUE(filtered.contains("<iframe>f</iframe>", Qt::CaseInsensitive)) << filtered.toStdString();
+    SetHTMLFilterOptions(users);
 }
 
 TEST(HTMLFilter, ForwardedMailHeadersAreHighlighted)

@@ -110,6 +110,34 @@ TEST_F(HtmlExport, TheWholeCollectionLinksToTheIndexAsPreviousAndNonAsciiBecomes
     EXPECT_TRUE(rivers.contains("<li>Amazon&#237;a (see <a href=\"#" + QString::number(A) + "\">below)</a>"));
 }
 
+// Titles, names and settings are text: their markup characters come out as
+// entities wherever a page shows them.
+TEST_F(HtmlExport, TitlesAndSettingsAreWrittenAsText)
+{
+    const QString script = "<script>alert(1)</script>";
+    const QString escaped = "&lt;script&gt;alert(1)&lt;/script&gt;";
+    Db->SetTitle(A, "Amazon " + script);
+    Db->SetTitle(B, "Basins & \"deltas\"");
+    Db->SetTitle(R, "Rivers <i>");
+    Settings.Title = "Geo" + script;
+    Settings.Author = "Ann" + script;
+    Settings.Address = "<b>Main</b> street";
+    ASSERT_TRUE(ExportHTML(*Db, Settings, R));
+    const QString index = Page("index.htm").join("\n");
+    const QString basins = Page(QString::number(B) + ".htm").join("\n");
+    for (const QString &page : {index, basins}) {
+        EXPECT_FALSE(page.contains("<script", Qt::CaseInsensitive)) << page.toStdString();
+        EXPECT_FALSE(page.contains("Rivers <i>"));
+    }
+    for (const QString &line : {"<li>Amazon " + escaped + " (see <a href=\"#" + QString::number(A) + "\">below)</a>",
+                                "<li><a href=\"" + QString::number(B) + ".htm\">Basins &amp; &quot;deltas&quot;</a> (1 elements)",
+                                "<title>Geo" + escaped + ": Rivers &lt;i&gt; (Quorvalen collection)</title>",
+                                "<p><b>Author: Ann" + escaped + "</b><br>", QString("Address: &lt;b&gt;Main&lt;/b&gt; street<br>")})
+        EXPECT_TRUE(index.contains(line)) << line.toStdString();
+    EXPECT_TRUE(basins.contains("<li>This page: Basins &amp; &quot;deltas&quot;</li>")) << basins.toStdString();
+    EXPECT_TRUE(index.contains("Longest in <b>South</b> America")) << "a component's HTML stays HTML";
+}
+
 TEST_F(HtmlExport, ABranchWithoutChildrenGivesOnlyTheIndex)
 {
     ASSERT_TRUE(ExportHTML(*Db, Settings, A));

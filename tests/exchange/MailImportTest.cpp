@@ -1,6 +1,7 @@
 #include "exchange/mail/MailImport.h"
 
 #include "ExchangeFixture.h"
+#include "core/Scopes.h"
 #include "core/dialogs/MsgDlg.h"
 #include "core/text/StrUtils.h"
 #include "exchange/ExchangeServices.h"
@@ -126,6 +127,83 @@ TEST_F(MailImportTest, AFolderBecomesTopicsAndASecondRunFindsThemImported)
     EXPECT_TRUE(report.contains("MAIL MESSAGES IMPORTED: 0"));
     // The second "Mail from" topic stayed empty and is gone.
     EXPECT_EQ(MailTopics(), QList<int>{mailTopic});
+}
+
+// A message with a plain text body and the given parts, each an
+// application/octet-stream part of that many bytes (base64).
+QByteArray withParts(const QList<int> &sizes)
+{
+    QByteArray extra = "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\nThe body\n";
+    for (int i = 0; i < sizes.size(); ++i)
+        extra += "--b\nContent-Type: application/octet-stream; name=\"part" + QByteArray::number(i + 1)
+                 + ".dat\"\nContent-Transfer-Encoding: base64\n\n" + QByteArray(sizes[i], char('a' + i % 26)).toBase64()
+                 + "\n";
+    return message("ann@x.org", "Parts", extra + "--b--\n");
+}
+
+// The temporary files the mail import left behind.
+QStringList tempFiles(TDatabase &db)
+{
+    return QDir(db.GetTempPath()).entryList(QDir::Files);
+}
+
+TEST_F(MailImportTest, AMessageAboveTheLimitIsRefusedBeforeAnythingChanges)
+{
+    TValueScope<TMailLimits> limits(MailLimits, {3000, 2000});
+    Put("large.eml", withParts({2100}));
+    Put("small.eml", withParts({500}));
+    const QString large = Mail + "/large.eml";
+    ASSERT_GT(QFileInfo(large).size(), 3000);
+    const int elements = Db->GetHierarchySize();
+    const int texts = Db->TextRegistry->LastPosition, binaries = Db->BinaryRegistry->LastPosition;
+    EXPECT_EQ(ImportMailFile(1, large), 0);
+    EXPECT_EQ(Messages.Last(), "This mail message is larger than 3000 bytes, the most that can be imported\r\nFile: "
+                                   + large + "\r\nSize: " + QString::number(QFileInfo(large).size()) + " bytes");
+    EXPECT_EQ(Db->GetHierarchySize(), elements);
+    EXPECT_EQ(Db->TextRegistry->LastPosition, texts);
+    EXPECT_EQ(Db->BinaryRegistry->LastPosition, binaries);
+    EXPECT_TRUE(tempFiles(*Db).isEmpty()) << tempFiles(*Db).join(u' ').toStdString();
+    // A message within the limit is imported as ever.
+    EXPECT_GT(ImportMailFile(1, Mail + "/small.eml"), 0);
+    EXPECT_EQ(Db->BinaryRegistry->LastPosition, binaries + 1);
+    CheckInvariants();
+}
+
+TEST_F(MailImportTest, APartAboveTheLimitIsLeftOutAndNamed)
+{
+    TValueScope<TMailLimits> limits(MailLimits, {1'000'000, 20'000});
+    Put("parts.eml", withParts({300, 30'000, 400}));
+    const int binaries = Db->BinaryRegistry->LastPosition;
+    const int topic = ImportMailFile(1, Mail + "/parts.eml");
+    ASSERT_GT(topic, 0);
+    EXPECT_TRUE(Messages.Showed("This part of the mail message is larger than 20 kB, the most that can be imported"
+                                "\r\nPart: #3 part2.dat\r\nSize: 30 kB"))
+        << Messages.Texts.join('|').toStdString();
+    // The body and the two parts within the limit are there.
+    EXPECT_TRUE(MemberText(topic, 1).startsWith("The body")) << MemberText(topic, 1).toStdString();
+    int index = 0;
+    EXPECT_TRUE(Db->BinaryRegistry->FindIndex("part1", index));
+    EXPECT_FALSE(Db->BinaryRegistry->FindIndex("part2", index));
+    EXPECT_TRUE(Db->BinaryRegistry->FindIndex("part3", index));
+    EXPECT_EQ(Db->BinaryRegistry->LastPosition, binaries + 2);
+    EXPECT_TRUE(tempFiles(*Db).isEmpty()) << tempFiles(*Db).join(u' ').toStdString();
+    CheckInvariants();
+}
+
+TEST_F(MailImportTest, AMessageWithMorePartsThanComponentsLeavesNoTemporaryFiles)
+{
+    QList<int> sizes;
+    for (int i = 0; i < MaxMailAttachments + 30; ++i)
+        sizes << 10;
+    Put("many.eml", withParts(sizes));
+    const int topic = ImportMailFile(1, Mail + "/many.eml");
+    ASSERT_GT(topic, 0);
+    TComponentData d(Db.get());
+    ASSERT_TRUE(d.Load(topic));
+    EXPECT_EQ(d.DComponentNo(), MaxMailAttachments);
+    d.DisposeData();
+    EXPECT_TRUE(tempFiles(*Db).isEmpty()) << tempFiles(*Db).join(u' ').toStdString();
+    CheckInvariants();
 }
 
 TEST_F(MailImportTest, AnEmptyFolderAsksWhetherToQuit)

@@ -127,33 +127,47 @@ TEST_F(MailMessageTest, AlternativeTextAndHtmlTakeTheHtmlAndKeepTheTextAsAPart)
                                 "Content-Transfer-Encoding: base64\n"
                                 "\n")
                           + allBytes().toBase64() + crlf("\n--outer--\n");
-    TReference ref;
-    QString body;
-    QList<TMailAttachment> parts;
-    ASSERT_TRUE(ParseMailMessage(eml, true, ref, body, &parts, Temp.path()));
-    EXPECT_TRUE(body.contains("Body &#233;")) << body.toStdString();
-    EXPECT_FALSE(body.contains("script", Qt::CaseInsensitive)) << body.toStdString();
-    EXPECT_FALSE(body.contains("onclick", Qt::CaseInsensitive)) << body.toStdString();
+    // Read from its bytes, and from its file where the parts are decoded
+    // straight into their files.
+    const QString file = Temp.filePath("alternative.eml");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(eml);
+    }
+    for (const bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile);
+        TReference ref;
+        QString body;
+        QList<TMailAttachment> parts;
+        ASSERT_TRUE(fromFile ? ParseMailFile(file, true, ref, body, &parts, Temp.path())
+                             : ParseMailMessage(eml, true, ref, body, &parts, Temp.path()));
+        EXPECT_EQ(ref.Subject, "Alt");
+        EXPECT_TRUE(body.contains("Body &#233;")) << body.toStdString();
+        EXPECT_FALSE(body.contains("script", Qt::CaseInsensitive)) << body.toStdString();
+        EXPECT_FALSE(body.contains("onclick", Qt::CaseInsensitive)) << body.toStdString();
 
-    ASSERT_EQ(parts.size(), 2);
-    EXPECT_EQ(parts[0].Kind.Ext, "TXT");
-    EXPECT_EQ(parts[0].File, Temp.path() + "/MIMEMsg1.TXT");
-    QFile text(parts[0].File);
-    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
-    // Characters outside the ANSI code page reach the file as entities.
-    EXPECT_TRUE(text.readAll().startsWith("Za&#380;&#243;&#322;&#263; text"));
+        ASSERT_EQ(parts.size(), 2);
+        EXPECT_EQ(parts[0].Kind.Ext, "TXT");
+        EXPECT_EQ(parts[0].File, Temp.path() + "/MIMEMsg1.TXT");
+        QFile text(parts[0].File);
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        // Characters outside the ANSI code page reach the file as entities.
+        EXPECT_TRUE(text.readAll().startsWith("Za&#380;&#243;&#322;&#263; text"));
 
-    EXPECT_EQ(parts[1].Kind.Ext, "PDF");
-    EXPECT_EQ(parts[1].Kind.Name, "report");
-    EXPECT_EQ(parts[1].File, Temp.path() + "/MIMEMsg3.PDF");
-    QFile pdf(parts[1].File);
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_EQ(pdf.readAll(), allBytes());
+        EXPECT_EQ(parts[1].Kind.Ext, "PDF");
+        EXPECT_EQ(parts[1].Kind.Name, "report");
+        EXPECT_EQ(parts[1].File, Temp.path() + "/MIMEMsg3.PDF");
+        QFile pdf(parts[1].File);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_EQ(pdf.readAll(), allBytes());
+        EXPECT_EQ(parts[1].Size, 256);
 
-    // Without decoding the first HTML part ends the search; nothing is written.
-    QString quick;
-    ASSERT_TRUE(ParseMailMessage(eml, false, ref, quick));
-    EXPECT_EQ(quick, body);
+        // Without decoding the first HTML part ends the search; nothing is written.
+        QString quick;
+        ASSERT_TRUE(fromFile ? ParseMailFile(file, false, ref, quick) : ParseMailMessage(eml, false, ref, quick));
+        EXPECT_EQ(quick, body);
+    }
 }
 
 TEST_F(MailMessageTest, AnEmptyFileGivesNoBody)

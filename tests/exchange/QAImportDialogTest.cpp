@@ -2,9 +2,10 @@
 // the element window, a template picked in the registry, the file and the
 // menu command that runs it all.
 #include "components/ComponentData.h"
+#include "support/ServiceDoubles.h"
 #include "core/files/FileBrowser.h"
 #include "database/ImportPatterns.h"
-#include "elementwindow/ElementWindowServices.h"
+#include "core/Services.h"
 #include "exchange/ExchangeFixture.h"
 #include "exchange/text/QAImportDialog.h"
 #include "exchange/web/WebImportDialog.h"
@@ -17,7 +18,7 @@ namespace {
 
 // An element window whose components the test lays out; saving them as a
 // named template goes to the collection's template registry.
-class TTemplateWindow : public TElWindServices {
+class TTemplateWindow : public TNullElementWindow {
 public:
     explicit TTemplateWindow(TDatabase *db) : Components(db), FDb(db) {}
     TComponentData Components;
@@ -39,20 +40,20 @@ protected:
     {
         ExchangeFixture::SetUp();
         Window = std::make_unique<TTemplateWindow>(Db.get());
-        FOld = SetElWindServices(Window.get());
+        FOld = Services().SetElementWindow(Window.get());
         QAImportState = TQAImportState{};
         TextImportPatterns = TTextImportPatterns{};
     }
     void TearDown() override
     {
-        SetElWindServices(FOld);
+        Services().SetElementWindow(FOld);
         TextImportPatterns = TTextImportPatterns{};
         ExchangeFixture::TearDown();
     }
     std::unique_ptr<TTemplateWindow> Window;
 
 private:
-    TElWindServices *FOld = nullptr;
+    TElementWindowServices *FOld = nullptr;
 };
 
 TEST_F(QAImportDialog, TheCurrentElementBecomesTheTemplateOnlyWhenItsLayoutFits)

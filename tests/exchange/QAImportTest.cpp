@@ -4,6 +4,10 @@
 #include "core/text/TextFiles.h"
 #include "exchange/ExchangeFixture.h"
 #include "exchange/text/QAImport.h"
+#include "core/dialogs/ProgressBox.h"
+#include "database/TreeInvariants.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -99,6 +103,40 @@ TEST_F(QAImport, AMissingFileIsReported)
 {
     EXPECT_EQ(ImportQATextFile(File("none.txt"), false), 0);
     EXPECT_TRUE(Messages.Showed("File not found: " + File("none.txt")));
+}
+
+// A break in the progress box ends the import in the middle of its bulk pass:
+// the items made so far are whole, and the collection is sound at once and
+// after it is closed and opened again.
+TEST_F(QAImport, ABreakMidwayLeavesWholeItemsInASoundCollection)
+{
+    QString text;
+    for (int i = 1; i <= 3000; ++i)
+        text += QString("Q: Question number %1?\r\nA: Answer %1\r\n").arg(i);
+    const int before = Db->DataRecord.Total;
+    QTimer breaker;
+    QObject::connect(&breaker, &QTimer::timeout, [&] {
+        if (ProgressBox && Db->DataRecord.Total > before + 400)
+            ProgressBox->Quit = true;
+    });
+    breaker.start(0);
+    const QList<int> items = ImportText(text);
+    breaker.stop();
+    EXPECT_GT(items.size(), 400);
+    EXPECT_LT(items.size(), 3000);
+    EXPECT_EQ(Db->DataRecord.Total, before + 1 + items.size());
+    for (int k : {0, int(items.size()) / 2, int(items.size()) - 1})
+        EXPECT_EQ(QA(items[k]),
+                  std::make_pair(QString("Question number %1?").arg(k + 1), QString("Answer %1").arg(k + 1)));
+    CheckInvariants();
+    ExpectSoundTree(*Db);
+    ExpectPriorityQueueOfLiveElements(*Db);
+    Db->CloseDatabase();
+    ASSERT_TRUE(Open(CollectionFile()));
+    EXPECT_FALSE(Messages.Showed("The collection was not closed properly."));
+    EXPECT_EQ(Children(Topic), items);
+    CheckInvariants();
+    ExpectSoundTree(*Db);
 }
 
 } // namespace

@@ -178,6 +178,32 @@ TEST_F(XmlImport, SynchronisingAnUnchangedFileChangesNothing)
         "XML UPDATE STATISTICS:\r\n   New elements added: 0\r\n   Learning updated: 0\r\n   Texts updated: 0\r\n"));
 }
 
+// A synchronisation keeps the status of the elements it meets: the root and
+// a folder without texts stay in learning; a new element without texts
+// leaves it.
+TEST_F(XmlImport, SynchronisingKeepsTheStatusOfTextlessElementsItMeets)
+{
+    const int folder = Add(1, etTopic, "Folder");
+    const int e = Item("Capital of France?", "Paris");
+    Db->Pending->Add(folder, NotUnique);
+    const TElementStatus rootStatus = Db->GetStatus(1);
+    ASSERT_EQ(Db->GetStatus(folder), esPending);
+    TextUpdatePolicy = tuForce;
+    const QString folderNode = "<QuorvalenElement><ID>" + QString::number(folder)
+                               + "</ID><Title>Folder</Title><Type>Topic</Type>" + Node(e, "Capital of France?", "Paris")
+                               + "</QuorvalenElement>";
+    const QString fresh = "<QuorvalenElement><ID>0</ID><Title>New empty</Title><Type>Topic</Type></QuorvalenElement>";
+    Sync(Doc(folderNode + fresh));
+    EXPECT_EQ(Db->GetStatus(1), rootStatus);
+    EXPECT_EQ(Db->GetStatus(folder), esPending);
+    EXPECT_TRUE(Db->Pending->InQueue(folder));
+    EXPECT_NE(Db->GetStatus(e), esDismissed);
+    EXPECT_EQ(XMLImportCounts.NewElements, 1);
+    const int added = Db->ItemInfoSize();
+    EXPECT_EQ(Db->GetTitle(added), "New empty");
+    EXPECT_EQ(Db->GetStatus(added), esDismissed);
+}
+
 TEST_F(XmlImport, AnIdBeyondTheCollectionMakesPlaceholdersAndRevivesTheLastOne)
 {
     TextUpdatePolicy = tuForce;
@@ -316,6 +342,66 @@ TEST_F(XmlImport, DocumentsThatDeclareEntitiesOrHoldNoElementsAreRefused)
     Sync("<QuorvalenCollection><Count>0</Count></QuorvalenCollection>");
     EXPECT_TRUE(Messages.Showed("This file does not form a correct QuorvalenElement tree structure"));
     EXPECT_EQ(Db->ItemInfoSize(), before);
+}
+
+TEST_F(XmlImport, FilesNestedTooDeeplyAreRefusedAndChangeNothing)
+{
+    const QString records = Db->DatabasePath() + "/info/ElementInfo.dat";
+    const QString tree = Db->DatabasePath() + "/info/contents.dat";
+    // levels nodes, each inside the one before; the collection element adds
+    // one level and each node's ID one more.
+    const auto nested = [](int levels) {
+        QString xml = "<QuorvalenCollection>";
+        for (int i = 1; i <= levels; ++i)
+            xml += "<QuorvalenElement><ID>" + QString::number(i) + "</ID><Type>Topic</Type><Title>L"
+                   + QString::number(i) + "</Title>";
+        for (int i = 1; i <= levels; ++i)
+            xml += "</QuorvalenElement>";
+        return xml + "</QuorvalenCollection>";
+    };
+    for (const bool sync : {false, true}) {
+        SCOPED_TRACE(sync);
+        const QString file = File("deep.xml");
+        Write(file, nested(MaxXMLDepth - 1));
+        const QByteArray before = FileBytes(records) + FileBytes(tree);
+        const QByteArray fileBefore = FileBytes(file);
+        ImportXML(file, sync);
+        EXPECT_TRUE(Messages.Showed(QString("nest their elements more than %1 levels deep").arg(MaxXMLDepth)));
+        EXPECT_EQ(FileBytes(records) + FileBytes(tree), before);
+        EXPECT_EQ(FileBytes(file), fileBefore);
+    }
+    // Within the limit the nodes come in as a chain.
+    const int before = Db->ItemInfoSize();
+    const QString file = File("chain.xml");
+    Write(file, nested(40));
+    ImportXML(file, false);
+    ASSERT_EQ(Db->ItemInfoSize(), before + 40);
+    for (int i = 2; i <= 40; ++i)
+        EXPECT_EQ(Db->GetParent(before + i), before + i - 1) << i;
+    EXPECT_EQ(Db->GetTitle(before + 40), "L40");
+}
+
+TEST_F(XmlImport, ASynchronisationRefusesElementNumbersFarBeyondTheCollection)
+{
+    const int last = Db->ItemInfoSize();
+    for (const int id : {2000000000, last + MaxXMLSyncGrowth + 1}) {
+        SCOPED_TRACE(id);
+        const QString records = Db->DatabasePath() + "/info/ElementInfo.dat";
+        const QString tree = Db->DatabasePath() + "/info/contents.dat";
+        // The document first: reading the root's title gives a root without
+        // one its title.
+        const QString xml = Doc(Node(id, "Far away", "Answer"));
+        const QByteArray before = FileBytes(records) + FileBytes(tree);
+        Sync(xml);
+        EXPECT_TRUE(Messages.Showed(QString("names element #%1").arg(id)));
+        EXPECT_TRUE(Messages.Showed(QString("only up to #%1").arg(last + MaxXMLSyncGrowth)));
+        EXPECT_EQ(Db->ItemInfoSize(), last);
+        EXPECT_EQ(FileBytes(records) + FileBytes(tree), before);
+    }
+    // A plain import of the same file makes new elements.
+    ImportXML(File("hand.xml"), false);
+    EXPECT_EQ(Db->ItemInfoSize(), last + 2);
+    EXPECT_EQ(XMLImportCounts.NewElements, 2);
 }
 
 } // namespace

@@ -26,7 +26,7 @@
 namespace {
 
 // The find dialog, as the Esc chain sees it.
-class TFindDialogDouble : public TContentsServices {
+class TFindDialogDouble : public TContentsWindowServices {
 public:
     TFindDialogDouble() { FPrevious = SetContentsServices(this); }
     ~TFindDialogDouble() override { SetContentsServices(FPrevious); }

@@ -7,11 +7,14 @@
 #include "mainwindow/StatusBar.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "platform/IniFile.h"
+#include "platform/widgets/ScreenPlacement.h"
 #include "support/Screenshots.h"
 
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -128,14 +131,17 @@ TEST_F(Layouts, DeletingClosesUpTheSlots)
 
 TEST_F(Layouts, AWindowRecordIsHeldInTheWorkArea)
 {
-    WorkAreaWidth = 1920;
-    WorkAreaHeight = 1040;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    WorkAreaWidth = area.width();
+    WorkAreaHeight = area.height();
     File().WriteString("Far", "Element", "[5000,-20,100,100,7]");
     ASSERT_TRUE(ApplyLayout("Far"));
-    // The frame's place; the size as far as the window's minimum lets it.
+    // The size as far as the window's least size lets it; the frame's place
+    // held 50 pixels inside the work area's right edge, and then wholly
+    // inside the screen.
     QWidget *element = StartupWindows().ElWind;
-    EXPECT_EQ(element->pos(), QPoint(1870, 0));
-    EXPECT_EQ(element->size(), QSize(200, 130).expandedTo(element->minimumSize()));
+    EXPECT_EQ(element->size(), QSize(200, 130).expandedTo(LeastWindowSize(element)));
+    EXPECT_EQ(element->pos(), QPoint(area.right() + 1 - element->frameGeometry().width(), area.top()));
     EXPECT_EQ(element->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), Qt::WindowNoState);
     EXPECT_TRUE(element->isVisible());
     EXPECT_EQ(GetLastLayoutName(), "Far");
@@ -195,14 +201,14 @@ TEST_F(Layouts, LastUsedIsNotStoredOverATreeOrBrowserLayout)
 
 TEST_F(Layouts, TheElementWindowAsksForTheDefaultLayoutOnlyWhileNoBrowserIsOpen)
 {
-    File().WriteString("Far", "Element", "[300,300,700,500,0]");
+    File().WriteString("Far", "Element", "[60,60,500,400,0]");
     SaveLayout("Far", true);
-    File().WriteString("Far", "Element", "[300,300,700,500,0]");
+    File().WriteString("Far", "Element", "[60,60,500,400,0]");
     QWidget *element = StartupWindows().ElWind;
     const struct {
         bool browser;
         QPoint at;
-    } cases[] = {{true, {10, 10}}, {false, {300, 300}}};
+    } cases[] = {{true, {10, 10}}, {false, {60, 60}}};
     for (const auto &c : cases) {
         if (c.browser)
             Main()->OpenBrowser(btGeneral, NoBrowserParameters);
@@ -239,9 +245,9 @@ TEST_F(Layouts, BelowMiddleOnlyTheWindowOfTheNameIsKept)
     EXPECT_EQ(Slot(Number()), "Simple");
     EXPECT_EQ(Db()->INIFile->ReadString("Window", "Element", ""), "[40,50,700,450,0]");
     StartupWindows().Contents->move(60, 70);
-    StartupWindows().Contents->resize(300, 200);
+    StartupWindows().Contents->resize(340, 200);
     SaveLayout("Contents", false);
-    EXPECT_EQ(Db()->INIFile->ReadString("Window", "Contents", ""), "[60,70,300,200,0]");
+    EXPECT_EQ(Db()->INIFile->ReadString("Window", "Contents", ""), "[60,70,340,200,0]");
     EXPECT_FALSE(File().SectionExists("Contents"));
 
     // Applying puts the element window back from the collection's record.

@@ -1,10 +1,13 @@
 // The main window's posted messages and the calls through which windows
 // report a changed element, on a started program.
 #include "support/TestPrinters.h"
+#include "support/ServiceDoubles.h"
 #include "MainWindowDoubles.h"
 #include "StartupFixture.h"
 
+#include "contents/browser/Browser.h"
 #include "core/InterfaceState.h"
+#include "core/numeric/Queue.h"
 #include "core/WindowMessages.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "database/elements/ElementEnums.h"
@@ -20,9 +23,30 @@
 
 namespace {
 
-using MainMessages = StartupFixture;
+class MainMessages : public StartupFixture {
+protected:
+    // The main window's element browser on the elements, its rows filled.
+    TBrowser *BrowseFilled(const QList<int> &elements)
+    {
+        TQueue queue(QString(), InMemory);
+        for (int element : elements)
+            queue.Add(element, Unique);
+        Main()->OpenQueueBrowser(&queue);
+        auto *browser = qobject_cast<TBrowser *>(Main()->Browser(btQueue));
+        if (browser)
+            for (int row = 1; row <= elements.size(); ++row)
+                browser->FillRow(row);
+        return browser;
+    }
+    // The title the browser shows in the row once it is painted again.
+    static QString ShownTitle(TBrowser *browser, int row)
+    {
+        browser->FillRow(row);
+        return browser->Cell(QStringLiteral("Title"), row);
+    }
+};
 
-class TRecordingTransfer : public TExchangeServices {
+class TRecordingTransfer : public TNullExchange {
 public:
     TRecordingTransfer() { FPrevious = Services().SetExchange(this); }
     ~TRecordingTransfer() override { Services().SetExchange(FPrevious); }
@@ -36,22 +60,34 @@ private:
 TEST_F(MainMessages, ParameterNoticesRunAfterTheCallerInOrderAndNotOnceTheElementWindowIsGone)
 {
     Start(CollectionPath("Notices.kno"));
+    const int element = Db()->AddNewElement(-1, 1, dmOnNode, etTopic);
+    Db()->SetTitle(element, "Before");
+    TBrowser *browser = BrowseFilled({1, element});
+    ASSERT_NE(browser, nullptr);
+    ASSERT_EQ(ShownTitle(browser, 2), "Before");
     TRecordingContents contents;
+    // The collection changes behind the browser's back: the row keeps what
+    // it showed until the notice comes.
+    Db()->SetTitle(element, "After");
+    EXPECT_EQ(ShownTitle(browser, 2), "Before");
     Main()->NewParameters(1);
-    Main()->NewParameters(1000);
-    // The icon at once; the refresh once the caller's event is over.
-    EXPECT_EQ(contents.Calls, QStringList({"UpdateIcon 1", "UpdateIcon 1000"}));
+    Main()->NewParameters(element);
+    // The icon at once; the browsers' rows once the caller's event is over.
+    EXPECT_EQ(contents.Calls, QStringList({"UpdateIcon 1", QStringLiteral("UpdateIcon %1").arg(element)}));
+    EXPECT_EQ(ShownTitle(browser, 2), "Before");
     QCoreApplication::processEvents();
-    EXPECT_EQ(contents.Calls, QStringList({"UpdateIcon 1", "UpdateIcon 1000", "Browsers 1", "Browsers 1000"}));
+    EXPECT_EQ(ShownTitle(browser, 2), "After");
 
     // A bulk operation keeps the refresh to itself.
     for (bool *flag : {&BulkMode, &BulkOperationRunning}) {
         contents.Calls.clear();
+        Db()->SetTitle(element, "Bulk");
         *flag = true;
-        Main()->NewParameters(1);
+        Main()->NewParameters(element);
         QCoreApplication::processEvents();
         *flag = false;
-        EXPECT_EQ(contents.Calls, QStringList({"UpdateIcon 1"}));
+        EXPECT_EQ(contents.Calls, QStringList({QStringLiteral("UpdateIcon %1").arg(element)}));
+        EXPECT_EQ(ShownTitle(browser, 2), "After");
     }
 
     contents.Calls.clear();
@@ -100,6 +136,8 @@ TEST_F(MainMessages, NewTitleStoresOneLineAndShowsItEverywhere)
     Start(CollectionPath("Titles.kno"));
     const int parent = Db()->AddNewElement(-1, 1, dmOnNode, etTopic);
     const int child = Db()->AddNewElement(-1, parent, dmOnNode, etTopic);
+    TBrowser *browser = BrowseFilled({parent, child});
+    ASSERT_NE(browser, nullptr);
     TRecordingContents contents;
     {
         TRecordingElWind window;
@@ -118,7 +156,7 @@ TEST_F(MainMessages, NewTitleStoresOneLineAndShowsItEverywhere)
         for (QChar c : {u'\r', u'\n', u'\t'})
             EXPECT_FALSE(stored.contains(c));
         EXPECT_EQ(contents.Calls.first(), QStringLiteral("UpdateTitle %1 ").arg(child) + stored);
-        EXPECT_TRUE(contents.Calls.contains(QStringLiteral("Browsers %1").arg(child)));
+        EXPECT_EQ(ShownTitle(browser, 2), stored);
         EXPECT_TRUE(contents.Calls.contains("Ancestors"));
         EXPECT_EQ(window.Calls, QStringList({"Caption " + stored, QStringLiteral("ElementData %1").arg(child),
                                              "DetectTitleComponent"}));
@@ -128,8 +166,8 @@ TEST_F(MainMessages, NewTitleStoresOneLineAndShowsItEverywhere)
         contents.Calls.clear();
         window.Calls.clear();
         EXPECT_TRUE(Main()->NewTitle(parent, "Parent"));
-        EXPECT_EQ(contents.Calls, QStringList({QStringLiteral("UpdateTitle %1 Parent").arg(parent),
-                                               QStringLiteral("Browsers %1").arg(parent), "Ancestors"}));
+        EXPECT_EQ(contents.Calls, QStringList({QStringLiteral("UpdateTitle %1 Parent").arg(parent), "Ancestors"}));
+        EXPECT_EQ(ShownTitle(browser, 1), "Parent");
         EXPECT_TRUE(window.Calls.isEmpty());
 
         // An empty title gets the default title: the root's is the
@@ -149,6 +187,7 @@ TEST_F(MainMessages, NewTitleStoresOneLineAndShowsItEverywhere)
         EXPECT_TRUE(Main()->NewTitle(child, "Quiet"));
         BulkOperationRunning = false;
         EXPECT_EQ(contents.Calls, QStringList({QStringLiteral("UpdateTitle %1 Quiet").arg(child)}));
+        EXPECT_EQ(ShownTitle(browser, 2), stored);
         EXPECT_TRUE(window.Calls.isEmpty());
     }
     Exit();

@@ -3,6 +3,7 @@
 // and the browsers, the statistics window, the alarm and the element window.
 // Each installs itself for its lifetime and puts back what was there.
 #include "contents/ContentsServices.h"
+#include "support/ServiceDoubles.h"
 #include "core/Services.h"
 #include "planning/PlanningServices.h"
 #include "statistics/StatisticsServices.h"
@@ -10,7 +11,7 @@
 #include <QList>
 #include <QStringList>
 
-class TRecordingContents : public TContentsServices {
+class TRecordingContents : public TContentsWindowServices {
 public:
     TRecordingContents() { FPrevious = SetContentsServices(this); }
     ~TRecordingContents() override { SetContentsServices(FPrevious); }
@@ -22,7 +23,6 @@ public:
     {
         Calls << QStringLiteral("UpdateTitle %1 %2").arg(element).arg(title);
     }
-    void RefreshElementInBrowsers(int element) override { Calls << QStringLiteral("Browsers %1").arg(element); }
     void RefreshAncestors() override { Calls << QStringLiteral("Ancestors"); }
     void MakeVisible(int element, bool) override { Calls << QStringLiteral("MakeVisible %1").arg(element); }
 
@@ -30,7 +30,7 @@ private:
     TContentsServices *FPrevious;
 };
 
-class TRecordingStatistics : public TStatisticsServices {
+class TRecordingStatistics : public TStatisticsWindowServices {
 public:
     TRecordingStatistics() { FPrevious = SetStatisticsServices(this); }
     ~TRecordingStatistics() override { SetStatisticsServices(FPrevious); }
@@ -45,7 +45,7 @@ private:
     TStatisticsServices *FPrevious;
 };
 
-class TRecordingAlarm : public TPlanningServices {
+class TRecordingAlarm : public TPlanningUnitServices {
 public:
     TRecordingAlarm() { FPrevious = SetPlanningServices(this); }
     ~TRecordingAlarm() override { SetPlanningServices(FPrevious); }
@@ -68,7 +68,7 @@ private:
 
 // Stands in for the element window (which must still exist as a window for
 // the main window's handlers to run).
-class TRecordingElWind : public TElementWindowServices {
+class TRecordingElWind : public TNullElementWindow {
 public:
     TRecordingElWind() { FPrevious = Services().SetElementWindow(this); }
     ~TRecordingElWind() override { Services().SetElementWindow(FPrevious); }

@@ -5,7 +5,9 @@
 #include "support/MessageRecorder.h"
 #include "support/TestPrinters.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -59,6 +61,26 @@ TEST(Profiler, NestsMarksAndSavesItsLog)
     ProfilerMark("nothing");
     EXPECT_TRUE(ProfilerLog().isEmpty());
     SetProfilerClock(nullptr);
+    SetProfilerOpener(nullptr);
+}
+
+// A log that cannot be written says so and opens nothing.
+TEST(Profiler, AFailedSaveSaysSo)
+{
+    TMessageRecorder messages;
+    QString opened;
+    SetProfilerOpener([&opened](const QString &file) { opened = file; });
+    const QString file = ProfilerLogFile();
+    ASSERT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    ASSERT_TRUE(QDir().mkpath(file)); // a folder where the log should go
+    StartProfiler();
+    ProfilerMark("ok");
+    StopProfiler();
+    EXPECT_FALSE(ProfilerRunning());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(messages.Shown(), 1);
+    EXPECT_TRUE(messages.Last().startsWith("Cannot save the profiler log")) << messages.Last().toStdString();
+    QDir().rmdir(file);
     SetProfilerOpener(nullptr);
 }
 

@@ -15,15 +15,12 @@
 
 namespace {
 
-class TSoundFiles : public TRegistryServices {
+// Sound members' files by position, installed while it lives.
+class TSoundFiles : public TFakeRegistries {
 public:
     TSoundFiles() { FPrevious = Services().SetRegistries(this); }
     ~TSoundFiles() override { Services().SetRegistries(FPrevious); }
-    QMap<int, QString> Files;
-    QString FileFromPosition(TRegistryType type, int position) override
-    {
-        return type == rtSound ? Files.value(position) : QString();
-    }
+    QString &Sound(int position) { return Files[{rtSound, position}]; }
 
 private:
     TRegistryServices *FPrevious;
@@ -136,8 +133,8 @@ TEST_F(SharedDialogs, SoundsPlayThroughTheSharedPlayerAndOneFileHasOnePlayer)
     ASSERT_NE(shared, nullptr);
     auto soundFiles = std::make_unique<TSoundFiles>();
     TSoundFiles &sounds = *soundFiles;
-    sounds.Files[3] = MakeFile("bell.wav");
-    sounds.Files[4] = Files.filePath("gone.wav");
+    sounds.Sound(3) = MakeFile("bell.wav");
+    sounds.Sound(4) = Files.filePath("gone.wav");
 
     Main()->PlaySound(0);
     Main()->PlaySound(4); // its file is missing: nothing, and no message
@@ -153,12 +150,12 @@ TEST_F(SharedDialogs, SoundsPlayThroughTheSharedPlayerAndOneFileHasOnePlayer)
     auto *component = static_cast<TFakeMediaDevice *>(NewMediaDevice(Main()));
     auto *registryPlayer = static_cast<TFakeMediaDevice *>(NewMediaDevice(Main()));
     auto *other = static_cast<TFakeMediaDevice *>(NewMediaDevice(Main()));
-    registryPlayer->SetFileName(sounds.Files[3]);
+    registryPlayer->SetFileName(sounds.Sound(3));
     ASSERT_TRUE(registryPlayer->Open());
     other->SetFileName(MakeFile("other.wav"));
     ASSERT_TRUE(other->Open());
     Main()->ActiveRegistryPlayer = [registryPlayer] { return registryPlayer; };
-    component->SetFileName(sounds.Files[3]);
+    component->SetFileName(sounds.Sound(3));
     Main()->OpenPlayer(component, false);
     EXPECT_TRUE(component->IsOpen());
     EXPECT_FALSE(shared->IsOpen());

@@ -2,6 +2,7 @@
 // program with recording doubles for the exports, imports and searches:
 // transfers, the text search, the File menu's tools and the desktop entries.
 #include "support/TestPrinters.h"
+#include "support/ServiceDoubles.h"
 #include "StartupFixture.h"
 
 #include "contents/ContentsServices.h"
@@ -36,7 +37,7 @@ QByteArray readAll(const QString &path)
 
 // The exports and imports: each export writes its file and is recorded, as
 // are the imports.
-class TTransferExchange : public TExchangeServices {
+class TTransferExchange : public TNullExchange {
 public:
     TTransferExchange() { FPrevious = Services().SetExchange(this); }
     ~TTransferExchange() override { Services().SetExchange(FPrevious); }
@@ -71,7 +72,7 @@ private:
 };
 
 // The text search: finds Hits elements and records its calls.
-class TSearchContents : public TContentsServices {
+class TSearchContents : public TContentsWindowServices {
 public:
     TSearchContents() { FPrevious = SetContentsServices(this); }
     ~TSearchContents() override { SetContentsServices(FPrevious); }

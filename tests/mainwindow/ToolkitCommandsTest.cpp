@@ -58,7 +58,7 @@ protected:
     }
 };
 
-class TTaskManagerDouble : public TPlanningServices {
+class TTaskManagerDouble : public TPlanningUnitServices {
 public:
     TTaskManagerDouble() { FPrevious = SetPlanningServices(this); }
     ~TTaskManagerDouble() override { SetPlanningServices(FPrevious); }
@@ -124,6 +124,14 @@ TEST_F(ToolkitCommands, ResetsAskFirst)
     Main()->MIResetFIPriorityClick();
     EXPECT_EQ(Messages.Shown(), shown + 1);
     EXPECT_EQ(Messages.Last(), "Compute the measured forgetting index\r\nfor all priorities categories?");
+    // Without an open collection nothing is asked and nothing is reset.
+    Main()->CloseOldDatabase();
+    ASSERT_FALSE(Db()->Opened());
+    for (const auto &c : cases) {
+        const int before = Messages.Shown();
+        (Main()->*c.Command)();
+        EXPECT_EQ(Messages.Shown(), before) << c.Question << ": " << Messages.Last().toStdString();
+    }
 }
 
 TEST_F(ToolkitCommands, MercySpreadsTheOverdueRepetitionsEvenlyOverTheDaysAhead)

@@ -9,7 +9,7 @@
 
 namespace {
 
-class TTimeline : public TSleepServices {
+class TTimeline : public TSleepUnitServices {
 public:
     QList<TDateTime> Marked;
     bool RegisterTimelineActivityAt(TDateTime date) override

@@ -11,6 +11,7 @@
 #include "support/ServiceDoubles.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -297,6 +298,25 @@ TEST_F(OlderAlgorithm, WorkingCopyIsHeldOnce)
     ReleaseOptimizationRecord(Record);
     EXPECT_FALSE(OptimizationRecordAllocated());
     EXPECT_EQ(Messages.Shown(), 2);
+}
+
+// A collection that a static holds lets go of its record when the process
+// ends, after the statics made later are gone: the working copy must still
+// be there for it, and the process ends cleanly.
+TEST(OptimizationRecordLifetime, ARecordLetGoAtExitEndsTheProcessCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            struct THolder {
+                QByteArray Record = QByteArray(OptimizationRecordSize, '\x11');
+                ~THolder() { ReleaseOptimizationRecord(Record); }
+            };
+            static THolder holder; // made before the working copy is
+            AllocateOptimizationRecord(holder.Record);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(OlderAlgorithmReports, UninitializedOutcome)

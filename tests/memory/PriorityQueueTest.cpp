@@ -1,7 +1,7 @@
 #include "core/numeric/RandomNumbers.h"
 #include "core/InterfaceState.h"
 #include "database/DisplayColours.h"
-#include "elementwindow/ElementWindowServices.h"
+#include "core/Services.h"
 #include "memory/PriorityFixture.h"
 #include "memory/priority/PendingPlacement.h"
 #include "memory/priority/PriorityDialog.h"

@@ -3,7 +3,7 @@
 #include "memory/HistoryFixture.h"
 
 #include "core/Fonts.h"
-#include "elementwindow/ElementWindowServices.h"
+#include "core/Services.h"
 #include "memory/history/RepHistoryForm.h"
 #include "platform/widgets/StringGrid.h"
 
@@ -154,10 +154,10 @@ TEST_F(RepHistoryWindow, DeleteRunsTheElementWindowsResetCommand)
         int Resets = 0;
         void MIResetRepHistClick() override { ++Resets; }
     } window;
-    TElWindServices *previous = SetElWindServices(&window);
+    TElementWindowServices *previous = Services().SetElementWindow(&window);
     const int e = WithHistory(etItem, esMemorized, {{10, 1, 0, 8}});
     Show(e).MIDeleteClick();
     EXPECT_EQ(window.Resets, 1);
     EXPECT_EQ(RepHistoryForm, nullptr);
-    SetElWindServices(previous);
+    Services().SetElementWindow(previous);
 }

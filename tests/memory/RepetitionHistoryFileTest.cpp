@@ -258,13 +258,13 @@ TEST_F(RepetitionHistoryFile, TheFileGoesOnlyOnceItsCopyIsSafe)
         QFile blocker(recover);
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
-    EraseRepetitionHistoryFile();
+    EXPECT_FALSE(EraseRepetitionHistoryFile());
     EXPECT_TRUE(Messages.Showed("Cannot back up RepetitionHistory.dat file"));
     EXPECT_TRUE(Messages.Last().startsWith("Cannot erase RepetitionHistory.dat file"));
     EXPECT_EQ(FileBytes(HistoryPath()), original);
     ASSERT_TRUE(QFile::remove(recover));
 
-    EraseRepetitionHistoryFile();
+    EXPECT_TRUE(EraseRepetitionHistoryFile());
     EXPECT_FALSE(QFile::exists(HistoryPath()));
     EXPECT_EQ(FileBytes(copy), original);
 

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 // The alarm as the plan uses it.
-class TRecordingPlanAlarm : public TPlanningServices {
+class TRecordingPlanAlarm : public TPlanningUnitServices {
 public:
     TRecordingPlanAlarm() { FOld = SetPlanningServices(this); }
     ~TRecordingPlanAlarm() override { SetPlanningServices(FOld); }

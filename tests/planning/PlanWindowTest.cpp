@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QtTest/QTest>
@@ -94,8 +95,13 @@ TEST_F(PlanWindow, ColumnsTakeTheirWidthsAndAMovedColumnKeepsItsNameInTheSetting
     const QList<QPair<QString, int>> defaults = {{"Start", 50},    {"Length", 60},   {"ActLen", 60}, {"ActShift", 65},
                                                  {"Total", 65},    {"OptLen", 60},   {"OptStart", 65},
                                                  {"OptShift", 65}, {"Marg", 31},     {"Delay", 43},  {"%", 42}};
-    for (const auto &[header, width] : defaults)
-        EXPECT_EQ(W->StringGrid1->ColWidth(Col(header)), width) << header.toStdString();
+    // At least as wide as the header's caption: none is cut.
+    const QFontMetrics captions = W->StringGrid1->horizontalHeader()->fontMetrics();
+    for (const auto &[header, width] : defaults) {
+        EXPECT_EQ(W->StringGrid1->ColWidth(Col(header)), std::max(width, captions.horizontalAdvance(header) + 12))
+            << header.toStdString();
+        EXPECT_GE(W->StringGrid1->ColWidth(Col(header)), captions.horizontalAdvance(header)) << header.toStdString();
+    }
     EXPECT_EQ(W->StringGrid1->ColWidth(Col("F")), 23);
     EXPECT_EQ(W->StringGrid1->ColWidth(Col("R")), 23);
     KeepScreenshot(W, "plan_window");
@@ -116,7 +122,7 @@ TEST_F(PlanWindow, ColumnsTakeTheirWidthsAndAMovedColumnKeepsItsNameInTheSetting
     W->StringGrid1->SetColWidth(10, 77);
     W->close();
     EXPECT_EQ(Settings.ReadInteger("Plan", "Length", 0), 77);
-    EXPECT_EQ(Settings.ReadInteger("Plan", "%", 0), 42);
+    EXPECT_EQ(Settings.ReadInteger("Plan", "%", 0), std::max(42, captions.horizontalAdvance(QStringLiteral("%")) + 12));
 }
 
 TEST_F(PlanWindow, TheLengthBoxHoldsTheScheduleWithinItsLimits)

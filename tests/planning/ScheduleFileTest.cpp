@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 
 namespace {
 
@@ -129,6 +130,21 @@ TEST_F(ScheduleFile, FixedTimesAfterMidnightLoadAsTheNextDayAndLengthenTheSchedu
     EXPECT_DOUBLE_EQ(Plan.TotalTime, 16);
     EXPECT_EQ(Plan.LastRow, 1);
     EXPECT_EQ(Plan.ScheduleLock, -1);
+}
+
+// A hand-edited schedule with a length of 1e308 hours loads, and its times
+// can still be edited (each step moves on by days at once).
+TEST_F(ScheduleFile, AHugeLengthLoadsAndItsTimesCanBeEdited)
+{
+    WriteFile("Huge", "1e308", {"60 22:00 Read", "30 01:30 Sleep", "20 03:00 Dream"});
+    Plan.LoadSchedule("Huge");
+    EXPECT_DOUBLE_EQ(Plan.StartTime, 22);
+    EXPECT_DOUBLE_EQ(Number(PlanCol::Start, 2), 25.5);
+    EXPECT_EQ(Plan.LastRow, 3);
+    double previous = 1e308;
+    Plan.ParseScheduleRow(3, "20 03:00 Dream", previous);
+    EXPECT_TRUE(std::isfinite(previous));
+    EXPECT_GE(previous, 1e308);
 }
 
 TEST_F(ScheduleFile, TextsOutsideAsciiSurviveAndTheFlagMarkIsOneRawByte)

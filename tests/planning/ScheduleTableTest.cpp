@@ -3,6 +3,7 @@
 #include "PlanFixture.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -33,6 +34,26 @@ TEST_F(ScheduleCells, NumbersKeepThousandthsBesideTheirText)
     Plan.ClearCell(len, 1);
     EXPECT_EQ(Plan.Text(len, 1), "");
     EXPECT_EQ(Plan.GetNumber(len, 1), 0);
+}
+
+// Times move on by whole days in one step: a hand-edited huge or endless time
+// in a schedule costs no more than a sane one.
+TEST(LaterByDays, CountsTheDaysAtOnce)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double hours, bound, expected;
+    } cases[] = {
+        {5, 8, 29},      {5, 5, 5},       {30, 8, 30},       {-40, 8, 8},
+        {5, 1e7, 5 + 24 * std::ceil((1e7 - 5) / 24)},
+        {inf, 8, inf},   {5, inf, 5},     {-inf, 8, -inf},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(LaterByDays(c.hours, c.bound), c.expected) << c.hours << " to " << c.bound;
+    EXPECT_TRUE(std::isnan(LaterByDays(nan, 8)));
+    EXPECT_GE(LaterByDays(5, 1e308), 1e308);
+    EXPECT_GE(LaterByDays(-1e308, 8), 8);
 }
 
 TEST_F(ScheduleCells, ReadNumberTrimsNonDigitsAndHoldsAtLeastATenth)

@@ -223,6 +223,26 @@ TEST_F(Tasklists, TheRepairReportsMismatchesAndOtherwiseFindsNoErrors)
     Db->SetItemInfo(element, info);
 }
 
+TEST_F(Tasklists, AnOrderNamingATaskBeyondTheRecordsIsReportedAndKept)
+{
+    AddTaskElement(QStringLiteral("One"), 1, 1);
+    AddTaskElement(QStringLiteral("Two"), 5, 1);
+    const QString path = Db->Tasklist->Path();
+    Db->Tasklist.reset();
+    // The order file lists a third task that the record file does not hold.
+    QFile order(path + ".ptr");
+    ASSERT_TRUE(order.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    order.write(QByteArray("\x01\x00\x00\x00\x09\x00\x00\x00\x02\x00\x00\x00", 12));
+    order.close();
+    Db->Tasklist = std::make_unique<TTasklist>(path);
+    Db->Tasklist->SortTasks();
+    EXPECT_TRUE(Messages.Showed("Cannot sort the tasks of " + path)) << Messages.Texts.join('|').toStdString();
+    EXPECT_EQ(FileBytes(path + ".ptr"), QByteArray("\x01\x00\x00\x00\x09\x00\x00\x00\x02\x00\x00\x00", 12));
+    // The learning's next task reads the same order.
+    EXPECT_EQ(Db->Tasklist->GetNextTask(), Db->Tasklist->GetTaskElement(1));
+    CheckInvariants();
+}
+
 TEST_F(Tasklists, AnIntegratedTaskJoinsItsTasklistWhichIsMadeWhenMissing)
 {
     const int e = Db->AddNewTypedElement(-1, 1, dmOnNode, etTopic);

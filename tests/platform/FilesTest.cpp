@@ -111,6 +111,29 @@ TEST(RecordAccess, FieldsAreLittleEndianAtTheirOffsets)
     EXPECT_TRUE(r.Overrun());
 }
 
+namespace {
+
+QByteArray twoNumbers(uint32_t a, uint32_t b)
+{
+    TRecordWriter w;
+    w.U32(a);
+    w.U32(b);
+    return w.Data();
+}
+
+} // namespace
+
+TEST(RecordAccess, AReaderOverAReturnedRecordKeepsItsBytes)
+{
+    TRecordReader r(twoNumbers(7, 9));
+    // The next record of that size may take the memory the first one had.
+    const QByteArray other = twoNumbers(0xAAAAAAAA, 0xBBBBBBBB);
+    EXPECT_EQ(r.U32(), 7u);
+    EXPECT_EQ(r.U32(), 9u);
+    EXPECT_FALSE(r.Overrun());
+    EXPECT_EQ(other.size(), 8);
+}
+
 TEST(SafeWrite, FailedRewriteLeavesOldFileWhole)
 {
     QTemporaryDir dir;

@@ -306,6 +306,36 @@ TEST_F(ReferenceFormat, NamesAndCitations)
     EXPECT_EQ(FormatCitation(ref, false), "Smith Moon");
 }
 
+// Subject, author and source are text: in HTML no markup of theirs survives,
+// with or without a link; the plain form keeps them as they are.
+TEST_F(ReferenceFormat, ACitationsFieldsAreEscapedInHTML)
+{
+    const QString script = QStringLiteral("<script>alert(1)</script>");
+    struct Case {
+        const char *name;
+        QString TReference::*field;
+        QString link;
+    } cases[] = {
+        {"author", &TReference::Author, {}},
+        {"subject", &TReference::Subject, {}},
+        {"linked subject", &TReference::Subject, QStringLiteral("http://n.org/moon")},
+        {"source", &TReference::Source, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TReference ref;
+        ref.Author = QStringLiteral("Smith & Jones");
+        ref.Subject = QStringLiteral("Moon");
+        ref.Source = QStringLiteral("Nature");
+        ref.Link = c.link;
+        ref.*c.field = script;
+        const QString html = FormatCitation(ref, true);
+        EXPECT_FALSE(html.contains(QStringLiteral("<script"), Qt::CaseInsensitive)) << html.toStdString();
+        EXPECT_TRUE(html.contains(QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt;"))) << html.toStdString();
+        EXPECT_TRUE(FormatCitation(ref, false).contains(script));
+    }
+}
+
 TEST_F(ReferenceFormat, ElementLinksWithoutACollection)
 {
     EXPECT_EQ(ElementLink(77), "#77 (deleted)");

@@ -3,7 +3,7 @@
 // matching, merging and changing references.
 #include "database/CollectionFixture.h"
 
-#include "elementwindow/ElementWindowServices.h"
+#include "core/Services.h"
 #include "platform/ByteOrder.h"
 #include "registries/references/ReferenceRegistry.h"
 #include "support/ScriptedAnswerer.h"

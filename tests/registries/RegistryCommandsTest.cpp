@@ -266,6 +266,28 @@ TEST_F(RegistryCommands, EditMenuAndCopyPathFollowTheRegistry)
     EXPECT_TRUE(images.Browse && images.Generate && images.Reference && images.Path);
 }
 
+// Paste and Paste over without a picture on the clipboard say so, ask
+// nothing and add nothing.
+TEST_F(RegistryCommands, PastingWithoutAPictureSaysSo)
+{
+    ShowRoot();
+    TRegistry *images = Db->RegistryFromRType(rtImage);
+    const int kept = images->AddMember(QStringLiteral("Kept"));
+    TRegistryFormLogic &w = Window(rtImage);
+    Type(QString::number(kept));
+    w.SelectPositionClick();
+    ASSERT_EQ(w.CurrentPosition(), kept);
+    QApplication::clipboard()->setText(QStringLiteral("only text"));
+    const int last = images->GetLastPosition();
+    for (void (TRegistryFormLogic::*paste)() : {&TRegistryFormLogic::PasteClick, &TRegistryFormLogic::PasteOverClick}) {
+        const int shown = Messages.Shown();
+        (w.*paste)();
+        EXPECT_EQ(Messages.Shown(), shown + 1);
+        EXPECT_EQ(Messages.Last(), QStringLiteral("No picture found in the clipboard"));
+        EXPECT_EQ(images->GetLastPosition(), last);
+    }
+}
+
 TEST_F(RegistryCommands, TheCurrentTasklistAndConceptAreNotDeleted)
 {
     ShowRoot();

@@ -136,21 +136,71 @@ TEST_F(RegistryUsers, ALexiconMemberListsTheUsersOfItsFirst499Uses)
     CheckInvariants(*lexicon);
 }
 
-TEST_F(RegistryUsers, ARemovedNonUserStillTakesAUseAway)
+TEST_F(RegistryUsers, AnElementThatIsNoUserTakesNoUseAway)
 {
-    auto registry = Make(rtFont, "font");
-    const int member = WithUsers(*registry, "Arial", 5);
-    const QByteArray chains = Bytes(Base("Font.lst"));
-    int at = member;
-    registry->RemovePositionUser(at, 9);
-    EXPECT_EQ(registry->GetUserCount(member), 4);
-    EXPECT_EQ(Bytes(Base("Font.lst")), chains);
-    EXPECT_EQ(Users(*registry, member), Range(1, 5));
-    EXPECT_EQ(Messages.Last(), "Usership count difference at Font #1: Arial\r\nElement List=5 users\r\nSize=4");
-    // A user in the middle of the chain is unlinked.
-    at = member;
-    registry->RemovePositionUser(at, 3);
-    EXPECT_EQ(Users(*registry, member), QList<int32_t>({1, 2, 4, 5}));
+    struct Case {
+        const char *name;
+        int users;          // users 1..users, one use each
+        int unlisted;       // further uses without a listed user
+        int leaving;
+        int countAfter;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"the only user is another", 1, 0, 9, 1, false},
+        {"a chain without it", 5, 0, 9, 5, false},
+        {"a users file without it", 71, 0, 99, 71, false},
+        {"a use without a user goes", 3, 1, 9, 3, false},
+        {"the only use has no user", 0, 1, 9, 0, true},
+        {"a listed user in the middle", 5, 0, 3, 4, false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto registry = Make(rtText, QStringLiteral("users%1").arg(++n));
+        const int member = WithUsers(*registry, "Arial", c.users);
+        for (int i = 0; i < c.unlisted; ++i) {
+            int at = member;
+            registry->AddPositionUser(at, 0);
+        }
+        QList<int32_t> expected = Range(1, c.users);
+        expected.removeOne(c.leaving);
+        const int shown = Messages.Shown();
+        int at = member;
+        registry->RemovePositionUser(at, c.leaving);
+        EXPECT_EQ(registry->IsDeleted(member), c.deleted);
+        if (c.deleted)
+            continue;
+        EXPECT_EQ(registry->GetUserCount(member), c.countAfter);
+        EXPECT_EQ(Users(*registry, member), expected);
+        EXPECT_EQ(Messages.Shown(), shown) << Messages.Last().toStdString();
+    }
+}
+
+TEST_F(RegistryUsers, RemovingAnyUserOfAChainKeepsTheOthersInOrder)
+{
+    // Users 1..5 lie in the chain newest first: 5 is the head, 1 the tail.
+    // Each user of two members whose chains interleave in the list file.
+    for (int removed = 1; removed <= 5; ++removed) {
+        SCOPED_TRACE(removed);
+        auto registry = Make(rtFont, "font" + QString::number(removed));
+        const int arial = registry->AddMember("Arial");
+        const int times = registry->AddMember("Times");
+        for (int user = 1; user <= 5; ++user) {
+            int at = arial;
+            registry->AddPositionUser(at, user);
+            at = times;
+            registry->AddPositionUser(at, 10 + user);
+        }
+        int at = arial;
+        registry->RemovePositionUser(at, removed);
+        QList<int32_t> expected = Range(1, 5);
+        expected.removeOne(removed);
+        EXPECT_EQ(Users(*registry, arial), expected);
+        EXPECT_EQ(Users(*registry, times), Range(11, 15));
+        EXPECT_EQ(registry->GetUserCount(arial), 4);
+        CheckInvariants(*registry);
+    }
 }
 
 TEST_F(RegistryUsers, WhatBecomesOfAMemberThatLosesItsLastUser)
@@ -175,8 +225,7 @@ TEST_F(RegistryUsers, WhatBecomesOfAMemberThatLosesItsLastUser)
         if (!c.answer.isEmpty())
             Messages.Answer(c.answer);
         int at = member;
-        // The remaining user is not compared with the one that leaves.
-        registry->RemovePositionUser(at, 5);
+        registry->RemovePositionUser(at, 4);
         EXPECT_EQ(registry->IsDeleted(member), c.deleted);
         EXPECT_EQ(registry->GetUserCount(member), 0);
         if (c.answer.isEmpty()) {

@@ -211,4 +211,20 @@ TEST_F(PeriodogramTest, ThePageShowsFiveHundredPeriodsWithAReadout)
     SleepWindowPages() = {};
 }
 
+TEST_F(PeriodogramTest, AFormWithoutThePageIsLeftAsItWas)
+{
+    Nights(8000, 8010);
+    ComputeSleepStatistics(true);
+    DisplayFrom = 8000;
+    InstallSleepPages();
+    auto form = std::make_unique<TSleepForm>();
+    delete form->findChild<QWidget *>(QStringLiteral("PeriodogramTab"));
+    ASSERT_EQ(form->findChild<QWidget *>(QStringLiteral("PeriodogramTab")), nullptr);
+    TPaintBox *const before = form->Graph->PaintBox;
+    PaintPeriodogramPage(*form);
+    EXPECT_EQ(form->Graph->PaintBox, before);
+    form.reset();
+    SleepWindowPages() = {};
+}
+
 } // namespace

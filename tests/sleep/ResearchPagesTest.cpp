@@ -24,7 +24,7 @@ constexpr int D = 7700;
 TDateTime T(int day, double hour) { return SleepDayToDate(day) + hour / 24; }
 
 // Retention figures of given days; every other day has none.
-class TRetentionDays : public TMemoryServices {
+class TRetentionDays : public TMemoryModelServices {
 public:
     struct TFigures {
         double R, C;

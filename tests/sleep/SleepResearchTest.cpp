@@ -23,7 +23,7 @@ namespace {
 
 constexpr int D = 7700; // Jan 30, 2021
 
-class TMatrixViewRecorder : public TStatisticsServices {
+class TMatrixViewRecorder : public TStatisticsWindowServices {
 public:
     QList<int> Positions;
     std::function<void(int)> OnRefresh;
@@ -316,7 +316,7 @@ TEST_F(SleepResearchTest, CircadianPhaseAndRemCategories)
 
 // The memory model's replay as the retrievability form sees it: every record
 // at the same retrievability, counting the replays.
-class TFixedReplay : public TMemoryServices {
+class TFixedReplay : public TMemoryModelServices {
 public:
     double R = 0.75;
     int Replays = 0;

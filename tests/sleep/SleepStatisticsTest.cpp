@@ -291,11 +291,11 @@ TEST_F(SleepStatisticsTest, CircadianAndSiestaBellsFollowTheSleepMiddle)
     EXPECT_NEAR(CircadianPropensity(D - 5, 3), 1, 1e-12); // a day before the log counts as its first
     EXPECT_TRUE(Reports().isEmpty());
 
-    // A middle moving back across midnight is averaged with yesterday's, and
-    // the day before such a move with tomorrow's.
+    // A middle moving back across midnight is averaged with yesterday's; the
+    // day before the move keeps its own.
     Middles({23.5, 1.0, 1.0});
     EXPECT_NEAR(SleepMiddleHour(D + 1), 0.25, 1e-9);
-    EXPECT_NEAR(SleepMiddleHour(D), 0.25, 1e-9);
+    EXPECT_NEAR(SleepMiddleHour(D), 23.5, 1e-9);
     EXPECT_NEAR(SleepMiddleHour(D + 2), 1.0, 1e-9);
 }
 

@@ -12,6 +12,9 @@
 
 namespace {
 
+// The day ticks as the program starts, before any test sets them.
+const bool DayTicksAtStart = ShowDayTicks;
+
 class TimelineChartTest : public SleepTest {
 protected:
     TTimelineChart Chart;
@@ -284,6 +287,11 @@ TEST(TimelineTexts, MarkerTrailsJoinOnlyWithinHalfTheGrid)
     const Case cases[] = {{0, 100, false}, {100, 300, true}, {300, 100, true}, {100, 340, false}, {460, 30, false}};
     for (const Case &c : cases)
         EXPECT_EQ(TrailJoins(c.lastX, c.x, 480), c.joins) << c.lastX << " -> " << c.x;
+}
+
+TEST(TimelineChartState, TheDayTicksStartOn)
+{
+    EXPECT_TRUE(DayTicksAtStart);
 }
 
 TEST_F(TimelineChartTest, ADayWithoutNightSleepHasItsMarkersAtMidnightAndNoon)

@@ -73,6 +73,33 @@ TEST_F(TimelineQueriesTest, ANightSplitAtMidnightBelongsToTheDayItBegan)
     EXPECT_DOUBLE_EQ(log.Block(11, 3).SleepStart, At(11, 15, 0));
 }
 
+// A night stored as its part before midnight and its continuation 10 seconds
+// after it: made permanent day by day, in any order, the night stays whole.
+TEST_F(TimelineQueriesTest, ANightAndItsContinuationAcrossMidnightBothSurviveConsolidation)
+{
+    const std::vector<std::vector<int>> orders = {{11}, {11, 10}, {10, 11}, {11, 10, 11}};
+    for (const std::vector<int> &order : orders) {
+        TSleepClass log;
+        log.AddBlock(10, At(10, 23, 0), At(11, 0, 0));
+        log.AddBlock(11, At(11, 0, 0, 10), At(11, 7, 0));
+        log.AddBlock(11, At(11, 14, 0), At(11, 14, 30));
+        QString days;
+        for (int day : order) {
+            log.PermanentConsolidate(day);
+            days += QString::number(day) + u' ';
+        }
+        SCOPED_TRACE(days.toStdString());
+        const TMemSleepDay night = log.ConsolidateDay(10, 1.0 / 180);
+        ASSERT_EQ(night.size(), 1u);
+        EXPECT_DOUBLE_EQ(night[0].SleepStart, At(10, 23, 0));
+        EXPECT_DOUBLE_EQ(night[0].SleepEnd, At(11, 7, 0));
+        EXPECT_TRUE(log.TimeInBlocks(At(11, 3, 0)));
+        const TMemSleepDay eleven = log.ConsolidateDay(11, 1.0 / 180);
+        ASSERT_EQ(eleven.size(), 1u);
+        EXPECT_DOUBLE_EQ(eleven[0].SleepStart, At(11, 14, 0));
+    }
+}
+
 TEST_F(TimelineQueriesTest, UseTimeCountsShortBlocksWholeAndLongerOnesLessTwoAndAHalfMinutes)
 {
     TSleepClass timeline;
@@ -163,6 +190,32 @@ TEST_F(TimelineQueriesTest, NavigationStopsAtBothEnds)
     EXPECT_EQ(log.GetNext24HourBlocks(At(50, 1, 0)).size(), 2u);
     EXPECT_EQ(log.GetNext24HourBlocks(At(52, 2, 0)).size(), 1u);
     EXPECT_TRUE(log.GetNext24HourBlocks(At(53, 1, 1)).empty());
+}
+
+// A nap added after its night is found by its own time, and a window that
+// starts at the night does not take it.
+TEST_F(TimelineQueriesTest, TheBlocksInARangeAreThoseThatStartInItInTimeOrder)
+{
+    TSleepClass log;
+    log.AddBlock(60, At(60, 23, 0), At(61, 7, 0));
+    log.AddBlock(60, At(60, 14, 0), At(60, 14, 30)); // the nap, added later
+    log.AddBlock(61, At(61, 13, 0), At(61, 13, 20));
+    struct Case {
+        TDateTime from, to;
+        QList<double> starts;
+    } cases[] = {
+        {At(60, 22, 0), At(60, 23, 59), {At(60, 23, 0)}},
+        {At(60, 13, 0), At(60, 15, 0), {At(60, 14, 0)}},
+        {At(60, 0, 0), At(61, 23, 0), {At(60, 14, 0), At(60, 23, 0), At(61, 13, 0)}},
+        {At(60, 15, 0), At(60, 22, 0), {}},
+        {At(61, 0, 0), At(61, 12, 0), {}},
+    };
+    for (const Case &c : cases) {
+        QList<double> starts;
+        for (const TMemSleepBlock &b : log.GetBlocksInRange(c.from, c.to))
+            starts << b.SleepStart;
+        EXPECT_EQ(starts, c.starts) << c.from << " to " << c.to;
+    }
 }
 
 TEST_F(TimelineQueriesTest, BlocksInTimeScansFromTheIntervalsFirstDay)

@@ -196,10 +196,10 @@ TEST_F(RepetitionsGraphDialog, CloseStopsAtTheNextElement)
 TEST_F(RepetitionsGraphDialog, AZeroIntervalGoesToTheReport)
 {
     const int item = WithHistory(etItem, esMemorized, {{1, 1, 0, 4}, {4, 2, 0, 4}});
-    struct TZeroInterval : TMemoryServices {
+    struct TZeroInterval : TMemoryModelServices {
         bool GetRepetitionHistory(int element, TRepHistory &history) override
         {
-            TMemoryServices::GetRepetitionHistory(element, history);
+            TMemoryModelServices::GetRepetitionHistory(element, history);
             history.last().LastInterval = 0;
             return false;
         }

@@ -8,7 +8,7 @@
 #include "statistics/StatsModel.h"
 
 // The alarm: its time, and the minutes set and the stops asked for.
-class TRecordingAlarm : public TPlanningServices {
+class TRecordingAlarm : public TPlanningUnitServices {
 public:
     double Time = 0;
     QList<double> SetIn;

@@ -13,12 +13,12 @@ namespace {
 
 // The real memory services that stop the export's progress box once the
 // history of an element has been read `after` times.
-class TStoppingMemory : public TMemoryServices {
+class TStoppingMemory : public TMemoryModelServices {
 public:
     int After = 0, Reads = 0;
     bool GetRepetitionHistory(int element, TRepHistory &history) override
     {
-        const bool changed = TMemoryServices::GetRepetitionHistory(element, history);
+        const bool changed = TMemoryModelServices::GetRepetitionHistory(element, history);
         if (++Reads == After && ProgressBox)
             ProgressBox->Quit = true;
         return changed;

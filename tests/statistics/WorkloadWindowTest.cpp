@@ -206,6 +206,25 @@ TEST_F(WorkloadWindow, TheDayIsCarriedAcrossPages)
     EXPECT_EQ(w.DMonth, 5);
 }
 
+// Each panel of the daily grid is a calendar month: a day in a later panel is
+// selected in its own row, whatever the lengths of the months before it.
+TEST_F(WorkloadWindow, ADayInALaterPanelIsSelectedInItsOwnRow)
+{
+    TWorkload &w = Open(1600);
+    ASSERT_GE(w.BinNo, 3);
+    w.DYear = 2021;
+    w.DMonth = 6; // June (30 days), July (31), August
+    w.FillDailyGrid();
+    const std::pair<int, int> days[] = {{6, 30}, {7, 1}, {7, 31}, {8, 5}};
+    for (const auto &[month, day] : days) {
+        const int dayNo = Db->IntegerDayOfProcess(2021, month, day);
+        w.SelectDayCell(dayNo);
+        EXPECT_EQ(SelectedDay(), dayNo) << month << "/" << day;
+        EXPECT_EQ(w.DailyRow(), day);
+        EXPECT_EQ(w.DMonth, 6) << "the panels stay";
+    }
+}
+
 TEST_F(WorkloadWindow, BrowsingADay)
 {
     TWorkload &w = Open();

@@ -1,5 +1,6 @@
 #include "support/ServiceDoubles.h"
 
+#include "mainwindow/startup/ProgramServices.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDesktopServices>
@@ -19,6 +20,35 @@ TUrlRecorder::~TUrlRecorder()
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
 }
 
+namespace {
+
+// The media helpers of a test that sets nothing: no picture loads, converts
+// or compresses; the browser says nothing of itself.
+class TNullMedia : public TMediaServices {
+public:
+    bool LoadImageFile(QLabel *picture, const QString &fileName) override { return false; }
+    bool CompressPicture(const QString &source, const QString &target, int &maxKB, int &maxHeight,
+                         int &maxWidth) override
+    {
+        return false;
+    }
+    bool ConvertImageFormat(const QString &source, const QString &target) override { return false; }
+    bool NormalizeYouTubeURL(QString &address) override { return false; }
+    void EnsureDefaultStyleSheet() override {}
+    TBrowserData BrowserData() const override { return TBrowserData(); }
+};
+
+} // namespace
+
+void InstallTestServices()
+{
+    InstallProgramServices();
+    static TNullExchange exchange;
+    static TNullMedia media;
+    Services().SetExchange(&exchange);
+    Services().SetMedia(&media);
+}
+
 TServiceDoubles::TServiceDoubles()
 {
     FOldProgramFolder = ProgramFolder();
@@ -26,7 +56,6 @@ TServiceDoubles::TServiceDoubles()
     QDir(FProgram.path()).mkpath(QStringLiteral("bin"));
     FOldMain = Services().SetMainWindow(&MainWindow);
     FOldElement = Services().SetElementWindow(&ElementWindow);
-    FOldElWind = SetElWindServices(&ElementWindow);
     FOldExchange = Services().SetExchange(&Exchange);
     FOldCollection = Services().SetCollection(&Collection);
     FOldRegistries = Services().SetRegistries(&Registries);
@@ -40,7 +69,6 @@ TServiceDoubles::~TServiceDoubles()
     SetMessageSink(FOldSink);
     Services().SetMainWindow(FOldMain);
     Services().SetElementWindow(FOldElement);
-    SetElWindServices(FOldElWind);
     Services().SetExchange(FOldExchange);
     Services().SetCollection(FOldCollection);
     Services().SetRegistries(FOldRegistries);

@@ -3,10 +3,13 @@
 // recording message sink, and a recorder of the addresses the program opens.
 // TServiceDoubles installs all of them for a test's lifetime (with a temporary
 // program folder holding bin/) and restores what was there before.
+// InstallTestServices, run once by the test main, installs what every test
+// starts from: the program's own memory, planning, statistics, sleep and
+// contents services, and the quiet import and export and media doubles.
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/Shell.h"
-#include "elementwindow/ElementWindowServices.h"
+#include "support/NullServices.h"
 
 #include <QFont>
 #include <QList>
@@ -17,7 +20,7 @@
 #include <QUrl>
 #include <optional>
 
-class TRecordingMainWindow : public TMainWindowServices {
+class TRecordingMainWindow : public TNullMainWindow {
 public:
     // The tool bars the learn panel's tabs show (none by default).
     QWidget *Toolbars[6] = {};
@@ -94,11 +97,19 @@ public:
     {
         InstalledPictures << QString::number(kind) + QStringLiteral(": ") + file;
     }
+
+    // The main window's commands that other windows start, in order: "go to",
+    // "favorites", "commander", "history browser" and "help <key>".
+    QStringList Commands;
+    void GoToElement() override { Commands << QStringLiteral("go to"); }
+    void ShowFavorites() override { Commands << QStringLiteral("favorites"); }
+    void ShowCommander() override { Commands << QStringLiteral("commander"); }
+    void OpenHistoryBrowser() override { Commands << QStringLiteral("history browser"); }
+    void OpenHelpTopic(const QString &key) override { Commands << QStringLiteral("help ") + key; }
 };
 
-// The element window: the core's part of it and its own contract, installed
-// in both places.
-class TRecordingElementWindow : public TElWindServices {
+// The element window as the core, the registries and the components see it.
+class TRecordingElementWindow : public TNullElementWindow {
 public:
     bool Present = false;
     int Element = 0;
@@ -146,7 +157,7 @@ public:
     void EscapeMode() override { StateSteps << QStringLiteral("escape"); }
 };
 
-class TRecordingExchange : public TExchangeServices {
+class TRecordingExchange : public TNullExchange {
 public:
     struct Mail {
         QString text;
@@ -154,6 +165,13 @@ public:
     };
     QList<Mail> Mails;
     void SendErrorReport(const QString &text, const QString &address) override { Mails.append({text, address}); }
+    // Mails handed to the mail program: address, subject, text and name.
+    QList<QStringList> SimpleMails;
+    void SendMailSimple(const QString &address, const QString &subject, const QString &text,
+                        const QString &name) override
+    {
+        SimpleMails.append({address, subject, text, name});
+    }
     // The HTML filter: records the letters it is called with and appends
     // HTMLFilterAppends to the text (nothing unless a test sets it).
     QString HTMLOptions;
@@ -167,7 +185,7 @@ public:
     }
 };
 
-class TFakeCollection : public TCollectionContext {
+class TFakeCollection : public TNullCollection {
 public:
     bool IsOpen = false;
     bool IsRecovering = false;
@@ -238,6 +256,9 @@ public:
     TRegistryType RegistryTypeFromName(const QString &name) const override;
     QString PrimarySpace() const override { return Primary; }
     QString SecondarySpace() const override { return Secondary; }
+    // Member files by type and position (none unless a test sets them).
+    QMap<std::pair<int, int>, QString> Files;
+    QString FileFromPosition(TRegistryType type, int position) override { return Files.value({int(type), position}); }
 };
 
 // Records the picture and media calls and answers them with the results a test
@@ -310,7 +331,29 @@ public:
         Started << Start{program, arguments, folder};
         return Succeed;
     }
+    // The local files among the opened addresses, in order.
+    QStringList OpenedFiles() const
+    {
+        QStringList files;
+        for (const QUrl &url : Opened)
+            files << url.toLocalFile();
+        return files;
+    }
 };
+
+// A recording launcher that is the program's launcher while it lives.
+class TInstalledLauncher : public TRecordingLauncher {
+public:
+    TInstalledLauncher() : FOld(SetShellLauncher(this)) {}
+    ~TInstalledLauncher() override { SetShellLauncher(FOld); }
+    TInstalledLauncher(const TInstalledLauncher &) = delete;
+    TInstalledLauncher &operator=(const TInstalledLauncher &) = delete;
+
+private:
+    TShellLauncher *FOld;
+};
+
+void InstallTestServices();
 
 class TServiceDoubles {
 public:
@@ -342,7 +385,6 @@ private:
     QString FOldProgramFolder;
     TMainWindowServices *FOldMain;
     TElementWindowServices *FOldElement;
-    TElWindServices *FOldElWind;
     TExchangeServices *FOldExchange;
     TCollectionContext *FOldCollection;
     TRegistryServices *FOldRegistries;

@@ -1,8 +1,9 @@
 // Test main: one offscreen application for the whole test program, US English
-// number formats, and the embedded browser without its sandbox when running as
-// root (as CI does).
+// number formats, the services every test starts from, and the embedded
+// browser without its sandbox when running as root (as CI does).
 #include "platform/Locale.h"
 #include "platform/web/WebBridge.h"
+#include "support/ServiceDoubles.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -15,5 +16,6 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     ForceUsEnglishFormatting();
+    InstallTestServices();
     return RUN_ALL_TESTS();
 }

@@ -4,7 +4,6 @@
 #include "core/dialogs/ProgressBox.h"
 #include "core/Messages.h"
 #include "core/Services.h"
-#include "elementwindow/ElementWindowServices.h"
 #include "platform/IniFile.h"
 #include "platform/widgets/ModalPresenter.h"
 
@@ -157,7 +156,7 @@ void TSpellDlg::IgnoreClick()
 
 void SpellCheckComponent(int CompNo)
 {
-    TElWindServices &window = ElWindServices();
+    TElementWindowServices &window = Services().ElementWindow();
     TSpellDlg dialog(window.DialogOwner());
     const int L = window.GetTextLength(CompNo);
     auto box = std::make_unique<TProgressBox>(window.DialogOwner());

@@ -43,10 +43,11 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == FForm->PaintBar) {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
-                FForm->PaintBarMouseDown(int(mouse->position().x()), mouse->modifiers() & Qt::ShiftModifier);
-            else if (event->type() == QEvent::MouseButtonDblClick && FForm->MediaPlayer1->IsOpen()) {
+            if (event->type() == QEvent::MouseButtonPress) {
+                auto *mouse = static_cast<QMouseEvent *>(event);
+                if (mouse->button() == Qt::LeftButton)
+                    FForm->PaintBarMouseDown(int(mouse->position().x()), mouse->modifiers() & Qt::ShiftModifier);
+            } else if (event->type() == QEvent::MouseButtonDblClick && FForm->MediaPlayer1->IsOpen()) {
                 FForm->MediaPlayer1->Play();
                 FForm->ShowPlaying(true);
             }
@@ -212,11 +213,19 @@ TPlayerForm::TPlayerForm(int compNo, TPlayerHost *host, QWidget *parent)
     connect(OPlay, &QToolButton::clicked, this, &TPlayerForm::OPlayClick);
     connect(UCancel, &QToolButton::clicked, this, &TPlayerForm::UCancelClick);
     auto *mouse = new TPlayerMouse(this);
+    FMouse = mouse;
     PaintBar->installEventFilter(mouse);
     for (QWidget *w : std::initializer_list<QWidget *>{RecorderPanel, SliderPanel, ExtractBar})
         w->installEventFilter(mouse);
     for (QToolButton *b : {OPlay, UPlay, URecord, UCancel, SliderPlay, SliderPause, SliderStop})
         connect(b, &QToolButton::pressed, this, [this] { FHost->MakeCurrent(FCompNo); });
+}
+
+TPlayerForm::~TPlayerForm()
+{
+    // The controls hide as the form goes: their mouse filter, which reads the
+    // form, goes first.
+    delete FMouse;
 }
 
 void TPlayerForm::SetKind(TComponentType type)

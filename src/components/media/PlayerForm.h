@@ -51,6 +51,7 @@ class TPlayerForm : public QWidget {
     Q_OBJECT
 public:
     TPlayerForm(int compNo, TPlayerHost *host, QWidget *parent = nullptr);
+    ~TPlayerForm() override;
 
     // The controls.
     TMediaDevice *MediaPlayer1;
@@ -130,6 +131,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // The mouse filter of the controls (a child of the form).
+    QObject *FMouse = nullptr;
     QToolButton *button(QWidget *parent, const char *name, const QString &caption, const QString &hint);
     bool deviceOpen() const { return MediaPlayer1 && MediaPlayer1->IsOpen(); }
 

@@ -6,7 +6,7 @@
 #include "core/text/StrUtils.h"
 #include "core/text/TextFiles.h"
 #include "database/Database.h"
-#include "elementwindow/ElementWindowServices.h"
+#include "core/Services.h"
 #include "platform/AnsiCodec.h"
 #include "platform/ProgramFolder.h"
 
@@ -182,7 +182,7 @@ void PasteYouTubeFromClipboard()
 
 void ShowYouTubeElement(const QString &Code, const QString &Id)
 {
-    ElWindServices().ShowVideoElement(Code, YouTubeLinkText(Id));
+    Services().ElementWindow().ShowVideoElement(Code, YouTubeLinkText(Id));
 }
 
 void SearchYouTube(const QString &SelectedText)

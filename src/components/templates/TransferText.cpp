@@ -4,6 +4,7 @@
 
 #include "components/ComponentRecords.h"
 #include "core/Messages.h"
+#include "core/numeric/NumberMap.h"
 #include "core/numeric/Queue.h"
 #include "core/text/ListText.h"
 #include "core/text/StrUtils.h"
@@ -35,8 +36,11 @@ TTransferSourceScope::TTransferSourceScope(const TTransferSource &source)
     : FPrevious(currentSource), FSource(source)
 {
     QStringList folders = FSource.Folders;
-    if (!FSource.SourcePath.isEmpty())
-        folders << FSource.SourcePath;
+    // The text names its source collection itself: only a real collection's
+    // folder lends its files.
+    const QString collection = TImportSources::SourceCollectionFolder(FSource.SourcePath);
+    if (!collection.isEmpty())
+        folders << collection;
     FFolders = std::make_unique<TImportSources>(folders);
     currentSource = &FSource;
 }
@@ -469,7 +473,7 @@ int TComponentData::ExtractHyperlink(const QString &Value) const
     const int element = number(Value);
     const TTransferSource *source = CurrentTransferSource();
     if (source && source->ElementTable)
-        return element >= 1 && element <= source->ElementTable->Size ? source->ElementTable->GetItem(element) : 0;
+        return source->ElementTable->Get(element);
     if (source && FDb && !source->SourcePath.isEmpty()
         && source->SourcePath.toUpper() == FDb->DatabasePath().toUpper())
         return element;

@@ -18,6 +18,7 @@
 
 class QIODevice;
 class TImportSources;
+class TNumberMap;
 class TQueue;
 
 struct TTransferSource {
@@ -25,10 +26,10 @@ struct TTransferSource {
     // unknown).
     QString SourcePath;
     // Old to new element numbers while an import renumbers elements.
-    TQueue *ElementTable = nullptr;
+    const TNumberMap *ElementTable = nullptr;
     bool KeepSlot = false;
     // Folders whose files the text may name (the source collection's folder
-    // is added when SourcePath is set).
+    // is added when SourcePath names a collection).
     QStringList Folders;
 };
 

@@ -2,6 +2,7 @@
 // the page's web channel), the keyboard hook of an edited component, the
 // navigations the document starts, focus, and the reference block.
 #include "components/web/Web.h"
+#include "platform/EventReceiver.h"
 
 #include "components/VideoLinks.h"
 
@@ -421,7 +422,7 @@ bool TWeb::ApplicationMessage(QObject *Receiver, QEvent *Event)
         return false;
     // Key presses for the widgets of the component's window, while no other
     // window is modal; a press that travels on to a parent counts once.
-    auto *target = qobject_cast<QWidget *>(Receiver);
+    auto *target = ReceiverWidget(Receiver);
     if (HandingOn || !target || target->window() != window())
         return false;
     if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != window())

@@ -399,7 +399,20 @@ window.__qvWeb = {
     return document.body ? document.body.innerHTML : '';
   },
   outerHTML: function () {
-    return document.documentElement ? document.documentElement.outerHTML : '';
+    const root = document.documentElement;
+    if (!root) return '';
+    const body = document.body;
+    if (!body) return root.outerHTML;
+    // The status frame (setBorder) belongs to the window, not to the text:
+    // the source is taken without it, and the frame stays on screen.
+    const saved = body.getAttribute('style');
+    for (const p of ['border-style', 'border-color', 'border-width', 'overflow'])
+      body.style.removeProperty(p);
+    if (!body.getAttribute('style')) body.removeAttribute('style');
+    const html = root.outerHTML;
+    if (saved === null) body.removeAttribute('style');
+    else body.setAttribute('style', saved);
+    return html;
   },
   innerHTML: function () {
     return document.documentElement ? document.documentElement.innerHTML : '';

@@ -8,7 +8,7 @@
 
 #include "contents/Contents.h"
 #include "contents/ContentsModel.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
 #include "core/Services.h"
@@ -24,6 +24,7 @@
 #include "mainwindow/startup/StartupWindows.h"
 #include "memory/priority/NeuralQueue.h"
 #include "platform/EventHold.h"
+#include "platform/widgets/ScreenPlacement.h"
 #include "platform/widgets/StringGrid.h"
 
 #include <QApplication>
@@ -192,7 +193,9 @@ void TBrowser::FormCreate()
     StringGrid1->SetDefaultRowHeight(int(std::nearbyint(std::abs(QFontInfo(font).pixelSize()) * 1.3)));
     if (belowMiddle()) {
         StringGrid1->horizontalHeader()->setFixedHeight(0);
-        Speedbar->setFixedHeight(0);
+        // No tool bar below the Middle level: hidden rather than squeezed
+        // to no height, so that none of its buttons is drawn beyond it.
+        Speedbar->hide();
         StringGrid1->setShowGrid(false);
     }
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -253,7 +256,7 @@ void TBrowser::SetUpBrowser()
 {
     try {
         SetCaption();
-        Speedbar->setVisible(true);
+        Speedbar->setVisible(!belowMiddle());
         StringGrid1->setVisible(true);
         SortDirections.fill(false);
         // A new list starts without marks.
@@ -577,11 +580,10 @@ bool TBrowser::eventFilter(QObject *watched, QEvent *event)
 {
     QHeaderView *header = StringGrid1->horizontalHeader();
     if (watched == header->viewport()) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             CancelSort = 0;
-            FLeftDown = mouse->button() == Qt::LeftButton;
+            FLeftDown = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
             break;
         case QEvent::MouseMove:
             if (FLeftDown)
@@ -589,6 +591,7 @@ bool TBrowser::eventFilter(QObject *watched, QEvent *event)
             break;
         case QEvent::MouseButtonRelease: {
             FLeftDown = false;
+            auto *mouse = static_cast<QMouseEvent *>(event);
             const int column = header->logicalIndexAt(mouse->position().toPoint());
             if (mouse->button() == Qt::LeftButton && column > 0 && !(mouse->modifiers() & Qt::ControlModifier))
                 PostWindowMessage(this, WM_QV_SORTBROWSER, 0, column);
@@ -714,7 +717,7 @@ void TBrowser::StoreBrowserPlacement()
 
 void TBrowser::ApplyAlignedLayout()
 {
-    const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1280, 900);
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 900);
     const int W = screen.width(), H = screen.height();
     setWindowState(Qt::WindowNoState);
     if (!belowMiddle()) {
@@ -750,15 +753,19 @@ void TBrowser::resizeEvent(QResizeEvent *event)
         return;
     if (belowMiddle())
         SetUpColumns();
-    const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1280, 900);
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 900);
     QWidget *elWind = StartupWindows().ElWind.data();
     QWidget *data = StartupWindows().ElDataWind.data();
     if (!elWind || !data || !elWind->isVisible())
         return;
     const int B = frameGeometry().right() + 1;
     const int Y = qMax(elWind->frameGeometry().bottom() + 1, data->frameGeometry().top());
-    elWind->setGeometry(B, elWind->y(), screen.width() - B, Y - elWind->y());
-    data->setGeometry(B, Y, screen.width() - B, screen.height() - Y);
+    elWind->setGeometry(B, elWind->y(), screen.right() + 1 - B, Y - elWind->y());
+    data->setGeometry(B, Y, screen.right() + 1 - B, screen.bottom() + 1 - Y);
+    // A browser that leaves them too little room leaves them on the screen,
+    // over the browser's edge.
+    PlaceInsideScreen(elWind);
+    PlaceInsideScreen(data);
 }
 
 void TBrowser::ShowBrowser()

@@ -22,7 +22,7 @@
 #include "elementwindow/ElWindForm.h"
 #include "mainwindow/QVMain.h"
 #include "mainwindow/startup/StartupWindows.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/history/RepHistoryForm.h"
 #include "memory/priority/NeuralQueue.h"
 #include "memory/scheduling/Advance.h"
@@ -31,7 +31,7 @@
 #include "memory/scheduling/PostponeDialog.h"
 #include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryWindows.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <QCursor>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "contents/browser/Browser.h"
 
 #include "contents/Contents.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "contents/ElementFilter.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"

@@ -1,6 +1,6 @@
 #include "contents/concepts/ConceptSelectBox.h"
 
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "database/CollectionSettings.h"

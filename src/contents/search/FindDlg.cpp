@@ -1,6 +1,6 @@
 #include "contents/search/FindDlg.h"
 
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "contents/search/TextSearch.h"
 #include "platform/widgets/ModalParent.h"
 #include "core/Messages.h"
@@ -9,7 +9,6 @@
 #include "core/dialogs/InputDialogs.h"
 #include "core/text/Letters.h"
 #include "database/CollectionSettings.h"
-#include "elementwindow/ElementWindowServices.h"
 #include "mainwindow/Layouts.h"
 #include "platform/web/WebBrowser.h"
 #include "platform/widgets/NamedWidget.h"
@@ -427,7 +426,7 @@ void FindNextFromDialog()
 void ShowFindDialog(TSearchMode mode, int regType, uint8_t regSubset)
 {
     if (mode != SearchHTML)
-        ElWindServices().EnterDisplayState();
+        Services().ElementWindow().EnterDisplayState();
     if (!TheFindDlg)
         TheFindDlg = new TMyFindDlg;
     SetSearchOptionsMode(mode);

@@ -1,7 +1,7 @@
 #include "contents/search/ReplaceDlg.h"
 
 #include "components/ComponentData.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "contents/browser/Browser.h"
 #include "contents/search/FindDlg.h"
 #include "contents/search/TextSearch.h"
@@ -14,7 +14,6 @@
 #include "database/Database.h"
 #include "database/elements/ElementSets.h"
 #include "database/learning/SubsetFiles.h"
-#include "elementwindow/ElementWindowServices.h"
 #include "platform/widgets/NamedWidget.h"
 #include "registries/Registry.h"
 #include "registries/RegistryTypes.h"
@@ -396,7 +395,7 @@ void ShowReplaceDialog(int regType, TSearchMode mode)
     SearchOptions.Mode = mode;
     SearchOptions.RegSubset = 0;
     if (mode != SearchHTML)
-        ElWindServices().EnterDisplayState();
+        Services().ElementWindow().EnterDisplayState();
     if (!TheReplaceDlg)
         TheReplaceDlg = new TMyReplaceDlg;
     TheReplaceDlg->show();

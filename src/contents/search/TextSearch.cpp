@@ -8,7 +8,7 @@
 #include "core/files/IntWriter.h"
 
 #include "components/ComponentData.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
 #include "core/Services.h"
@@ -98,7 +98,8 @@ bool ScanRegistryTextFile(const QString &fileName, const QByteArray &pattern, bo
     // beyond it, so a chunk still bounds how far a match may stand from its
     // trailer.
     constexpr qint64 ReadWindow = 256 * 1024;
-    const qint64 reach = std::max<qint64>(chunkSize, m + 6);
+    // Five bytes more for the look back on a trailer before a match.
+    const qint64 reach = std::max<qint64>(chunkSize, m + 6) + 5;
     std::vector<char> buffer(size_t(std::min(reach, std::max<qint64>(ReadWindow, m + 6))));
     qint64 base = 0, len = 0;
     bool atEnd = false;
@@ -129,15 +130,30 @@ bool ScanRegistryTextFile(const QString &fileName, const QByteArray &pattern, bo
     load(0);
     const char *buf = buffer.data();
     qint64 pos = 0;
+    // A match that starts within the five bytes after a text's end lies in
+    // that text's trailer (its position bytes), not in a text: the trailer
+    // is a zero, four bytes and the marker 1.
+    const auto inTrailer = [&](qint64 start) {
+        for (qint64 q = std::max<qint64>(0, start - 5); q < start; ++q)
+            if (buf[q] == 0 && q + 5 < len && uint8_t(buf[q + 5]) == 0x01)
+                return true;
+        return false;
+    };
+    // Moves the buffer on to file offset from, keeping the five bytes
+    // before it (what a trailer test looks back on) when the buffer has them.
+    const auto moveTo = [&](qint64 from) {
+        const qint64 back = std::min<qint64>(5, from - base);
+        load(from - back);
+        pos = back;
+    };
     for (;;) {
         if (len - pos < m + 6) {
             if (atEnd)
                 return true;
             if (poll && !poll(base + pos))
                 return false;
-            load(base + pos);
-            pos = 0;
-            if (len < m + 6)
+            moveTo(base + pos);
+            if (len - pos < m + 6)
                 return true;
             continue;
         }
@@ -148,6 +164,10 @@ bool ScanRegistryTextFile(const QString &fileName, const QByteArray &pattern, bo
             continue;
         }
         const qint64 start = static_cast<const char *>(found) - buf;
+        if (inTrailer(start)) {
+            pos = start + 1;
+            continue;
+        }
         const void *zero = std::memchr(buf + start + m, 0, size_t(len - start - m));
         const qint64 z = zero ? static_cast<const char *>(zero) - buf : len;
         if (z + 5 >= len) {
@@ -155,9 +175,8 @@ bool ScanRegistryTextFile(const QString &fileName, const QByteArray &pattern, bo
             // widen the buffer when the match already starts it, unless that
             // cannot bring more (the file's end, or a text longer than a
             // chunk).
-            if (!atEnd && start > 0) {
-                load(base + start);
-                pos = 0;
+            if (!atEnd && start > 5) {
+                moveTo(base + start);
             } else if (!atEnd && qint64(buffer.size()) < reach) {
                 buffer.resize(size_t(std::min(reach, qint64(buffer.size()) * 2)));
                 buf = buffer.data();
@@ -328,6 +347,11 @@ bool IsMultiTermSearch()
     return SearchOptions.MustFind.size() >= 2 || !SearchOptions.MayFind.isEmpty();
 }
 
+bool IsSiftedSearch()
+{
+    return IsMultiTermSearch() || !SearchOptions.MustNotFind.isEmpty();
+}
+
 bool TermsQualify(QString text)
 {
     try {
@@ -456,11 +480,18 @@ bool RunSearch()
         return false;
     bool completed = true;
     try {
-        if (IsMultiTermSearch()) {
+        if (IsMultiTermSearch() || (IsSiftedSearch() && !SearchOptions.MustFind.isEmpty())) {
             completed = SearchAlternatives();
             SiftSearchResults();
         } else if (!SearchOptions.SearchStr.isEmpty()) {
-            completed = SearchRegistryTexts(SearchOptions.SearchStr, GetSearchSubsetFileName(0));
+            // A search without hits writes nothing: no earlier result may
+            // stand in.
+            const QString searched = GetSearchSubsetFileName(0);
+            if (ElementMode(SearchOptions.Mode))
+                QFile::remove(searched);
+            completed = SearchRegistryTexts(SearchOptions.SearchStr, searched);
+            if (IsSiftedSearch())
+                SiftSearchResults();
         }
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error searching for strings"), &e);
@@ -603,14 +634,14 @@ namespace {
 
 bool FoundNothing()
 {
-    if (ElementMode(SearchOptions.Mode) && IsMultiTermSearch())
+    if (ElementMode(SearchOptions.Mode) && IsSiftedSearch())
         return ReadSubsetFile(GetSearchSubsetFileName(0)).empty();
     return SearchHitCount == 0;
 }
 
 void NotFound()
 {
-    InfoMsg(IsMultiTermSearch()
+    InfoMsg(IsSiftedSearch()
                 ? QStringLiteral("No elements containing text ") + QuotedText(SearchOptions.SearchStr) + QStringLiteral(" found")
                 : QuotedText(SearchOptions.SearchStr) + QStringLiteral(" not found"));
 }

@@ -53,6 +53,9 @@ bool SearchRegistryTexts(const QString &text, const QString &targetFile);
 
 // Two or more must-find terms, or any may-find term.
 bool IsMultiTermSearch();
+// A run whose element hits are sifted by the terms: a multi-term run, or one
+// with must-not-find terms.
+bool IsSiftedSearch();
 // Every must-find term and no must-not-find term occurs in text.
 bool TermsQualify(QString text);
 // The element's texts (text, spelling, RTF and HTML components) and title

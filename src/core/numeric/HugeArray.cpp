@@ -39,6 +39,8 @@ void require(bool condition, const char *what)
 
 int32_t THugeArray::GetItem(int index) const
 {
+    if (BeforeUse)
+        BeforeUse();
     if (index == 0)
         return 0;
     if (index < 0 || index > ArraySize()) {
@@ -53,6 +55,8 @@ int32_t THugeArray::GetItem(int index) const
 
 void THugeArray::SetItem(int index, int32_t value)
 {
+    if (BeforeUse)
+        BeforeUse();
     if (index < 1 || index > ArraySize()) {
         FatalError(QStringLiteral("%1 a memory block allocation")
                        .arg(index < 1 ? QStringLiteral("Writing below") : QStringLiteral("Writing beyond"))
@@ -66,6 +70,8 @@ void THugeArray::SetItem(int index, int32_t value)
 
 void THugeArray::Insert(int At, TInsertBlock Items, int &Size)
 {
+    if (BeforeUse)
+        BeforeUse();
     try {
         if (At == 0)
             At = 1;
@@ -88,6 +94,8 @@ void THugeArray::Insert(int At, TInsertBlock Items, int &Size)
 
 void THugeArray::Delete(int Index, int &Size)
 {
+    if (BeforeUse)
+        BeforeUse();
     if (Index == 0) {
         ErrorMsg(QStringLiteral("Deleting at Index=0 from a memory block"));
         return;
@@ -107,6 +115,8 @@ void THugeArray::Delete(int Index, int &Size)
 
 void THugeArray::Resize(TInsertBlock ExtraSize, bool modify)
 {
+    if (BeforeUse)
+        BeforeUse();
     const int64_t from = ArraySize();
     try {
         require(ExtraSize >= 1 && ExtraSize <= GrowthBlock, "Range check error: block size");
@@ -123,6 +133,8 @@ void THugeArray::Resize(TInsertBlock ExtraSize, bool modify)
 
 int THugeArray::Locate(int32_t ElementNo, int Size) const
 {
+    if (BeforeUse)
+        BeforeUse();
     if (Size == -1)
         Size = ArraySize();
     try {
@@ -140,6 +152,8 @@ int THugeArray::Locate(int32_t ElementNo, int Size) const
 
 void THugeArray::LoadArray(const QString &filename)
 {
+    if (BeforeUse)
+        BeforeUse();
     try {
         const QString path = ResolvePathCase(filename);
         std::unique_ptr<TFileStream> file;
@@ -164,6 +178,8 @@ void THugeArray::LoadArray(const QString &filename)
 
 void THugeArray::SaveArray(const QString &filename, int size)
 {
+    if (BeforeUse)
+        BeforeUse();
     if (!modified)
         return;
     if (size > ArraySize()) {
@@ -198,6 +214,8 @@ void THugeArray::SaveArray(const QString &filename, int size)
 
 void THugeArray::ResetArray()
 {
+    if (BeforeUse)
+        BeforeUse();
     std::fill(ArrayData.begin(), ArrayData.end(), 0);
     ++Changes;
 }
@@ -206,6 +224,8 @@ void THugeArray::ResetArray()
 // collapse into one 0 at the place of the first zero.
 void THugeArray::RemoveDuplicates()
 {
+    if (BeforeUse)
+        BeforeUse();
     try {
         TNumberBlock kept;
         kept.reserve(ArrayData.size());

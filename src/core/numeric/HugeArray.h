@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The block size of Insert and the growth of Resize: 1..10000.
@@ -33,8 +34,17 @@ public:
     uint64_t Changes = 0;
     // Slot i of the 1-based interface is ArrayData[i - 1].
     TNumberBlock ArrayData;
+    // Set by an owner that keeps insertions aside for a while (a registry in
+    // a bulk pass): every member below calls it first, so that the owner
+    // brings them in (and clears it) before the numbers are used.
+    std::function<void()> BeforeUse;
 
-    int ArraySize() const { return static_cast<int>(ArrayData.size()); }
+    int ArraySize() const
+    {
+        if (BeforeUse)
+            BeforeUse();
+        return static_cast<int>(ArrayData.size());
+    }
     // Slot 0 reads as 0; other indices outside the allocation are fatal
     // errors that read 0.
     int32_t GetItem(int index) const;

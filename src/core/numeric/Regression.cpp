@@ -194,8 +194,9 @@ void WeightedMeanAndSD(std::span<const double> V, std::span<const double> W, int
     if (n == 0 || !std::isfinite(s / n))
         return;
     Mean = s / n;
+    // The spread is taken over the same entries as the mean, class 0 too.
     double q = 0;
-    for (int i = 1; i <= last; ++i)
+    for (int i = 0; i <= last; ++i)
         q += (V[i] - Mean) * (V[i] - Mean) * W[i];
     const double variance = q / n;
     if (variance > 0 && std::isfinite(variance))

@@ -7,7 +7,6 @@
 
 namespace {
 constexpr int64_t kMsPerDay = 86400000;
-constexpr int64_t kUsPerDay = 86400000000LL;
 
 QString twoDigits(int64_t n)
 {
@@ -83,9 +82,9 @@ QString FormatTimeSpan(double days)
 QString FormatTimeSpanExact(double days)
 {
     const QString sign = days < 0 ? QStringLiteral("-") : QString();
-    const int64_t us = Round(std::fabs(days) * kUsPerDay);
-    const int64_t secs = us / 1000000;
-    const int64_t fraction = us % 1000000 * 990 / 1000000; // at most 989
+    const int64_t ms = Round(std::fabs(days) * kMsPerDay);
+    const int64_t secs = ms / 1000;
+    const int64_t fraction = ms % 1000;
     return sign + twoDigits(secs / 3600) + u':' + twoDigits(secs / 60 % 60) + u':' + twoDigits(secs % 60) + u'.'
            + QStringLiteral("%1").arg(fraction, 3, 10, QLatin1Char('0'));
 }

@@ -36,5 +36,5 @@ private:
 // (2.5 days give "2d 12:00:00").
 QString FormatTimeSpan(double days);
 // Hours (not wrapped at 24, at least two digits), minutes, seconds and the
-// fraction of a second as a three-digit number below 990: "30:00:00.000".
+// milliseconds as three digits: "30:00:00.000"; 1.5 s give "00:00:01.500".
 QString FormatTimeSpanExact(double days);

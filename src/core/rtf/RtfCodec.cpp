@@ -98,7 +98,7 @@ public:
 
 class TRTFReader {
 public:
-    TRTFReader(const QByteArray &rtf, TRTFSink &sink) : FRTF(rtf), FSink(sink), FCodePage(AnsiCodePage()) {}
+    TRTFReader(QByteArray rtf, TRTFSink &sink) : FRTF(std::move(rtf)), FSink(sink), FCodePage(AnsiCodePage()) {}
 
     void Run()
     {
@@ -400,7 +400,7 @@ private:
         }
     }
 
-    const QByteArray &FRTF;
+    const QByteArray FRTF;
     TRTFSink &FSink;
     qsizetype FPos = 0;
     int FCodePage;

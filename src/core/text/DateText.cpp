@@ -9,6 +9,7 @@
 #include "platform/Rounding.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -169,7 +170,13 @@ QString FormatThousands(double number)
 QString FormatHourMinute(bool wrap, double hours)
 {
     const bool negative = hours < 0;
-    const double a = std::fabs(hours);
+    // A hand-edited file may hold an endless or huge time: it is shown at a
+    // bound whole hours still hold, and a clock takes its hours of the day
+    // at once.
+    constexpr double mostHours = 1e15;
+    double a = std::isnan(hours) ? 0 : std::min(std::fabs(hours), mostHours);
+    if (wrap)
+        a = std::fmod(a, 24);
     int64_t h = Trunc(a);
     int64_t m = Round((a - double(h)) * 60);
     if (m >= 60) {

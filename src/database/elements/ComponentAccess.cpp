@@ -9,11 +9,12 @@
 #include "database/ImportPatterns.h"
 #include "database/ImportSettings.h"
 #include "database/elements/InternalLinks.h"
-#include "elementwindow/ElementWindowServices.h"
+#include "core/Services.h"
 
 #include "core/text/HtmlText.h"
 #include "core/Messages.h"
 #include "core/dialogs/ProgressBox.h"
+#include "core/numeric/NumberMap.h"
 #include "core/numeric/RandomNumbers.h"
 #include "core/text/TextFiles.h"
 #include "platform/AnsiCodec.h"
@@ -26,7 +27,7 @@
 #include <limits>
 
 TTextImportPatterns TextImportPatterns;
-TQueue *ImportedElementMap = nullptr;
+TNumberMap *ImportedElementMap = nullptr;
 TQueue *ElementsWithAddedMedia = nullptr;
 
 namespace {
@@ -295,7 +296,7 @@ void TDatabase::ImportElementData(int ElementNo, const TImportData &ImportData, 
         const int answers = r.AnswerNo;
         TComponentData d(this);
         d.SetParentElement(n);
-        d.ParentElWind = &ElWindServices();
+        d.ParentElWind = &Services().ElementWindow();
         const auto loadPattern = [&](int32_t position) {
             int32_t offset = position;
             if (offset < 0 || !d.LoadComponentData(0, QString(), offset))
@@ -459,7 +460,7 @@ void TDatabase::UpdateElementMedia(int ElementNo, const TImportData &ImportData,
         if (!sounds && !images)
             return;
         TComponentData d(this);
-        d.ParentElWind = &ElWindServices();
+        d.ParentElWind = &Services().ElementWindow();
         d.Load(ElementNo);
         if (!d.Registered()) {
             d.SetParentElement(ElementNo);
@@ -526,10 +527,16 @@ int mapped(const TQueue *map, int old)
     return map && old > 0 && old <= map->Size ? map->GetItem(old) : 0;
 }
 
+int mapped(const TNumberMap *map, int old)
+{
+    return map ? map->Get(old) : 0;
+}
+
 // Rewrites the links that begin with opening: each keeps its opening only
 // when the map gives its number a counterpart. With anchors, the anchor
 // text that is the old number becomes the new one (or "(unavailable)").
-QString renumberLinks(const QString &text, const QString &opening, const TQueue *map, bool anchors)
+template <typename TMap>
+QString renumberLinks(const QString &text, const QString &opening, const TMap *map, bool anchors)
 {
     QString out;
     qsizetype from = 0;

@@ -11,6 +11,7 @@
 #include "components/ComponentData.h"
 #include "core/Messages.h"
 #include "core/dialogs/ProgressBox.h"
+#include "core/numeric/NumberMap.h"
 #include "database/CollectionSettings.h"
 #include "memory/priority/Priority.h"
 #include "platform/Exceptions.h"
@@ -19,7 +20,7 @@
 #include <functional>
 #include <memory>
 
-TQueue *ImportElementTable = nullptr;
+TNumberMap *ImportElementTable = nullptr;
 TQueue *ImportedConcepts = nullptr;
 
 namespace {
@@ -539,7 +540,7 @@ void TDatabase::CorrectConcepts()
             int position = member;
             TConcept record = ConceptRegistryExt()->GetConcept(position);
             const auto translated = [](int element) {
-                return element > 0 ? ImportElementTable->GetItem(element) : 0;
+                return ImportElementTable->Get(element);
             };
             if (const int hook = translated(record.Hook))
                 record.Hook = hook;

@@ -9,14 +9,14 @@
 #include "core/ProcessValues.h"
 #include "core/dialogs/ProgressBox.h"
 #include "core/numeric/RandomNumbers.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/priority/Priority.h"
-#include "planning/PlanningServices.h"
+#include "database/seams/PlanningServices.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
 #include "registries/Registry.h"
-#include "sleep/SleepServices.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/SleepServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <memory>
 

@@ -7,7 +7,7 @@
 #include "database/learning/SubsetStatistics.h"
 #include "database/elements/TextFilters.h"
 
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "exchange/html/DocumentContents.h"
 #include "core/dialogs/ChoiceDialogs.h"
 #include "core/text/DateText.h"
@@ -20,11 +20,11 @@
 #include "core/dialogs/ProgressBox.h"
 #include "core/numeric/RandomNumbers.h"
 #include "core/Shell.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
 #include "registries/Registry.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // a set's repetitions over a new period.
 #include "database/elements/ElementSets.h"
 
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/dialogs/ProgressBox.h"
 #include "core/numeric/RandomNumbers.h"
@@ -10,9 +10,11 @@
 #include "database/Database.h"
 #include "database/FileScopes.h"
 #include "database/learning/SubsetFiles.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/priority/Priority.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
+#include "contents/ElementFilter.h"
+#include "contents/History.h"
 
 #include <memory>
 

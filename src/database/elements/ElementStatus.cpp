@@ -12,7 +12,7 @@
 #include "core/dialogs/InputDialogs.h"
 #include "core/dialogs/IntervalDialog.h"
 #include "core/Messages.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/priority/Priority.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
@@ -97,7 +97,8 @@ bool TDatabase::BlockZeroMemorized()
 
 bool TDatabase::ForgetElement(int ElementNo, int PendingPosition)
 {
-    if (BlockZeroMemorized())
+    // Only the last memorized element's own leaving asks: any other passes.
+    if (GetStatus(ElementNo) == esMemorized && BlockZeroMemorized())
         return false;
     try {
         TRecordsScope records(*this);
@@ -148,7 +149,8 @@ bool TDatabase::ForgetElement(int ElementNo, int PendingPosition)
 
 bool TDatabase::DismissElement(int ElementNo)
 {
-    if (BlockZeroMemorized())
+    // Only the last memorized element's own leaving asks: any other passes.
+    if (GetStatus(ElementNo) == esMemorized && BlockZeroMemorized())
         return false;
     try {
         TRecordsScope records(*this);

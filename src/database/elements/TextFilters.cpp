@@ -3,7 +3,7 @@
 #include "database/Database.h"
 
 #include "components/ComponentData.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/files/Files.h"
 #include "core/Messages.h"
 #include "core/dialogs/ProgressBox.h"

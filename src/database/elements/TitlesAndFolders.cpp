@@ -6,7 +6,7 @@
 #include "database/Database.h"
 #include "database/FileScopes.h"
 
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/text/NumberDateFormat.h"

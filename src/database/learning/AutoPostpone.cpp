@@ -11,9 +11,10 @@
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
 #include "core/dialogs/ProgressBox.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "platform/Rounding.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
+#include "memory/scheduling/PostponeData.h"
 
 #include <QSet>
 

@@ -3,7 +3,7 @@
 // again as they are learned.
 #include "database/learning/BranchLearning.h"
 
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/files/Files.h"
 #include "core/files/Folders.h"
 #include "core/Messages.h"
@@ -14,7 +14,7 @@
 #include "database/Database.h"
 #include "database/FileScopes.h"
 #include "database/learning/SubsetFiles.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/text/NumberDateFormat.h"
 #include "database/CollectionSettings.h"
 #include "database/FileScopes.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/priority/Priority.h"
 #include "platform/Exceptions.h"
 

@@ -4,7 +4,7 @@
 // outstanding elements; the questions asked of them and the moves within them.
 #include "database/Database.h"
 
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/files/Files.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
@@ -14,7 +14,8 @@
 #include "memory/priority/Priority.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
+#include "contents/History.h"
 
 #include <QFileInfo>
 

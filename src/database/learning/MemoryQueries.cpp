@@ -7,15 +7,17 @@
 #include "database/Database.h"
 #include "database/FileScopes.h"
 
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/files/Files.h"
 #include "core/files/Folders.h"
 #include "core/Messages.h"
 #include "core/text/NumberDateFormat.h"
 #include "core/dialogs/ProgressBox.h"
 #include "memory/model/MemoryFormulas.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "platform/Exceptions.h"
+#include "memory/MemoryReplay.h"
+#include "contents/ElementFilter.h"
 
 
 namespace {
@@ -238,6 +240,10 @@ void TDatabase::DeleteRepetitionHistory()
         TProgressBox box;
         box.Show(QStringLiteral("Resetting repetition history"), count);
         MemoryServices().EraseRepetitionHistoryFile();
+        // An erase that failed (reported) leaves the history in place: the
+        // records keep their pointers into it.
+        if (FileExistsFast(ResolvePathCase(GetInfoPath() + QStringLiteral("/RepetitionHistory.dat"))))
+            return;
         TRecordsScope records(*this);
         for (int element = 1; element <= count; ++element) {
             // The stored record as it is: only its history pointer changes.

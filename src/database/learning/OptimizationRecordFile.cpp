@@ -5,7 +5,7 @@
 #include "core/files/Files.h"
 #include "core/files/Folders.h"
 #include "core/Messages.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "platform/FileStream.h"
 #include "platform/SafeWrite.h"
 

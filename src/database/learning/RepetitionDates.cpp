@@ -11,7 +11,7 @@
 #include "core/text/NumberDateFormat.h"
 #include "core/dialogs/ProgressBox.h"
 #include "database/FileScopes.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 

@@ -6,9 +6,10 @@
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/text/NumberDateFormat.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/priority/Priority.h"
-#include "planning/PlanningServices.h"
+#include "database/seams/PlanningServices.h"
+#include "planning/Tasklist.h"
 
 #include <QStringList>
 #include <algorithm>

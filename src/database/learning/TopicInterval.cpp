@@ -9,7 +9,7 @@
 #include "core/Shell.h"
 #include "database/Database.h"
 #include "database/FileScopes.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"

@@ -13,13 +13,14 @@
 #include "core/text/StrUtils.h"
 #include "database/CollectionSettings.h"
 #include "database/FileScopes.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
 #include "platform/SafeWrite.h"
 #include "registries/Registry.h"
-#include "sleep/SleepServices.h"
+#include "database/seams/SleepServices.h"
+#include "memory/MemoryReplay.h"
 
 #include <algorithm>
 #include <limits>

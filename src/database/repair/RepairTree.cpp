@@ -5,7 +5,7 @@
 // branch.
 #include "database/repair/RepairDatabase.h"
 
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/dialogs/ProgressBox.h"
 #include "database/FileScopes.h"

@@ -5,7 +5,7 @@
 
 #include "components/web/Web.h"
 #include "contents/ContentsRules.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "contents/History.h"
 #include "core/Messages.h"
 #include "core/Services.h"

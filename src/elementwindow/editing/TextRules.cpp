@@ -35,8 +35,9 @@ void PanTrim(double &Low, double &High, double Shift, double Extent)
 
 QString TextLinkAnchor(const QString &Link, const QString &Caption)
 {
-    return QStringLiteral("<a href=\"") + Link + QStringLiteral("\">")
-           + (Caption.isEmpty() ? QStringLiteral("Link") : Caption) + QStringLiteral("</a>");
+    // Both are text: a quote cannot end the attribute, a bracket opens no tag.
+    return QStringLiteral("<a href=\"") + Link.toHtmlEscaped() + QStringLiteral("\">")
+           + (Caption.isEmpty() ? QStringLiteral("Link") : Caption.toHtmlEscaped()) + QStringLiteral("</a>");
 }
 
 QString HTMLImageMarkup(const QString &Label, const QString &File)

@@ -4,7 +4,7 @@
 #include "elementwindow/ElWind.h"
 
 #include "components/web/Web.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/text/HtmlText.h"
@@ -15,13 +15,14 @@
 #include "database/elements/ItemInfo.h"
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/reading/ReadingRules.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/priority/Priority.h"
 #include "memory/older/OlderServices.h"
-#include "planning/PlanningServices.h"
+#include "database/seams/PlanningServices.h"
 #include "registries/references/ReferenceFormat.h"
 #include "registries/references/ReferenceRegistry.h"
-#include "sleep/SleepServices.h"
+#include "database/seams/SleepServices.h"
+#include "planning/Tasklist.h"
 
 #include <QCoreApplication>
 #include <QTextCursor>

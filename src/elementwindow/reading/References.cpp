@@ -9,7 +9,7 @@
 
 #include "components/media/PlayerPage.h"
 #include "components/web/Web.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/dialogs/ChoiceDialogs.h"

@@ -5,7 +5,7 @@
 
 #include "components/web/Web.h"
 #include "elementwindow/ElWindForm.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/Scopes.h"

@@ -485,16 +485,19 @@ void DisableAttribute(QString &text, const QString &attr)
 
 QString FilterHTMLWith(const QString &text, const QString &letters)
 {
-    SetHTMLFilterOptions(letters);
     QString result;
-    FilterHTML(text, result);
+    FilterHTMLBy(text, letters, result);
     return result;
 }
 
 void FilterHTML(const QString &source, QString &result)
 {
+    FilterHTMLBy(source, FilterOptions, result);
+}
+
+void FilterHTMLBy(const QString &source, const QString &options, QString &result)
+{
     TWaitCursor wait;
-    const QString options = FilterOptions;
     auto on = [&](char letter) { return options.contains(QLatin1Char(letter)); };
     const bool undo = on('U');
     QString text = source;

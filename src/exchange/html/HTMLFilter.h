@@ -19,15 +19,18 @@
 // The letters the check list starts from.
 inline const QString DefaultHTMLFilterOptions = QStringLiteral("GtofpCyBSIu");
 
-// The option letters of the next FilterHTML call; callers that do not set
-// them get those of the last caller.
+// The option letters the user chose for the element window's filter
+// command (the check list sets them). A caller's own letters serve its call
+// alone and leave these as they are.
 QString HTMLFilterOptions();
 void SetHTMLFilterOptions(const QString &letters);
 
-// Filters text by the current option letters; an empty result becomes "HTML
+// Filters text by the user's option letters; an empty result becomes "HTML
 // code". A text longer than 100,000 characters shows a progress box
 // "Filtering" unless the element batch flag is up.
 void FilterHTML(const QString &text, QString &result);
+// The same by the letters given, for this call only.
+void FilterHTMLBy(const QString &text, const QString &letters, QString &result);
 QString FilterHTMLWith(const QString &text, const QString &letters);
 
 // The check list "Select HTML codes to be filtered:" (and, with bulletized

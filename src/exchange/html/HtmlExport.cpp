@@ -32,6 +32,13 @@ QString num(int n)
     return QString::number(n);
 }
 
+// A plain text (a title, a name, a setting) written into a page: its markup
+// characters as entities, so that it shows as written and runs nothing.
+QString html(const QString &text)
+{
+    return ToNumericEntities(text.toHtmlEscaped());
+}
+
 bool isNumber(const QString &text)
 {
     bool ok = false;
@@ -99,8 +106,8 @@ QString HTMLDownloadInfo(const THTMLExportSettings &s)
     if (s.DownloadURL.isEmpty() && s.InfoURL.isEmpty())
         return QStringLiteral("No download URL currently available");
     const QString price = isNumber(s.Price) ? QStringLiteral(" (Price=$") + s.Price.trimmed() + u')' : QString();
-    const QString link = QStringLiteral("<a href=\"") + s.DownloadURL + QStringLiteral("\"> ") + s.DownloadURL
-                         + QStringLiteral("</a><br>");
+    const QString link = QStringLiteral("<a href=\"") + html(s.DownloadURL) + QStringLiteral("\"> ")
+                         + html(s.DownloadURL) + QStringLiteral("</a><br>");
     QString line;
     switch (s.Status) {
     case hsShareware:
@@ -112,7 +119,7 @@ QString HTMLDownloadInfo(const THTMLExportSettings &s)
     default: line = QStringLiteral("You can <b>download</b> this collection free from ") + link; break;
     }
     return line + QStringLiteral("<br>") + QStringLiteral("For more <b>information</b> about this collection see:<br> <a href=\"")
-           + s.InfoURL + QStringLiteral("\">About \"") + s.Title + QStringLiteral("\"</a>");
+           + html(s.InfoURL) + QStringLiteral("\">About \"") + html(s.Title) + QStringLiteral("\"</a>");
 }
 
 // ---- One page file ----
@@ -229,11 +236,11 @@ void THTMLExport::writePage(int element)
 
 void THTMLExport::writeBuiltInPage(TPage &page, int element, bool standAlone)
 {
-    const QString &title = FSettings.Title;
-    const QString elementTitle = FDb.GetTitle(element);
-    QString shortTitle = elementTitle;
+    const QString title = html(FSettings.Title);
+    QString shortTitle = FDb.GetTitle(element);
     shortTitle.replace(u'\r', u' ').remove(u'\n');
-    shortTitle = shortTitle.left(60);
+    shortTitle = html(shortTitle.left(60));
+    const QString elementTitle = html(FDb.GetTitle(element));
     page.line(QStringLiteral("<html>"));
     page.line(QString());
     page.line(QStringLiteral("<head>"));
@@ -343,9 +350,9 @@ void THTMLExport::writePathList(TPage &page, int element)
     for (const int e : path) {
         page.line(QStringLiteral("<ul>"));
         page.line(QStringLiteral("<li>")
-                  + (e == element ? QStringLiteral("This page: ") + FDb.GetTitle(e)
+                  + (e == element ? QStringLiteral("This page: ") + html(FDb.GetTitle(e))
                                   : QStringLiteral("<a href=\"") + pageName(e) + QStringLiteral(".htm\">")
-                                        + FDb.GetTitle(e) + QStringLiteral("</a>"))
+                                        + html(FDb.GetTitle(e)) + QStringLiteral("</a>"))
                   + QStringLiteral("</li>"));
     }
     writeChildList(page, element);
@@ -359,10 +366,10 @@ void THTMLExport::writeChildList(TPage &page, int element)
     for (int c = FDb.GetFirstChild(element); c > 0; c = FDb.GetNextSibling(c)) {
         const int k = FDb.GetDescendantCount(c);
         if (k == 0)
-            page.line(QStringLiteral("<li>") + FDb.GetTitle(c) + QStringLiteral(" (see <a href=\"#") + num(c)
+            page.line(QStringLiteral("<li>") + html(FDb.GetTitle(c)) + QStringLiteral(" (see <a href=\"#") + num(c)
                       + QStringLiteral("\">below)</a>"));
         else
-            page.line(QStringLiteral("<li><a href=\"") + pageName(c) + QStringLiteral(".htm\">") + FDb.GetTitle(c)
+            page.line(QStringLiteral("<li><a href=\"") + pageName(c) + QStringLiteral(".htm\">") + html(FDb.GetTitle(c))
                       + QStringLiteral("</a> (") + num(k) + QStringLiteral(" elements)"));
     }
     page.line(QStringLiteral("</ol>"));
@@ -387,7 +394,7 @@ void THTMLExport::writeElementBlock(TPage &page, int element, bool child, bool &
         FDb.MergeComponentData(element, *FOwn, *FTemplate, merged);
         if (merged.DComponentNo() > 0) {
             const bool t = FSettings.UseTemplate;
-            const QString heading = ToNumericEntities(t ? FDb.GetTitle(element) : FDb.ElementDescription(element));
+            const QString heading = html(t ? FDb.GetTitle(element) : FDb.ElementDescription(element));
             const int count = FDb.GetDescendantCount(element) + 1;
             if (child) {
                 QString h = QStringLiteral("<P align=\"center\">");
@@ -466,7 +473,7 @@ void THTMLExport::writeComponentHTML(TPage &page, TComponentData &data, int n)
         if (!images || position == 0)
             break;
         int named = position;
-        const QString shortName = images->GetShortName(named);
+        const QString shortName = html(images->GetShortName(named));
         TFileStatus status = fsNone;
         int at = position;
         const QString file = images->FileFromPosition(at, faFirst, status);
@@ -554,15 +561,15 @@ void THTMLExport::writeContactData(TPage &page)
     const THTMLExportSettings &s = FSettings;
     page.line(QStringLiteral("<b>Contact data:</b></p>"));
     if (!s.Author.isEmpty())
-        page.line(QStringLiteral("<p><b>Author: ") + s.Author + QStringLiteral("</b><br>"));
+        page.line(QStringLiteral("<p><b>Author: ") + html(s.Author) + QStringLiteral("</b><br>"));
     if (!s.EMail.isEmpty())
-        page.line(QStringLiteral("<a href=\"mailto: ") + s.EMail + QStringLiteral("\">") + s.EMail
+        page.line(QStringLiteral("<a href=\"mailto: ") + html(s.EMail) + QStringLiteral("\">") + html(s.EMail)
                   + QStringLiteral("</a><br>"));
     if (!s.Website.isEmpty())
-        page.line(QStringLiteral("<a href=\"http://") + s.Website + QStringLiteral("\">") + s.Website
+        page.line(QStringLiteral("<a href=\"http://") + html(s.Website) + QStringLiteral("\">") + html(s.Website)
                   + QStringLiteral("</a><br>"));
     if (!s.Address.isEmpty())
-        page.line(QStringLiteral("Address: ") + s.Address + QStringLiteral("<br>"));
+        page.line(QStringLiteral("Address: ") + html(s.Address) + QStringLiteral("<br>"));
     page.line(QStringLiteral("date: ")
               + QLocale(QLocale::English, QLocale::UnitedStates)
                     .toString(QDateTime::currentDateTime(), QStringLiteral("MMM d, yyyy, hh:mm"))

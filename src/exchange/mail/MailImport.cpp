@@ -2,7 +2,7 @@
 
 #include "components/ComponentData.h"
 #include "contents/Contents.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
 #include "core/Scopes.h"
@@ -21,7 +21,6 @@
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "database/ImportSettings.h"
-#include "elementwindow/ElementWindowServices.h"
 #include "exchange/mail/MailProgramImport.h"
 #include "registries/Concept.h"
 #include "registries/RegistryTypes.h"
@@ -118,7 +117,7 @@ int AddAttachmentMember(TComponentData &Data, int Element, const QString &File, 
 
 void LayOutAttachments(TComponentData &Data, int X, int Y, int W, int H, int Count)
 {
-    const QSize area = ElWindServices().ComponentAreaSize();
+    const QSize area = Services().ElementWindow().ComponentAreaSize();
     // Without a component area (no element window) the components keep their places.
     if (area.width() <= 0 || area.height() <= 0 || Data.DComponentNo() < 1)
         return;
@@ -142,7 +141,7 @@ void AddMailAttachments(TComponentData &Data, int Element, const QList<TMailAtta
         int X = 0, Y = 0, W = 0, H = 0;
         if (Data.DComponentNo() >= 1)
             Data.GetCors(1, X, Y, W, H);
-        const int taken = std::min(int(Parts.size()), 100);
+        const int taken = std::min(int(Parts.size()), MaxMailAttachments);
         bool appended = false;
         for (int i = 0; i < taken; ++i) {
             const TMailAttachment &part = Parts[i];
@@ -169,6 +168,12 @@ int ImportMailFile(int Parent, const QString &FileName)
     if (!db)
         return 0;
     try {
+        // A message above the limit is refused before anything changes.
+        const QString tooLarge = MailMessageTooLarge(FileName, QFileInfo(FileName).size());
+        if (!tooLarge.isEmpty()) {
+            ErrorMsg(tooLarge);
+            return 0;
+        }
         TRegistry *texts = db->TextRegistry;
         int index = 0;
         if (texts->FindIndex(FileName, index)) {
@@ -191,11 +196,10 @@ int ImportMailFile(int Parent, const QString &FileName)
             TValueScope<bool> unattended(ConfirmationsOn, false);
             member = texts->AddFile(FileName, FileName, 0, true);
         }
-        const QByteArray bytes = ReadTextFile(FileName);
         TReference ref;
         QString body;
         QList<TMailAttachment> parts;
-        ParseMailMessage(bytes, true, ref, body, &parts, db->GetTempPath());
+        ParseMailFile(FileName, true, ref, body, &parts, db->GetTempPath());
         body = HTMLToPlainText(body);
 
         const QString source = QFileInfo(FileName).completeBaseName();

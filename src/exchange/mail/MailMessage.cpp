@@ -4,12 +4,14 @@
 #include "core/Services.h"
 #include "core/dialogs/ProgressBox.h"
 #include "core/files/Files.h"
+#include "core/text/DateText.h"
 #include "core/text/HtmlText.h"
 #include "core/text/StrUtils.h"
 #include "core/text/TextFiles.h"
 #include "exchange/mail/MailText.h"
 #include "exchange/mail/MimeParts.h"
 #include "platform/AnsiCodec.h"
+#include "platform/SafeWrite.h"
 
 #include <QFileInfo>
 
@@ -29,10 +31,10 @@ QString safeExt(const QString &ext)
 
 // The text of a decoded part: its charset when the system knows it, else the
 // ANSI code page.
-QString partText(const TMimeLeaf &leaf)
+QString partText(const QByteArray &content, const QByteArray &charset)
 {
-    const QString text = DecodeCharsetBytes(leaf.Content, leaf.Charset);
-    return text.isNull() ? AnsiToString(leaf.Content) : text;
+    const QString text = DecodeCharsetBytes(content, charset);
+    return text.isNull() ? AnsiToString(content) : text;
 }
 
 bool isTextKind(const TMimePartKind &kind)
@@ -42,9 +44,9 @@ bool isTextKind(const TMimePartKind &kind)
 
 // The body form of a text part: a plain text escaped as HTML, an HTML text
 // with non-ASCII characters as entities.
-QString bodyForm(const TMimeLeaf &leaf, const TMimePartKind &kind)
+QString bodyForm(const QByteArray &content, const QByteArray &charset, const TMimePartKind &kind)
 {
-    QString text = partText(leaf);
+    QString text = partText(content, charset);
     if (kind.Ext == QLatin1String("TXT"))
         TextToHTML(text);
     else if (kind.Ext == QLatin1String("HTM"))
@@ -156,25 +158,61 @@ int MimeTextScore(const QString &Body)
     return 62 * n / (n + 13);
 }
 
-bool ParseMailMessage(const QByteArray &Text, bool Decode, TReference &Reference, QString &Body,
-                      QList<TMailAttachment> *Attachments, const QString &TempFolder)
+TMailLimits MailLimits;
+
+QString MailMessageTooLarge(const QString &File, qint64 Size)
 {
-    Body.clear();
-    TMimeMessage message;
-    if (!ReadMimeMessage(Text, message))
+    if (Size <= MailLimits.Message)
+        return QString();
+    return QStringLiteral("This mail message is larger than ") + FormatByteSize(double(MailLimits.Message))
+           + QStringLiteral(", the most that can be imported") + CRLF + QStringLiteral("File: ") + File + CRLF
+           + QStringLiteral("Size: ") + FormatByteSize(double(Size));
+}
+
+namespace {
+
+QString partTooLarge(int number, const TMimeLeaf &leaf)
+{
+    return QStringLiteral("This part of the mail message is larger than ") + FormatByteSize(double(MailLimits.Part))
+           + QStringLiteral(", the most that can be imported") + CRLF + QStringLiteral("Part: #")
+           + QString::number(number) + (leaf.FileName.isEmpty() ? QString() : QStringLiteral(" ") + leaf.FileName)
+           + CRLF + QStringLiteral("Size: ") + FormatByteSize(double(leaf.Size));
+}
+
+// A decoded part in its temporary file: text parts as the program reads
+// texts, others with their bytes, written straight from the message.
+bool writePart(const TMimeMessage &message, int i, const TMimePartKind &kind, const QString &file)
+{
+    const TMimeLeaf &leaf = message.Parts[i];
+    if (!isTextKind(kind)) {
+        if (message.WriteContent(i, file))
+            return true;
+        ErrorMsg(QStringLiteral("Error writing to file:") + CRLF + file);
         return false;
+    }
+    try {
+        RewriteFile(file, StringToAnsi(bodyForm(message.Content(i), leaf.Charset, kind)));
+        return true;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error writing to file:") + CRLF + file, &e);
+        return false;
+    }
+}
+
+bool parseMail(const TMimeMessage &message, bool Decode, TReference &Reference, QString &Body,
+               QList<TMailAttachment> *Attachments, const QString &TempFolder)
+{
     const int count = int(message.Parts.size());
     QList<TMimePartKind> kinds;
-    QList<QString> decoded(count);
+    QList<bool> fits;
     int best = 0, bodyIndex = -1;
     for (int i = 0; i < count; ++i) {
         const TMimeLeaf &leaf = message.Parts[i];
         TMimePartKind kind = MimePartKind(leaf.Header, leaf.FileName);
+        fits.append(leaf.Size <= MailLimits.Part);
+        if (!fits.last() && Decode)
+            ErrorMsg(partTooLarge(i + 1, leaf));
         int score = 5;
-        if (Decode && isTextKind(kind)) {
-            decoded[i] = bodyForm(leaf, kind);
-            score = MimeTextScore(decoded[i]);
-        }
         if (kind.Ext.isEmpty()) {
             kind.Ext = QStringLiteral("BIN");
             score = 3;
@@ -184,7 +222,7 @@ bool ParseMailMessage(const QByteArray &Text, bool Decode, TReference &Reference
             score = 72;
         }
         kinds.append(kind);
-        if (score > best) {
+        if (fits.last() && score > best) {
             best = score;
             bodyIndex = i;
         }
@@ -195,9 +233,9 @@ bool ParseMailMessage(const QByteArray &Text, bool Decode, TReference &Reference
     }
     if (bodyIndex >= 0) {
         const TMimeLeaf &leaf = message.Parts[bodyIndex];
-        Body = isTextKind(kinds[bodyIndex]) ? (decoded[bodyIndex].isNull() ? bodyForm(leaf, kinds[bodyIndex])
-                                                                            : decoded[bodyIndex])
-                                            : partText(leaf);
+        const QByteArray content = message.Content(bodyIndex);
+        Body = isTextKind(kinds[bodyIndex]) ? bodyForm(content, leaf.Charset, kinds[bodyIndex])
+                                            : partText(content, leaf.Charset);
         if (kinds[bodyIndex].Ext != QLatin1String("TXT")) {
             // An HTML body from outside is stripped of scripts and active content.
             QString filtered;
@@ -209,21 +247,17 @@ bool ParseMailMessage(const QByteArray &Text, bool Decode, TReference &Reference
         ProgressBox->MsgExtra(QString(), QString());
 
     if (Decode && Attachments) {
-        for (int i = 0; i < int(kinds.size()) && i < count; ++i) {
-            if (i == bodyIndex)
+        for (int i = 0; i < int(kinds.size()) && Attachments->size() < MaxMailAttachments; ++i) {
+            if (i == bodyIndex || !fits[i])
                 continue;
+            // Each file gets a name of its own: no search of the folder.
             const QString file = TempFolder + QStringLiteral("/MIMEMsg") + QString::number(i + 1) + u'.' + kinds[i].Ext;
             try {
-                if (ProgressBox && message.Parts[i].Content.size() > 500000)
+                if (ProgressBox && message.Parts[i].Size > 500000)
                     ProgressBox->Msg(QStringLiteral("Decoding file: ") + file);
-                // Text parts are written as the program reads texts; others keep their bytes.
-                const QByteArray bytes = isTextKind(kinds[i]) ? StringToAnsi(decoded[i].isNull()
-                                                                                  ? bodyForm(message.Parts[i], kinds[i])
-                                                                                  : decoded[i])
-                                                              : message.Parts[i].Content;
-                if (!WriteStringToTextFile(file, bytes))
+                if (!writePart(message, i, kinds[i], file))
                     continue;
-                Attachments->append({kinds[i], file, qint64(bytes.size())});
+                Attachments->append({kinds[i], file, QFileInfo(file).size()});
             } catch (const std::exception &e) {
                 ErrorMsgExc(QStringLiteral("Error decoding MIME message part") + CRLF + file, &e);
             }
@@ -231,6 +265,26 @@ bool ParseMailMessage(const QByteArray &Text, bool Decode, TReference &Reference
     }
     ParseMailHeaders(message.Header, Reference);
     return true;
+}
+
+} // namespace
+
+bool ParseMailMessage(const QByteArray &Text, bool Decode, TReference &Reference, QString &Body,
+                      QList<TMailAttachment> *Attachments, const QString &TempFolder)
+{
+    Body.clear();
+    TMimeMessage message;
+    return message.Read(Text) && parseMail(message, Decode, Reference, Body, Attachments, TempFolder);
+}
+
+bool ParseMailFile(const QString &File, bool Decode, TReference &Reference, QString &Body,
+                   QList<TMailAttachment> *Attachments, const QString &TempFolder)
+{
+    Body.clear();
+    if (QFileInfo(File).size() > MailLimits.Message)
+        return false;
+    TMimeMessage message;
+    return message.ReadFile(File) && parseMail(message, Decode, Reference, Body, Attachments, TempFolder);
 }
 
 bool ParseMailMessage(const QString &Text, bool Decode, TReference &Reference, QString &Body)

@@ -32,6 +32,21 @@ QString SafePartFileName(const QString &fileName);
 // characters, else 62 n / (n + 13) with n its length without breaks.
 int MimeTextScore(const QString &Body);
 
+// The largest mail message file and the largest decoded part of a message
+// that the mail import takes; a larger message is refused whole, a larger
+// part is left out of its message. Both are named in the refusal.
+struct TMailLimits {
+    qint64 Message = 250'000'000;
+    qint64 Part = 150'000'000;
+};
+extern TMailLimits MailLimits;
+// The most parts of a message (besides its body) that become components.
+inline constexpr int MaxMailAttachments = 100;
+
+// "This mail message is larger than 250 MB, the most that can be imported"
+// and the like, when the file is above the limit; empty when it is not.
+QString MailMessageTooLarge(const QString &File, qint64 Size);
+
 // A decoded part other than the body, kept in a temporary file.
 struct TMailAttachment {
     TMimePartKind Kind;
@@ -42,11 +57,19 @@ struct TMailAttachment {
 // Reads a message (the file's bytes). Reference gets the main header's fields
 // (ParseMailHeaders); Body the chosen body part, decoded: a text part escaped
 // as HTML, an HTML part with non-ASCII characters as entities and passed
-// through the HTML filter. With Decode every other part is decoded into a
-// temporary file of TempFolder ("MIMEMsg<i>.<ext>") and listed in Attachments.
-// Without Decode only parts up to the first likely body are looked at.
+// through the HTML filter. With Decode the other parts (up to
+// MaxMailAttachments) are decoded into temporary files of TempFolder
+// ("MIMEMsg<i>.<ext>") and listed in Attachments; a part above the part limit
+// is reported and left out. Without Decode only parts up to the first likely
+// body are looked at, and large parts are passed over silently.
 // False when the bytes are no message.
 bool ParseMailMessage(const QByteArray &Text, bool Decode, TReference &Reference, QString &Body,
                       QList<TMailAttachment> *Attachments = nullptr, const QString &TempFolder = QString());
+// The same for a message file, read where it lies: its parts are decoded
+// straight into their files, so that memory does not grow with the size of
+// the attachments. A file above the message limit is no message here (the
+// caller refuses it first).
+bool ParseMailFile(const QString &File, bool Decode, TReference &Reference, QString &Body,
+                   QList<TMailAttachment> *Attachments = nullptr, const QString &TempFolder = QString());
 // The same for a message held as 8-bit text in the ANSI code page.
 bool ParseMailMessage(const QString &Text, bool Decode, TReference &Reference, QString &Body);

@@ -19,7 +19,6 @@
 #include "core/text/StrUtils.h"
 #include "database/Database.h"
 #include "database/ImportSettings.h"
-#include "elementwindow/ElementWindowServices.h"
 #include "elementwindow/MailRules.h"
 #include "memory/older/OlderServices.h"
 #include "memory/priority/Priority.h"

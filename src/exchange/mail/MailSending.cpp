@@ -6,7 +6,7 @@
 #include "core/WindowMessages.h"
 #include "core/text/StrUtils.h"
 #include "platform/EventHold.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <QPointer>
 #include <QProcess>

@@ -1,6 +1,10 @@
 #include "exchange/mail/MimeParts.h"
 
+#include <QFile>
+#include <algorithm>
+#include <fcntl.h>
 #include <gmime/gmime.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,68 +47,153 @@ QString headerText(GMimeObject *object, bool defaultContentType)
     return text;
 }
 
-QByteArray streamBytes(GMimeStream *stream)
+// Writes the decoded content of a leaf to a stream; false on a failed write.
+bool writeLeaf(GMimeObject *object, GMimeStream *out)
 {
-    GByteArray *array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
-    return array ? QByteArray(reinterpret_cast<const char *>(array->data), qsizetype(array->len)) : QByteArray();
-}
-
-void addLeaf(GMimeObject *object, QList<TMimeLeaf> &parts)
-{
-    TMimeLeaf leaf;
-    leaf.Header = headerText(object, true);
-    GMimeStream *stream = g_mime_stream_mem_new();
+    gint64 written = 0;
     if (GMIME_IS_MESSAGE_PART(object)) {
-        GMimeMessage *inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
-        if (inner)
-            g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, stream);
+        if (GMimeMessage *inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)))
+            written = g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, out);
     } else if (GMIME_IS_PART(object)) {
-        GMimePart *part = GMIME_PART(object);
-        if (GMimeDataWrapper *content = g_mime_part_get_content(part))
-            g_mime_data_wrapper_write_to_stream(content, stream);
-        leaf.FileName = utf8(g_mime_part_get_filename(part));
-        GMimeContentType *type = g_mime_object_get_content_type(object);
-        if (const char *charset = type ? g_mime_content_type_get_parameter(type, "charset") : nullptr)
-            leaf.Charset = QByteArray(charset);
+        if (GMimeDataWrapper *content = g_mime_part_get_content(GMIME_PART(object)))
+            written = g_mime_data_wrapper_write_to_stream(content, out);
     }
-    leaf.Content = streamBytes(stream);
-    g_object_unref(stream);
-    // Empty parts carry nothing.
-    if (!leaf.Content.isEmpty() && leaf.Content != "\r\n" && leaf.Content != "\n")
-        parts.append(leaf);
+    return written >= 0 && g_mime_stream_flush(out) == 0;
 }
 
-void collectLeaves(GMimeObject *object, QList<TMimeLeaf> &parts)
+qint64 leafSize(GMimeObject *object)
 {
-    if (!object)
-        return;
-    if (GMIME_IS_MULTIPART(object)) {
-        GMimeMultipart *multipart = GMIME_MULTIPART(object);
-        const int count = g_mime_multipart_get_count(multipart);
-        for (int i = 0; i < count; ++i)
-            collectLeaves(g_mime_multipart_get_part(multipart, i), parts);
-    } else {
-        addLeaf(object, parts);
-    }
+    GMimeStream *counter = g_mime_stream_null_new();
+    writeLeaf(object, counter);
+    const qint64 size = qint64(GMIME_STREAM_NULL(counter)->written);
+    g_object_unref(counter);
+    return size;
+}
+
+QByteArray leafBytes(GMimeObject *object, qint64 size)
+{
+    GByteArray *array = g_byte_array_sized_new(guint(std::max<qint64>(size, 0)));
+    GMimeStream *stream = g_mime_stream_mem_new_with_byte_array(array);
+    writeLeaf(object, stream);
+    const QByteArray bytes(reinterpret_cast<const char *>(array->data), qsizetype(array->len));
+    g_object_unref(stream);
+    return bytes;
 }
 
 } // namespace
 
-bool ReadMimeMessage(const QByteArray &bytes, TMimeMessage &message)
+struct TMimeMessage::TParsed {
+    GMimeMessage *Message = nullptr;
+    QList<GMimeObject *> Leaves; // owned by the message
+
+    ~TParsed()
+    {
+        if (Message)
+            g_object_unref(Message);
+    }
+
+    void collect(GMimeObject *object, QList<TMimeLeaf> &parts)
+    {
+        // Multiparts nest without recursion, so that deep nesting cannot
+        // exhaust the stack.
+        QList<GMimeObject *> pending{object};
+        while (!pending.isEmpty()) {
+            GMimeObject *next = pending.takeLast();
+            if (!next)
+                continue;
+            if (GMIME_IS_MULTIPART(next)) {
+                GMimeMultipart *multipart = GMIME_MULTIPART(next);
+                for (int i = g_mime_multipart_get_count(multipart) - 1; i >= 0; --i)
+                    pending << g_mime_multipart_get_part(multipart, i);
+            } else {
+                add(next, parts);
+            }
+        }
+    }
+
+    void add(GMimeObject *object, QList<TMimeLeaf> &parts)
+    {
+        TMimeLeaf leaf;
+        leaf.Header = headerText(object, true);
+        if (GMIME_IS_PART(object)) {
+            GMimePart *part = GMIME_PART(object);
+            leaf.FileName = utf8(g_mime_part_get_filename(part));
+            GMimeContentType *type = g_mime_object_get_content_type(object);
+            if (const char *charset = type ? g_mime_content_type_get_parameter(type, "charset") : nullptr)
+                leaf.Charset = QByteArray(charset);
+        }
+        leaf.Size = leafSize(object);
+        // Empty parts carry nothing.
+        if (leaf.Size == 0)
+            return;
+        if (leaf.Size <= 2) {
+            const QByteArray bytes = leafBytes(object, leaf.Size);
+            if (bytes == "\r\n" || bytes == "\n")
+                return;
+        }
+        parts.append(leaf);
+        Leaves.append(object);
+    }
+};
+
+TMimeMessage::TMimeMessage() = default;
+TMimeMessage::~TMimeMessage() = default;
+
+bool TMimeMessage::Read(const QByteArray &bytes)
 {
     initialize();
     GMimeStream *stream = g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size()));
+    return take(stream);
+}
+
+bool TMimeMessage::ReadFile(const QString &path)
+{
+    initialize();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // The parts keep their place in the file; the stream closes it when the
+    // last of them is gone.
+    return take(g_mime_stream_fs_new(fd));
+}
+
+bool TMimeMessage::take(void *source)
+{
+    GMimeStream *stream = static_cast<GMimeStream *>(source);
     GMimeParser *parser = g_mime_parser_new_with_stream(stream);
     GMimeMessage *parsed = g_mime_parser_construct_message(parser, nullptr);
     g_object_unref(parser);
     g_object_unref(stream);
     if (!parsed)
         return false;
-    message.Header = headerText(GMIME_OBJECT(parsed), false);
-    message.Parts.clear();
-    collectLeaves(g_mime_message_get_mime_part(parsed), message.Parts);
-    g_object_unref(parsed);
+    F = std::make_unique<TParsed>();
+    F->Message = parsed;
+    Header = headerText(GMIME_OBJECT(parsed), false);
+    Parts.clear();
+    F->collect(g_mime_message_get_mime_part(parsed), Parts);
     return true;
+}
+
+QByteArray TMimeMessage::Content(int part) const
+{
+    if (!F || part < 0 || part >= F->Leaves.size())
+        return QByteArray();
+    return leafBytes(F->Leaves[part], Parts[part].Size);
+}
+
+bool TMimeMessage::WriteContent(int part, const QString &file) const
+{
+    if (!F || part < 0 || part >= F->Leaves.size())
+        return false;
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    GMimeStream *stream = g_mime_stream_fs_new(fd);
+    const bool written = writeLeaf(F->Leaves[part], stream);
+    g_object_unref(stream);
+    if (!written)
+        QFile::remove(file);
+    return written;
 }
 
 QString DecodeMimeHeaderText(const QByteArray &value)

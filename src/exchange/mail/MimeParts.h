@@ -4,24 +4,51 @@
 // nested ones included; an attached message is one leaf). Header values come
 // unfolded with their encoded words decoded; part contents come with their
 // transfer encoding (base64, quoted-printable ...) undone, as bytes.
+//
+// A part's content is decoded only when it is asked for, into memory or
+// straight into a file, so that a large attachment of a message read from a
+// file is never held in memory whole.
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <memory>
 
 struct TMimeLeaf {
     QString Header;     // "Name: value" lines ending in CR LF
-    QByteArray Content; // decoded bytes
     QByteArray Charset; // of the content type, empty when none is named
     QString FileName;   // as the part names it (any encoding undone), empty when none
+    qint64 Size = 0;    // of the decoded content
 };
 
-struct TMimeMessage {
+class TMimeMessage {
+public:
+    TMimeMessage();
+    ~TMimeMessage();
+    TMimeMessage(const TMimeMessage &) = delete;
+    TMimeMessage &operator=(const TMimeMessage &) = delete;
+
+    // Reads a message from its bytes or from its file; false (and nothing
+    // read) when they hold no message.
+    bool Read(const QByteArray &bytes);
+    bool ReadFile(const QString &path);
+
     QString Header;
+    // The leaves that carry something (empty parts and parts of a bare line
+    // break are left out).
     QList<TMimeLeaf> Parts;
-};
 
-// Reads a message; false (and nothing filled) when the bytes are no message.
-bool ReadMimeMessage(const QByteArray &bytes, TMimeMessage &message);
+    // The decoded content of a part.
+    QByteArray Content(int part) const;
+    // Writes the decoded content of a part to a new file; false (and no file
+    // left) when it cannot be written.
+    bool WriteContent(int part, const QString &file) const;
+
+private:
+    // Parses the stream (a GMimeStream, whose reference it takes over).
+    bool take(void *stream);
+    struct TParsed;
+    std::unique_ptr<TParsed> F;
+};
 
 // A header value (UTF-8) whose encoded words ("=?charset?B?...?=", also with
 // a small encoding letter) are decoded.

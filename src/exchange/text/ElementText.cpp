@@ -2,6 +2,7 @@
 
 #include "components/ComponentData.h"
 #include "core/Messages.h"
+#include "core/numeric/NumberMap.h"
 #include "core/numeric/Queue.h"
 #include "core/text/StrUtils.h"
 #include "core/text/TextFiles.h"
@@ -44,7 +45,7 @@ void InitElementData(TElementData &Data, TDatabase *Database, int ElementNo, TCo
     }
 }
 
-bool ReadElementFromText(QStringList &List, TElementData &Data, const TQueue *ElementMap)
+bool ReadElementFromText(QStringList &List, TElementData &Data, const TNumberMap *ElementMap)
 {
     const QString blockText = List.join(QStringLiteral("\r\n")).left(200);
     const auto premature = [&] {
@@ -60,8 +61,8 @@ bool ReadElementFromText(QStringList &List, TElementData &Data, const TQueue *El
         Data.FromElementNo = blockNumber(List.takeFirst());
         if (Data.ElementNo == 0)
             Data.ElementNo = Data.FromElementNo;
-        if (ElementMap && Data.FromElementNo >= 1 && Data.FromElementNo <= ElementMap->Size)
-            Data.ElementNo = ElementMap->GetItem(Data.FromElementNo);
+        if (ElementMap && ElementMap->InRange(Data.FromElementNo))
+            Data.ElementNo = ElementMap->Get(Data.FromElementNo);
         QString key, value;
         const auto expect = [&](const char *expected) {
             if (List.isEmpty())

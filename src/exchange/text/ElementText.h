@@ -15,6 +15,6 @@ void InitElementData(TElementData &Data, TDatabase *Database, int ElementNo, TCo
 // Parses one element block from the front of List (the lines it reads are
 // removed): the element's place, its info block, its components when
 // Data.ReadComponents and its repetition history when Data.ReadRepHist. A
-// block whose number lies within ElementMap's size takes the mapped number
+// block whose number lies within ElementMap's range takes the mapped number
 // as its target. False when the block broke off (reported).
-bool ReadElementFromText(QStringList &List, TElementData &Data, const class TQueue *ElementMap = nullptr);
+bool ReadElementFromText(QStringList &List, TElementData &Data, const class TNumberMap *ElementMap = nullptr);

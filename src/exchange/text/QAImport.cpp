@@ -10,6 +10,7 @@
 #include "core/text/StrUtils.h"
 #include "core/text/TextFiles.h"
 #include "database/Database.h"
+#include "database/FileScopes.h"
 #include "database/ImportSettings.h"
 #include "registries/Concept.h"
 
@@ -121,6 +122,7 @@ int ImportQATextFile(const QString &FileName, bool DecodeUTF8)
         auto box = std::make_unique<TProgressBox>();
         box->Show(QStringLiteral("Importing ") + FileName, size);
         TValueScope<TProgressBox *> current(ProgressBox, box.get());
+        TBulkPassScope pass(*db);
         TImportData data;
         bool pending = false, broken = false, first = true;
         int64_t done = 0;

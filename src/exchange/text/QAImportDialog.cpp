@@ -1,13 +1,12 @@
 #include "exchange/text/QAImportDialog.h"
 
 #include "components/ComponentData.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/files/FileKinds.h"
 #include "database/Database.h"
 #include "database/ImportPatterns.h"
-#include "elementwindow/ElementWindowServices.h"
 #include "exchange/text/QAImport.h"
 #include "exchange/web/WebImportDialog.h"
 #include "exchange/xml/XmlImport.h"
@@ -17,7 +16,7 @@
 #include "registries/Registry.h"
 #include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryWindows.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -63,7 +62,7 @@ void SetUpTemplates(int QAChoice, int MCTChoice)
     TQAImportState &s = QAImportState;
     s.QAChoice = QAChoice;
     s.MCTChoice = MCTChoice;
-    TElWindServices &window = ElWindServices();
+    TElementWindowServices &window = Services().ElementWindow();
     TComponentData *components = window.ComponentSet();
     if (QAChoice == 0) {
         s.QAMember = 0;
@@ -224,7 +223,7 @@ void TImportTXTDlg::OKBtnClick()
             ImportXML(file, false);
         else
             ImportQATextFile(file, DecodeUTF8);
-        ElWindServices().RefreshElement();
+        Services().ElementWindow().RefreshElement();
     } else {
         InfoMsg(QStringLiteral("File not found: ") + file);
     }

@@ -98,6 +98,19 @@ QString UserProfilePath(TDatabase &db)
     return ResolvePathCase(db.GetInfoPath() + QStringLiteral("/qv8opt.dat"));
 }
 
+namespace {
+
+// Thrown from a file's writer when the user breaks the export: the file is
+// left as it was before the export began.
+struct TExportCancelled {};
+
+void reportCancelled(const QString &FileName)
+{
+    InfoMsg(QStringLiteral("Export cancelled\r\nNothing was written to ") + FileName);
+}
+
+} // namespace
+
 QString WithExtension(const QString &FileName, const QString &ext)
 {
     const QFileInfo info(FileName);
@@ -138,7 +151,7 @@ bool ExportBranchAsText(int BranchRoot, const QString &FileName)
                 if (i % 3 == 0) {
                     box->ShowDone(i);
                     if (box->Break())
-                        break;
+                        throw TExportCancelled();
                 }
                 TItemInfo record;
                 db->GetItemInfo(e, record);
@@ -150,6 +163,9 @@ bool ExportBranchAsText(int BranchRoot, const QString &FileName)
             }
         });
         return true;
+    } catch (const TExportCancelled &) {
+        reportCancelled(FileName);
+        return false;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot export the branch as text to ") + FileName, &e);
         return false;
@@ -177,7 +193,7 @@ bool ExportQueueAsText(TQueue &Queue, const QString &FileName)
                 if (i % 3 == 0) {
                     box->ShowDone(i);
                     if (box->Break())
-                        break;
+                        throw TExportCancelled();
                 }
                 const int e = Queue.GetItem(i);
                 if (e <= 0 || written.InQueue(e) || db->IsDeleted(e))
@@ -194,6 +210,9 @@ bool ExportQueueAsText(TQueue &Queue, const QString &FileName)
             }
         });
         return true;
+    } catch (const TExportCancelled &) {
+        reportCancelled(FileName);
+        return false;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error exporting elements as text"), &e);
         return false;

@@ -15,17 +15,16 @@
 #include "database/ImportPatterns.h"
 #include "database/elements/Concepts.h"
 #include "database/elements/InternalLinks.h"
-#include "elementwindow/ElementWindowServices.h"
 #include "exchange/text/ElementInfoText.h"
 #include "exchange/text/ElementText.h"
 #include "memory/history/RepetitionHistoryFile.h"
 #include "memory/priority/Priority.h"
-#include "planning/PlanningServices.h"
+#include "database/seams/PlanningServices.h"
 #include "platform/SafeWrite.h"
 #include "registries/Registry.h"
 #include "registries/filespace/Filespace.h"
 #include "registries/references/ReferenceRegistry.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <QFileInfo>
 
@@ -145,9 +144,7 @@ bool TImportDatabase::ReadKeyLine(QString &Key, QString &Value)
 
 int TImportDatabase::Mapped(int SourceElement) const
 {
-    if (!FElementMap || SourceElement < 1 || SourceElement > FElementMap->Size)
-        return 0;
-    return FElementMap->GetItem(SourceElement);
+    return FElementMap ? FElementMap->Get(SourceElement) : 0;
 }
 
 bool TImportDatabase::SetUpTextImport(QString &FileName, int64_t &Size)
@@ -274,12 +271,12 @@ void TImportDatabase::ScanElements()
         ImportPath.clear();
         NewDBItem = 0;
         StepWeight = 3;
-        TElementFilesScope files(*this);
         TRepHistoryFileScope history;
         // A queue file is rewritten whole at a save: the queues are saved
         // after every batch of elements and at the end of the pass, not at
         // every element.
         TValueScope<bool> batched(SuspendQueueSaving, true);
+        TBulkPassScope pass(*this);
         const bool adding = ImportMode == imText || ImportMode == imTransfer;
         int count = 0;
         while (readBlock()) {
@@ -358,7 +355,7 @@ void TImportDatabase::ScanElements()
             SetElementPriority(NewDBItem, data.Priority);
             ElementNoStr = num(NewDBItem);
             if (adding && FElementMap && source > 0)
-                FElementMap->SetItem(source, NewDBItem);
+                FElementMap->Set(source, NewDBItem);
             if (data.HasRepHist && !data.RepHist.isEmpty()) {
                 RenumberRepetitionHistory(data.RepHist, source, NewDBItem);
                 SaveRepetitionHistory(data.RepHist);
@@ -402,6 +399,7 @@ void TImportDatabase::CreateComponents()
         if (!ComponentSet)
             own = std::make_unique<TComponentData>(this);
         TComponentData &components = ComponentSet ? *ComponentSet : *own;
+        TBulkPassScope pass(*this);
         while (readBlock()) {
             if (FBox && FBox->Break())
                 break;
@@ -531,13 +529,13 @@ bool TImportDatabase::ImportText(const QString &FileName)
         // The element map and the lists the collection's import services
         // fill while integrating.
         if (adding) {
-            FElementMap = std::make_unique<TQueue>(QString(), InMemory);
+            FElementMap = std::make_unique<TNumberMap>();
             FConcepts = std::make_unique<TQueue>(QString(), InMemory);
             FSlotMap = std::make_unique<TQueue>(QString(), InMemory);
             FSlotsToRenumber = std::make_unique<TQueue>(QString(), InMemory);
         }
-        TValueScope<TQueue *> table(ImportElementTable, FElementMap.get());
-        TValueScope<TQueue *> elements(ImportedElementMap, FElementMap.get());
+        TValueScope<TNumberMap *> table(ImportElementTable, FElementMap.get());
+        TValueScope<TNumberMap *> elements(ImportedElementMap, FElementMap.get());
         TValueScope<TQueue *> concepts(ImportedConcepts, FConcepts.get());
         TValueScope<TQueue *> slots(ImportedSlotMap, FSlotMap.get());
         TValueScope<TQueue *> renumbered(SlotsToRenumber, FSlotsToRenumber.get());
@@ -598,7 +596,7 @@ void ImportCollectionText(TTextExportMode Mode, const QString &TransferFile)
     TDatabase *db = Database();
     if (!db || !db->Opened())
         return;
-    TElWindServices &elementWindow = ElWindServices();
+    TElementWindowServices &elementWindow = Services().ElementWindow();
     const int shown = elementWindow.TheElement();
     const QString collection = db->KNOFileName();
     db->CloseDatabase();

@@ -8,6 +8,7 @@
 // collection file after the open one was closed; the open one is reopened
 // afterwards, whatever happened.
 #include "database/Database.h"
+#include "core/numeric/NumberMap.h"
 #include "exchange/text/TextExport.h"
 
 #include <QFile>
@@ -79,7 +80,8 @@ private:
     QFile FSourceText;
     QString FFileName;
     TProgressBox *FBox = nullptr;
-    std::unique_ptr<TQueue> FElementMap, FConcepts, FSlotMap, FSlotsToRenumber;
+    std::unique_ptr<TNumberMap> FElementMap;
+    std::unique_ptr<TQueue> FConcepts, FSlotMap, FSlotsToRenumber;
     QList<int> FScripts;
 };
 

@@ -18,7 +18,6 @@
 #include "core/text/WebAddress.h"
 #include "database/Database.h"
 #include "elementwindow/ElWind.h"
-#include "elementwindow/ElementWindowServices.h"
 #include "elementwindow/MailSeams.h"
 #include "exchange/web/ImageDownloadFiles.h"
 #include "exchange/web/SitePages.h"
@@ -251,7 +250,7 @@ TImgDown::TImgDown(TWeb *web, int compNo, const QString &sourceFile, QWidget *pa
     : QDialog(parent), Web(web), WebCompNo(compNo), SourceFile(sourceFile),
       FManager(new QNetworkAccessManager(this))
 {
-    ElementNo = ElWindServices().TheElement();
+    ElementNo = Services().ElementWindow().TheElement();
     if (TElWind *w = ElWind())
         PageURL = w->GetPageURL();
     build();
@@ -348,7 +347,7 @@ QString TImgDown::PageHTML() const
     if (!texts || ElementNo <= 0)
         return QString();
     int item = 0;
-    TElWindServices &window = ElWindServices();
+    TElementWindowServices &window = Services().ElementWindow();
     if (window.TheElement() == ElementNo && window.ComponentSet()) {
         item = window.ComponentSet()->GetTextItem(WebCompNo);
     } else {

@@ -13,7 +13,6 @@
 #include "core/text/WebAddress.h"
 #include "database/Database.h"
 #include "elementwindow/ElWind.h"
-#include "elementwindow/ElementWindowServices.h"
 #include "exchange/html/HTMLFilter.h"
 #include "exchange/web/WebImportDialog.h"
 #include "memory/older/OlderServices.h"
@@ -380,7 +379,7 @@ bool ChangeElementComponents(int elementNo, const std::function<void(TComponentD
     TDatabase *db = Database();
     if (!db || elementNo <= 0)
         return false;
-    TElWindServices &window = ElWindServices();
+    TElementWindowServices &window = Services().ElementWindow();
     const bool shown = window.TheElement() == elementNo && window.ComponentSet();
     if (shown) {
         TComponentData &data = *window.ComponentSet();
@@ -418,13 +417,13 @@ void StorePage(int elementNo, QString html, const QString &title, TImportableTyp
         const int count = data.DComponentNo();
         if (count >= 1) {
             if (shown)
-                ElWindServices().SetComponentState(1, stDisplay);
+                Services().ElementWindow().SetComponentState(1, stDisplay);
             data.SetText(1, html);
             length = int(data.GetText(1).size());
         }
         if (type == itYT && count >= 2) {
             if (shown)
-                ElWindServices().SetComponentState(2, stDisplay);
+                Services().ElementWindow().SetComponentState(2, stDisplay);
             data.SetText(2, title);
         }
         if (type == itYT && count >= 1)
@@ -479,7 +478,7 @@ void ImportSitePage(int elementNo, TBrowserDocument *document, QString title, TI
 
 void SuggestOpeningArticles(const QString &title)
 {
-    ElWindServices().BringToFront();
+    Services().ElementWindow().BringToFront();
     QString shown = title;
     shown.replace(QLatin1Char('_'), QLatin1Char(' '));
     const QString text = QStringLiteral("To import articles to Quorvalen, open them in the web browser first\r\n"
@@ -498,7 +497,7 @@ void OpenWikipediaArticle(const QString &selection)
         return text;
     };
     QString text = trimmed(selection);
-    ElWindServices().EnterDisplayState();
+    Services().ElementWindow().EnterDisplayState();
     CollectBrowserDocuments();
     auto siteOpen = [] {
         for (TImportableType type : {itWiki, itQVCompendium, itQVHelp, itQVArticles})
@@ -530,7 +529,7 @@ void OpenWikipediaArticle(const QString &selection)
             return;
         }
     }
-    ElWindServices().BringToFront();
+    Services().ElementWindow().BringToFront();
     if (WebImportShower)
         WebImportShower(2);
     else

@@ -19,7 +19,6 @@
 #include "database/Database.h"
 #include "database/FileScopes.h"
 #include "database/ImportSettings.h"
-#include "elementwindow/ElementWindowServices.h"
 #include "exchange/html/HTMLFilter.h"
 #include "exchange/web/WebImportModes.h"
 #include "memory/priority/Priority.h"
@@ -631,7 +630,7 @@ void TWebDlg::FormShow()
         LoadImportLocation();
         ShowImportModeHint();
         Modified = false;
-        ElWindServices().EnterDisplayState();
+        Services().ElementWindow().EnterDisplayState();
         const int theConcept = CurrentConcept.Posit;
         ConceptEdit->setProperty("Tag", theConcept);
         TDatabase *db = Database();
@@ -898,8 +897,8 @@ void TWebDlg::ImportPagesClick()
         ChildrenWarningOff = oldWarning;
         setEnabled(true);
     }
-    ElWindServices().RefreshElement();
-    ElWindServices().EscapeMode();
+    Services().ElementWindow().RefreshElement();
+    Services().ElementWindow().EscapeMode();
     accept();
 }
 

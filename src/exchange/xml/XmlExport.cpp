@@ -17,7 +17,6 @@
 #include "core/text/NumberDateFormat.h"
 #include "core/text/StrUtils.h"
 #include "database/Database.h"
-#include "elementwindow/ElementWindowServices.h"
 #include "database/FileScopes.h"
 #include "database/elements/ElementEnums.h"
 #include "database/elements/TextFilters.h"
@@ -355,7 +354,7 @@ void ExportToXML(const TQueue &Elements, const QString &Name)
         XMLStoragePath = folder + QStringLiteral("/Elements");
         QDir().mkpath(XMLStoragePath);
     }
-    ElWindServices().SaveComponents();
+    Services().ElementWindow().SaveComponents();
     // A failed write leaves any older file in place: never open that one as if it were the export.
     if (ExportElementsToXML(Elements, file))
         ShellOpenFile(file);

@@ -1,7 +1,7 @@
 #include "exchange/xml/XmlImport.h"
 
 #include "components/ComponentData.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
 #include "core/Scopes.h"
@@ -19,10 +19,10 @@
 #include "database/FileScopes.h"
 #include "database/ImportSettings.h"
 #include "database/elements/ElementEnums.h"
-#include "elementwindow/ElementWindowServices.h"
 #include "exchange/text/ElementText.h"
 #include "exchange/text/TextImport.h"
 #include "exchange/xml/XmlLearning.h"
+#include "exchange/xml/XmlNodes.h"
 #include "memory/history/HistoryBackup.h"
 #include "memory/history/HistoryCompletion.h"
 #include "memory/history/RepetitionHistoryFile.h"
@@ -32,15 +32,13 @@
 #include "registries/Registry.h"
 #include "registries/filespace/Filespace.h"
 #include "registries/references/ReferenceFormat.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QXmlStreamReader>
 #include <cmath>
 #include <memory>
 
@@ -58,33 +56,6 @@ QString dateText(TDatabase *db, int day)
     return FormatDateTime(QStringLiteral("dd.mm.yyyy"), db->DayNoToDate(day));
 }
 
-// The text of the child at a path of names ("Content/Question"); a null
-// string when there is none.
-QDomElement childAt(const QDomElement &node, const QString &path)
-{
-    QDomElement e = node;
-    for (const QString &name : path.split(u'/')) {
-        e = e.firstChildElement(name);
-        if (e.isNull())
-            break;
-    }
-    return e;
-}
-
-// Every node at the path, in document order.
-QList<QDomElement> childrenAt(const QDomElement &node, const QString &path)
-{
-    QList<QDomElement> level{node};
-    for (const QString &name : path.split(u'/')) {
-        QList<QDomElement> next;
-        for (const QDomElement &e : level)
-            for (QDomElement c = e.firstChildElement(name); !c.isNull(); c = c.nextSiblingElement(name))
-                next << c;
-        level = next;
-    }
-    return level;
-}
-
 // The batch flags of an import: the element operations' batch, queue files
 // not written per change and registry additions without questions. Cleared
 // on every path out.
@@ -96,36 +67,35 @@ private:
     TFlagScope A, B, C;
 };
 
-// Loads the document: a document type that declares entities, or a file
-// beyond the size limit, is refused (reported); false then.
-bool loadDocument(const QString &FileName, QDomDocument &Doc)
+enum TXMLLoad { xlRead, xlNotRead, xlRefused };
+
+// Reads the file's element nodes as a stream. A file beyond the size limit,
+// a document type that declares entities or elements nested deeper than
+// MaxXMLDepth are refused (reported); a file that cannot be read or is no
+// well-formed XML is not read.
+TXMLLoad readNodes(const QString &FileName, TXMLNodes &Nodes)
 {
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly))
-        return false;
+        return xlNotRead;
     if (f.size() > MaxXMLFileSize) {
         ErrorMsg(QStringLiteral("The XML file is too large: ") + FileName);
-        return false;
+        return xlRefused;
     }
-    // Parsed through a device: the reader then takes the text in chunks,
-    // several times faster on a large file than from one array.
-    QByteArray bytes = f.readAll();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QXmlStreamReader scan(&buffer);
-    while (!scan.atEnd()) {
-        const auto token = scan.readNext();
-        if (token == QXmlStreamReader::DTD) {
-            if (!scan.entityDeclarations().isEmpty() || scan.text().contains(QLatin1String("<!ENTITY"))) {
-                ErrorMsg(QStringLiteral("Entity declarations are not accepted in XML files: ") + FileName);
-                return false;
-            }
-        }
-        if (token == QXmlStreamReader::StartElement)
-            break;
+    switch (Nodes.Read(f, MaxXMLDepth)) {
+    case xrRead:
+        return xlRead;
+    case xrEntities:
+        ErrorMsg(QStringLiteral("Entity declarations are not accepted in XML files: ") + FileName);
+        return xlRefused;
+    case xrTooDeep:
+        ErrorMsg(QStringLiteral("XML files that nest their elements more than %1 levels deep are not accepted: ")
+                     .arg(MaxXMLDepth)
+                 + FileName);
+        return xlRefused;
+    default:
+        return xlNotRead;
     }
-    buffer.seek(0);
-    return bool(Doc.setContent(&buffer));
 }
 
 class TXMLImport {
@@ -138,32 +108,29 @@ public:
 
     void Run()
     {
-        QDomDocument doc;
-        const bool loaded = loadDocument(FileName, doc);
+        // A refused file changes nothing.
+        const TXMLLoad loaded = readNodes(FileName, Nodes);
+        if (loaded == xlRefused || (loaded == xlRead && Sync && !ElementNumbersAccepted()))
+            return;
         Db->XMLPath = QFileInfo(FileName).absolutePath();
         MediaFolder = RemoveExt(FileName) + QStringLiteral("_files/elements");
-        if (loaded) {
-            const QDomNodeList list = doc.elementsByTagName(QStringLiteral("QuorvalenElement"));
-            for (int i = 0; i < list.count(); ++i)
-                Nodes << list.at(i).toElement();
-        }
-        if (Nodes.isEmpty())
+        if (Nodes.Count() == 0)
             ErrorMsg(QStringLiteral("This file does not form a correct QuorvalenElement tree structure\r\n   Please "
                                     "inspect the file for damaged content\r\n   "));
         auto box = std::make_unique<TProgressBox>();
         box->ShowWithReportExt2(QStringLiteral("Importing from ") + FileName, QStringLiteral("XML Import Report"),
-                                Nodes.size(), false, true, true);
+                                Nodes.Count(), false, true, true);
         TValueScope<TProgressBox *> current(ProgressBox, box.get());
         XMLImportCounts = {};
         Concept = CurrentConcept;
         {
-            TElementFilesScope files(*Db);
             TRepHistoryFileScope history;
             TXMLBatchScope batch;
+            TBulkPassScope pass(*Db);
             // The media files that the file names are taken from its own
             // folder (its storage folder lies there).
             const TImportSources sources({Db->XMLPath});
-            for (int i = 1; i <= Nodes.size() && !Cancelled; ++i)
+            for (int i = 1; i <= Nodes.Count() && !Cancelled; ++i)
                 ImportNode(i);
         }
         const QString stamp = TimestampForFileName();
@@ -190,6 +157,28 @@ public:
     }
 
 private:
+    // A synchronisation makes the element numbers that the file names and
+    // the collection lacks: a number too far beyond the collection's last
+    // element refuses the file before anything is changed (reported).
+    bool ElementNumbersAccepted()
+    {
+        const int64_t limit = int64_t(Db->ItemInfoSize()) + MaxXMLSyncGrowth;
+        for (int node = 0; node < Nodes.Count(); ++node) {
+            bool ok = false;
+            const int id = Nodes.Text(node, xfID).trimmed().toInt(&ok);
+            if (ok && id > limit) {
+                ErrorMsg(QStringLiteral("The XML file names element #%1, but a synchronisation accepts element numbers "
+                                        "only up to #%2 (%3 beyond the last element of the collection): ")
+                             .arg(id)
+                             .arg(limit)
+                             .arg(MaxXMLSyncGrowth)
+                         + FileName);
+                return false;
+            }
+        }
+        return true;
+    }
+
     // The file's IDs are whatever the file says: only those met are kept.
     int Mapped(int id) const { return NodeMap.value(id, 0); }
     void Map(int id, int element)
@@ -200,38 +189,36 @@ private:
 
     void ImportNode(int Index)
     {
-        const QDomElement node = Nodes[Index - 1];
+        const int node = Index - 1;
         int id = 0, parent = 0;
         TElementType type = etTopic;
         double ordinal = 0;
         QString q, a, title, ref, oldQ, oldA, oldTitle;
         TImportData data;
-        QDomElement learning;
+        int learning = -1;
         try {
             bool ok = false;
-            id = node.firstChildElement(QStringLiteral("ID")).text().trimmed().toInt(&ok);
+            id = Nodes.Text(node, xfID).trimmed().toInt(&ok);
             if (!ok || id < 0) {
                 id = 0;
-                ErrorMsg(QStringLiteral("Element does not have an ID number\r\n") + node.text());
+                ErrorMsg(QStringLiteral("Element does not have an ID number\r\n") + Nodes.Text(node, xfText));
             }
-            const QString typeText = node.firstChildElement(QStringLiteral("Type")).text();
+            const QString typeText = Nodes.Text(node, xfType);
             const QString upper = typeText.toUpper();
             if (upper == QLatin1String("ITEM") || upper == QLatin1String("TOPIC") || upper == QLatin1String("CONCEPT")
                 || upper == QLatin1String("TASK"))
                 type = ElementTypeFromName(typeText);
             else
                 ErrorMsg(QStringLiteral("Wrong element type: ") + typeText);
-            if (XMLSyncOptions.IgnoreTopics && type == etTopic
-                && node.firstChildElement(QStringLiteral("QuorvalenElement")).isNull())
+            if (XMLSyncOptions.IgnoreTopics && type == etTopic && !Nodes.HasChildNode(node))
                 return;
-            const QDomElement ord = node.firstChildElement(QStringLiteral("Ordinal"));
-            ordinal = ord.isNull() ? 0 : ord.text().trimmed().replace(u',', u'.').toDouble();
-            const QDomElement qn = childAt(node, QStringLiteral("Content/Question"));
-            if (!qn.isNull())
-                SplitReferences(qn.text(), ref, q);
-            a = childAt(node, QStringLiteral("Content/Answer")).text();
-            const QDomElement tn = node.firstChildElement(QStringLiteral("Title"));
-            title = tn.isNull() ? q : tn.text();
+            ordinal = Nodes.Has(node, xfOrdinal)
+                          ? Nodes.Text(node, xfOrdinal).trimmed().replace(u',', u'.').toDouble()
+                          : 0;
+            if (Nodes.Has(node, xfQuestion))
+                SplitReferences(Nodes.Text(node, xfQuestion), ref, q);
+            a = Nodes.Text(node, xfAnswer);
+            title = Nodes.Has(node, xfTitle) ? Nodes.Text(node, xfTitle) : q;
             NormalizeLineBreaks(q);
             NormalizeLineBreaks(a);
             NormalizeLineBreaks(title);
@@ -246,19 +233,19 @@ private:
             data.Q = q;
             data.A[0] = a;
             data.AnswerNo = a.isEmpty() ? 0 : 1;
-            learning = node.firstChildElement(QStringLiteral("LearningData"));
+            learning = Nodes.Has(node, xfLearningData) ? node : -1;
             if (Sync && id > 0 && id <= Db->ItemInfoSize()) {
                 Db->GetQA(id, oldQ, oldA);
                 if (Db->CorrectElement(id))
                     oldTitle = Db->GetTitle(id);
             }
-            const QDomElement parentId = node.parentNode().toElement().firstChildElement(QStringLiteral("ID"));
             int parentNo = 0;
-            if (!parentId.isNull()) {
-                parentNo = parentId.text().trimmed().toInt(&ok);
+            if (Nodes.ParentHasID(node)) {
+                const QString parentId = Nodes.ParentID(node);
+                parentNo = parentId.trimmed().toInt(&ok);
                 if (!ok) {
                     ErrorMsg(QStringLiteral("Wrong parent at element #") + QString::number(id) + QStringLiteral(": ")
-                             + parentId.text());
+                             + parentId);
                     parentNo = 0;
                 }
             }
@@ -278,7 +265,9 @@ private:
             }
             if (XMLSyncOptions.IgnoreTopics && type == etTopic)
                 return;
+            bool added = false;
             if (!Sync || id == 0) {
+                added = true;
                 const int readId = id;
                 id = AddElement(parent, type, data, learning, ref);
                 if (Sync)
@@ -303,7 +292,11 @@ private:
                         Db->SetOrdinal(id, ordinal);
                 }
             }
-            if (id > 0 && oldQ.isEmpty() && q.isEmpty() && oldA.isEmpty() && a.isEmpty() && Db->DismissElement(id))
+            // An element this node added without texts leaves learning; the
+            // elements that a synchronisation meets in the collection (the
+            // root, folders without texts) keep their status.
+            if (added && id > 0 && oldQ.isEmpty() && q.isEmpty() && oldA.isEmpty() && a.isEmpty()
+                && Db->DismissElement(id))
                 InfoMsg(QStringLiteral("Dismissing ") + Db->ElementDescription(id) + CRLF);
             if (Index % 33 == 0 && ProgressBox) {
                 ProgressBox->ShowDone(Index);
@@ -320,13 +313,12 @@ private:
         }
     }
 
-    void ReadMedia(const QDomElement &node, TImportData &data)
+    void ReadMedia(int node, TImportData &data)
     {
         try {
-            auto fill = [&](const char *path, auto &target, auto convert) {
-                const QList<QDomElement> list = childrenAt(node, QLatin1String(path));
-                for (int k = 0; k < 2 && k < list.size(); ++k)
-                    target[k] = convert(list[k].text());
+            auto fill = [&](TXMLField field, auto &target, auto convert) {
+                for (int k = 0; k < 2 && Nodes.Has(node, field, k); ++k)
+                    target[k] = convert(Nodes.Text(node, field, k));
             };
             auto url = [&](const QString &text) {
                 QString path = text;
@@ -340,13 +332,13 @@ private:
             };
             auto same = [](const QString &text) { return text; };
             auto answer = [](const QString &text) { return text == QLatin1String("T"); };
-            fill("Content/Image/URL", data.I, url);
-            fill("Content/Image/Name", data.IName, same);
-            fill("Content/Image/Answer", data.IAns, answer);
-            fill("Content/Sound/URL", data.S, url);
-            fill("Content/Sound/Text", data.SText, same);
-            fill("Content/Sound/Name", data.SName, same);
-            fill("Content/Sound/Answer", data.SAns, answer);
+            fill(xfImageURL, data.I, url);
+            fill(xfImageName, data.IName, same);
+            fill(xfImageAnswer, data.IAns, answer);
+            fill(xfSoundURL, data.S, url);
+            fill(xfSoundText, data.SText, same);
+            fill(xfSoundName, data.SName, same);
+            fill(xfSoundAnswer, data.SAns, answer);
         } catch (const std::exception &e) {
             ErrorMsgExc(QStringLiteral("Error collecting image and sound data"), &e);
         }
@@ -358,7 +350,8 @@ private:
             refs->SetTransferredReferences(element, ref);
     }
 
-    int AddElement(int Parent, TElementType Type, TImportData &Data, const QDomElement &Learning, const QString &Ref)
+    // Learning: the node whose learning data the element takes; -1 for none.
+    int AddElement(int Parent, TElementType Type, TImportData &Data, int Learning, const QString &Ref)
     {
         try {
             if (Type == etItem && Data.Q.isEmpty())
@@ -374,7 +367,7 @@ private:
                 return 0;
             Db->ImportElementData(e, Data, true);
             Db->SetTitle(e, Data.T);
-            if (!Learning.isNull())
+            if (Learning >= 0)
                 IntegrateLearningData(e, Learning, 1);
             else if (Db->Pending)
                 Db->Pending->Add(e, NotUnique);
@@ -493,18 +486,19 @@ private:
         return c;
     }
 
-    bool IntegrateLearningData(int ElementNo, const QDomElement &Learning, double Similarity)
+    // Learning: the node whose learning data is merged; -1 for none.
+    bool IntegrateLearningData(int ElementNo, int Learning, double Similarity)
     {
         QString description;
         try {
-            if (Learning.isNull() || Learning.firstChildElement(QStringLiteral("LastRepetition")).isNull())
+            if (Learning < 0 || !Nodes.Has(Learning, xfLearningData) || !Nodes.Has(Learning, xfLastRepetition))
                 return false;
             const TLearningCase c = Case(ElementNo);
             description = c.Description;
             TItemInfo old;
             Db->GetItemInfo(ElementNo, old);
             TItemInfo fresh = old;
-            const QString lastText = Learning.firstChildElement(QStringLiteral("LastRepetition")).text().trimmed();
+            const QString lastText = Nodes.Text(Learning, xfLastRepetition).trimmed();
             int day = 0;
             if (lastText != QLatin1String("-"))
                 day = Db->DateToDayNo(ParseDayMonthYear(lastText));
@@ -532,28 +526,28 @@ private:
                 ErrorMsg(QStringLiteral("Learning data update skipped due to low text similarity\r\n") + description);
                 return false;
             }
-            auto count = [&](const char *name, bool required) {
-                const QDomElement e = Learning.firstChildElement(QLatin1String(name));
-                if (e.isNull() && !required)
+            auto count = [&](TXMLField field, const char *name, bool required) {
+                if (!Nodes.Has(Learning, field) && !required)
                     return 0;
                 bool ok = false;
-                const int v = e.text().trimmed().toInt(&ok);
+                const int v = Nodes.Text(Learning, field).trimmed().toInt(&ok);
                 if (!ok || v < 0 || v > 65535)
                     throw std::range_error(std::string("Wrong ") + name);
                 return v;
             };
             fresh.LastRepetition = int16_t(day);
-            fresh.Interval = uint16_t(count("Interval", false));
-            fresh.Lapses = uint16_t(count("Lapses", false));
-            fresh.Repetitions = uint16_t(count("Repetitions", true));
+            fresh.Interval = uint16_t(count(xfInterval, "Interval", false));
+            fresh.Lapses = uint16_t(count(xfLapses, "Lapses", false));
+            fresh.Repetitions = uint16_t(count(xfRepetitions, "Repetitions", true));
             if (fresh.Repetitions == old.Repetitions && fresh.Lapses == old.Lapses)
                 return false;
             bool ok = false;
-            double af = Learning.firstChildElement(QStringLiteral("AFactor")).text().trimmed().replace(u',', u'.').toDouble(&ok);
+            double af = Nodes.Text(Learning, xfAFactor).trimmed().replace(u',', u'.').toDouble(&ok);
             if (!ok)
                 af = 1.3;
-            const QDomElement ufNode = Learning.firstChildElement(QStringLiteral("UFactor"));
-            double uf = ufNode.isNull() ? 0 : ufNode.text().trimmed().replace(u',', u'.').toDouble();
+            double uf = Nodes.Has(Learning, xfUFactor)
+                            ? Nodes.Text(Learning, xfUFactor).trimmed().replace(u',', u'.').toDouble()
+                            : 0;
             if (uf == 0)
                 uf = fresh.Repetitions == 1 ? 1 : 1.1;
             fresh.AF = TReal48::FromDouble(af);
@@ -562,9 +556,8 @@ private:
                 fresh.EStatus = esMemorized;
             if (!IntegrateRepetitions(ElementNo, c, old, fresh))
                 return false;
-            const QDomElement hist = Learning.firstChildElement(QStringLiteral("RepHist"));
-            if (!hist.isNull()) {
-                QString text = hist.text();
+            if (Nodes.Has(Learning, xfRepHist)) {
+                QString text = Nodes.Text(Learning, xfRepHist);
                 DecodeHTMLEntities(text, false);
                 text.replace(QStringLiteral("<br>"), CRLF);
                 TRepHistory history;
@@ -737,7 +730,7 @@ private:
     QHash<int, int> NodeMap;
     TQueue Updated, Skipped;
     TDatabase *Db;
-    QList<QDomElement> Nodes;
+    TXMLNodes Nodes;
     QString MediaFolder;
     TConcept Concept;
     bool Cancelled = false;

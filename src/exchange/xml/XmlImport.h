@@ -40,6 +40,11 @@ extern TXMLImportCounts XMLImportCounts;
 
 // Files larger than this are refused.
 inline constexpr int64_t MaxXMLFileSize = int64_t(1) << 30;
+// Files whose elements nest deeper than this many levels are refused.
+inline constexpr int MaxXMLDepth = 1000;
+// A synchronisation refuses a file that names an element number more than
+// this many beyond the collection's last element.
+inline constexpr int MaxXMLSyncGrowth = 1000000;
 
 // The check list "Select XML synchronization options:"; false on Cancel.
 bool ChooseXMLSyncOptions();

@@ -1,7 +1,7 @@
 // The commander dialog and its 52 commands.
 #include "mainwindow/dialogs/CommanderDlg.h"
 
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/WindowMessages.h"
 #include "core/dialogs/InputDialogs.h"
@@ -9,7 +9,7 @@
 #include "mainwindow/menu/ElementTarget.h"
 #include "mainwindow/startup/StartupWindows.h"
 #include "memory/history/HistoryCompletion.h"
-#include "planning/PlanningServices.h"
+#include "database/seams/PlanningServices.h"
 #include "platform/EventHold.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"

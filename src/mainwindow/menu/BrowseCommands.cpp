@@ -1,7 +1,7 @@
 // Learning from the menu, the element browsers, the random test and the
 // commands on today's queues.
 #include "contents/BrowserWindow.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/dialogs/InputDialogs.h"
@@ -14,10 +14,11 @@
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/QVMain.h"
 #include "mainwindow/startup/StartupWindows.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/scheduling/PostponeDialog.h"
 #include "platform/widgets/KeyDispatcher.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
+#include "contents/ElementFilter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -232,6 +233,11 @@ void TQVMain::OpenBrowser(TBrowserType BType, TBrowserParameters BP)
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot open the browser"), &e);
     }
+}
+
+void TQVMain::OpenHistoryBrowser()
+{
+    OpenBrowser(btHistory, NoBrowserParameters);
 }
 
 void TQVMain::OpenSubsetBrowser(const QString &FileName)

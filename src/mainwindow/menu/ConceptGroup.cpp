@@ -11,7 +11,7 @@
 #include "mainwindow/QVMain.h"
 #include "mainwindow/menu/ElementTarget.h"
 #include "mainwindow/startup/StartupWindows.h"
-#include "planning/PlanningServices.h"
+#include "database/seams/PlanningServices.h"
 #include "registries/CallerType.h"
 #include "registries/Concept.h"
 #include "registries/RegistryCombo.h"

@@ -5,7 +5,7 @@
 #include "components/TranslationEditor.h"
 #include "contents/BrowserWindow.h"
 #include "contents/Contents.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Fonts.h"
 #include "core/Messages.h"
 #include "core/Services.h"

@@ -2,6 +2,7 @@
 // the status line, times tooltips and catches F1, and the main window's hint
 // calls.
 #include "mainwindow/menu/MainHints.h"
+#include "platform/EventReceiver.h"
 
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
@@ -104,13 +105,13 @@ bool TAppHintFilter::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ToolTip:
         if (!gHintsOn)
             return true;
-        if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->toolTipDuration() < 0)
+        if (auto *widget = ReceiverWidget(watched); widget && widget->toolTipDuration() < 0)
             widget->setToolTipDuration(HintHidePauseMs);
         break;
     case QEvent::KeyPress:
-        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1 && watched->isWidgetType() && OnHelp) {
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1 && ReceiverWidget(watched) && OnHelp) {
             // Key presses go to the control that has the focus.
-            OnHelp(HelpContextOf(static_cast<QWidget *>(watched)));
+            OnHelp(HelpContextOf(ReceiverWidget(watched)));
             return true;
         }
         break;

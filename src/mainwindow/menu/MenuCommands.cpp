@@ -17,7 +17,7 @@
 #include "exchange/text/TextExport.h"
 #include "memory/history/HistoryBackup.h"
 #include "mainwindow/Layouts.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/menu/MenuRules.h"
 #include "mainwindow/QVMain.h"
@@ -25,7 +25,7 @@
 #include "mainwindow/startup/StartupWindows.h"
 #include "mainwindow/StatusBar.h"
 #include "platform/IniFile.h"
-#include "planning/PlanningServices.h"
+#include "database/seams/PlanningServices.h"
 #include "platform/widgets/KeyDispatcher.h"
 
 #include <QAction>

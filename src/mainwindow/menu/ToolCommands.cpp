@@ -7,7 +7,7 @@
 #include "contents/search/TextSearch.h"
 
 #include "contents/BranchOperations.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/dialogs/ProgressBox.h"
 #include "core/files/FileCopy.h"
 #include "core/files/FileKinds.h"

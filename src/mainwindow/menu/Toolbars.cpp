@@ -5,9 +5,13 @@
 #include "mainwindow/QVMain.h"
 #include "mainwindow/menu/ElementTarget.h"
 #include "mainwindow/startup/ProgramSettings.h"
+#include "platform/widgets/ThemeIcons.h"
 
+#include <QAction>
 #include <QToolBar>
 #include <QToolButton>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -207,6 +211,51 @@ const std::vector<TToolbarButton> &ToolbarTable()
     return table;
 }
 
+const char *ToolbarPicture(const char *name)
+{
+    // The pictures by the standard names of the desktop's icon theme.
+    static const std::unordered_map<std::string, const char *> pictures = {
+        {"ElMenu1", "document-properties"}, {"CompMenu1", "preferences-system"},
+        {"CopyElementButton", "edit-copy"}, {"PasteButton", "edit-paste"}, {"DeleteButton", "edit-delete"},
+        {"BoldButton", "format-text-bold"}, {"ItalicButton", "format-text-italic"},
+        {"UnderlineButton", "format-text-underline"}, {"FontButton", "preferences-desktop-font"},
+        {"FontColorButton", "applications-graphics"}, {"FontUpButton", "zoom-in"}, {"FontDownButton", "zoom-out"},
+        {"Subscript", "go-bottom"}, {"SuperScript", "go-top"}, {"AlignLeft", "format-justify-left"},
+        {"AlignCenter", "format-justify-center"}, {"AlignRight", "format-justify-right"},
+        {"Bullets", "format-justify-fill"}, {"Numbers", "view-sort-ascending"}, {"Outdent", "format-indent-less"},
+        {"Indent", "format-indent-more"}, {"ToolButton4", "preferences-desktop-theme"},
+        {"ToolButton6", "zoom-fit-best"}, {"SaveDefaultTemplateBtn", "document-save"},
+        {"TemplatesBtn", "text-x-generic-template"}, {"DisplayModeBtn", "x-office-presentation"},
+        {"EditModeBtn", "accessories-text-editor"}, {"DragModeBtn", "view-fullscreen"},
+        {"SwitchModeBtn2", "media-playlist-repeat"},
+        {"ElMenu2", "document-properties"}, {"CompMenu2", "preferences-system"}, {"ViewSourceBtn", "text-x-generic"},
+        {"HTMLBtn", "text-html"}, {"TextButton", "insert-text"}, {"ToolButton19", "x-office-document"},
+        {"ToolButton37", "tools-check-spelling"}, {"ToolButton46", "image-x-generic"},
+        {"ToolButton50", "audio-x-generic"}, {"ToolButton51", "video-x-generic"},
+        {"BinaryBtn", "application-x-executable"}, {"CreateScript", "text-x-script"},
+        {"ToolButton54", "insert-object"}, {"ToolButton56", "media-record"}, {"ToolButton57", "media-playback-stop"},
+        {"ToolButton58", "window-new"}, {"ToolButton62", "x-office-presentation"},
+        {"ToolButton60", "accessories-text-editor"}, {"ToolButton61", "view-fullscreen"},
+        {"SwitchModeBtn", "media-playlist-repeat"}, {"NumberButton", "view-sort-ascending"},
+        {"ToolButton64", "zoom-fit-best"}, {"ToolButton65", "system-run"},
+        {"PasteArticle", "document-new"}, {"RememberExtract", "list-add"}, {"ScheduleExtract", "appointment-new"},
+        {"RememberCloze", "format-text-strikethrough"}, {"ScheduleCloze", "task-due"},
+        {"TaskExtract", "emblem-documents"}, {"SplitBtn", "edit-cut"}, {"SendText", "mail-send"},
+        {"SendFAQ", "help-faq"}, {"ApplyHighlighter", "mail-mark-important"},
+        {"ChooseHighlighter", "preferences-desktop-font"}, {"IgnoreText", "mail-mark-junk"},
+        {"DelBeforeCursorBtn", "media-skip-backward"}, {"DelAfterCursorBtn", "media-skip-forward"},
+        {"SetReadPoint", "bookmark-new"}, {"GoToReadPoint", "go-jump"}, {"ClearReadPoint", "edit-clear"},
+        {"OpenCollectionBtn", "document-open"}, {"BackupBtn", "document-save-as"}, {"ToolButton8", "edit-find"},
+        {"WebSearchBtn", "system-search"}, {"ToolButton3", "view-restore"}, {"SaveLayoutBtn", "document-save"},
+        {"RestoreLayoutBtn", "document-revert"}, {"WorkloadBtn", "x-office-calendar"},
+        {"OutstandingBtn", "appointment-soon"}, {"PathListButton", "go-top"}, {"ImageRegistryBtn", "image-x-generic"},
+        {"SoundRegistryBtn", "audio-x-generic"}, {"TasklistButton", "x-office-spreadsheet"},
+        {"HintsButton", "dialog-information"},
+    };
+    const auto found = pictures.find(name);
+    return found == pictures.end() ? nullptr : found->second;
+}
+
 std::vector<QToolBar *> CreateToolbars(TQVMain &owner)
 {
     std::vector<QToolBar *> bars;
@@ -218,7 +267,6 @@ std::vector<QToolBar *> CreateToolbars(TQVMain &owner)
         bar->setMovable(true);
         bar->setFloatable(true);
         bar->setFocusPolicy(Qt::NoFocus);
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
         bar->hide();
         bars.push_back(bar);
         for (const TToolbarButton &row : ToolbarTable()) {
@@ -226,17 +274,25 @@ std::vector<QToolBar *> CreateToolbars(TQVMain &owner)
                 continue;
             if (row.Separator)
                 bar->addSeparator();
-            auto *button = new QToolButton(bar);
+            // Each button is the bar's button of an action, so that buttons
+            // that do not fit the bar's width drop into its overflow menu.
+            QAction *action = bar->addAction(QString::fromLatin1(row.Caption));
+            action->setObjectName(QString::fromLatin1(row.Name));
+            action->setToolTip(QString::fromLatin1(row.Hint));
+            action->setStatusTip(action->toolTip());
+            action->setCheckable(row.Kind == tkCheck);
+            const QIcon picture = ToolbarPicture(row.Name) ? ThemeIcon(QLatin1String(ToolbarPicture(row.Name)))
+                                                           : QIcon();
+            action->setIcon(picture);
+            auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
             button->setObjectName(QString::fromLatin1(row.Name));
-            button->setText(QString::fromLatin1(row.Caption));
-            button->setToolTip(QString::fromLatin1(row.Hint));
-            button->setStatusTip(button->toolTip());
             button->setFocusPolicy(Qt::NoFocus);
             button->setAutoRaise(true);
-            button->setCheckable(row.Kind == tkCheck);
-            bar->addWidget(button);
+            button->setToolButtonStyle(picture.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+            // A check set on the button is the action's.
+            QObject::connect(button, &QToolButton::toggled, action, &QAction::setChecked);
             const TToolHandler handler = row.Handler;
-            QObject::connect(button, &QToolButton::clicked, &owner, [&owner, handler, button] {
+            QObject::connect(action, &QAction::triggered, &owner, [&owner, handler, button] {
                 if (handler)
                     handler(owner, button);
             });
@@ -251,8 +307,12 @@ void ApplyToolbarLevel(const std::vector<QToolBar *> &bars, int level)
         for (QToolButton *button : bar->findChildren<QToolButton *>())
             for (const TToolbarButton &row : ToolbarTable())
                 if ((row.Kind == tkElementMenu || row.Kind == tkComponentMenu) &&
-                    button->objectName() == QLatin1String(row.Name))
-                    button->setEnabled(level >= levMiddle);
+                    button->objectName() == QLatin1String(row.Name)) {
+                    if (QAction *action = button->defaultAction())
+                        action->setEnabled(level >= levMiddle);
+                    else
+                        button->setEnabled(level >= levMiddle);
+                }
 }
 
 QToolBar *TQVMain::Toolbar(const QString &name) const
@@ -272,4 +332,26 @@ QWidget *TQVMain::LearnPanelToolbar(int tab)
     if (tab < 1 || tab > 5)
         return nullptr;
     return Toolbar(QLatin1String(names[tab]));
+}
+
+namespace {
+
+QToolButton *numberButton(const TQVMain &main)
+{
+    QToolBar *bar = main.Toolbar(QStringLiteral("Compose"));
+    return bar ? bar->findChild<QToolButton *>(QStringLiteral("NumberButton")) : nullptr;
+}
+
+} // namespace
+
+bool TQVMain::NumberButtonDown() const
+{
+    const QToolButton *button = numberButton(*this);
+    return button && button->isChecked();
+}
+
+void TQVMain::ReleaseNumberButton()
+{
+    if (QToolButton *button = numberButton(*this); button && button->isChecked())
+        button->click();
 }

@@ -38,6 +38,8 @@ struct TToolbarInfo {
 const std::vector<TToolbarInfo> &ToolbarList();
 const std::vector<TToolbarButton> &ToolbarTable();
 
+// The name of a button's picture in the desktop's icon theme (null: none).
+const char *ToolbarPicture(const char *name);
 // Makes the four command bars of the owner from the table (the alarm bar is
 // made by the owner).
 std::vector<QToolBar *> CreateToolbars(TQVMain &owner);

@@ -14,22 +14,23 @@
 #include "mainwindow/QVMain.h"
 #include "mainwindow/menu/ElementTarget.h"
 #include "mainwindow/startup/StartupWindows.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/analysis/DifficultyReports.h"
 #include "memory/analysis/MatrixFits.h"
 #include "memory/history/HistoryCompletion.h"
 #include "memory/older/OptimizationRecord.h"
 #include "memory/priority/NeuralQueue.h"
 #include "memory/scheduling/Mercy.h"
-#include "planning/PlanningServices.h"
-#include "sleep/SleepServices.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/PlanningServices.h"
+#include "database/seams/SleepServices.h"
+#include "database/seams/StatisticsServices.h"
 
 namespace {
 
-void resetAfterYes(const QString &question, const std::function<void()> &reset)
+// Without an open collection there is nothing to reset: no question.
+void resetAfterYes(const TDatabase *db, const QString &question, const std::function<void()> &reset)
 {
-    if (AskYesNo(question) == mrYes)
+    if (db && db->Opened() && AskYesNo(question) == mrYes)
         reset();
 }
 
@@ -144,7 +145,7 @@ void TQVMain::MIResetFIPriorityClick()
 
 void TQVMain::MIResetFIClick()
 {
-    resetAfterYes(QStringLiteral("Reset the measured forgetting index?"), [this] {
+    resetAfterYes(FDatabase.get(), QStringLiteral("Reset the measured forgetting index?"), [this] {
         FDatabase->ResetMeasuredFI();
         StatisticsServices().Update();
     });
@@ -152,7 +153,7 @@ void TQVMain::MIResetFIClick()
 
 void TQVMain::MIResetAvgRepetitionTimeClick()
 {
-    resetAfterYes(QStringLiteral("Reset the average response time records?"), [this] {
+    resetAfterYes(FDatabase.get(), QStringLiteral("Reset the average response time records?"), [this] {
         FDatabase->ResetAvgRepTime();
         StatisticsServices().Update();
     });
@@ -160,27 +161,27 @@ void TQVMain::MIResetAvgRepetitionTimeClick()
 
 void TQVMain::MIResetRepetitionHistoryClick()
 {
-    resetAfterYes(QStringLiteral("Delete the history of individual repetitions?"),
+    resetAfterYes(FDatabase.get(), QStringLiteral("Delete the history of individual repetitions?"),
                   [this] { FDatabase->DeleteRepetitionHistory(); });
 }
 
 void TQVMain::MIResetMatricesClick()
 {
-    resetAfterYes(QStringLiteral("Do you want to delete the information describing your memory?"),
+    resetAfterYes(FDatabase.get(), QStringLiteral("Do you want to delete the information describing your memory?"),
                   [this] { FDatabase->ResetOptimizationMatrices(); });
 }
 
 void TQVMain::MIResetFirstGradeVsAFClick()
 {
     resetAfterYes(
-        QStringLiteral("Do you want to return to the default correlation between first grades and A-Factors?"),
+        FDatabase.get(), QStringLiteral("Do you want to return to the default correlation between first grades and A-Factors?"),
         [this] { ResetFirstGradeGraph(FDatabase->OptimizationRecord); });
 }
 
 void TQVMain::Gradevsforgettingindex1Click()
 {
     resetAfterYes(
-        QStringLiteral("Do you want to return to the default correlation between grades and the forgetting index?"),
+        FDatabase.get(), QStringLiteral("Do you want to return to the default correlation between grades and the forgetting index?"),
         [this] { ResetFIGradeGraph(FDatabase->OptimizationRecord); });
 }
 

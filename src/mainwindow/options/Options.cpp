@@ -30,7 +30,7 @@
 #include "platform/widgets/StringGrid.h"
 #include "registries/lexicon/TwinRegistries.h"
 #include "registries/Registry.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

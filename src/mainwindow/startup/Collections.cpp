@@ -1,10 +1,10 @@
 // The life of the open collection: opening, closing, creating and deleting
 // collections, the pick-list and the access mode.
 #include "mainwindow/QVMain.h"
-#include "planning/PlanningServices.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/PlanningServices.h"
+#include "database/seams/StatisticsServices.h"
 
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/files/FileKinds.h"
 #include "core/files/Files.h"
 #include "core/files/Folders.h"

@@ -11,6 +11,7 @@
 #include "mainwindow/StatusBar.h"
 #include "statistics/Stats.h"
 #include "core/InterfaceState.h"
+#include "platform/widgets/ScreenPlacement.h"
 
 #include <QApplication>
 
@@ -23,6 +24,8 @@ TStartupWindows &StartupWindows()
 void CreateStartupWindows(TAboutBox *aboutBox)
 {
     TStartupWindows &w = StartupWindows();
+    // Every window of the run opens inside the screen.
+    KeepWindowsOnScreen();
     w.QVMain = new TQVMain(aboutBox);
     w.Contents = new TContents;
     auto *stats = new TStats;

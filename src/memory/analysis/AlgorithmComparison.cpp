@@ -55,7 +55,7 @@ void ResetComparisonTotals()
     day.Recall = fresh.Recall;
 }
 
-void TMemoryServices::ResetComparisonTotals()
+void TMemoryModelServices::ResetComparisonTotals()
 {
     ::ResetComparisonTotals();
 }

@@ -9,7 +9,7 @@
 #include "memory/analysis/MatrixFits.h"
 #include "platform/DateTime.h"
 #include "platform/Rounding.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <QCoreApplication>
 #include <cmath>

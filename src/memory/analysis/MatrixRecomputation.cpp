@@ -15,7 +15,7 @@
 #include "memory/MemoryServices.h"
 #include "memory/SchedulerMetrics.h"
 #include "memory/analysis/AnalysisFiles.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <QApplication>
 #include <QFile>

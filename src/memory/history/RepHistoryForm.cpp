@@ -8,7 +8,6 @@
 #include "database/Database.h"
 #include "database/DisplayColours.h"
 #include "database/elements/ItemInfo.h"
-#include "elementwindow/ElementWindowServices.h"
 #include "memory/history/HistoryCollection.h"
 #include "memory/model/MemoryFormulas.h"
 #include "memory/MemoryModel.h"
@@ -19,7 +18,7 @@
 #include "memory/history/HistoryCompletion.h"
 #include "platform/Exceptions.h"
 #include "platform/widgets/StringGrid.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -334,7 +333,7 @@ void TRepHistoryForm::MICopyClick()
 
 void TRepHistoryForm::MIDeleteClick()
 {
-    ElWindServices().MIResetRepHistClick();
+    Services().ElementWindow().MIResetRepHistClick();
     close();
 }
 
@@ -382,6 +381,19 @@ void TRepHistoryForm::MIFixAndEditClick()
 }
 
 // ---- Showing ----
+
+bool CloseRepetitionHistory()
+{
+    TRepHistoryForm *form = RepHistoryForm;
+    if (!form)
+        return false;
+    form->close();
+    // A window that refused to close is let go all the same: it goes when
+    // the events run.
+    if (RepHistoryForm == form)
+        form->FormClose();
+    return true;
+}
 
 void ShowRepetitionHistory()
 {

@@ -13,7 +13,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/Rounding.h"
-#include "sleep/SleepServices.h"
+#include "database/seams/SleepServices.h"
 
 #include <QFile>
 #include <algorithm>
@@ -408,13 +408,13 @@ bool BackupRepetitionHistoryFile(bool onlyIfOld)
     }
 }
 
-void EraseRepetitionHistoryFile()
+bool EraseRepetitionHistoryFile()
 {
     try {
         TDatabase &db = HistoryCollection();
         const QString path = historyPath(db);
         if (!FileExistsFast(path))
-            return;
+            return true;
         // The file goes only once its copy is safe.
         if (!BackupRepetitionHistoryFile(false))
             throw EWriteError(QStringLiteral("No copy of the file in the recover folder"));
@@ -422,8 +422,10 @@ void EraseRepetitionHistoryFile()
         HistoryStream.reset();
         if (!DeleteFileSafe(path))
             throw EWriteError(QStringLiteral("Cannot delete ") + path);
+        return true;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot erase RepetitionHistory.dat file"), &e);
+        return false;
     }
 }
 

@@ -104,8 +104,9 @@ void DeleteElementRepetitionHistory(int elNo, int &head);
 // onlyIfOld not while the copy there is less than 2 days old. True when the
 // copy is in place (made now or recent enough).
 bool BackupRepetitionHistoryFile(bool onlyIfOld);
-// Backs the file up and deletes it once the copy is in place.
-void EraseRepetitionHistoryFile();
+// Backs the file up and deletes it once the copy is in place. True when no
+// history is left (also when there was none); false after a reported failure.
+bool EraseRepetitionHistoryFile();
 
 // The element's last repetition as its element record knows it: for a
 // memorized element with repetitions; a cleared record otherwise. False after

@@ -343,7 +343,7 @@ TMemoryModel &MemoryModel()
 }
 
 // The service the collection's memory queries call.
-double TMemoryServices::PredictedRetrievability(double expR, double stability, double difficulty)
+double TMemoryModelServices::PredictedRetrievability(double expR, double stability, double difficulty)
 {
     return MemoryModel().PredictedRetrievability(difficulty, stability, expR);
 }

@@ -223,7 +223,7 @@ void GetOutcomeIntervals(int element, int grade, int &oi16, double &oi17)
 
 // ---- The service the collection calls ----
 
-void TMemoryServices::ComputeNewInterval(TItemOptimizationData &data)
+void TMemoryModelServices::ComputeNewInterval(TItemOptimizationData &data)
 {
     ::ComputeNewInterval(data);
 }

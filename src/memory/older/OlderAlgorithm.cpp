@@ -17,10 +17,13 @@ struct TWorkingCopy {
     bool Changed = false;
 };
 
+// Lives to the end of the process: a collection that a static holds closes
+// (and lets go of its record) after every static of this file is gone, so
+// the working copy must not be one of them.
 TWorkingCopy &working()
 {
-    static TWorkingCopy w;
-    return w;
+    static TWorkingCopy *const w = new TWorkingCopy;
+    return *w;
 }
 
 TWorkingCopy &allocated()
@@ -189,27 +192,27 @@ void ReportUninitializedOptimizationData(const TItemOptimizationData &data)
 
 // ---- The services the collection calls ----
 
-void TMemoryServices::ComputeRepetitionParameters(TItemOptimizationData &data)
+void TMemoryModelServices::ComputeRepetitionParameters(TItemOptimizationData &data)
 {
     ::ComputeRepetitionParameters(data);
 }
 
-void TMemoryServices::CommitOptimizationRecord(TItemOptimizationData &data)
+void TMemoryModelServices::CommitOptimizationRecord(TItemOptimizationData &data)
 {
     ::CommitOptimizationRecord(data);
 }
 
-void TMemoryServices::ReportUninitializedOptimizationData(const TItemOptimizationData &data)
+void TMemoryModelServices::ReportUninitializedOptimizationData(const TItemOptimizationData &data)
 {
     ::ReportUninitializedOptimizationData(data);
 }
 
-void TMemoryServices::AllocateOptimizationRecord(QByteArray &record)
+void TMemoryModelServices::AllocateOptimizationRecord(QByteArray &record)
 {
     ::AllocateOptimizationRecord(record);
 }
 
-void TMemoryServices::FreeOptimizationRecord()
+void TMemoryModelServices::FreeOptimizationRecord()
 {
     ::FreeOptimizationRecord();
 }

@@ -223,13 +223,13 @@ double FIToIntervalRatio(double forgettingIndex)
 
 // ---- The services the collection calls ----
 
-int TMemoryServices::DisperseInterval(int interval, double spread)
+int TMemoryModelServices::DisperseInterval(int interval, double spread)
 {
     const double dispersed = ::DisperseInterval(interval, spread);
     return int(std::clamp<int64_t>(Round(dispersed), INT32_MIN, INT32_MAX));
 }
 
-double TMemoryServices::FIToIntervalRatio(double forgettingIndex)
+double TMemoryModelServices::FIToIntervalRatio(double forgettingIndex)
 {
     return ::FIToIntervalRatio(forgettingIndex);
 }

@@ -342,7 +342,7 @@ void CreateOptimizationRecord(QByteArray &record)
 
 // ---- The service the collection calls ----
 
-void TMemoryServices::CreateOptimizationRecord(QByteArray &record)
+void TMemoryModelServices::CreateOptimizationRecord(QByteArray &record)
 {
     ::CreateOptimizationRecord(record);
 }

@@ -37,6 +37,8 @@ public:
     // Throws ERangeError when bytes is not OptimizationRecordSize long.
     explicit TOptimizationRecord(QByteArray &bytes);
     explicit TOptimizationRecord(const QByteArray &bytes);
+    // The record reads the bytes where they are: never over a temporary.
+    explicit TOptimizationRecord(const QByteArray &&bytes) = delete;
 
     uint16_t Cell(TOptimizationMatrix matrix, int row, int column) const;
     void SetCell(TOptimizationMatrix matrix, int row, int column, uint16_t value);

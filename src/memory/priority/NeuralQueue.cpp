@@ -8,7 +8,7 @@
 #include "memory/priority/Priority.h"
 #include "platform/Rounding.h"
 #include "registries/ConceptRegistry.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <algorithm>
 #include <memory>

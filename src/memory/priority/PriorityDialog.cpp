@@ -9,13 +9,13 @@
 #include "core/text/NumberDateFormat.h"
 #include "database/Database.h"
 #include "database/DisplayColours.h"
-#include "elementwindow/ElementWindowServices.h"
 #include "memory/priority/Priority.h"
 #include "memory/priority/DialogControls.h"
-#include "platform/widgets/ModalPresenter.h"
 #include "platform/Numbers.h"
-#include "platform/widgets/PaintBox.h"
 #include "platform/Rounding.h"
+#include "platform/widgets/ModalPresenter.h"
+#include "platform/widgets/PaintBox.h"
+#include "platform/widgets/ThemeIcons.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -78,6 +78,7 @@ TPriorityDlg::TPriorityDlg(int element, double priority, QWidget *owner)
     GoAfter = button(this, QStringLiteral("After"), "GoAfter");
     IntervalEdit = NamedEdit(this, "IntervalEdit");
     IntervalBtn = button(this, QStringLiteral("..."), "IntervalBtn");
+    SetButtonPicture(IntervalBtn, QStringLiteral("x-office-calendar"));
     FI = NamedEdit(this, "FI");
     AF = NamedEdit(this, "AF");
     Ordinal = NamedEdit(this, "Ordinal");
@@ -352,7 +353,7 @@ void TPriorityDlg::OKBtnClick()
     }
     TDatabase *db = Database();
     if (FIntervalChanged)
-        ElWindServices().JumpIntervalExt(std::max(StrToIntDef(IntervalEdit->text().trimmed(), 1), 1), false);
+        Services().ElementWindow().JumpIntervalExt(std::max(StrToIntDef(IntervalEdit->text().trimmed(), 1), 1), false);
     if (db) {
         if (FFIChanged)
             db->ModifyFI(TheElement, FI->text());

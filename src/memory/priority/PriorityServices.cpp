@@ -7,91 +7,91 @@
 #include "memory/priority/PriorityQueueBuild.h"
 #include "memory/priority/SpreadPriorities.h"
 
-void TMemoryServices::GeneratePriorityQueue()
+void TMemoryModelServices::GeneratePriorityQueue()
 {
     ::GeneratePriorityQueue();
 }
 
-bool TMemoryServices::PrepareSpreadPriorities(TQueue &queue)
+bool TMemoryModelServices::PrepareSpreadPriorities(TQueue &queue)
 {
     return ::PrepareSpreadPriorities(queue);
 }
 
-void TMemoryServices::SpreadPriority(int element, int status)
+void TMemoryModelServices::SpreadPriority(int element, int status)
 {
     ::SpreadPriority(element, status);
 }
 
-TNeuralQueue *TMemoryServices::NeuralQueue()
+TNeuralQueue *TMemoryModelServices::NeuralQueue()
 {
     return ::NeuralQueue();
 }
 
-bool TMemoryServices::NeuralQueueBuilt() const
+bool TMemoryModelServices::NeuralQueueBuilt() const
 {
     return NeuralQueueOfBrowser;
 }
 
-void TMemoryServices::FreeNeuralQueue()
+void TMemoryModelServices::FreeNeuralQueue()
 {
     ::FreeNeuralQueue();
     NeuralQueueOfBrowser = false;
 }
 
-void TMemoryServices::CreateNeuralQueue()
+void TMemoryModelServices::CreateNeuralQueue()
 {
     ResetNeuralQueue();
 }
 
-void TMemoryServices::SpreadActivation(int element, double strength)
+void TMemoryModelServices::SpreadActivation(int element, double strength)
 {
     ::SpreadActivation(element, strength);
 }
 
-void TMemoryServices::ExpandNeuralQueue(int count, double strength)
+void TMemoryModelServices::ExpandNeuralQueue(int count, double strength)
 {
     ::ExpandNeuralQueue(count, strength);
 }
 
-int TMemoryServices::NeuralQueueSize()
+int TMemoryModelServices::NeuralQueueSize()
 {
     return ::NeuralQueue() ? ::NeuralQueue()->Size() : 0;
 }
 
-void TMemoryServices::MarkNeuralQueueBuilt()
+void TMemoryModelServices::MarkNeuralQueueBuilt()
 {
     NeuralQueueOfBrowser = true;
 }
 
-void TMemoryServices::SortNeuralQueue()
+void TMemoryModelServices::SortNeuralQueue()
 {
     if (TNeuralQueue *queue = ::NeuralQueue())
         queue->Sort();
 }
 
-const TQueue *TMemoryServices::NeuralElements()
+const TQueue *TMemoryModelServices::NeuralElements()
 {
     TNeuralQueue *queue = ::NeuralQueue();
     return queue ? &queue->TheQueue : nullptr;
 }
 
-int TMemoryServices::PickNextNeuralElement(int current)
+int TMemoryModelServices::PickNextNeuralElement(int current)
 {
     return ::PickNextNeuralElement(current);
 }
 
-void TMemoryServices::RemoveFromNeuralQueue(int element)
+void TMemoryModelServices::RemoveFromNeuralQueue(int element)
 {
     if (TNeuralQueue *queue = ::NeuralQueue())
         queue->Remove(element);
 }
 
-bool TMemoryServices::EditElementPriority(int element)
+bool TMemoryModelServices::EditElementPriority(int element)
 {
     return ::EditElementPriority();
 }
 
-bool TMemoryServices::AskPendingPosition(int element, int &position)
+bool TMemoryModelServices::AskPendingPosition(int element, int &position)
 {
     return ::AskPendingPosition(element, position);
 }

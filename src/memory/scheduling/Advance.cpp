@@ -14,7 +14,7 @@
 #include "memory/priority/Priority.h"
 #include "core/Scopes.h"
 #include "platform/Rounding.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <algorithm>
 

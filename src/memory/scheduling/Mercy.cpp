@@ -14,7 +14,7 @@
 #include "memory/older/OlderServices.h"
 #include "memory/scheduling/RepetitionSort.h"
 #include "core/Scopes.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <algorithm>
 

@@ -173,7 +173,7 @@ void TMercyForm::FutureCheckBoxClick()
     CollectDate->setText(PeriodDate->text());
 }
 
-void TMemoryServices::ShowMercyRescheduling(int variant, TQueue *subset)
+void TMemoryModelServices::ShowMercyRescheduling(int variant, TQueue *subset)
 {
     MercyRescheduled = 0;
     TElementWindowServices &window = Services().ElementWindow();

@@ -94,7 +94,7 @@ std::optional<TPostponeOutcome> ComputePostponement(int element, const TPostpone
 // maximum delay of the element's kind.
 int PriorityPostponeIncrease(bool item, double priority, const TPostponeData &data);
 
-// The whole run over the queue (TMemoryServices::RunPostpone).
+// The whole run over the queue (TMemoryModelServices::RunPostpone).
 void RunPostponeOver(TQueue &queue, const TPostponeData &data);
 // The information shown after a run from the dialog.
 QString PostponeReport(bool simulated);

@@ -13,7 +13,7 @@
 #include "platform/widgets/NamedWidget.h"
 #include "platform/Numbers.h"
 #include "platform/Rounding.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -16,7 +16,7 @@
 #include "memory/priority/Priority.h"
 #include "core/Scopes.h"
 #include "platform/Rounding.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <QSet>
 #include <algorithm>
@@ -232,7 +232,7 @@ void RunPostponeOver(TQueue &queue, const TPostponeData &data)
     }
 }
 
-void TMemoryServices::RunPostpone(TQueue &queue, const TPostponeData &data)
+void TMemoryModelServices::RunPostpone(TQueue &queue, const TPostponeData &data)
 {
     RunPostponeOver(queue, data);
 }

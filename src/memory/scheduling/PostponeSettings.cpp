@@ -149,7 +149,7 @@ void ReadPostponeSet(const TCustomIniFile &ini, TPostponeData &d, int root, cons
     d.SubBranches = TSubBranchMethod(sub);
 }
 
-void TMemoryServices::LoadPostponeSettings(TPostponeData &data, int root, const QString &name)
+void TMemoryModelServices::LoadPostponeSettings(TPostponeData &data, int root, const QString &name)
 {
     RestorePostponeDefaults(data);
     data.Root = root;

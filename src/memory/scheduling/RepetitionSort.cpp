@@ -240,7 +240,7 @@ void SortRepetitionsWith(bool useCurrent, double itemRandomization, double topic
     }
 }
 
-void TMemoryServices::SortRepetitions(bool automatic, double itemSorting, double topicSorting,
+void TMemoryModelServices::SortRepetitions(bool automatic, double itemSorting, double topicSorting,
                                       double topicProportion)
 {
     SortRepetitionsWith(automatic, itemSorting, topicSorting, topicProportion);

@@ -29,7 +29,7 @@ int32_t PrioritySortKey(double priority);
 // The elements sorted by key, largest first.
 void SortByKeys(std::vector<int32_t> &elements, std::vector<int32_t> &keys);
 
-// The sort itself (TMemoryServices::SortRepetitions).
+// The sort itself (TMemoryModelServices::SortRepetitions).
 void SortRepetitionsWith(bool useCurrent, double itemRandomization, double topicRandomization, double topicProportion);
 
 // The weights of the mercy criteria and the sorting mode, from the collection

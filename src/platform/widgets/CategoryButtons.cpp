@@ -1,5 +1,7 @@
 #include "platform/widgets/CategoryButtons.h"
 
+#include "platform/widgets/FlowLayout.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -39,6 +41,9 @@ private:
     QString FText;
 };
 
+// The left padding of a cell's caption.
+constexpr int CaptionPadding = 3;
+
 // A cell: its caption drawn cut to its width.
 class TCellButton : public QPushButton {
 public:
@@ -54,9 +59,6 @@ protected:
         p.drawControl(QStyle::CE_PushButton, option);
     }
 };
-
-// The left padding of a cell's caption.
-constexpr int CaptionPadding = 3;
 
 } // namespace
 
@@ -97,10 +99,10 @@ int TCategoryButtons::AddCategory(const QString &caption, const QColor &colour)
     row->addWidget(c.Toggle, 0, Qt::AlignTop);
     row->addWidget(new TVerticalCaption(caption, c.Band));
     c.Body = new QWidget(c.Band);
-    auto *buttons = new QHBoxLayout(c.Body);
+    // The cells flow: those that do not fit the band's width continue on
+    // its next row.
+    auto *buttons = new TFlowLayout(c.Body, 1);
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(1);
-    buttons->addStretch(1);
     row->addWidget(c.Body, 1);
     FLayout->insertWidget(FLayout->count() - 1, c.Band);
     const int index = int(FCategories.size());
@@ -120,8 +122,10 @@ QPushButton *TCategoryButtons::AddButton(int category, const QString &name)
     b->setFocusPolicy(Qt::NoFocus);
     b->setStyleSheet(QStringLiteral("text-align: left; padding-left: %1px;").arg(CaptionPadding));
     paintButton(b, false);
-    auto *layout = static_cast<QHBoxLayout *>(c.Body->layout());
-    layout->insertWidget(layout->count() - 1, b);
+    c.Body->layout()->addWidget(b);
+    // At least two cells in a row, so that the grid never grows taller than
+    // a screen.
+    c.Body->setMinimumWidth(std::min(int(c.Buttons.size()) + 1, 2) * (ButtonSize.width() + 1));
     b->installEventFilter(this);
     connect(b, &QPushButton::clicked, this, [this, b] {
         if (FSelected)

@@ -1,4 +1,5 @@
 #include "platform/widgets/KeyDispatcher.h"
+#include "platform/EventReceiver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,7 +88,7 @@ bool TKeyDispatcher::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress || FProbing || !FWindow)
         return false;
-    auto *widget = qobject_cast<QWidget *>(watched);
+    auto *widget = ReceiverWidget(watched);
     if (!widget || widget->window() != FWindow)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
@@ -229,7 +230,7 @@ bool TMenuKeyDispatcher::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress || FProbing || !FActive || QApplication::activeModalWidget()
         || QApplication::activePopupWidget())
         return false;
-    auto *widget = qobject_cast<QWidget *>(watched);
+    auto *widget = ReceiverWidget(watched);
     if (!widget)
         return false;
     // A key that no entry took goes on up to the parents, and comes here again

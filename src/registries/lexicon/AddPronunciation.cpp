@@ -4,7 +4,7 @@
 #include "core/ProcessValues.h"
 #include "core/text/StrUtils.h"
 #include "database/Database.h"
-#include "elementwindow/ElementWindowServices.h"
+#include "core/Services.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "registries/lexicon/TwinRegistries.h"
 
@@ -76,7 +76,7 @@ void TAddTranscription::OKClick()
 void AddPronunciation(QString &Word, QString &Transcription)
 {
     // The current component's selection (component 0 names the current one).
-    QString selected = ElWindServices().GetSelectedText(0);
+    QString selected = Services().ElementWindow().GetSelectedText(0);
     const QString first = NextToken(selected, u' ');
     TAddTranscription dialog(MainForm());
     dialog.Word->setText(first);

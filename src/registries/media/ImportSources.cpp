@@ -1,5 +1,7 @@
 #include "registries/media/ImportSources.h"
 
+#include "core/files/Files.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -40,4 +42,19 @@ bool TImportSources::Allows(const QString &file)
             return true;
     }
     return false;
+}
+
+QString TImportSources::SourceCollectionFolder(const QString &path)
+{
+    QString folder = path;
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    if (folder.isEmpty())
+        return QString();
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    if (canonical.isEmpty() || canonical == QLatin1String("/") || !QFileInfo(canonical).isDir())
+        return QString();
+    const QFileInfo header(ResolvePathCase(canonical + QStringLiteral(".kno")));
+    return header.isFile() && header.canonicalPath() == QFileInfo(canonical).path() ? canonical : QString();
 }

@@ -635,15 +635,18 @@ QString FormatCitation(const TReference &Ref, bool HTML)
     try {
         QString error;
         const int year = Ref.Date.isEmpty() ? 0 : YearFromText(Ref.Date, error);
-        result = year > 0 ? Ref.Author + QStringLiteral(" (") + QString::number(year) + QStringLiteral(") ")
-                          : Ref.Author + u' ';
+        // In HTML the fields are text, never markup.
+        const auto field = [HTML](const QString &value) { return HTML ? EncodeReferenceValue(value) : value; };
+        const QString author = field(Ref.Author), subject = field(Ref.Subject), source = field(Ref.Source);
+        result = year > 0 ? author + QStringLiteral(" (") + QString::number(year) + QStringLiteral(") ")
+                          : author + u' ';
         if (HTML && !Ref.Link.isEmpty())
-            result += ReferenceAnchor(Ref.Link, Ref.Subject);
+            result += ReferenceAnchor(Ref.Link, subject);
         else
-            result += Ref.Subject;
+            result += subject;
         if (!Ref.Source.isEmpty())
-            result += HTML ? QStringLiteral(". <i>") + Ref.Source + QStringLiteral("</i>.")
-                           : QStringLiteral(". ") + Ref.Source + u'.';
+            result += HTML ? QStringLiteral(". <i>") + source + QStringLiteral("</i>.")
+                           : QStringLiteral(". ") + source + u'.';
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error formatting citation"), &e);
     }

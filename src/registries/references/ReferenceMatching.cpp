@@ -6,7 +6,7 @@
 #include "core/Messages.h"
 #include "core/numeric/Queue.h"
 #include "database/Database.h"
-#include "elementwindow/ElementWindowServices.h"
+#include "core/Services.h"
 #include "platform/Exceptions.h"
 
 namespace {

@@ -22,6 +22,13 @@
 
 #include <functional>
 
+// Set while a batch command runs (importing all mails, splitting an
+// article): the questions of the commands it runs take their default answers.
+inline bool BatchMode = false;
+// Set when references were updated; the element window reads and clears it
+// to show them again.
+inline bool ReferencesChanged = false;
+
 inline constexpr int ReferenceRecordSize = 32;
 
 struct TReferenceRecord {

@@ -93,18 +93,10 @@ void TTemplateRegistry::AddPredefinedTemplates()
         return;
     bool opened = false;
     OpenRegistryFiles(opened);
-    std::unique_ptr<TComponentData> data = NewComponentData(Owner());
-    for (int t = tmpRTFItem; t <= tmpVideoTopic; ++t) {
-        const QString name = PredefinedTemplateName(t);
-        int position = 0;
-        if (FindPosition(name, position))
-            continue;
-        data->SetPredefined(t);
-        position = AddNamedTemplate(name, 0, *data, false);
-        if (position != 0)
-            SetFormat(position, etTemplate);
-    }
-    data->DisposeData();
+    // Each template is built in a set of its own: nothing of one (its
+    // colour, say) carries over into the next.
+    for (int t = tmpRTFItem; t <= tmpVideoTopic; ++t)
+        AddPredefinedTemplate(t);
     CloseRegistryFiles(opened);
 }
 

@@ -14,7 +14,6 @@
 #include "core/text/StrUtils.h"
 #include "core/text/TextFiles.h"
 #include "database/Database.h"
-#include "elementwindow/ElementWindowServices.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/SafeWrite.h"
@@ -212,7 +211,7 @@ void TTextRegistry::LoadRichEditFromPosition(QTextEdit *RichEdit, int Posit)
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             RichEdit->setPlainText(text);
             const TDatabase *db = Owner();
-            const bool answer = ElWindServices().IsAnswer(RichEdit->property("Tag").toInt());
+            const bool answer = Services().ElementWindow().IsAnswer(RichEdit->property("Tag").toInt());
             const TFont font = db ? (answer ? db->AnswerFont : db->QuestionFont) : TFont();
             QTextCharFormat format;
             format.setFont(FontToQFont(font));

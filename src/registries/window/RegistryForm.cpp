@@ -4,7 +4,7 @@
 #include "components/templates/TemplateElWind.h"
 #include "components/templates/TransferText.h"
 #include "components/web/Web.h"
-#include "contents/ContentsServices.h"
+#include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/WindowMessages.h"
@@ -16,7 +16,9 @@
 #include "mainwindow/startup/ProgramSettings.h"
 #include "platform/AnsiCodec.h"
 #include "platform/media/MediaDevice.h"
+#include "platform/widgets/FlowLayout.h"
 #include "platform/widgets/NamedWidget.h"
+#include "platform/widgets/ThemeIcons.h"
 #include "planning/TasklistEditor.h"
 #include "contents/concepts/ConceptEditor.h"
 #include "registries/FontRecord.h"
@@ -47,7 +49,6 @@
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -58,31 +59,37 @@ namespace {
 // The message the window posts itself to play a video once it is painted.
 constexpr int RefreshVideoMessage = 10;
 
-// The tool buttons have no pictures: a short caption names each.
+// The tool buttons, each drawn with a picture of the desktop's icon theme; a
+// short caption names each.
 struct TToolEntry {
     const char *Name;
     const char *Caption;
     const char *Hint;
+    const char *Picture;
 };
 const TToolEntry ToolEntries[] = {
-    {"MenuBtn", "Menu", "Open registry context menu (Alt+F10)"},
-    {"ListButton", "List", "Show the list of elements that use the currently selected registry member"},
-    {"GoToBtn", "Go to", "Go to the currently selected element on the element list (or first element if none selected)"},
-    {"ViewButton", "View", "View the currently selected element using the selected registry member (or first element on the list if none selected)"},
-    {"GoNeuralBtn", "Neural", "Execute neural review over the selected registry member"},
-    {"FindButton", "Find", "Find substrings among registry members (Ctrl+S)"},
-    {"ReplaceButton", "Replace", "Find and replace text in registry items (Ctrl+R)"},
-    {"SuperSet", "Superset", "View the superset of the current registry subset"},
-    {"SubSet", "Subset", "View the subsequent subset in registry subset hierarchy"},
-    {"CheckBtn", "Selected", "Create a new registry subset from the selected members"},
-    {"UnCheckBtn", "Unselected", "Create a new registry subset from the unselected members"},
-    {"RandomButton", "Random", "Switch to a randomly selected item in the registry (F11)"},
-    {"FontButton", "Font", "Change font in the font registry"},
-    {"SwitchRegistry", "Switch", "Switch to the complementary registry (twin,  reference, lexicon, etc.)"},
-    {"BrowseBtn", "Browse", "Browse all elements using the currently selected registry subset"},
-    {"ImportBtn", "Import", "Import files to registry (e.g. bitmaps, wave files, etc.)"},
-    {"ModeBtn", "Stretch", "Stretch or unstretch images"},
-    {"SaveBtn", "Save", "Save the object file"},
+    {"MenuBtn", "Menu", "Open registry context menu (Alt+F10)", "document-properties"},
+    {"ListButton", "List", "Show the list of elements that use the currently selected registry member",
+     "x-office-address-book"},
+    {"GoToBtn", "Go to", "Go to the currently selected element on the element list (or first element if none selected)",
+     "go-jump"},
+    {"ViewButton", "View", "View the currently selected element using the selected registry member (or first element on the list if none selected)",
+     "document-print-preview"},
+    {"GoNeuralBtn", "Neural", "Execute neural review over the selected registry member", "system-run"},
+    {"FindButton", "Find", "Find substrings among registry members (Ctrl+S)", "edit-find"},
+    {"ReplaceButton", "Replace", "Find and replace text in registry items (Ctrl+R)", "edit-find-replace"},
+    {"SuperSet", "Superset", "View the superset of the current registry subset", "go-up"},
+    {"SubSet", "Subset", "View the subsequent subset in registry subset hierarchy", "go-down"},
+    {"CheckBtn", "Selected", "Create a new registry subset from the selected members", "edit-select-all"},
+    {"UnCheckBtn", "Unselected", "Create a new registry subset from the unselected members", "edit-clear"},
+    {"RandomButton", "Random", "Switch to a randomly selected item in the registry (F11)", "media-playlist-shuffle"},
+    {"FontButton", "Font", "Change font in the font registry", "preferences-desktop-font"},
+    {"SwitchRegistry", "Switch", "Switch to the complementary registry (twin,  reference, lexicon, etc.)",
+     "object-flip-horizontal"},
+    {"BrowseBtn", "Browse", "Browse all elements using the currently selected registry subset", "system-file-manager"},
+    {"ImportBtn", "Import", "Import files to registry (e.g. bitmaps, wave files, etc.)", "document-open"},
+    {"ModeBtn", "Stretch", "Stretch or unstretch images", "zoom-fit-best"},
+    {"SaveBtn", "Save", "Save the object file", "document-save"},
 };
 
 struct TButtonEntry {
@@ -264,12 +271,17 @@ void TRegistryForm::createControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ToolBar1 = named(new QToolBar(this), "ToolBar1");
+    // The tools continue on a second row in a narrow window.
+    ToolBar1 = named(new QWidget(this), "ToolBar1");
+    auto *tools = new TFlowLayout(ToolBar1);
+    tools->setContentsMargins(2, 2, 2, 2);
     for (const TToolEntry &t : ToolEntries) {
         auto *b = named(new QToolButton(ToolBar1), t.Name);
         b->setToolTip(QString::fromUtf8(t.Hint));
         b->setText(QString::fromUtf8(t.Caption));
-        ToolBar1->addWidget(b);
+        b->setAutoRaise(true);
+        SetButtonPicture(b, QString::fromUtf8(t.Picture));
+        tools->addWidget(b);
     }
     ToolButton(QStringLiteral("ModeBtn"))->setCheckable(true);
     layout->addWidget(ToolBar1);

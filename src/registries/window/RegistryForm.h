@@ -22,7 +22,6 @@ class QPushButton;
 class QScrollBar;
 class QSplitter;
 class QTextEdit;
-class QToolBar;
 class QToolButton;
 class TElWindForm;
 class TImage;
@@ -49,7 +48,7 @@ public:
     int LinkStatus() const { return Logic ? Logic->RegistryLinkRecord.LinkStatus : 1; }
 
     // ---- Controls ----
-    QToolBar *ToolBar1;
+    QWidget *ToolBar1;
     QWidget *ComboPanel;
     QComboBox *ComboBox1;
     QSplitter *Splitter1;

@@ -12,7 +12,7 @@
 #include "core/numeric/Queue.h"
 #include "core/text/Letters.h"
 #include "database/Database.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/priority/NeuralQueue.h"
 #include "platform/EventHold.h"
 #include "registries/FontRegistry.h"
@@ -59,6 +59,16 @@ QString ClipboardImageFile()
     QString file;
     SaveClipboardImage(width, file);
     return file;
+}
+
+// True when the clipboard holds a picture; otherwise the user is told.
+bool ClipboardHoldsPicture()
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (data && data->hasImage())
+        return true;
+    InfoMsg(QStringLiteral("No picture found in the clipboard"));
+    return false;
 }
 
 } // namespace
@@ -508,7 +518,7 @@ void TRegistryFormLogic::CopyPathClick()
 
 void TRegistryFormLogic::PasteClick()
 {
-    if (!Ready() || RegistryType != rtImage)
+    if (!Ready() || RegistryType != rtImage || !ClipboardHoldsPicture())
         return;
     QString name;
     if (!InputTextDefault(QStringLiteral("New image registry member"), QStringLiteral("Name:"), name))
@@ -531,7 +541,7 @@ void TRegistryFormLogic::PasteClick()
 void TRegistryFormLogic::PasteOverClick()
 {
     const int p = CurrentPosition();
-    if (!Ready() || RegistryType != rtImage || p <= 0)
+    if (!Ready() || RegistryType != rtImage || p <= 0 || !ClipboardHoldsPicture())
         return;
     try {
         const QString file = ClipboardImageFile();

@@ -34,20 +34,16 @@ double MiddleHourOf(int Day)
     return HourOfDay(DayStatistics(HeldDay(Day))._Middle);
 }
 
+// A middle that moved back across midnight from the day before is averaged
+// with that day's; the day before keeps its own middle (its neighbours'
+// middles enter the circadian component on their own).
 double MiddleHour(int Day)
 {
-    const int n = static_cast<int>(SleepStatistics.size());
     Day = HeldDay(Day);
     double m = MiddleHourOf(Day);
     const double p = Day > SleepLog->DayOne ? MiddleHourOf(Day - 1) : m;
     if (p - m > 16) {
         m = (p + m + 24) / 2;
-        if (m > 24)
-            m -= 24;
-    }
-    const double next = Day < n ? MiddleHourOf(Day + 1) : m;
-    if (m - next > 16) {
-        m = (m + next + 24) / 2;
         if (m > 24)
             m -= 24;
     }

@@ -9,14 +9,14 @@
 #include "database/elements/ElementSets.h"
 #include "memory/history/HistoryCollection.h"
 #include "memory/model/MemoryMatrices.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/history/RepetitionHistoryFile.h"
 #include "sleep/PassProgress.h"
 #include "sleep/SleepMeasures.h"
 #include "sleep/research/SleepResearch.h"
 #include "sleep/SleepStatistics.h"
 #include "sleep/SleepUnit.h"
-#include "statistics/StatisticsServices.h"
+#include "database/seams/StatisticsServices.h"
 
 #include <algorithm>
 #include <memory>

@@ -10,7 +10,7 @@
 #include "database/elements/ItemInfo.h"
 #include "memory/history/HistoryCollection.h"
 #include "memory/model/MemoryFormulas.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/history/RepetitionHistoryFile.h"
 #include "platform/AnsiCodec.h"
 #include "platform/ProgramFolder.h"
@@ -21,6 +21,7 @@
 #include "sleep/SleepMeasures.h"
 #include "sleep/SleepStatistics.h"
 #include "sleep/SleepUnit.h"
+#include "memory/MemoryReplay.h"
 
 #include <QDir>
 #include <algorithm>

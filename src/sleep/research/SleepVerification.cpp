@@ -13,7 +13,7 @@
 #include "database/elements/ElementEnums.h"
 #include "database/elements/ItemInfo.h"
 #include "exchange/mail/MailSending.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/analysis/AnalysisFiles.h"
 #include "memory/history/HistoryCollection.h"
 #include "platform/AnsiCodec.h"

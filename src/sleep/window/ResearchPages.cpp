@@ -5,7 +5,7 @@
 #include "core/numeric/Regression.h"
 #include "core/text/NumberDateFormat.h"
 #include "database/Database.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/history/HistoryCollection.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/PaintBox.h"

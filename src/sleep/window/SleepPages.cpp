@@ -107,6 +107,9 @@ void PaintPeriodogramPage(TSleepForm &form)
     ComputePeriodogram(false);
     FillPeriodogramGraph(*form.Graph);
     TPaintBox *box = PageGraphBox(form, spPeriodogram);
+    // A form without the periodogram page has nothing to paint on.
+    if (!box)
+        return;
     form.Graph->PaintBox = box;
     box->Invalidate();
 }

@@ -1,4 +1,5 @@
 #include "statistics/analysis/AnalysisDlg.h"
+#include "platform/EventReceiver.h"
 
 #include "core/Messages.h"
 #include "core/Services.h"
@@ -883,7 +884,7 @@ void TAnalysisDlg::resizeEvent(QResizeEvent *event)
 bool TAnalysisDlg::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Wheel) {
-        auto *w = qobject_cast<QWidget *>(watched);
+        auto *w = ReceiverWidget(watched);
         if (w && w->window() == this) {
             auto *wheel = static_cast<QWheelEvent *>(event);
             const int delta = wheel->angleDelta().y();
@@ -894,8 +895,10 @@ bool TAnalysisDlg::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (watched == UsePaintBox) {
-        auto *m = static_cast<QMouseEvent *>(event);
-        switch (event->type()) {
+        // Only mouse events are read as such: the box also gets moves,
+        // paints and the like.
+        auto *m = dynamic_cast<QMouseEvent *>(event);
+        switch (m ? event->type() : QEvent::None) {
         case QEvent::MouseButtonPress:
             Graph.MouseDown(m->button(), m->modifiers(), int(m->position().x()), int(m->position().y()));
             break;

@@ -10,6 +10,7 @@
 #include "mainwindow/startup/ProgramSettings.h"
 #include "platform/EventHold.h"
 #include "platform/IniFile.h"
+#include "platform/widgets/ScreenPlacement.h"
 #include "platform/widgets/StringGrid.h"
 #include "statistics/workload/WorkloadExport.h"
 #include "statistics/workload/WorkloadGraph.h"
@@ -398,10 +399,21 @@ void TWorkload::SelectDayCell(int dayNo)
 {
     if (ActivePage() != 0 || !db())
         return;
-    const int f = db()->IntegerDayOfProcess(DYear, DMonth, 1);
-    if (dayNo < f || dayNo > f + 31 * BinNo - 1)
-        return;
-    FocusDailyCell((dayNo - f) / 31 * 4 + 2, (dayNo - f) % 31 + 1);
+    // Each panel is a calendar month: the day is looked for month by month,
+    // whatever the months' lengths.
+    int month = DMonth, year = DYear;
+    for (int k = 0; k < BinNo; ++k) {
+        const int first = db()->IntegerDayOfProcess(year, month, 1);
+        if (++month > 12) {
+            month = 1;
+            ++year;
+        }
+        const int next = db()->IntegerDayOfProcess(year, month, 1);
+        if (dayNo >= first && dayNo < next) {
+            FocusDailyCell(k * 4 + 2, dayNo - first + 1);
+            return;
+        }
+    }
 }
 
 void TWorkload::setMonthlyCell(int col, int row)
@@ -790,7 +802,10 @@ void TWorkload::showEvent(QShowEvent *event)
         ShowPage(0);
         const TProgramSettings &s = ProgramSettings;
         if (s.WorkloadWidth > 0 && s.WorkloadHeight > 0)
+        {
             setGeometry(s.WorkloadLeft, s.WorkloadTop, s.WorkloadWidth, s.WorkloadHeight);
+            PlaceInsideScreen(this);
+        }
         SelectDayCell(db()->IntegerDayOfProcess(DYear, DMonth, DDay));
         QString mode = QStringLiteral("Workload");
         if (db()->INIFile)

@@ -9,7 +9,7 @@
 #include "core/text/NumberDateFormat.h"
 #include "database/Database.h"
 #include "database/FileScopes.h"
-#include "memory/MemoryServices.h"
+#include "database/seams/MemoryServices.h"
 #include "memory/history/RepetitionHistoryFile.h"
 #include "memory/model/Retention.h"
 #include "platform/AnsiCodec.h"

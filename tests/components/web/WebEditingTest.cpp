@@ -205,6 +205,26 @@ TEST_F(WebFixture, FramesFollowTheOptionExceptTheEditFrame)
     EXPECT_EQ(Web.TheBorderType, btNone);
 }
 
+// The source that is stored holds the text's own body style, not the frame
+// the window shows around it; the frame stays on screen.
+TEST_F(WebFixture, TheStoredSourceLeavesTheStatusFrameOut)
+{
+    SettingsInForce.MarkStatusBorders = true;
+    for (const QString &body : {QStringLiteral("<body><p>framed</p></body>"),
+                                QStringLiteral("<body style=\"color: red\"><p>framed</p></body>")}) {
+        Scene.Show(body);
+        Web.TheBorderType = btPlainText;
+        Web.SetState(true);
+        ASSERT_EQ(Scene.Border(), QStringLiteral("solid blue thin"));
+        const QString source = Web.SourceText(true);
+        EXPECT_FALSE(source.contains(QStringLiteral("border"), Qt::CaseInsensitive)) << source.toStdString();
+        EXPECT_FALSE(source.contains(QStringLiteral("overflow"), Qt::CaseInsensitive)) << source.toStdString();
+        EXPECT_EQ(source.contains(QStringLiteral("color: red")), body.contains(QStringLiteral("color: red")));
+        EXPECT_EQ(Scene.Border(), QStringLiteral("solid blue thin"));
+        Web.SetState(false);
+    }
+}
+
 TEST_F(WebFixture, EditingSwitchesTheBodyAndItsFrame)
 {
     Scene.Show(QStringLiteral("<p>edit me</p>"));

@@ -310,7 +310,7 @@ TEST_F(DrivesTest, MissingFolderIsCreatedOrItsParentTaken)
 
 // ---- The program's folders ----
 
-class KnownFolderExchange : public TExchangeServices {
+class KnownFolderExchange : public TNullExchange {
 public:
     QString Profiles;
     QString GetKnownFolder(const QString &id) override { return id == "Profiles" ? Profiles : QString(); }

@@ -236,14 +236,23 @@ TEST(Regression, WeightedAverageDividesByRoundedWeights)
     EXPECT_EQ(WeightedAverage(v, w, 2), 0);
 }
 
-TEST(Regression, WeightedMeanAndSDLeavesIndexZeroOutOfTheSpread)
+TEST(Regression, WeightedMeanAndSDTakeTheSameEntries)
 {
     const std::vector<double> v{10, 2, 4}, w{1, 1, 1};
     double mean = 1, sd = 1;
     WeightedMeanAndSD(v, w, 2, mean, sd);
     const double m = 16.0 / 3;
     EXPECT_DOUBLE_EQ(mean, m);
-    EXPECT_DOUBLE_EQ(sd, std::sqrt(((2 - m) * (2 - m) + (4 - m) * (4 - m)) / 3));
+    EXPECT_DOUBLE_EQ(sd, std::sqrt(((10 - m) * (10 - m) + (2 - m) * (2 - m) + (4 - m) * (4 - m)) / 3));
+    // Equal values have no spread, whichever class holds them.
+    const std::vector<double> equal{5, 5, 5}, some{2, 0, 1};
+    WeightedMeanAndSD(equal, some, 2, mean, sd);
+    EXPECT_DOUBLE_EQ(mean, 5);
+    EXPECT_EQ(sd, 0);
+    const std::vector<double> onlyZero{7, 0, 0}, two{1, 1, 0};
+    WeightedMeanAndSD(onlyZero, two, 2, mean, sd);
+    EXPECT_DOUBLE_EQ(mean, 3.5);
+    EXPECT_DOUBLE_EQ(sd, 3.5);
 
     // weights that round to nothing
     const std::vector<double> light{0.2, 0.4, 0.1};

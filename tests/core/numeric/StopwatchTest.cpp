@@ -123,22 +123,22 @@ TEST(TimeSpanText, FormatTimeSpanExact)
         {30.0 / 24, "30:00:00.000"},
         {100.0 / 24, "100:00:00.000"},
         {60 * kSecond, "00:01:00.000"},
-        {3723.5 * kSecond, "01:02:03.495"}, // half a second times 990
-        {0.001 * kSecond, "00:00:00.000"},
-        {0.01 * kSecond, "00:00:00.009"},
-        {0.999999 * kSecond, "00:00:00.989"},
-        {1.0 / 1440 * 59 + 0.9999 * kSecond, "00:59:00.989"},
+        {3723.5 * kSecond, "01:02:03.500"},
+        {1.5 * kSecond, "00:00:01.500"},
+        {0.001 * kSecond, "00:00:00.001"},
+        {0.01 * kSecond, "00:00:00.010"},
+        {0.999999 * kSecond, "00:00:01.000"}, // rounded to the millisecond
+        {1.0 / 1440 * 59 + 0.9999 * kSecond, "00:59:01.000"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatTimeSpanExact(c.days), c.text) << c.days;
 }
 
-TEST(TimeSpanText, ExactFractionNeverReaches990)
+TEST(TimeSpanText, ExactFractionIsTheMilliseconds)
 {
     for (int i = 0; i < 1000; ++i) {
         const QString s = FormatTimeSpanExact((7 + i / 1000.0) * kSecond);
-        EXPECT_LE(s.mid(s.indexOf(u'.') + 1).toInt(), 989) << s.toStdString();
-        EXPECT_TRUE(s.startsWith("00:00:07.")) << s.toStdString();
+        EXPECT_EQ(s, QStringLiteral("00:00:07.%1").arg(i, 3, 10, QLatin1Char('0')));
     }
 }
 

@@ -144,6 +144,20 @@ TEST(Hours, ClockWraps)
 {
     EXPECT_EQ(FormatHoursClock(25.5), "01:30");
     EXPECT_EQ(FormatHoursClock(24), "00:00");
+    EXPECT_EQ(FormatHoursClock(24 * 1e9 + 7.5), "07:30");
+}
+
+TEST(Hours, HugeOrEndlessHoursGiveAClock)
+{
+    EXPECT_EQ(FormatHoursClock(std::nan("")), "00:00");
+    for (double hours : {1e308, -1e308, std::numeric_limits<double>::infinity()}) {
+        const QString clock = FormatHoursClock(hours);
+        const QStringList parts = clock.mid(hours < 0 ? 1 : 0).split(u':');
+        ASSERT_EQ(parts.size(), 2) << clock.toStdString();
+        EXPECT_LT(parts[0].toInt(), 24) << clock.toStdString();
+        EXPECT_LT(parts[1].toInt(), 60) << clock.toStdString();
+        EXPECT_FALSE(FormatHourMinute(false, hours).isEmpty());
+    }
 }
 
 struct MsCase {

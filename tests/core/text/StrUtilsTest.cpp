@@ -1,4 +1,5 @@
 #include "core/text/StrUtils.h"
+#include "support/ServiceDoubles.h"
 #include "core/ProcessValues.h"
 #include "core/Services.h"
 
@@ -457,7 +458,7 @@ TEST(OneLine, LinesTabsAndDots)
     EXPECT_EQ(spaces, "a b c");
 }
 
-class TMarkerDropper : public TExchangeServices {
+class TMarkerDropper : public TNullExchange {
 public:
     void CleanTitleMarkers(QString &s) override { s.remove(QStringLiteral("[marker]")); }
 };

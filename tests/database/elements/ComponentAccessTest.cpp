@@ -1,3 +1,4 @@
+#include "core/numeric/NumberMap.h"
 #include "database/CollectionFixture.h"
 
 #include "components/ComponentData.h"
@@ -301,9 +302,9 @@ TEST_F(ComponentAccess, MediaAreAddedOnceToAnElement)
 
 TEST_F(ComponentAccess, LinksOfImportedHTMLFilesAreRenumbered)
 {
-    ImportedElementMap = new TQueue(QString(), InMemory);
-    ImportedElementMap->SetItem(12, 40);
-    ImportedElementMap->SetItem(13, 0);
+    ImportedElementMap = new TNumberMap;
+    ImportedElementMap->Set(12, 40);
+    ImportedElementMap->Set(13, 0);
     ImportedSlotMap = new TQueue(QString(), InMemory);
     ImportedSlotMap->SetItem(7, 21);
     const int slot = 21;

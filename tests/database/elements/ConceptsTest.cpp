@@ -1,3 +1,4 @@
+#include "core/numeric/NumberMap.h"
 #include "database/CollectionFixture.h"
 #include "database/elements/Concepts.h"
 #include "database/TreeInvariants.h"
@@ -451,7 +452,8 @@ TEST_F(Concepts, ADeletedCurrentConceptIsReplacedByTheFirst)
 
 TEST_F(Concepts, ImportedConceptsAreIntegratedAndTranslated)
 {
-    TQueue table(QString(), InMemory), made(QString(), InMemory);
+    TNumberMap table;
+    TQueue made(QString(), InMemory);
     ImportElementTable = &table;
     ImportedConcepts = &made;
     const int e = Add(1, QStringLiteral("Imported"));
@@ -468,8 +470,8 @@ TEST_F(Concepts, ImportedConceptsAreIntegratedAndTranslated)
     EXPECT_EQ(c.Hook, 11);
     EXPECT_EQ(c.DefaultPriority, 7.5);
     // Source element 10 became e, 11 became the hook.
-    table.SetItem(10, e);
-    table.SetItem(11, hook);
+    table.Set(10, e);
+    table.Set(11, hook);
     Db->CorrectConcepts();
     c = ConceptRecord(member);
     EXPECT_EQ(c.Root, e);

@@ -246,7 +246,7 @@ TEST_F(ElementCreation, ABranchIsDeletedLeafFirstAndTheRootNever)
 
 // Counts the progress boxes in existence at each refresh of the statistics,
 // which every disposed element asks for.
-class TBoxCounter : public TStatisticsServices {
+class TBoxCounter : public TStatisticsWindowServices {
 public:
     QList<int> Boxes;
     void Update() override { Boxes << TProgressBox::Count(); }

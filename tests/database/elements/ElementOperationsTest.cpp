@@ -1,4 +1,5 @@
 #include "database/CollectionFixture.h"
+#include "support/ServiceDoubles.h"
 #include "database/LearningMemory.h"
 
 #include "core/dialogs/ChoiceDialogs.h"
@@ -20,7 +21,7 @@
 namespace {
 
 // Counts the statistics refreshes and runs a hook at each (a user's Cancel).
-class TCountingStatistics : public TStatisticsServices {
+class TCountingStatistics : public TStatisticsWindowServices {
 public:
     TCountingStatistics() { FOld = SetStatisticsServices(this); }
     ~TCountingStatistics() override { SetStatisticsServices(FOld); }
@@ -38,7 +39,7 @@ private:
 };
 
 // The element window as the operations drive it.
-class TOperationWindow : public TElementWindowServices {
+class TOperationWindow : public TNullElementWindow {
 public:
     TOperationWindow() { FOld = Services().SetElementWindow(this); }
     ~TOperationWindow() override { Services().SetElementWindow(FOld); }
@@ -226,7 +227,7 @@ TEST_F(ElementOperations, OutstandingSpreadStartsAtThreeOrAtTheSpread)
     for (const auto &[typed, position] : {std::pair{QStringLiteral("5"), 3}, std::pair{QStringLiteral("2"), 2}}) {
         ScriptedAnswerer answers;
         answers.Then(
-            [typed](QDialog *d) { d->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->setPlainText(typed); },
+            [typed = typed](QDialog *d) { d->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->setPlainText(typed); },
             QStringLiteral("OK"));
         ASSERT_TRUE(Db->AskOutstandingSpread());
         EXPECT_EQ(SubsetOperationRecord.OutstandingSpread, typed.toInt());
@@ -417,22 +418,6 @@ public:
     }
 };
 
-class TRecordingShell : public TShellLauncher {
-public:
-    TRecordingShell() { FOld = SetShellLauncher(this); }
-    ~TRecordingShell() override { SetShellLauncher(FOld); }
-    QList<QUrl> Opened;
-    bool OpenUrl(const QUrl &url) override
-    {
-        Opened << url;
-        return true;
-    }
-    bool StartProgram(const QString &, const QStringList &, const QString &) override { return true; }
-
-private:
-    TShellLauncher *FOld = nullptr;
-};
-
 TEST_F(ElementOperations, QuestionsAndAnswersAreExportedToTheChosenFile)
 {
     const int first = Add(etItem);
@@ -443,7 +428,7 @@ TEST_F(ElementOperations, QuestionsAndAnswersAreExportedToTheChosenFile)
     main.Chosen = CollectionFolder() + QStringLiteral("/export/qa.txt");
     QDir().mkpath(CollectionFolder() + QStringLiteral("/export"));
     TMainWindowServices *oldMain = Services().SetMainWindow(&main);
-    TRecordingShell shell;
+    TInstalledLauncher shell;
     ScriptedAnswerer answers;
     answers.Then(
         [](QDialog *d) {
@@ -606,7 +591,7 @@ TEST_F(ElementOperations, ThePassGivesBackTheMessageSinkItFound)
 }
 
 // The memory model's spreading of priorities and its mercy rescheduling.
-class TSpreadingMemory : public TMemoryServices {
+class TSpreadingMemory : public TMemoryModelServices {
 public:
     TSpreadingMemory() { FOld = SetMemoryServices(this); }
     ~TSpreadingMemory() override { SetMemoryServices(FOld); }

@@ -285,7 +285,7 @@ namespace {
 
 // The neural review queue as the memory model builds it: every call is
 // recorded; the queue grows by the strength's share of 100 elements.
-class TNeuralMemory : public TMemoryServices {
+class TNeuralMemory : public TMemoryModelServices {
 public:
     QStringList Calls;
     bool Exists = false;
@@ -350,7 +350,7 @@ namespace {
 
 // Element filters that pass the elements of the numbers given, recording the
 // filter and the form they were asked in.
-class TNumberFilters : public TContentsServices {
+class TNumberFilters : public TContentsWindowServices {
 public:
     QList<int> Passing;
     QStringList Asked;

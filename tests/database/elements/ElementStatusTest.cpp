@@ -200,9 +200,10 @@ TEST_F(ElementStatus, ForgettingReturnsAnItemToThePendingQueueAsNeverLearned)
     ASSERT_TRUE(Db->MemorizeElement(e, 2, false));
     ASSERT_TRUE(Db->ForgetElement(e, 0));
     EXPECT_EQ(Items(*Db->Pending), QList<int>({other, e}));
-    // One memorized element is left: the question comes first.
-    Messages.Answer(QStringLiteral("Yes"));
+    // One memorized element is left, but not this one: no question.
+    const int shown = Messages.Shown();
     EXPECT_FALSE(Db->ForgetElement(e, 0));
+    EXPECT_EQ(Messages.Shown(), shown + 1);
     EXPECT_EQ(Messages.Last(), QStringLiteral("Cannot forget Pending Element #%1").arg(e));
     EXPECT_EQ(Record(keep).EStatus, esMemorized);
     CheckInvariants();
@@ -211,7 +212,6 @@ TEST_F(ElementStatus, ForgettingReturnsAnItemToThePendingQueueAsNeverLearned)
 TEST_F(ElementStatus, TheLastMemorizedElementIsForgottenOnlyAfterAYes)
 {
     const int e = AddMemorized();
-    const int pending = AddPending();
     Messages.Answer(QStringLiteral("No"));
     EXPECT_FALSE(Db->ForgetElement(e, 0));
     ASSERT_EQ(Messages.Shown(), 1);
@@ -221,16 +221,38 @@ TEST_F(ElementStatus, TheLastMemorizedElementIsForgottenOnlyAfterAYes)
                                               "Are you sure you want to reset learning data?"));
     EXPECT_EQ(Record(e).EStatus, esMemorized);
     EXPECT_EQ(Db->DataRecord.MemorizedCount, 1);
-    // The question comes whatever the element: dismissing a pending one too.
+    // Dismissing it asks too; No keeps it in learning.
     Messages.Answer(QStringLiteral("No"));
-    EXPECT_FALSE(Db->DismissElement(pending));
-    EXPECT_EQ(Record(pending).EStatus, esPending);
-    EXPECT_TRUE(Db->Pending->InQueue(pending));
+    EXPECT_FALSE(Db->DismissElement(e));
+    EXPECT_EQ(Messages.Shown(), 2);
+    EXPECT_EQ(Record(e).EStatus, esMemorized);
 
     Messages.Answer(QStringLiteral("Yes"));
     EXPECT_TRUE(Db->ForgetElement(e, 0));
     EXPECT_EQ(Db->DataRecord.MemorizedCount, 0);
     EXPECT_EQ(Messages.Shown(), 3);
+    CheckInvariants();
+}
+
+// With one memorized element in the collection, other elements (a new topic
+// of an import, a pending item, an ancestor without text) are dismissed at
+// once: the question belongs to that memorized element alone.
+TEST_F(ElementStatus, OtherElementsAreDismissedBesideTheLastMemorizedOne)
+{
+    const int memorized = AddMemorized();
+    const int topic = Db->AddNewElement(-1, 1, dmOnNode, etTopic);
+    const int cases[] = {AddPending(), AddPending(etTopic), topic};
+    ASSERT_EQ(Db->DataRecord.MemorizedCount, 1);
+    for (const int element : cases) {
+        SCOPED_TRACE(element);
+        const int shown = Messages.Shown();
+        EXPECT_TRUE(Db->DismissElement(element));
+        EXPECT_EQ(Messages.Shown(), shown) << Messages.Last().toStdString();
+        EXPECT_EQ(Record(element).EStatus, esDismissed);
+        EXPECT_FALSE(Db->Pending->InQueue(element));
+    }
+    EXPECT_EQ(Record(memorized).EStatus, esMemorized);
+    EXPECT_EQ(Db->DataRecord.MemorizedCount, 1);
     CheckInvariants();
 }
 

@@ -1,4 +1,5 @@
 #include "database/CollectionFixture.h"
+#include "support/ServiceDoubles.h"
 #include "database/TreeInvariants.h"
 
 #include "core/numeric/Queue.h"
@@ -283,7 +284,7 @@ TEST_F(KnowledgeTree, TypedWalksSkipOtherTypesAndDeletedElements)
 }
 
 // The element window's next-element mode, as a test sets it.
-class TModeWindow : public TElementWindowServices {
+class TModeWindow : public TNullElementWindow {
 public:
     TNextElementMode Mode = ntTopic;
     TNextElementMode NextElementMode() const override { return Mode; }

@@ -27,13 +27,13 @@ public:
     void SetLearningMode(uint8_t mode) override { Modes << mode; }
 };
 
-class TFindTexts : public TContentsServices {
+class TFindTexts : public TContentsWindowServices {
 public:
     QList<QStringList> Texts;
     void SetFindTexts(const QString &search, const QString &replace) override { Texts.append({search, replace}); }
 };
 
-class TStatisticsRefreshes : public TStatisticsServices {
+class TStatisticsRefreshes : public TStatisticsWindowServices {
 public:
     int Updates = 0;
     void Update() override { ++Updates; }

@@ -14,7 +14,7 @@ namespace {
 // The memory model as the sort keys ask it: repetition days by element, one
 // memory state for every memorized item, and the progress boxes open while
 // the keys are computed.
-class TSortMemory : public TMemoryServices {
+class TSortMemory : public TMemoryModelServices {
 public:
     QMap<int, int> LastDays;
     QMap<int, double> FirstDates;

@@ -16,7 +16,7 @@ const double K = std::log(10.0 / 9.0);
 
 // The leech filter as a recording double: an element passes when its record
 // has at least MinLapses lapses.
-class TLeechContents : public TContentsServices {
+class TLeechContents : public TContentsWindowServices {
 public:
     int MinLapses = 3;
     struct Call {
@@ -342,6 +342,20 @@ TEST_F(MemoryQueries, DeletingTheWholeHistoryClearsEveryPointerAndKeepsACopy)
         record.LastRepetition = 5;
         Db->SetItemInfo(e, record);
     }
+    // A history that could not be erased is still reachable from the records.
+    {
+        QFile history(CollectionFolder() + QStringLiteral("/info/RepetitionHistory.dat"));
+        ASSERT_TRUE(history.open(QIODevice::WriteOnly));
+        history.write(QByteArray(TRepHistRecord::Size, 'h'));
+    }
+    Memory.EraseFails = true;
+    Db->DeleteRepetitionHistory();
+    EXPECT_EQ(Memory.Erasures, 1);
+    for (int e : {a, b})
+        EXPECT_EQ(Record(e).RepHistPtr, e * 3) << e;
+    Memory.EraseFails = false;
+    Memory.Erasures = 0;
+
     Db->DeleteRepetitionHistory();
     EXPECT_EQ(Memory.Erasures, 1);
     EXPECT_TRUE(QFileInfo::exists(CollectionFolder() + QStringLiteral("/recover/RepetitionHistory.dat")));

@@ -1,6 +1,7 @@
 // The current algorithm's new interval of a graded item, as the collection's
 // outcome and commit run it, and the question between diverging intervals.
 #include "database/CollectionFixture.h"
+#include "memory/MemoryServices.h"
 #include "database/MemoryScope.h"
 
 #include "core/InterfaceState.h"
@@ -24,13 +25,13 @@ namespace {
 
 // The memory model as it is, with fixture histories for the elements that a
 // test gives one; the others' come from the collection's history file.
-class TFixtureHistories : public TMemoryServices {
+class TFixtureHistories : public TMemoryModelServices {
 public:
     QMap<int, TRepHistory> Histories;
     bool GetRepetitionHistory(int element, TRepHistory &history) override
     {
         if (!Histories.contains(element))
-            return TMemoryServices::GetRepetitionHistory(element, history);
+            return TMemoryModelServices::GetRepetitionHistory(element, history);
         history = Histories.value(element);
         return false;
     }

@@ -11,7 +11,7 @@
 namespace {
 
 // Default matrices of a recognisable pattern.
-class TPatternMemory : public TMemoryServices {
+class TPatternMemory : public TMemoryModelServices {
 public:
     void CreateOptimizationRecord(QByteArray &record) override { record.fill('\x42', OptimizationRecordSize); }
 };

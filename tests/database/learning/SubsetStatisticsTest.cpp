@@ -19,12 +19,12 @@ namespace {
 // graded repetitions, three passed; first recalled, last half), one memory
 // state of every memorized item, and a retention of 97.5 for any
 // forgetting index.
-class TStatisticsMemory : public TMemoryServices {
+class TStatisticsMemory : public TMemoryModelServices {
 public:
     double InspectRepetitionHistory(int element, int &graded, int &firstLapse, int fromDay, int &lastPassed) override
     {
         if (element != 2)
-            return TMemoryServices::InspectRepetitionHistory(element, graded, firstLapse, fromDay, lastPassed);
+            return TMemoryModelServices::InspectRepetitionHistory(element, graded, firstLapse, fromDay, lastPassed);
         graded = 4;
         firstLapse = 0;
         lastPassed = 1;

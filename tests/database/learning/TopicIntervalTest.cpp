@@ -17,7 +17,7 @@ namespace {
 // The scheduling model as the topic interval and the sort keys use it: the
 // dispersal records what it was given and answers with Dispersed (the
 // interval itself when negative); the repetition dates are set by the test.
-class TSchedulingDouble : public TMemoryServices {
+class TSchedulingDouble : public TMemoryModelServices {
 public:
     int Dispersed = -1;
     bool Fail = false;

@@ -15,7 +15,7 @@
 
 namespace {
 
-class TStatisticsMemory : public TMemoryServices {
+class TStatisticsMemory : public TMemoryModelServices {
 public:
     double Retention = -1;
     int Graded = 0;
@@ -50,7 +50,7 @@ public:
     }
 };
 
-class TStatisticsSleep : public TSleepServices {
+class TStatisticsSleep : public TSleepUnitServices {
 public:
     double UseTime = 0;
     QStringList Recreated;

@@ -141,7 +141,7 @@ TEST_F(RepairHistory, ACancelledPassLeavesHistoryAndRecordsAsTheyWere)
 TEST_F(RepairHistory, ReviewsNewInTheTimelineAreReported)
 {
     // The timeline takes the repetitions it did not know.
-    struct TTimeline : TMemoryServices {
+    struct TTimeline : TMemoryModelServices {
         QList<int> Registered;
         bool RegisterRepetitionWithTimeline(const TRepHistRecord &record) override
         {

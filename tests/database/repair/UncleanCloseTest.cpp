@@ -8,6 +8,7 @@
 #include "database/LearningFixture.h"
 #include "database/TreeInvariants.h"
 #include "database/UncleanClose.h"
+#include "support/KilledChild.h"
 
 #include "core/numeric/Queue.h"
 #include "platform/FileStream.h"
@@ -21,7 +22,6 @@
 #include <functional>
 #include <random>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -210,6 +210,15 @@ TEST_F(UncleanClose, WhatDisagreesIsPutRightByTheRepairsSteps)
              WriteRecord(db, s.DueTopic, r);
          },
          "Today's outstanding queues: 2 entries"},
+        {"a registry member written but not yet in the name order",
+         [](TDatabase &db, const TSoundCollection &) {
+             TRegistry &texts = *db.TextRegistry;
+             ASSERT_GT(texts.AddMember(QStringLiteral("Written before the kill")), 0);
+             texts.SetSubset(0);
+             ASSERT_GE(texts.RegistrySize[0], 2);
+             texts.Members->Delete(texts.RegistrySize[0] / 2, texts.RegistrySize[0]);
+         },
+         "Text registry: name order rebuilt"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,11 +303,7 @@ protected:
     [[noreturn]] void Work(int out, unsigned seed)
     {
         std::mt19937 random(seed);
-        const auto say = [out](const QByteArray &line) {
-            const QByteArray text = line + '\n';
-            if (write(out, text.constData(), size_t(text.size())) != text.size())
-                _exit(2);
-        };
+        const auto say = [out](const QByteArray &line) { TellParent(out, line); };
         QString path = CollectionFile();
         if (!Db->OpenDatabase(path, true))
             _exit(3);
@@ -371,21 +376,13 @@ TEST_F(KilledWhileLearning, EveryTrialReopensSoundWithWhatTheChildAdded)
     QSet<int> expected;
     for (int trial = 0; trial < 8; ++trial) {
         SCOPED_TRACE(trial);
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
         const unsigned seed = random();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            Work(fds[1], seed);
-        }
-        close(fds[1]);
         // The kill comes after a random number of completed steps and a
         // random pause of up to two milliseconds, so that it often falls in
-        // the middle of a step.
+        // the middle of a step. What the child wrote before it died counts:
+        // a step it completed counts even when the parent had not read it
+        // yet.
         const int steps = 2 + int(random() % 40);
-        QByteArray input;
         int completed = 0;
         const auto take = [&](const QByteArray &line) {
             const QList<QByteArray> words = line.split(' ');
@@ -396,29 +393,11 @@ TEST_F(KilledWhileLearning, EveryTrialReopensSoundWithWhatTheChildAdded)
                     expected.remove(words[w].toInt());
             if (words[0] == "A")
                 ++completed;
+            return completed < steps;
         };
-        const auto readSome = [&] {
-            char buffer[4096];
-            const ssize_t n = read(fds[0], buffer, sizeof buffer);
-            if (n <= 0)
-                return false;
-            input.append(buffer, n);
-            for (qsizetype end; (end = input.indexOf('\n')) >= 0; input.remove(0, end + 1))
-                take(input.left(end));
-            return true;
-        };
-        while (completed < steps && readSome()) {
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        // What the child wrote before it died: a step it completed counts
-        // even when the parent had not read it yet.
-        while (readSome()) {
-        }
-        close(fds[0]);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
+        const bool killed = RunChildAndKill([&](int out) { Work(out, seed); }, take,
+                                            std::chrono::microseconds(random() % 2000));
+        ASSERT_TRUE(killed) << "the child ended by itself";
 
         ASSERT_TRUE(Open(CollectionFile())) << Messages.Texts.join(QStringLiteral("\n")).toStdString();
         CheckInvariants();

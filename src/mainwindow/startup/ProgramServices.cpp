@@ -1,0 +1,23 @@
+#include "mainwindow/startup/ProgramServices.h"
+
+#include "components/MediaServices.h"
+#include "contents/ContentsServices.h"
+#include "core/Services.h"
+#include "exchange/ExchangeServices.h"
+#include "memory/MemoryServices.h"
+#include "planning/PlanningServices.h"
+#include "sleep/SleepServices.h"
+#include "statistics/StatisticsServices.h"
+
+void InstallProgramServices()
+{
+    static TQVExchangeServices exchange;
+    static TComponentMediaServices media;
+    Services().SetExchange(&exchange);
+    Services().SetMedia(&media);
+    SetMemoryServices(&ProgramMemoryServices());
+    SetPlanningServices(&ProgramPlanningServices());
+    SetStatisticsServices(&ProgramStatisticsServices());
+    SetSleepServices(&ProgramSleepServices());
+    SetContentsServices(&ProgramContentsServices());
+}

@@ -1,0 +1,129 @@
+// A registry held for a bulk pass: members added during the hold wait outside
+// the name order and enter it together, yet every file ends byte for byte as
+// adding them one by one leaves it, lookups in between find the waiting
+// members, and anything that reads the order meanwhile sees them in place.
+#include "registries/RegistryFixture.h"
+
+#include "core/numeric/HugeArray.h"
+#include "core/numeric/RandomNumbers.h"
+
+namespace {
+
+class RegistryBulk : public RegistryFixture {
+protected:
+    // Runs the same additions on a registry of that name, held for a bulk
+    // pass or not, from the same seed; the bytes of its four files.
+    QByteArray Run(const QString &name, bool held, const std::function<void(TRegistry &)> &additions)
+    {
+        RandSeed(99);
+        {
+            TRegistry registry(rtText, name);
+            // Members there before the pass.
+            for (const char *word : {"apple", "Mango", "kiwi", "zebra", "Banana"})
+                registry.AddMemberWithUser(QString::fromLatin1(word), 2);
+            if (held)
+                registry.HoldForBulkPass();
+            additions(registry);
+            if (held) {
+                EXPECT_TRUE(registry.HeldForBulkPass());
+                registry.ReleaseBulkPass();
+                EXPECT_FALSE(registry.HeldForBulkPass());
+            }
+            CheckInvariants(registry);
+        }
+        QByteArray bytes;
+        for (const char *ext : {".ptr", ".mem", ".rtx", ".lst"})
+            bytes += QByteArray(ext) + ':' + Bytes(Base(name) + QLatin1String(ext)) + '\n';
+        return bytes;
+    }
+};
+
+struct TAdditions {
+    const char *Name;
+    std::function<void(TRegistry &)> Run;
+};
+
+const TAdditions Cases[] = {
+    {"names in random order, some twice, some differing only in case",
+     [](TRegistry &r) {
+         const char *words[] = {"pear", "Apple", "APPLE", "apple", "cherry", "pear", "Pear", "mango", "Zebra",
+                                "aardvark", "kiwi", "kiwi", "", "fig", "Fig", "FIG", "date"};
+         int user = 10;
+         for (const char *w : words)
+             r.AddMemberWithUser(QString::fromLatin1(w), user++);
+     }},
+    {"many names at one insertion point, in reverse order",
+     [](TRegistry &r) {
+         for (int i = 300; i >= 1; --i)
+             r.AddMemberWithUser(QStringLiteral("between %1").arg(i, 4, 10, QChar(u'0')), i);
+     }},
+    {"a long run of new names, with lookups of names just added",
+     [](TRegistry &r) {
+         for (int i = 0; i < 2000; ++i) {
+             const int k = (i * 7919) % 2000;
+             r.AddMemberWithUser(QStringLiteral("word %1").arg(k), 100 + i);
+             if (i % 50 == 0)
+                 r.AddMemberWithUser(QStringLiteral("word %1").arg((i * 7919 + 13) % 2000 < k ? k : 0), 5);
+         }
+     }},
+    {"the order read and changed in the middle of the pass",
+     [](TRegistry &r) {
+         for (int i = 0; i < 40; ++i)
+             r.AddMemberWithUser(QStringLiteral("early %1").arg(i), i + 1);
+         int position = 0;
+         EXPECT_TRUE(r.FindPosition(QStringLiteral("early 17"), position));
+         EXPECT_EQ(r.GetName(position), QStringLiteral("early 17"));
+         // A member's last user leaves: it goes from the order.
+         int doomed = position;
+         r.RemovePositionUser(doomed, 18);
+         for (int i = 0; i < 40; ++i)
+             r.AddMemberWithUser(QStringLiteral("late %1").arg(i), i + 1);
+         int gone = 0;
+         EXPECT_FALSE(r.FindPosition(QStringLiteral("early 17"), gone));
+     }},
+};
+
+} // namespace
+
+TEST_F(RegistryBulk, AHeldRegistryEndsAsAddingMembersOneByOneLeavesIt)
+{
+    for (const TAdditions &c : Cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray plain = Run("Plain", false, c.Run);
+        const QByteArray held = Run("Held", true, c.Run);
+        EXPECT_GT(plain.size(), 40);
+        EXPECT_TRUE(plain == held) << plain.toHex().left(400).toStdString() << "\n"
+                                   << held.toHex().left(400).toStdString();
+    }
+}
+
+TEST_F(RegistryBulk, WaitingMembersAreFoundAndTakeTheirPlaceWhenTheOrderIsRead)
+{
+    TRegistry registry(rtText, "Words");
+    for (const char *word : {"b", "d", "f"})
+        registry.AddMemberWithUser(QString::fromLatin1(word), 1);
+    registry.HoldForBulkPass();
+    const int c = registry.AddMemberWithUser("c", 2);
+    const int a = registry.AddMemberWithUser("a", 3);
+    // The same name again is the same member, with one more user.
+    EXPECT_EQ(registry.AddMemberWithUser("c", 4), c);
+    EXPECT_EQ(registry.GetUserCount(c), 2);
+    EXPECT_EQ(registry.RegistrySize[0], 5);
+    // Reading the order brings the waiting members in, in name order.
+    QStringList order;
+    for (int i = 1; i <= registry.RegistrySize[0]; ++i) {
+        int position = registry.GetPosition(i);
+        order << registry.GetName(position);
+    }
+    EXPECT_EQ(order, QStringList({"a", "b", "c", "d", "f"}));
+    EXPECT_EQ(registry.GetIndex(a), 1);
+    // Members added after that wait again and are found by name.
+    const int e = registry.AddMemberWithUser("e", 5);
+    int found = 0;
+    EXPECT_TRUE(registry.FindPosition("e", found));
+    EXPECT_EQ(found, e);
+    registry.ReleaseBulkPass();
+    EXPECT_EQ(Numbers(Bytes(Base("Words") + ".ptr")).size(), 6);
+    EXPECT_EQ(Order(registry), QStringList({"a", "b", "c", "d", "e", "f"}));
+    CheckInvariants(registry);
+}
