@@ -163,7 +163,16 @@ TEST_F(ToolkitCommands, MercySpreadsTheOverdueRepetitionsEvenlyOverTheDaysAhead)
         return items;
     };
     ASSERT_EQ(itemsOn(15) + itemsOn(16) + itemsOn(17), 100);
-    // Thirty a day: the plain walk ends on the fourth day, 25 go on each.
+    // Shift+Alt+M opens the mercy rescheduling of the whole collection;
+    // Cancel leaves every repetition where it was.
+    QString shown;
+    Messages.Answer([&shown](QDialog *d) { shown = d->objectName(); }, "Cancel");
+    Main()->TheMainMenu()->Keys()->Dispatch(QKeySequence(QStringLiteral("Shift+Alt+M"))[0]);
+    EXPECT_EQ(shown, QStringLiteral("MercyForm"));
+    EXPECT_EQ(MemoryServices().MercyRescheduled, 0);
+    ASSERT_EQ(itemsOn(15) + itemsOn(16) + itemsOn(17), 100);
+    // Toolkit > Mercy, thirty a day: the plain walk ends on the fourth day,
+    // 25 go on each.
     Messages.Answer(
         [](QDialog *d) {
             auto *perDay = d->findChild<QLineEdit *>(QStringLiteral("PerDayEdit"));
@@ -171,7 +180,7 @@ TEST_F(ToolkitCommands, MercySpreadsTheOverdueRepetitionsEvenlyOverTheDaysAhead)
             QTest::keyClicks(perDay, QStringLiteral("30"));
         },
         "OK");
-    Main()->TheMainMenu()->Keys()->Dispatch(QKeySequence(QStringLiteral("Shift+Alt+M"))[0]);
+    Main()->TheMainMenu()->Item(QStringLiteral("MIMercy"))->trigger();
     EXPECT_EQ(MemoryServices().MercyRescheduled, 100) << Messages.Texts.join('|').toStdString();
     for (int day = today; day < today + 4; ++day)
         EXPECT_EQ(itemsOn(day), 25) << day - today;

@@ -17,7 +17,7 @@
 #include "core/text/Letters.h"
 #include "database/Database.h"
 #include "database/learning/SubsetFiles.h"
-#include "planning/PlanningServices.h"
+#include "database/seams/PlanningServices.h"
 #include "platform/IniFile.h"
 #include "registries/Registry.h"
 #include "registries/RegistryTypes.h"
