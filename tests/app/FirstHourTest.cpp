@@ -413,7 +413,7 @@ TEST_F(FirstHour, FromTheFirstStartToTheRepetitionsThatComeBack)
         ASSERT_EQ(W().ElementState, stQuestion) << i;
         EXPECT_FALSE(W().Object(2)->isVisible()) << "the answer shows with the question " << i;
         if (i == 0) {
-            KeepScreenshot(Main(), QStringLiteral("main-window-learning"));
+            KeepScreenScreenshot(QStringLiteral("screen-learning"));
             KeepScreenshot(Form(), QStringLiteral("element-window-question"));
         }
         Press(Qt::Key_Return);
