@@ -28,7 +28,13 @@
 #define QV_ASAN_HEAP 1
 #endif
 #ifdef QV_ASAN_HEAP
+#if __has_include(<sanitizer/allocator_interface.h>)
 #include <sanitizer/allocator_interface.h>
+#else
+// GCC ships the sanitizer runtime without its interface headers.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+extern "C" size_t __sanitizer_get_free_bytes();
+#endif
 #endif
 #include <pwd.h>
 #include <sys/resource.h>

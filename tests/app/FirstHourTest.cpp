@@ -196,6 +196,17 @@ protected:
 
     // ---- The keyboard and the mouse only ----
 
+    // Started as from a desktop, whose window manager makes the element
+    // window the active one when it appears (on a display without one
+    // nothing is ever activated).
+    void StartOnTheDesktop()
+    {
+        Start();
+        if (Form() && !Form()->isActiveWindow()) {
+            Form()->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(Form()));
+        }
+    }
     // The widget that has the keyboard focus now (the window when none has).
     QWidget *Focused() const { return QApplication::focusWidget() ? QApplication::focusWidget() : Form(); }
     // A key pressed where the focus is, as a keyboard does it: the press and
@@ -402,7 +413,7 @@ TEST_F(FirstHour, FromTheFirstStartToTheRepetitionsThatComeBack)
         ASSERT_EQ(W().ElementState, stQuestion) << i;
         EXPECT_FALSE(W().Object(2)->isVisible()) << "the answer shows with the question " << i;
         if (i == 0) {
-            KeepScreenshot(Main(), QStringLiteral("main-window-learning"));
+            KeepScreenScreenshot(QStringLiteral("screen-learning"));
             KeepScreenshot(Form(), QStringLiteral("element-window-question"));
         }
         Press(Qt::Key_Return);
@@ -627,7 +638,7 @@ TEST_F(FirstHour, ArticlesQuestionsAndAPictureGoInThroughTheWindows)
 TEST_F(FirstHour, ByKeysAndMouseFromTheFirstStartToFileExit)
 {
     // The first start makes the collection.
-    Start();
+    StartOnTheDesktop();
     ASSERT_TRUE(Db() && Db()->Opened());
     const QString collection = Db()->KNOFileName();
 
@@ -731,7 +742,7 @@ TEST_F(FirstHour, ByKeysAndMouseFromTheFirstStartToFileExit)
     Free();
 
     // Started again: the last collection, with everything of the hour.
-    Start();
+    StartOnTheDesktop();
     ASSERT_TRUE(Db() && Db()->Opened());
     EXPECT_EQ(Db()->KNOFileName(), collection);
     ExpectConsistentCollection(*Db());

@@ -266,19 +266,21 @@ TEST_F(WebImport, PlacementIsRestoredOnActivationAndStoredOnDeactivation)
     TMemIniFile program(Dir.filePath("quorvalen.ini"));
     Doubles.MainWindow.Settings = &program;
     Doubles.Collection.IsOpen = true;
-    program.WriteString("Window", "URL-List", "[40,50,800,600,0]");
+    // Small enough to stand inside the test screen, so that the placement
+    // is the stored one.
+    program.WriteString("Window", "URL-List", "[40,20,640,560,0]");
     TWebDlg dialog;
     Show(dialog);
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(dialog.isActiveWindow());
-    EXPECT_EQ(dialog.size(), QSize(800, 600));
-    dialog.resize(900, 700);
+    EXPECT_EQ(dialog.size(), QSize(640, 560));
+    dialog.resize(700, 570);
     QWidget other;
     other.show();
     QApplication::setActiveWindow(&other);
     ASSERT_FALSE(dialog.isActiveWindow());
-    EXPECT_EQ(program.ReadString("Window", "URL-List", ""), "[40,50,900,700,0]");
+    EXPECT_EQ(program.ReadString("Window", "URL-List", ""), "[40,20,700,570,0]");
     Doubles.MainWindow.Settings = nullptr;
 }
 

@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -44,6 +45,26 @@ QString LastHyperlink;
 uint8_t KeyboardHookCompNo = 0;
 
 namespace {
+
+// The browser engine builds a view's drawing surface on its first load as a
+// window of its own and then moves it into the view, which takes the
+// activation from the window the user is in; a window manager gives it back,
+// a bare display does not. The window that was active before a load is
+// active after it.
+class TKeepActiveWindow {
+public:
+    TKeepActiveWindow() : FWindow(QApplication::activeWindow()) {}
+    ~TKeepActiveWindow()
+    {
+        if (FWindow && FWindow->isVisible() && !QApplication::activeWindow())
+            FWindow->activateWindow();
+    }
+    TKeepActiveWindow(const TKeepActiveWindow &) = delete;
+    TKeepActiveWindow &operator=(const TKeepActiveWindow &) = delete;
+
+private:
+    QPointer<QWidget> FWindow;
+};
 
 // The engine takes a text of at most 2 MB (as an address, so encoded);
 // longer texts go through a file.
@@ -241,6 +262,7 @@ void TWeb::LoadFile(const QString &FileName)
 
 void TWeb::SafeLoadFile(const QString &FileName)
 {
+    const TKeepActiveWindow active;
     try {
         QString text;
         for (;;) {
@@ -292,6 +314,7 @@ void TWeb::LoadPlainText(const QString &TheText)
 
 void TWeb::ShowVideoPage(const QString &FileName)
 {
+    const TKeepActiveWindow active;
     IsYouTube = true;
     FPage->triggerAction(QWebEnginePage::Stop);
     FPage->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
@@ -305,6 +328,7 @@ void TWeb::ShowVideoPage(const QString &FileName)
 
 void TWeb::WriteDocument(const QString &HTML)
 {
+    const TKeepActiveWindow active;
     ++FWriting;
     try {
         FPage->triggerAction(QWebEnginePage::Stop);
