@@ -257,7 +257,9 @@ void TContentsWindowServices::SetSorted(bool on)
 
 void TContentsWindowServices::FindNextInWindow(int mode)
 {
-    if (TContents *w = MainContentsWindow(); w && mode == ContentSearch)
+    if (mode == SearchComponent || mode == SearchHTML)
+        Services().ElementWindow().TextSearchDlgFind();
+    else if (TContents *w = MainContentsWindow(); w && mode == ContentSearch)
         w->FindText(SearchOptions.SearchStr);
 }
 

@@ -84,8 +84,7 @@ bool TLeechTarget::CommitGraded()
 
 void TLeechTarget::EditParameters()
 {
-    // The element parameters dialog comes with the element window's own
-    // parameters command.
+    Services().ElementWindow().EditElementParameters();
 }
 
 // ---- The bars ----

@@ -99,6 +99,7 @@ public:
     void ShowPath() override {}
     void EditElementParameters() override {}
     void MILinkMemberClick() override {}
+    void TextSearchDlgFind() override {}
 };
 
 
@@ -181,6 +182,9 @@ public:
     bool BrowseElements(const QString &subsetFile, QWidget *parent) override { return false; }
     bool ExecuteColorDialog(int32_t &color) override { return false; }
     void GoToElement() override {}
+    void ShowFavorites() override {}
+    void ShowCommander() override {}
+    void OpenHistoryBrowser() override {}
     void ExportNodeAsText(int element) override {}
     void OpenQueueBrowser(const TQueue *queue) override {}
 };

@@ -241,6 +241,10 @@ public:
     // Opens the registry of the current component's kind in link mode to
     // link a member to the component.
     virtual void MILinkMemberClick() = 0;
+    // The find dialog's Find on the component being searched: the next
+    // occurrence of the search text is selected (an HTML text highlights
+    // every occurrence first).
+    virtual void TextSearchDlgFind() = 0;
 };
 
 // The main window, the options, the status bar, the about box and the start-up
@@ -416,6 +420,12 @@ public:
     virtual bool ExecuteColorDialog(int32_t &color) = 0;
     // The main window's "Go to element" command (asks for the element).
     virtual void GoToElement() = 0;
+    // The favourite collections, one of which the user may open.
+    virtual void ShowFavorites() = 0;
+    // The commander, a modal list of quick commands.
+    virtual void ShowCommander() = 0;
+    // The element browser of the most recently visited elements.
+    virtual void OpenHistoryBrowser() = 0;
     // Exports the branch of the element as source text.
     virtual void ExportNodeAsText(int element) = 0;
     // Opens an element browser on the elements of an in-memory queue.

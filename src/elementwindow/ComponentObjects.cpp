@@ -8,6 +8,8 @@
 #include "components/editors/AlignmentProcedures.h"
 #include "components/editors/OrderEditor.h"
 #include "components/TranslationEditor.h"
+#include "components/images/Image.h"
+#include "components/templates/ComponentTexts.h"
 #include "components/web/Web.h"
 #include "core/Fonts.h"
 #include "core/Messages.h"
@@ -19,6 +21,7 @@
 #include "platform/widgets/PaintBox.h"
 #include "platform/Rounding.h"
 #include "registries/filespace/Filespace.h"
+#include "registries/media/ImageRegistry.h"
 #include "registries/Registry.h"
 #include "registries/text/TextRegistry.h"
 
@@ -516,8 +519,8 @@ void TElWind::CreateComponentObject(int CompNo)
             break;
         }
         case ctImage: {
-            auto *image = new QLabel(area);
-            image->setScaledContents(true);
+            auto *image = new TImage(area);
+            SetImageStretchMode(image, ComponentData->GetStretch(CompNo));
             o = image;
             break;
         }
@@ -611,14 +614,17 @@ void TElWind::LoadComponentObject(int CompNo)
             break;
         }
         case ctImage:
-            if (auto *label = qobject_cast<QLabel *>(o); label && db && db->ImageRegistry) {
+            if (auto *image = qobject_cast<TImage *>(o)) {
+                auto *images = db ? dynamic_cast<TImageRegistry *>(db->ImageRegistry) : nullptr;
                 int position = ComponentData->GetImageItem(CompNo);
-                TFileStatus status = fsNone;
-                const QString file = position ? db->ImageRegistry->FileFromPosition(position, faFirst, status) : QString();
-                QPixmap picture;
-                if (!file.isEmpty() && status == fsExists && !picture.load(file))
-                    ErrorMsg(QStringLiteral("Error loading an image file"));
-                label->setPixmap(ShownPicture(CompNo, picture));
+                double l = 0, t = 0, r = 0, b = 0;
+                if (TrimSet(CompNo))
+                    GetTrimPercent(CompNo, l, t, r, b);
+                SetImageStretchMode(image, ComponentData->GetStretch(CompNo));
+                if (images && position > 0)
+                    images->SetZoomImage(image, position, false, l, t, r, b);
+                else
+                    image->ClearPicture();
             }
             break;
         case ctScript:

@@ -248,6 +248,26 @@ public:
     void MIPreviousSiblingClick();
     void BackButtonClick();
     void ForwardButtonClick();
+    // The shown element joins the history and the history browser opens.
+    void HistoryButtonClick();
+
+    // ---- The navigation bar's other buttons, help, the alarm ----
+    // The favourite collections, the element search, search and replace over
+    // the collection's texts, the commander, the help of the window ("index"
+    // above the middle level, else "help") and of the learn bar.
+    void PickCollectionClick();
+    void SearchBtnClick();
+    void MISearchAndReplaceClick();
+    void CommanderBtnClick();
+    void HelpBtnClick();
+    void LearnBarHelpClick();
+    // "Element number": the main window asks for the element to show.
+    void MIGoToElementClick();
+    // Asks the alarm's minutes, stops the alarm (the learn bar back), chooses
+    // the alarm's sound.
+    void MISetAlarmClick();
+    void Cancelalarm1Click();
+    void Choosemusic1Click();
     // The Back, Forward and History buttons by the history's lists.
     void UpdateHistoryButtons();
 
@@ -426,8 +446,9 @@ public:
     // files); ForEdit copies a secondary-only file to its primary place.
     void GetComponentFile(int CompNo, bool ForEdit, QString &FileName, QString &ShortName);
     QString ComponentFilename(int CompNo);
-    // "Edit" or "Open" the current component's file on the desktop.
-    void ShellComponentFile(const QString &Verb);
+    // "Edit" or "Open" the current component's file on the desktop; false
+    // when the component has no file to open.
+    bool ShellComponentFile(const QString &Verb);
     // The posted second half of "Open".
     void OpenComponentFile(int CompNo);
     // Takes back the " (edit)" files of the component written for editing.
@@ -739,6 +760,13 @@ public:
     void ShowPath() override;
     // The workload calendar at the day of the element's next repetition.
     void NextRepDateClick();
+    // The statistics of the shown element: its repetition history, the
+    // interval advice in a TOptimumScheduleMode, the repetition simulator
+    // and the difficulty analysis (reports/Difficulty.csv).
+    void MIShowRepetitionHistoryClick();
+    void ShowOptimumScheduleClick(int Mode);
+    void MIRepetitionsSimulationClick();
+    void MIDifficultyAnalysisClick();
 
 
     // ---- Text editing (reading/TextEditing.cpp) ----
@@ -798,6 +826,17 @@ public:
     void MITextsMenuClick();
     // A read-only HTML or RTF text is never a paste or edit target.
     bool IsReadOnlyText(int CompNo);
+    // A read-only text goes to the display state first; an HTML text's
+    // browser follows the flag and shows its own pop-up menu while it is set.
+    void SetReadOnly(int CompNo, bool ReadOnly);
+    void MIReadOnlyClick();
+    // A spelling pad's answer is compared with or without letter case.
+    void MICaseSensitiveClick();
+    // The clipboard's text replaces the HTML selection as HTML source.
+    void MIPasteHTMLClick();
+    // "Browser menu": the current HTML text shows the browser's own pop-up
+    // menu, leaves editing, and Learn is the default button with the focus.
+    void MIBrowserMenuClick();
     // Enter in a spelling pad while learning: shows the correct answer (a
     // second Enter hides it) and grades the response; true when handled.
     bool SpellPadEnter(int CompNo);
@@ -816,6 +855,10 @@ public:
     void EditFirst(QChar Kind) override;
     // Spell-checks the current component.
     void MISpellCheckClick();
+    // The find dialog's Find on the component being searched: the next
+    // occurrence from the caret (from the start once the end is passed); an
+    // HTML text highlights every occurrence of both search texts first.
+    void TextSearchDlgFind() override;
     // The component being searched by the find dialog.
     int SearchedComponent = 0;
 
@@ -1029,12 +1072,6 @@ public:
     uint8_t SelectedImage = 0;
     int TrimmedX = 0, TrimmedY = 0;
     int SelStartX = -1000, SelStartY = -1000, SelLastX = -1000, SelLastY = -1000;
-    // Where a Shift-drag of the zoomed picture started (-1000: none), and
-    // the picture it shows moving with the mouse until the release pans.
-    int PanStartX = -1000, PanStartY = -1000;
-    QImage PannedPicture;
-    // The picture shown for an image: its trimmed part when a trim is set.
-    QPixmap ShownPicture(int CompNo, const QPixmap &Picture);
     // The mouse on the image in zoom mode: the middle button zooms in around
     // the point (with Shift out a step), a Ctrl-drag of 15 pixels or more
     // cuts the picture at its start, a plain drag selects an area (its band
@@ -1043,11 +1080,11 @@ public:
     bool ImageMouseDown(int CompNo, int Button, int Modifiers, int X, int Y);
     void ImageMouseMove(int CompNo, int Buttons, int Modifiers, int X, int Y);
     void ImageMouseUp(int CompNo, int Button, int Modifiers, int X, int Y);
-    // The copy of the picture drawn moved by a Shift-drag of (DX, DY)
-    // pixels of the screen, on white.
-    void DragPannedPicture(QWidget *Object, int DX, int DY);
     // "&Unzoom": the trim goes, the element is saved and the image reloads.
     void MIUnzoomClick();
+    // "&Edit hit-area": the hit-area editor over the current image's
+    // picture, shown modally.
+    void MIEditHitAreaClick();
     // Images whose trim is the whole picture are stored untrimmed.
     void UnzoomWholePictures();
     // Esc on the image in zoom mode: leave the trim, crop the file to it or
@@ -1345,6 +1382,10 @@ public:
     void ElementToTexts(QStringList &Strings, bool AsQA) const;
     void MICopyQAClick() { CopyElementAsText(true); }
     void MICopyTextClick() { CopyElementAsText(false); }
+    // The copy menu as it opens: Component with components, Q&A for an
+    // element of questions and answers, Texts with a text, Element with an
+    // element shown.
+    void MICopyTextsClick();
     // The last child of the shown element with its components, priority and
     // a "Duplicate: " title; due tomorrow or last in the pending queue.
     void MIDuplicateClick() override;
@@ -1444,9 +1485,10 @@ public:
     // Stops the running script (editing/ScriptComponents.cpp).
     void StopScripts();
     // A script waiting for the end of playing goes on with its next line.
-    void ScriptPlayEnded() {}
-    // Shows the file of a component in the desktop's viewer.
-    virtual void ViewComponentFile(int CompNo) {}
+    void ScriptPlayEnded();
+    // Shows the file of a component in the desktop's viewer (as "View file"
+    // does for the current component); false when there was nothing to show.
+    bool ViewComponentFile(int CompNo);
     // "Open in new window": the hyperlink last pointed at in an HTML
     // component (an internal one followed in the collection).
     void MIOpenInNewWindowClick();
@@ -1459,6 +1501,8 @@ public:
     // A test's way to see what the window posted: called for every message
     // it posts to itself (none by default).
     std::function<void(int number, qintptr wParam, qintptr lParam)> OnPost;
+    // Posts a message to the window itself (its handler runs later).
+    void post(int number, qintptr wParam = 0, qintptr lParam = 0);
 
 private:
     void applyEditedReference(const QString &Text);
@@ -1476,7 +1520,6 @@ private:
     // The element at or after E in tree order that is valid; 0 when none.
     int ValidElementFrom(int E);
     void CloseDialogs();
-    void post(int number, qintptr wParam = 0, qintptr lParam = 0);
     bool displayed(const TWindowMessage &message) const;
     void ChildRemoved(int element);
     void ContinueRepetitions();

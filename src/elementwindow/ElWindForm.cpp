@@ -193,7 +193,6 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
     connect(EndB, &QToolButton::clicked, this, [logic] { logic->NavigationButtonClick(navLast); });
     connect(BackBtn, &QToolButton::clicked, this, [logic] { logic->BackButtonClick(); });
     connect(ForwardBtn, &QToolButton::clicked, this, [logic] { logic->ForwardButtonClick(); });
-    connect(HistoryBtn, &QToolButton::clicked, this, [logic] { logic->UpdateHistory(logic->TheElement()); });
     connect(ContentsBtn, &QToolButton::clicked, this, [logic] { logic->OpenContents(true); });
     connect(Stop, &QToolButton::clicked, this, [logic] { logic->StopClick(); });
     connect(Learn, &QPushButton::clicked, this, [logic] { logic->LearnClick(); });
@@ -228,7 +227,6 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
     connect(MIPreviousSibling, &QAction::triggered, this, [logic] { logic->MIPreviousSiblingClick(); });
     connect(Back1, &QAction::triggered, this, [logic] { logic->BackButtonClick(); });
     connect(Forward1, &QAction::triggered, this, [logic] { logic->ForwardButtonClick(); });
-    connect(MIGoToElement, &QAction::triggered, this, [] { Services().MainWindow().GoToElement(); });
     connect(MIDeleteElement, &QAction::triggered, this, [logic] { logic->DeleteCurrentElement(); });
     connect(MIItem, &QAction::triggered, this, [logic] { logic->SetElementType(etItem, true); });
     connect(MITopic, &QAction::triggered, this, [logic] { logic->SetElementType(etTopic, true); });
@@ -244,6 +242,7 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
     buildComponentMenu();
     buildFileCommands();
     buildConversionAndConceptMenus();
+    buildCommandMenus();
     connect(TypeMenu, &QMenu::aboutToShow, this, [this, logic] {
         const TElementType type = logic->TheElement() ? logic->GetElementType() : etTopic;
         MIItem->setChecked(type == etItem);
@@ -623,7 +622,10 @@ void TElWindForm::buildMenus()
     EmailMenu = ElementMenu->addMenu(QStringLiteral("&E-mail"));
     MIEmail = EmailMenu->menuAction();
     MIEmail->setObjectName(QStringLiteral("MIEmail"));
-    MIEdit = menuItem(ElementMenu, "MIEdit", QStringLiteral("&Edit"));
+    EditMenu = ElementMenu->addMenu(QStringLiteral("&Edit"));
+    EditMenu->setObjectName(QStringLiteral("MIEditMenu"));
+    MIEdit = EditMenu->menuAction();
+    MIEdit->setObjectName(QStringLiteral("MIEdit"));
     GoToMenu = ElementMenu->addMenu(QStringLiteral("&Go to"));
     GoToMenu->setObjectName(QStringLiteral("MIGoTo"));
     FirstElement1 = menuItem(GoToMenu, "FirstElement1", QStringLiteral("&First element"), QStringLiteral("Alt+Home"));
@@ -645,7 +647,11 @@ void TElWindForm::buildMenus()
     MIAutoPlay = menuItem(ElementMenu, "MIAutoPlay", QStringLiteral("A&utoPlay"));
     MIAutoPlay->setCheckable(true);
     MIRepleatAutoPlay = menuItem(ElementMenu, "MIRepleatAutoPlay", QStringLiteral("Repeat Autoplay"));
-    MIComponents = menuItem(ElementMenu, "MIComponents", QStringLiteral("&Components"));
+    // The component commands (adding, deleting, layout and selection).
+    LayoutMenu = ElementMenu->addMenu(QStringLiteral("&Components"));
+    LayoutMenu->setObjectName(QStringLiteral("LayoutMenu"));
+    MIComponents = LayoutMenu->menuAction();
+    MIComponents->setObjectName(QStringLiteral("MIComponents"));
     MIReference = menuItem(ElementMenu, "MIReference", QStringLiteral("&Reference"));
     {
         // The menu is built before the logic exists: its handlers find it when run.
@@ -779,7 +785,7 @@ void TElWindForm::buildConversionAndConceptMenus()
             QStringLiteral("Alt+U"));
         add(conversions, "MITranscription", QStringLiteral("Phonetic transcription"),
             [logic] { logic->MITransliterateClick(); }, QStringLiteral("Alt+Y"));
-        add(conversions, "MICopyTranscription", QStringLiteral("Copy transcription"),
+        add(conversions, "MICopyTranscription2", QStringLiteral("Copy transcription"),
             [logic] { logic->MICopyTranscriptionClick(); });
         add(conversions, "MIUnitConversion2", QStringLiteral("Convert to metric units"), [logic] { logic->PickUnit(); });
         add(conversions, "MIDecodeUTF8", QStringLiteral("Decode UTF-8"), [logic] { logic->MIDecodeUTF8Click(); });
@@ -1004,7 +1010,8 @@ void TElWindForm::buildComponentMenu()
     transparent->setCheckable(true);
     connect(transparent, &QAction::triggered, this,
             [logic](bool on) { logic->SetTransparent(logic->TheCurrentComponent, on); });
-    menuItem(image, "MIImageColor", QStringLiteral("&Color"));
+    // An image has no colour of its own: the entry stays hidden.
+    menuItem(image, "MIImageColor", QStringLiteral("&Color"))->setVisible(false);
     QMenu *stretch = sub(image, "MIStretch", QStringLiteral("&Stretch"));
     connect(stretch, &QMenu::aboutToShow, this, [logic] { logic->MIStretchMenuClick(); });
     for (const auto &[name, caption, mode] : std::initializer_list<std::tuple<const char *, QString, TStretch>>{
@@ -1151,8 +1158,6 @@ void TElWindForm::buildEditingMenus()
 
     // Adding, deleting and arranging components.
     connect(MIDeleteComponents, &QAction::triggered, this, [logic] { logic->MIDeleteComponentsClick(); });
-    LayoutMenu = ElementMenu->addMenu(QStringLiteral("C&omponent layout"));
-    LayoutMenu->setObjectName(QStringLiteral("LayoutMenu"));
     command(LayoutMenu, "MIAddHTMLComponent", QStringLiteral("Add HTML text"), QString(),
         [logic] { logic->AddComponentExt(ctHTM, stDrag, ctTile, 0.6); });
     command(LayoutMenu, "MIAddTextComponent", QStringLiteral("Add plain text"), QString(),

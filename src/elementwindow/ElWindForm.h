@@ -63,6 +63,9 @@ public:
     // ---- Menus ----
     QMenu *ElementMenu;
     QMenu *LayoutsMenu = nullptr;
+    // The texts to edit, the alarm, the copy commands of the Copy and Paste
+    // buttons, and the statistics of the shown element (ElWindCommandMenus.cpp).
+    QMenu *EditMenu = nullptr, *AlarmMenu = nullptr, *CopyMenu = nullptr, *StatisticsMenu = nullptr;
     QMenu *GoToMenu;
     QMenu *TypeMenu;
     QMenu *LearningMenu;
@@ -119,6 +122,8 @@ private:
     void buildMenus();
     void buildEmailAndBackgroundMenus();
     void buildImportMenu();
+    // The navigation and learn bars' own commands and the menus above.
+    void buildCommandMenus();
     void buildConversionAndConceptMenus();
     void buildLearningMenu();
     void buildReadingMenu();

@@ -13,12 +13,14 @@
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
+#include "memory/history/RepHistoryForm.h"
 #include "components/web/Web.h"
 #include "database/Database.h"
 #include "database/ImportSettings.h"
 #include "database/elements/KnowledgeTree.h"
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/TitleEditor.h"
+#include "planning/PlanningServices.h"
 #include "planning/TaskElements.h"
 #include "elementwindow/ElWindWebHost.h"
 #include "exchange/web/ImageDownloadFiles.h"
@@ -294,6 +296,7 @@ int TElWind::ValidElementFrom(int E)
 void TElWind::CloseDialogs()
 {
     try {
+        CloseRepetitionHistory();
         HideTranslationEditor();
         CloseTitleEditor();
         for (QDialog *dialog : {static_cast<QDialog *>(ChoicesDlg), static_cast<QDialog *>(ChecksDlg)}) {
@@ -687,6 +690,64 @@ void TElWind::ForwardButtonClick()
     ShowFromHistory(E);
 }
 
+void TElWind::HistoryButtonClick()
+{
+    UpdateHistory(FTheElement);
+    Services().MainWindow().OpenHistoryBrowser();
+}
+
+// ---- The other commands of the navigation bar, help and the alarm ----
+
+void TElWind::PickCollectionClick()
+{
+    Services().MainWindow().ShowFavorites();
+}
+
+void TElWind::SearchBtnClick()
+{
+    ContentsServices().ShowFindElements();
+}
+
+void TElWind::MISearchAndReplaceClick()
+{
+    ContentsServices().ShowReplaceTexts();
+}
+
+void TElWind::CommanderBtnClick()
+{
+    Services().MainWindow().ShowCommander();
+}
+
+void TElWind::HelpBtnClick()
+{
+    Services().MainWindow().OpenHelpTopic(QuorvalenLevel() > 1 ? QStringLiteral("index") : QStringLiteral("help"));
+}
+
+void TElWind::LearnBarHelpClick()
+{
+    Services().MainWindow().OpenHelpTopic(QStringLiteral("learnbar"));
+}
+
+void TElWind::MIGoToElementClick()
+{
+    Services().MainWindow().GoToElement();
+}
+
+void TElWind::MISetAlarmClick()
+{
+    PlanningServices().AskAlarmMinutes();
+}
+
+void TElWind::Cancelalarm1Click()
+{
+    PlanningServices().StopAlarm(true);
+}
+
+void TElWind::Choosemusic1Click()
+{
+    PlanningServices().ChooseAlarmSound();
+}
+
 // ---- Element commands ----
 
 TElementType TElWind::GetElementType()
@@ -829,10 +890,10 @@ TEscapeStep TElWind::Escape()
     if (FTheElement == 0)
         return escNone;
     try {
-        if (BalloonHint && BalloonHint->Shown()) {
-            HideBalloonHint();
+        const bool hint = BalloonHint && BalloonHint->Shown();
+        HideBalloonHint();
+        if (CloseRepetitionHistory() || hint)
             return escBalloonOrHistory;
-        }
         if (EscapeEditing()) {
             if (ElementState == stEdit || ElementState == stDrag)
                 SetElementState(stDisplay);

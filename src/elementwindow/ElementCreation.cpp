@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QRegularExpression>
 
 namespace {
@@ -329,6 +330,20 @@ bool TElWind::CopyElementAsText(bool QAOnly)
         ErrorMsgExc(QStringLiteral("Error copying element texts to clipboard"), e);
         return false;
     }
+}
+
+void TElWind::MICopyTextsClick()
+{
+    QMenu *menu = FForm->CopyMenu;
+    const auto enable = [menu](const char *name, bool on) {
+        if (QAction *a = menu->findChild<QAction *>(QLatin1String(name)))
+            a->setEnabled(on);
+    };
+    const bool shown = FTheElement != 0 && ComponentData;
+    enable("MICopyComponent", shown && ComponentNo() > 0);
+    enable("MICopyQA", shown && IsQandA());
+    enable("MICopyText", shown && CountTexts({ctText, ctSpell, ctSound, ctRTF, ctHTM}) > 0);
+    enable("MICopyElement", shown);
 }
 
 // ---- Duplicating ----

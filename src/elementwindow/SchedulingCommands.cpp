@@ -19,6 +19,10 @@
 #include "elementwindow/LearningRules.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "database/seams/MemoryServices.h"
+#include "memory/analysis/DifficultyReports.h"
+#include "memory/analysis/IntervalAdvice.h"
+#include "memory/analysis/RepetitionSimulator.h"
+#include "memory/history/RepHistoryForm.h"
 #include "memory/model/NewInterval.h"
 #include "memory/priority/Priority.h"
 #include "memory/older/OlderServices.h"
@@ -533,4 +537,38 @@ void TElWind::NextRepDateClick()
     if (!db || FTheElement == 0)
         return;
     StatisticsServices().ShowWorkload(db->GetNextRepetitionDayNo(FTheElement));
+}
+
+// ---- The statistics of the shown element ----
+
+void TElWind::MIShowRepetitionHistoryClick()
+{
+    if (FTheElement != 0)
+        ShowRepetitionHistory();
+}
+
+void TElWind::ShowOptimumScheduleClick(int Mode)
+{
+    if (FTheElement != 0)
+        ShowOptimumSchedule(FTheElement, Mode);
+}
+
+void TElWind::MIRepetitionsSimulationClick()
+{
+    if (FTheElement != 0)
+        ShowRepetitionSimulator(FForm);
+}
+
+void TElWind::MIDifficultyAnalysisClick()
+{
+    if (FTheElement == 0)
+        return;
+    try {
+        double s0 = 0;
+        int count = 0;
+        GetItemDifficulty(FTheElement, s0, count);
+        DifficultyAnalysis();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot write the difficulty analysis"), e);
+    }
 }

@@ -273,7 +273,7 @@ public:
     void InstallRegistryWindowHooks();
     // The favourite collections and the mercy dialog (messages 1087, 1089):
     // left to their menu commands.
-    void ShowFavorites();
+    void ShowFavorites() override;
     void ShowMercy();
 
     // ---- Timers and the stopwatch (MainTimers.cpp) ----
@@ -462,6 +462,7 @@ public:
     void MISaveRecallMatrixClick();
     // The commander, modally (dialogs/CommanderDlg.cpp).
     void MICommanderClick();
+    void ShowCommander() override { MICommanderClick(); }
     // The plan of the day, the element window in the display state.
     void MIPlanClick();
 
@@ -484,6 +485,7 @@ public:
     void MISortOptionsClick();
     void MIPostponeOptionsClick();
     void OpenBrowser(TBrowserType BType, TBrowserParameters BP);
+    void OpenHistoryBrowser() override;
     bool PrepareBrowserParameters(TBrowserType BType, TBrowserParameters &BP);
     void OpenSubsetBrowser(const QString &FileName) override;
     // The task manager, with the shown element's task selected when it

@@ -40,7 +40,6 @@ const std::map<QString, const char *> NoCommand = {
 // Entries that still lack their handler, each with the work that covers it.
 // This list only shrinks: an entry that gets its handler must leave it.
 const char *const MainMenuWork = "the main menu's entries whose code exists but no entry reaches";
-const char *const ElementMenuWork = "the element window's menus: the entry is not connected yet";
 const std::map<QString, const char *> BeingWired = {
     {"ElementWindow/MIFile/MIImport/MIImportRepHistory", MainMenuWork},
     {"ElementWindow/MIFile/MIImport/MIImportLearning", MainMenuWork},
@@ -53,14 +52,6 @@ const std::map<QString, const char *> BeingWired = {
     {"ElementWindow/MIView/MIOtherBrowsers/MIBrowseNode", MainMenuWork},
     {"ElementWindow/MITools/MIRandomTests/MIRandomNode", MainMenuWork},
     {"ElementWindow/MIWindow/MILayout/MIAboutPicture", MainMenuWork},
-    {"ElementWindow/ElementMenu/MIEdit", ElementMenuWork},
-    {"ElementWindow/ElementMenu/MIComponents", ElementMenuWork},
-    {"ElementWindow/ComponentMenu/MIImage/MIImageColor", ElementMenuWork},
-    {"ElementWindow/ComponentMenu/MIBrowserMenu", ElementMenuWork},
-    {"Registry10/ElementMenu/MIEdit", ElementMenuWork},
-    {"Registry10/ElementMenu/MIComponents", ElementMenuWork},
-    {"Registry10/ComponentMenu/MIImage/MIImageColor", ElementMenuWork},
-    {"Registry10/ComponentMenu/MIBrowserMenu", ElementMenuWork},
 };
 
 // QObject keeps the count of a signal's receivers for its subclasses; the

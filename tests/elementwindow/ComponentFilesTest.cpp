@@ -20,55 +20,7 @@
 #include <QImage>
 #include <QUrl>
 
-namespace {
-
-// Records what the window hands to the desktop instead of opening it.
-class TOpenRecorder : public TShellLauncher {
-public:
-    TOpenRecorder() : FOld(SetShellLauncher(this)) {}
-    ~TOpenRecorder() override { SetShellLauncher(FOld); }
-    bool OpenUrl(const QUrl &url) override
-    {
-        Opened << url.toLocalFile();
-        return true;
-    }
-    bool StartProgram(const QString &program, const QStringList &, const QString &) override
-    {
-        Opened << program;
-        return true;
-    }
-    QStringList Opened;
-
-private:
-    TShellLauncher *FOld;
-};
-
-} // namespace
-
-class ComponentFiles : public ElWindFixture {
-protected:
-    // A file outside the collection with these bytes.
-    QString Outside(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = CollectionsFolder() + QStringLiteral("/outside/") + name;
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
-    // A script member whose file holds the lines.
-    int Script(const QString &name, const QStringList &lines)
-    {
-        const int posit = Db->ScriptRegistry->AddMemberSlot(name);
-        const int slot = Db->ScriptRegistry->SlotFromPosition(posit);
-        const QString file = Db->Filespace->GetFileSpaceFile(slot, QStringLiteral("scr"), faPrimaryCreate);
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(lines.join(QStringLiteral("\r\n")).toUtf8());
-        return posit;
-    }
-};
+class ComponentFiles : public ElWindFixture {};
 
 TEST_F(ComponentFiles, LinkingTheSameSoundAgainOnlyAdjustsItsText)
 {
@@ -110,10 +62,10 @@ TEST_F(ComponentFiles, SecondaryOnlyFilesAreCopiedForEditingAndDeletedWhereTheyA
 
     ShowComponents({{ctImage}});
     W().SetComponentItem(1, image, rtImage);
-    TOpenRecorder desktop;
+    TInstalledLauncher desktop;
     W().MIEditFileClick();
     EXPECT_TRUE(QFileInfo::exists(primary));
-    EXPECT_EQ(desktop.Opened, QStringList{primary});
+    EXPECT_EQ(desktop.OpenedFiles(), QStringList{primary});
     EXPECT_TRUE(W().MustReloadComponents);
 
     // Only the secondary copy left: "Copy path" and "Delete file" take that one.
@@ -248,10 +200,10 @@ TEST_F(ComponentFiles, AnOLEPlaceholderNamesItsMemberAndCannotBeActivated)
 TEST_F(ComponentFiles, AViewedPlainSourceIsTakenBackAtTheNextReload)
 {
     const int e = ShowComponents({{ctText, QStringLiteral("caf\u00e9 au lait")}});
-    TOpenRecorder desktop;
+    TInstalledLauncher desktop;
     W().MIViewSourceClick();
     const QString file = ElementTempFileName(e, 1) + QStringLiteral(" (edit).txt");
-    EXPECT_EQ(desktop.Opened, QStringList{file});
+    EXPECT_EQ(desktop.OpenedFiles(), QStringList{file});
     EXPECT_EQ(FileBytes(file), QByteArray("caf&#233; au lait"));
     EXPECT_TRUE(W().ForceReloading && W().MustReloadComponents);
 

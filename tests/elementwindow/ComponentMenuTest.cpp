@@ -5,6 +5,8 @@
 #include "elementwindow/editing/ComponentMenuRules.h"
 #include "platform/widgets/KeyDispatcher.h"
 #include "platform/widgets/PaintBox.h"
+#include "components/images/Image.h"
+#include "components/images/ImageGeometry.h"
 #include "registries/media/ImageRegistry.h"
 #include "support/ScriptedAnswerer.h"
 
@@ -116,6 +118,20 @@ protected:
         return e;
     }
     QAction *Item(const char *name) { return Form->ComponentMenu->findChild<QAction *>(QLatin1String(name)); }
+    // An element whose image component (300 x 50 pixels) shows a picture of
+    // one colour and of the size.
+    int ShowPicture(QSize size = QSize(300, 50))
+    {
+        const int e = Show({{ctImage, {}}});
+        const QString name = QStringLiteral("picture %1").arg(++FPictures);
+        const int member = Db->ImageRegistry->ImportFile(Picture(name + QStringLiteral(".png"), size), name);
+        EXPECT_GT(member, 0);
+        W().SetComponentItem(1, member, rtImage);
+        return e;
+    }
+
+private:
+    int FPictures = 0;
 };
 
 TEST_F(ComponentMenu, ItsKeysRunItsCommandsWhileTheMenuIsClosed)
@@ -314,7 +330,7 @@ TEST_F(ComponentMenu, ZoomModeMarksTheWholePictureOfAnUntrimmedImage)
 
 TEST_F(ComponentMenu, ACtrlDragTrimsOnlyFromFifteenPixels)
 {
-    Show({{ctImage, {}}});
+    ShowPicture();
     W().TheCurrentComponent = 1;
     W().ZoomMode();
     double l, t, r, b;
@@ -331,7 +347,7 @@ TEST_F(ComponentMenu, ACtrlDragTrimsOnlyFromFifteenPixels)
 
 TEST_F(ComponentMenu, AShiftDragPansTheZoomedPicture)
 {
-    Show({{ctImage, {}}});
+    ShowPicture();
     W().TheCurrentComponent = 1;
     W().ZoomMode();
     W().SetTrimPercent(1, 20, 20, 60, 60);
@@ -378,13 +394,13 @@ TEST_F(ComponentMenu, AShiftDragMovesACopyOfThePictureWithTheMouseUntilTheReleas
         W().SetComponentItem(1, member, rtImage);
         W().TheCurrentComponent = 1;
         W().ZoomMode();
-        auto *label = qobject_cast<QLabel *>(W().Object(1));
-        ASSERT_NE(label, nullptr);
-        ASSERT_EQ(label->pixmap().size(), c.picture);
+        auto *image = qobject_cast<TImage *>(W().Object(1));
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->Picture().size(), c.picture);
 
         W().ImageMouseDown(1, Qt::LeftButton, Qt::ShiftModifier, 100, 25);
         W().ImageMouseMove(1, Qt::LeftButton, Qt::ShiftModifier, c.to.x(), c.to.y());
-        const QImage moving = label->pixmap().toImage();
+        const QImage moving = image->Picture();
         ASSERT_EQ(moving.size(), c.picture);
         EXPECT_EQ(moving.pixel(c.white), qRgb(255, 255, 255)) << c.to.x() << "," << c.to.y();
         EXPECT_EQ(moving.pixel(c.red), qRgb(255, 0, 0)) << c.to.x() << "," << c.to.y();
@@ -393,15 +409,15 @@ TEST_F(ComponentMenu, AShiftDragMovesACopyOfThePictureWithTheMouseUntilTheReleas
         EXPECT_EQ(QList<double>({l, t, r, b}), QList<double>({0, 0, 100, 100})) << "moving stores nothing";
 
         W().ImageMouseUp(1, Qt::LeftButton, Qt::ShiftModifier, c.to.x(), c.to.y());
-        EXPECT_TRUE(W().PannedPicture.isNull());
-        const QImage shown = label->pixmap().toImage();
+        EXPECT_FALSE(DraggingImage());
+        const QImage shown = image->Picture();
         EXPECT_NE(shown.pixel(0, shown.height() / 2), qRgb(255, 255, 255)) << "the picture is shown again";
     }
 }
 
 TEST_F(ComponentMenu, TheAreaBandFollowsOnlyAfterEightMilliseconds)
 {
-    Show({{ctImage, {}}});
+    ShowPicture();
     W().TheCurrentComponent = 1;
     W().ZoomMode();
     qint64 now = 1000;

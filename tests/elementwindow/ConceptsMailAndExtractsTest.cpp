@@ -805,6 +805,19 @@ TEST_F(LanguageClicks, TheLanguageSettingsDecideWhatAMoveAndAMiddleClickShow)
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join(u'\n').toStdString();
 }
 
+TEST_F(LanguageClicks, CopyTranscriptionOfTheClipboardMenuCopiesTheTextsTranscription)
+{
+    ShowTranslatedText();
+    Form->show();
+    W().TheCurrentComponent = 1;
+    emit Form->ClipboardMenu->aboutToShow();
+    ASSERT_TRUE(Form->MICopyTranscription->isVisible());
+    ASSERT_TRUE(Form->MICopyTranscription->isEnabled());
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    Form->MICopyTranscription->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("HEL-LO"));
+}
+
 TEST_F(LanguageClicks, CtrlClickOpensTheTranslationEditorOverTheText)
 {
     const struct {

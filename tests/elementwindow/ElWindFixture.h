@@ -9,6 +9,8 @@
 #include "database/CollectionFixture.h"
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
+#include "registries/Registry.h"
+#include "registries/filespace/Filespace.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -151,6 +153,27 @@ protected:
         image.fill(Qt::darkCyan);
         EXPECT_TRUE(image.save(path));
         return path;
+    }
+    // A file outside the collection with these bytes.
+    QString Outside(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = CollectionsFolder() + QStringLiteral("/outside/") + name;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    // A script member whose file holds the lines.
+    int Script(const QString &name, const QStringList &lines)
+    {
+        const int posit = Db->ScriptRegistry->AddMemberSlot(name);
+        const int slot = Db->ScriptRegistry->SlotFromPosition(posit);
+        const QString file = Db->Filespace->GetFileSpaceFile(slot, QStringLiteral("scr"), faPrimaryCreate);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+        return posit;
     }
     // A new topic with components of these types, shown, the first current.
     int ShowComponents(const QList<TComp> &comps)

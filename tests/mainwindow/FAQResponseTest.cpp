@@ -140,13 +140,6 @@ protected:
     {
         return {"Hans", "Dec 1, 2026", "Spacing", "Germany, ", "12-34", "Why?", "Because."};
     }
-    QStringList OpenedFiles() const
-    {
-        QStringList files;
-        for (const QUrl &u : Launcher.Opened)
-            files << u.toLocalFile();
-        return files;
-    }
 
     TServiceDoubles Doubles;
     TMemIniFile Settings{Doubles.ProgramDir() + QStringLiteral("/collection.ini")};
@@ -247,7 +240,7 @@ TEST_F(FAQ, EntriesGoBeforeTheBodyEndAndLinksAtTheMarker)
         EXPECT_EQ(asked.last(), "FAQ stored in the file: " + file + "\r\nView the file?");
     }
     // Every "Yes" to "View the file?" opened the page; every entry went to the backup.
-    EXPECT_EQ(OpenedFiles(), QStringList(std::size(cases), file));
+    EXPECT_EQ(Launcher.OpenedFiles(), QStringList(std::size(cases), file));
     EXPECT_EQ(readBytes(Doubles.Collection.Path + "/temp/FAQ backup.htm"),
               QByteArray("<hr>entry\r\n").repeated(std::size(cases)));
 }
@@ -300,7 +293,7 @@ TEST_F(FAQ, AWikiFileNeverReplacesAnother)
     EXPECT_EQ(WriteWikiFAQ("new", 12), wiki + "/FAQ12_4321.txt");
     EXPECT_EQ(readBytes(wiki + "/FAQ12_1234.txt"), "older answer");
     EXPECT_EQ(readBytes(wiki + "/FAQ12_4321.txt"), "new\r\n");
-    EXPECT_EQ(OpenedFiles(), QStringList{wiki + "/FAQ12_4321.txt"});
+    EXPECT_EQ(Launcher.OpenedFiles(), QStringList{wiki + "/FAQ12_4321.txt"});
 
     // Draws that keep hitting taken numbers end with the first free one.
     writeBytes(wiki + "/FAQ12_5000.txt", "x");
@@ -407,7 +400,7 @@ TEST_F(FAQ, AnAnswerWithoutNameOrSubjectRuleAndANotTakenMail)
     EXPECT_EQ(Mail.Sent[0].Subject, "FAQ #5: Is it so?");
     EXPECT_EQ(Messages.Last(), "Abandon message?");
     EXPECT_EQ(readBytes(SettingsInForce.FAQFile), "<body><!--#FAQ_TableOfContents#--></body>");
-    EXPECT_EQ(OpenedFiles(), QStringList{ProgramPath("wiki/FAQ5_5000.txt")});
+    EXPECT_EQ(Launcher.OpenedFiles(), QStringList{ProgramPath("wiki/FAQ5_5000.txt")});
 }
 
 TEST_F(FAQ, ClosingAnEditedAnswerAsksAndTheBoxesAreNeverBothOff)

@@ -2,6 +2,7 @@
 // An open collection with items whose repetition histories the memory-model
 // analyses read, and the files those analyses write.
 #include "memory/HistoryFixture.h"
+#include "memory/ItemHistories.h"
 #include "memory/model/MemoryMatrices.h"
 #include "memory/MemoryServices.h"
 
@@ -23,32 +24,7 @@ protected:
 
     // A memorized item whose history starts on day 1 with grade 8 and goes on
     // with the grades given, each after the interval given (in days).
-    int Item(const QList<std::pair<int, int>> &intervalsAndGrades)
-    {
-        TRepHistory history;
-        int day = 1, repetitions = 1, lapses = 0;
-        const int element = NewElement(etItem, esMemorized);
-        history << Repetition(element, day, 1, 0, 8);
-        for (const auto &[interval, grade] : intervalsAndGrades) {
-            day += interval;
-            if (grade < 3) {
-                ++lapses;
-                repetitions = 1;
-            } else {
-                ++repetitions;
-            }
-            TRepHistRecord r = Repetition(element, day, repetitions, lapses, grade);
-            r.LastInterval = uint16_t(interval);
-            history << r;
-        }
-        TItemInfo record = Record(element);
-        EXPECT_TRUE(MemoryServices().AppendRepetitionHistory(element, record, history));
-        record.Repetitions = uint16_t(repetitions);
-        record.Lapses = uint16_t(lapses);
-        record.LastRepetition = int16_t(day);
-        Db->SetItemInfo(element, record);
-        return element;
-    }
+    int Item(const QList<std::pair<int, int>> &intervalsAndGrades) { return ItemWithHistory(*Db, intervalsAndGrades); }
 
     QString CollectionFilePath(const QString &name) const { return CollectionFolder() + u'/' + name; }
     // The lines of a text file written by the analyses (CR LF ends).

@@ -97,6 +97,15 @@ public:
     {
         InstalledPictures << QString::number(kind) + QStringLiteral(": ") + file;
     }
+
+    // The main window's commands that other windows start, in order: "go to",
+    // "favorites", "commander", "history browser" and "help <key>".
+    QStringList Commands;
+    void GoToElement() override { Commands << QStringLiteral("go to"); }
+    void ShowFavorites() override { Commands << QStringLiteral("favorites"); }
+    void ShowCommander() override { Commands << QStringLiteral("commander"); }
+    void OpenHistoryBrowser() override { Commands << QStringLiteral("history browser"); }
+    void OpenHelpTopic(const QString &key) override { Commands << QStringLiteral("help ") + key; }
 };
 
 // The element window as the core, the registries and the components see it.
@@ -322,6 +331,26 @@ public:
         Started << Start{program, arguments, folder};
         return Succeed;
     }
+    // The local files among the opened addresses, in order.
+    QStringList OpenedFiles() const
+    {
+        QStringList files;
+        for (const QUrl &url : Opened)
+            files << url.toLocalFile();
+        return files;
+    }
+};
+
+// A recording launcher that is the program's launcher while it lives.
+class TInstalledLauncher : public TRecordingLauncher {
+public:
+    TInstalledLauncher() : FOld(SetShellLauncher(this)) {}
+    ~TInstalledLauncher() override { SetShellLauncher(FOld); }
+    TInstalledLauncher(const TInstalledLauncher &) = delete;
+    TInstalledLauncher &operator=(const TInstalledLauncher &) = delete;
+
+private:
+    TShellLauncher *FOld;
 };
 
 void InstallTestServices();

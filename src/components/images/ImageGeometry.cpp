@@ -194,6 +194,11 @@ bool DraggingImage()
     return DraggedImage != nullptr;
 }
 
+void CancelDragging()
+{
+    DraggedImage.reset();
+}
+
 void StartDragging(TImage *Image, int X, int Y)
 {
     if (DraggedImage) {

@@ -59,6 +59,8 @@ void DragImage(TImage *Image, int X, int Y);
 void EndDragging(TImage *Image, int X, int Y, double &DX, double &DY);
 // A drag is under way.
 bool DraggingImage();
+// The drag under way (if any) ends without a result: its image went away.
+void CancelDragging();
 // The picture moved by (DX, DY) pixels on a white picture of its size: what
 // a dragged picture shows.
 QImage PictureShiftedOnWhite(const QImage &Picture, int DX, int DY);

@@ -2,6 +2,8 @@
 // plain-text and HTML forms and the per-element steps of the text export.
 #include "components/templates/ComponentTexts.h"
 
+#include "components/images/Image.h"
+
 #include "components/VideoLinks.h"
 #include "core/Messages.h"
 #include "core/Services.h"
@@ -435,15 +437,13 @@ TClipboardFormat ClipboardContentKind()
     return kind;
 }
 
-void SetImageStretchMode(QLabel *Image, TStretch Stretch)
+void SetImageStretchMode(TImage *Image, TStretch Stretch)
 {
     try {
         if (!Image)
             return;
-        // A label shows its picture stretched to its size or as it is; a
-        // proportional picture is scaled by its shower when it is set.
-        Image->setScaledContents(Stretch != stNormal);
-        Image->setProperty("Proportional", Stretch == stProportional);
+        Image->SetStretch(Stretch != stNormal);
+        Image->SetProportional(Stretch == stProportional);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot set image stretch property"), &e);
     }

@@ -8,6 +8,7 @@
 
 class QIODevice;
 class QLabel;
+class TImage;
 
 // The settings of a running question-and-answer export.
 struct TTextExportSettings {
@@ -28,4 +29,4 @@ void ExportTextData(TComponentData &Data, int ElementNo, TTextExportSettings &Se
 TClipboardFormat ClipboardContentKind();
 
 // Shows the picture as the stretch mode says (none: not stretched).
-void SetImageStretchMode(QLabel *Image, TStretch Stretch);
+void SetImageStretchMode(TImage *Image, TStretch Stretch);

@@ -76,7 +76,8 @@ public:
     virtual void FindNext() = 0;
     // Find next in the modes that a window runs itself (a TSearchMode: the
     // registry window, the tree's find, the browsers' title searches, the
-    // element window and the task manager).
+    // element window and the task manager). The element window's modes find
+    // the next occurrence in its text being searched.
     virtual void FindNextInWindow(int mode) = 0;
     // The elements of the tree's current branch as a subset file; its name
     // (empty without a tree window).

@@ -19,6 +19,7 @@
 #include "database/ImportSettings.h"
 #include "elementwindow/ElWindForm.h"
 #include "components/web/Web.h"
+#include "registries/FontRegistry.h"
 #include "registries/Registry.h"
 #include "registries/RegistryTypes.h"
 #include "registries/text/TextRegistry.h"
@@ -91,11 +92,19 @@ void TElWind::SetComponentItem(int CompNo, int Posit, int RType)
         if (!validComponent(CompNo))
             return;
         if (RType == rtFont) {
-            if (TDatabase *db = Database())
+            TDatabase *db = Database();
+            if (db)
                 db->DefaultFontItem = Posit;
-            if (ComponentData->SetFontItem(CompNo, Posit)) {
-                SetModified(ModifyFlags(modSource));
-                ReloadFonts(CompNo);
+            const TComponentType type = ComponentData->GetType(CompNo);
+            if ((type == ctRTF || type == ctHTM) && db && db->FontRegistryExt()) {
+                // A rich text takes the font in its text.
+                TFont font;
+                int member = Posit;
+                db->FontRegistryExt()->GetFont(member, font);
+                if (PrepareTextFormatting(CompNo, false))
+                    ApplyFont(CompNo, font);
+            } else {
+                SetFontItem(CompNo, Posit);
             }
             return;
         }
@@ -105,8 +114,10 @@ void TElWind::SetComponentItem(int CompNo, int Posit, int RType)
         }
         if (ComponentData->SetComponentItem(CompNo, Posit, RType)) {
             ReloadComponentObject(CompNo);
+            // Only a component the template lacks is saved by imposing it
+            // on the element's own data.
             TModifyStatus flags = ModifyFlags(modSource);
-            if (FTemplateUsed != 0)
+            if (ComponentData->TemplateExtra(CompNo))
                 flags |= ModifyFlags(modImposeOnSource);
             SetModified(flags);
         }
@@ -293,19 +304,19 @@ QString TElWind::ComponentFilename(int CompNo)
     return file;
 }
 
-void TElWind::ShellComponentFile(const QString &Verb)
+bool TElWind::ShellComponentFile(const QString &Verb)
 {
     const int c = TheCurrentComponent;
     QString file;
     try {
         if (!validComponent(c))
-            return;
+            return false;
         const TComponentType t = ComponentData->GetType(c);
         if (!(t == ctImage || t == ctSound || t == ctVideo || t == ctScript || t == ctRTF || t == ctHTM))
-            return;
+            return false;
         if (t == ctScript) {
             EditScript(c);
-            return;
+            return true;
         }
         if (t == ctSound || t == ctVideo)
             StopPlayers();
@@ -320,7 +331,7 @@ void TElWind::ShellComponentFile(const QString &Verb)
             WriteStringToTextFile(file, EncodeText(ComponentData->GetText(c), teNoMark));
         }
         if (file.isEmpty())
-            return;
+            return false;
         if (edit) {
             ForceReloading = true;
             ShellEditFile(file);
@@ -329,11 +340,21 @@ void TElWind::ShellComponentFile(const QString &Verb)
         } else {
             post(WM_QV_OPENCOMPONENTFILE, c);
         }
+        return true;
     } catch (const std::exception &e) {
         QString s;
         ComponentStr(c, s);
         ErrorMsgExc(QStringLiteral("Cannot ") + Verb + QStringLiteral(" the file associated with ") + s, e);
+        return false;
     }
+}
+
+bool TElWind::ViewComponentFile(int CompNo)
+{
+    if (!validComponent(CompNo))
+        return false;
+    MakeCurrent(CompNo);
+    return ShellComponentFile(QStringLiteral("Open"));
 }
 
 void TElWind::OpenComponentFile(int CompNo)

@@ -3,10 +3,15 @@
 // zoom mode.
 #include "elementwindow/ElWind.h"
 
+#include "components/images/Image.h"
 #include "components/images/ImageFormats.h"
 #include "components/images/ImageGeometry.h"
+#include "components/scripts/HitEditor.h"
+#include "components/templates/ComponentTexts.h"
 #include "core/Messages.h"
 #include "core/dialogs/ChoiceDialogs.h"
+#include "database/Database.h"
+#include "registries/media/ImageRegistry.h"
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/editing/TextRules.h"
 #include "platform/Rounding.h"
@@ -15,7 +20,7 @@
 #include <QDateTime>
 #include <QMenu>
 #include <QLabel>
-#include <QRubberBand>
+#include <QPainter>
 #include <algorithm>
 
 namespace {
@@ -23,16 +28,37 @@ namespace {
 uint8_t trimUnits(double percent) { return uint8_t(Round(percent * 2.5)); }
 
 // The size at which an image object draws its picture.
-QSize drawnSize(QWidget *object)
+QSize drawnSize(const TImage *image)
 {
-    auto *label = qobject_cast<QLabel *>(object);
-    if (!label)
+    if (!image)
         return {};
-    if (label->hasScaledContents())
-        return label->size();
-    const QPixmap p = label->pixmap();
-    return p.size();
+    int controlHeight = 0, controlWidth = 0, pictureHeight = 0, pictureWidth = 0;
+    GetImageSizes(image, controlHeight, controlWidth, pictureHeight, pictureWidth);
+    return {pictureWidth, pictureHeight};
 }
+
+// The area being selected on a picture: a yellow frame of the picture's pen
+// width over the picture, inverting what it covers.
+class TAreaBand : public QWidget {
+public:
+    explicit TAreaBand(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("AreaBand"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    int Pen = 1;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Qt::yellow, Pen, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        const int half = Pen / 2;
+        painter.drawRect(rect().adjusted(half, half, -half - (Pen % 2 ? 1 : 0), -half - (Pen % 2 ? 1 : 0)));
+    }
+};
 
 } // namespace
 
@@ -51,8 +77,7 @@ void TElWind::SetStretch(int CompNo, TStretch Stretch)
         if (!validComponent(CompNo) || ComponentData->GetType(CompNo) != ctImage)
             return;
         ComponentData->SetStretch(CompNo, Stretch);
-        if (auto *label = qobject_cast<QLabel *>(Object(CompNo)))
-            label->setScaledContents(Stretch != stNormal);
+        SetImageStretchMode(qobject_cast<TImage *>(Object(CompNo)), Stretch);
         SetModified(ModifyFlags(modSource));
         ReloadComponentObject(CompNo);
     } catch (const std::exception &e) {
@@ -162,19 +187,6 @@ void TElWind::ZoomMode()
     MarkComponent(c, 4);
 }
 
-QPixmap TElWind::ShownPicture(int CompNo, const QPixmap &Picture)
-{
-    double l = 0, t = 0, r = 0, b = 0;
-    if (Picture.isNull() || !TrimSet(CompNo) || !GetTrimPercent(CompNo, l, t, r, b))
-        return Picture;
-    const int w = Picture.width(), h = Picture.height();
-    const QRect part(int(Round(l * w / 100)), int(Round(t * h / 100)), int(Round((r - l) * w / 100)),
-                     int(Round((b - t) * h / 100)));
-    if (part.width() <= 0 || part.height() <= 0)
-        return Picture;
-    return Picture.copy(part);
-}
-
 bool TElWind::ImageMouseDown(int CompNo, int Button, int Modifiers, int X, int Y)
 {
     if (CompNo == 0 || CompNo != SelectedImage || !validComponent(CompNo))
@@ -182,7 +194,7 @@ bool TElWind::ImageMouseDown(int CompNo, int Button, int Modifiers, int X, int Y
     const Qt::KeyboardModifiers mods(Modifiers);
     if (mods & Qt::AltModifier)
         return false;
-    QWidget *o = Object(CompNo);
+    auto *o = qobject_cast<TImage *>(Object(CompNo));
     if (!o)
         return false;
     if (Button == Qt::MiddleButton) {
@@ -217,10 +229,7 @@ bool TElWind::ImageMouseDown(int CompNo, int Button, int Modifiers, int X, int Y
         return true;
     }
     if (mods & Qt::ShiftModifier) {
-        PanStartX = X;
-        PanStartY = Y;
-        auto *label = qobject_cast<QLabel *>(o);
-        PannedPicture = label ? label->pixmap().toImage() : QImage();
+        StartDragging(o, X, Y);
         return true;
     }
     SelStartX = X;
@@ -233,7 +242,7 @@ void TElWind::ImageMouseMove(int CompNo, int Buttons, int Modifiers, int X, int 
 {
     if (CompNo == 0 || CompNo != SelectedImage || !validComponent(CompNo) || !(Buttons & Qt::LeftButton))
         return;
-    QWidget *o = Object(CompNo);
+    auto *o = qobject_cast<TImage *>(Object(CompNo));
     if (!o)
         return;
     const Qt::KeyboardModifiers mods(Modifiers);
@@ -250,8 +259,8 @@ void TElWind::ImageMouseMove(int CompNo, int Buttons, int Modifiers, int X, int 
         return;
     }
     if (mods & Qt::ShiftModifier) {
-        if (PanStartX != -1000)
-            DragPannedPicture(o, X - PanStartX, Y - PanStartY);
+        if (DraggingImage())
+            DragImage(o, X, Y);
         return;
     }
     if (SelStartX == -1000)
@@ -266,25 +275,18 @@ void TElWind::ImageMouseMove(int CompNo, int Buttons, int Modifiers, int X, int 
         Unzoom(CompNo);
         return;
     }
-    if (!FImageBand)
-        FImageBand = new QRubberBand(QRubberBand::Rectangle, o);
-    FImageBand->setParent(o);
-    FImageBand->setGeometry(QRect(QPoint(SelStartX, SelStartY), QPoint(X, Y)).normalized());
-    FImageBand->show();
+    auto *band = static_cast<TAreaBand *>(FImageBand.data());
+    if (!band) {
+        band = new TAreaBand(o);
+        FImageBand = band;
+    }
+    band->setParent(o);
+    ImagePenWidth(o, band->Pen);
+    band->setGeometry(QRect(QPoint(SelStartX, SelStartY), QPoint(X, Y)).normalized());
+    band->show();
+    band->raise();
     SelLastX = X;
     SelLastY = Y;
-}
-
-void TElWind::DragPannedPicture(QWidget *Object, int DX, int DY)
-{
-    auto *label = qobject_cast<QLabel *>(Object);
-    const QSize drawn = drawnSize(Object);
-    if (!label || PannedPicture.isNull() || drawn.width() <= 0 || drawn.height() <= 0)
-        return;
-    // The shift in picture pixels: the label may draw the picture scaled.
-    const int dx = int(Round(double(DX) * PannedPicture.width() / drawn.width()));
-    const int dy = int(Round(double(DY) * PannedPicture.height() / drawn.height()));
-    label->setPixmap(QPixmap::fromImage(PictureShiftedOnWhite(PannedPicture, dx, dy)));
 }
 
 void TElWind::ImageMouseUp(int CompNo, int Button, int Modifiers, int X, int Y)
@@ -292,34 +294,37 @@ void TElWind::ImageMouseUp(int CompNo, int Button, int Modifiers, int X, int Y)
     const Qt::KeyboardModifiers mods(Modifiers);
     const bool mine = CompNo != 0 && CompNo == SelectedImage && validComponent(CompNo);
     TrimmedX = TrimmedY = 0;
-    const int panX = PanStartX, panY = PanStartY;
-    PanStartX = PanStartY = -1000;
-    if (!PannedPicture.isNull()) {
-        // The moving copy goes; a pan reloads the picture in its new place.
-        if (auto *label = mine ? qobject_cast<QLabel *>(Object(CompNo)) : nullptr)
-            label->setPixmap(QPixmap::fromImage(PannedPicture));
-        PannedPicture = QImage();
-    }
     if (FImageBand)
         FImageBand->hide();
-    if (mine && Button == Qt::LeftButton && (mods & Qt::ShiftModifier) && panX != -1000
-        && !(mods & (Qt::AltModifier | Qt::ControlModifier))) {
-        QWidget *o = Object(CompNo);
-        const QSize drawn = o ? drawnSize(o) : QSize();
-        double l = 0, t = 0, r = 0, b = 0;
-        GetTrimPercent(CompNo, l, t, r, b);
-        PanTrim(l, r, X - panX, drawn.width());
-        PanTrim(t, b, Y - panY, drawn.height());
-        SetTrimPercent(CompNo, l, t, r, b);
-        ReloadComponentObject(CompNo);
-        MarkComponent(CompNo, 4);
+    if (DraggingImage()) {
+        // The drag belongs to the image in zoom mode: its moving copy goes,
+        // and a release of the Shift-drag over it pans the picture.
+        auto *dragged = validComponent(SelectedImage) ? qobject_cast<TImage *>(Object(SelectedImage)) : nullptr;
+        if (!dragged) {
+            CancelDragging();
+            return;
+        }
+        const int pictureWidth = dragged->Picture().width(), pictureHeight = dragged->Picture().height();
+        double dx = 0, dy = 0;
+        EndDragging(dragged, X, Y, dx, dy);
+        const bool pan = mine && Button == Qt::LeftButton && (mods & Qt::ShiftModifier)
+                         && !(mods & (Qt::AltModifier | Qt::ControlModifier));
+        if (pan) {
+            double l = 0, t = 0, r = 0, b = 0;
+            GetTrimPercent(CompNo, l, t, r, b);
+            PanTrim(l, r, dx, pictureWidth);
+            PanTrim(t, b, dy, pictureHeight);
+            SetTrimPercent(CompNo, l, t, r, b);
+        }
+        // The picture shows again (in its new place), still in zoom mode.
+        ReloadComponentObject(SelectedImage);
+        MarkComponent(SelectedImage, 4);
         return;
     }
     if (!mine || (mods & (Qt::AltModifier | Qt::ControlModifier)) || Button != Qt::LeftButton
         || (mods & Qt::ShiftModifier) || SelStartX == -1000)
         return;
-    QWidget *o = Object(CompNo);
-    const QSize drawn = o ? drawnSize(o) : QSize();
+    const QSize drawn = drawnSize(qobject_cast<TImage *>(Object(CompNo)));
     const int startX = SelStartX, startY = SelStartY;
     SelStartX = SelStartY = SelLastX = SelLastY = -1000;
     if (drawn.width() <= 0 || drawn.height() <= 0)
@@ -341,6 +346,20 @@ void TElWind::MIUnzoomClick()
         return;
     SaveComponents();
     ReloadComponentObject(c);
+}
+
+void TElWind::MIEditHitAreaClick()
+{
+    const int c = TheCurrentComponent;
+    if (!validComponent(c) || ComponentData->GetType(c) != ctImage)
+        return;
+    // The whole picture of the member: the editor's points are its pixels.
+    TDatabase *db = Database();
+    auto *images = db ? dynamic_cast<TImageRegistry *>(db->ImageRegistry) : nullptr;
+    TImage member;
+    if (int position = ComponentData->GetImageItem(c); images && position > 0)
+        images->SetImage(&member, position, false);
+    ShowHitEditor(member.Picture(), FForm);
 }
 
 void TElWind::UnzoomWholePictures()

@@ -313,6 +313,7 @@ bool TElWind::ExecuteCtrlClick(int CompNo)
         case ctSound:
         case ctVideo:
         case ctScript:
+            // Handled, whether or not there is a file to show.
             ViewComponentFile(CompNo);
             return true;
         case ctText:

@@ -4,6 +4,8 @@
 // and OLE components, which have no containers on this platform.
 #include "elementwindow/ElWind.h"
 
+#include "components/images/Image.h"
+#include "components/images/ImageGeometry.h"
 #include "components/scripts/ScriptEditor.h"
 #include "components/scripts/ScriptInterpreter.h"
 #include "core/Messages.h"
@@ -11,18 +13,37 @@
 #include "core/WindowMessages.h"
 #include "database/Database.h"
 #include "elementwindow/ElWindForm.h"
+#include "platform/EventHold.h"
+#include "platform/media/MediaDevice.h"
 #include "platform/widgets/ModalPresenter.h"
+#include "platform/widgets/PaintBox.h"
+#include "registries/FontRegistry.h"
 #include "registries/Registry.h"
+#include "registries/media/ImageRegistry.h"
 #include "registries/filespace/Filespace.h"
 #include "registries/media/MediaRegistries.h"
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
 namespace {
+
+// The position of the member of exactly that name (0: none).
+int namedMember(TRegistry &registry, const QString &name)
+{
+    int index = 0;
+    return registry.FindIndex(name, index) ? registry.GetPosition(index) : 0;
+}
+
+TImageRegistry *imageRegistry()
+{
+    TDatabase *db = Database();
+    return db ? dynamic_cast<TImageRegistry *>(db->ImageRegistry) : nullptr;
+}
 
 // What scripts ask of the shown element, carried out by the element window
 // (nothing once the window is gone).
@@ -66,6 +87,119 @@ public:
                 o->show();
                 o->raise();
             }
+    }
+    int ElementCount() override
+    {
+        TDatabase *db = Database();
+        return db ? db->ItemInfoSize() : 0;
+    }
+    void Post(int number, qintptr wParam, qintptr lParam, bool toMain) override
+    {
+        if (!toMain) {
+            if (Window)
+                Window->post(number, wParam, lParam);
+        } else if (auto *main = dynamic_cast<QObject *>(&Services().MainWindow())) {
+            PostWindowMessage(main, number, wParam, lParam);
+        }
+    }
+    void ToggleComponent(int compNo) override
+    {
+        if (QWidget *o = Window ? Window->Object(compNo) : nullptr) {
+            o->setVisible(o->isHidden());
+            if (o->isVisible())
+                o->raise();
+        }
+    }
+    void MoveComponent(int compNo, int x, int y) override
+    {
+        if (!Window || Window->InvalidComponentNo(compNo, QStringLiteral("Move component")))
+            return;
+        Window->SetState(compNo, stDisplay);
+        if (QWidget *o = Window->Object(compNo))
+            o->move(x, y);
+    }
+    void SetTextExtrinsic(int compNo, const QString &text) override
+    {
+        if (Window)
+            Window->SetTextExtrinsic(compNo, text);
+    }
+    bool HasTranslationRegistry() override
+    {
+        TDatabase *db = Database();
+        return db && db->TranslationRegistry;
+    }
+    void Translate(int compNo) override
+    {
+        if (Window)
+            Window->Translate(compNo, true);
+    }
+    bool SetFontFromRegistry(int compNo, const QString &member) override
+    {
+        TDatabase *db = Database();
+        TFontRegistry *fonts = db ? db->FontRegistryExt() : nullptr;
+        int position = fonts ? namedMember(*fonts, member) : 0;
+        if (!Window || position == 0)
+            return false;
+        TFont font;
+        fonts->GetFont(position, font);
+        Window->SetFontExtrinsic(compNo, font);
+        return true;
+    }
+    bool DisplayImage(int compNo, const QString &member) override
+    {
+        TImageRegistry *images = imageRegistry();
+        int position = images ? namedMember(*images, member) : 0;
+        if (position == 0)
+            return false;
+        if (auto *image = Window ? qobject_cast<TImage *>(Window->Object(compNo)) : nullptr)
+            images->SetImage(image, position, false);
+        return true;
+    }
+    int FindImageMember(const QString &member) override
+    {
+        TImageRegistry *images = imageRegistry();
+        return images ? namedMember(*images, member) : 0;
+    }
+    int ImageFormat(int position) override
+    {
+        TImageRegistry *images = imageRegistry();
+        return images ? images->GetFormat(position) : 0;
+    }
+    QString ImageFile(int position) override
+    {
+        TImageRegistry *images = imageRegistry();
+        TFileStatus status = fsNone;
+        return images ? images->FileFromPosition(position, faFirst, status) : QString();
+    }
+    QSize FrameTargetSize(int compNo) override
+    {
+        if (!Window)
+            return {};
+        if (compNo == 0)
+            return Window->Form()->PaintBox1->size();
+        QWidget *o = Window->Object(compNo);
+        return o ? o->size() : QSize();
+    }
+    void PaintFrame(int compNo, const QImage &picture, const QRect &where) override
+    {
+        if (!Window)
+            return;
+        if (compNo == 0) {
+            // The background keeps the picture until it is drawn anew.
+            TPaintBox *box = Window->Form()->PaintBox1;
+            QPainter painter(&box->Canvas());
+            painter.drawImage(where.topLeft(), picture);
+            painter.end();
+            box->update();
+        } else if (auto *image = qobject_cast<TImage *>(Window->Object(compNo))) {
+            StretchCanvasToImage(picture, image, where.x(), where.y(), where.width(), where.height());
+        }
+    }
+    bool PlayerOpen(int compNo) override { return Window && Window->IsPlayerOpened(compNo); }
+    int64_t PlayerPosition(int compNo) override
+    {
+        TMediaDevice *player = Window && Window->IsPlayerOpened(compNo) ? Window->ThePlayer(compNo) : nullptr;
+        return player ? player->Position() : 0;
     }
     QString SlotFile(int slot, const QString &ext) override
     {
@@ -165,6 +299,11 @@ void TElWind::ScriptTimerTimer()
 {
     FForm->ScriptTimer->stop();
     Scripts().ScriptTimerTimer();
+}
+
+void TElWind::ScriptPlayEnded()
+{
+    Scripts().MediaNotify();
 }
 
 void TElWind::ContinueScriptAfterGrade()

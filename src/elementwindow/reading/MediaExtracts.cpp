@@ -3,6 +3,8 @@
 // trimming and the kept part is outlined on the source.
 #include "elementwindow/ElWind.h"
 
+#include "components/images/Image.h"
+
 #include "components/VideoLinks.h"
 #include "components/images/ImageGeometry.h"
 #include "components/web/Web.h"
@@ -179,10 +181,16 @@ void TElWind::FinishPictureExtract()
         if (FTheElement != ExtractingImageElement && validComponent(c) && GetType(c) == ctImage && TrimSet(c))
             GetTrimPercent(c, ExtractX, ExtractY, ExtractW, ExtractH);
         NewElement(ExtractingImageElement);
+        // The source's picture is shown with the extracted part outlined.
         QImage picture(ExtractingImageBMPFile);
-        if (!picture.isNull()) {
+        auto *shown = validComponent(c) && GetType(c) == ctImage ? qobject_cast<TImage *>(Object(c)) : nullptr;
+        if (!shown) {
+            picture = QImage();
+        } else if (!picture.isNull()) {
             const QRect r = PictureExtractOutline(ExtractX, ExtractY, ExtractW, ExtractH, picture.width(), picture.height());
-            DrawRectangleOnPicture(picture, r.left(), r.top(), r.height(), r.width());
+            shown->SetPicture(picture);
+            DrawRectangleOnImage(shown, r.left(), r.top(), r.height(), r.width());
+            picture = shown->Picture();
         }
         if (picture.isNull() || !picture.save(ExtractingImageBMPFile, "BMP") || QFile(ExtractingImageBMPFile).size() < 10) {
             ErrorMsg(QStringLiteral("Cannot mark extracted portion of the picture"));

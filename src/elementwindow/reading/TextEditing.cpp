@@ -5,8 +5,12 @@
 
 #include "components/ComponentEditor.h"
 #include "components/VideoLinks.h"
+#include "components/images/Image.h"
+#include "components/media/PlayerPage.h"
+#include "components/templates/ComponentTexts.h"
 #include "components/editors/SpellCheck.h"
 #include "components/web/Web.h"
+#include "contents/FindDialog.h"
 #include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Services.h"
@@ -25,8 +29,10 @@
 #include <QMimeData>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QMenu>
 
@@ -453,8 +459,8 @@ void TElWind::CopyComponent(int CompNo)
         QClipboard *clipboard = QApplication::clipboard();
         clipboard->clear();
         if (type == ctImage) {
-            if (auto *label = qobject_cast<QLabel *>(Object(CompNo)); label && ComponentData->GetImageItem(CompNo))
-                clipboard->setPixmap(label->pixmap());
+            if (auto *image = qobject_cast<TImage *>(Object(CompNo)); image && ComponentData->GetImageItem(CompNo))
+                clipboard->setImage(image->Picture());
             return;
         }
         TStateKeeper keep(*this, CompNo, stEdit);
@@ -593,12 +599,79 @@ bool TElWind::IsReadOnlyText(int CompNo)
     return (type == ctHTM || type == ctRTF) && ComponentData->GetReadOnly(CompNo);
 }
 
+void TElWind::SetReadOnly(int CompNo, bool ReadOnly)
+{
+    try {
+        if (!validComponent(CompNo) || ComponentData->GetReadOnly(CompNo) == ReadOnly)
+            return;
+        if (ReadOnly)
+            SetState(CompNo, stDisplay);
+        ComponentData->SetReadOnly(CompNo, ReadOnly);
+        SetModified(modTemplate | modSource);
+        if (TWeb *web = Web(CompNo)) {
+            web->ReadOnly = ReadOnly;
+            // A read-only text shows the browser's own pop-up menu.
+            web->QuorvalenMenu = !ReadOnly;
+        }
+    } catch (const std::exception &e) {
+        QString s;
+        ComponentStr(CompNo, s);
+        ErrorMsgExc(QStringLiteral("Cannot set the read-only flag of ") + s, e);
+    }
+}
+
+void TElWind::MIReadOnlyClick()
+{
+    const int c = TheCurrentComponent;
+    if (validComponent(c) && (GetType(c) == ctRTF || GetType(c) == ctHTM))
+        SetReadOnly(c, !ComponentData->GetReadOnly(c));
+}
+
+void TElWind::MICaseSensitiveClick()
+{
+    const int c = TheCurrentComponent;
+    if (!validComponent(c) || GetType(c) != ctSpell)
+        return;
+    ComponentData->SetCaseSensitive(c, !ComponentData->GetCaseSensitive(c));
+    SetModified(modTemplate | modSource);
+}
+
+void TElWind::MIPasteHTMLClick()
+{
+    const int c = TheCurrentComponent;
+    if (!validComponent(c) || GetType(c) != ctHTM || IsReadOnlyText(c))
+        return;
+    const QString html = QApplication::clipboard()->text();
+    if (html.isEmpty())
+        return;
+    SetState(c, stEdit);
+    if (TWeb *web = Web(c); web && web->ReplaceSelectionError(html))
+        web->Modified = true;
+}
+
+void TElWind::MIBrowserMenuClick()
+{
+    const int c = TheCurrentComponent;
+    TWeb *web = validComponent(c) && GetType(c) == ctHTM ? Web(c) : nullptr;
+    if (!web)
+        return;
+    web->QuorvalenMenu = false;
+    SetState(c, stDisplay);
+    FForm->Learn->setDefault(true);
+    FForm->Learn->setFocus();
+}
+
 void TElWind::Paste(int CompNo)
 {
     if (!ComponentData || FTheElement == 0)
         return;
     if (CompNo == 0)
         CompNo = TheCurrentComponent;
+    // A video code or address makes the element a video element.
+    if (ClipboardContentKind() == fYouTube) {
+        PasteYouTubeFromClipboard();
+        return;
+    }
     // Pictures and sounds go to components of their own kinds.
     if (const QMimeData *mime = QApplication::clipboard()->mimeData()) {
         if (mime->hasImage() && !mime->hasHtml()) {
@@ -797,6 +870,64 @@ bool TElWind::SearchEditorText(int CompNo, bool ByButton)
     SearchedComponent = CompNo;
     ContentsServices().OpenTextSearch(type == ctHTM);
     return false;
+}
+
+void TElWind::TextSearchDlgFind()
+{
+    const QString text = SearchOptions.SearchStr;
+    LastTextSearchString = text;
+    const int c = SearchedComponent;
+    if (text.isEmpty() || !validComponent(c))
+        return;
+    try {
+        bool found = false;
+        const TComponentType type = GetType(c);
+        if (type == ctHTM) {
+            TWeb *web = Web(c);
+            if (!web)
+                return;
+            SearchText1 = text;
+            if (web->IsHighlighted)
+                web->ClearHighlight();
+            web->Highlight(SearchText1, false);
+            web->Highlight(SearchText2, false);
+            ContentsServices().HideFindDialog();
+            found = web->FindNextHighlight();
+            if (!found && web->IsHighlighted) {
+                web->SetSelection(0, 0);
+                found = web->FindNextHighlight();
+            }
+        } else if (type == ctText || type == ctRTF) {
+            SetState(c, stEdit);
+            QTextDocument::FindFlags flags;
+            if (SearchOptions.CaseSensitive)
+                flags |= QTextDocument::FindCaseSensitively;
+            if (SearchOptions.MatchWords)
+                flags |= QTextDocument::FindWholeWords;
+            const auto findIn = [&](auto *edit) {
+                if (!edit)
+                    return false;
+                if (edit->find(text, flags))
+                    return true;
+                // Past the last occurrence the search starts again at the top.
+                QTextCursor top = edit->textCursor();
+                top.movePosition(QTextCursor::Start);
+                edit->setTextCursor(top);
+                return edit->find(text, flags);
+            };
+            found = type == ctText ? findIn(Memo(c)) : findIn(RichEdit(c));
+        }
+        if (!found) {
+            QString component;
+            ComponentStr(c, component);
+            TDatabase *db = Database();
+            InfoMsg(QStringLiteral("Search string not found: \"") + text + QStringLiteral("\"\r\n\r\n") + component
+                    + QStringLiteral("\r\n") + (db ? db->ElementDescription(FTheElement) : QString()));
+        }
+        SetDefaultFocus();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error searching the text"), e);
+    }
 }
 
 void TElWind::MISpellCheckClick()

@@ -235,6 +235,11 @@ void TQVMain::OpenBrowser(TBrowserType BType, TBrowserParameters BP)
     }
 }
 
+void TQVMain::OpenHistoryBrowser()
+{
+    OpenBrowser(btHistory, NoBrowserParameters);
+}
+
 void TQVMain::OpenSubsetBrowser(const QString &FileName)
 {
     TBrowserParameters BP;

@@ -382,6 +382,19 @@ void TRepHistoryForm::MIFixAndEditClick()
 
 // ---- Showing ----
 
+bool CloseRepetitionHistory()
+{
+    TRepHistoryForm *form = RepHistoryForm;
+    if (!form)
+        return false;
+    form->close();
+    // A window that refused to close is let go all the same: it goes when
+    // the events run.
+    if (RepHistoryForm == form)
+        form->FormClose();
+    return true;
+}
+
 void ShowRepetitionHistory()
 {
     if (RepHistoryForm) {

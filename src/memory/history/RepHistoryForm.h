@@ -66,6 +66,8 @@ extern TRepHistoryForm *RepHistoryForm;
 // Brings the window to the front, or makes and shows it for the element shown
 // in the element window.
 void ShowRepetitionHistory();
+// Closes the window; false when it was not open.
+bool CloseRepetitionHistory();
 
 // Lets the user edit the element's history as record lines (checked and
 // completed first with fix); the edited history is amended and saved unless a

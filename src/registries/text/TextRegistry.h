@@ -27,6 +27,7 @@
 class QTextEdit;
 class TLexiconRegistry;
 class TWeb;
+struct TReference;
 
 class TTextRegistry : public TRegistry {
 public:
@@ -166,6 +167,10 @@ private:
     // member's message; a video code.
     void LoadHTMLFileView(TWeb *AWeb, int Posit);
     void LoadEMLView(TWeb *AWeb, int Posit);
+    // A message shown in the element window: the element's reference as its
+    // header (to the message's recipient) before it, the element's reference
+    // block at its end.
+    void AddMailReferences(TWeb *AWeb, const TReference &Header, QString &HTML);
     void LoadYouTubeView(TWeb *AWeb, const QString &Text);
 };
 

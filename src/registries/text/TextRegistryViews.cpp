@@ -16,6 +16,8 @@
 #include "exchange/mail/MailMessage.h"
 #include "database/Database.h"
 #include "platform/EventHold.h"
+#include "registries/references/ReferenceFormat.h"
+#include "registries/references/ReferenceRegistry.h"
 
 namespace {
 
@@ -104,20 +106,43 @@ void TTextRegistry::LoadEMLView(TWeb *AWeb, int Posit)
         return;
     }
     // Outside the element window a message is only read.
-    if (!onElementWindow(AWeb))
+    const bool onElement = onElementWindow(AWeb);
+    if (!onElement)
         AWeb->ReadOnly = true;
     // The message's body part; its plain text (the member's name) when the
     // file holds none.
-    TReference reference;
+    TReference header;
     QString body;
-    if (ParseMailFile(message, false, reference, body) && !body.isEmpty()) {
+    if (ParseMailFile(message, false, header, body) && !body.isEmpty()) {
+        if (onElement)
+            AddMailReferences(AWeb, header, body);
         AWeb->Clear();
         AWeb->SetHTMLText(body);
+        // A message is shown, not edited: nothing of it is saved back.
+        AWeb->Modified = false;
     } else {
         LoadWebText(AWeb, Posit);
     }
     AWeb->TheTextSlot = SlotFromPosition(at);
     AWeb->SetBorderType(btEML);
+}
+
+void TTextRegistry::AddMailReferences(TWeb *AWeb, const TReference &Header, QString &HTML)
+{
+    TDatabase *db = Owner();
+    TReferenceRegistry *references = db ? db->ReferenceRegistryExt() : nullptr;
+    const int element = Services().ElementWindow().TheElement();
+    // The element's reference as the message's header, addressed to the
+    // message's recipient.
+    TReference reference;
+    if (int position = references && element > 0 ? db->GetReferenceNo(element) : 0; position > 0)
+        reference = references->GetReferences(position);
+    reference.ToName = Header.ToName;
+    reference.ToAddress = Header.ToAddress;
+    if (const QString head = BuildReferenceHTML(reference, rmHTMLMail); !head.isEmpty())
+        HTML = head + QStringLiteral("<p>") + HTML;
+    // The element's reference block at the end, as every HTML text shows it.
+    AWeb->AppendReferences(HTML);
 }
 
 void TTextRegistry::LoadWebText(TWeb *AWeb, int Posit)

@@ -6,6 +6,8 @@
 
 #include "database/Database.h"
 #include "registries/filespace/Filespace.h"
+#include "registries/references/ReferenceFormat.h"
+#include "registries/references/ReferenceRegistry.h"
 #include "registries/text/TextRegistry.h"
 
 #include <QDeadlineTimer>
@@ -213,6 +215,45 @@ TEST_F(WebViews, AMailMemberShowsInTheMailFrameAndOnlyReadsElsewhere)
     Web.TheParentForm = &other;
     Texts->LoadHTMFromPosition(&Web, mail);
     EXPECT_TRUE(Web.ReadOnly);
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+}
+
+TEST_F(WebViews, AMailOfTheElementWindowShowsTheElementsReferenceAsItsHeaderAndBlock)
+{
+    const int element = Db->AddNewElement(-1, 1, dmOnNode, etTopic);
+    Doubles.ElementWindow.Element = element;
+    TReference reference;
+    reference.Subject = QStringLiteral("Weekly news");
+    reference.Author = QStringLiteral("Ann Lee");
+    reference.Date = QStringLiteral("May 4, 2021");
+    ASSERT_GT(Db->ReferenceRegistryExt()->AddReference(element, reference), 0);
+    ASSERT_GT(Db->GetReferenceNo(element), 0);
+    int mail = MailMember(QStringLiteral("Weekly news"), "From: Ann Lee <ann@x.org>\r\nTo: Bob <bob@y.org>\r\n"
+                                                           "Subject: Weekly news\r\n\r\nThe body <b>part</b>\r\n");
+    Texts->LoadHTMFromPosition(&Web, mail);
+    const QString text = Web.Text();
+    const qsizetype body = text.indexOf(QStringLiteral("The body <b>part</b>"));
+    ASSERT_GE(body, 0) << text.toStdString();
+    // The header: the element's reference, to the message's recipient.
+    const qsizetype subject = text.indexOf(QStringLiteral("Subject: Weekly news"));
+    const qsizetype to = text.indexOf(QStringLiteral("To: Bob [mailto:bob@y.org]"));
+    const qsizetype from = text.indexOf(QStringLiteral("From: Ann Lee"));
+    for (qsizetype at : {subject, to, from}) {
+        EXPECT_GE(at, 0) << text.toStdString();
+        EXPECT_LT(at, body) << text.toStdString();
+    }
+    // The element's reference block after the message.
+    const qsizetype block = text.indexOf(QStringLiteral("#Quorvalen Reference:"));
+    EXPECT_GT(block, body) << text.toStdString();
+    EXPECT_GT(text.indexOf(QStringLiteral("#Title: Weekly news"), block), block) << text.toStdString();
+    EXPECT_EQ(Web.TheBorderType, btEML);
+    EXPECT_FALSE(Web.Modified) << "a message shown is not saved back";
+
+    // Outside the element window the message shows as it is.
+    QWidget other;
+    Web.TheParentForm = &other;
+    Texts->LoadHTMFromPosition(&Web, mail);
+    EXPECT_TRUE(Web.Text().startsWith(QStringLiteral("The body <b>part</b>"))) << Web.Text().toStdString();
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
 }
 

@@ -418,22 +418,6 @@ public:
     }
 };
 
-class TRecordingShell : public TShellLauncher {
-public:
-    TRecordingShell() { FOld = SetShellLauncher(this); }
-    ~TRecordingShell() override { SetShellLauncher(FOld); }
-    QList<QUrl> Opened;
-    bool OpenUrl(const QUrl &url) override
-    {
-        Opened << url;
-        return true;
-    }
-    bool StartProgram(const QString &, const QStringList &, const QString &) override { return true; }
-
-private:
-    TShellLauncher *FOld = nullptr;
-};
-
 TEST_F(ElementOperations, QuestionsAndAnswersAreExportedToTheChosenFile)
 {
     const int first = Add(etItem);
@@ -444,7 +428,7 @@ TEST_F(ElementOperations, QuestionsAndAnswersAreExportedToTheChosenFile)
     main.Chosen = CollectionFolder() + QStringLiteral("/export/qa.txt");
     QDir().mkpath(CollectionFolder() + QStringLiteral("/export"));
     TMainWindowServices *oldMain = Services().SetMainWindow(&main);
-    TRecordingShell shell;
+    TInstalledLauncher shell;
     ScriptedAnswerer answers;
     answers.Then(
         [](QDialog *d) {
