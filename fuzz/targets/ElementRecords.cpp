@@ -62,6 +62,8 @@ void run(const QByteArray &input)
     const uint8_t choice = TakeChoice(input, bytes);
     const TRecordKind &kind = kinds()[choice % kinds().size()];
     SCOPED_TRACE(kind.Name);
+    // The files are read a whole record at a time.
+    bytes = bytes.leftJustified(kind.Size, '\0', true);
     const QByteArray once = kind.Pass(bytes);
     EXPECT_EQ(once.size(), kind.Size);
     EXPECT_EQ(kind.Pass(once).toHex().toStdString(), once.toHex().toStdString());

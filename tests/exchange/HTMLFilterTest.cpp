@@ -37,6 +37,9 @@ TEST(HTMLFilter, EachLetterCleansItsOwnMarkup)
         {"YU", "<p style=\"margin-left:0;color:red\">x</p>", "<p zzzstyle=\"zzzmargin-left:0;color:red\">x</p>"},
         {"YF", "<p style=\"font-size:9pt;display:none\">x</p><strike>y</strike>", "<p size:9pt;none\">x</p>y"},
         {"I", "a<iframe src=x>inner</iframe>b<frame src=y>", "ab"},
+        // A tag cut off by the end of the page goes too.
+        {"I", "a<iframe src=\"b", "a"},
+        {"S", "a<script>x()<p>b</p><script src=\"y", "ax()<p>b</p>"},
         // "Frame" also names frameset tags: their openings go, unmatched closings stay.
         {"I", "<frameset><frame src=y></frameset>", "</frameset>"},
         {"F", "<font face=Arial>x</font><span style=\"FONT-SIZE: 10pt\">y</span>",

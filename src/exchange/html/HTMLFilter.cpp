@@ -431,10 +431,15 @@ void CutElement(QString &text, const QString &name, bool undo)
         bool changed = false;
         while (i >= 0) {
             const qsizetype c = findI(text, close, i + open.size());
-            if (c < 0)
-                break;
             out += QStringView(text).mid(pos, i - pos);
-            pos = c + close.size();
+            if (c >= 0) {
+                pos = c + close.size();
+            } else {
+                // An element left open loses its opening tag (a browser
+                // would still run or show it); what follows stays as text.
+                const qsizetype end = text.indexOf(QLatin1Char('>'), i + open.size());
+                pos = end < 0 ? text.size() : end + 1;
+            }
             changed = true;
             i = findI(text, open, pos);
         }
