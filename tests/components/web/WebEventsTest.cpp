@@ -278,7 +278,9 @@ TEST_F(WebEvents, CtrlThenOOpensTheFavouritesAndTheDocumentNeverSeesTheO)
     // A plain letter afterwards reaches the document.
     QCoreApplication::postEvent(keys, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
     QCoreApplication::postEvent(keys, new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
-    for (int i = 0; i < 100 && Web.Text() != QStringLiteral("abcx"); ++i) {
+    // The page reports the shortcut and takes the letter on its own
+    // schedule: either may come first.
+    for (int i = 0; i < 200 && (Web.Text() != QStringLiteral("abcx") || Host.Main.Posted.isEmpty()); ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
     }
