@@ -25,6 +25,7 @@
 #include "database/learning/BranchLearning.h"
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
+#include "mainwindow/Layouts.h"
 #include "mainwindow/QVMain.h"
 #include "mainwindow/startup/StartupWindows.h"
 #include "memory/scheduling/Advance.h"
@@ -364,7 +365,8 @@ void RegistryAnswer(TContents &window, int message, int member)
     default:
         return;
     }
-    SetContentsProcessing(window);
+    // The operation acts on the target that the process menu was opened for
+    // (this window's branch, a browser's list or the whole collection).
     SubsetOperation(operation);
 }
 
@@ -406,7 +408,32 @@ void openRegistryFor(TRegistryType type)
     Services().MainWindow().OpenReg(type);
 }
 
+// The registry window of the type asks the user for a member; the member
+// accepted there comes back to the knowledge-tree window as the message of
+// the link kind, and RegistryAnswer runs the operation on the process target.
+void askRegistryMember(TRegistryType type, TCallerType kind)
+{
+    TContents *caller = ProcessTarget == ptContents ? targetContents() : MainContentsWindow();
+    if (!caller) {
+        ErrorMsg(QStringLiteral("Subset not specified for subset operation"));
+        return;
+    }
+    if (!Services().MainWindow().OpenReg(type))
+        return;
+    if (TRegistryForm *registry = RegistryWindowOf(type))
+        registry->OpenRegistryLink(kind, caller, 0, 0, 0);
+}
+
 } // namespace
+
+void ProcessTemplateCommand(TSubsetOp operation)
+{
+    TemplateOperation = operation;
+    if (operation == noInsertPictures)
+        askRegistryMember(rtImage, lsInsertPictures);
+    else
+        askRegistryMember(rtTemplate, lsContentsTemplate);
+}
 
 QMenu *CreateProcessMenu(QWidget *parent)
 {
@@ -516,26 +543,23 @@ QMenu *CreateProcessMenu(QWidget *parent)
         {"PMAddTemplate", "Add template", noAddTemplate}};
     for (const auto &[name, text, operation] : templateOps) {
         const TSubsetOp chosen = operation;
-        item(templates, name, QString::fromLatin1(text), [chosen] {
-            TemplateOperation = chosen;
-            openRegistryFor(rtTemplate);
-        });
+        item(templates, name, QString::fromLatin1(text), [chosen] { ProcessTemplateCommand(chosen); });
     }
     item(templates, "PMImposeTemplate", QStringLiteral("Impose template"), op(noImposeTemplate));
     item(templates, "PMDetachTemplate", QStringLiteral("Detach template"), op(noDetachTemplate));
-    item(templates, "PMInsertPicture", QStringLiteral("Insert picture"), [] {
-        TemplateOperation = noInsertPictures;
-        openRegistryFor(rtImage);
-    });
+    item(templates, "PMInsertPicture", QStringLiteral("Insert picture"), [] { ProcessTemplateCommand(noInsertPictures); });
     QMenu *types = sub("PMType", QStringLiteral("Type"));
     item(types, "PMMakeItems", QStringLiteral("Make items"), op(noMakeItem));
     item(types, "PMMakeTopics", QStringLiteral("Make topics"), op(noMakeTopic));
     item(types, "PMMakeConcepts", QStringLiteral("Make concepts"), op(noMakeConcept));
     item(menu, "PMSetTitle", QStringLiteral("Set title"), ProcessSetTitle);
-    item(menu, "PMSetConceptGroup", QStringLiteral("Set concept group"), [] { openRegistryFor(rtConcept); });
+    item(menu, "PMSetConceptGroup", QStringLiteral("Set concept group"),
+         [] { askRegistryMember(rtConcept, lsSetConceptGroup); });
     QMenu *reference = sub("PMReference", QStringLiteral("Reference"));
-    item(reference, "PMSetReference", QStringLiteral("Set reference"), [] { openRegistryFor(rtReference); });
-    item(reference, "PMMergeReference", QStringLiteral("Merge reference"), [] { openRegistryFor(rtReference); });
+    item(reference, "PMSetReference", QStringLiteral("Set reference"),
+         [] { askRegistryMember(rtReference, lsSetReferences); });
+    item(reference, "PMMergeReference", QStringLiteral("Merge reference"),
+         [] { askRegistryMember(rtReference, lsMergeReferences); });
     item(reference, "PMDeleteReference", QStringLiteral("Delete reference"), ProcessDeleteReference);
     item(menu, "PMStatistics", QStringLiteral("Statistics\tCtrl+Shift+B"), op(noStatistics));
     return menu;
@@ -582,7 +606,7 @@ void PostponeBranch(TContents &window, bool diluteAll)
             if (ini.SectionExists(PostponeSetSection(element, QStringLiteral("Default"))))
                 ReadPostponeSet(ini, data, element, QStringLiteral("Default"));
         }
-        ShowPostponeDialog(data);
+        ShowPostponeDialog(data, ElementBrowserOpen());
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error loading postpone settings from postpone.ini"), &e);
     }
@@ -727,6 +751,18 @@ void SearchBranch(TContents &window)
 {
     SearchBranchRoot = window.CurrentElementNo();
     ShowFindDialog(SearchContentBranch, rtText, 0);
+}
+
+void TransferBranchClick(TContents &window)
+{
+    if (TQVMain *main = StartupWindows().QVMain)
+        main->TransferNode(window.CurrentElementNo());
+}
+
+void ElementWindowDone()
+{
+    if (TElWind *w = elementWindow())
+        w->DoneClick();
 }
 
 void TestCurrentNode(TContents &window)

@@ -50,8 +50,13 @@ void ProcessBlendOrdinals();
 void ProcessSetTitle();
 void ProcessAddToOutstanding(bool all);
 void ProcessDeleteReference();
+// Template > Apply, Replace or Add template, and Insert picture: the
+// template (image) registry asks for the member, which the operation then
+// applies to the target.
+void ProcessTemplateCommand(TSubsetOp operation);
 // A registry's answer (the member it accepted) to the knowledge tree: the
-// member becomes the operation's parameter and the operation runs.
+// member becomes the operation's parameter and the operation runs on the
+// process target.
 void RegistryAnswer(TContents &window, int message, int member);
 // The process menu; its commands act by ProcessTarget.
 QMenu *CreateProcessMenu(QWidget *parent);
@@ -80,6 +85,11 @@ QString XMLExportName(const QString &title);
 void SearchBranch(TContents &window);
 void ExportBranchSubset(TContents &window);
 void TestCurrentNode(TContents &window);
+// Export > Transfer elements: the branch of the current element goes to
+// another collection.
+void TransferBranchClick(TContents &window);
+// The element window's Done command.
+void ElementWindowDone();
 void SetRootClick(TContents &window);
 void SetHookClick(TContents &window);
 void ArrangeFolders(TContents &window, int element, bool keepKidStructure);

@@ -2,6 +2,7 @@
 
 #include "contents/FindDialog.h"
 #include "contents/concepts/ConceptMap.h"
+#include "contents/search/ReplaceDlg.h"
 
 #include "contents/Ancestors.h"
 #include "contents/BranchOperations.h"
@@ -42,6 +43,8 @@ bool ChildrenWarningOff = false;
 namespace {
 
 QPointer<TContents> TheMainContents;
+// The knowledge-tree window that opened the find dialog last.
+QPointer<TContents> SearchingTree;
 
 
 // The contents and element-record files, open while it lives.
@@ -259,8 +262,10 @@ void TContentsWindowServices::FindNextInWindow(int mode)
 {
     if (mode == SearchComponent || mode == SearchHTML)
         Services().ElementWindow().TextSearchDlgFind();
-    else if (TContents *w = MainContentsWindow(); w && mode == ContentSearch)
-        w->FindText(SearchOptions.SearchStr);
+    else if (mode == ContentSearch) {
+        if (TContents *w = SearchingTree ? SearchingTree.data() : MainContentsWindow())
+            w->FindText(SearchOptions.SearchStr);
+    }
 }
 
 QString TContentsWindowServices::SaveCurrentBranch()
@@ -364,11 +369,8 @@ void TContents::createControls()
                               [this] { SplitWithElementClick(); });
     SplitWithContents = button(TopBar, "SplitWithContents", QStringLiteral("Two trees"),
                                [this] { SplitWithContentsClick(); });
-    FindButton = button(TopBar, "FindButton", QStringLiteral("Find"), [this] {
-        if (!SearchStr.isEmpty())
-            FindText(SearchStr);
-    });
-    RootBtn = button(TopBar, "RootBtn", QStringLiteral("Root"), [this] { MakeVisible(1, true); });
+    FindButton = button(TopBar, "FindButton", QStringLiteral("Find"), [this] { SearchBranch(*this); });
+    RootBtn = button(TopBar, "RootBtn", QStringLiteral("Root"), [this] { SetRootClick(*this); });
     InfoButton = button(TopBar, "InfoButton", QStringLiteral("Info"), [this] { InfoButtonClick(); });
     Synch = button(TopBar, "Synch", QStringLiteral("Synchronize"), [this] {
         if (Synch->isChecked()) {
@@ -477,6 +479,8 @@ void TContents::createMenu()
     item(viewMenu, "MIViewSelection", QStringLiteral("Selection"), {}, [this] { BrowseSelection(*this, false); });
     QMenu *searchMenu = PopupMenu1->addMenu(QStringLiteral("Search"));
     searchMenu->setObjectName(QStringLiteral("MISearch"));
+    item(searchMenu, "MIFind", QStringLiteral("Find"), {}, [this] { FindClick(); });
+    item(searchMenu, "MIFindNext", QStringLiteral("Find next"), QKeySequence(Qt::Key_F3), [this] { FindNextClick(); });
     item(searchMenu, "MISearchBranch", QStringLiteral("Search branch"), QKeySequence(Qt::CTRL | Qt::Key_F),
          [this] { SearchBranch(*this); });
     item(viewMenu, "MIViewMap", QStringLiteral("Map"), {}, [this] { ShowConceptMap(CurrentElementNo(), mtContent); });
@@ -484,6 +488,8 @@ void TContents::createMenu()
          [this] { DismissClick(*this); });
     QMenu *exportMenu = PopupMenu1->addMenu(QStringLiteral("Export"));
     exportMenu->setObjectName(QStringLiteral("MIExport"));
+    item(exportMenu, "MITransferElements", QStringLiteral("Transfer elements"),
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), [this] { TransferBranchClick(*this); });
     item(exportMenu, "MIExportDocument", QStringLiteral("Document"), {}, [this] {
         SetContentsProcessing(*this);
         SubsetOperation(noExportDocument);
@@ -544,6 +550,9 @@ void TContents::createMenu()
         ->setVisible(false);
     item(PopupMenu1, "MIExecuteRepetition", QStringLiteral("Execute repetition"),
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), onCurrent([](TElementWindowServices &w) { w.ForceAndResume(); }))
+        ->setVisible(false);
+    item(PopupMenu1, "MIDone", QStringLiteral("Done"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return),
+         [] { ElementWindowDone(); })
         ->setVisible(false);
     item(PopupMenu1, "MIRepetitionHistory", QStringLiteral("Repetition History"),
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), [] { ShowRepetitionHistory(); });
@@ -1037,6 +1046,20 @@ void TContents::ViewElement(bool switchToElement)
     post(StartupWindows().ElWind.data(), WM_QV_GOTOELEMENT, 0, CurrentElementNo());
 }
 
+void TContents::FindClick()
+{
+    SearchingTree = this;
+    ShowFindDialog(ContentSearch, rtText, 0);
+}
+
+void TContents::FindNextClick()
+{
+    if (SearchStr.isEmpty())
+        FindClick();
+    else
+        FindText(SearchStr);
+}
+
 void TContents::FindText(const QString &text)
 {
     SearchStr = text;
@@ -1045,9 +1068,10 @@ void TContents::FindText(const QString &text)
         TContentsNode *start = focusedNode();
         clearSelectionQuietly();
         for (TContentsNode *n = FModel->NextVisible(start); n; n = FModel->NextVisible(n)) {
-            if (n->Data.Caption.contains(text, Qt::CaseInsensitive)) {
+            if (FindTextInString(text, n->Data.Caption, 0) != 0) {
                 focusNode(n, true);
                 FTree->scrollTo(FModel->IndexOf(n));
+                CloseFindDialog();
                 FTree->setFocus();
                 return;
             }

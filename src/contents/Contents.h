@@ -140,6 +140,10 @@ public:
     void BringToFront(bool restore);
     void ViewElement(bool switchToElement);
     void FindText(const QString &text);
+    // Search > Find: the find dialog in its contents mode; Find next (F3):
+    // the last text again (the dialog when there is none).
+    void FindClick();
+    void FindNextClick();
     QString InfoText();
     void InfoButtonClick();
     void ParentClick();

@@ -3,6 +3,7 @@
 #include "core/Messages.h"
 #include "core/numeric/Queue.h"
 #include "database/HeldFiles.h"
+#include "database/elements/ComponentStore.h"
 
 #include <utility>
 
@@ -23,6 +24,8 @@ TBulkPassScope::TBulkPassScope(TDatabase &db) : FDb(db), FFiles(db)
     // elements. Its end releases them in the same order.
     if (bulkPasses++ == 0)
         SetHeldCheckpoint([&db = FDb, texts = FDb.TextRegistry] {
+            if (texts && texts->HeldForBulkPass())
+                texts->WriteBackHeldUsers();
             WriteBackHeldFiles({&db.ItemInfoFile, &db.HFile});
             if (texts && texts->HeldForBulkPass()) {
                 texts->MergePendingMembers();
@@ -31,6 +34,13 @@ TBulkPassScope::TBulkPassScope(TDatabase &db) : FDb(db), FFiles(db)
             db.ItemInfoFile.WriteBack();
             db.HFile.WriteBack();
         });
+    HoldComponentFile();
+    // The pass adds its new elements to the pending queue each once: a
+    // search of the whole queue per element would cost a pass over it each.
+    if (FDb.Pending) {
+        FPendingIndex = FDb.Pending->HasPositionIndex();
+        FDb.Pending->UsePositionIndex(true);
+    }
     try {
         FTexts = FDb.TextRegistry;
         if (FTexts)
@@ -62,6 +72,9 @@ TBulkPassScope::~TBulkPassScope()
     }
     if (--bulkPasses == 0)
         SetHeldCheckpoint({});
+    ReleaseComponentFile();
+    if (FDb.Pending && !FPendingIndex)
+        FDb.Pending->UsePositionIndex(false);
     BulkOperationRunning = FBulk;
     SuspendQueueSaving = FSuspended;
     if (!SuspendQueueSaving) {

@@ -72,7 +72,7 @@ private:
     TDatabase &FDb;
     TElementFilesScope FFiles;
     TRegistry *FTexts = nullptr;
-    bool FBulk = false, FSuspended = false, FHeldRecords = false, FHeldTree = false;
+    bool FBulk = false, FSuspended = false, FHeldRecords = false, FHeldTree = false, FPendingIndex = false;
 };
 
 // A registry's files (nothing for a missing registry).

@@ -123,9 +123,16 @@ int64_t TTypedFile::ReadRecords(int64_t n, int64_t count, char *buffer) const
     // loaded, so that several readers may share the held pages.
     const int64_t records = std::clamp<int64_t>((FHeldSize - pos) / FRecordSize, 0, count);
     const int64_t bytes = records * FRecordSize;
-    const int64_t read = FStream->ReadAt(pos, buffer, bytes);
-    if (read < bytes)
-        std::memset(buffer + read, 0, size_t(bytes - read));
+    const int64_t firstPage = pos / PageBytes, lastPage = (pos + bytes - 1) / PageBytes;
+    bool allHeld = bytes > 0;
+    for (int64_t page = firstPage; allHeld && page <= lastPage; ++page)
+        allHeld = size_t(page) < FPages.size() && FPages[size_t(page)].Data;
+    // Pages held cover the whole stretch: the file has nothing to add.
+    if (!allHeld) {
+        const int64_t read = FStream->ReadAt(pos, buffer, bytes);
+        if (read < bytes)
+            std::memset(buffer + read, 0, size_t(bytes - read));
+    }
     for (int64_t page = pos / PageBytes; bytes > 0 && page <= (pos + bytes - 1) / PageBytes; ++page) {
         if (size_t(page) >= FPages.size() || !FPages[size_t(page)].Data)
             continue;
@@ -216,22 +223,18 @@ void TTypedFile::WriteBack()
         TPage &page = FPages[index];
         if (!page.Data || page.DirtyFrom >= page.DirtyTo)
             continue;
-        // Consecutive pages changed from edge to edge go in one write.
+        // Consecutive pages changed from edge to edge go in one write,
+        // gathered from the pages where they stand.
         size_t last = index;
         while (last + 1 < FPages.size() && FPages[last].DirtyTo == PageBytes && FPages[last + 1].Data
                && FPages[last + 1].DirtyFrom == 0 && FPages[last + 1].DirtyTo > 0)
             ++last;
         const int64_t start = int64_t(index) * PageBytes + page.DirtyFrom;
-        if (last == index) {
-            FStream->WriteAt(start, page.Data.get() + page.DirtyFrom, page.DirtyTo - page.DirtyFrom);
-        } else {
-            std::vector<char> run;
-            run.reserve((last - index + 1) * size_t(PageBytes));
-            for (size_t k = index; k <= last; ++k)
-                run.insert(run.end(), FPages[k].Data.get() + FPages[k].DirtyFrom,
-                           FPages[k].Data.get() + FPages[k].DirtyTo);
-            FStream->WriteAt(start, run.data(), int64_t(run.size()));
-        }
+        std::vector<TFileStream::TPiece> run;
+        run.reserve(last - index + 1);
+        for (size_t k = index; k <= last; ++k)
+            run.push_back({FPages[k].Data.get() + FPages[k].DirtyFrom, FPages[k].DirtyTo - FPages[k].DirtyFrom});
+        FStream->WriteAt(start, run);
         for (size_t k = index; k <= last; ++k)
             FPages[k].DirtyFrom = FPages[k].DirtyTo = 0;
         index = last;

@@ -4,6 +4,7 @@
 // Each first commits a graded repetition that is not yet committed.
 #include "elementwindow/ElWind.h"
 
+#include "contents/TargetChooser.h"
 #include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/WindowMessages.h"
@@ -440,7 +441,7 @@ void TElWind::MIAddToSubsetClick()
     TDatabase *db = OpenCollection();
     if (!db || FTheElement == 0)
         return;
-    const QString file = Services().MainWindow().ChooseSubsetFile();
+    const QString file = ChooseSubsetTarget();
     if (file.isEmpty())
         return;
     try {

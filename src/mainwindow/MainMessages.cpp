@@ -77,7 +77,7 @@ bool TQVMain::event(QEvent *event)
         RestoreFromTray();
         break;
     case WM_QV_MERCY:
-        ShowMercy();
+        MIMercyClick();
         break;
     default:
         return QMainWindow::event(event);
@@ -266,11 +266,6 @@ void TQVMain::ShowFavorites()
     QString file = ChooseCollectionTarget();
     if (!file.isEmpty())
         OpenNewDatabase(file, true);
-}
-
-void TQVMain::ShowMercy()
-{
-    // The mercy dialog comes with its menu command.
 }
 
 void TQVMain::SetLevel(int level)

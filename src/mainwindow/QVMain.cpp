@@ -611,3 +611,9 @@ void TQVMain::MIAboutClick(QAction *)
     if (FAboutBox)
         FAboutBox->ShowAbout();
 }
+
+void TQVMain::MIAboutPictureClick()
+{
+    if (FAboutBox && FAboutBox->ChangePictureLabelClick())
+        MIAboutClick();
+}

@@ -271,10 +271,9 @@ public:
     void CloseRegForms() override;
     // Installs RegistryWindowExists and ActiveRegistryPlayer.
     void InstallRegistryWindowHooks();
-    // The favourite collections and the mercy dialog (messages 1087, 1089):
-    // left to their menu commands.
+    // The favourite collections (message 1087): a collection picked from the
+    // favourites chooser opens.
     void ShowFavorites() override;
-    void ShowMercy();
 
     // ---- Timers and the stopwatch (MainTimers.cpp) ----
     void TimerOn(bool Reset) override;
@@ -346,6 +345,29 @@ public:
     // count, then the Repair entry.
     void MIFileClick();
     void UpdateRepairMenuItem();
+    // File > Import: the repetition history (after its mode), the
+    // learning-process backup and a transfer text; File > Export: the
+    // learning process of the whole collection, the repetition history and
+    // the lexicon.
+    void MIImportRepHistoryClick();
+    void MIImportLearningClick();
+    void MIImportTextClick();
+    void MIExportLearningClick();
+    void MIExportRepHistoryClick();
+    void Lexicon1Click();
+    // Edit > Web import > YouTube: the video site's search for the element
+    // window's selection (or an asked text).
+    void MIYouTubeClick();
+    // Edit > Edit text > Apply filter: a chosen filter over every element's
+    // texts.
+    void MIApplyFilterClick();
+    // View > Other > Branch and Toolkit > Random test > Branch: the branch of
+    // the knowledge tree's current element.
+    void MIBrowseNodeClick();
+    void MIRandomNodeClick();
+    // Window > Layout > About picture: the about box's picture is chosen,
+    // then the box shows it.
+    void MIAboutPictureClick();
     // The entries of the File and Help menus by the level, with the pick-list.
     void UpdateMenuLevel();
     void MILevelClick();
@@ -440,6 +462,9 @@ public:
     void TasklistButtonClick();
 
     // ---- Toolkit (menu/ToolkitCommands.cpp) ----
+    // Mercy rescheduling of the collection's outstanding elements (also
+    // message 1089).
+    void MIMercyClick();
     void MIRecomputeDifficultiesClick();
     // Builds a new neural queue from the displayed element, logging the
     // activation in the report "Neural analysis <element>".

@@ -1,6 +1,9 @@
 #include "planning/TaskManager.h"
 #include "platform/widgets/NamedWidget.h"
 
+#include "contents/FindDialog.h"
+#include "contents/TargetChooser.h"
+#include "contents/search/TextSearch.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/WindowPlacement.h"
@@ -20,10 +23,13 @@
 #include "mainwindow/startup/StartupWindows.h"
 #include "planning/TaskElements.h"
 #include "platform/AsciiCase.h"
+#include "platform/widgets/ModalParent.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/StringGrid.h"
 #include "registries/TasklistRegistry.h"
+#include "registries/window/RegistryForm.h"
+#include "registries/window/RegistryWindows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -604,23 +610,6 @@ void TTaskManager::DeleteSelectedTask()
 
 namespace {
 
-// The target tasklist of a transfer, by name (empty when none was chosen).
-QString chooseTasklistTarget()
-{
-    TDatabase *d = db();
-    TTasklistRegistry *tasklists = d ? d->TasklistRegistryExt() : nullptr;
-    if (!tasklists)
-        return QString();
-    QStringList names;
-    for (int i = 1; i <= tasklists->GetLastPosition(); ++i)
-        if (!tasklists->IsDeleted(i)) {
-            int at = i;
-            names << tasklists->GetName(at);
-        }
-    const int chosen = ChooseFromList(QStringLiteral("Choose the target tasklist"), names);
-    return chosen >= 1 && chosen <= names.size() ? names[chosen - 1] : QString();
-}
-
 int tasklistNumber(const QString &name)
 {
     TDatabase *d = db();
@@ -645,7 +634,7 @@ void TTaskManager::MITransferTaskClick()
         const int element = list->GetTaskElement(p);
         const int neighbour = NeighbourTask();
         const QString description = list->GetDescription(p);
-        const QString name = chooseTasklistTarget();
+        const QString name = ChooseTasklistTarget();
         const int target = tasklistNumber(name);
         if (target > 0 && target != CurrentTasklistNo) {
             const int answer = AskYesNoCancel(QStringLiteral("Transfer task?") + CRLF + QStringLiteral("Task: \"")
@@ -739,21 +728,9 @@ void TTaskManager::MISortClick()
     LoadTasks(SelectedTask(), true);
 }
 
-namespace {
-
-// The find dialog's part until it exists: the text to search for.
-bool askSearchText(QString &text)
-{
-    return InputTextDefault(QStringLiteral("Find task"), QStringLiteral("Text to find:"), text) && !text.isEmpty();
-}
-
-} // namespace
-
 void TTaskManager::MIFindClick()
 {
-    QString text = LastSearch;
-    if (askSearchText(text))
-        SearchForTask(text, false, false);
+    ShowFindDialog(SearchForATask, rtText, 0);
 }
 
 void TTaskManager::MIFindNextClick()
@@ -761,14 +738,12 @@ void TTaskManager::MIFindNextClick()
     if (LastSearch.isEmpty())
         MIFindClick();
     else
-        SearchTaskGrid(LastSearch, false, false);
+        SearchTaskGrid(LastSearch, SearchOptions.CaseSensitive, SearchOptions.MatchWords);
 }
 
 void TTaskManager::Findall1Click()
 {
-    QString text = LastSearch;
-    if (askSearchText(text))
-        SearchAllTasks(text, false, false);
+    ShowFindDialog(SearchForTasks, rtText, 0);
 }
 
 void TTaskManager::SearchForTask(const QString &text, bool caseSensitive, bool wholeWords)
@@ -810,8 +785,9 @@ void TTaskManager::SearchAllTasks(const QString &text, bool caseSensitive, bool 
     TTasklist *list = tasklist();
     if (!d || !list)
         return;
-    const QString file = d->DatabasePath() + QStringLiteral("/subsets/searched.sub");
+    const QString file = GetSearchSubsetFileName(0);
     QFile::remove(file);
+    QDir().mkpath(QFileInfo(file).absolutePath());
     int found = 0;
     {
         TQueue subset(file, OnDisk);
@@ -827,11 +803,9 @@ void TTaskManager::SearchAllTasks(const QString &text, bool caseSensitive, bool 
         }
         subset.Save();
     }
+    // The find dialog's Find shows the subset (or says that nothing was found).
+    SearchHitCount = found;
     accept();
-    // The find dialog shows the subset; until it exists, a subset browser.
-    if (found > 0)
-        if (TQVMain *main = StartupWindows().QVMain)
-            main->OpenSubsetBrowser(file);
 }
 
 void TTaskManager::MISelectTasklistClick()
@@ -971,10 +945,14 @@ void TTaskManager::MIImportTextClick()
 
 void TTaskManager::MITransferTasklistClick()
 {
-    // The tasklist registry window picks the target; until it exists, a list.
-    const int target = tasklistNumber(chooseTasklistTarget());
-    if (target > 0)
-        TransferTasklist(target);
+    // The tasklist accepted in the registry window comes back through
+    // TransferTasklist.
+    if (!Services().MainWindow().OpenReg(rtTasklist))
+        return;
+    if (TRegistryForm *tasklists = RegistryWindowOf(rtTasklist)) {
+        KeepUsableAboveModal(tasklists);
+        tasklists->OpenRegistryLink(lsTasklistTransfer, this, 0, 0, CurrentTasklistNo);
+    }
 }
 
 void TTaskManager::MIVerifyClick()

@@ -1,13 +1,15 @@
 #include "planning/TasklistEditor.h"
 
 #include "core/Messages.h"
+#include "core/Services.h"
 #include "core/WindowPlacement.h"
-#include "core/dialogs/ChoiceDialogs.h"
 #include "core/text/DateText.h"
 #include "core/text/NumberDateFormat.h"
 #include "database/Database.h"
 #include "planning/Tasklist.h"
 #include "registries/Registry.h"
+#include "registries/window/RegistryForm.h"
+#include "registries/window/RegistryWindows.h"
 
 #include <QAction>
 #include <QEvent>
@@ -44,24 +46,6 @@ double ClampDefaultValue(double value)
 {
     return std::clamp(value, 0.0, 10000.0);
 }
-
-std::function<void(TTasklistEditor &)> TTasklistEditor::OpenConceptLink = [](TTasklistEditor &editor) {
-    TDatabase *d = db();
-    TRegistry *concepts = d ? d->ConceptRegistry : nullptr;
-    if (!concepts)
-        return;
-    QStringList names;
-    QList<int> positions;
-    for (int i = 1; i <= concepts->GetLastPosition(); ++i)
-        if (!concepts->IsDeleted(i)) {
-            int at = i;
-            names << concepts->GetName(at);
-            positions << i;
-        }
-    const int chosen = ChooseFromList(QStringLiteral("Select default category for storing tasks in the tasklist"), names);
-    if (chosen >= 1 && chosen <= positions.size())
-        editor.ChangeCategory(positions[chosen - 1], lsTasklistCategory);
-};
 
 TTasklistEditor::TTasklistEditor(QWidget *parent) : QWidget(parent)
 {
@@ -156,8 +140,12 @@ void TTasklistEditor::ChangeCategory(int posit, TCallerType callerType)
 
 void TTasklistEditor::LinkCategoryClick()
 {
-    if (OpenConceptLink)
-        OpenConceptLink(*this);
+    const QPoint below = LinkCategory->mapToGlobal(QPoint(0, LinkCategory->height()));
+    RequestRegistryPosition(below.x(), below.y());
+    if (!Services().MainWindow().OpenReg(rtConcept))
+        return;
+    if (TRegistryForm *concepts = RegistryWindowOf(rtConcept))
+        concepts->OpenRegistryLink(lsTasklistCategory, this, 0, 0, TheTasklist.Concept);
 }
 
 void TTasklistEditor::TimeEditExit()

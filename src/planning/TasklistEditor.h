@@ -6,7 +6,6 @@
 #include "registries/TasklistRegistry.h"
 
 #include <QWidget>
-#include <functional>
 
 class QLineEdit;
 class QMenu;
@@ -33,14 +32,12 @@ public:
     void DisplayTasklistData();
     // A concept accepted in the concept registry window.
     void ChangeCategory(int posit, TCallerType callerType);
+    // "Concept": the concept registry window opens below the button and asks
+    // for the concept that receives the tasklist's tasks.
     void LinkCategoryClick();
     void TimeEditExit();
     void ValueEditExit();
     void MIQuitClick();
-
-    // The concept registry window in link mode, until it exists: picks a
-    // concept and answers with ChangeCategory (tests replace it).
-    static std::function<void(TTasklistEditor &)> OpenConceptLink;
 
 signals:
     // The registry window comes to the front / takes the focus back.

@@ -3,6 +3,7 @@
 // or written to a byte buffer at explicit offsets, never by copying structs.
 #include <QByteArray>
 #include <QtEndian>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -111,9 +112,11 @@ private:
 };
 
 // Sequential writer that grows its buffer as fields are appended or placed.
+// The bytes reserved are made at once (zeros), so that fields within them
+// cost no growth; Data holds up to the furthest byte written.
 class TRecordWriter {
 public:
-    explicit TRecordWriter(qsizetype reserve = 0) { FData.reserve(reserve); }
+    explicit TRecordWriter(qsizetype reserve = 0) : FData(std::max<qsizetype>(reserve, 0), '\0') {}
 
     void U8(uint8_t v) { put(v); }
     void I8(int8_t v) { put(v); }
@@ -145,7 +148,12 @@ public:
     void Zeros(qsizetype n) { Bytes(QByteArray(), n); }
     void Seek(qsizetype pos) { FPos = pos; }
     qsizetype Pos() const { return FPos; }
-    const QByteArray &Data() const { return FData; }
+    const QByteArray &Data() const
+    {
+        if (FData.size() != FEnd)
+            FData.resize(FEnd);
+        return FData;
+    }
 
 private:
     template <typename T>
@@ -155,7 +163,9 @@ private:
             FData.resize(FPos + sizeof(T), '\0');
         PutLE<T>(FData.data() + FPos, v);
         FPos += sizeof(T);
+        FEnd = std::max(FEnd, FPos);
     }
-    QByteArray FData;
-    qsizetype FPos = 0;
+    // Room beyond FEnd holds zeros.
+    mutable QByteArray FData;
+    qsizetype FPos = 0, FEnd = 0;
 };

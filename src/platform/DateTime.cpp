@@ -1,6 +1,9 @@
 #include "platform/DateTime.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
 
 namespace {
 constexpr QDate kEpoch = QDate::fromJulianDay(2415019); // 30 December 1899, usable during static start-up
@@ -49,7 +52,30 @@ TDateTime EncodeTime(int hour, int minute, int second, int msec)
 
 TDateTime Now()
 {
-    return QDateTimeToDateTime(fixedNow().isValid() ? fixedNow() : QDateTime::currentDateTime());
+    if (fixedNow().isValid())
+        return QDateTimeToDateTime(fixedNow());
+    // The local time's offset from UTC is looked up once a second (each
+    // lookup reads the time zone from the system), so that code that asks
+    // for the time per element of a long pass pays for a clock read only.
+    // Offsets change on whole seconds.
+    constexpr qint64 DayMs = 86400000;
+    constexpr qint64 EpochDays = 25569; // 1 January 1970
+    // A zone set through the environment counts at once.
+    thread_local qint64 second = std::numeric_limits<qint64>::min();
+    thread_local qint64 offsetMs = 0;
+    thread_local std::string zone;
+    const char *zoneNow = std::getenv("TZ");
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const qint64 thisSecond = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (thisSecond != second || zone != (zoneNow ? zoneNow : "")) {
+        offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc()) * 1000;
+        second = thisSecond;
+        zone = zoneNow ? zoneNow : "";
+    }
+    const qint64 local = ms + offsetMs;
+    if (local < 0)
+        return QDateTimeToDateTime(QDateTime::fromMSecsSinceEpoch(ms));
+    return double(local / DayMs + EpochDays) + double(local % DayMs) / double(DayMs);
 }
 
 TDateTime Date()

@@ -3,11 +3,14 @@
 #include "platform/Exceptions.h"
 
 #include <QFile>
+#include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -147,6 +150,35 @@ void TFileStream::WriteAt(int64_t pos, const void *buffer, int64_t count)
         if (n <= 0)
             throw EWriteError(QStringLiteral("Stream write error"));
         done += n;
+    }
+}
+
+void TFileStream::WriteAt(int64_t pos, const std::vector<TPiece> &pieces)
+{
+    std::vector<iovec> rest;
+    rest.reserve(pieces.size());
+    for (const TPiece &piece : pieces)
+        if (piece.Count > 0)
+            rest.push_back({const_cast<char *>(piece.Data), size_t(piece.Count)});
+    size_t first = 0;
+    while (first < rest.size()) {
+        const int count = int(std::min<size_t>(rest.size() - first, IOV_MAX));
+        const ssize_t n = ::pwritev(FHandle, rest.data() + first, count, off_t(pos));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw EWriteError(QStringLiteral("Stream write error"));
+        pos += n;
+        // Past the pieces written whole, into the one written in part.
+        for (size_t left = size_t(n); left > 0;) {
+            iovec &piece = rest[first];
+            const size_t taken = std::min(left, piece.iov_len);
+            piece.iov_base = static_cast<char *>(piece.iov_base) + taken;
+            piece.iov_len -= taken;
+            left -= taken;
+            if (piece.iov_len == 0)
+                ++first;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 enum TFileMode : uint16_t {
     fmOpenRead = 0x0000,
@@ -44,6 +45,13 @@ public:
     // Writes exactly count bytes at pos, leaving the position alone, or
     // throws EWriteError.
     void WriteAt(int64_t pos, const void *buffer, int64_t count);
+    // Writes the pieces one after the other from pos on, in as few calls as
+    // the system allows, leaving the position alone, or throws EWriteError.
+    struct TPiece {
+        const char *Data;
+        int64_t Count;
+    };
+    void WriteAt(int64_t pos, const std::vector<TPiece> &pieces);
     // Writes exactly count bytes or throws EWriteError.
     void WriteBuffer(const void *buffer, int64_t count);
     void WriteBytes(const QByteArray &data) { WriteBuffer(data.constData(), data.size()); }

@@ -35,12 +35,14 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -317,8 +319,10 @@ public:
     // A new member of that (new) name inserted at index of subset 0.
     int AddNewMember(int index, const QString &name, int user);
     // The position for a new member: a free record found by a few random
-    // probes, else one past the end (the files open).
-    int GetNewPosition();
+    // probes, else one past the end (the files open). members, when known
+    // (not -1), counts the members whose records stand in the file: with a
+    // member in every record the probes read none.
+    int GetNewPosition(int members = -1);
 
     // ---- Bulk passes ----
     // While a pass that adds many members holds the registry (HoldForBulkPass
@@ -334,6 +338,9 @@ public:
     bool HeldForBulkPass() const { return FBulkHolds > 0; }
     // Brings the waiting members into the name order.
     void MergePendingMembers();
+    // Appends the users that wait for their members' users files (a bulk
+    // pass keeps them together) to the files.
+    void WriteBackHeldUsers();
     // MakeUnique, then AddMember; name receives the name used.
     int AddUniqueMember(QString &name);
     // Appends an empty, deleted record; the new last position.
@@ -626,7 +633,16 @@ private:
     void RemoveUser(int &position, int element);
     void UnlinkUserRecord(int32_t user, int32_t &head);
     void RemoveUsers(int &position, TQueue &users, int count);
+    // The users file of a member. While a bulk pass holds the registry, the
+    // files that exist are known from one look at the folder and appended
+    // users wait in memory; reading, rewriting or deleting a file first
+    // writes what waits for it.
+    bool HasUsersFile(int position);
+    std::vector<int32_t> ReadUsersFile(int position);
+    void AppendUsers(int position, const std::vector<int32_t> &users);
+    void RewriteUsersFile(int position, const std::vector<int32_t> &users);
     void DeleteUsersFile(int position);
+    void WriteBackHeldUsers(int position);
     // True (after a warning) for a deleted member; position becomes 0.
     bool CheckDeletedMember(int &position, int user);
     // Whether a member that lost its last user goes.
@@ -653,8 +669,9 @@ private:
     void WriteTwinTextBlock(QByteArray &out, int position, int &count, TExportMode Mode);
 
     // ---- Adding in a bulk pass ----
-    // The position for a new member, noted as the last one when it is.
-    int NewMemberPosition();
+    // The position for a new member, noted as the last one when it is
+    // (members as for GetNewPosition).
+    int NewMemberPosition(int members);
     // Writes a new member's name and record at position, with user (0:
     // none) as its first user.
     void WriteNewMember(int position, const QString &name, int user);
@@ -679,6 +696,10 @@ private:
     // The size of subset 0 without the waiting members.
     int FPendingBase = 0;
     QHash<int, std::pair<QString, QString>> FNameCache;
+    // The positions with a users file, and the users waiting for theirs.
+    QSet<int> FUsersFiles;
+    std::map<int, std::vector<int32_t>> FHeldUsers;
+    size_t FHeldUserCount = 0;
 
     TDatabase *FOwner = nullptr;
     std::unique_ptr<TTypedFile> FMemFile;

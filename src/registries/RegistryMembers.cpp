@@ -65,7 +65,8 @@ int TRegistry::AddNewMember(int index, const QString &name, int user)
         int &size = RegistrySize[SubsetNo];
         index = std::clamp(index, 1, size + 1);
         Members->Insert(index, 1, size);
-        const int position = NewMemberPosition();
+        // The order counts the new member already.
+        const int position = NewMemberPosition(SubsetNo == 0 ? size - 1 : -1);
         Members->SetItem(index, position);
         WriteNewMember(position, name, user);
         CloseRegistryFiles(shut);
@@ -78,9 +79,9 @@ int TRegistry::AddNewMember(int index, const QString &name, int user)
     }
 }
 
-int TRegistry::NewMemberPosition()
+int TRegistry::NewMemberPosition(int members)
 {
-    const int position = GetNewPosition();
+    const int position = GetNewPosition(members);
     if (position > LastPosition)
         LastPosition = position;
     return position;
@@ -139,7 +140,8 @@ int TRegistry::AddMemberInBatch(const QString &name, int element)
             AddPositionUser(position, element);
         return found;
     }
-    const int position = NewMemberPosition();
+    // The order counts every member written, the waiting ones too.
+    const int position = NewMemberPosition(RegistrySize[0]);
     // The member joins the waiting ones as soon as its record is written, so
     // that a checkpoint (HeldFiles.h) saves the order with exactly the
     // members whose records it writes back: one on the way (before any
@@ -165,7 +167,7 @@ int TRegistry::AddMemberInBatch(const QString &name, int element)
     return position;
 }
 
-int TRegistry::GetNewPosition()
+int TRegistry::GetNewPosition(int members)
 {
     // Appending goes past every record the registry has known, even when the
     // file lost some: never onto the position of a live member.
@@ -176,8 +178,14 @@ int TRegistry::GetNewPosition()
             return 1;
         if (RecovRegistry)
             return std::max(n, int(LastPosition)) + 1;
+        // With a member in every record there is no free one to find; the
+        // probes still draw their numbers, so that what is drawn after them
+        // stays the same.
+        const bool free = members < 0 || members < n;
         for (int probe = 0; probe < 10 && n > 0; ++probe) {
             const int p = int(Round(Random() * (n - 1))) + 1;
+            if (!free)
+                continue;
             const TRegistryMemberRecord record = ReadMemberRecord(p);
             if (record.TextPtr == 0 && record.RedirectPtr == 0 && record.Slot == 0)
                 return p;

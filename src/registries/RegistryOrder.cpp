@@ -15,7 +15,9 @@
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -293,12 +295,31 @@ void TRegistry::HoldForBulkPass()
     for (TTypedFile *file : {FTextFile.get(), FListFile.get(), FMemFile.get()})
         if (file && file->IsOpen())
             file->Hold();
+    // The users files there are: the pass asks for them with each new user.
+    FUsersFiles.clear();
+    const QString folder = ResolvePathCase(GetRegistryFileName() + QStringLiteral("_users"));
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        bool number = false;
+        const int position = QFileInfo(name).completeBaseName().toInt(&number);
+        if (number && QFileInfo(name).suffix().compare(QLatin1String("sub"), Qt::CaseInsensitive) == 0)
+            FUsersFiles.insert(position);
+    }
 }
 
 void TRegistry::ReleaseBulkPass()
 {
     if (FBulkHolds == 0 || --FBulkHolds > 0)
         return;
+    // The users files before the member records that count their users.
+    try {
+        WriteBackHeldUsers();
+    } catch (const std::exception &e) {
+        RegistryError(QStringLiteral("Cannot write registry files\r\n") + GetRegistryFileName(), &e);
+    }
+    FHeldUsers.clear();
+    FHeldUserCount = 0;
+    FUsersFiles.clear();
     try {
         MergePendingMembers();
         FNameCache.clear();

@@ -92,11 +92,84 @@ QString TRegistry::UsersFileName(int position) const
     return GetRegistryFileName() + QStringLiteral("_users/") + QString::number(position) + QStringLiteral(".sub");
 }
 
+// ---- Users files ----
+
+namespace {
+
+// The users waiting in a bulk pass at most before they are written.
+constexpr size_t MaxHeldUsers = size_t(1) << 20;
+
+} // namespace
+
+bool TRegistry::HasUsersFile(int position)
+{
+    if (HeldForBulkPass())
+        return FUsersFiles.contains(position);
+    return QFile::exists(ResolvePathCase(UsersFileName(position)));
+}
+
+std::vector<int32_t> TRegistry::ReadUsersFile(int position)
+{
+    WriteBackHeldUsers(position);
+    return readUsersFile(ResolvePathCase(UsersFileName(position)));
+}
+
+void TRegistry::AppendUsers(int position, const std::vector<int32_t> &users)
+{
+    if (!HeldForBulkPass()) {
+        appendUsers(ResolvePathCase(UsersFileName(position)), users);
+        return;
+    }
+    std::vector<int32_t> &held = FHeldUsers[position];
+    held.insert(held.end(), users.begin(), users.end());
+    FUsersFiles.insert(position);
+    FHeldUserCount += users.size();
+    if (FHeldUserCount >= MaxHeldUsers)
+        WriteBackHeldUsers();
+}
+
+void TRegistry::RewriteUsersFile(int position, const std::vector<int32_t> &users)
+{
+    if (const auto held = FHeldUsers.find(position); held != FHeldUsers.end()) {
+        FHeldUserCount -= held->second.size();
+        FHeldUsers.erase(held);
+    }
+    ForceFolderPath(SplitDirectoryPath(UsersFileName(position)));
+    RewriteFile(UsersFileName(position), usersBytes(users));
+    if (HeldForBulkPass())
+        FUsersFiles.insert(position);
+}
+
 void TRegistry::DeleteUsersFile(int position)
 {
+    if (const auto held = FHeldUsers.find(position); held != FHeldUsers.end()) {
+        FHeldUserCount -= held->second.size();
+        FHeldUsers.erase(held);
+    }
+    if (HeldForBulkPass() && !FUsersFiles.remove(position))
+        return;
     const QString path = ResolvePathCase(UsersFileName(position));
     if (QFile::exists(path) && !QFile::remove(path))
         throw EWriteError(QStringLiteral("Cannot delete ") + path);
+}
+
+void TRegistry::WriteBackHeldUsers(int position)
+{
+    const auto held = FHeldUsers.find(position);
+    if (held == FHeldUsers.end())
+        return;
+    // Gone from the waiting ones first: a failed append is not repeated over
+    // what it wrote.
+    const std::vector<int32_t> users = std::move(held->second);
+    FHeldUserCount -= users.size();
+    FHeldUsers.erase(held);
+    appendUsers(ResolvePathCase(UsersFileName(position)), users);
+}
+
+void TRegistry::WriteBackHeldUsers()
+{
+    while (!FHeldUsers.empty())
+        WriteBackHeldUsers(FHeldUsers.begin()->first);
 }
 
 QString TRegistry::UserText(int user) const
@@ -157,22 +230,20 @@ int32_t TRegistry::AppendUserRecord(int32_t user, int32_t &head)
 
 bool TRegistry::ChooseUserStorage(int position, TRegistryMemberRecord &record)
 {
-    const QString file = ResolvePathCase(UsersFileName(position));
     if (record.UserCount > MaxChainUsers) {
         if (record.UserListHead != 0) {
-            ForceFolderPath(SplitDirectoryPath(UsersFileName(position)));
             TQueue users(QString(), InMemory);
             GetFullUserList(position, users);
-            RewriteFile(UsersFileName(position), usersBytes(queueItems(users)));
+            RewriteUsersFile(position, queueItems(users));
             record.UserListHead = 0;
         }
         return false;
     }
-    if (!QFile::exists(file))
+    if (!HasUsersFile(position))
         return true;
     if (record.UserCount >= FoldUserCount || Recovering)
         return false;
-    const std::vector<int32_t> users = readUsersFile(file);
+    const std::vector<int32_t> users = ReadUsersFile(position);
     DeleteUsersFile(position);
     for (int32_t user : users)
         AppendUserRecord(user, record.UserListHead);
@@ -218,7 +289,7 @@ void TRegistry::StoreUser(int position, TRegistryMemberRecord &record, int eleme
         AppendUserRecord(element, record.UserListHead);
         return;
     }
-    appendUsers(ResolvePathCase(UsersFileName(position)), {element});
+    AppendUsers(position, {element});
 }
 
 void TRegistry::AddPositionUsers(int &position, TQueue &users, int count)
@@ -253,7 +324,7 @@ void TRegistry::StoreUsers(int position, TRegistryMemberRecord &record, TQueue &
         }
         return;
     }
-    appendUsers(ResolvePathCase(UsersFileName(position)), queueItems(users));
+    AppendUsers(position, queueItems(users));
 }
 
 // ---- Removing ----
@@ -290,9 +361,8 @@ void TRegistry::RemoveUser(int &position, int element)
         // count holds uses without a listed user (user 0, a lexicon's later
         // uses); an element that is no user takes nothing away, so that
         // the count stays that of the real users.
-        const QString file = ResolvePathCase(UsersFileName(position));
-        const bool inFile = QFile::exists(file);
-        std::vector<int32_t> users = inFile ? readUsersFile(file) : chainUsers(*FListFile, record.UserListHead);
+        const bool inFile = HasUsersFile(position);
+        std::vector<int32_t> users = inFile ? ReadUsersFile(position) : chainUsers(*FListFile, record.UserListHead);
         const auto at = std::find(users.begin(), users.end(), element);
         const bool listed = at != users.end();
         if (!listed && record.UserCount <= int32_t(users.size()))
@@ -316,7 +386,7 @@ void TRegistry::RemoveUser(int &position, int element)
             if (users.empty())
                 DeleteUsersFile(position);
             else
-                RewriteFile(UsersFileName(position), usersBytes(users));
+                RewriteUsersFile(position, users);
             ChooseUserStorage(position, record);
             WriteMemberRecord(position, record);
             return;
@@ -437,9 +507,8 @@ int TRegistry::GetUserListExt(int position, TQueue &list, bool allowDuplicates)
     if (position == 0 || CheckPosition(position))
         return 0;
     try {
-        const QString file = ResolvePathCase(UsersFileName(position));
-        if (QFile::exists(file)) {
-            for (int32_t user : readUsersFile(file))
+        if (HasUsersFile(position)) {
+            for (int32_t user : ReadUsersFile(position))
                 list.Add(user, NotUnique);
             if (!allowDuplicates)
                 list.RemoveDuplicates();

@@ -35,6 +35,7 @@
 #include <QAction>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLibrary>
 #include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -257,12 +258,57 @@ protected:
         return r.size() == 4 ? QRectF(r[0].toDouble(), r[1].toDouble(), r[2].toDouble(), r[3].toDouble()).toRect()
                              : QRect();
     }
+    // On an X display a drag goes through the X server's test extension,
+    // as a hand on the mouse does it: the view gets the pointer grab and the
+    // focus that real input brings, which events posted to the view do not
+    // give the browser engine there. False where there is no X server.
+    static bool XServerDrag(QPoint from, QPoint to)
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return false;
+        static QLibrary xlib(QStringLiteral("X11"), 6), xtest(QStringLiteral("Xtst"), 6);
+        using OpenDisplay = void *(*)(const char *);
+        using OnDisplay = int (*)(void *);
+        using Motion = int (*)(void *, int, int, int, unsigned long);
+        using Button = int (*)(void *, unsigned, int, unsigned long);
+        const auto open = reinterpret_cast<OpenDisplay>(xlib.resolve("XOpenDisplay"));
+        const auto flush = reinterpret_cast<OnDisplay>(xlib.resolve("XFlush"));
+        const auto close = reinterpret_cast<OnDisplay>(xlib.resolve("XCloseDisplay"));
+        const auto motion = reinterpret_cast<Motion>(xtest.resolve("XTestFakeMotionEvent"));
+        const auto button = reinterpret_cast<Button>(xtest.resolve("XTestFakeButtonEvent"));
+        if (!open || !flush || !close || !motion || !button)
+            return false;
+        void *display = open(nullptr);
+        if (!display)
+            return false;
+        const auto moveTo = [&](QPoint at) {
+            motion(display, -1, at.x(), at.y(), 0);
+            flush(display);
+            QTest::qWait(20);
+        };
+        moveTo(from);
+        QTest::qWait(100);
+        button(display, 1, 1, 0);
+        flush(display);
+        // The page hears of the press (and the window makes the text
+        // editable) while the button is still down.
+        QTest::qWait(300);
+        for (int step = 1; step <= 8; ++step)
+            moveTo(from + (to - from) * step / 8);
+        button(display, 1, 0, 0);
+        flush(display);
+        QTest::qWait(200);
+        close(display);
+        return true;
+    }
     // A drag of the mouse over an HTML component's page, from one point to
     // another, with the left button held: the browser selects what it
     // passes.
     void DragMouse(TWeb *web, QPoint from, QPoint to) const
     {
         QWidget *target = web->focusProxy() ? web->focusProxy() : web;
+        if (XServerDrag(target->mapToGlobal(from), target->mapToGlobal(to)))
+            return;
         const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
             QCoreApplication::postEvent(target, new QMouseEvent(type, at, target->mapToGlobal(at), Qt::LeftButton,
                                                                 held, Qt::NoModifier));

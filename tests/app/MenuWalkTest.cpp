@@ -3,7 +3,7 @@
 // window, the knowledge tree, an element browser and each registry window are
 // walked: every entry of their menus (submenus, context and process menus
 // included) and every button of their bars. A shown entry that has neither a
-// handler nor a submenu fails the walk, unless one of the lists below names
+// handler nor a submenu fails the walk, unless the list below names
 // it with its reason.
 #include "mainwindow/StartupFixture.h"
 
@@ -35,23 +35,6 @@ namespace {
 // Entries that have no command of their own by design.
 const std::map<QString, const char *> NoCommand = {
     {"ElementWindow/MIGlobalShortcuts/MIShowReference", "a hidden shortcut entry that runs nothing"},
-};
-
-// Entries that still lack their handler, each with the work that covers it.
-// This list only shrinks: an entry that gets its handler must leave it.
-const char *const MainMenuWork = "the main menu's entries whose code exists but no entry reaches";
-const std::map<QString, const char *> BeingWired = {
-    {"ElementWindow/MIFile/MIImport/MIImportRepHistory", MainMenuWork},
-    {"ElementWindow/MIFile/MIImport/MIImportLearning", MainMenuWork},
-    {"ElementWindow/MIFile/MIImport/MIImportText", MainMenuWork},
-    {"ElementWindow/MIFile/MIExport/MIExportLearning", MainMenuWork},
-    {"ElementWindow/MIFile/MIExport/MIExportRepHistory", MainMenuWork},
-    {"ElementWindow/MIFile/MIExport/Lexicon1", MainMenuWork},
-    {"ElementWindow/MIEdit/MIImportWebPages/MIYouTube", MainMenuWork},
-    {"ElementWindow/MIEdit/MIEditText/MIApplyFilter", MainMenuWork},
-    {"ElementWindow/MIView/MIOtherBrowsers/MIBrowseNode", MainMenuWork},
-    {"ElementWindow/MITools/MIRandomTests/MIRandomNode", MainMenuWork},
-    {"ElementWindow/MIWindow/MILayout/MIAboutPicture", MainMenuWork},
 };
 
 // QObject keeps the count of a signal's receivers for its subclasses; the
@@ -249,14 +232,11 @@ TEST_F(MenuWalk, EveryShownEntryAndButtonHasItsWork)
 
     QStringList failures;
     for (const QString &entry : walk.Unwired)
-        if (!NoCommand.count(entry) && !BeingWired.count(entry))
+        if (!NoCommand.count(entry))
             failures << entry;
     for (const auto &[entry, why] : NoCommand)
         if (!walk.Unwired.contains(entry))
             failures << entry + QStringLiteral(" has a handler now: take it off the no-command list");
-    for (const auto &[entry, work] : BeingWired)
-        if (!walk.Unwired.contains(entry))
-            failures << entry + QStringLiteral(" is wired now: take it off the list of entries being wired");
     failures.sort();
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " entries:\n" << failures.join(u'\n').toStdString();
 }

@@ -331,14 +331,31 @@ TEST_F(BranchOperations, NodesBelowLevelSixtyThreeAreReportedAndTheWalkGoesOn)
     EXPECT_EQ(Messages.Texts.filter(QStringLiteral("Cannot write a tree node to file")).size(), 2);
 }
 
-TEST_F(BranchOperations, ARegistryAnswerRunsItsOperationAfterTheQuestion)
+TEST_F(BranchOperations, ARegistryAnswerRunsItsOperationOnTheProcessTarget)
 {
     Window->MakeVisible(A, true);
+    SetContentsProcessing(*Window);
     Messages.Answer(QStringLiteral("No"));
     PostWindowMessage(Window.get(), WM_QV_SETCONCEPTGROUP, 0, 7);
     QCoreApplication::sendPostedEvents(Window.get());
     EXPECT_EQ(SubsetOperationRecord.TheConcept, 7);
     EXPECT_EQ(Messages.Last(), QStringLiteral("Do you want to change concept group affiliation in all descendants of \"A\""));
+
+    // The answer to a browser's process menu goes to that browser's list,
+    // though the knowledge tree receives it.
+    QList<std::pair<QWidget *, TSubsetOp>> browserCalls;
+    const auto browsers = BrowserOperations;
+    BrowserOperations = [&](QWidget *browser, TSubsetOp op) { browserCalls.append({browser, op}); };
+    QWidget browser;
+    ProcessTarget = ptBrowser;
+    ProcessTargetForm = &browser;
+    const int asked = Messages.Shown();
+    PostWindowMessage(Window.get(), WM_QV_SETREFERENCES, 0, 9);
+    QCoreApplication::sendPostedEvents(Window.get());
+    BrowserOperations = browsers;
+    EXPECT_EQ(browserCalls, (QList<std::pair<QWidget *, TSubsetOp>>{{&browser, noSetReference}}));
+    EXPECT_EQ(SubsetOperationRecord.TheReference, 9);
+    EXPECT_EQ(Messages.Shown(), asked) << "the browser asks its own question";
 }
 
 } // namespace

@@ -5,15 +5,20 @@
 #include "MainWindowDoubles.h"
 
 #include "components/ComponentData.h"
+#include "components/VideoLinks.h"
 #include "contents/BrowserWindow.h"
 #include "contents/Contents.h"
 #include "contents/ContentsServices.h"
+#include "core/files/FileBrowser.h"
+#include "core/files/FileTypes.h"
 #include "core/files/Files.h"
 #include "database/CollectionSettings.h"
 #include "elementwindow/ElWind.h"
 #include "mainwindow/menu/MainMenu.h"
+#include "mainwindow/startup/AboutBox.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
 #include "platform/widgets/KeyDispatcher.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "statistics/analysis/AnalysisDlg.h"
@@ -22,11 +27,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -581,6 +590,74 @@ TEST_F(MainMenu, WebEntriesAskTheTextAndOpenTheAddress)
     script.Click("Cancel");
     Main()->WebSearch(wsWeb);
     EXPECT_EQ(Urls.Urls.size(), opened);
+}
+
+TEST_F(MainMenu, YouTubeSearchesTheVideoSiteForTheAskedText)
+{
+    Start(CollectionPath("Videos.kno"));
+    Main()->SetLevel(levProfessional);
+    Messages.Answer([](QDialog *d) { d->findChild<QPlainTextEdit *>("Memo1")->setPlainText("solar eclipse"); },
+                    "OK");
+    EXPECT_EQ(Press("Ctrl+Shift+Y"), "MIYouTube");
+    EXPECT_TRUE(Messages.Showed("Text to search for:")) << Messages.Texts.join('|').toStdString();
+    ASSERT_FALSE(Urls.Urls.isEmpty());
+    EXPECT_EQ(Urls.Urls.last(), QUrl(YouTubeSearchAddress("solar eclipse")));
+    // Cancelled, nothing opens.
+    const int opened = Urls.Urls.size();
+    Messages.Answer("Cancel");
+    Item("MIYouTube")->trigger();
+    EXPECT_EQ(Urls.Urls.size(), opened);
+}
+
+TEST_F(MainMenu, ApplyFilterRewritesTheTextsOfEveryElementByTheChosenFilter)
+{
+    Start(CollectionPath("Filtered.kno"));
+    QList<int> elements;
+    for (const char *title : {"colour one", "plain", "second colour"}) {
+        elements << Db()->AddNewElement(-1, 1, dmOnNode, etTopic);
+        Db()->SetTitle(elements.last(), QString::fromLatin1(title));
+    }
+    const QString filter = ProgramPath("filters/spelling.flt");
+    QDir().mkpath(QFileInfo(filter).absolutePath());
+    QFile f(filter);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[REPLACE]\r\ncolour color\r\n");
+    f.close();
+    Messages.Answer([&](QDialog *d) { static_cast<TFileBrowser *>(d)->FileNameEdit->setText(filter); }, "OK");
+    Item("MIApplyFilter")->trigger();
+    EXPECT_EQ(Db()->GetTitle(elements[0]), "color one");
+    EXPECT_EQ(Db()->GetTitle(elements[1]), "plain");
+    EXPECT_EQ(Db()->GetTitle(elements[2]), "second color");
+    EXPECT_EQ(Db()->FilterFile, filter);
+}
+
+TEST_F(MainMenu, AboutPictureInstallsTheChosenPictureAndShowsTheBox)
+{
+    TAboutBox about;
+    Start(CollectionPath("About.kno"), &about);
+    QTemporaryDir pictures;
+    QImage picture(120, 60, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString chosen = pictures.filePath("meadow.png");
+    ASSERT_TRUE(picture.save(chosen));
+    bool shownWithPicture = false;
+    Messages.Answer([&](QDialog *d) { static_cast<TFileBrowser *>(d)->FileNameEdit->setText(chosen); }, "OK")
+        .Answer(
+            [&](QDialog *d) {
+                auto *box = qobject_cast<TAboutBox *>(d);
+                shownWithPicture = box && box->HasPicture() && !box->Startup;
+            },
+            "Cancel");
+    Item("MIAboutPicture")->trigger();
+    EXPECT_TRUE(shownWithPicture) << Messages.Texts.join('|').toStdString();
+    EXPECT_TRUE(QFileInfo(AboutPictureFile()).isFile());
+    EXPECT_EQ(QImage(AboutPictureFile()).size(), picture.size());
+
+    // Cancelled at the file and at the question to clear it: no box.
+    const int shown = Messages.Shown();
+    Messages.Answer("Cancel").Answer("No");
+    Item("MIAboutPicture")->trigger();
+    EXPECT_EQ(Messages.Shown(), shown + 2);
 }
 
 } // namespace

@@ -67,11 +67,11 @@ StartupFixture::~StartupFixture()
     SetProgramFolder(FOldProgramFolder);
 }
 
-TQVMain *StartupFixture::Start(const QString &argument)
+TQVMain *StartupFixture::Start(const QString &argument, TAboutBox *aboutBox)
 {
     // A new run starts without the activation lock that the last close left.
     ActivationLock = false;
-    CreateStartupWindows();
+    CreateStartupWindows(aboutBox);
     Main()->OnEntry(argument);
     QCoreApplication::processEvents();
     return Main();

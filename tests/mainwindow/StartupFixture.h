@@ -22,9 +22,10 @@ protected:
     StartupFixture();
     ~StartupFixture() override;
 
-    // Makes the nine windows, runs the start with the argument and lets the
-    // posted work (the first element) run.
-    TQVMain *Start(const QString &argument = QString());
+    // Makes the nine windows (the main window with the about box, when one
+    // is given), runs the start with the argument and lets the posted work
+    // (the first element) run.
+    TQVMain *Start(const QString &argument = QString(), TAboutBox *aboutBox = nullptr);
     // The Exit command: the main window closes; the windows are freed (which
     // writes the settings).
     void Exit();

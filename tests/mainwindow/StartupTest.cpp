@@ -50,9 +50,9 @@ TEST_F(Startup, AFirstStartCreatesTheIntroductoryCollectionWithoutAsking)
     const QString collection = Db()->DatabasePath();
     Exit();
     const TMemIniFile settings(SettingsFile());
-    // A fifth of the screen (the offscreen screen is 800 wide).
+    // A fifth of the screen.
     const QSize screen = QGuiApplication::primaryScreen()->size();
-    EXPECT_EQ(settings.ReadInteger("Windows", "ChoiceX", 0), 160);
+    EXPECT_EQ(settings.ReadInteger("Windows", "ChoiceX", 0), int(Round(0.2 * screen.width())));
     EXPECT_EQ(settings.ReadInteger("Windows", "ChoiceY", 0), int(Round(0.2 * screen.height())));
     EXPECT_EQ(settings.ReadInteger("Workload", "Width", 0), 758);
     EXPECT_EQ(settings.ReadString("Reading", "RTF filter", ""), "TWBASHrd");

@@ -13,6 +13,7 @@
 #include "database/elements/ItemInfo.h"
 #include "mainwindow/menu/ElementTarget.h"
 #include "mainwindow/menu/MainMenu.h"
+#include "platform/widgets/KeyDispatcher.h"
 #include "mainwindow/menu/MenuRules.h"
 #include "memory/MemoryServices.h"
 #include "memory/priority/NeuralQueue.h"
@@ -24,6 +25,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -128,6 +131,65 @@ TEST_F(ToolkitCommands, ResetsAskFirst)
         const int before = Messages.Shown();
         (Main()->*c.Command)();
         EXPECT_EQ(Messages.Shown(), before) << c.Question << ": " << Messages.Last().toStdString();
+    }
+}
+
+TEST_F(ToolkitCommands, MercySpreadsTheOverdueRepetitionsEvenlyOverTheDaysAhead)
+{
+    // The collection began forty days ago; a hundred items fell due on three
+    // days long past.
+    Db()->DataRecord.FirstDay -= 40;
+    Db()->DataRecord.OldestLastDay = 1;
+    Db()->SessionToday = 0;
+    const int today = Db()->Today();
+    ASSERT_GE(today, 40);
+    QList<int> overdue;
+    for (int e : AddItems(100)) {
+        Db()->Pending->Remove(e);
+        TItemInfo record;
+        Db()->GetItemInfo(e, record);
+        record.EStatus = esMemorized;
+        record.LastRepetition = int16_t(5 + e % 3);
+        record.Interval = 10;
+        record.Repetitions = 2;
+        record.AF = TReal48::FromDouble(2.5);
+        Db()->SetItemInfo(e, record);
+        Db()->ScheduleRepetition(e, record.LastRepetition + record.Interval);
+        overdue << e;
+    }
+    const auto itemsOn = [this](int day) {
+        int items = 0, topics = 0;
+        Db()->DayBurden(day, items, topics);
+        return items;
+    };
+    ASSERT_EQ(itemsOn(15) + itemsOn(16) + itemsOn(17), 100);
+    // Shift+Alt+M opens the mercy rescheduling of the whole collection;
+    // Cancel leaves every repetition where it was.
+    QString shown;
+    Messages.Answer([&shown](QDialog *d) { shown = d->objectName(); }, "Cancel");
+    Main()->TheMainMenu()->Keys()->Dispatch(QKeySequence(QStringLiteral("Shift+Alt+M"))[0]);
+    EXPECT_EQ(shown, QStringLiteral("MercyForm"));
+    EXPECT_EQ(MemoryServices().MercyRescheduled, 0);
+    ASSERT_EQ(itemsOn(15) + itemsOn(16) + itemsOn(17), 100);
+    // Toolkit > Mercy, thirty a day: the plain walk ends on the fourth day,
+    // 25 go on each.
+    Messages.Answer(
+        [](QDialog *d) {
+            auto *perDay = d->findChild<QLineEdit *>(QStringLiteral("PerDayEdit"));
+            perDay->selectAll();
+            QTest::keyClicks(perDay, QStringLiteral("30"));
+        },
+        "OK");
+    Main()->TheMainMenu()->Item(QStringLiteral("MIMercy"))->trigger();
+    EXPECT_EQ(MemoryServices().MercyRescheduled, 100) << Messages.Texts.join('|').toStdString();
+    for (int day = today; day < today + 4; ++day)
+        EXPECT_EQ(itemsOn(day), 25) << day - today;
+    EXPECT_EQ(itemsOn(today + 4), 0);
+    for (int day : {15, 16, 17})
+        EXPECT_EQ(itemsOn(day), 0) << day;
+    for (int e : overdue) {
+        const int next = Db()->GetNextRepetitionDayNo(e);
+        EXPECT_TRUE(next >= today && next < today + 4) << e << " on " << next;
     }
 }
 

@@ -133,6 +133,9 @@ TEST_F(PlanWindow, TheLengthBoxHoldsTheScheduleWithinItsLimits)
         const char *typed, *shown;
         double hours;
     } cases[] = {{"0.1", "0.3", 0.3}, {"80", "50", 50}, {"12.5", "12.5", 12.5}, {"abc", "12.5", 12.5}};
+    // Typed into the active window, where the box has the keyboard focus.
+    W->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(W.data()));
     for (const auto &c : cases) {
         W->LenEdit->setFocus();
         QCoreApplication::processEvents();

@@ -111,6 +111,58 @@ TEST(RecordAccess, FieldsAreLittleEndianAtTheirOffsets)
     EXPECT_TRUE(r.Overrun());
 }
 
+// A writer that reserves room holds only the bytes written, wherever the
+// fields were placed: a gap left by a seek forward reads as zeros.
+TEST(RecordAccess, AReservingWriterHoldsUpToTheFurthestByteWritten)
+{
+    TRecordWriter empty(64);
+    EXPECT_TRUE(empty.Data().isEmpty());
+
+    TRecordWriter w(16);
+    w.U16(0x0102);
+    EXPECT_EQ(w.Data(), QByteArray::fromHex("0201"));
+    w.Seek(6);
+    w.U8(0xFF);
+    EXPECT_EQ(w.Data(), QByteArray::fromHex("02010000 0000ff"));
+    w.Seek(1);
+    w.U8(0x33);
+    EXPECT_EQ(w.Data(), QByteArray::fromHex("02330000 0000ff"));
+    // Past the room reserved, after the bytes were taken once.
+    w.Seek(20);
+    w.U32(0x0A0B0C0D);
+    const QByteArray d = w.Data();
+    ASSERT_EQ(d.size(), 24);
+    EXPECT_EQ(d.mid(7, 13), QByteArray(13, '\0'));
+    EXPECT_EQ(d.mid(20), QByteArray::fromHex("0d0c0b0a"));
+}
+
+// Pieces written at one place land one after the other, empty ones and
+// more than one call of the system takes included.
+TEST(FileStream, PiecesWrittenAtAPlaceFollowEachOther)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pieces.dat");
+    QByteArray expected(10, 'x');
+    std::vector<QByteArray> parts;
+    for (int k = 0; k < 3000; ++k)
+        parts.push_back(k % 7 == 3 ? QByteArray() : QByteArray(1 + k % 5, char('a' + k % 26)));
+    std::vector<TFileStream::TPiece> pieces;
+    for (const QByteArray &part : parts) {
+        pieces.push_back({part.constData(), part.size()});
+        expected += part;
+    }
+    {
+        TFileStream f(path, fmCreate);
+        f.WriteBuffer(QByteArray(10, 'x').constData(), 10);
+        f.WriteAt(10, pieces);
+        f.WriteAt(int64_t(expected.size()), std::vector<TFileStream::TPiece>{});
+        EXPECT_EQ(f.Size(), expected.size());
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), expected);
+}
+
 namespace {
 
 QByteArray twoNumbers(uint32_t a, uint32_t b)

@@ -2,17 +2,24 @@
 // the name order and enter it together, yet every file ends byte for byte as
 // adding them one by one leaves it, lookups in between find the waiting
 // members, and anything that reads the order meanwhile sees them in place.
+// A member with many users keeps them in a users file of its own: the users
+// a pass gives it are appended together, and reading or rewriting the file
+// in the middle of the pass sees them all.
 #include "registries/RegistryFixture.h"
 
 #include "core/numeric/HugeArray.h"
+#include "core/numeric/Queue.h"
 #include "core/numeric/RandomNumbers.h"
+
+#include <QDir>
 
 namespace {
 
 class RegistryBulk : public RegistryFixture {
 protected:
     // Runs the same additions on a registry of that name, held for a bulk
-    // pass or not, from the same seed; the bytes of its four files.
+    // pass or not, from the same seed; the bytes of its four files and of
+    // its users files.
     QByteArray Run(const QString &name, bool held, const std::function<void(TRegistry &)> &additions)
     {
         RandSeed(99);
@@ -21,6 +28,9 @@ protected:
             // Members there before the pass.
             for (const char *word : {"apple", "Mango", "kiwi", "zebra", "Banana"})
                 registry.AddMemberWithUser(QString::fromLatin1(word), 2);
+            // One with a users file.
+            for (int user = 1; user <= MaxChainUsers + 5; ++user)
+                registry.AddMemberWithUser(QStringLiteral("crowd"), 500 + user);
             if (held)
                 registry.HoldForBulkPass();
             additions(registry);
@@ -34,6 +44,10 @@ protected:
         QByteArray bytes;
         for (const char *ext : {".ptr", ".mem", ".rtx", ".lst"})
             bytes += QByteArray(ext) + ':' + Bytes(Base(name) + QLatin1String(ext)) + '\n';
+        const QDir users(Base(name) + QStringLiteral("_users"));
+        EXPECT_TRUE(users.exists());
+        for (const QString &file : users.entryList(QDir::Files, QDir::Name))
+            bytes += file.toLatin1() + ':' + Bytes(users.filePath(file)) + '\n';
         return bytes;
     }
 };
@@ -80,6 +94,37 @@ const TAdditions Cases[] = {
              r.AddMemberWithUser(QStringLiteral("late %1").arg(i), i + 1);
          int gone = 0;
          EXPECT_FALSE(r.FindPosition(QStringLiteral("early 17"), gone));
+     }},
+    {"users files grown, read, cut and folded back in the middle of the pass",
+     [](TRegistry &r) {
+         // The member that had a users file before the pass, and a new one
+         // that gets one during the pass.
+         for (int i = 1; i <= 3 * MaxChainUsers; ++i) {
+             int crowd = r.AddMemberWithUser(QStringLiteral("crowd"), 2000 + i);
+             const int throng = r.AddMemberWithUser(QStringLiteral("throng"), 4000 + i);
+             if (i % 50 == 0) {
+                 const int users = r.GetUserCount(crowd);
+                 r.RemovePositionUser(crowd, 2000 + i - 7);
+                 TQueue list(QString(), InMemory);
+                 EXPECT_EQ(r.GetUserListExt(crowd, list, true), users - 1);
+                 EXPECT_EQ(list.GetItem(list.Size), 2000 + i);
+                 EXPECT_EQ(r.GetUserCount(throng), i);
+             }
+         }
+         // A member whose users file empties below the fold goes back to a
+         // chain, and then grows a file again.
+         int few = 0;
+         for (int i = 1; i <= MaxChainUsers + 2; ++i)
+             few = r.AddMemberWithUser(QStringLiteral("few"), 6000 + i);
+         for (int i = 1; i <= MaxChainUsers - FoldUserCount + 5; ++i) {
+             int at = few;
+             r.RemovePositionUser(at, 6000 + i);
+         }
+         for (int i = 1; i <= MaxChainUsers; ++i)
+             r.AddMemberWithUser(QStringLiteral("few"), 7000 + i);
+         TQueue list(QString(), InMemory);
+         r.GetUserListExt(few, list, true);
+         EXPECT_EQ(list.Size, r.GetUserCount(few));
      }},
 };
 

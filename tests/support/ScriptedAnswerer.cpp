@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 ScriptedAnswerer::ScriptedAnswerer()
@@ -30,7 +31,9 @@ int ScriptedAnswerer::answer(QDialog *dialog)
 {
     FTitles.append(dialog->windowTitle());
     if (FSteps.empty()) {
-        ADD_FAILURE() << "unexpected modal window: " << dialog->windowTitle().toStdString();
+        const auto *label = dialog->findChild<QLabel *>(QStringLiteral("MsgLabel"));
+        ADD_FAILURE() << "unexpected modal window: " << dialog->windowTitle().toStdString()
+                      << (label ? " (" + label->text().toStdString() + ")" : std::string());
         return 0;
     }
     Step step = std::move(FSteps.front());

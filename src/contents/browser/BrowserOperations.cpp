@@ -96,7 +96,7 @@ TBrowserHandOvers &BrowserHandOvers()
         },
         [](const TPostponeData &data) {
             PostponeCounters().Postponed = 0;
-            ShowPostponeDialog(data);
+            ShowPostponeDialog(data, true);
             return PostponeCounters().Postponed;
         },
         [](uint16_t &range, TETypeSet types) { return InputIntervalRange(range, types); },
@@ -615,14 +615,12 @@ void TBrowser::CreateOperationButtons()
     button("ApplyTemplateBtn", QStringLiteral("Template"), QStringLiteral("Apply a template to all elements in the browser"),
            [this] {
                MakeOperationTarget();
-               TemplateOperation = noApplyTemplate;
-               Services().MainWindow().OpenReg(rtTemplate);
+               ProcessTemplateCommand(noApplyTemplate);
            });
     button("AddPictureBtn", QStringLiteral("Picture"), QStringLiteral("Add a picture to all elements in the browser"),
            [this] {
                MakeOperationTarget();
-               TemplateOperation = noInsertPictures;
-               Services().MainWindow().OpenReg(rtImage);
+               ProcessTemplateCommand(noInsertPictures);
            });
     button("AddToOutstandingBtn", QStringLiteral("Outstanding"),
            QStringLiteral("Add browsed elements to the outstanding queue"), [this] { AddToOutstandingClick(); });

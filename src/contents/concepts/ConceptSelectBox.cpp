@@ -5,6 +5,7 @@
 #include "core/Services.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
+#include "elementwindow/ElWind.h"
 #include "platform/AsciiCase.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "platform/widgets/NamedWidget.h"
@@ -138,12 +139,8 @@ TConceptSelectBox::TConceptSelectBox(TBoxParent parentKind, QWidget *conceptEdit
     connect(ViewBtn, &QToolButton::clicked, this, [this] {
         const int chosen = SelectedConcept();
         ConceptNo = chosen;
-        if (TConceptRegistry *registry = conceptRegistry(); registry && chosen > 0) {
-            int position = chosen;
-            const TConcept record = registry->GetConcept(position);
-            if (position > 0 && record.Root > 0)
-                Services().ElementWindow().NewElement(record.Root);
-        }
+        if (TElWind *window = ElWind())
+            window->GoToConcept(chosen);
     });
     connect(HookBtn, &QToolButton::clicked, this, [this] {
         const int chosen = SelectedConcept();

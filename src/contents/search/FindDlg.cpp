@@ -2,6 +2,7 @@
 
 #include "database/seams/ContentsServices.h"
 #include "contents/search/TextSearch.h"
+#include "platform/widgets/ModalParent.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/WindowPlacement.h"
@@ -435,6 +436,8 @@ void ShowFindDialog(TSearchMode mode, int regType, uint8_t regSubset)
     SearchOptions.RegSubset = regSubset;
     TheFindDlg->findChild<QCheckBox *>(QStringLiteral("MatchingCase"))->setChecked(false);
     TheFindDlg->findChild<QCheckBox *>(QStringLiteral("MatchingWords"))->setChecked(false);
+    // A modal window's find (the task manager's) needs the dialog usable.
+    KeepUsableAboveModal(TheFindDlg);
     if (TheFindDlg->isVisible())
         TheFindDlg->FormShow();
     else

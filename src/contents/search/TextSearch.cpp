@@ -17,6 +17,7 @@
 #include "core/text/Letters.h"
 #include "database/Database.h"
 #include "database/learning/SubsetFiles.h"
+#include "database/seams/PlanningServices.h"
 #include "platform/IniFile.h"
 #include "registries/Registry.h"
 #include "registries/RegistryTypes.h"
@@ -739,6 +740,15 @@ void FindNext()
                 browser->FindAllTexts(SearchOptions.SearchStr);
         }
         return;
+    case SearchForATask:
+        PlanningServices().SearchForTask(SearchOptions.SearchStr, SearchOptions.CaseSensitive,
+                                         SearchOptions.MatchWords);
+        return;
+    case SearchForTasks:
+        SearchHitCount = 0;
+        PlanningServices().SearchAllTasks(SearchOptions.SearchStr, SearchOptions.CaseSensitive,
+                                          SearchOptions.MatchWords);
+        break;
     default:
         ContentsServices().FindNextInWindow(SearchOptions.Mode);
         return;

@@ -214,14 +214,21 @@ QString HTMLToPlainText(const QString &S)
 {
     QString r = S;
     try {
-        ReplaceAllText(r, QStringLiteral("<br>"), CRLF);
-        ReplaceAllText(r, QStringLiteral("<p>"), CRLF);
-        RemoveTaggedText(r, QStringLiteral("<"), QStringLiteral(">"));
-        for (int pass = 0; pass < 2; ++pass)
-            ReplaceAllText(r, CRLF + CRLF + CRLF, CRLF);
-        for (int pass = 0; pass < 2; ++pass)
+        // Each step changes only a text that holds what it looks for, so a
+        // plain text (most of an import) skips them.
+        if (r.contains(u'<')) {
+            ReplaceAllText(r, QStringLiteral("<br>"), CRLF);
+            ReplaceAllText(r, QStringLiteral("<p>"), CRLF);
+            RemoveTaggedText(r, QStringLiteral("<"), QStringLiteral(">"));
+        }
+        const QString threeBreaks = CRLF + CRLF + CRLF;
+        for (int pass = 0; pass < 2 && r.contains(threeBreaks); ++pass)
+            ReplaceAllText(r, threeBreaks, CRLF);
+        for (int pass = 0; pass < 2 && r.contains(QLatin1String("\t\t\t")); ++pass)
             ReplaceAllText(r, QStringLiteral("\t\t\t"), QStringLiteral("\t"));
-        DecodeHTMLEntities(r, true);
+        // The placeholder for "&amp;" becomes "&" too.
+        if (r.contains(u'&') || r.contains(AmpPlaceholder, Qt::CaseInsensitive))
+            DecodeHTMLEntities(r, true);
         TrimCharSet(r, LineBreaks, true, true);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot filter HTML codes") + CRLF + QStringLiteral("Text=") + ShortenString(S, 200),

@@ -561,6 +561,9 @@ QString OneLineText(const QString &s)
         {u"\r", u". "},   {u"..", u"."}, {u". . ", u". "}, {u"  .", u"."},
     };
     for (const auto &step : steps) {
+        // Most steps find nothing: only a step that finds its text builds it.
+        if (!r.contains(QStringView(step.from)))
+            continue;
         const QString from = QString::fromUtf16(step.from);
         const QString to = QString::fromUtf16(step.to);
         while (r.contains(from))

@@ -22,7 +22,63 @@ uint16_t readWord(TFileStream &file)
     return GetLE<uint16_t>(bytes);
 }
 
+// The open collection's component file kept open while bulk passes run
+// (HoldComponentFile): the folder it belongs to, its resolved path and the
+// stream.
+struct THeldComponentFile {
+    int Holds = 0;
+    QString Folder, Path;
+    std::unique_ptr<TFileStream> Stream;
+};
+THeldComponentFile heldFile;
+
+// The open collection's folder ("" without one).
+QString collectionFolder()
+{
+    TDatabase *db = Database();
+    return db ? db->DatabasePath() : QString();
+}
+
+// Opens path for writing records, shared with readers; a missing file is
+// made first.
+std::unique_ptr<TFileStream> openForRecords(const QString &path)
+{
+    if (!FileExistsFast(path)) {
+        const TFileStream created(path, fmCreate);
+    }
+    return std::make_unique<TFileStream>(path, fmOpenReadWrite | fmShareDenyNone);
+}
+
+// The held stream of the open collection's component file, opened on first
+// use (and again for another collection); path is its name.
+TFileStream &heldComponentStream(QString &path)
+{
+    const QString folder = collectionFolder();
+    if (!heldFile.Stream || heldFile.Folder != folder) {
+        heldFile.Stream.reset();
+        heldFile.Folder = folder;
+        heldFile.Path = ComponentFileName();
+        heldFile.Stream = openForRecords(heldFile.Path);
+    }
+    path = heldFile.Path;
+    return *heldFile.Stream;
+}
+
 } // namespace
+
+void HoldComponentFile()
+{
+    ++heldFile.Holds;
+}
+
+void ReleaseComponentFile()
+{
+    if (heldFile.Holds > 0 && --heldFile.Holds == 0) {
+        heldFile.Stream.reset();
+        heldFile.Folder.clear();
+        heldFile.Path.clear();
+    }
+}
 
 QString ComponentFileName()
 {
@@ -147,17 +203,14 @@ uint16_t TComponentBuffer::LoadBufferFromFile(const QString &Filename, int32_t &
 
 int32_t TComponentBuffer::SaveBufferAs(const QString &Filename, int32_t At, uint16_t &MaxSize)
 {
-    const QString name = Filename.isEmpty() ? ComponentFileName() : Filename;
+    const bool held = Filename.isEmpty() && heldFile.Holds > 0;
+    QString name = Filename.isEmpty() && !held ? ComponentFileName() : Filename;
     int32_t result = At;
     FSaved = false;
     try {
         const uint16_t length = Size();
-        const QString path = ResolvePathCase(name);
-        std::unique_ptr<TFileStream> file;
-        if (FileExistsFast(path))
-            file = std::make_unique<TFileStream>(path, fmOpenReadWrite | fmShareDenyNone);
-        else
-            file = std::make_unique<TFileStream>(path, fmCreate);
+        std::unique_ptr<TFileStream> own;
+        TFileStream *file = held ? &heldComponentStream(name) : (own = openForRecords(ResolvePathCase(name))).get();
         const int64_t fileSize = file->Size();
         int64_t offset = At;
         const auto append = [&] {
@@ -186,13 +239,15 @@ int32_t TComponentBuffer::SaveBufferAs(const QString &Filename, int32_t At, uint
         PutLE<uint16_t>(record.data(), ComponentMarker);
         PutLE<uint16_t>(record.data() + 2, length);
         record.append(FBuffer.constData(), length);
-        file->SetPosition(offset);
-        file->WriteBuffer(record.constData(), record.size());
-        file.reset();
+        file->WriteAt(offset, record.constData(), record.size());
+        own.reset();
         FSaved = true;
         if (MaxSize < length)
             MaxSize = length;
     } catch (const std::exception &e) {
+        // The next record opens the file again.
+        if (held)
+            heldFile.Stream.reset();
         ErrorMsgExc(QStringLiteral("Cannot save the component buffer to ") + name + QStringLiteral("\r\n   Element=")
                         + QString::number(FBufferParent),
                     &e);

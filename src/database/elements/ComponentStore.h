@@ -10,8 +10,10 @@
 // slot is appended anew.
 //
 // TComponentBuffer holds one record's payload while it is built and written,
-// or read and taken apart. Nothing is kept open between calls; no operation
-// throws to its caller.
+// or read and taken apart. No operation throws to its caller. Nothing is
+// kept open between calls, except while a bulk pass holds the component file
+// (HoldComponentFile): then the records of the open collection are written
+// through one stream kept open, each straight to the file as before.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -73,3 +75,9 @@ private:
 
 // The component file of the open collection: <collection folder>/info/compon.dat.
 QString ComponentFileName();
+
+// Nested: from the first hold to the last release the open collection's
+// component file stays open for SaveBufferAs (a pass of many saves spares
+// finding, opening and closing the file for each).
+void HoldComponentFile();
+void ReleaseComponentFile();

@@ -30,9 +30,13 @@ int TDatabase::NewElementPosition()
         if (size == 0)
             return 1;
         n = size + 1;
+        // Without a free record (every record a live element) the probes
+        // find none; they still draw their numbers, so that what is drawn
+        // after them stays the same.
+        const bool free = size > DataRecord.Total;
         for (int probe = 0; probe < 5; ++probe) {
             const int k = int(Round(Random() * (size - 1))) + 1;
-            if (GetStatus(k) == esDeleted)
+            if (free && GetStatus(k) == esDeleted)
                 return k;
         }
         return n;

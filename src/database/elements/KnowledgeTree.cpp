@@ -13,41 +13,35 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <memory>
 
 // ---- The node record ----
 
+// The fields stand at fixed places: a Boolean byte, then nine 32-bit numbers.
+static_assert(HElementRecordSize == 1 + 9 * 4);
+
 void THElement::Read(const QByteArray &bytes)
 {
-    QByteArray data = bytes.left(HElementRecordSize);
-    data.resize(HElementRecordSize, '\0');
-    TRecordReader r(data);
-    Deleted = r.Bool();
-    Parent = r.I32();
-    FirstChild = r.I32();
-    LastChild = r.I32();
-    PrevSibling = r.I32();
-    NextSibling = r.I32();
-    Total = r.I32();
-    Children = r.I32();
-    _Unused1 = r.I32();
-    _Unused2 = r.I32();
+    char data[HElementRecordSize] = {};
+    std::memcpy(data, bytes.constData(), size_t(std::clamp<qsizetype>(bytes.size(), 0, HElementRecordSize)));
+    Deleted = data[0] != 0;
+    int32_t *const fields[] = {&Parent,      &FirstChild, &LastChild, &PrevSibling, &NextSibling,
+                               &Total,       &Children,   &_Unused1,  &_Unused2};
+    for (size_t k = 0; k < std::size(fields); ++k)
+        *fields[k] = GetLE<int32_t>(data + 1 + 4 * k);
 }
 
 QByteArray THElement::Write() const
 {
-    TRecordWriter w(HElementRecordSize);
-    w.Bool(Deleted);
-    w.I32(Parent);
-    w.I32(FirstChild);
-    w.I32(LastChild);
-    w.I32(PrevSibling);
-    w.I32(NextSibling);
-    w.I32(Total);
-    w.I32(Children);
-    w.I32(_Unused1);
-    w.I32(_Unused2);
-    return w.Data();
+    QByteArray data(HElementRecordSize, Qt::Uninitialized);
+    data[0] = Deleted ? 1 : 0;
+    const int32_t fields[] = {Parent, FirstChild, LastChild, PrevSibling, NextSibling,
+                              Total,  Children,   _Unused1,  _Unused2};
+    for (size_t k = 0; k < std::size(fields); ++k)
+        PutLE<int32_t>(data.data() + 1 + 4 * k, fields[k]);
+    return data;
 }
 
 namespace {

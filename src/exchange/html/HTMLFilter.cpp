@@ -8,6 +8,7 @@
 #include "core/text/StrUtils.h"
 #include "database/ImportSettings.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -502,8 +503,16 @@ void FilterHTML(const QString &source, QString &result)
 
 void FilterHTMLBy(const QString &source, const QString &options, QString &result)
 {
-    TWaitCursor wait;
     auto on = [&](char letter) { return options.contains(QLatin1Char(letter)); };
+    // A text without a tag (a line of an import) passes the filters that
+    // work on tags alone unchanged: the office markup, the reference and
+    // the letters B, I, S, C, F, T and U.
+    if (!source.contains(QLatin1Char('<'))
+        && std::none_of(options.cbegin(), options.cend(), [](QChar c) { return !QStringView(u"BISCFTU").contains(c); })) {
+        result = source.isEmpty() ? QStringLiteral("HTML code") : source;
+        return;
+    }
+    TWaitCursor wait;
     const bool undo = on('U');
     QString text = source;
     std::unique_ptr<TProgressBox> box;

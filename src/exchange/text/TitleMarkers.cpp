@@ -34,9 +34,13 @@ void CleanTitleMarkers(QString &text)
 {
     if (text.isEmpty())
         return;
-    RemoveTaggedText(text, QStringLiteral("[img"), QStringLiteral("]"));
-    RemoveTaggedText(text, QStringLiteral("[sub"), QStringLiteral("]"));
-    RemoveTaggedText(text, QStringLiteral("{QuorvalenYouTube:"), QStringLiteral("}"));
+    // Most titles hold no marker: their brackets are looked for once.
+    if (text.contains(QLatin1Char('['))) {
+        RemoveTaggedText(text, QStringLiteral("[img"), QStringLiteral("]"));
+        RemoveTaggedText(text, QStringLiteral("[sub"), QStringLiteral("]"));
+    }
+    if (text.contains(QLatin1Char('{')))
+        RemoveTaggedText(text, QStringLiteral("{QuorvalenYouTube:"), QStringLiteral("}"));
     static const QString child = QStringLiteral("Child: ");
     if (text.startsWith(child)) {
         qsizetype n = child.size();

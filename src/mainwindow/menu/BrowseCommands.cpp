@@ -529,5 +529,5 @@ void TQVMain::PostponePreset(TPostponePreset preset)
         data.SkipItems = true;
     else if (preset == ppItems)
         data.SkipTopics = true;
-    ShowPostponeDialog(data);
+    ShowPostponeDialog(data, ElementBrowserOpen());
 }

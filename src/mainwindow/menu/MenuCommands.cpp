@@ -1,5 +1,7 @@
 // The main menu's opening handlers and its commands of levels, windows, help
 // and the web.
+#include "components/media/PlayerPage.h"
+#include "contents/BranchOperations.h"
 #include "contents/Contents.h"
 #include "core/Messages.h"
 #include "core/Services.h"
@@ -10,7 +12,10 @@
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "elementwindow/ElWind.h"
+#include "database/elements/TextFilters.h"
 #include "elementwindow/ElWindForm.h"
+#include "exchange/text/TextExport.h"
+#include "memory/history/HistoryBackup.h"
 #include "mainwindow/Layouts.h"
 #include "database/seams/StatisticsServices.h"
 #include "mainwindow/menu/MainMenu.h"
@@ -75,6 +80,39 @@ void TQVMain::MIFileClick()
 void TQVMain::UpdateRepairMenuItem()
 {
     setEntry(TheMainMenu(), "MIRecover", QuorvalenLevel() >= levMiddle, true);
+}
+
+void TQVMain::MIImportRepHistoryClick()
+{
+    if (FDatabase->Opened() && AskRepetitionHistoryImportMode())
+        ImportRepetitionHistoryFile();
+}
+
+void TQVMain::MIImportLearningClick()
+{
+    Services().Exchange().ImportCollectionText(imLearningAll);
+}
+
+void TQVMain::MIImportTextClick()
+{
+    Services().Exchange().ImportCollectionText(imText);
+}
+
+void TQVMain::MIExportLearningClick()
+{
+    Services().Exchange().ExportElementsAsText(1);
+}
+
+void TQVMain::MIExportRepHistoryClick()
+{
+    if (FDatabase->Opened())
+        ExportRepetitionHistoryFile();
+}
+
+void TQVMain::Lexicon1Click()
+{
+    if (FDatabase->Opened())
+        FDatabase->ExportLexicon();
 }
 
 void TQVMain::UpdateMenuLevel()
@@ -200,10 +238,37 @@ void TQVMain::ShowRegistryMenuCount(const QString &entry, int count)
     item->setVisible(counted.Visible && allowed);
 }
 
+void TQVMain::MIYouTubeClick()
+{
+    if (TElWind *window = ElWindLogic())
+        window->YouTubevideos1Click();
+    else
+        SearchYouTube(QString());
+}
+
+void TQVMain::MIApplyFilterClick()
+{
+    FilterCollection();
+}
+
 void TQVMain::MIToolsClick()
 {
     if (FMainMenu)
         FMainMenu->ApplyLevel(QuorvalenLevel());
+}
+
+// ---- View, Toolkit: the knowledge tree's branch ----
+
+void TQVMain::MIBrowseNodeClick()
+{
+    if (TContents *tree = MainContentsWindow())
+        BrowseCurrentNode(*tree, false);
+}
+
+void TQVMain::MIRandomNodeClick()
+{
+    if (TContents *tree = MainContentsWindow())
+        TestCurrentNode(*tree);
 }
 
 // ---- Window ----

@@ -20,6 +20,7 @@
 #include "memory/history/HistoryCompletion.h"
 #include "memory/older/OptimizationRecord.h"
 #include "memory/priority/NeuralQueue.h"
+#include "memory/scheduling/Mercy.h"
 #include "database/seams/PlanningServices.h"
 #include "database/seams/SleepServices.h"
 #include "database/seams/StatisticsServices.h"
@@ -68,6 +69,12 @@ int RecomputeDifficulties(TDatabase &db, const std::function<bool(int element)> 
     }
     db.CloseItemInfoFile(opened);
     return written;
+}
+
+void TQVMain::MIMercyClick()
+{
+    if (FDatabase && FDatabase->Opened())
+        MemoryServices().ShowMercyRescheduling(mmOutstanding, nullptr);
 }
 
 void TQVMain::MIRecomputeDifficultiesClick()

@@ -182,15 +182,16 @@ void TAboutBox::arrange()
     ContributionsButton->setGeometry(std::max(w - 100, 250), 26, 92, 24);
 }
 
-void TAboutBox::ChangePictureLabelClick()
+bool TAboutBox::ChangePictureLabelClick()
 {
     QString file = AboutPictureFile();
     if (!ChoosePicture(file, pkAbout))
-        return;
+        return false;
     // The installed picture reaches the box through PictureInstalled; a
     // cleared one leaves the box without a picture.
     if (file.isEmpty())
         LoadPicture(QString());
+    return true;
 }
 
 void TAboutBox::ContributionsButtonClick()

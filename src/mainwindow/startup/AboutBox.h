@@ -63,8 +63,9 @@ public:
     bool HasPicture() const { return !FPicture.isNull(); }
     void ResizeAboutBox();
 
-    // "Choose picture": the user picks a new picture or clears it.
-    void ChangePictureLabelClick();
+    // "Choose picture": the user picks a new picture or clears it; false when
+    // the choice was cancelled.
+    bool ChangePictureLabelClick();
     void ContributionsButtonClick();
     void ResellerClick();
 

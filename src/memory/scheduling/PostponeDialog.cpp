@@ -459,8 +459,8 @@ void TPostponeDlg::SettingsComboChange()
 void TPostponeDlg::ScopeClick()
 {
     // The run keeps the scope it came with; the choice only changes the view.
-    // A browser list exists only when the dialog was opened for one.
-    if (ScopeBrowser->isChecked() && TheData.SubsetFile.isEmpty()) {
+    // A browser's list exists when the dialog came for one or one is open.
+    if (ScopeBrowser->isChecked() && !BrowserInUse && TheData.SubsetFile.isEmpty()) {
         ScopeAll->setChecked(true);
         InfoMsg(QStringLiteral("No open browser in use"));
     }
@@ -490,10 +490,11 @@ void TPostponeDlg::DiluteClick()
     ShowData();
 }
 
-void ShowPostponeDialog(const TPostponeData &data)
+void ShowPostponeDialog(const TPostponeData &data, bool browserInUse)
 {
     {
         TPostponeDlg dialog(Services().ElementWindow().DialogOwner());
+        dialog.BrowserInUse = browserInUse;
         dialog.ChooseMethod(data);
         ShowModal(&dialog);
     }

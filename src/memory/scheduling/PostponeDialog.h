@@ -61,6 +61,8 @@ public:
 
     bool UpdatingData = false;
     TPostponeData TheData;
+    // An element browser is open: the "Current browser" scope can be chosen.
+    bool BrowserInUse = false;
 
     // Loads TheData from the record and shows it.
     void ChooseMethod(const TPostponeData &data);
@@ -88,6 +90,6 @@ private:
     TPostponeEdits edits() const;
 };
 
-// The modal dialog on a copy of the record; an open workload calendar is
-// refilled afterwards.
-void ShowPostponeDialog(const TPostponeData &data);
+// The modal dialog on a copy of the record, told whether an element browser
+// is open; an open workload calendar is refilled afterwards.
+void ShowPostponeDialog(const TPostponeData &data, bool browserInUse);

@@ -309,8 +309,10 @@ int TTextRegistry::SetTitle(int TitlePtr, const QString &Title, int ElementNo)
         SetSubset(0);
         QString name = Title;
         CleanRegistryText(name);
-        int index = 0;
-        position = FindIndex(name, index) ? GetPosition(index) : AddMember(name);
+        // The member of that name, made when missing; in a bulk pass found
+        // among the members waiting to join the name order, which a lookup
+        // in the order would bring in first.
+        position = AddMember(name);
         if (position != TitlePtr) {
             if (TitlePtr > 0)
                 RemovePositionUser(TitlePtr, ElementNo);

@@ -112,7 +112,14 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"a<br/>b<P class=x>c", "abc"},
         // runs of line breaks and TABs collapse, line breaks at the ends go
         TextCase{"<p><p><p><p><p>x<br><br><br>y\r\n", "x\r\ny"}, TextCase{"a\t\t\t\t\t\t\t\t\tb", "a\tb"},
-        TextCase{"&lt;tag&gt; &amp; &unknown; &#65;", "<tag> &  A"}, TextCase{"", ""}));
+        TextCase{"&lt;tag&gt; &amp; &unknown; &#65;", "<tag> &  A"}, TextCase{"", ""},
+        // plain texts: only the breaks at the ends go, and the runs collapse
+        // as in any text
+        TextCase{"What is 2 > 1?", "What is 2 > 1?"}, TextCase{"\r\nplain\r\n\r\n\r\n\r\n\r\nline\n", "plain\r\nline"},
+        TextCase{"a\t\t\tb", "a\tb"},
+        // the stand-in that the decoding gives "&amp;" becomes "&" wherever
+        // it stands, in any letter case
+        TextCase{"x XXXX_Amp_Placeholder_xxxx y", "x & y"}));
 
 TEST(HTMLToPlainText, ChecksLooksAndBlanks)
 {

@@ -4,6 +4,8 @@
 
 #include "database/CollectionFixture.h"
 #include "platform/ByteOrder.h"
+#include "platform/Exceptions.h"
+#include "platform/FileStream.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -240,6 +242,56 @@ TEST_F(ComponentStore, TheOpenCollectionsStore)
     EXPECT_EQ(again.SaveBufferAs(QString(), end, slot), end);
     EXPECT_TRUE(before.startsWith(QByteArray::fromHex("31d40000")));
     EXPECT_EQ(readFile(store), before + frame("ELEMENT 2"));
+    EXPECT_EQ(Messages.Shown(), 0);
+    CheckInvariants();
+}
+
+// While passes hold the open collection's store, each record still reaches
+// the file at once, as it would without the hold; the file stays open until
+// the last hold ends, so that nobody can take it for himself meanwhile.
+TEST_F(ComponentStore, AHeldStoreWritesEachRecordAtOnceAndClosesWithTheLastHold)
+{
+    ASSERT_TRUE(CreateCollection());
+    const QString store = CollectionFolder() + "/info/compon.dat";
+    const QByteArray before = readFile(store);
+    const auto exclusiveOpenWorks = [&] {
+        try {
+            TFileStream f(store, fmOpenReadWrite | fmShareExclusive);
+            return true;
+        } catch (const EFOpenError &) {
+            return false;
+        }
+    };
+    HoldComponentFile();
+    HoldComponentFile();
+    uint16_t slot = 0;
+    QByteArray expected = before;
+    for (const QByteArray payload : {QByteArray("first"), QByteArray("second record")}) {
+        TComponentBuffer buffer(ComponentBufferCapacity, 2);
+        buffer.WriteToBuffer(payload);
+        slot = 0;
+        EXPECT_EQ(buffer.SaveBufferAs(QString(), -1, slot), expected.size());
+        EXPECT_TRUE(buffer.Saved());
+        expected += frame(payload);
+        EXPECT_EQ(readFile(store), expected);
+    }
+    // Rewritten in place and read back while held.
+    TComponentBuffer again(ComponentBufferCapacity, 2);
+    again.WriteToBuffer(QByteArray("FIRST"));
+    EXPECT_EQ(again.SaveBufferAs(QString(), int32_t(before.size()), slot), before.size());
+    expected.replace(before.size(), frame("FIRST").size(), frame("FIRST"));
+    int32_t at = int32_t(before.size());
+    TComponentBuffer loaded(ComponentBufferCapacity, 2);
+    EXPECT_EQ(loaded.LoadBuffer(at), 5);
+    EXPECT_EQ(loaded.ReadFromBuffer(5), "FIRST");
+    EXPECT_FALSE(exclusiveOpenWorks());
+    ReleaseComponentFile();
+    EXPECT_FALSE(exclusiveOpenWorks());
+    ReleaseComponentFile();
+    EXPECT_TRUE(exclusiveOpenWorks());
+    // A release without a hold changes nothing.
+    ReleaseComponentFile();
+    EXPECT_EQ(readFile(store), expected);
     EXPECT_EQ(Messages.Shown(), 0);
     CheckInvariants();
 }

@@ -1,0 +1,366 @@
+// The knowledge-tree window's commands in the running program: the process
+// menu's commands that ask a registry window for a member and act when the
+// user accepts one there, the tree's transfer, Done, Root and Find commands,
+// the main menu's branch browser and branch test, and the concept and
+// tasklist registries' Add.
+#include "StartupFixture.h"
+#include "support/Screenshots.h"
+
+#include "components/ComponentData.h"
+#include "contents/BranchOperations.h"
+#include "contents/Contents.h"
+#include "contents/FindDialog.h"
+#include "contents/browser/Browser.h"
+#include "contents/search/FindDlg.h"
+#include "core/files/FileBrowser.h"
+#include "core/numeric/Queue.h"
+#include "database/CollectionSettings.h"
+#include "database/elements/ItemInfo.h"
+#include "elementwindow/ElWind.h"
+#include "mainwindow/menu/MainMenu.h"
+#include "registries/Concept.h"
+#include "registries/ConceptRegistry.h"
+#include "registries/Registry.h"
+#include "registries/references/ReferenceRegistry.h"
+#include "registries/window/RegistryForm.h"
+#include "registries/window/RegistryWindows.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <functional>
+
+namespace {
+
+class KnowledgeTreeCommands : public StartupFixture {
+protected:
+    void SetUp() override
+    {
+        Start(CollectionPath("Tree.kno"));
+        Main()->SetLevel(levProfessional);
+        Tree = MainContentsWindow();
+        ASSERT_NE(Tree, nullptr);
+    }
+    void TearDown() override
+    {
+        CloseRegistryWindows();
+        Exit();
+    }
+    int Add(int parent, const QString &title, TElementType type = etTopic)
+    {
+        const int e = Db()->AddNewElement(-1, parent, dmOnNode, type);
+        Db()->SetTitle(e, title);
+        return e;
+    }
+    // A branch of three elements under the root, shown and focused in the tree.
+    QList<int> Branch(const QString &title)
+    {
+        const int root = Add(1, title);
+        const QList<int> branch{root, Add(root, title + " 1"), Add(root, title + " 2")};
+        Tree->NewTree();
+        Tree->MakeVisible(root, true);
+        return branch;
+    }
+    QAction *TreeItem(const char *name) { return Tree->findChild<QAction *>(QLatin1String(name)); }
+    // Opens the process menu with the tree's button and picks the item.
+    void Process(const char *item)
+    {
+        Tree->findChild<QToolButton *>(QStringLiteral("ProcessBtn"))->click();
+        auto *menu = Tree->findChild<QMenu *>(QStringLiteral("ProcessMenu"));
+        ASSERT_NE(menu, nullptr);
+        QAction *action = menu->findChild<QAction *>(QLatin1String(item));
+        ASSERT_NE(action, nullptr) << item;
+        action->trigger();
+        menu->hide();
+    }
+    // The user highlights the member in the registry window of the type and
+    // presses Accept; the answer the window posts is then delivered.
+    void AcceptMember(int type, int member)
+    {
+        TRegistryForm *form = RegistryWindowOf(type);
+        ASSERT_NE(form, nullptr) << type;
+        form->UpdateListBoxPosition(member, member, true);
+        auto *accept = form->findChild<QPushButton *>(QStringLiteral("Accept"));
+        ASSERT_NE(accept, nullptr);
+        ASSERT_TRUE(accept->isEnabled()) << "the registry window has no request to answer";
+        accept->click();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    int Template(const QString &name)
+    {
+        const int source = Add(1, name);
+        auto d = NewComponentData(Db());
+        d->SetParentElement(source);
+        d->SetDefaultElementParameters();
+        d->CreateNewComponent(1, ctText);
+        d->SetText(1, "Question here");
+        d->SetModified(true);
+        d->Save(source);
+        Main()->ElWindLogic()->NewElement(source);
+        const int posit = Main()->ElWindLogic()->SaveAsNamedTemplate(name, true);
+        EXPECT_GT(posit, 0);
+        return posit;
+    }
+    TContents *Tree = nullptr;
+};
+
+TEST_F(KnowledgeTreeCommands, ApplyTemplateAppliesTheTemplateAcceptedInTheRegistryToTheBranch)
+{
+    const int T = Template("Vocabulary");
+    const QList<int> branch = Branch("Words");
+    const int outside = Add(1, "Elsewhere");
+    Process("PMApplyTemplate");
+    EXPECT_TRUE(branch.size() == 3 && Db()->GetTemplate(branch[0]) == 0) << "nothing happens before the choice";
+    Messages.Answer("Yes");
+    AcceptMember(rtTemplate, T);
+    EXPECT_TRUE(Messages.Showed("Do you want to apply a template to all descendants of \"Words\""))
+        << Messages.Texts.join('|').toStdString();
+    for (int e : branch)
+        EXPECT_EQ(Db()->GetTemplate(e), T) << e;
+    EXPECT_EQ(Db()->GetTemplate(outside), 0);
+
+    // A refused question leaves the branch as it is.
+    const QList<int> other = Branch("Other words");
+    Process("PMApplyTemplate");
+    Messages.Answer("No");
+    AcceptMember(rtTemplate, T);
+    for (int e : other)
+        EXPECT_EQ(Db()->GetTemplate(e), 0) << e;
+}
+
+TEST_F(KnowledgeTreeCommands, TheOtherRegistryPicksOfTheProcessMenuTakeTheAcceptedMember)
+{
+    QTemporaryDir files;
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(files.filePath("sun.png")));
+    const int referenced = Add(1, "Referenced");
+    struct Case {
+        const char *item;
+        int type;
+        std::function<int()> member;
+        std::function<bool(int element, int member)> took;
+    };
+    const Case cases[] = {
+        {"PMSetConceptGroup", rtConcept, [&] { return Db()->MakeConcept(Add(1, "Group"), false); },
+         [&](int e, int m) { return Db()->GetConceptGroup(e) == m; }},
+        {"PMSetReference", rtReference,
+         [&] { return Db()->ReferenceRegistryExt()->AddReference(referenced, {.Subject = QStringLiteral("Moon")}); },
+         [&](int e, int m) { return Db()->GetReferenceNo(e) == m; }},
+        {"PMMergeReference", rtReference,
+         [&] { return Db()->ReferenceRegistryExt()->AddReference(referenced, {.Subject = QStringLiteral("Sun")}); },
+         [&](int e, int) { return Db()->GetReferences(e).Subject == QLatin1String("Sun"); }},
+        {"PMInsertPicture", rtImage,
+         [&] { return Db()->ImageRegistry->ImportFile(files.filePath("sun.png"), QStringLiteral("sun")); },
+         [&](int e, int m) {
+             auto d = NewComponentData(Db());
+             d->Load(e);
+             bool found = false;
+             for (int n = 1; n <= d->DComponentNo(); ++n)
+                 found = found || (d->GetType(n) == ctImage && d->GetComponentItem(n) == m);
+             d->DisposeData();
+             return found;
+         }},
+    };
+    for (const Case &c : cases) {
+        const int member = c.member();
+        ASSERT_GT(member, 0) << c.item;
+        const QList<int> branch = Branch(QString::fromLatin1(c.item));
+        Process(c.item);
+        for (int e : branch)
+            EXPECT_FALSE(c.took(e, member)) << c.item << " before the choice";
+        Messages.Answer("Yes");
+        AcceptMember(c.type, member);
+        EXPECT_TRUE(Messages.Showed(" all descendants of \"" + QString::fromLatin1(c.item) + "\""))
+            << Messages.Texts.join('|').toStdString();
+        for (int e : branch)
+            EXPECT_TRUE(c.took(e, member)) << c.item << " " << e;
+        CloseRegistryWindows();
+    }
+}
+
+TEST_F(KnowledgeTreeCommands, ABrowsersTemplateButtonAppliesTheAcceptedTemplateToItsList)
+{
+    const int T = Template("Listed");
+    const QList<int> branch = Branch("Browsed");
+    Tree->findChild<QAction *>(QStringLiteral("MIViewBranch"))->trigger();
+    QWidget *browser = Main()->Browser(btSubset);
+    ASSERT_NE(browser, nullptr);
+    browser->findChild<QToolButton *>(QStringLiteral("ApplyTemplateBtn"))->click();
+    Messages.Answer("Yes");
+    AcceptMember(rtTemplate, T);
+    for (int e : branch)
+        EXPECT_EQ(Db()->GetTemplate(e), T) << e;
+}
+
+TEST_F(KnowledgeTreeCommands, TheRootButtonMakesTheFocusedElementTheConceptGroupsRoot)
+{
+    const QList<int> branch = Branch("New root");
+    int position = CurrentConceptNo;
+    const TConcept before = Db()->ConceptRegistryExt()->GetConcept(position);
+    ASSERT_NE(before.Root, branch[0]);
+    Messages.Answer("No");
+    Tree->findChild<QToolButton *>(QStringLiteral("RootBtn"))->click();
+    EXPECT_TRUE(Messages.Last().startsWith("Change the root of the default Contents category?\r\nBranch: "));
+    position = CurrentConceptNo;
+    EXPECT_EQ(Db()->ConceptRegistryExt()->GetConcept(position).Root, before.Root);
+    Messages.Answer("Yes");
+    Tree->findChild<QToolButton *>(QStringLiteral("RootBtn"))->click();
+    position = CurrentConceptNo;
+    EXPECT_EQ(Db()->ConceptRegistryExt()->GetConcept(position).Root, branch[0]);
+    EXPECT_EQ(Tree->CurrentElementNo(), branch[0]);
+}
+
+TEST_F(KnowledgeTreeCommands, FindSearchesTheShownTitlesAndFindNextGoesOn)
+{
+    const QList<int> first = Branch("Planets");
+    const QList<int> second = Branch("Dwarf planets");
+    Tree->ExpandNode(first[0]);
+    Tree->MakeVisible(1, true);
+    auto *searchMenu = Tree->findChild<QMenu *>(QStringLiteral("MISearch"));
+    ASSERT_NE(searchMenu, nullptr);
+    searchMenu->popup(Tree->mapToGlobal(QPoint(20, 20)));
+    KeepScreenshot(searchMenu, QStringLiteral("ContentsSearchMenu"));
+    searchMenu->hide();
+    TreeItem("MIFind")->trigger();
+    TMyFindDlg *dialog = FindDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(SearchOptions.Mode, ContentSearch);
+    dialog->findChild<QLineEdit *>(QStringLiteral("FindText"))->setText("planets");
+    dialog->findChild<QPushButton *>(QStringLiteral("FindNextBtn"))->click();
+    EXPECT_EQ(Tree->CurrentElementNo(), first[0]);
+    EXPECT_FALSE(dialog->isVisible());
+    // F3 goes on to the next title holding the text, in any letter case.
+    TreeItem("MIFindNext")->trigger();
+    EXPECT_EQ(Tree->CurrentElementNo(), first[1]);
+    TreeItem("MIFindNext")->trigger();
+    TreeItem("MIFindNext")->trigger();
+    EXPECT_EQ(Tree->CurrentElementNo(), second[0]);
+    TreeItem("MIFindNext")->trigger();
+    EXPECT_EQ(Messages.Last(), "Text not found\r\n\"planets\"");
+
+    // The Find button searches the texts of the current branch.
+    Tree->findChild<QToolButton *>(QStringLiteral("FindButton"))->click();
+    EXPECT_EQ(SearchOptions.Mode, SearchContentBranch);
+    EXPECT_EQ(SearchBranchRoot, Tree->CurrentElementNo());
+    CloseFindDialog();
+}
+
+TEST_F(KnowledgeTreeCommands, TransferElementsOffersTheBranchToAnotherCollection)
+{
+    Branch("Chapter");
+    const QString source = Db()->DatabasePath();
+    auto *exportMenu = Tree->findChild<QMenu *>(QStringLiteral("MIExport"));
+    ASSERT_NE(exportMenu, nullptr);
+    exportMenu->popup(Tree->mapToGlobal(QPoint(20, 20)));
+    KeepScreenshot(exportMenu, QStringLiteral("ContentsExportMenu"));
+    exportMenu->hide();
+    Messages.Answer([&](QDialog *d) { static_cast<TFileBrowser *>(d)->FileNameEdit->setText(CollectionPath("Other.kno")); },
+                    "OK")
+        .Answer("Yes") // create the destination
+        .Answer("No"); // but transfer nothing
+    TreeItem("MITransferElements")->trigger();
+    EXPECT_TRUE(Messages.Showed("\r\nScope: Branch: Chapter\r\nDestination: ")) << Messages.Texts.join('|').toStdString();
+    EXPECT_EQ(Db()->DatabasePath(), source);
+    EXPECT_EQ(TreeItem("MITransferElements")->shortcut(), QKeySequence("Ctrl+Shift+T"));
+}
+
+TEST_F(KnowledgeTreeCommands, TheHiddenDoneRunsTheElementWindowsDone)
+{
+    const QList<int> branch = Branch("Finished");
+    Main()->ElWindLogic()->NewElement(branch[1]);
+    QAction *done = TreeItem("MIDone");
+    ASSERT_NE(done, nullptr);
+    EXPECT_FALSE(done->isVisible());
+    EXPECT_EQ(done->shortcut(), QKeySequence("Ctrl+Shift+Return"));
+    Messages.Answer("No");
+    done->trigger();
+    EXPECT_EQ(Messages.Last(), "Do you want to remove all element contents from the collection?");
+    EXPECT_FALSE(Db()->IsDeleted(branch[1]));
+    // A leaf that is done leaves the collection; a branch root keeps its
+    // children and is dismissed.
+    Messages.Answer("Yes");
+    done->trigger();
+    EXPECT_TRUE(Db()->IsDeleted(branch[1])) << Messages.Texts.join('|').toStdString();
+    Main()->ElWindLogic()->NewElement(branch[0]);
+    Messages.Answer("Yes").Answer("Yes"); // and ignore it in learning
+    done->trigger();
+    EXPECT_FALSE(Db()->IsDeleted(branch[0]));
+    EXPECT_TRUE(Db()->IsDismissed(branch[0])) << Messages.Texts.join('|').toStdString();
+}
+
+TEST_F(KnowledgeTreeCommands, ABrowsersDoneRunsTheElementWindowsDoneOnTheRowsElement)
+{
+    const QList<int> branch = Branch("Browsed leaves");
+    TreeItem("MIViewBranch")->trigger();
+    auto *browser = qobject_cast<TBrowser *>(Main()->Browser(btSubset));
+    ASSERT_NE(browser, nullptr);
+    browser->SelectElement(branch[2], false);
+    QAction *done = browser->findChild<QAction *>(QStringLiteral("InvDone"));
+    ASSERT_NE(done, nullptr);
+    Messages.Answer("Yes");
+    done->trigger();
+    EXPECT_TRUE(Messages.Showed("Do you want to remove all element contents from the collection?"));
+    EXPECT_TRUE(Db()->IsDeleted(branch[2]));
+    EXPECT_FALSE(Db()->IsDeleted(branch[1]));
+}
+
+TEST_F(KnowledgeTreeCommands, TheMainMenuBrowsesAndTestsTheTreesCurrentBranch)
+{
+    const QList<int> branch = Branch("Branch");
+    Main()->TheMainMenu()->Item("MIBrowseNode")->trigger();
+    QWidget *browser = Main()->Browser(btSubset);
+    ASSERT_NE(browser, nullptr);
+    TQueue listed(QString(), InMemory);
+    listed.LoadFromFile(Db()->DatabasePath() + "/subsets/last_branch.sub");
+    QList<int> written;
+    for (int p = 1; p <= listed.Size; ++p)
+        written << listed.GetItem(p);
+    EXPECT_EQ(written, branch);
+
+    Main()->CloseBrowsers();
+    Main()->TheMainMenu()->Item("MIRandomNode")->trigger();
+    ASSERT_NE(Db()->RandomTestItems, nullptr);
+    EXPECT_EQ(Db()->RandomTestItems->TheType, btSubset);
+    EXPECT_TRUE(branch.contains(Main()->ElWindLogic()->TheElement())) << Main()->ElWindLogic()->TheElement();
+}
+
+TEST_F(KnowledgeTreeCommands, AddInTheConceptAndTasklistRegistriesMakesANewGroup)
+{
+    struct Case {
+        int type;
+        const char *name;
+        std::function<bool(const QString &)> made;
+    };
+    const Case cases[] = {
+        {rtConcept, "Astronomy",
+         [&](const QString &name) {
+             int position = 0;
+             return Db()->ConceptRegistry->FindPosition(name, position) && Db()->CurrentConceptName() == name;
+         }},
+        {rtTasklist, "Chores", [&](const QString &name) { return Db()->CurrentTasklistName() == name; }},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(Main()->OpenReg(c.type));
+        TRegistryForm *form = RegistryWindowOf(c.type);
+        ASSERT_NE(form, nullptr);
+        const QString name = QString::fromLatin1(c.name);
+        Messages.Answer([&](QDialog *d) { d->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->setPlainText(name); }, "OK");
+        form->findChild<QPushButton *>(QStringLiteral("Add"))->click();
+        EXPECT_TRUE(c.made(name)) << c.name;
+        const int added = Tree->CurrentElementNo();
+        EXPECT_EQ(Db()->GetTitle(added), name);
+        EXPECT_EQ(Db()->GetParent(added), 1);
+        CloseRegistryWindows();
+    }
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+// The task manager and the tasklist editor in the running program: Find and
+// Find all through the find dialog, a task moved to a tasklist picked in the
+// target chooser, a tasklist merged into the one accepted in the tasklist
+// registry window, and the tasklist's concept accepted in the concept registry
+// window.
+#include "StartupFixture.h"
+
+#include "contents/FindDialog.h"
+#include "contents/TargetChooser.h"
+#include "contents/search/FindDlg.h"
+#include "contents/search/TextSearch.h"
+#include "database/CollectionSettings.h"
+#include "database/Database.h"
+#include "database/learning/SubsetFiles.h"
+#include "mainwindow/menu/MainMenu.h"
+#include "planning/TaskManager.h"
+#include "planning/Tasklist.h"
+#include "planning/TasklistEditor.h"
+#include "platform/widgets/StringGrid.h"
+#include "registries/ConceptRegistry.h"
+#include "registries/TasklistRegistry.h"
+#include "registries/window/RegistryForm.h"
+#include "registries/window/RegistryWindows.h"
+#include "support/ScriptedAnswerer.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+class TaskCommands : public StartupFixture {
+protected:
+    void SetUp() override
+    {
+        Start(CollectionPath("Tasks.kno"));
+        Main()->SetLevel(levProfessional);
+        Home = CurrentTasklistNo;
+    }
+    void TearDown() override
+    {
+        CloseFindDialog();
+        CloseRegistryWindows();
+        Exit();
+    }
+    // A task element on the current tasklist; its element.
+    int AddTask(const QString &description, double value)
+    {
+        const int e = Db()->AddNewTypedElement(-1, 1, dmOnNode, etTask);
+        int task = 0, tasklist = 0;
+        Db()->GetTaskData(e, task, tasklist);
+        Db()->Tasklist->SetDescription(task, description);
+        Db()->Tasklist->SetTaskParams(task, TTaskParams{value, 1, dfNone, 0, 0});
+        return e;
+    }
+    int AddTasklist(const QString &name)
+    {
+        TTasklistRecord record;
+        Db()->TasklistRegistryExt()->InitializeTasklist(record);
+        return Db()->TasklistRegistryExt()->AddTasklist(record, name, false);
+    }
+    int TasklistOf(int element)
+    {
+        int task = 0, tasklist = 0;
+        Db()->GetTaskData(element, task, tasklist);
+        return tasklist;
+    }
+    // F4 opens the task manager; work runs while it is shown, then it closes.
+    void InTaskManager(ScriptedAnswerer &script, std::function<void(TTaskManager &)> work)
+    {
+        script.Then([work](QDialog *d) {
+            auto *manager = qobject_cast<TTaskManager *>(d);
+            ASSERT_NE(manager, nullptr) << d->windowTitle().toStdString();
+            work(*manager);
+            if (manager->isVisible() && manager->result() == 0)
+                manager->reject();
+        });
+        Main()->TheMainMenu()->Item(QStringLiteral("MITasklist"))->trigger();
+    }
+    static void Run(TTaskManager &manager, const char *command)
+    {
+        QAction *action = manager.findChild<QAction *>(QLatin1String(command));
+        ASSERT_NE(action, nullptr) << command;
+        action->trigger();
+    }
+    // The find dialog is shown in the mode; the text is found.
+    static void Find(TSearchMode mode, const QString &text)
+    {
+        TMyFindDlg *dialog = FindDialog();
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        EXPECT_EQ(SearchOptions.Mode, mode);
+        dialog->findChild<QLineEdit *>(QStringLiteral("FindText"))->setText(text);
+        dialog->findChild<QPushButton *>(QStringLiteral("FindNextBtn"))->click();
+    }
+    void Accept(int type, int member)
+    {
+        TRegistryForm *form = RegistryWindowOf(type);
+        ASSERT_NE(form, nullptr) << type;
+        form->UpdateListBoxPosition(member, member, true);
+        auto *accept = form->findChild<QPushButton *>(QStringLiteral("Accept"));
+        ASSERT_TRUE(accept && accept->isEnabled());
+        accept->click();
+        QCoreApplication::sendPostedEvents();
+    }
+    int Home = 0;
+};
+
+TEST_F(TaskCommands, FindAndFindAllSearchTheTasksThroughTheFindDialog)
+{
+    AddTask("Read a book", 30);
+    AddTask("Write a letter", 20);
+    const int mail = AddTask("Read mail", 10);
+    ScriptedAnswerer script;
+    QString selected, afterEnd;
+    InTaskManager(script, [&](TTaskManager &manager) {
+        // The search goes down from the row after the current one: the user
+        // starts at the first task.
+        manager.StringGrid1->setCurrentIndex(manager.StringGrid1->model()->index(1, 4));
+        Run(manager, "MIFind");
+        Find(SearchForATask, "MAIL");
+        selected = manager.StringGrid1->Cell(4, manager.StringGrid1->currentIndex().row());
+        EXPECT_FALSE(FindDialog()->isVisible());
+        TMessageRecorder said;
+        Run(manager, "MIFindNext");
+        afterEnd = said.Last();
+    });
+    EXPECT_EQ(selected, "Read mail");
+    EXPECT_EQ(afterEnd, "Text not found: MAIL");
+
+    // Find all: the tasks' elements go to the search subset and its browser.
+    InTaskManager(script, [&](TTaskManager &manager) {
+        Run(manager, "Findall1");
+        Find(SearchForTasks, "read");
+        EXPECT_EQ(manager.result(), QDialog::Accepted) << "the task manager closes";
+    });
+    const std::vector<int32_t> found = ReadSubsetFile(GetSearchSubsetFileName(0));
+    EXPECT_EQ(found.size(), 2u);
+    EXPECT_TRUE(std::find(found.begin(), found.end(), mail) != found.end());
+    EXPECT_NE(Main()->Browser(btSubset), nullptr);
+    EXPECT_EQ(SearchHitCount, 2);
+}
+
+TEST_F(TaskCommands, ATaskMovesToTheTasklistPickedInTheTargetChooser)
+{
+    const int errands = AddTasklist("Errands");
+    SaveTasklistList({"Errands"});
+    const int letter = AddTask("Post a letter", 5);
+    ScriptedAnswerer script;
+    QString caption;
+    InTaskManager(script, [&](TTaskManager &manager) {
+        script.Then([&](QDialog *d) { caption = d->windowTitle(); }, "OK").Click("Yes");
+        Run(manager, "MITransferTask");
+    });
+    EXPECT_EQ(caption, "Choose tasklist");
+    EXPECT_EQ(TasklistOf(letter), errands);
+    EXPECT_EQ(script.Pending(), 0);
+}
+
+TEST_F(TaskCommands, TransferTasklistMergesIntoTheTasklistAcceptedInTheRegistryWindow)
+{
+    const int errands = AddTasklist("Errands");
+    const QList<int> tasks{AddTask("Buy bread", 3), AddTask("Pay rent", 9)};
+    ScriptedAnswerer script;
+    InTaskManager(script, [&](TTaskManager &manager) {
+        Run(manager, "MITransferTasklist");
+        TRegistryForm *tasklists = RegistryWindowOf(rtTasklist);
+        ASSERT_NE(tasklists, nullptr);
+        script.Click("Yes"); // transfer the tasklist
+        Accept(rtTasklist, errands);
+    });
+    for (int e : tasks)
+        EXPECT_EQ(TasklistOf(e), errands) << e;
+    EXPECT_EQ(CurrentTasklistNo, errands);
+    EXPECT_EQ(script.Pending(), 0);
+}
+
+TEST_F(TaskCommands, TheTasklistEditorsConceptIsTheOneAcceptedInTheConceptRegistry)
+{
+    const int group = Db()->MakeConcept(Db()->AddNewElement(-1, 1, dmOnNode, etTopic), false);
+    ASSERT_GT(group, 0);
+    ASSERT_TRUE(Main()->OpenReg(rtTasklist));
+    TRegistryForm *tasklists = RegistryWindowOf(rtTasklist);
+    ASSERT_NE(tasklists, nullptr);
+    tasklists->UpdateListBoxPosition(Home, Home, true);
+    auto *editor = tasklists->findChild<TTasklistEditor *>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->TasklistPosit, Home);
+    editor->LinkCategory->click();
+    Accept(rtConcept, group);
+    int at = Home;
+    EXPECT_EQ(Db()->TasklistRegistryExt()->GetTasklist(at).Concept, group);
+    int named = group;
+    EXPECT_EQ(editor->CategoryEdit->toPlainText(), Db()->ConceptRegistry->GetName(named));
+}
+
+} // namespace
