@@ -21,9 +21,11 @@ TBulkPassScope::TBulkPassScope(TDatabase &db) : FDb(db), FFiles(db)
     // The outermost pass writes back in the order that keeps the files
     // agreeing whenever the process dies: the names and their order, then
     // the element records that point to them, then the tree nodes of those
-    // elements. Its end releases them in the same order.
+    // elements. Its end releases them in the same order. The component
+    // records that wait in memory go before all of them.
     if (bulkPasses++ == 0)
         SetHeldCheckpoint([&db = FDb, texts = FDb.TextRegistry] {
+            FlushComponentFile();
             if (texts && texts->HeldForBulkPass())
                 texts->WriteBackHeldUsers();
             WriteBackHeldFiles({&db.ItemInfoFile, &db.HFile});
@@ -48,6 +50,9 @@ TBulkPassScope::TBulkPassScope(TDatabase &db) : FDb(db), FFiles(db)
         if (FDb.ItemInfoFile.IsOpen()) {
             FDb.ItemInfoFile.Hold();
             FHeldRecords = true;
+            // The element records wait, so the component records they point
+            // to may wait too.
+            HoldComponentAppends();
         }
         if (FDb.HFile.IsOpen()) {
             FDb.HFile.Hold();
@@ -60,6 +65,12 @@ TBulkPassScope::TBulkPassScope(TDatabase &db) : FDb(db), FFiles(db)
 
 TBulkPassScope::~TBulkPassScope()
 {
+    try {
+        if (FHeldRecords)
+            ReleaseComponentAppends();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot save the component buffer to ") + ComponentFileName(), &e);
+    }
     if (FTexts)
         FTexts->ReleaseBulkPass();
     for (const auto &[file, held] : {std::pair{&FDb.ItemInfoFile, FHeldRecords}, std::pair{&FDb.HFile, FHeldTree}}) {

@@ -133,7 +133,8 @@ int TRegistry::AddMemberInBatch(const QString &name, int element)
     // them in.
     const auto at = [order](int k) { return order->ArrayData[size_t(k) - 1]; };
     int index = 0;
-    if (Bisect(word, word.toUpper(), n, at, index)) {
+    const QString upper = word.toUpper();
+    if (Bisect(word, upper, n, at, index)) {
         int position = at(index);
         const int found = position;
         if (element != 0)
@@ -150,12 +151,12 @@ int TRegistry::AddMemberInBatch(const QString &name, int element)
     const uint64_t changes = order->Changes;
     WriteNewMember(position, name, 0);
     if (order->Changes != changes)
-        Bisect(word, word.toUpper(), FPending.empty() ? RegistrySize[0] : FPendingBase, at, index);
+        Bisect(word, upper, FPending.empty() ? RegistrySize[0] : FPendingBase, at, index);
     if (FPending.empty()) {
         FPendingBase = RegistrySize[0];
         order->BeforeUse = [this] { MergePendingMembers(); };
     }
-    FPending.push_back({index, position, word, word.toUpper()});
+    FPending.push_back({index, position, word, upper});
     FPendingByName.insert(word, position);
     ++RegistrySize[0];
     if (element != 0) {

@@ -47,6 +47,8 @@ TComponentData &localData(TDatabase &db)
 
 int TDatabase::ComponentFileSize()
 {
+    // Records waiting in memory count.
+    FlushComponentFile();
     const qint64 size = QFileInfo(ComponentFileName()).size();
     if (size > std::numeric_limits<int32_t>::max())
         throw ERangeError(QStringLiteral("Component file too large: ") + QString::number(size));

@@ -9,8 +9,10 @@
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -24,13 +26,19 @@ uint16_t readWord(TFileStream &file)
 
 // The open collection's component file kept open while bulk passes run
 // (HoldComponentFile): the folder it belongs to, its resolved path and the
-// stream.
+// stream; while appends are held too, the bytes on disk and the element
+// records appended after them, waiting in memory.
 struct THeldComponentFile {
-    int Holds = 0;
+    int Holds = 0, AppendHolds = 0;
     QString Folder, Path;
     std::unique_ptr<TFileStream> Stream;
+    int64_t Written = 0;
+    std::vector<char> Appended;
 };
 THeldComponentFile heldFile;
+
+// The records that wait at most before they are written.
+constexpr size_t MaxHeldAppends = size_t(1) << 20;
 
 // The open collection's folder ("" without one).
 QString collectionFolder()
@@ -49,16 +57,37 @@ std::unique_ptr<TFileStream> openForRecords(const QString &path)
     return std::make_unique<TFileStream>(path, fmOpenReadWrite | fmShareDenyNone);
 }
 
+// Writes the waiting records after the bytes on disk. A failure forgets
+// them and the stream (the next record opens the file again) and throws.
+void writeHeldAppends()
+{
+    if (heldFile.Appended.empty())
+        return;
+    try {
+        heldFile.Stream->WriteAt(heldFile.Written, heldFile.Appended.data(), int64_t(heldFile.Appended.size()));
+        heldFile.Written += int64_t(heldFile.Appended.size());
+        heldFile.Appended.clear();
+    } catch (...) {
+        heldFile.Appended.clear();
+        heldFile.Stream.reset();
+        throw;
+    }
+}
+
 // The held stream of the open collection's component file, opened on first
-// use (and again for another collection); path is its name.
+// use (and again for another collection, after the records waiting for the
+// one before); path is its name.
 TFileStream &heldComponentStream(QString &path)
 {
     const QString folder = collectionFolder();
     if (!heldFile.Stream || heldFile.Folder != folder) {
+        if (heldFile.Stream)
+            writeHeldAppends();
         heldFile.Stream.reset();
         heldFile.Folder = folder;
         heldFile.Path = ComponentFileName();
         heldFile.Stream = openForRecords(heldFile.Path);
+        heldFile.Written = heldFile.Stream->Size();
     }
     path = heldFile.Path;
     return *heldFile.Stream;
@@ -74,10 +103,34 @@ void HoldComponentFile()
 void ReleaseComponentFile()
 {
     if (heldFile.Holds > 0 && --heldFile.Holds == 0) {
+        try {
+            FlushComponentFile();
+        } catch (const std::exception &e) {
+            ErrorMsgExc(QStringLiteral("Cannot save the component buffer to ") + heldFile.Path, &e);
+        }
         heldFile.Stream.reset();
         heldFile.Folder.clear();
         heldFile.Path.clear();
+        heldFile.AppendHolds = 0;
+        heldFile.Appended = {};
     }
+}
+
+void HoldComponentAppends()
+{
+    ++heldFile.AppendHolds;
+}
+
+void ReleaseComponentAppends()
+{
+    if (heldFile.AppendHolds > 0 && --heldFile.AppendHolds == 0)
+        FlushComponentFile();
+}
+
+void FlushComponentFile()
+{
+    if (heldFile.Stream)
+        writeHeldAppends();
 }
 
 QString ComponentFileName()
@@ -88,8 +141,18 @@ QString ComponentFileName()
 }
 
 TComponentBuffer::TComponentBuffer(uint16_t size, int32_t ElementNo)
-    : FBuffer(size, '\0'), FBufferSize(size), FBufferParent(ElementNo)
+    : FBufferSize(size), FBufferParent(ElementNo)
 {
+}
+
+void TComponentBuffer::Reach(qsizetype size)
+{
+    if (FBuffer.size() >= size)
+        return;
+    // Most records are short: the room grows from a small block, doubling.
+    if (FBuffer.capacity() < size)
+        FBuffer.reserve(std::min<qsizetype>(std::max<qsizetype>({size, 2 * FBuffer.capacity(), 1024}), FBufferSize));
+    FBuffer.resize(size, '\0');
 }
 
 // ---- The payload ----
@@ -101,8 +164,10 @@ void TComponentBuffer::WriteToBuffer(const void *Source, uint16_t Count)
                  + QStringLiteral(" bytes"));
         return;
     }
-    if (Count > 0)
+    if (Count > 0) {
+        Reach(FPos + Count);
         std::memcpy(FBuffer.data() + FPos, Source, Count);
+    }
     FPos += Count;
 }
 
@@ -118,7 +183,8 @@ void TComponentBuffer::WriteToBuffer(const QByteArray &bytes)
 
 void TComponentBuffer::ReadFromBuffer(void *Dest, uint16_t Count)
 {
-    const qsizetype available = std::clamp<qsizetype>(FBufferSize - FPos, 0, Count);
+    // Bytes never written nor loaded read as zeros.
+    const qsizetype available = std::clamp<qsizetype>(std::min<qsizetype>(FBufferSize, FBuffer.size()) - FPos, 0, Count);
     if (available > 0)
         std::memcpy(Dest, FBuffer.constData() + FPos, available);
     if (available < Count)
@@ -162,6 +228,9 @@ uint16_t TComponentBuffer::LoadBufferFromFile(const QString &Filename, int32_t &
     uint16_t length = 0;
     int64_t fileSize = 0;
     try {
+        // A record still waiting in memory is written first.
+        if (!heldFile.Appended.empty() && At >= heldFile.Written)
+            FlushComponentFile();
         TFileStream file(ResolvePathCase(Filename), fmOpenRead | fmShareDenyNone);
         fileSize = file.Size();
         file.SetPosition(At);
@@ -184,6 +253,7 @@ uint16_t TComponentBuffer::LoadBufferFromFile(const QString &Filename, int32_t &
                      + QString::number(FBufferParent));
             return 0;
         }
+        Reach(length);
         file.ReadBuffer(FBuffer.data(), length);
         return length;
     } catch (const std::exception &) {
@@ -209,9 +279,14 @@ int32_t TComponentBuffer::SaveBufferAs(const QString &Filename, int32_t At, uint
     FSaved = false;
     try {
         const uint16_t length = Size();
+        Reach(length);
         std::unique_ptr<TFileStream> own;
         TFileStream *file = held ? &heldComponentStream(name) : (own = openForRecords(ResolvePathCase(name))).get();
-        const int64_t fileSize = file->Size();
+        // A rewrite of a waiting record writes the waiting ones first.
+        if (held && At >= heldFile.Written)
+            writeHeldAppends();
+        // The held file's size is known: only this stream writes it.
+        const int64_t fileSize = held ? heldFile.Written + int64_t(heldFile.Appended.size()) : file->Size();
         int64_t offset = At;
         const auto append = [&] {
             offset = fileSize;
@@ -235,19 +310,38 @@ int32_t TComponentBuffer::SaveBufferAs(const QString &Filename, int32_t At, uint
         if (offset > INT32_MAX)
             throw ERangeError(QStringLiteral("The component file is full"));
         result = int32_t(offset);
-        QByteArray record(4, '\0');
-        PutLE<uint16_t>(record.data(), ComponentMarker);
-        PutLE<uint16_t>(record.data() + 2, length);
-        record.append(FBuffer.constData(), length);
-        file->WriteAt(offset, record.constData(), record.size());
+        char head[4];
+        PutLE<uint16_t>(head, ComponentMarker);
+        PutLE<uint16_t>(head + 2, length);
+        // An element record appended while appends are held waits; any other
+        // record appended goes after those that wait, so that whatever points
+        // to it never points past the file.
+        if (held && heldFile.AppendHolds > 0 && FBufferParent > 0 && offset == fileSize) {
+            heldFile.Appended.insert(heldFile.Appended.end(), head, head + 4);
+            heldFile.Appended.insert(heldFile.Appended.end(), FBuffer.constData(), FBuffer.constData() + length);
+            if (heldFile.Appended.size() >= MaxHeldAppends)
+                writeHeldAppends();
+        } else {
+            if (held && offset >= heldFile.Written)
+                writeHeldAppends();
+            file->WriteAt(offset, {{head, 4}, {FBuffer.constData(), length}});
+            if (held)
+                heldFile.Written = std::max(heldFile.Written, offset + 4 + length);
+        }
         own.reset();
         FSaved = true;
         if (MaxSize < length)
             MaxSize = length;
     } catch (const std::exception &e) {
-        // The next record opens the file again.
-        if (held)
+        // The next record opens the file again, after the waiting ones are
+        // written through this one.
+        if (held) {
+            try {
+                FlushComponentFile();
+            } catch (const std::exception &) {
+            }
             heldFile.Stream.reset();
+        }
         ErrorMsgExc(QStringLiteral("Cannot save the component buffer to ") + name + QStringLiteral("\r\n   Element=")
                         + QString::number(FBufferParent),
                     &e);

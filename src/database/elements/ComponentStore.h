@@ -13,7 +13,9 @@
 // or read and taken apart. No operation throws to its caller. Nothing is
 // kept open between calls, except while a bulk pass holds the component file
 // (HoldComponentFile): then the records of the open collection are written
-// through one stream kept open, each straight to the file as before.
+// through one stream kept open, each straight to the file as before, unless
+// the pass also holds the appends of element records (HoldComponentAppends),
+// which then wait in memory for FlushComponentFile.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -63,9 +65,15 @@ public:
 
     uint16_t BufferSize() const { return FBufferSize; }
     int32_t BufferParent() const { return FBufferParent; }
+    // The bytes written or loaded so far; the rest of the capacity reads as
+    // zeros.
     const char *Buffer() const { return FBuffer.constData(); }
 
 private:
+    // Grows (with zeros) to hold at least size bytes.
+    void Reach(qsizetype size);
+
+    // Grows as bytes are written or loaded, up to the capacity FBufferSize.
     QByteArray FBuffer;
     qsizetype FPos = 0;
     uint16_t FBufferSize = 0;
@@ -81,3 +89,14 @@ QString ComponentFileName();
 // finding, opening and closing the file for each).
 void HoldComponentFile();
 void ReleaseComponentFile();
+// Nested within a hold of the file, for a pass whose element records wait in
+// memory too: the element records appended to the component file wait in
+// memory, in the order of their offsets, until FlushComponentFile, which the
+// pass calls before it writes the element records that point to them. Reads
+// of the waiting records, rewrites of them and saves of other records (which
+// may be pointed to from files that do not wait) write them first; so do the
+// last release and a megabyte waiting.
+void HoldComponentAppends();
+void ReleaseComponentAppends();
+// Writes the element records waiting in memory. Throws EWriteError.
+void FlushComponentFile();

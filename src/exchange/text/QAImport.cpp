@@ -4,6 +4,7 @@
 #include "core/Scopes.h"
 #include "core/Services.h"
 #include "core/dialogs/ProgressBox.h"
+#include "core/dialogs/ProgressPace.h"
 #include "core/numeric/Queue.h"
 #include "core/text/DateText.h"
 #include "core/text/HtmlText.h"
@@ -124,6 +125,7 @@ int ImportQATextFile(const QString &FileName, bool DecodeUTF8)
         TValueScope<TProgressBox *> current(ProgressBox, box.get());
         TBulkPassScope pass(*db);
         TImportData data;
+        TProgressPace pace;
         bool pending = false, broken = false, first = true;
         int64_t done = 0;
         auto create = [&] {
@@ -146,7 +148,7 @@ int ImportQATextFile(const QString &FileName, bool DecodeUTF8)
                 continue;
             if (DecodeUTF8)
                 line = ToNumericEntities(line);
-            if (done % 50 == 0 && done < size) {
+            if (done < size && pace.Due()) {
                 box->ShowDone(double(done));
                 if (box->Break()) {
                     broken = true;

@@ -8,6 +8,7 @@
 #include "core/Services.h"
 #include "core/dialogs/ChoiceDialogs.h"
 #include "core/dialogs/ProgressBox.h"
+#include "core/dialogs/ProgressPace.h"
 #include "core/files/FileKinds.h"
 #include "core/files/Files.h"
 #include "core/numeric/Queue.h"
@@ -298,16 +299,16 @@ private:
             if (added && id > 0 && oldQ.isEmpty() && q.isEmpty() && oldA.isEmpty() && a.isEmpty()
                 && Db->DismissElement(id))
                 InfoMsg(QStringLiteral("Dismissing ") + Db->ElementDescription(id) + CRLF);
-            if (Index % 33 == 0 && ProgressBox) {
+            if (ProgressBox && Pace.Due()) {
                 ProgressBox->ShowDone(Index);
                 ProgressBox->ShowCount(QStringLiteral("Changes"), XMLImportCounts.NewElements
                                                                       + XMLImportCounts.LearningUpdated
                                                                       + XMLImportCounts.TextsUpdated);
                 if (ProgressBox->Break())
                     Cancelled = true;
-                if (Index % 3300 == 0)
-                    StatisticsServices().Update();
             }
+            if (Index % 3300 == 0 && ProgressBox)
+                StatisticsServices().Update();
         } catch (const std::exception &e) {
             ErrorMsgExc(QStringLiteral("Error importing element node #") + QString::number(Index), &e);
         }
@@ -733,6 +734,7 @@ private:
     TXMLNodes Nodes;
     QString MediaFolder;
     TConcept Concept;
+    TProgressPace Pace;
     bool Cancelled = false;
 
 public:

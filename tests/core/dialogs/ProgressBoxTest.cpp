@@ -1,4 +1,5 @@
 #include "core/dialogs/ProgressBox.h"
+#include "core/dialogs/ProgressPace.h"
 
 #include "core/InterfaceState.h"
 #include "platform/AnsiCodec.h"
@@ -7,6 +8,7 @@
 #include "support/ServiceDoubles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -370,6 +372,26 @@ TEST_F(ProgressBoxTest, DisplayIsRefreshedAtMostEveryHalfSecond)
     b.ShowDone(30);
     EXPECT_EQ(b.Passed->text(), "30");
     EXPECT_EQ(boxes.Shown(), 0);
+}
+
+// A pass over many elements asks the pace whether it is time to show its
+// progress: at the first question, then at most 25 times a second of real
+// time, whatever the program's clock says.
+TEST(ProgressPace, DueAtTheFirstCallAndThenAtMostTwentyFiveTimesASecond)
+{
+    TProgressPace pace;
+    EXPECT_TRUE(pace.Due());
+    QElapsedTimer real;
+    real.start();
+    int due = 1, asked = 0;
+    while (real.elapsed() < 250) {
+        due += pace.Due() ? 1 : 0;
+        ++asked;
+    }
+    const qint64 elapsed = real.elapsed();
+    EXPECT_GE(due, 2);
+    EXPECT_LE(due, elapsed / 40 + 2) << elapsed;
+    EXPECT_GT(asked, due);
 }
 
 TEST_F(ProgressBoxTest, BarShowsTheFractionDone)

@@ -8,6 +8,7 @@
 #include "platform/FileStream.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -294,4 +295,103 @@ TEST_F(ComponentStore, AHeldStoreWritesEachRecordAtOnceAndClosesWithTheLastHold)
     EXPECT_EQ(readFile(store), expected);
     EXPECT_EQ(Messages.Shown(), 0);
     CheckInvariants();
+}
+
+// While a pass holds the appends too, element records appended wait in
+// memory at the offsets they will have; a flush, the last release of the
+// appends or of the file, a read or a rewrite of a waiting record and a save
+// of another record (a template's) write them first, so that the file ends
+// byte for byte as saving each at once leaves it.
+TEST_F(ComponentStore, HeldAppendsWaitInMemoryUntilSomethingNeedsThem)
+{
+    ASSERT_TRUE(CreateCollection());
+    const QString store = CollectionFolder() + "/info/compon.dat";
+    QByteArray expected = readFile(store);
+    const QByteArray before = expected;
+    const auto save = [&](const QByteArray &payload, int element, int32_t at = -1) {
+        TComponentBuffer buffer(ComponentBufferCapacity, element);
+        buffer.WriteToBuffer(payload);
+        uint16_t slot = uint16_t(payload.size());
+        const int32_t offset = buffer.SaveBufferAs(QString(), at, slot);
+        EXPECT_TRUE(buffer.Saved());
+        return offset;
+    };
+    const auto append = [&](const QByteArray &payload, int element) {
+        EXPECT_EQ(save(payload, element), expected.size());
+        expected += frame(payload);
+    };
+    HoldComponentFile();
+    HoldComponentAppends();
+    append("element 2", 2);
+    append("element 3", 3);
+    EXPECT_EQ(readFile(store), before);
+    FlushComponentFile();
+    EXPECT_EQ(readFile(store), expected);
+
+    // A read of a waiting record.
+    append("element 4", 4);
+    EXPECT_EQ(readFile(store), expected.left(expected.size() - frame("element 4").size()));
+    int32_t at = int32_t(expected.size() - frame("element 4").size());
+    TComponentBuffer loaded(ComponentBufferCapacity, 4);
+    EXPECT_EQ(loaded.LoadBuffer(at), 9);
+    EXPECT_EQ(loaded.ReadFromBuffer(9), "element 4");
+    EXPECT_EQ(readFile(store), expected);
+
+    // A rewrite of a waiting record.
+    const int32_t five = int32_t(expected.size());
+    append("element 5", 5);
+    EXPECT_EQ(save("ELEMENT 5", 5, five), five);
+    expected.replace(five, frame("ELEMENT 5").size(), frame("ELEMENT 5"));
+    EXPECT_EQ(readFile(store), expected);
+
+    // A template's record goes after the waiting ones.
+    append("element 6", 6);
+    append("a template", 0);
+    EXPECT_EQ(readFile(store), expected);
+
+    // The file's size counts the waiting records.
+    append("element 7", 7);
+    EXPECT_EQ(Db->ComponentFileSize(), expected.size());
+    EXPECT_EQ(readFile(store), expected);
+
+    // The last release of the appends writes them; then records go to the
+    // file at once again.
+    append("element 8", 8);
+    ReleaseComponentAppends();
+    EXPECT_EQ(readFile(store), expected);
+    append("element 9", 9);
+    EXPECT_EQ(readFile(store), expected);
+    // So does the last release of the file.
+    HoldComponentAppends();
+    append("element 10", 10);
+    ReleaseComponentFile();
+    EXPECT_EQ(readFile(store), expected);
+    append("element 11", 11);
+    EXPECT_EQ(readFile(store), expected);
+    EXPECT_EQ(Messages.Shown(), 0);
+    CheckInvariants();
+}
+
+// A megabyte of waiting records is written without being asked for.
+TEST_F(ComponentStore, AMegabyteOfHeldAppendsIsWritten)
+{
+    ASSERT_TRUE(CreateCollection());
+    const QString store = CollectionFolder() + "/info/compon.dat";
+    const qint64 before = QFileInfo(store).size();
+    HoldComponentFile();
+    HoldComponentAppends();
+    const QByteArray payload(1000, 'p');
+    int saved = 0;
+    while (QFileInfo(store).size() == before && saved < 2000) {
+        TComponentBuffer buffer(ComponentBufferCapacity, 2);
+        buffer.WriteToBuffer(payload);
+        uint16_t slot = 0;
+        buffer.SaveBufferAs(QString(), -1, slot);
+        ++saved;
+    }
+    // Records of 1004 bytes: the 1045th reaches the megabyte.
+    EXPECT_EQ(saved, 1045);
+    EXPECT_EQ(QFileInfo(store).size(), before + 1045 * 1004);
+    ReleaseComponentFile();
+    EXPECT_EQ(Messages.Shown(), 0);
 }
