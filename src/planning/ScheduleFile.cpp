@@ -179,7 +179,9 @@ void TScheduleTable::ParseScheduleRow(int row, const QString &line, double &prev
         previousStart = t;
         SetClockTime(start, row, false, t);
     }
-    SetText(GetCol(PlanCol::Activity), row, text);
+    // A flag mark inside the activity (of a hand-edited row) would read back
+    // as the start of the row's flags once saved.
+    SetText(GetCol(PlanCol::Activity), row, text.remove(ScheduleFlagMark));
 }
 
 // ---- Loading ----

@@ -43,9 +43,11 @@ Line parseLine(const QString &raw)
     return l;
 }
 
+// A value as a write stores it: a lone CR that a hand-edited line holds
+// reads as the blank that writing the value again would put there.
 QString valueOf(const Line &l)
 {
-    return l.raw.mid(l.raw.indexOf(u'=') + 1);
+    return l.raw.mid(l.raw.indexOf(u'=') + 1).replace(u'\r', u' ');
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // INI files as the program has always kept them: section and key names compare
 // without regard to case ("a".."z" only), a value is the raw text after the first
-// "=", comments and unknown lines are kept, and a write changes only its own line.
+// "=" (a line break within it, which a value written cannot hold, as a blank),
+// comments and unknown lines are kept, and a write changes only its own line.
 // Files are read as UTF-8 (falling back to the ANSI code page) and written as
 // UTF-8 with CR LF line ends.
 //

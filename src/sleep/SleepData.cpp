@@ -272,8 +272,9 @@ void TSleepClass::LoadSleepFile(const QString &fileName)
             const double start = GetLEFloat(record);
             const double end = GetLEFloat(record + 4);
             // Day numbers are 16-bit: a start before day 1 or beyond the last
-            // day is damage (growing to it would take all memory).
-            if (!(start >= 1 && start < MaxSleepDay + 1)) {
+            // day is damage (growing to it would take all memory), and so is
+            // an end that is no number.
+            if (!(start >= 1 && start < MaxSleepDay + 1) || !std::isfinite(end)) {
                 if (!damageReported) {
                     damageReported = true;
                     ErrorMsg(QStringLiteral("Error in timeline data") + CRLF + QStringLiteral("Start time is ")

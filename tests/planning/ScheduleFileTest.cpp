@@ -147,6 +147,31 @@ TEST_F(ScheduleFile, AHugeLengthLoadsAndItsTimesCanBeEdited)
     EXPECT_GE(previous, 1e308);
 }
 
+// A hand-edited row may hold a lone CR or a flag mark inside its activity:
+// the row shows as it is saved, and reads back as it was shown.
+TEST_F(ScheduleFile, LineBreaksAndFlagMarksInsideAnActivityLoadAsTheyAreSaved)
+{
+    QDir().mkpath(Dir.filePath("plans"));
+    {
+        QFile f(Path("Edited"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Length]\r\nHours=4\r\n[Schedule]\r\nActivity1=30 08:00 Read\rWrite\r\n"
+                "Activity2=20 - A \x01" "B \x01X,\r\n");
+    }
+    const QStringList shown = {"Read Write", "A B"};
+    Plan.LoadSchedule("Edited");
+    EXPECT_EQ(Activities(), shown);
+    ASSERT_TRUE(Plan.SaveSchedule(QString(), false));
+    EXPECT_EQ(Row("Edited", 1), "30 08:00 Read Write");
+    EXPECT_EQ(Row("Edited", 2), "20 - A B");
+    Plan.ReleaseLock();
+    TScheduleTable other;
+    other.LoadSchedule(Path("Edited"));
+    EXPECT_EQ(other.Text(Col(PlanCol::Activity), 1), shown[0]);
+    EXPECT_EQ(other.Text(Col(PlanCol::Activity), 2), shown[1]);
+    other.ReleaseLock();
+}
+
 TEST_F(ScheduleFile, TextsOutsideAsciiSurviveAndTheFlagMarkIsOneRawByte)
 {
     const QString name = QString::fromUtf8("Čtení – 読書") + LineBreakPlaceholder + "kapitola 2";

@@ -46,6 +46,22 @@ TEST_F(IniFileTest, ValueIsRawTextAfterFirstEquals)
     EXPECT_EQ(read(), QByteArray("[S]\r\nFormula=a=b; c=\"d\" ;e\r\n[Access]\r\nLast recovery=45000.5\r\n"));
 }
 
+// A value is one line: a CR within it (of a hand-edited file) reads as the
+// blank that a write stores, so that what is read is written back the same.
+TEST_F(IniFileTest, ACarriageReturnWithinAValueReadsAsItIsWritten)
+{
+    write("[S]\r\nName=Read\rWrite\r\nLast=end\r\r\n");
+    TMemIniFile ini(path());
+    EXPECT_EQ(ini.ReadString("S", "Name", ""), "Read Write");
+    EXPECT_EQ(ini.ReadString("S", "Last", ""), "end ");
+    QStringList values;
+    ini.ReadSectionValues("S", values);
+    EXPECT_EQ(values, QStringList({"Name=Read Write", "Last=end "}));
+    ini.WriteString("S", "Name", ini.ReadString("S", "Name", ""));
+    ini.UpdateFile();
+    EXPECT_EQ(TMemIniFile(path()).ReadString("S", "Name", ""), "Read Write");
+}
+
 TEST_F(IniFileTest, MissingFileReadsAsEmpty)
 {
     TIniFile ini(path("none.ini"));

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -127,6 +128,22 @@ TEST_F(TimelineFileTest, DamagedStartsAreReportedOnceAndSkipped)
     ASSERT_EQ(Sink.Lines.size(), 1);
     EXPECT_TRUE(Sink.Lines[0].text.startsWith("Error in timeline data\r\nStart time is "));
     EXPECT_EQ(timeline.Size(), 7000);
+}
+
+// A block whose end is no number (not a number or endless) is damage too:
+// reported with its start, and left out.
+TEST_F(TimelineFileTest, EndsThatAreNoNumberAreReportedAndSkipped)
+{
+    const QString file = File("noend.tim");
+    WriteBytes(file, RawRecords({{7000.25f, std::numeric_limits<float>::quiet_NaN()},
+                                 {7000.5f, std::numeric_limits<float>::infinity()},
+                                 {7001.2f, 7001.3f}}));
+    TSleepClass timeline;
+    timeline.LoadSleepFile(file);
+    ASSERT_EQ(Sink.Lines.size(), 1);
+    EXPECT_TRUE(Sink.Lines[0].text.startsWith("Error in timeline data\r\nStart time is ")) << Sink.Lines[0].text.toStdString();
+    EXPECT_EQ(timeline.BlockCount(7000), 0);
+    EXPECT_EQ(timeline.BlockCount(7001), 1);
 }
 
 TEST_F(TimelineFileTest, OverlappingBlocksAreSkippedOnlyInTheDefaultSleepFile)

@@ -62,6 +62,17 @@ int charsetCodePage(int charset)
     }
 }
 
+// Text without the control characters that are no text of a document (the
+// writer has none of them either): only tabs and line ends stay, or none of
+// the control characters when the text is a font's face.
+QString withoutControls(QString text, bool keepBreaks = true)
+{
+    text.removeIf([keepBreaks](QChar c) {
+        return c.unicode() < 0x20 && !(keepBreaks && (c == u'\t' || c == u'\r' || c == u'\n'));
+    });
+    return text;
+}
+
 enum TAlign : uint8_t { alLeft, alCenter, alRight, alJustify };
 
 struct TCharState {
@@ -193,8 +204,10 @@ private:
     {
         if (FBytes.isEmpty())
             return;
-        const QString text = DecodeCodePage(FBytes, codePage());
+        const QString text = withoutControls(DecodeCodePage(FBytes, codePage()));
         FBytes.clear();
+        if (text.isEmpty())
+            return;
         const TState &state = FStack.back();
         FSink.Text(text, state.Char, state.Align);
     }
@@ -208,7 +221,9 @@ private:
             FFontName += decodedFontBytes() + s;
         } else if (state.Dest == dText) {
             flushBytes();
-            FSink.Text(s, state.Char, state.Align);
+            const QString visible = withoutControls(s);
+            if (!visible.isEmpty())
+                FSink.Text(visible, state.Char, state.Align);
         }
     }
 
@@ -238,7 +253,7 @@ private:
 
     void finishFont()
     {
-        const QString name = (FFontName + decodedFontBytes()).trimmed();
+        const QString name = withoutControls(FFontName + decodedFontBytes(), false).trimmed();
         FFontName.clear();
         if (!name.isEmpty())
             FFonts[FFontNo].Name = name;
@@ -610,6 +625,9 @@ QByteArray DocumentToRTF(const QTextDocument &Doc)
             body += "\\qj";
         else if (align & Qt::AlignRight)
             body += "\\qr";
+        // Neighbouring runs that differ only in what RTF does not hold share
+        // one group, so that writing what was read back changes nothing.
+        QByteArray openGroup;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid())
@@ -619,23 +637,30 @@ QByteArray DocumentToRTF(const QTextDocument &Doc)
                 continue;
             const QFont font = format.font().resolve(base);
             const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / 96.0;
-            body += "{\\f" + fontIndex(font.family()) + "\\fs" + QByteArray::number(Round(points * 2));
+            QByteArray group = "{\\f" + fontIndex(font.family()) + "\\fs" + QByteArray::number(Round(points * 2));
             if (font.bold())
-                body += "\\b";
+                group += "\\b";
             if (font.italic())
-                body += "\\i";
+                group += "\\i";
             if (font.underline())
-                body += "\\ul";
+                group += "\\ul";
             if (font.strikeOut())
-                body += "\\strike";
+                group += "\\strike";
             if (format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush)
-                body += "\\cf" + colorIndex(format.foreground().color());
+                group += "\\cf" + colorIndex(format.foreground().color());
             if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush)
-                body += "\\highlight" + colorIndex(format.background().color());
-            body += ' ';
+                group += "\\highlight" + colorIndex(format.background().color());
+            group += ' ';
+            if (group != openGroup) {
+                if (!openGroup.isEmpty())
+                    body += '}';
+                body += group;
+                openGroup = group;
+            }
             appendRTFText(body, fragment.text());
-            body += '}';
         }
+        if (!openGroup.isEmpty())
+            body += '}';
         if (emptyLast)
             body += "\\par";
     }

@@ -124,6 +124,10 @@ TEST(RtfCodec, MalformedInputLosesOnlyWhatCannotBeRead)
     // Nesting far deeper than any document.
     const QByteArray deep = "{\\rtf1 " + QByteArray(200000, '{') + "deep" + QByteArray(200000, '}') + " end}";
     EXPECT_EQ(RTFToPlainText(deep), "deep end");
+    // Control characters are no text, whether raw, as "\'hh" or as "\uN";
+    // nor are they part of a font's face.
+    EXPECT_EQ(RTFToPlainText("{\\rtf1 a\x01" "b\\'0bc\\u7?d\te}"), "abcd\te");
+    EXPECT_EQ(read("{\\rtf1{\\fonttbl{\\f0 Ar\\'01ial;}}\\f0 a\x0b" "b}"), "paragraph\n  [ab] Arial 12");
 }
 
 // A document as a rich edit would hold it, for the round trips.
@@ -167,6 +171,27 @@ TEST(RtfCodec, DocumentRoundTrip)
     QTextDocument back;
     RTFToDocument(rtf, back);
     EXPECT_EQ(describe(back), describe(doc));
+    EXPECT_EQ(DocumentToRTF(back), rtf);
+}
+
+// Runs that differ only in what RTF does not hold (here a link) are written as
+// one group, as they read back.
+TEST(RtfCodec, RunsThatRTFWritesAlikeShareOneGroup)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat plain;
+    plain.setFontFamilies({QStringLiteral("Arial")});
+    plain.setFontPointSize(12);
+    QTextCharFormat link = plain;
+    link.setAnchorHref(QStringLiteral("https://example.org/"));
+    c.insertText(QStringLiteral("one "), plain);
+    c.insertText(QStringLiteral("two"), link);
+    c.insertText(QStringLiteral(" three"), plain);
+    const QByteArray rtf = DocumentToRTF(doc);
+    EXPECT_TRUE(rtf.contains("\\fs24 one two three}")) << rtf.constData();
+    QTextDocument back;
+    RTFToDocument(rtf, back);
     EXPECT_EQ(DocumentToRTF(back), rtf);
 }
 
