@@ -214,6 +214,13 @@ void TScheduleTable::LoadScheduleFile(const QString &path)
         if (text.isEmpty())
             continue;
         ParseScheduleRow(j, text, previousStart);
+        // A row with neither an activity nor a fixed start is an empty row,
+        // which a save leaves out: it takes no place in the plan either.
+        if (IsEmptyRow(j)) {
+            for (int c = 0; c < FGrid->ColCount(); ++c)
+                ClearCell(c, j);
+            continue;
+        }
         ++j;
     }
     PlanReady = true;

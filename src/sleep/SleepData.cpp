@@ -162,6 +162,12 @@ int DayOverlapMinutes(const TSleepClass &timeline1, const TSleepClass &timeline2
     return sum;
 }
 
+bool SleepFileHolds(double start, double end)
+{
+    const auto within = [](double time) { return time >= 1 && time < MaxSleepDay + 1; };
+    return within(start) && within(end);
+}
+
 // ---- The timeline ----
 
 TSleepClass::TSleepClass()
@@ -271,10 +277,10 @@ void TSleepClass::LoadSleepFile(const QString &fileName)
             const char *record = bytes.constData() + i * RecordSize;
             const double start = GetLEFloat(record);
             const double end = GetLEFloat(record + 4);
-            // Day numbers are 16-bit: a start before day 1 or beyond the last
-            // day is damage (growing to it would take all memory), and so is
-            // an end that is no number.
-            if (!(start >= 1 && start < MaxSleepDay + 1) || !std::isfinite(end)) {
+            // Day numbers are 16-bit: a start or an end before day 1 or beyond
+            // the last day is damage (growing to it would take all memory,
+            // and the end could not be written back).
+            if (!SleepFileHolds(start, end)) {
                 if (!damageReported) {
                     damageReported = true;
                     ErrorMsg(QStringLiteral("Error in timeline data") + CRLF + QStringLiteral("Start time is ")

@@ -65,6 +65,9 @@ int DateToSleepDay(TDateTime date);
 TDateTime SleepDayToDate(double day);
 // The file's time form: the day number plus the fraction of the day.
 double DateToSleepDayTime(TDateTime date);
+// Whether a timeline file holds a block of these times (in the file's time
+// form): a start and an end within the file's day numbers.
+bool SleepFileHolds(double start, double end);
 // True for a calendar date-time (after the day base), false for an hour of
 // the day (0 to 24) or -1.
 bool IsSleepDateTime(double value);

@@ -64,6 +64,10 @@ void TSleepClass::ImportFromExcel(const QString &fileName)
             TDateTime end = midnight + ReadHours(endField) / 24;
             if (end < start)
                 end += 1;
+            // A block the timeline file cannot keep would be lost at the next
+            // save: it is an error of the line.
+            if (!SleepFileHolds(start - SleepDayBase + 1, end - SleepDayBase + 1))
+                throw ERangeError(QStringLiteral("Wrong hours: ") + startField + u',' + endField);
             if (BlockCount(static_cast<int>(day)) >= MaxBlocksPerDay)
                 throw ERangeError(QStringLiteral("A day holds at most %1 timeline blocks").arg(MaxBlocksPerDay));
             if (BlocksInTime(start, end))

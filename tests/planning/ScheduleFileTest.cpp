@@ -172,6 +172,26 @@ TEST_F(ScheduleFile, LineBreaksAndFlagMarksInsideAnActivityLoadAsTheyAreSaved)
     other.ReleaseLock();
 }
 
+TEST_F(ScheduleFile, ARowWithALengthButNoActivityIsAnEmptyRowAndTakesNoTimeBeforeASaveEither)
+{
+    // Hand-edited rows with a length but neither an activity nor a fixed
+    // start: a save leaves them out, so the loaded plan must not count them.
+    WriteFile("Gaps", "4", {"30 08:00 Read", "45 - ", "45 - -", "20 - Write " + Soh + "R,", "15 -"});
+    Plan.LoadSchedule("Gaps");
+    EXPECT_EQ(Activities(), QStringList({"Read", "Write"}));
+    EXPECT_TRUE(Plan.HasRFlag(2));
+    const QString writeStarts = Cell(PlanCol::Start, 2);
+    ASSERT_TRUE(Plan.SaveSchedule(QString(), false));
+    EXPECT_EQ(Keys("Gaps"), QStringList({"Activity1", "Activity2"}));
+    Plan.ReleaseLock();
+    TScheduleTable other;
+    other.LoadSchedule(Path("Gaps"));
+    EXPECT_EQ(other.LastRow, 2);
+    EXPECT_EQ(other.EncodeScheduleRow(2), Plan.EncodeScheduleRow(2));
+    EXPECT_EQ(other.Text(Col(PlanCol::Start), 2), writeStarts);
+    other.ReleaseLock();
+}
+
 TEST_F(ScheduleFile, TextsOutsideAsciiSurviveAndTheFlagMarkIsOneRawByte)
 {
     const QString name = QString::fromUtf8("Čtení – 読書") + LineBreakPlaceholder + "kapitola 2";

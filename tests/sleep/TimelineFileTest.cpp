@@ -130,13 +130,15 @@ TEST_F(TimelineFileTest, DamagedStartsAreReportedOnceAndSkipped)
     EXPECT_EQ(timeline.Size(), 7000);
 }
 
-// A block whose end is no number (not a number or endless) is damage too:
-// reported with its start, and left out.
-TEST_F(TimelineFileTest, EndsThatAreNoNumberAreReportedAndSkipped)
+// A block whose end is no number (not a number or endless) or lies outside
+// the file's days is damage too: reported with its start, and left out.
+TEST_F(TimelineFileTest, EndsThatAreNoNumberOrOutsideTheDaysAreReportedAndSkipped)
 {
     const QString file = File("noend.tim");
     WriteBytes(file, RawRecords({{7000.25f, std::numeric_limits<float>::quiet_NaN()},
                                  {7000.5f, std::numeric_limits<float>::infinity()},
+                                 {7000.6f, 70000.5f},
+                                 {7000.7f, 0.5f},
                                  {7001.2f, 7001.3f}}));
     TSleepClass timeline;
     timeline.LoadSleepFile(file);

@@ -61,6 +61,28 @@ TEST_F(TimelineImportTest, AWrongLineAsksWhetherToAbort)
     EXPECT_TRUE(Log.Modified);
 }
 
+TEST_F(TimelineImportTest, HoursThatATimelineFileCannotKeepAreAWrongLine)
+{
+    // Each would be lost at the next save: a start or an end that is no
+    // number, or that lies before day 1 or beyond the last day.
+    const QByteArray lines[] = {"7000,nan,7", "7000,1,inf", "7000,1,1e40", "1,-30,2", "65535,23,30", "65535,1,-1e9"};
+    for (const QByteArray &line : lines) {
+        Questions.clear();
+        Import(line + "\n", {"No"});
+        EXPECT_EQ(Questions.size(), 1) << line.constData();
+    }
+    Import("65535,1,23\n1,0,1\n");
+    EXPECT_EQ(Log.BlockCount(65535), 1) << "the first and the last day hold blocks";
+    EXPECT_EQ(Log.BlockCount(1), 1);
+    const QString file = File("written.tim");
+    Log.SaveSleepFile(file);
+    TSleepClass again;
+    again.LoadSleepFile(file);
+    EXPECT_EQ(again.BlockCount(65535), 1);
+    EXPECT_EQ(again.BlockCount(1), 1);
+    EXPECT_TRUE(Sink.Lines.isEmpty());
+}
+
 TEST_F(TimelineImportTest, ImportingTwiceReportsEveryBlockAsAConflict)
 {
     const QByteArray text = "6990,23:00,7:00\n6992,22,6\n";
