@@ -133,6 +133,9 @@ QList<QByteArray> timelineSeeds()
 void runSpreadsheet(const QByteArray &input)
 {
     TSleepScope scope;
+    // The timeline is not the sleep log, whose loading drops blocks that
+    // overlap others (the import keeps them with a message).
+    DefaultSleepFileName = FuzzScratchFolder() + QStringLiteral("/sleep-log.tim");
     TSleepClass timeline;
     timeline.AddBlock(7000, SleepDayToDate(7000) + 0.05, SleepDayToDate(7000) + 0.3);
     try {

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -96,7 +97,8 @@ bool ReadTaskNumber(const QString &text, double &value)
 
 int32_t TaskSortOrdinal(double priority, double value)
 {
-    double key = std::clamp(priority * 1000, -2e9, 2e9);
+    // A priority that is no number (a damaged task record) counts as none.
+    double key = std::isnan(priority) ? 0 : std::clamp(priority * 1000, -2e9, 2e9);
     if (key == 0 && value == 0)
         key = 2e9;
     return static_cast<int32_t>(Round(key));

@@ -275,6 +275,21 @@ TEST_F(HistoryCheck, TheComparisonWithTheElementRecordAsksWhichDataWin)
     }
 }
 
+TEST_F(HistoryCheck, AnElementMemorizedFromItsHistoryWaitsAtLeastADay)
+{
+    // A pending item whose history holds a first repetition with no
+    // interval: memorized, it gets the least interval and its burden.
+    const int e = NewElement(etItem, esPending);
+    TItemInfo info = Record(e);
+    TRepHistory h = {At(e, 20, 1, 0, 8, 0)};
+    TTakeHistoryDataScope take;
+    EXPECT_EQ(CompareHistoryWithElementInfo(e, info, h), 4);
+    EXPECT_EQ(Record(e).EStatus, esMemorized);
+    EXPECT_EQ(Record(e).Interval, 1);
+    EXPECT_EQ(Db->GetNextRepetitionDayNo(e), 21);
+    EXPECT_DOUBLE_EQ(Db->DataRecord.ItemBurden.ToDouble(), 1.0);
+}
+
 TEST_F(HistoryCheck, TheRepairStepReturnsOrSavesACorrectedHistory)
 {
     // Record 1: the element's first repetition; record 2: a repetition with a

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,6 +99,8 @@ TEST_F(Tasklists, SortKeysHoldPriorityToAThousandthAndPutValuelessTasksFirst)
     EXPECT_EQ(TaskSortOrdinal(0, 0), 2000000000);
     EXPECT_EQ(TaskSortOrdinal(0, 3), 0);
     EXPECT_EQ(TaskSortOrdinal(5e9, 3), 2000000000);
+    EXPECT_EQ(TaskSortOrdinal(std::nan(""), 3), 0) << "a damaged record's priority counts as none";
+    EXPECT_EQ(TaskSortOrdinal(std::nan(""), 0), 2000000000);
 
     TTasklist list(ListPath(QStringLiteral("Errands")));
     const int future = list.AddTask(TNewTask{1, 50, 1, QStringLiteral("Later")});

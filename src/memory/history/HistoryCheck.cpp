@@ -571,6 +571,10 @@ int CompareHistoryWithElementInfo(int elNo, TItemInfo &itemInfo, TRepHistory &hi
             }
             itemInfo.LastRepDate = last.RepDate;
             itemInfo.LastRepetition = RecordFieldValue<int16_t>(lastDay, "Last repetition");
+            // A memorized element waits at least a day for its next
+            // repetition: with no interval it would carry no burden.
+            if (itemInfo.EStatus == esMemorized && itemInfo.Interval == 0)
+                itemInfo.Interval = 1;
             int next = itemInfo.LastRepetition + itemInfo.Interval;
             if (next <= 0) {
                 next = 1;
