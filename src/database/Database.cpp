@@ -464,6 +464,11 @@ void TDatabase::CloseTypedFile(TTypedFile &file, bool &flag, bool opened)
 
 void TDatabase::OpenItemInfoFile(bool &opened)
 {
+    // The files stay open through a pass: a check, and nothing more.
+    if (ItemInfoOpened) {
+        opened = false;
+        return;
+    }
     OpenTypedFile(ItemInfoFile, ItemInfoOpened, QStringLiteral("info/ElementInfo.dat"), opened,
                   QStringLiteral("Cannot open element information file"));
 }
@@ -475,6 +480,10 @@ void TDatabase::CloseItemInfoFile(bool opened)
 
 void TDatabase::OpenContentsFile(bool &opened)
 {
+    if (HierarchyOpened) {
+        opened = false;
+        return;
+    }
     OpenTypedFile(HFile, HierarchyOpened, QStringLiteral("info/contents.dat"), opened,
                   QStringLiteral("Cannot open knowledge tree file"));
 }

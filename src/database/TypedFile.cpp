@@ -87,20 +87,25 @@ int64_t TTypedFile::RecordCount() const
 
 QByteArray TTypedFile::ReadRecord(int64_t n)
 {
+    QByteArray bytes(FRecordSize, Qt::Uninitialized);
+    ReadRecord(n, bytes.data());
+    return bytes;
+}
+
+void TTypedFile::ReadRecord(int64_t n, char *buffer)
+{
     if (!FStream)
         throw EReadError(QStringLiteral("File not open: %1").arg(FFileName));
     if (n < 0)
         throw EReadError(QStringLiteral("Record %1 of %2 does not exist").arg(n).arg(FFileName));
-    QByteArray bytes(FRecordSize, Qt::Uninitialized);
     if (Held()) {
         if ((n + 1) * FRecordSize > FHeldSize)
             throw EReadError(QStringLiteral("Stream read error"));
-        ReadHeld(n * FRecordSize, bytes.data(), FRecordSize);
-        return bytes;
+        ReadHeld(n * FRecordSize, buffer, FRecordSize);
+        return;
     }
     FStream->SetPosition(n * FRecordSize);
-    FStream->ReadBuffer(bytes.data(), FRecordSize);
-    return bytes;
+    FStream->ReadBuffer(buffer, FRecordSize);
 }
 
 QByteArray TTypedFile::ReadRecords(int64_t n, int64_t count)
@@ -145,17 +150,21 @@ int64_t TTypedFile::ReadRecords(int64_t n, int64_t count, char *buffer) const
 
 void TTypedFile::WriteRecord(int64_t n, const QByteArray &bytes)
 {
+    if (bytes.size() >= FRecordSize) {
+        WriteRecord(n, bytes.constData());
+        return;
+    }
+    QByteArray padded = bytes;
+    padded.resize(FRecordSize, '\0');
+    WriteRecord(n, padded.constData());
+}
+
+void TTypedFile::WriteRecord(int64_t n, const char *data)
+{
     if (!FStream)
         throw EWriteError(QStringLiteral("File not open: %1").arg(FFileName));
     if (n < 0)
         throw EWriteError(QStringLiteral("Record %1 of %2 does not exist").arg(n).arg(FFileName));
-    QByteArray padded;
-    const char *data = bytes.constData();
-    if (bytes.size() < FRecordSize) {
-        padded = bytes;
-        padded.resize(FRecordSize, '\0');
-        data = padded.constData();
-    }
     if (Held()) {
         WriteHeld(n * FRecordSize, data, FRecordSize);
         return;
@@ -254,16 +263,16 @@ TTypedFile::TPage &TTypedFile::Page(int64_t index)
         FPages.resize(size_t(index) + 1);
     TPage &page = FPages[size_t(index)];
     if (!page.Data) {
-        page.Data = std::make_unique<char[]>(PageBytes);
-        const int64_t read = FStream->ReadAt(index * PageBytes, page.Data.get(), PageBytes);
+        // Filled from the file, then with zeros; held once it is whole.
+        auto data = std::make_unique_for_overwrite<char[]>(PageBytes);
+        const int64_t read = FStream->ReadAt(index * PageBytes, data.get(), PageBytes);
         // A page that the file holds but that cannot be read whole fails as a
         // direct read would: zeros in its place would be written back over
         // the records.
-        if (read < std::clamp<int64_t>(FStream->Size() - index * PageBytes, 0, PageBytes)) {
-            page.Data.reset();
+        if (read < std::clamp<int64_t>(FStream->Size() - index * PageBytes, 0, PageBytes))
             throw EReadError(QStringLiteral("Stream read error"));
-        }
-        std::memset(page.Data.get() + read, 0, size_t(PageBytes - read));
+        std::memset(data.get() + read, 0, size_t(PageBytes - read));
+        page.Data = std::move(data);
         ++FPagesHeld;
     }
     return page;

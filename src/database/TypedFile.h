@@ -41,6 +41,9 @@ public:
     int64_t RecordCount() const;
     // Reads record n; throws EReadError beyond the end.
     QByteArray ReadRecord(int64_t n);
+    // The same into buffer, which has room for one record (a pass over many
+    // records spares an allocation per record).
+    void ReadRecord(int64_t n, char *buffer);
     // Reads up to count records from record n on in one pass (fewer at the
     // end of the file; only whole records).
     QByteArray ReadRecords(int64_t n, int64_t count);
@@ -51,6 +54,8 @@ public:
     // Writes record n (the bytes cut or padded with zeros to the record size);
     // a record past the end extends the file. Throws EWriteError.
     void WriteRecord(int64_t n, const QByteArray &bytes);
+    // Writes the one record at data (RecordSize() bytes) as record n.
+    void WriteRecord(int64_t n, const char *data);
     // Writes the whole records of bytes from record n on (the rest of bytes
     // is not written). Throws EWriteError.
     void WriteRecords(int64_t n, const QByteArray &bytes);

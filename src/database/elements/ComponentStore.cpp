@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "database/Database.h"
 #include "database/elements/ElementEnums.h"
+#include "database/elements/ItemInfo.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,6 +36,8 @@ struct THeldComponentFile {
     std::unique_ptr<TFileStream> Stream;
     int64_t Written = 0;
     std::vector<char> Appended;
+    // The element and the offset of each record waiting.
+    std::vector<std::pair<int32_t, int64_t>> Owners;
 };
 THeldComponentFile heldFile;
 
@@ -57,8 +61,30 @@ std::unique_ptr<TFileStream> openForRecords(const QString &path)
     return std::make_unique<TFileStream>(path, fmOpenReadWrite | fmShareDenyNone);
 }
 
+// After waiting records were lost, the element records that point to them
+// point to no components instead: none is left pointing past the end of the
+// file, nor, once later records take the same place, at another element's.
+void unpointLostRecords(const std::vector<std::pair<int32_t, int64_t>> &lost)
+{
+    TDatabase *db = Database();
+    if (!db || db->DatabasePath() != heldFile.Folder)
+        return;
+    for (const auto &[element, offset] : lost) {
+        if (element < 1 || element > db->ItemInfoSize())
+            continue;
+        TItemInfo record;
+        db->GetItemInfo(element, record);
+        if (record.ComponentPtr != offset)
+            continue;
+        record.ComponentPtr = -1;
+        record.MaxComponentSize = 0;
+        db->SetItemInfo(element, record);
+    }
+}
+
 // Writes the waiting records after the bytes on disk. A failure forgets
-// them and the stream (the next record opens the file again) and throws.
+// them and the stream (the next record opens the file again), takes the
+// element records off them and throws.
 void writeHeldAppends()
 {
     if (heldFile.Appended.empty())
@@ -67,9 +93,11 @@ void writeHeldAppends()
         heldFile.Stream->WriteAt(heldFile.Written, heldFile.Appended.data(), int64_t(heldFile.Appended.size()));
         heldFile.Written += int64_t(heldFile.Appended.size());
         heldFile.Appended.clear();
+        heldFile.Owners.clear();
     } catch (...) {
         heldFile.Appended.clear();
         heldFile.Stream.reset();
+        unpointLostRecords(std::exchange(heldFile.Owners, {}));
         throw;
     }
 }
@@ -113,6 +141,7 @@ void ReleaseComponentFile()
         heldFile.Path.clear();
         heldFile.AppendHolds = 0;
         heldFile.Appended = {};
+        heldFile.Owners = {};
     }
 }
 
@@ -317,6 +346,7 @@ int32_t TComponentBuffer::SaveBufferAs(const QString &Filename, int32_t At, uint
         // record appended goes after those that wait, so that whatever points
         // to it never points past the file.
         if (held && heldFile.AppendHolds > 0 && FBufferParent > 0 && offset == fileSize) {
+            heldFile.Owners.emplace_back(FBufferParent, offset);
             heldFile.Appended.insert(heldFile.Appended.end(), head, head + 4);
             heldFile.Appended.insert(heldFile.Appended.end(), FBuffer.constData(), FBuffer.constData() + length);
             if (heldFile.Appended.size() >= MaxHeldAppends)

@@ -98,5 +98,7 @@ void ReleaseComponentFile();
 // last release and a megabyte waiting.
 void HoldComponentAppends();
 void ReleaseComponentAppends();
-// Writes the element records waiting in memory. Throws EWriteError.
+// Writes the element records waiting in memory. Throws EWriteError; the
+// records that could not be written are dropped, and the element records
+// that pointed to them point to no components instead.
 void FlushComponentFile();

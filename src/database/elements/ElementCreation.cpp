@@ -63,7 +63,9 @@ void TDatabase::AddElementRecord(int &ElementNo, TElementType TheType, int CatNo
         }
         if (ElementNo < 1 || ElementNo > ItemInfoSize() + 1)
             throw ERangeError(QStringLiteral("No place for element #%1").arg(ElementNo));
-        ItemInfoFile.WriteRecord(int64_t(ElementNo) - 1, record.Write());
+        char bytes[ItemInfoRecordSize];
+        record.Write(bytes);
+        ItemInfoFile.WriteRecord(int64_t(ElementNo) - 1, bytes);
         CloseItemInfoFile(opened);
     } catch (const std::exception &e) {
         CloseItemInfoFile(opened);

@@ -107,45 +107,85 @@ void TItemInfo::Read(const char *record)
     Q_ASSERT(r.Pos() == ItemInfoRecordSize);
 }
 
+namespace {
+
+// Writes the fields of a whole record in their order.
+class TFieldWriter {
+public:
+    explicit TFieldWriter(char *record) : FRecord(record) {}
+    template <typename T>
+    void Put(T value)
+    {
+        if constexpr (sizeof(T) == 1)
+            FRecord[FPos] = static_cast<char>(value);
+        else
+            PutLE<T>(FRecord + FPos, value);
+        FPos += sizeof(T);
+    }
+    void PutDouble(double value)
+    {
+        PutLEDouble(FRecord + FPos, value);
+        FPos += 8;
+    }
+    void PutReal48(const TReal48 &value)
+    {
+        value.ToBytes(FRecord + FPos);
+        FPos += 6;
+    }
+    qsizetype Pos() const { return FPos; }
+
+private:
+    char *FRecord;
+    qsizetype FPos = 0;
+};
+
+} // namespace
+
 QByteArray TItemInfo::Write() const
 {
-    TRecordWriter w(ItemInfoRecordSize);
-    w.U8(EType);
-    w.U8(EStatus);
-    w.I32(TitlePtr);
-    w.I32(ComponentPtr);
-    w.U16(MaxComponentSize);
-    w.U16(Repetitions);
-    w.U16(Lapses);
-    w.U16(Interval);
-    w.I16(LastRepetition);
+    QByteArray record(ItemInfoRecordSize, Qt::Uninitialized);
+    Write(record.data());
+    return record;
+}
+
+void TItemInfo::Write(char *record) const
+{
+    TFieldWriter w(record);
+    w.Put<uint8_t>(EType);
+    w.Put<uint8_t>(EStatus);
+    w.Put(TitlePtr);
+    w.Put(ComponentPtr);
+    w.Put(MaxComponentSize);
+    w.Put(Repetitions);
+    w.Put(Lapses);
+    w.Put(Interval);
+    w.Put(LastRepetition);
     Q_ASSERT(w.Pos() == ofsLastRepDate);
-    w.F64(LastRepDate);
-    WriteReal48(w, AF);
-    WriteReal48(w, UF);
-    w.I32(RepHistPtr);
-    w.I32(ReferenceNo);
+    w.PutDouble(LastRepDate);
+    w.PutReal48(AF);
+    w.PutReal48(UF);
+    w.Put(RepHistPtr);
+    w.Put(ReferenceNo);
     Q_ASSERT(w.Pos() == ofsFI);
-    w.U8(FI);
-    w.I32(TotalPostpones);
-    w.I32(RecentPostpones);
-    w.I32(Comment);
-    w.I32(Template);
-    w.I32(ConceptGroup);
-    w.I32(ConceptNo);
-    w.I32(LinkNo);
+    w.Put(FI);
+    w.Put(TotalPostpones);
+    w.Put(RecentPostpones);
+    w.Put(Comment);
+    w.Put(Template);
+    w.Put(ConceptGroup);
+    w.Put(ConceptNo);
+    w.Put(LinkNo);
     Q_ASSERT(w.Pos() == ofsLastVisited);
-    w.F64(LastVisited);
-    w.I32(TasklistNo);
-    w.I32(TaskNo);
-    w.I32(RootArticle);
+    w.PutDouble(LastVisited);
+    w.Put(TasklistNo);
+    w.Put(TaskNo);
+    w.Put(RootArticle);
     Q_ASSERT(w.Pos() == ofsElementDifficulty);
-    WriteReal48(w, _ElementDifficulty);
-    WriteReal48(w, Ordinal);
+    w.PutReal48(_ElementDifficulty);
+    w.PutReal48(Ordinal);
     Q_ASSERT(w.Pos() == ofsFirstGrade);
-    w.I8(_FirstGrade);
-    w.I32(TheElementNo);
-    w.I32(FirstRepetitionDay);
+    w.Put(_FirstGrade);
+    w.Put(TheElementNo);
+    w.Put(FirstRepetitionDay);
     Q_ASSERT(w.Pos() == ItemInfoRecordSize);
-    return w.Data();
 }

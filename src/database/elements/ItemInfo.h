@@ -55,6 +55,8 @@ struct TItemInfo {
     void Read(const char *record);
     // The 118 bytes of the record.
     QByteArray Write() const;
+    // The same into the 118 bytes at record.
+    void Write(char *record) const;
 
     bool operator==(const TItemInfo &) const = default;
 };

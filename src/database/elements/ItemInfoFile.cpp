@@ -20,8 +20,10 @@ TItemInfo storedRecord(TDatabase &db, int element)
     bool opened = false;
     db.OpenItemInfoFile(opened);
     try {
+        char bytes[ItemInfoRecordSize];
+        db.ItemInfoFile.ReadRecord(int64_t(element) - 1, bytes);
         TItemInfo record;
-        record.Read(db.ItemInfoFile.ReadRecord(int64_t(element) - 1));
+        record.Read(bytes);
         db.CloseItemInfoFile(opened);
         return record;
     } catch (...) {
@@ -69,7 +71,9 @@ void TDatabase::GetItemInfo(int ElementNo, TItemInfo &ItemInfo)
                          QStringLiteral("Element ID is greater than the size of the collection"));
             return;
         }
-        ItemInfo.Read(ItemInfoFile.ReadRecord(ElementNo - 1));
+        char bytes[ItemInfoRecordSize];
+        ItemInfoFile.ReadRecord(ElementNo - 1, bytes);
+        ItemInfo.Read(bytes);
         CloseItemInfoFile(opened);
         // Before anything is memorized no element has a last repetition.
         if (DataRecord.MemorizedCount == 0 && ItemInfo.EStatus != esMemorized)
@@ -96,7 +100,9 @@ void TDatabase::SetItemInfo(int ElementNo, const TItemInfo &ItemInfo)
         if (ElementNo < 1 || ElementNo > size + 1)
             throw ERangeError(QStringLiteral("Element ") + elementNumber(ElementNo)
                               + QStringLiteral(" is outside the collection of %1 elements").arg(size));
-        ItemInfoFile.WriteRecord(ElementNo - 1, ItemInfo.Write());
+        char bytes[ItemInfoRecordSize];
+        ItemInfo.Write(bytes);
+        ItemInfoFile.WriteRecord(ElementNo - 1, bytes);
         CloseItemInfoFile(opened);
     } catch (const std::exception &e) {
         CloseItemInfoFile(opened);
@@ -109,7 +115,9 @@ void TDatabase::InitItemInfo(TItemInfo &ItemInfo, TElementType TheType)
     ItemInfo = TItemInfo();
     ItemInfo.EType = TheType;
     ItemInfo.Ordinal = TReal48::FromDouble(DataRecord.Total);
-    ItemInfo.AF = TReal48::FromDouble(TheType == etItem ? 3.5 : 1.2);
+    // The two starting A-Factors, converted once.
+    static const TReal48 itemAF = TReal48::FromDouble(3.5), otherAF = TReal48::FromDouble(1.2);
+    ItemInfo.AF = TheType == etItem ? itemAF : otherAF;
     ItemInfo.FI = DataRecord.DefaultFI;
     ItemInfo._FirstGrade = 8;
     ItemInfo.ComponentPtr = -1;

@@ -26,6 +26,11 @@ void THElement::Read(const QByteArray &bytes)
 {
     char data[HElementRecordSize] = {};
     std::memcpy(data, bytes.constData(), size_t(std::clamp<qsizetype>(bytes.size(), 0, HElementRecordSize)));
+    Read(data);
+}
+
+void THElement::Read(const char *data)
+{
     Deleted = data[0] != 0;
     int32_t *const fields[] = {&Parent,      &FirstChild, &LastChild, &PrevSibling, &NextSibling,
                                &Total,       &Children,   &_Unused1,  &_Unused2};
@@ -36,12 +41,17 @@ void THElement::Read(const QByteArray &bytes)
 QByteArray THElement::Write() const
 {
     QByteArray data(HElementRecordSize, Qt::Uninitialized);
+    Write(data.data());
+    return data;
+}
+
+void THElement::Write(char *data) const
+{
     data[0] = Deleted ? 1 : 0;
     const int32_t fields[] = {Parent, FirstChild, LastChild, PrevSibling, NextSibling,
                               Total,  Children,   _Unused1,  _Unused2};
     for (size_t k = 0; k < std::size(fields); ++k)
-        PutLE<int32_t>(data.data() + 1 + 4 * k, fields[k]);
-    return data;
+        PutLE<int32_t>(data + 1 + 4 * k, fields[k]);
 }
 
 namespace {
@@ -94,8 +104,10 @@ THElement TDatabase::ReadNode(int ElementNo)
         throw ERangeError(QStringLiteral("Knowledge tree element #%1 beyond the file of %2 elements")
                               .arg(ElementNo)
                               .arg(HFile.RecordCount()));
+    char bytes[HElementRecordSize];
+    HFile.ReadRecord(int64_t(ElementNo) - 1, bytes);
     THElement node;
-    node.Read(HFile.ReadRecord(int64_t(ElementNo) - 1));
+    node.Read(bytes);
     return node;
 }
 
@@ -109,7 +121,9 @@ void TDatabase::WriteNode(int ElementNo, const THElement &node)
         throw ERangeError(QStringLiteral("Knowledge tree element #%1 beyond the file of %2 elements")
                               .arg(ElementNo)
                               .arg(HFile.RecordCount()));
-    HFile.WriteRecord(int64_t(ElementNo) - 1, node.Write());
+    char bytes[HElementRecordSize];
+    node.Write(bytes);
+    HFile.WriteRecord(int64_t(ElementNo) - 1, bytes);
 }
 
 // ---- File access ----
@@ -731,18 +745,24 @@ bool TDatabase::GetDescendants(int ElementNo, TQueue &Queue)
 
 // ---- Changes ----
 
-void TDatabase::AdjustHierarchyCount(int ElementNo, int Delta)
+namespace {
+
+// Counts a child more or less (Delta above or below 0) and Delta descendants
+// more at ElementNo, whose node as read (with the tree open) is e, and writes
+// it with the counts (a failure throws); then Delta descendants more at each
+// of its ancestors (failures reported).
+void AdjustCounts(TDatabase &db, int ElementNo, THElement e, int Delta)
 {
+    if (Delta > 0)
+        ++e.Children;
+    else if (Delta < 0)
+        --e.Children;
+    e.Total += Delta;
+    char bytes[HElementRecordSize];
+    e.Write(bytes);
+    db.HFile.WriteRecord(int64_t(ElementNo) - 1, bytes);
     try {
-        TTreeScope scope(*this);
-        THElement e = ReadNode(ElementNo);
-        if (Delta > 0)
-            ++e.Children;
-        else if (Delta < 0)
-            --e.Children;
-        e.Total += Delta;
-        WriteNode(ElementNo, e);
-        const int limit = GetHierarchySize();
+        const int limit = db.GetHierarchySize();
         int a = e.Parent;
         for (int steps = 0; a > 0; ++steps) {
             if (steps > limit) {
@@ -756,19 +776,33 @@ void TDatabase::AdjustHierarchyCount(int ElementNo, int Delta)
                 throw ERangeError(QStringLiteral("Knowledge tree element #%1 beyond the file of %2 elements")
                                       .arg(a)
                                       .arg(limit));
+            db.HFile.ReadRecord(int64_t(a) - 1, bytes);
             THElement up;
-            up.Read(HFile.ReadRecord(int64_t(a) - 1));
-            if (up.Total - std::abs(Delta) > DataRecord.Total) {
+            up.Read(bytes);
+            if (up.Total - std::abs(Delta) > db.DataRecord.Total) {
                 ErrorMsg(QStringLiteral("Element count at #") + number(a)
                          + QStringLiteral(" greater than element total\r\n   Descendants total: ")
                          + number(up.Total - Delta) + QStringLiteral("\r\n   Collection total: ")
-                         + number(DataRecord.Total) + QStringLiteral("\r\n   ") + RepairAdvice);
+                         + number(db.DataRecord.Total) + QStringLiteral("\r\n   ") + RepairAdvice);
                 return;
             }
             up.Total += Delta;
-            HFile.WriteRecord(int64_t(a) - 1, up.Write());
+            up.Write(bytes);
+            db.HFile.WriteRecord(int64_t(a) - 1, bytes);
             a = up.Parent;
         }
+    } catch (...) {
+        ErrorMsg(QStringLiteral("Cannot set hierarchy element count at ") + db.ElementDescription(ElementNo));
+    }
+}
+
+} // namespace
+
+void TDatabase::AdjustHierarchyCount(int ElementNo, int Delta)
+{
+    try {
+        TTreeScope scope(*this);
+        AdjustCounts(*this, ElementNo, ReadNode(ElementNo), Delta);
     } catch (...) {
         ErrorMsg(QStringLiteral("Cannot set hierarchy element count at ") + ElementDescription(ElementNo));
     }
@@ -789,8 +823,7 @@ void TDatabase::InsertHElement(int NewElement, int DestNode, TDropMode Mode)
                 THElement parent = ReadNode(p);
                 if (parent.FirstChild == DestNode)
                     parent.FirstChild = NewElement;
-                WriteNode(p, parent);
-                AdjustHierarchyCount(p, +1);
+                AdjustCounts(*this, p, parent, +1);
             }
             if (q != 0) {
                 THElement previous = ReadNode(q);
@@ -807,8 +840,8 @@ void TDatabase::InsertHElement(int NewElement, int DestNode, TDropMode Mode)
             d.LastChild = NewElement;
             if (d.FirstChild == 0)
                 d.FirstChild = NewElement;
-            WriteNode(DestNode, d);
-            AdjustHierarchyCount(DestNode, +1);
+            // The new links and counts in one write.
+            AdjustCounts(*this, DestNode, d, +1);
             if (l != 0) {
                 THElement last = ReadNode(l);
                 last.NextSibling = NewElement;

@@ -36,8 +36,12 @@ struct THElement {
     // Takes the fields from the bytes of a node; fewer than 37 bytes read as
     // if padded with zeros.
     void Read(const QByteArray &bytes);
+    // Takes the fields from the 37 bytes at data.
+    void Read(const char *data);
     // The 37 bytes of the node.
     QByteArray Write() const;
+    // The same into the 37 bytes at data.
+    void Write(char *data) const;
 
     bool operator==(const THElement &) const = default;
 };

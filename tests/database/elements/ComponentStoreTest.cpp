@@ -3,13 +3,18 @@
 #include "database/elements/ComponentStore.h"
 
 #include "database/CollectionFixture.h"
+#include "database/FileScopes.h"
+#include "database/ImportSettings.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -394,4 +399,129 @@ TEST_F(ComponentStore, AMegabyteOfHeldAppendsIsWritten)
     EXPECT_EQ(QFileInfo(store).size(), before + 1045 * 1004);
     ReleaseComponentFile();
     EXPECT_EQ(Messages.Shown(), 0);
+}
+
+// While it is on, no file of the process grows past limit bytes: writes
+// beyond stop there and then fail, as on a full disk.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t limit) : FSignal(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &FBefore);
+        rlimit lowered = FBefore;
+        lowered.rlim_cur = limit;
+        FOn = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FBefore);
+        std::signal(SIGXFSZ, FSignal);
+    }
+    TFileSizeLimit(const TFileSizeLimit &) = delete;
+    TFileSizeLimit &operator=(const TFileSizeLimit &) = delete;
+    bool On() const { return FOn; }
+
+private:
+    rlimit FBefore{};
+    void (*FSignal)(int);
+    bool FOn = false;
+};
+
+// Held appends that cannot be written (a full disk) are dropped: the element
+// records that pointed to them point to no components, so that none points
+// past the end of the file, nor at the records appended after the failure in
+// their place; what was stored before stays, and so does everything stored
+// after. The collection reopens with every pointer on its own element's
+// record.
+TEST_F(ComponentStore, HeldAppendsThatCannotBeWrittenLeaveNoElementPointingAtThem)
+{
+    ASSERT_TRUE(CreateCollection());
+    const QString store = CollectionFolder() + "/info/compon.dat";
+    const auto addItem = [&](int k) {
+        const int e = Db->AddNewElement(-1, 1, dmOnNode, etItem);
+        Db->Pending->Add(e, Unique);
+        TImportData data;
+        data.T = QStringLiteral("Item %1").arg(k);
+        data.Q = QStringLiteral("Question %1").arg(k);
+        data.A[0] = QStringLiteral("Answer %1").arg(k);
+        data.AnswerNo = 1;
+        Db->ImportElementData(e, data, false);
+        return e;
+    };
+    const auto record = [&](int e) {
+        TItemInfo info;
+        Db->GetItemInfo(e, info);
+        return info;
+    };
+    // The stored record that element e points to, or empty.
+    const auto storedFor = [&](int e) {
+        int32_t at = record(e).ComponentPtr;
+        TComponentBuffer buffer(ComponentBufferCapacity, e);
+        const uint16_t length = buffer.LoadBuffer(at);
+        return at < 0 ? QByteArray() : buffer.ReadFromBuffer(length);
+    };
+    // Earlier records fill the store past the size of the other files, so
+    // that only the store meets the limit.
+    {
+        TComponentBuffer filler(ComponentBufferCapacity, 0);
+        filler.WriteToBuffer(QByteArray(30000, 'f'));
+        uint16_t slot = 0;
+        filler.SaveBufferAs(QString(), -1, slot);
+        ASSERT_TRUE(filler.Saved());
+    }
+    std::vector<int> before, lost, after;
+    QMap<int, QByteArray> stored;
+    for (int k = 0; k < 3; ++k) {
+        before.push_back(addItem(k));
+        stored[before.back()] = storedFor(before.back());
+        ASSERT_FALSE(stored[before.back()].isEmpty());
+    }
+    const int shown = Messages.Shown();
+    {
+        TBulkPassScope pass(*Db);
+        for (int k = 3; k < 8; ++k)
+            lost.push_back(addItem(k));
+        // The records wait in memory; the file takes a few bytes more, then
+        // fails.
+        const qint64 onDisk = QFileInfo(store).size();
+        {
+            TFileSizeLimit limit(rlim_t(onDisk + 10));
+            ASSERT_TRUE(limit.On());
+            EXPECT_THROW(FlushComponentFile(), EWriteError);
+        }
+        EXPECT_EQ(QFileInfo(store).size(), onDisk + 10);
+        for (const int e : lost) {
+            EXPECT_EQ(record(e).ComponentPtr, -1) << e;
+            EXPECT_EQ(record(e).MaxComponentSize, 0) << e;
+        }
+        // The pass goes on: the records after the failure are stored.
+        for (int k = 8; k < 12; ++k)
+            after.push_back(addItem(k));
+    }
+    EXPECT_EQ(Messages.Shown(), shown);
+    for (const int e : after) {
+        stored[e] = storedFor(e);
+        EXPECT_FALSE(stored[e].isEmpty()) << e;
+    }
+    Db->CloseDatabase();
+
+    ASSERT_TRUE(Open(CollectionFile())) << Messages.Texts.join(QStringLiteral("\n")).toStdString();
+    const qint64 size = QFileInfo(store).size();
+    for (int e = 2; e <= Db->ItemInfoSize(); ++e) {
+        SCOPED_TRACE(e);
+        const TItemInfo info = record(e);
+        if (info.ComponentPtr < 0)
+            continue;
+        ASSERT_LT(info.ComponentPtr, size);
+        // The record there is the element's own.
+        const QByteArray payload = storedFor(e);
+        ASSERT_GE(payload.size(), 4);
+        EXPECT_EQ(GetLE<int32_t>(payload.constData()), e);
+    }
+    for (const int e : lost)
+        EXPECT_EQ(record(e).ComponentPtr, -1) << e;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        EXPECT_EQ(storedFor(it.key()), it.value()) << it.key();
+    EXPECT_EQ(Messages.Shown(), shown) << Messages.Texts.join(QStringLiteral("\n")).toStdString();
+    CheckInvariants();
 }
