@@ -8,7 +8,9 @@
 //   element at most).
 // - BM_BulkImport imports a question-and-answer file of 100,000 items and an
 //   XML file of 100,000 elements and adds as many items directly: the ratio
-//   of the times per element (goal: at most 2).
+//   of the times per element (goal: at most 2). Two yardsticks: bare items
+//   (add_*), and items with the same question and answer texts added through
+//   the collection's own call for them (texts_add_*), without a file.
 // - BM_XmlImportMemory imports an XML file of 1,000,000 elements (about
 //   200 MB) and reads the file once: the peak memory the import adds,
 //   against the file's size (goal: about 3 at most), and the ratio of the
@@ -21,10 +23,12 @@
 // Making the collections and the files is not timed.
 #include "BenchSupport.h"
 
+#include "database/ImportSettings.h"
 #include "exchange/ExchangeServices.h"
 #include "exchange/text/QAImport.h"
 #include "exchange/xml/XmlImport.h"
 #include "platform/widgets/ModalPresenter.h"
+#include "registries/Concept.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>
@@ -51,6 +55,43 @@ double timeAdding(int count, TElementType type, bool spread)
     collection.Db->PQueue->Save();
     const double seconds = secondsSince(start);
     return collection.Db->DataRecord.Total == count + 1 ? seconds : -1;
+}
+
+// The question and answer of item i of the files below.
+QString benchQuestion(int i)
+{
+    return QStringLiteral("What is the capital of country number %1?").arg(i);
+}
+
+QString benchAnswer(int i)
+{
+    return QStringLiteral("City number %1").arg(i);
+}
+
+// Adds count items with their question and answer under the root in one
+// bulk pass, as the imports add theirs: the seconds it took, -1 when items
+// went missing.
+double timeAddingTexts(int count)
+{
+    TBenchCollection collection("bench_bulk");
+    TDatabase &db = *collection.Db;
+    TConcept target = CurrentConcept;
+    target.Root = target.Hook = 1;
+    const auto start = TClock::now();
+    {
+        TBulkPassScope pass(db);
+        for (int i = 1; i <= count; ++i) {
+            TImportData data;
+            data.Q = benchQuestion(i);
+            data.A[0] = benchAnswer(i);
+            data.AnswerNo = 1;
+            if (db.AddItemTexts(target, data) <= 0)
+                return -1;
+        }
+    }
+    db.PQueue->Save();
+    const double seconds = secondsSince(start);
+    return db.DataRecord.Total == count + 1 ? seconds : -1;
 }
 
 // Writes count element records and tree nodes to two new files of the
@@ -109,8 +150,7 @@ void writeQAFile(const QString &path, int count)
         std::abort();
     QByteArray block;
     for (int i = 1; i <= count; ++i) {
-        block += "Q: What is the capital of country number " + QByteArray::number(i) + "?\r\nA: City number "
-                 + QByteArray::number(i) + "\r\n\r\n";
+        block += "Q: " + benchQuestion(i).toUtf8() + "\r\nA: " + benchAnswer(i).toUtf8() + "\r\n\r\n";
         if (block.size() > (1 << 20)) {
             f.write(block);
             block.clear();
@@ -130,9 +170,9 @@ void writeXMLFile(const QString &path, int count)
                        + "</Count><QuorvalenElement><ID>1</ID><Title>Imported items</Title><Type>Topic</Type>\r\n";
     for (int i = 2; i <= count + 1; ++i) {
         const QByteArray n = QByteArray::number(i);
-        block += "<QuorvalenElement><ID>" + n + "</ID><Type>Item</Type><Content><Question>What is the capital of "
-                 "country number " + n + "?</Question><Answer>City number " + n + "</Answer></Content>"
-                 "</QuorvalenElement>\r\n";
+        block += "<QuorvalenElement><ID>" + n + "</ID><Type>Item</Type><Content><Question>"
+                 + benchQuestion(i).toUtf8() + "</Question><Answer>" + benchAnswer(i).toUtf8()
+                 + "</Answer></Content></QuorvalenElement>\r\n";
         if (block.size() > (1 << 20)) {
             f.write(block);
             block.clear();
@@ -192,11 +232,12 @@ void BM_BulkImport(benchmark::State &state)
     XMLSyncOptions = {};
     for (auto _ : state) {
         const double add = timeAdding(count, etItem, false);
+        const double texts = timeAddingTexts(count);
         // Each makes its items and one topic: the import's (question and
         // answer) or the file's (XML).
         const TImported qa = importInto([&] { ImportQATextFile(qaFile, false); });
         const TImported xml = importInto([&] { ImportXML(xmlFile, false); });
-        if (add < 0 || qa.Made != count + 1 || xml.Made != count + 1) {
+        if (add < 0 || texts < 0 || qa.Made != count + 1 || xml.Made != count + 1) {
             state.SkipWithError("elements went missing");
             break;
         }
@@ -206,6 +247,9 @@ void BM_BulkImport(benchmark::State &state)
         state.counters["xml_us_per_item"] = xml.Seconds / count * 1e6;
         state.counters["qa_ratio_to_add"] = qa.Seconds / add;
         state.counters["xml_ratio_to_add"] = xml.Seconds / add;
+        state.counters["texts_add_us_per_item"] = texts / count * 1e6;
+        state.counters["qa_ratio_to_texts_add"] = qa.Seconds / texts;
+        state.counters["xml_ratio_to_texts_add"] = xml.Seconds / texts;
     }
 }
 BENCHMARK(BM_BulkImport)->Arg(100000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);

@@ -29,6 +29,7 @@ inline bool ElementBatch = false;
 struct TImportData {
     uint8_t AnswerNo = 0; // the answers in use
     QString T;            // title
+    bool PlainTitle = false; // T is plain text already and becomes the title as it is
     QString Q;            // question
     std::array<QString, 7> A;
     std::array<QString, 2> I, IName; // image files and names

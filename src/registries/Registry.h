@@ -679,23 +679,24 @@ private:
     // The bisection of the lookups over the first n members of an order
     // (at(k) the position at rank k): true for an identical name; index is
     // the hit or the insertion point.
-    bool Bisect(const QString &word, const QString &upper, int n, const std::function<int(int)> &at, int &index);
-    // The name of the member at position for the lookups, and upper-cased
-    // (remembered while held).
-    void ProbeName(int position, QString &name, QString &upper);
+    bool Bisect(const QString &word, int n, const std::function<int(int)> &at, int &index);
+    // The name of the member at position for the lookups: remembered while
+    // held (up to MaxRememberedNames names), else read into scratch.
+    const QString &ProbeName(int position, QString &scratch);
+    static constexpr qsizetype MaxRememberedNames = qsizetype(1) << 16;
     int FBulkHolds = 0;
     bool FBulkShut = false;
     struct TPendingMember {
         // The insertion point in the order without the waiting members.
         int At;
         int32_t Position;
-        QString Name, Upper;
+        QString Name;
     };
     std::vector<TPendingMember> FPending;
     QHash<QString, int32_t> FPendingByName;
     // The size of subset 0 without the waiting members.
     int FPendingBase = 0;
-    QHash<int, std::pair<QString, QString>> FNameCache;
+    QHash<int, QString> FNameCache;
     // The positions with a users file, and the users waiting for theirs.
     QSet<int> FUsersFiles;
     std::map<int, std::vector<int32_t>> FHeldUsers;

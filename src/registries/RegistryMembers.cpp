@@ -106,9 +106,8 @@ void TRegistry::WriteNewMember(int position, const QString &name, int user)
 
 namespace {
 
-// The members that wait at most before they join the order, and the names
-// remembered at most: they keep the memory of a long pass small, and each
-// merge costs one pass over the order.
+// The members that wait at most before they join the order: they keep the
+// memory of a long pass small, and each merge costs one pass over the order.
 constexpr size_t MaxWaitingMembers = size_t(1) << 16;
 
 } // namespace
@@ -133,8 +132,7 @@ int TRegistry::AddMemberInBatch(const QString &name, int element)
     // them in.
     const auto at = [order](int k) { return order->ArrayData[size_t(k) - 1]; };
     int index = 0;
-    const QString upper = word.toUpper();
-    if (Bisect(word, upper, n, at, index)) {
+    if (Bisect(word, n, at, index)) {
         int position = at(index);
         const int found = position;
         if (element != 0)
@@ -151,12 +149,12 @@ int TRegistry::AddMemberInBatch(const QString &name, int element)
     const uint64_t changes = order->Changes;
     WriteNewMember(position, name, 0);
     if (order->Changes != changes)
-        Bisect(word, upper, FPending.empty() ? RegistrySize[0] : FPendingBase, at, index);
+        Bisect(word, FPending.empty() ? RegistrySize[0] : FPendingBase, at, index);
     if (FPending.empty()) {
         FPendingBase = RegistrySize[0];
         order->BeforeUse = [this] { MergePendingMembers(); };
     }
-    FPending.push_back({index, position, word, upper});
+    FPending.push_back({index, position, word});
     FPendingByName.insert(word, position);
     ++RegistrySize[0];
     if (element != 0) {

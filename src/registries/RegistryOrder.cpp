@@ -32,6 +32,29 @@ int CompareNames(const QString &a, const QString &aUpper, const QString &b, cons
     return -a.compare(b);
 }
 
+// The same order without the upper-cased forms at hand: the letters of ASCII
+// are compared as they come, and only a name with another character before
+// the first difference is upper-cased whole (its letters may upper-case to
+// ASCII or to more than one letter).
+int CompareNames(const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t *x = reinterpret_cast<const char16_t *>(a.constData());
+    const char16_t *y = reinterpret_cast<const char16_t *>(b.constData());
+    const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c; };
+    for (qsizetype i = 0; i < n; ++i) {
+        if (x[i] >= 0x80 || y[i] >= 0x80)
+            return CompareNames(a, a.toUpper(), b, b.toUpper());
+        const char16_t p = upper(x[i]), q = upper(y[i]);
+        if (p != q)
+            return p < q ? -1 : 1;
+    }
+    // One name begins the other: the longer one's upper-cased form is longer.
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return -a.compare(b);
+}
+
 } // namespace
 
 // ---- Subsets ----
@@ -225,7 +248,7 @@ bool TRegistry::FindIndexExt(const QString &name, int &index)
         bool shut = false;
         OpenRegistryFiles(shut);
         const int n = SubsetNo < RegistrySubsets ? RegistrySize[SubsetNo] : 0;
-        const bool found = Bisect(word, word.toUpper(), n, [this](int k) { return GetPosition(k); }, index);
+        const bool found = Bisect(word, n, [this](int k) { return GetPosition(k); }, index);
         CloseRegistryFiles(shut);
         return found;
     } catch (const std::exception &e) {
@@ -234,52 +257,43 @@ bool TRegistry::FindIndexExt(const QString &name, int &index)
     }
 }
 
-bool TRegistry::Bisect(const QString &word, const QString &upper, int n, const std::function<int(int)> &at,
-                       int &index)
+bool TRegistry::Bisect(const QString &word, int n, const std::function<int(int)> &at, int &index)
 {
-    int lo = 1, hi = n, mid = (lo + hi) / 2, last = 0;
-    QString probe, probeUpper;
+    int lo = 1, hi = n, mid = (lo + hi) / 2, last = 0, order = 0;
+    QString scratch;
     while (lo <= mid && mid <= hi) {
-        ProbeName(at(mid), probe, probeUpper);
+        const QString &probe = ProbeName(at(mid), scratch);
         last = mid;
         if (word == probe) {
             index = mid;
             return true;
         }
-        const int order = CompareNames(word, upper, probe, probeUpper);
+        order = CompareNames(word, probe);
         if (order < 0)
             hi = hi > mid ? mid : hi - 1;
         else
             lo = lo < mid ? mid : lo + 1;
         mid = (lo + hi) / 2;
     }
-    if (last == 0)
-        index = 1;
-    else
-        index = CompareNames(word, upper, probe, probeUpper) < 0 ? last : last + 1;
+    index = last == 0 ? 1 : order < 0 ? last : last + 1;
     return false;
 }
 
-void TRegistry::ProbeName(int position, QString &name, QString &upper)
+const QString &TRegistry::ProbeName(int position, QString &scratch)
 {
-    if (FBulkHolds > 0) {
-        if (const auto known = FNameCache.constFind(position); known != FNameCache.cend()) {
-            name = known->first;
-            upper = known->second;
-            return;
-        }
-    }
+    if (FBulkHolds > 0)
+        if (const auto known = FNameCache.constFind(position); known != FNameCache.cend())
+            return *known;
     int at = position;
-    name = GetName(at);
-    upper = name.toUpper();
+    scratch = GetName(at);
     // A redirected member's name is its target's, which may change apart
     // from its own record: only members named by their own record are
-    // remembered.
-    if (FBulkHolds > 0 && at == position) {
-        if (FNameCache.size() >= (1 << 16))
-            FNameCache.clear();
-        FNameCache.insert(position, {name, upper});
-    }
+    // remembered. Once the cache is full it keeps what it has: the probes
+    // that every lookup makes first, near the middle of the order, came
+    // first.
+    if (FBulkHolds > 0 && at == position && FNameCache.size() < MaxRememberedNames)
+        return *FNameCache.insert(position, scratch);
+    return scratch;
 }
 
 // ---- Bulk passes ----
@@ -343,11 +357,13 @@ void TRegistry::MergePendingMembers()
     std::vector<TPendingMember> pending;
     pending.swap(FPending);
     FPendingByName.clear();
+    // The order changes: the names near its middle are others now.
+    FNameCache.clear();
     if (!order)
         return;
     // Members that wait at one insertion point go in name order.
     std::stable_sort(pending.begin(), pending.end(), [](const TPendingMember &a, const TPendingMember &b) {
-        return a.At != b.At ? a.At < b.At : CompareNames(a.Name, a.Upper, b.Name, b.Upper) < 0;
+        return a.At != b.At ? a.At < b.At : CompareNames(a.Name, b.Name) < 0;
     });
     const int base = FPendingBase;
     const size_t size = size_t(base) + pending.size();
@@ -370,6 +386,9 @@ void TRegistry::MergePendingMembers()
     order->ArrayData = std::move(merged);
     order->modified = true;
     ++order->Changes;
+    // The next members wait in the same room.
+    pending.clear();
+    FPending.swap(pending);
 }
 
 bool TRegistry::FindIndex(const QString &name, int &index)

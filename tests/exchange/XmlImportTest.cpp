@@ -139,6 +139,39 @@ TEST_F(XmlImport, APlainImportNestsByTheFilesIdsWhateverTheirSize)
     }
 }
 
+// A new element's title is the file's title as plain text, else its
+// question's; the element is a user of the title's text.
+TEST_F(XmlImport, ANewElementIsTitledByItsTitleElseByItsQuestionAndUsesThatText)
+{
+    const struct {
+        const char *title; // the Title element, none for null
+        const char *question;
+        const char *expected;
+    } cases[] = {
+        {"Capitals", "What is the capital of France?", "Capitals"},
+        {nullptr, "&lt;b&gt;Capital&lt;/b&gt; of Spain?", "Capital of Spain?"},
+        // a title of markup only is empty as plain text
+        {"&lt;b&gt;&lt;/b&gt;", "Capital of Italy?", "Capital of Italy?"},
+        {"&lt;i&gt;Fish&lt;/i&gt; &amp;amp; chips", "Which dish?", "Fish & chips"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        const QString title = c.title ? "<Title>" + QString::fromUtf8(c.title) + "</Title>" : QString();
+        const QString file = File("titles.xml");
+        Write(file, "<?xml version=\"1.0\"?><QuorvalenCollection><QuorvalenElement><ID>2</ID><Type>Item</Type>"
+                        + title + "<Content><Question>" + QString::fromUtf8(c.question)
+                        + "</Question><Answer>Answer</Answer></Content></QuorvalenElement></QuorvalenCollection>");
+        const int before = Db->ItemInfoSize();
+        ImportXML(file, false);
+        ASSERT_EQ(Db->ItemInfoSize(), before + 1);
+        const int e = before + 1;
+        EXPECT_EQ(Db->GetTitle(e), QString::fromUtf8(c.expected));
+        const int text = Db->GetTitleItem(e);
+        ASSERT_GT(text, 0);
+        EXPECT_TRUE(Db->TextRegistry->IsRegistered(text, e, false));
+    }
+}
+
 TEST_F(XmlImport, StoredPicturesAreFoundWhateverTheCaseOfTheStorageFolder)
 {
     for (const char *storage : {"Elements", "elements"}) {

@@ -4,13 +4,16 @@
 // members, and anything that reads the order meanwhile sees them in place.
 // A member with many users keeps them in a users file of its own: the users
 // a pass gives it are appended together, and reading or rewriting the file
-// in the middle of the pass sees them all.
+// in the middle of the pass sees them all. The files of each case are also
+// compared with their digest as recorded from the program: a change that
+// moves a member, a name entry or a user record shows.
 #include "registries/RegistryFixture.h"
 
 #include "core/numeric/HugeArray.h"
 #include "core/numeric/Queue.h"
 #include "core/numeric/RandomNumbers.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 
 namespace {
@@ -55,6 +58,8 @@ protected:
 struct TAdditions {
     const char *Name;
     std::function<void(TRegistry &)> Run;
+    // The SHA-256 of the files the additions leave, in hex.
+    const char *Digest;
 };
 
 const TAdditions Cases[] = {
@@ -65,12 +70,26 @@ const TAdditions Cases[] = {
          int user = 10;
          for (const char *w : words)
              r.AddMemberWithUser(QString::fromLatin1(w), user++);
-     }},
+     },
+     "79144e2be1515cdd57a64f513ee186f840f91b8b7cc92ea2bcc636e36b8f50be"},
+    {"names beyond ASCII, letters that upper-case to ASCII or to two letters, signs between the letters",
+     [](TRegistry &r) {
+         const char16_t *words[] = {u"\u00c4pfel", u"\u00e4pfel", u"apfel", u"Stra\u00dfe", u"STRASSE", u"strasse",
+                                    u"stras", u"\u0131stanbul", u"Istanbul", u"istanbul", u"\u017fmall", u"Small",
+                                    u"_under", u"[bracket", u"zebra_", u"Zebra[", u"\u00e9mile", u"Emile", u"\ufb00",
+                                    u"FF", u"ff", u"\u65e5\u672c", u"\u03a9", u"\u03c9", u"a\u00c4", u"A\u00e4",
+                                    u"~tilde", u"`grave", u"{brace", u"@at", u"Apple\u00c4pfel", u"APPLE"};
+         int user = 30;
+         for (const char16_t *w : words)
+             r.AddMemberWithUser(QString::fromUtf16(w), user++);
+     },
+     "b78ad2a243ea28a2a3ab739f756249dd8bbfc1d921bd433de43e9ff147c9d5e8"},
     {"many names at one insertion point, in reverse order",
      [](TRegistry &r) {
          for (int i = 300; i >= 1; --i)
              r.AddMemberWithUser(QStringLiteral("between %1").arg(i, 4, 10, QChar(u'0')), i);
-     }},
+     },
+     "7fc7110d4eeeac9d99f81724f8f3598642fcbda5096c7871cf2edb916f6ffc14"},
     {"a long run of new names, with lookups of names just added",
      [](TRegistry &r) {
          for (int i = 0; i < 2000; ++i) {
@@ -79,7 +98,8 @@ const TAdditions Cases[] = {
              if (i % 50 == 0)
                  r.AddMemberWithUser(QStringLiteral("word %1").arg((i * 7919 + 13) % 2000 < k ? k : 0), 5);
          }
-     }},
+     },
+     "4542d8a0b9e0f59d1a733d81db3c827b7125163cb9157ace00b2a1989aaf4469"},
     {"the order read and changed in the middle of the pass",
      [](TRegistry &r) {
          for (int i = 0; i < 40; ++i)
@@ -94,7 +114,8 @@ const TAdditions Cases[] = {
              r.AddMemberWithUser(QStringLiteral("late %1").arg(i), i + 1);
          int gone = 0;
          EXPECT_FALSE(r.FindPosition(QStringLiteral("early 17"), gone));
-     }},
+     },
+     "0d53239f017a90a8cd7ae928f13a3b88a7377ed10e645429c84483fd819c4850"},
     {"users files grown, read, cut and folded back in the middle of the pass",
      [](TRegistry &r) {
          // The member that had a users file before the pass, and a new one
@@ -125,7 +146,8 @@ const TAdditions Cases[] = {
          TQueue list(QString(), InMemory);
          r.GetUserListExt(few, list, true);
          EXPECT_EQ(list.Size, r.GetUserCount(few));
-     }},
+     },
+     "4dff734e529bf9fe753261b6da21ce57c66981228d7d0ab35bf373b9b913f380"},
 };
 
 } // namespace
@@ -139,6 +161,7 @@ TEST_F(RegistryBulk, AHeldRegistryEndsAsAddingMembersOneByOneLeavesIt)
         EXPECT_GT(plain.size(), 40);
         EXPECT_TRUE(plain == held) << plain.toHex().left(400).toStdString() << "\n"
                                    << held.toHex().left(400).toStdString();
+        EXPECT_EQ(QCryptographicHash::hash(held, QCryptographicHash::Sha256).toHex().toStdString(), c.Digest);
     }
 }
 

@@ -3,6 +3,8 @@
 #include "core/Messages.h"
 #include "core/text/StrUtils.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -215,7 +217,16 @@ QString HTMLToPlainText(const QString &S)
     QString r = S;
     try {
         // Each step changes only a text that holds what it looks for, so a
-        // plain text (most of an import) skips them.
+        // plain text (most of an import) skips them: one look at its
+        // characters finds none of what the steps look for (the placeholder
+        // holds "_").
+        const bool plain = std::none_of(r.cbegin(), r.cend(), [](QChar c) {
+            return c == u'<' || c == u'&' || c == u'\r' || c == u'\t' || c == u'_';
+        });
+        if (plain) {
+            TrimCharSet(r, LineBreaks, true, true);
+            return r;
+        }
         if (r.contains(u'<')) {
             ReplaceAllText(r, QStringLiteral("<br>"), CRLF);
             ReplaceAllText(r, QStringLiteral("<p>"), CRLF);
@@ -240,9 +251,20 @@ QString HTMLToPlainText(const QString &S)
 
 bool LooksLikeHTML(const QString &S)
 {
-    for (const char *mark : {"&#", "<", ">", "&lt;", "&gt;", "&amp;", "&nbsp;"})
-        if (S.contains(QLatin1String(mark)))
+    // One walk over the text: a bracket, or "&" that begins "&#", "&lt;",
+    // "&gt;", "&amp;" or "&nbsp;".
+    const QStringView text(S);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'<' || c == u'>')
             return true;
+        if (c != u'&')
+            continue;
+        const QStringView rest = text.mid(i + 1);
+        for (const char *mark : {"#", "lt;", "gt;", "amp;", "nbsp;"})
+            if (rest.startsWith(QLatin1String(mark)))
+                return true;
+    }
     return false;
 }
 
@@ -266,9 +288,12 @@ bool HTMLContainsText(const QString &A, const QString &B)
 
 void NeutralizeControlChars(QString &S)
 {
-    for (QChar &c : S)
-        if (c == QChar(0) || c == QChar(1) || c == QChar(26))
-            c = QChar(3);
+    // Looked for first: a text without them is not copied.
+    const auto control = [](QChar c) { return c == QChar(0) || c == QChar(1) || c == QChar(26); };
+    if (std::any_of(S.cbegin(), S.cend(), control))
+        for (QChar &c : S)
+            if (control(c))
+                c = QChar(3);
     TrimCharSet(S, LineBreaksAndBlanks, false, true);
 }
 

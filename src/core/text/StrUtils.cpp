@@ -421,10 +421,10 @@ bool TrimCharSet(QString &s, const TCharSet &set, bool atStart, bool atEnd)
 {
     qsizetype b = 0, e = s.size();
     if (atStart)
-        while (b < e && set.Contains(s[b]))
+        while (b < e && set.Contains(s.at(b)))
             ++b;
     if (atEnd)
-        while (e > b && set.Contains(s[e - 1]))
+        while (e > b && set.Contains(s.at(e - 1)))
             --e;
     if (b == 0 && e == s.size())
         return false;
@@ -560,9 +560,24 @@ QString OneLineText(const QString &s)
         {u"\t\t", u"\t"}, {u"\t", u"."},    {u"\n\n", u"\n"}, {u"\n", u". "}, {u"\r\r", u"\r"},
         {u"\r", u". "},   {u"..", u"."}, {u". . ", u". "}, {u"  .", u"."},
     };
+    // Most titles hold nothing the steps look for: a tab, a line break, "..",
+    // ". " (which begins ". . ") or "  .". One look at them skips the steps.
+    const auto stepsFind = [](QStringView t) {
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const QChar c = t[i];
+            if (c == u'\t' || c == u'\n' || c == u'\r')
+                return true;
+            if (c == u'.' && i + 1 < t.size() && (t[i + 1] == u'.' || t[i + 1] == u' '))
+                return true;
+            if (c == u' ' && i + 2 < t.size() && t[i + 1] == u' ' && t[i + 2] == u'.')
+                return true;
+        }
+        return false;
+    };
+    const bool any = stepsFind(r);
     for (const auto &step : steps) {
         // Most steps find nothing: only a step that finds its text builds it.
-        if (!r.contains(QStringView(step.from)))
+        if (!any || !r.contains(QStringView(step.from)))
             continue;
         const QString from = QString::fromUtf16(step.from);
         const QString to = QString::fromUtf16(step.to);

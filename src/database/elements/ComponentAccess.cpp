@@ -402,7 +402,7 @@ void TDatabase::ImportElementData(int ElementNo, const TImportData &ImportData, 
         }
         d.SetModified(true);
         d.Save(n);
-        SetTitle(n, HTMLToPlainText(r.T.isEmpty() ? r.Q : r.T));
+        SetTitle(n, r.T.isEmpty() ? HTMLToPlainText(r.Q) : r.PlainTitle ? r.T : HTMLToPlainText(r.T));
         const int32_t templ = answers < 2 ? TextImportPatterns.QATemplate : TextImportPatterns.MCTTemplate;
         if (templ != 0)
             SetTemplate(n, templ);

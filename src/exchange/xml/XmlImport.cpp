@@ -366,8 +366,11 @@ private:
                 e = Db->AddNewTypedElement(-1, Parent, dmOnNode, Type);
             if (e <= 0)
                 return 0;
-            Db->ImportElementData(e, Data, true);
-            Db->SetTitle(e, Data.T);
+            // The title is plain already: it is set once, as it is (an empty
+            // one gives way to the question's).
+            TImportData texts = Data;
+            texts.PlainTitle = true;
+            Db->ImportElementData(e, texts, true);
             if (Learning >= 0)
                 IntegrateLearningData(e, Learning, 1);
             else if (Db->Pending)

@@ -116,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         // plain texts: only the breaks at the ends go, and the runs collapse
         // as in any text
         TextCase{"What is 2 > 1?", "What is 2 > 1?"}, TextCase{"\r\nplain\r\n\r\n\r\n\r\n\r\nline\n", "plain\r\nline"},
-        TextCase{"a\t\t\tb", "a\tb"},
+        TextCase{"a\t\t\tb", "a\tb"}, TextCase{"\nplain question?\n", "plain question?"},
+        TextCase{"snake_case", "snake_case"},
         // the stand-in that the decoding gives "&amp;" becomes "&" wherever
         // it stands, in any letter case
         TextCase{"x XXXX_Amp_Placeholder_xxxx y", "x & y"}));
@@ -127,6 +128,10 @@ TEST(HTMLToPlainText, ChecksLooksAndBlanks)
     EXPECT_TRUE(LooksLikeHTML("x&nbsp;"));
     EXPECT_TRUE(LooksLikeHTML("&#1;"));
     EXPECT_FALSE(LooksLikeHTML("a & b; &NBSP;"));
+    for (const char *html : {"2 > 1", "&lt;", "x &gt;", "&amp;", "a&#"})
+        EXPECT_TRUE(LooksLikeHTML(QString::fromLatin1(html))) << html;
+    for (const char *plain : {"", "&", "a &", "&amp", "&l t;", "# &", "plain question?"})
+        EXPECT_FALSE(LooksLikeHTML(QString::fromLatin1(plain))) << plain;
     EXPECT_TRUE(IsBlankHTML("<p>&nbsp;\t<br> </p>"));
     EXPECT_FALSE(IsBlankHTML("<p>.</p>"));
     EXPECT_TRUE(HTMLContainsText("<b>quick</b> brown", "The <i>quick brown</i> fox"));

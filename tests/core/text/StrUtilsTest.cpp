@@ -451,6 +451,9 @@ TEST(OneLine, LinesTabsAndDots)
     EXPECT_EQ(OneLineText("a\n\n\nb"), "a. b");
     EXPECT_EQ(OneLineText("Question.\r\n\r\nAnswer"), "Question. Answer");
     EXPECT_EQ(OneLineText("  padded  "), "padded");
+    EXPECT_EQ(OneLineText("Done..now"), "Done.now");
+    EXPECT_EQ(OneLineText("x  . y. . z"), "x. y. z");
+    EXPECT_EQ(OneLineText("What is 2 + 2?"), "What is 2 + 2?");
     EXPECT_LE(OneLineText(QString(1000, u'w')).size(), 180);
 
     QString spaces = " a \r\n  b    c ";
