@@ -4,8 +4,9 @@
 // element numbers; each knows its parent, first and last child, its two
 // siblings, the number of its descendants and of its children.
 //
-// The tree is never held in memory: every access reads or writes one node,
-// field by field, little-endian.
+// Every access reads or writes one node, field by field, little-endian. Only
+// a bulk pass holds the file's pages in memory, writing them back at its
+// checkpoints and at its end.
 #include <QByteArray>
 #include <cstdint>
 
