@@ -4,6 +4,7 @@
 #include "components/ComponentData.h"
 #include "components/templates/TransferText.h"
 #include "database/CollectionFixture.h"
+#include "exchange/ExchangeServices.h"
 #include "exchange/text/TextExport.h"
 #include "exchange/text/TextImport.h"
 
@@ -46,7 +47,19 @@ protected:
         FOldMain = Services().SetMainWindow(&ImportMain);
         ASSERT_TRUE(CreateCollection());
     }
-    void TearDown() override { Services().SetMainWindow(FOldMain); }
+    void TearDown() override
+    {
+        if (FOldExchange)
+            Services().SetExchange(FOldExchange);
+        Services().SetMainWindow(FOldMain);
+    }
+    // The program's own exchange services (its HTML filter) in place of the
+    // double, until the test ends.
+    void UseProgramsExchange()
+    {
+        if (!FOldExchange)
+            FOldExchange = Services().SetExchange(&FProgramsExchange);
+    }
 
     int Add(int parent, TElementType type, const QString &title)
     {
@@ -121,4 +134,6 @@ protected:
 
     TImportMainWindow ImportMain{Db};
     TMainWindowServices *FOldMain = nullptr;
+    TQVExchangeServices FProgramsExchange;
+    TExchangeServices *FOldExchange = nullptr;
 };

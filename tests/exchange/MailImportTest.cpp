@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         ExchangeFixture::SetUp();
-        FOld = Services().SetExchange(&FExchange);
+        UseProgramsExchange();
         Mail = CollectionsFolder() + "/Inbox mail";
         QDir().mkpath(Mail);
         MailFolder = Mail + '/';
@@ -32,7 +32,6 @@ protected:
     void TearDown() override
     {
         MailFolder.clear();
-        Services().SetExchange(FOld);
         ExchangeFixture::TearDown();
     }
     void Put(const QString &name, const QByteArray &bytes)
@@ -62,10 +61,6 @@ protected:
     }
 
     QString Mail;
-
-private:
-    TQVExchangeServices FExchange;
-    TExchangeServices *FOld = nullptr;
 };
 
 TEST(MailTitles, AuthorAndSubjectWithoutReplyPrefixes)

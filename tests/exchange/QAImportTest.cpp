@@ -13,6 +13,11 @@ namespace {
 
 class QAImport : public ExchangeFixture {
 protected:
+    void SetUp() override
+    {
+        ExchangeFixture::SetUp();
+        UseProgramsExchange();
+    }
     QList<int> ImportText(const QString &text, bool decode = false, int encoding = 1)
     {
         const QString file = File("qa.txt");
@@ -45,6 +50,10 @@ TEST_F(QAImport, QuestionAndAnswerLinesMakeOneItemPerPair)
                                         "Nothing to see\r\nQ: Last\r\nA: one\r\n");
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(QA(items[0]), std::make_pair(QString("Capital of France?"), QString("Paris")));
+    // One answer makes a plain question-and-answer item: the answers that
+    // were never given add no components.
+    for (int item : items)
+        EXPECT_EQ(Components(item), 2) << item;
     const auto second = QA(items[1]);
     EXPECT_TRUE(second.first.contains("Two") && second.first.contains("lines")) << second.first.toStdString();
     EXPECT_NE(second.first, "Twolines");
@@ -64,8 +73,18 @@ TEST_F(QAImport, NumberedAnswersMakeAMultipleChoiceItem)
     const QList<int> items = ImportText("Q: Pick the river\r\nA: Seine\r\nA1: Alps\r\nA2: Rhine\r\nA7: dropped\r\n");
     ASSERT_EQ(items.size(), 1);
     // The question and one component for each of the three answers.
-    EXPECT_GE(Components(items[0]), 4);
+    EXPECT_EQ(Components(items[0]), 4);
     EXPECT_TRUE(QA(items[0]).first.contains("Pick the river"));
+}
+
+TEST_F(QAImport, ScriptsLeaveTheImportedTexts)
+{
+    const QList<int> items = ImportText("Q: Which<script>alert(1)</script> river?\r\nA: Seine<object data=\"x\"></object>\r\n");
+    ASSERT_EQ(items.size(), 1);
+    const auto [q, a] = QA(items[0]);
+    EXPECT_EQ(q, "Which river?");
+    EXPECT_EQ(a, "Seine");
+    EXPECT_EQ(Components(items[0]), 2);
 }
 
 TEST_F(QAImport, EachClozeNumberOfALineMakesItsOwnItem)

@@ -97,6 +97,7 @@ protected:
 
 TEST_F(XmlImport, APlainImportNestsNewElementsAsInTheFileAndDismissesTextlessAncestors)
 {
+    UseProgramsExchange();
     const int c = Add(1, etTopic, "Geography");
     const int item = Add(c, etItem, "Capital");
     SetComponents(item, TextComponent("Capital of France?"));
@@ -112,6 +113,14 @@ TEST_F(XmlImport, APlainImportNestsNewElementsAsInTheFileAndDismissesTextlessAnc
     EXPECT_EQ(Db->GetElementType(newItem), etItem);
     EXPECT_EQ(Db->GetTitle(newTopic), "Geography");
     EXPECT_TRUE(QuestionOf(newItem).contains("Capital of France?"));
+    // Texts the file does not give stay empty.
+    for (int e : {newRoot, newTopic, newItem}) {
+        QString q, a;
+        Db->GetQA(e, q, a);
+        EXPECT_TRUE(a.isEmpty()) << e << ": " << a.toStdString();
+        if (e != newItem)
+            EXPECT_TRUE(q.isEmpty()) << e << ": " << q.toStdString();
+    }
     TItemInfo r;
     Db->GetItemInfo(newTopic, r);
     EXPECT_EQ(r.EStatus, esDismissed);

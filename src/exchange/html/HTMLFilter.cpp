@@ -496,6 +496,11 @@ QString FilterHTMLWith(const QString &text, const QString &letters)
     return result;
 }
 
+QString WithoutScripts(const QString &text)
+{
+    return text.isEmpty() ? text : FilterHTMLWith(text, QStringLiteral("S"));
+}
+
 void FilterHTML(const QString &source, QString &result)
 {
     FilterHTMLBy(source, FilterOptions, result);

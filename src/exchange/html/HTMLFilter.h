@@ -32,6 +32,9 @@ void FilterHTML(const QString &text, QString &result);
 // The same by the letters given, for this call only.
 void FilterHTMLBy(const QString &text, const QString &letters, QString &result);
 QString FilterHTMLWith(const QString &text, const QString &letters);
+// An imported text without scripts and embedded objects. An empty text stays
+// empty: an answer or question the file never gave adds none.
+QString WithoutScripts(const QString &text);
 
 // The check list "Select HTML codes to be filtered:" (and, with bulletized
 // tables, the table options); true when confirmed, setting the letters.

@@ -13,6 +13,7 @@
 #include "database/Database.h"
 #include "database/FileScopes.h"
 #include "database/ImportSettings.h"
+#include "exchange/html/HTMLFilter.h"
 #include "registries/Concept.h"
 
 #include <QFile>
@@ -29,13 +30,6 @@ QString trimmedLine(const QString &s)
     while (e > b && trim(s[e - 1]))
         --e;
     return s.mid(b, e - b);
-}
-
-QString filtered(const QString &text)
-{
-    QString out;
-    Services().Exchange().FilterHTML(text, QStringLiteral("S"), out);
-    return out;
 }
 
 // The concept copy whose hook and root are the import topic.
@@ -129,9 +123,9 @@ int ImportQATextFile(const QString &FileName, bool DecodeUTF8)
         bool pending = false, broken = false, first = true;
         int64_t done = 0;
         auto create = [&] {
-            data.Q = filtered(data.Q);
+            data.Q = WithoutScripts(data.Q);
             for (QString &a : data.A)
-                a = filtered(a);
+                a = WithoutScripts(a);
             db->AddItemTexts(target, data);
             data = TImportData();
             pending = false;

@@ -20,6 +20,7 @@
 #include "database/FileScopes.h"
 #include "database/ImportSettings.h"
 #include "database/elements/ElementEnums.h"
+#include "exchange/html/HTMLFilter.h"
 #include "exchange/text/ElementText.h"
 #include "exchange/text/TextImport.h"
 #include "exchange/xml/XmlLearning.h"
@@ -226,8 +227,8 @@ private:
             title = OneLineText(HTMLToPlainText(title));
             if (!Sync) {
                 // Texts from outside pass the HTML filter like other imports.
-                Services().Exchange().FilterHTML(QString(q), QStringLiteral("S"), q);
-                Services().Exchange().FilterHTML(QString(a), QStringLiteral("S"), a);
+                q = WithoutScripts(q);
+                a = WithoutScripts(a);
             }
             ReadMedia(node, data);
             data.T = title;
