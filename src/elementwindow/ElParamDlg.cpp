@@ -159,7 +159,7 @@ TElParamDlg::TElParamDlg(QWidget *owner) : QDialog(owner)
         e->installEventFilter(this);
         return e;
     };
-    const auto button = [this](QWidget *parent, const char *name, const QString &caption) {
+    const auto button = [](QWidget *parent, const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, parent);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);

@@ -1096,7 +1096,7 @@ void TElWindForm::buildComponentMenu()
                                  [logic, value] { logic->SetMCT(logic->TheCurrentComponent, value); });
             a->setCheckable(true);
         }
-        connect(marks, &QMenu::aboutToShow, this, [this, marks, logic] {
+        connect(marks, &QMenu::aboutToShow, this, [marks, logic] {
             const int mark = logic->GetMCT(logic->TheCurrentComponent);
             const QList<QAction *> items = marks->actions();
             for (int i = 0; i < items.size(); ++i)

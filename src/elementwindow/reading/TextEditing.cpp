@@ -236,17 +236,6 @@ void TElWind::GetTextSelection(int CompNo, int &Start, int &Length)
     }
 }
 
-namespace {
-
-void selectIn(QTextCursor c, int start, int length, int size)
-{
-    start = std::clamp(start, 0, size);
-    c.setPosition(start);
-    c.setPosition(std::clamp(start + length, 0, size), QTextCursor::KeepAnchor);
-}
-
-} // namespace
-
 void TElWind::SetTextSelectionExt(int CompNo, int Start, bool AtLeastOne, int Length)
 {
     if (InvalidComponentNo(CompNo, QStringLiteral("Setting text selection")))

@@ -674,8 +674,8 @@ void TWebDlg::ShowImportModeHint()
         "Import all pages into separate elements and import all pictures to display on the left of imported pages",
         "Import only pictures from individual web pages with pictures from a single page going into a single element",
         "Import all pictures into a single page (new element or the currently displayed element)",
-        "Import addresses of web pages so that they automatically open the live page from the web when you enter the "
-        "element"};
+        ("Import addresses of web pages so that they automatically open the live page from the web when you enter the "
+         "element")};
     const int mode = ImportMode->ItemIndex();
     const bool pictures = mode >= 3 && mode <= 5;
     MinSizeEdit->setEnabled(pictures);

@@ -39,12 +39,6 @@ QString SizeText(qint64 size)
     return digits + QStringLiteral(" bytes");
 }
 
-bool HasFileView(TRegistryType type)
-{
-    return type == rtImage || type == rtSound || type == rtVideo || type == rtScript || type == rtBinary
-           || type == rtOLE;
-}
-
 } // namespace
 
 namespace {
