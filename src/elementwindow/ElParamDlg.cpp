@@ -190,7 +190,10 @@ TElParamDlg::TElParamDlg(QWidget *owner) : QDialog(owner)
     interval->addWidget(IntervalBtn);
     interval->addWidget(NextRepetition, 1);
     interval->addWidget(ChooseDate);
-    form->addRow(QStringLiteral("&Interval"), interval);
+    // A row of several controls: its key goes to the interval's box.
+    auto *intervalLabel = new QLabel(QStringLiteral("&Interval"), ElementPage);
+    intervalLabel->setBuddy(IntervalEdit);
+    form->addRow(intervalLabel, interval);
     AFactor = edit(ElementPage, "AFactor", AFModified);
     form->addRow(QStringLiteral("&A-Factor"), AFactor);
     FI = edit(ElementPage, "FI", FIModified);

@@ -9,11 +9,14 @@
 #include "core/dialogs/IntervalDialog.h"
 #include "database/CollectionSettings.h"
 #include "planning/Tasklist.h"
+#include "support/Screenshots.h"
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <algorithm>
 
 namespace {
 
@@ -79,6 +82,13 @@ TEST_F(ElParam, AnItemsAFactorIsReadOnlyAndCancelKeepsTheType)
 {
     const int topic = AddMemorized(etTopic, 16, 5);
     auto d = Open(topic);
+    KeepScreenshot(d.get(), QStringLiteral("element_parameters"));
+    // Every caption's key leads to its box.
+    for (QWidget *box : {static_cast<QWidget *>(d->IntervalEdit), static_cast<QWidget *>(d->AFactor)}) {
+        const QList<QLabel *> labels = d->findChildren<QLabel *>();
+        EXPECT_TRUE(std::any_of(labels.cbegin(), labels.cend(), [box](QLabel *l) { return l->buddy() == box; }))
+            << box->objectName().toStdString();
+    }
     EXPECT_FALSE(d->AFactor->isReadOnly());
     const struct {
         int position;

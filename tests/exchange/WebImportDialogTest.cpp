@@ -9,6 +9,7 @@
 #include "exchange/FakeBrowserDocument.h"
 #include "platform/IniFile.h"
 #include "support/MessageRecorder.h"
+#include "support/Screenshots.h"
 #include "support/ServiceDoubles.h"
 
 #include <QAbstractButton>
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -80,6 +82,7 @@ TEST_F(WebImport, ListsDocumentsAndTagsDoublesEarliestFirst)
     Open("about:blank", "");
     TWebDlg dialog;
     Show(dialog);
+    KeepScreenshot(&dialog, QStringLiteral("web_import"));
     EXPECT_EQ(dialog.windowTitle(), "4 web articles available");
     EXPECT_EQ(Texts(dialog), QStringList({"DOUBLED!!! A (http://a.org/page)", "Doubled? B (http://b.org/p?id=1&x=2)",
                                           "A again (https://www.a.org/page#top)",
@@ -209,9 +212,17 @@ TEST_F(WebImport, NewSettingsAreKeptOnlyWhenWantedAndChildIsNeverStored)
     EXPECT_FALSE(Ini->ValueExists("Defaults", "Wiki import location"));
     EXPECT_FALSE(Ini->ValueExists("Defaults", "URL List Selection"));
 
+    // A mode the user clicks names what it imports in its hint.
+    const QList<QRadioButton *> modes = dialog.ImportMode->findChildren<QRadioButton *>();
+    ASSERT_EQ(modes.size(), 7);
+    modes[6]->click();
+    EXPECT_EQ(dialog.ImportMode->toolTip(), "Import addresses of web pages so that they automatically open the live "
+                                            "page from the web when you enter the element");
     dialog.TheFilter->SetItemIndex(0);
     dialog.Location->SetItemIndex(1);
-    dialog.ImportMode->SetItemIndex(0);
+    modes[0]->click();
+    EXPECT_EQ(dialog.ImportMode->toolTip(), "Import only addresses of individual web pages to separate elements in "
+                                            "Quorvalen");
     Messages.Answer("Yes");
     EXPECT_TRUE(dialog.AcceptImportSettings());
     EXPECT_EQ(Ini->ReadInteger("Defaults", "Web import location", -1), 1);
