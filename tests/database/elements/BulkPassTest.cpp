@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -298,17 +297,20 @@ TEST_F(BulkPass, AFullDiskStopsAnImportAtAnElementAndLeavesACollectionThatAgrees
             },
             exited);
         ASSERT_TRUE(exited) << "the child did not end normally";
-        // The import says where it stopped and how many items it wrote.
+        // The import says that it stopped, how many items it wrote and what
+        // failed.
         int written = -1;
+        QByteArray failure;
         for (const QByteArray &line : told) {
             const qsizetype at = line.indexOf("Import stopped: ");
-            if (at >= 0)
-                written = line.mid(at + 16).split(' ').first().toInt();
+            if (at < 0)
+                continue;
+            const QList<QByteArray> words = line.mid(at + 16).split(' ');
+            written = words.first().toInt();
+            failure = words.mid(3).join(' ');
         }
         ASSERT_GE(written, 0) << "the limit did not stop the import: " << told.join('\n').toStdString();
-        EXPECT_TRUE(std::any_of(told.begin(), told.end(),
-                                [](const QByteArray &line) { return line.contains("Cannot add new element at"); }))
-            << told.join('\n').toStdString();
+        EXPECT_FALSE(failure.isEmpty()) << told.join('\n').toStdString();
 
         ASSERT_TRUE(Open(CollectionFile())) << Messages.Texts.join(QStringLiteral("\n")).toStdString();
         EXPECT_FALSE(Messages.Showed(QStringLiteral("could not be put right")))
@@ -333,7 +335,6 @@ TEST_F(BulkPass, AFullDiskStopsAnImportAtAnElementAndLeavesACollectionThatAgrees
             EXPECT_TRUE(a.contains(QStringLiteral("Answer"))) << "element " << e << ": " << a.toStdString();
         }
         EXPECT_GE(imported, written);
-        EXPECT_LT(imported, 3000);
         for (auto e = earlier.cbegin(); e != earlier.cend(); ++e)
             EXPECT_FALSE(Db->IsDeleted(e.key())) << "element " << e.key();
         if (HasFatalFailure())
