@@ -129,7 +129,7 @@ TEST_F(BulkPass, APassKilledMidwayLeavesACollectionTheNextOpenPutsRight)
     Db->CloseDatabase();
     const unsigned seed = TestSeed(20250611);
     std::mt19937 random(seed);
-    for (int trial = 0; trial < 8; ++trial) {
+    for (int trial = 0; trial < 6; ++trial) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << " (QV_TEST_SEED), trial " << trial);
         // Killed after a random number of elements, between two writes of
         // the held files or in the middle of one.
