@@ -351,6 +351,11 @@ public:
     // ---- What the core sees of the collection (through Services()) ----
     // A collection is fully open.
     bool Opened() const { return FOpened; }
+    // The files on disk may disagree with each other (a pass whose writes
+    // failed): the marker of the open collection stays through this
+    // session's close, so that the next open checks the collection and puts
+    // it right as after an unclean close.
+    void KeepOpenMarker() { FKeepMarker = true; }
     bool FilespaceExists() const;
     // The collection folder: the header path without its extension. Without a
     // file space: reported, and empty.
@@ -1195,6 +1200,8 @@ private:
     // ---- The knowledge tree ----
     // Writes the node of NewElement next to DestNode (dmAbove or dmOnNode).
     void InsertHElement(int NewElement, int DestNode, TDropMode Mode);
+    // InsertHElement that throws what fails.
+    void InsertNode(int NewElement, int DestNode, TDropMode Mode);
     // Keeps Children and Total right after a change below ElementNo.
     void AdjustHierarchyCount(int ElementNo, int Delta);
     // The position (1-based) of the element among its parent's children.
@@ -1254,6 +1261,11 @@ private:
     // Rebuilds the name order of each registry that does not list exactly
     // its live members; one line for each rebuilt.
     QStringList RebuildRegistryOrders();
+    // Drops from every registry whose users are elements the users that name
+    // no live element record (past the end of the element file or deleted),
+    // with the use counts and chains set to match; one line for each
+    // registry changed.
+    QStringList DropUsersOfMissingElements();
     // The repair's steps over the collection (closed by this object): false
     // with the reason when they could not put it right.
     bool RunRecoverySteps(const QString &FileName, TDataRecord &after, QString &failure);

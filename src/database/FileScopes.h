@@ -59,8 +59,18 @@ private:
 // one by one leave them. Per-element refreshes and queue saves wait for the
 // end of the pass (BulkOperationRunning, SuspendQueueSaving), which saves
 // the priority and pending queues unless an enclosing pass holds saving off.
+//
+// What the pass holds is written back at its checkpoints, which run between
+// two elements (ElementBoundary, called before each new element) and at its
+// end, in the order that keeps the files agreeing: the component records,
+// the names and their order, the element records that point to them, the
+// tree nodes, and last the registries' users files that name the elements.
 // A pass that dies before its end leaves the collection to the check after
-// an unclean close.
+// an unclean close. A pass whose writes fail does the same while it lives:
+// it lets go of everything it holds unwritten, so that the disk keeps what
+// the last checkpoint wrote (and what the failed one wrote before the
+// failure), adds no more elements, and leaves the collection's marker for
+// the next open to check and put right.
 class TBulkPassScope {
 public:
     explicit TBulkPassScope(TDatabase &db);
@@ -68,11 +78,36 @@ public:
     TBulkPassScope(const TBulkPassScope &) = delete;
     TBulkPassScope &operator=(const TBulkPassScope &) = delete;
 
+    // Writes back everything held (the checkpoint at the end of the pass);
+    // false when the pass has failed, now or before. The pass goes on
+    // holding the files until it ends.
+    bool Finish();
+    // The failure that stopped the pass (empty while none has).
+    const QString &Failure() const;
+    // The elements that the pass added and wrote to disk, counted up to the
+    // last checkpoint that wrote everything (all of them after Finish).
+    int Written() const;
+
+    // Between two elements of the running pass (nothing without one): runs
+    // its checkpoint when one is due. Throws when the pass has failed or the
+    // checkpoint fails (the pass has failed then).
+    static void ElementBoundary();
+    // An element that the running pass began to create is complete / could
+    // not be made (the pass fails with it).
+    static void ElementAdded();
+    static void ElementFailed(const std::exception &e);
+
 private:
+    void Fail(const QString &failure);
+    // The outermost pass that runs.
+    static TBulkPassScope *FRunning;
     TDatabase &FDb;
     TElementFilesScope FFiles;
     TRegistry *FTexts = nullptr;
     bool FBulk = false, FSuspended = false, FHeldRecords = false, FHeldTree = false, FPendingIndex = false;
+    bool FOutermost = false, FFinished = false;
+    QString FFailure;
+    int FAdded = 0, FWritten = 0;
 };
 
 // A registry's files (nothing for a missing registry).

@@ -16,6 +16,7 @@ namespace {
 std::vector<TTypedFile *> heldFiles;
 std::function<void()> heldCheckpoint;
 bool inCheckpoint = false;
+bool checkpointDue = false;
 
 void forget(TTypedFile *file)
 {
@@ -26,7 +27,49 @@ void forget(TTypedFile *file)
 
 std::function<void()> SetHeldCheckpoint(std::function<void()> checkpoint)
 {
+    checkpointDue = false;
     return std::exchange(heldCheckpoint, std::move(checkpoint));
+}
+
+bool RequestHeldCheckpoint()
+{
+    if (!heldCheckpoint)
+        return false;
+    checkpointDue = true;
+    return true;
+}
+
+bool HeldCheckpointDue()
+{
+    return checkpointDue && heldCheckpoint;
+}
+
+void RunHeldCheckpoint()
+{
+    if (!heldCheckpoint || inCheckpoint)
+        return;
+    inCheckpoint = true;
+    struct TEnd {
+        ~TEnd() { inCheckpoint = false; }
+    } end;
+    checkpointDue = false;
+    try {
+        heldCheckpoint();
+        // Everything held is on disk now: the files past their budget let
+        // go of their pages.
+        const std::vector<TTypedFile *> files = heldFiles;
+        for (TTypedFile *file : files)
+            file->TrimHeld();
+    } catch (...) {
+        checkpointDue = true;
+        throw;
+    }
+}
+
+void RunDueHeldCheckpoint()
+{
+    if (HeldCheckpointDue())
+        RunHeldCheckpoint();
 }
 
 void WriteBackHeldFiles(std::initializer_list<const TTypedFile *> except)
@@ -250,6 +293,21 @@ void TTypedFile::WriteBack()
     }
 }
 
+void TTypedFile::TrimHeld()
+{
+    if (FPagesHeld < BudgetPages)
+        return;
+    WriteBack();
+    DropPages();
+}
+
+void TTypedFile::Abandon()
+{
+    DropPages();
+    if (FStream && Held())
+        FHeldSize = FStream->Size() / FRecordSize * FRecordSize;
+}
+
 void TTypedFile::DropPages()
 {
     FPages.clear();
@@ -304,17 +362,18 @@ void TTypedFile::ReadHeld(int64_t pos, char *buffer, int64_t count)
 
 void TTypedFile::WriteHeld(int64_t pos, const char *buffer, int64_t count)
 {
-    if (FPagesHeld >= BudgetPages) {
-        // What this file's records point into reaches the disk first.
-        if (heldCheckpoint && !inCheckpoint) {
-            inCheckpoint = true;
-            struct TEnd {
-                ~TEnd() { inCheckpoint = false; }
-            } end;
-            heldCheckpoint();
+    if (FPagesHeld >= BudgetPages && !inCheckpoint) {
+        // A pass with a checkpoint writes back between two of its elements,
+        // so that no element reaches the disk half made; what this file's
+        // records point into goes first then. A pass whose checkpoint does
+        // not come (one that adds no elements) runs it here, far past the
+        // budget.
+        if (!RequestHeldCheckpoint()) {
+            WriteBack();
+            DropPages();
+        } else if (FPagesHeld >= BudgetStretch * BudgetPages) {
+            RunHeldCheckpoint();
         }
-        WriteBack();
-        DropPages();
     }
     FHeldSize = std::max(FHeldSize, pos + count);
     while (count > 0) {

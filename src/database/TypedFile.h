@@ -6,7 +6,8 @@
 // A pass over many records can hold the file in memory (Hold ... Release,
 // nested): meanwhile reads and writes work on the file's pages in memory, and
 // the changed stretches reach the file in long runs - when the outermost hold
-// ends, when the pages held pass a budget, on WriteBack and when the file
+// ends, when the pages held pass a budget (in a pass with a checkpoint, at
+// the pass's next checkpoint, HeldFiles.h), on WriteBack and when the file
 // closes. The file then holds byte for byte what the same writes made one by
 // one leave; a process that dies while it holds pages loses the writes not
 // yet written back (the open after an unclean close puts the collection
@@ -69,10 +70,20 @@ public:
     // Writes the changed stretches of the pages held to the file (the pages
     // stay held). Throws EWriteError.
     void WriteBack();
+    // Writes back and lets go of the pages when they passed their budget.
+    // Throws EWriteError.
+    void TrimHeld();
+    // Lets go of the pages held without writing them: the file reads as the
+    // disk holds it (whole records), and stays held. For a pass whose writes
+    // failed, so that nothing more of it reaches the disk.
+    void Abandon();
     static constexpr int PageBytes = 1 << 16;
     // The pages held at most before they are written back and let go (the
     // tests that stop a pass midway lower it).
     static inline int BudgetPages = 512;
+    // Past this many times the budget a file held in a pass whose checkpoint
+    // has not come writes back at once (a pass that adds no elements).
+    static constexpr int BudgetStretch = 4;
 
 private:
     struct TPage {

@@ -605,8 +605,18 @@ bool TDatabase::RecoverAfterUncleanClose(const QString &FileName)
         return NotClosedProperly + QStringLiteral(" Corrected:\r\n") + corrected.join(QStringLiteral("\r\n"));
     };
     // A process that died between writing registry members and saving their
-    // name order leaves members that lookups cannot find.
-    const QStringList reordered = RebuildRegistryOrders();
+    // name order leaves members that lookups cannot find; one that died
+    // before the element records of a pass were written may leave users
+    // that name them.
+    QStringList reordered = RebuildRegistryOrders();
+    try {
+        reordered += DropUsersOfMissingElements();
+    } catch (const std::exception &e) {
+        FKeepMarker = true;
+        ErrorMsg(NotClosedProperly + QStringLiteral("\r\nIts registry users could not be checked: ")
+                 + ExceptionMessage(&e) + QStringLiteral("\r\n") + RunTheRepair);
+        return false;
+    }
     if (check.Agrees()) {
         if (reordered.isEmpty())
             WriteErrorLog(NotClosedProperly + QStringLiteral(" Nothing needed correcting."));
@@ -707,6 +717,28 @@ QStringList TDatabase::RebuildRegistryOrders()
     return rebuilt;
 }
 
+QStringList TDatabase::DropUsersOfMissingElements()
+{
+    QStringList lines;
+    TRecordsScope scope(*this);
+    const TMappedRecords records(ItemInfoFile.FileName(), ItemInfoRecordSize);
+    const int64_t count = records.Count();
+    const auto live = [&](int32_t e) { return e >= 1 && e <= count && uint8_t(records.Record(e)[1]) != esDeleted; };
+    TCountingSink quiet;
+    // The lexicon's users are text members, not elements.
+    for (TRegistry *registry :
+         {TextRegistry, CommentRegistry, FontRegistry, ReferenceRegistry, OLERegistry, ImageRegistry, SoundRegistry,
+          VideoRegistry, StyleRegistry, ScriptRegistry, BinaryRegistry, TemplateRegistry, ConceptRegistry,
+          LinkRegistry, TasklistRegistry}) {
+        if (!registry)
+            continue;
+        if (const int64_t dropped = registry->DropUsers(live))
+            lines << registry->RegistryName + QStringLiteral(" registry: ")
+                         + many(dropped, "user of no element dropped", "users of no element dropped");
+    }
+    return lines;
+}
+
 bool TDatabase::RunRecoverySteps(const QString &FileName, TDataRecord &after, QString &failure)
 {
     TRecoveryOptions options;
@@ -739,6 +771,9 @@ bool TDatabase::RunRecoverySteps(const QString &FileName, TDataRecord &after, QS
                     repair.VerifyOutstandingQueues();
                 if (!repair.Quit)
                     repair.CorrectOldestLastDay();
+                // Users of the elements that the steps took away.
+                if (!repair.Quit)
+                    base.DropUsersOfMissingElements();
                 repair.FinishPass();
                 repair.SetBox(nullptr);
             }

@@ -165,8 +165,12 @@ bool TFolderImport::ImportFileAsElement(int Parent, QString &File)
         const TFolderImportKind kind = FolderImportKind(MapTextExtension(ExtractExtNoDot(File)));
         const int element = db->AddNewElement(CurrentConcept.Posit > 0 ? CurrentConcept.Posit : -1, Parent, dmOnNode,
                                               etTopic);
-        if (element <= 0)
+        // An element that could not be made stops the import (a fatal
+        // error, already reported).
+        if (element <= 0) {
+            Aborted = true;
             return false;
+        }
         db->SetTitle(element, QStringLiteral("New: ") + QFileInfo(File).fileName());
         TComponentData data(db);
         data.SetParentElement(element);
@@ -210,8 +214,10 @@ int TFolderImport::ImportFolderBranch(int AtElement, const QString &Folder)
     TDatabase *db = Database();
     const int topic = db->AddNewElement(CurrentConcept.Posit > 0 ? CurrentConcept.Posit : -1, AtElement, dmOnNode,
                                         etTopic);
-    if (topic <= 0)
+    if (topic <= 0) {
+        Aborted = true;
         return 0;
+    }
     db->DismissElement(topic);
     QString title = FileNameNoExt(Folder);
     if (AtElement == TopElement)
@@ -224,6 +230,8 @@ int TFolderImport::ImportFolderBranch(int AtElement, const QString &Folder)
             QString file = Folder + u'/' + name;
             if (ImportFileAsElement(topic, file) && DeleteAfterImport)
                 QFile::remove(file);
+            if (Aborted)
+                break;
             ++Counter;
             if (Progress) {
                 Progress->AddDone(1);

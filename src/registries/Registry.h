@@ -338,9 +338,16 @@ public:
     bool HeldForBulkPass() const { return FBulkHolds > 0; }
     // Brings the waiting members into the name order.
     void MergePendingMembers();
-    // Appends the users that wait for their members' users files (a bulk
-    // pass keeps them together) to the files.
+    // Writes the users files that wait in a bulk pass (appended to, written
+    // whole or deleted): after the member records that count the users and
+    // the element records that they name.
     void WriteBackHeldUsers();
+    // Writes the name order of subset 0 (throws, unlike SaveMembers).
+    void SaveNameOrder();
+    // Lets go of what a bulk pass holds without writing it (a pass whose
+    // writes failed): the files, the order and the last position read as the
+    // disk holds them. The hold itself stays, to be released.
+    void AbandonBulkPass();
     // MakeUnique, then AddMember; name receives the name used.
     int AddUniqueMember(QString &name);
     // Appends an empty, deleted record; the new last position.
@@ -392,6 +399,12 @@ public:
     void GenerateElementSubset(const QString &subsetFile, const QString &subsetName);
     // The users file of a position.
     QString UsersFileName(int position) const;
+    // Drops from every member's users those that keep refuses (elements
+    // that are not there), lowering its use count by as many (never below
+    // the users it keeps) and rewriting its chain or users file; a member
+    // whose users file stands beside a chain keeps the file. The number of
+    // users dropped.
+    int64_t DropUsers(const std::function<bool(int32_t)> &keep);
 
     // ---- Renaming, merging and redirecting ----
     // Gives the member (the end of its redirection chain) a new name, made
@@ -698,8 +711,14 @@ private:
     int FPendingBase = 0;
     QHash<int, QString> FNameCache;
     // The positions with a users file, and the users waiting for theirs.
+    // Each waits to be appended to its file or, Whole, to replace it (an
+    // empty whole list deletes it).
     QSet<int> FUsersFiles;
-    std::map<int, std::vector<int32_t>> FHeldUsers;
+    struct THeldUsers {
+        std::vector<int32_t> Users;
+        bool Whole = false;
+    };
+    std::map<int, THeldUsers> FHeldUsers;
     size_t FHeldUserCount = 0;
 
     TDatabase *FOwner = nullptr;

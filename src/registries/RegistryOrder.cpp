@@ -121,6 +121,13 @@ void TRegistry::SaveMembers(int No)
     }
 }
 
+void TRegistry::SaveNameOrder()
+{
+    MergePendingMembers();
+    if (SaveRegistrySubsets && Loaded[0] && MembersArray[0])
+        MembersArray[0]->SaveArray(GetSubsetFileName(0), RegistrySize[0]);
+}
+
 void TRegistry::SaveAllMembers()
 {
     for (int No = 0; No < RegistrySubsets; ++No)
@@ -325,8 +332,13 @@ void TRegistry::ReleaseBulkPass()
 {
     if (FBulkHolds == 0 || --FBulkHolds > 0)
         return;
-    // The users files before the member records that count their users.
     try {
+        MergePendingMembers();
+        FNameCache.clear();
+        for (TTypedFile *file : {FTextFile.get(), FListFile.get(), FMemFile.get()})
+            if (file && file->IsOpen())
+                file->Release();
+        // The users files after the member records that count their users.
         WriteBackHeldUsers();
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Cannot write registry files\r\n") + GetRegistryFileName(), &e);
@@ -334,17 +346,42 @@ void TRegistry::ReleaseBulkPass()
     FHeldUsers.clear();
     FHeldUserCount = 0;
     FUsersFiles.clear();
-    try {
-        MergePendingMembers();
-        FNameCache.clear();
-        for (TTypedFile *file : {FTextFile.get(), FListFile.get(), FMemFile.get()})
-            if (file && file->IsOpen())
-                file->Release();
-    } catch (const std::exception &e) {
-        RegistryError(QStringLiteral("Cannot write registry files\r\n") + GetRegistryFileName(), &e);
-    }
     CloseRegistryFiles(FBulkShut);
     FBulkShut = false;
+}
+
+void TRegistry::AbandonBulkPass()
+{
+    if (FBulkHolds == 0)
+        return;
+    FHeldUsers.clear();
+    FHeldUserCount = 0;
+    // The users files as the disk holds them.
+    FUsersFiles.clear();
+    const QString folder = ResolvePathCase(GetRegistryFileName() + QStringLiteral("_users"));
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        bool number = false;
+        const int position = QFileInfo(name).completeBaseName().toInt(&number);
+        if (number && QFileInfo(name).suffix().compare(QLatin1String("sub"), Qt::CaseInsensitive) == 0)
+            FUsersFiles.insert(position);
+    }
+    if (THugeArray *order = MembersArray[0].get())
+        order->BeforeUse = nullptr;
+    FPending.clear();
+    FPendingByName.clear();
+    FNameCache.clear();
+    for (TTypedFile *file : {FTextFile.get(), FListFile.get(), FMemFile.get()})
+        if (file && file->IsOpen())
+            file->Abandon();
+    // The name order as it was last saved.
+    const TSubsetNo subset = SubsetNo;
+    Loaded[0] = false;
+    MembersArray[0].reset();
+    Members = nullptr;
+    SubsetNo = 255;
+    SetSubset(0);
+    SetSubset(subset);
+    LastPosition = GetLastPosition();
 }
 
 void TRegistry::MergePendingMembers()

@@ -11,6 +11,7 @@
 #include "core/numeric/Queue.h"
 #include "database/Database.h"
 #include "database/elements/ElementEnums.h"
+#include "database/HeldFiles.h"
 #include "database/TypedFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
@@ -20,6 +21,8 @@
 
 #include <QFile>
 #include <QSet>
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -110,8 +113,16 @@ bool TRegistry::HasUsersFile(int position)
 
 std::vector<int32_t> TRegistry::ReadUsersFile(int position)
 {
-    WriteBackHeldUsers(position);
-    return readUsersFile(ResolvePathCase(UsersFileName(position)));
+    // In a bulk pass the file as it will be: what waits replaces it or
+    // follows it.
+    const auto held = FHeldUsers.find(position);
+    if (held == FHeldUsers.end())
+        return readUsersFile(ResolvePathCase(UsersFileName(position)));
+    if (held->second.Whole)
+        return held->second.Users;
+    std::vector<int32_t> users = readUsersFile(ResolvePathCase(UsersFileName(position)));
+    users.insert(users.end(), held->second.Users.begin(), held->second.Users.end());
+    return users;
 }
 
 void TRegistry::AppendUsers(int position, const std::vector<int32_t> &users)
@@ -120,34 +131,44 @@ void TRegistry::AppendUsers(int position, const std::vector<int32_t> &users)
         appendUsers(ResolvePathCase(UsersFileName(position)), users);
         return;
     }
-    std::vector<int32_t> &held = FHeldUsers[position];
-    held.insert(held.end(), users.begin(), users.end());
+    THeldUsers &held = FHeldUsers[position];
+    held.Users.insert(held.Users.end(), users.begin(), users.end());
     FUsersFiles.insert(position);
     FHeldUserCount += users.size();
-    if (FHeldUserCount >= MaxHeldUsers)
+    // The users files follow the member records and the element records
+    // they name: they wait for the pass's checkpoint, or go now without one.
+    if (FHeldUserCount >= MaxHeldUsers && (!RequestHeldCheckpoint() || FHeldUserCount >= 4 * MaxHeldUsers))
         WriteBackHeldUsers();
 }
 
 void TRegistry::RewriteUsersFile(int position, const std::vector<int32_t> &users)
 {
-    if (const auto held = FHeldUsers.find(position); held != FHeldUsers.end()) {
-        FHeldUserCount -= held->second.size();
-        FHeldUsers.erase(held);
+    if (HeldForBulkPass()) {
+        // The whole file waits, in place of what waited for it.
+        THeldUsers &held = FHeldUsers[position];
+        FHeldUserCount -= held.Users.size();
+        held.Users = users;
+        held.Whole = true;
+        FHeldUserCount += users.size();
+        FUsersFiles.insert(position);
+        return;
     }
     ForceFolderPath(SplitDirectoryPath(UsersFileName(position)));
     RewriteFile(UsersFileName(position), usersBytes(users));
-    if (HeldForBulkPass())
-        FUsersFiles.insert(position);
 }
 
 void TRegistry::DeleteUsersFile(int position)
 {
-    if (const auto held = FHeldUsers.find(position); held != FHeldUsers.end()) {
-        FHeldUserCount -= held->second.size();
-        FHeldUsers.erase(held);
-    }
-    if (HeldForBulkPass() && !FUsersFiles.remove(position))
+    if (HeldForBulkPass()) {
+        if (!FUsersFiles.remove(position))
+            return;
+        // An empty whole file waiting: the file goes when it is written.
+        THeldUsers &held = FHeldUsers[position];
+        FHeldUserCount -= held.Users.size();
+        held.Users.clear();
+        held.Whole = true;
         return;
+    }
     const QString path = ResolvePathCase(UsersFileName(position));
     if (QFile::exists(path) && !QFile::remove(path))
         throw EWriteError(QStringLiteral("Cannot delete ") + path);
@@ -160,10 +181,18 @@ void TRegistry::WriteBackHeldUsers(int position)
         return;
     // Gone from the waiting ones first: a failed append is not repeated over
     // what it wrote.
-    const std::vector<int32_t> users = std::move(held->second);
-    FHeldUserCount -= users.size();
+    const THeldUsers users = std::move(held->second);
+    FHeldUserCount -= users.Users.size();
     FHeldUsers.erase(held);
-    appendUsers(ResolvePathCase(UsersFileName(position)), users);
+    const QString path = ResolvePathCase(UsersFileName(position));
+    if (!users.Whole) {
+        appendUsers(path, users.Users);
+    } else if (!users.Users.empty()) {
+        ForceFolderPath(SplitDirectoryPath(UsersFileName(position)));
+        RewriteFile(UsersFileName(position), usersBytes(users.Users));
+    } else if (QFile::exists(path) && !QFile::remove(path)) {
+        throw EWriteError(QStringLiteral("Cannot delete ") + path);
+    }
 }
 
 void TRegistry::WriteBackHeldUsers()
@@ -248,6 +277,49 @@ bool TRegistry::ChooseUserStorage(int position, TRegistryMemberRecord &record)
     for (int32_t user : users)
         AppendUserRecord(user, record.UserListHead);
     return true;
+}
+
+int64_t TRegistry::DropUsers(const std::function<bool(int32_t)> &keep)
+{
+    int64_t dropped = 0;
+    bool shut = false;
+    OpenRegistryFiles(shut);
+    struct TClose {
+        TRegistry &R;
+        bool Shut;
+        ~TClose() { R.CloseRegistryFiles(Shut); }
+    } close{*this, shut};
+    for (int position = 1; position <= LastPosition; ++position) {
+        TRegistryMemberRecord record = ReadMemberRecord(position);
+        if (record.TextPtr == 0)
+            continue;
+        const bool inFile = HasUsersFile(position);
+        if (!inFile && record.UserListHead == 0)
+            continue;
+        // A chain lists its newest user first.
+        const std::vector<int32_t> users =
+            inFile ? ReadUsersFile(position) : chainUsers(*FListFile, record.UserListHead);
+        std::vector<int32_t> kept;
+        kept.reserve(users.size());
+        std::copy_if(users.begin(), users.end(), std::back_inserter(kept), keep);
+        if (kept.size() == users.size() && !(inFile && record.UserListHead != 0))
+            continue;
+        const int32_t gone = int32_t(users.size() - kept.size());
+        dropped += gone;
+        record.UserCount = std::max(record.UserCount - gone, int32_t(kept.size()));
+        record.UserListHead = 0;
+        if (inFile) {
+            if (kept.empty())
+                DeleteUsersFile(position);
+            else
+                RewriteUsersFile(position, kept);
+        } else {
+            for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+                AppendUserRecord(*it, record.UserListHead);
+        }
+        WriteMemberRecord(position, record);
+    }
+    return dropped;
 }
 
 // ---- Adding ----

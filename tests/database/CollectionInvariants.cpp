@@ -1,6 +1,7 @@
 #include "database/CollectionInvariants.h"
 
 #include "core/files/Files.h"
+#include "core/numeric/Queue.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "database/TreeInvariants.h"
@@ -65,6 +66,41 @@ void expectElementRecords(TDatabase &db)
     EXPECT_EQ(h.Total, live) << "the header's Total against the live element records";
     EXPECT_EQ(h.ItemTotal, items) << "the header's ItemTotal against the live items";
     EXPECT_EQ(h.ItemMemorized, memorizedItems) << "the header's ItemMemorized against the memorized items";
+}
+
+// Every user that a registry lists for a live member is a live element: no
+// user names a number past the element records or a deleted element. The
+// lexicon's users are text members and are left out.
+void expectUsersOfLiveElements(TDatabase &db, TRegistry &registry)
+{
+    if (registry.TheType == rtLexicon)
+        return;
+    SCOPED_TRACE(registry.RegistryName.toStdString());
+    const QByteArray records = fileBytes(db, QStringLiteral("info/ElementInfo.dat"));
+    const int count = int(records.size() / ItemInfoRecordSize);
+    const auto live = [&](int e) {
+        return e >= 1 && e <= count && uint8_t(records.at(qsizetype(e - 1) * ItemInfoRecordSize + 1)) != esDeleted;
+    };
+    QFile file(registry.GetRegistryFileName() + QStringLiteral(".mem"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray mem = file.readAll();
+    int wrong = 0;
+    for (int p = 1; p <= registry.LastPosition && wrong < 5; ++p) {
+        const TRegistryMemberRecord r =
+            MemberRecordFromBytes(mem.mid(qsizetype(p - 1) * RegistryMemberRecordSize, RegistryMemberRecordSize));
+        if (r.TextPtr == 0)
+            continue;
+        TQueue users(QString(), InMemory);
+        registry.GetFullUserList(p, users);
+        for (int u = 1; u <= users.Size; ++u) {
+            const int e = users.GetItem(u);
+            if (!live(e)) {
+                ++wrong;
+                ADD_FAILURE() << "member " << p << " lists user " << e << " of " << count << " element records";
+                break;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -144,6 +180,7 @@ void ExpectConsistentCollection(TDatabase &db)
         EXPECT_LE(registry->RegistrySize[0], registry->LastPosition) << registry->RegistryName.toStdString();
         EXPECT_EQ(SplitDirectoryPath(registry->GetRegistryFileName()), db.GetRegistryPath());
         ExpectSoundRegistry(*registry);
+        expectUsersOfLiveElements(db, *registry);
     }
     if (db.TranslationRegistry) {
         EXPECT_EQ(SplitDirectoryPath(db.TranslationRegistry->GetRegistryFileName()),

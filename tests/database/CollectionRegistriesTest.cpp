@@ -118,6 +118,10 @@ TEST_F(CollectionRegistries, ClosingFreesEveryRegistry)
 
 TEST_F(CollectionRegistries, MembersSurviveClosingAndOpening)
 {
+    // The users are elements of the collection.
+    const int first = Db->AddNewElement(-1, 1, dmOnNode, etTopic);
+    const int second = Db->AddNewElement(-1, 1, dmOnNode, etTopic);
+    ASSERT_EQ(std::pair(first, second), std::pair(2, 3));
     const int title = Db->TextRegistry->AddMemberWithUser("A title", 2);
     const int image = Db->ImageRegistry->AddMemberWithUser("cat", 3);
     Db->ImageRegistry->SetFormat(image, 5);

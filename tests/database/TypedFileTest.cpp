@@ -5,6 +5,9 @@
 // held file keeps its changes off the disk.
 #include "database/TypedFile.h"
 
+#include "database/HeldFiles.h"
+#include "platform/Exceptions.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -173,6 +176,67 @@ TEST(TypedFile, HeldChangesStayOffTheDiskUntilWrittenBack)
     EXPECT_EQ(fileBytes(path), record(9) + record(2) + record(10));
     file.Close();
     EXPECT_EQ(fileBytes(path), record(9) + record(11) + record(10));
+}
+
+// In a pass with a checkpoint, a held file past its budget writes nothing
+// in the middle of a record write: it asks for the checkpoint, which the
+// pass runs at its next boundary. A checkpoint that fails takes none of the
+// writes held with it: they stay, and the checkpoint is asked for again.
+TEST(TypedFile, AFileHeldInAPassWritesBackOnlyAtThePassCheckpoint)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("records.dat"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(record(1));
+    }
+    struct TRestore {
+        int Budget = TTypedFile::BudgetPages;
+        ~TRestore()
+        {
+            TTypedFile::BudgetPages = Budget;
+            SetHeldCheckpoint({});
+        }
+    } restore;
+    TTypedFile::BudgetPages = 2;
+    TTypedFile file(RecordSize);
+    file.Open(path);
+    file.Hold();
+    int runs = 0;
+    bool fail = true;
+    SetHeldCheckpoint([&] {
+        ++runs;
+        if (fail)
+            throw EWriteError(QStringLiteral("disk full"));
+        WriteBackHeldFiles({});
+    });
+    // Records over four pages: past the budget, not past its stretch.
+    const int64_t count = 4 * TTypedFile::PageBytes / RecordSize;
+    for (int64_t n = 1; n < count; ++n)
+        file.WriteRecord(n, record(int(n)));
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(HeldCheckpointDue());
+    EXPECT_EQ(fileBytes(path), record(1));
+    EXPECT_THROW(RunDueHeldCheckpoint(), EWriteError);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(HeldCheckpointDue());
+    for (int64_t n : {int64_t(1), count / 2, count - 1})
+        EXPECT_EQ(file.ReadRecord(n), record(int(n))) << n;
+    fail = false;
+    RunDueHeldCheckpoint();
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(HeldCheckpointDue());
+    const QByteArray bytes = fileBytes(path);
+    ASSERT_EQ(bytes.size(), count * RecordSize);
+    for (int64_t n : {int64_t(1), count / 2, count - 1})
+        EXPECT_EQ(bytes.mid(n * RecordSize, RecordSize), record(int(n))) << n;
+    // Abandoned, what is held goes unwritten and the file reads as the disk.
+    file.WriteRecord(count, record(5));
+    file.Abandon();
+    EXPECT_EQ(file.RecordCount(), count);
+    file.Release();
+    EXPECT_EQ(fileBytes(path), bytes);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // parent chooses, for tests that show a kill loses nothing and the next open
 // puts the collection right.
 #include <QByteArray>
+#include <QList>
 
 #include <chrono>
 #include <csignal>
@@ -70,4 +71,39 @@ inline bool RunChildAndKill(const std::function<void(int out)> &work,
     }
     close(fds[0]);
     return waited && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// Forks a child that runs work(out), telling the parent what it does
+// (TellParent), and ends when work returns; the lines it told, and whether it
+// ended normally with status 0 (in exited).
+inline QList<QByteArray> RunChild(const std::function<void(int out)> &work, bool &exited)
+{
+    exited = false;
+    QList<QByteArray> lines;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return lines;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return lines;
+    }
+    if (child == 0) {
+        close(fds[0]);
+        work(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    QByteArray input;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        input.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    exited = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    for (const QByteArray &line : input.split('\n'))
+        if (!line.isEmpty())
+            lines << line;
+    return lines;
 }

@@ -4,6 +4,7 @@
 #include "core/files/Files.h"
 #include "core/Messages.h"
 #include "database/Database.h"
+#include "database/HeldFiles.h"
 #include "database/elements/ElementEnums.h"
 #include "database/elements/ItemInfo.h"
 #include "platform/ByteOrder.h"
@@ -154,6 +155,14 @@ void ReleaseComponentAppends()
 {
     if (heldFile.AppendHolds > 0 && --heldFile.AppendHolds == 0)
         FlushComponentFile();
+}
+
+void AbandonComponentAppends()
+{
+    heldFile.Appended.clear();
+    heldFile.Owners.clear();
+    // The next record opens the file again and finds its size on disk.
+    heldFile.Stream.reset();
 }
 
 void FlushComponentFile()
@@ -349,7 +358,10 @@ int32_t TComponentBuffer::SaveBufferAs(const QString &Filename, int32_t At, uint
             heldFile.Owners.emplace_back(FBufferParent, offset);
             heldFile.Appended.insert(heldFile.Appended.end(), head, head + 4);
             heldFile.Appended.insert(heldFile.Appended.end(), FBuffer.constData(), FBuffer.constData() + length);
-            if (heldFile.Appended.size() >= MaxHeldAppends)
+            // A pass with a checkpoint writes them between two of its
+            // elements; far past the limit, or without one, they go now.
+            if (heldFile.Appended.size() >= MaxHeldAppends
+                && (!RequestHeldCheckpoint() || heldFile.Appended.size() >= 4 * MaxHeldAppends))
                 writeHeldAppends();
         } else {
             if (held && offset >= heldFile.Written)

@@ -102,3 +102,7 @@ void ReleaseComponentAppends();
 // records that could not be written are dropped, and the element records
 // that pointed to them point to no components instead.
 void FlushComponentFile();
+// Drops the element records waiting in memory unwritten (a pass whose
+// writes failed lets go of everything it holds; the element records that
+// point to them are dropped too).
+void AbandonComponentAppends();

@@ -76,7 +76,11 @@ void TDatabase::AddElementRecord(int &ElementNo, TElementType TheType, int CatNo
 
 int TDatabase::AddNewElement(int CatNo, int Parent, TDropMode how, TElementType TheType)
 {
+    bool writing = false;
     try {
+        // A long pass writes back what it holds between two elements, never
+        // in the middle of one; after a failed write it makes no more.
+        TBulkPassScope::ElementBoundary();
         // The place is checked before anything is written: an element whose
         // record is written but whose node has no place would leave the
         // files disagreeing.
@@ -88,15 +92,28 @@ int TDatabase::AddNewElement(int CatNo, int Parent, TDropMode how, TElementType 
             || ReadNode(dest).Deleted || (mode == dmAbove && dest == 1))
             throw ERangeError(QStringLiteral("No place in the knowledge tree at #%1").arg(dest));
         int n = 0;
+        writing = true;
         AddElementRecord(n, TheType, CatNo);
-        InsertHElement(n, dest, mode);
+        try {
+            InsertNode(n, dest, mode);
+        } catch (const std::exception &e) {
+            ErrorMsgExc(QStringLiteral("Cannot add element to knowledge tree"), &e);
+            throw;
+        }
         ++DataRecord.Total;
         SetElementPriority(n, CurrentConceptDefaults().DefaultPriority);
         if (TheType == etItem)
             ++DataRecord.ItemTotal;
         SleepServices().RegisterTimelineActivity();
+        TBulkPassScope::ElementAdded();
         return n;
     } catch (const std::exception &e) {
+        // A half-made element leaves the files disagreeing: a pass lets go
+        // of what it holds, and the next open checks the collection.
+        if (writing) {
+            TBulkPassScope::ElementFailed(e);
+            KeepOpenMarker();
+        }
         FatalError(QStringLiteral("Cannot add new element at ") + QString::number(Parent), &e);
         return 0;
     }

@@ -811,6 +811,15 @@ void TDatabase::AdjustHierarchyCount(int ElementNo, int Delta)
 void TDatabase::InsertHElement(int NewElement, int DestNode, TDropMode Mode)
 {
     try {
+        InsertNode(NewElement, DestNode, Mode);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot add element to knowledge tree"), &e);
+    }
+}
+
+void TDatabase::InsertNode(int NewElement, int DestNode, TDropMode Mode)
+{
+    {
         TTreeScope scope(*this);
         THElement n;
         InitHElement(n);
@@ -851,8 +860,6 @@ void TDatabase::InsertHElement(int NewElement, int DestNode, TDropMode Mode)
             n.PrevSibling = l;
             WriteNode(NewElement, n);
         }
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Cannot add element to knowledge tree"), &e);
     }
 }
 

@@ -130,7 +130,9 @@ int ImportQATextFile(const QString &FileName, bool DecodeUTF8)
             data = TImportData();
             pending = false;
         };
-        while (!file.atEnd()) {
+        // A failed write stops the pass at the element it was making.
+        const auto failed = [&] { return !pass.Failure().isEmpty(); };
+        while (!file.atEnd() && !failed()) {
             QString line;
             int64_t count = 0;
             ReadEncodedTextLine(file, encoding, count, line);
@@ -169,8 +171,12 @@ int ImportQATextFile(const QString &FileName, bool DecodeUTF8)
                     data.A[0] += rest + QStringLiteral("\r\n");
             }
         }
-        if (!broken && pending)
+        if (!broken && pending && !failed())
             create();
+        // What reached the disk when the pass could not write everything.
+        if (!pass.Finish())
+            ErrorMsg(QStringLiteral("Import stopped: %1 items written").arg(pass.Written()) + QStringLiteral("\r\n")
+                     + pass.Failure());
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error importing items from a text file"), &e);
     }

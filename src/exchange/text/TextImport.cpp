@@ -330,6 +330,9 @@ void TImportDatabase::ScanElements()
                        false);
             if (adding) {
                 NewDBItem = AddNewElement(-1, parent, dmOnNode, data.ItemInfo.EType);
+                // A pass whose writes failed makes no more elements.
+                if (NewDBItem == 0 && !pass.Failure().isEmpty())
+                    break;
                 if (NewDBItem == 0)
                     continue;
                 // A title with line breaks keeps them (the title editor
@@ -405,6 +408,8 @@ void TImportDatabase::CreateComponents()
                 break;
             if (List.isEmpty() || !List.last().startsWith(QLatin1String("End Element #")))
                 continue;
+            // What the pass holds is written back between two elements.
+            TBulkPassScope::ElementBoundary();
             TTransferSource source;
             source.SourcePath = blockSource(List);
             source.ElementTable = FElementMap.get();

@@ -132,7 +132,7 @@ public:
             // The media files that the file names are taken from its own
             // folder (its storage folder lies there).
             const TImportSources sources({Db->XMLPath});
-            for (int i = 1; i <= Nodes.Count() && !Cancelled; ++i)
+            for (int i = 1; i <= Nodes.Count() && !Cancelled && pass.Failure().isEmpty(); ++i)
                 ImportNode(i);
         }
         const QString stamp = TimestampForFileName();

@@ -11,22 +11,30 @@
 #include "core/numeric/RandomNumbers.h"
 #include "database/FileScopes.h"
 #include "database/ImportSettings.h"
+#include "database/TypedFile.h"
+#include "exchange/text/QAImport.h"
+#include "registries/Registry.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
+#include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/resource.h>
 
 namespace {
 
 class BulkPass : public CollectionFixture {
 protected:
     // Adds count elements under random earlier elements (the root among
-    // them), items with a title, a question and an answer, topics with a
-    // title; tell(k) after each. The same seed makes the same elements.
-    void Grow(int count, unsigned seed, const std::function<void(int)> &tell = {})
+    // them), items with a title, a question and one of answers answers,
+    // topics with a title; tell(k) after each. The same seed makes the same
+    // elements.
+    void Grow(int count, unsigned seed, const std::function<void(int)> &tell = {}, unsigned answers = 300)
     {
         std::mt19937 random(seed);
         std::vector<int> elements{1};
@@ -42,7 +50,7 @@ protected:
                 TImportData data;
                 data.T = title;
                 data.Q = QStringLiteral("Question %1").arg(random() % 800);
-                data.A[0] = QStringLiteral("Answer %1").arg(random() % 300);
+                data.A[0] = QStringLiteral("Answer %1").arg(random() % answers);
                 data.AnswerNo = 1;
                 Db->ImportElementData(e, data, false);
             } else {
@@ -100,21 +108,33 @@ TEST_F(BulkPass, TheFilesEndAsAddingOneElementAtATimeLeavesThem)
         EXPECT_TRUE(it.value() == bulk.value(it.key())) << it.key().toStdString();
 }
 
+// The seed of a test's random choices: QV_TEST_SEED repeats a run, otherwise
+// a fixed one. Each test names it in its failures.
+unsigned TestSeed(unsigned fixed)
+{
+    const char *given = std::getenv("QV_TEST_SEED");
+    return given ? unsigned(std::strtoul(given, nullptr, 10)) : fixed;
+}
+
 // A child process grows the collection in one long bulk pass and is killed
 // at a random moment of it; the next open finds the collection sound, with
-// every element that was there before the pass.
+// every element that was there before the pass. Its answers are few, so that
+// each soon has more than 70 users and moves them to a users file: no user
+// may then name an element whose record never reached the disk.
 TEST_F(BulkPass, APassKilledMidwayLeavesACollectionTheNextOpenPutsRight)
 {
     ASSERT_TRUE(CreateCollection());
     Grow(30, 3);
     const int before = Db->DataRecord.Total;
     Db->CloseDatabase();
-    std::mt19937 random(std::random_device{}());
-    for (int trial = 0; trial < 4; ++trial) {
-        SCOPED_TRACE(trial);
+    const unsigned seed = TestSeed(20250611);
+    std::mt19937 random(seed);
+    for (int trial = 0; trial < 6; ++trial) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " (QV_TEST_SEED), trial " << trial);
         // Killed after a random number of elements, between two writes of
         // the held files or in the middle of one.
         const int reports = 1 + int(random() % 40);
+        const unsigned growth = 100 + unsigned(random() % 1000);
         int heard = 0;
         const bool killed = RunChildAndKill(
             [&](int out) {
@@ -126,10 +146,13 @@ TEST_F(BulkPass, APassKilledMidwayLeavesACollectionTheNextOpenPutsRight)
                 TTypedFile::BudgetPages = 2;
                 TBulkPassScope pass(*Db);
                 // Says how far it got every 50 elements; never ends by itself.
-                Grow(1000000, 100 + unsigned(trial), [&](int k) {
-                    if (k % 50 == 0)
-                        TellParent(out, "x");
-                });
+                Grow(
+                    1000000, growth,
+                    [&](int k) {
+                        if (k % 50 == 0)
+                            TellParent(out, "x");
+                    },
+                    5);
             },
             [&](const QByteArray &) { return ++heard < reports; }, std::chrono::microseconds(random() % 20000));
         ASSERT_TRUE(killed) << "the child ended by itself";
@@ -142,6 +165,178 @@ TEST_F(BulkPass, APassKilledMidwayLeavesACollectionTheNextOpenPutsRight)
         EXPECT_FALSE(Messages.Showed(QStringLiteral("could not be put right")))
             << Messages.Texts.join(QStringLiteral("\n")).toStdString();
         Db->CloseDatabase();
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// The recovery after an unclean close drops the users that name no element
+// record (past the end of the element file, or deleted), in a chain and in a
+// users file, and sets the use counts to match.
+TEST_F(BulkPass, TheRecoveryDropsUsersOfElementsThatAreNotThere)
+{
+    ASSERT_TRUE(CreateCollection());
+    Grow(200, 5, {}, 2);
+    const int deleted = Db->ItemInfoSize();
+    ASSERT_TRUE(Db->DeleteNode(deleted));
+    TRegistry &texts = *Db->TextRegistry;
+    // A member with a chain and one with a users file, each given users
+    // that are no elements: one past the records, one far past, one deleted.
+    const int chained = texts.AddMemberWithUser(QStringLiteral("Chained text"), 2);
+    int many = texts.AddMemberWithUser(QStringLiteral("Much used text"), 2);
+    for (int e = 3; e < 80; ++e)
+        texts.AddPositionUser(many, e);
+    const int records = Db->ItemInfoSize();
+    int position = chained;
+    for (const int ghost : {records + 1, records + 900, deleted})
+        texts.AddPositionUser(position, ghost);
+    position = many;
+    for (const int ghost : {records + 1, records + 900, deleted})
+        texts.AddPositionUser(position, ghost);
+    ASSERT_TRUE(QFile::exists(texts.UsersFileName(many)));
+    const auto count = [&](int p) {
+        TQueue users(QString(), InMemory);
+        return std::pair{texts.GetFullUserList(p, users), users.Size};
+    };
+    ASSERT_EQ(count(chained), std::pair(4, 4));
+    ASSERT_EQ(count(many), std::pair(81, 81));
+    Db->KeepOpenMarker();
+    Db->CloseDatabase();
+
+    ASSERT_TRUE(Open(CollectionFile())) << Messages.Texts.join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(Messages.Showed(QStringLiteral("users of no element dropped")))
+        << Messages.Texts.join(QStringLiteral("\n")).toStdString();
+    TRegistry &reopened = *Db->TextRegistry;
+    TQueue users(QString(), InMemory);
+    EXPECT_EQ(reopened.GetFullUserList(chained, users), 1);
+    EXPECT_EQ(users.Size, 1);
+    EXPECT_EQ(reopened.GetFullUserList(many, users), 78);
+    EXPECT_EQ(users.Size, 78);
+    CheckInvariants();
+}
+
+// A disk that fills up in the middle of a long import: the import stops at
+// the element it could not make and says how many items it wrote; the
+// collection closes normally, and after the next open everything agrees -
+// the header, the element records, the tree, the queues, the registries and
+// their users - and every item whose record was written has its texts, the
+// items from before the import among them. The file size limit of a child
+// process stands for the full disk, a little above the largest file of the
+// collection, with the held pages written back often or rarely and texts
+// long or short, so that different files meet it first.
+struct TDiskFull {
+    const char *Name;
+    int BudgetPages;
+    int64_t AboveLargest;
+    int TextLength;
+};
+
+const TDiskFull DiskFullCases[] = {
+    {"short texts, written back often, 10 KB above the largest file", 2, 10 << 10, 8},
+    {"short texts, written back rarely, 10 KB above", 512, 10 << 10, 8},
+    {"short texts, written back often, 150 KB above", 2, 150 << 10, 8},
+    {"long texts, written back often, 40 KB above", 2, 40 << 10, 300},
+    {"long texts, written back rarely, 200 KB above", 512, 200 << 10, 300},
+    {"long texts, written back often, 700 KB above", 2, 700 << 10, 300},
+};
+
+TEST_F(BulkPass, AFullDiskStopsAnImportAtAnElementAndLeavesACollectionThatAgrees)
+{
+    QTemporaryDir sources;
+    for (const TDiskFull &c : DiskFullCases) {
+        SCOPED_TRACE(c.Name);
+        if (Db && Db->Opened())
+            Db->CloseDatabase();
+        QDir(CollectionFolder()).removeRecursively();
+        QFile::remove(CollectionFile());
+        RandSeed(7);
+        ASSERT_TRUE(CreateCollection());
+        Grow(40, 9);
+        QMap<int, std::pair<QString, QString>> earlier;
+        for (int e = 2; e <= Db->ItemInfoSize(); ++e) {
+            if (Db->GetElementType(e) != etItem)
+                continue;
+            QString q, a;
+            Db->GetQA(e, q, a);
+            earlier.insert(e, {q, a});
+        }
+        ASSERT_FALSE(earlier.isEmpty());
+        Db->CloseDatabase();
+        // 3,000 items, whose few answers soon have users files.
+        const QString file = sources.filePath(QStringLiteral("qa.txt"));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            const QByteArray padding(c.TextLength, 'x');
+            for (int k = 0; k < 3000; ++k)
+                f.write("Q: Question " + QByteArray::number(k) + ' ' + padding + "?\r\nA: Answer "
+                        + QByteArray::number(k % 7) + "\r\n");
+        }
+        int64_t largest = QFileInfo(CollectionFile()).size();
+        QDirIterator it(CollectionFolder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            largest = std::max<int64_t>(largest, QFileInfo(it.next()).size());
+
+        bool exited = false;
+        const QList<QByteArray> told = RunChild(
+            [&](int out) {
+                QString path = CollectionFile();
+                if (!Db->OpenDatabase(path, true))
+                    _exit(3);
+                TTypedFile::BudgetPages = c.BudgetPages;
+                std::signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{};
+                getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = rlim_t(largest + c.AboveLargest);
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                    _exit(5);
+                ImportQATextFile(file, false);
+                Db->CloseDatabase();
+                for (const QString &text : std::as_const(Messages.Texts))
+                    TellParent(out, text.simplified().toUtf8());
+            },
+            exited);
+        ASSERT_TRUE(exited) << "the child did not end normally";
+        // The import says that it stopped, how many items it wrote and what
+        // failed.
+        int written = -1;
+        QByteArray failure;
+        for (const QByteArray &line : told) {
+            const qsizetype at = line.indexOf("Import stopped: ");
+            if (at < 0)
+                continue;
+            const QList<QByteArray> words = line.mid(at + 16).split(' ');
+            written = words.first().toInt();
+            failure = words.mid(3).join(' ');
+        }
+        ASSERT_GE(written, 0) << "the limit did not stop the import: " << told.join('\n').toStdString();
+        EXPECT_FALSE(failure.isEmpty()) << told.join('\n').toStdString();
+
+        ASSERT_TRUE(Open(CollectionFile())) << Messages.Texts.join(QStringLiteral("\n")).toStdString();
+        EXPECT_FALSE(Messages.Showed(QStringLiteral("could not be put right")))
+            << Messages.Texts.join(QStringLiteral("\n")).toStdString();
+        CheckInvariants();
+        ExpectSoundTree(*Db);
+        ExpectPriorityQueueOfLiveElements(*Db);
+        // Every item that is there has its texts: those from before as they
+        // were, the imported ones at least as many as the import counted.
+        int imported = 0;
+        for (int e = 2; e <= Db->ItemInfoSize(); ++e) {
+            if (Db->IsDeleted(e) || Db->GetElementType(e) != etItem)
+                continue;
+            QString q, a;
+            Db->GetQA(e, q, a);
+            if (earlier.contains(e)) {
+                EXPECT_EQ(std::pair(q, a), earlier.value(e)) << "element " << e;
+                continue;
+            }
+            ++imported;
+            EXPECT_TRUE(q.contains(QStringLiteral("Question"))) << "element " << e << ": " << q.toStdString();
+            EXPECT_TRUE(a.contains(QStringLiteral("Answer"))) << "element " << e << ": " << a.toStdString();
+        }
+        EXPECT_GE(imported, written);
+        for (auto e = earlier.cbegin(); e != earlier.cend(); ++e)
+            EXPECT_FALSE(Db->IsDeleted(e.key())) << "element " << e.key();
         if (HasFatalFailure())
             return;
     }
