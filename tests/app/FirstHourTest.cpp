@@ -8,6 +8,9 @@
 #include "mainwindow/StartupFixture.h"
 
 #include "components/ComponentData.h"
+#include "components/ComponentEditor.h"
+#include "contents/browser/Browser.h"
+#include "contents/search/FindDlg.h"
 #include "core/files/FileBrowser.h"
 #include "core/numeric/RandomNumbers.h"
 #include "database/CollectionInvariants.h"
@@ -17,8 +20,10 @@
 #include "components/web/Web.h"
 #include "core/text/HtmlText.h"
 #include "mainwindow/menu/MainMenu.h"
+#include "mainwindow/startup/ProgramSettings.h"
 #include "memory/history/RepetitionHistory.h"
 #include "platform/DateTime.h"
+#include "platform/ProgramFolder.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "registries/Registry.h"
 #include "registries/text/TextRegistry.h"
@@ -35,6 +40,7 @@
 #include <QAction>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLibrary>
 #include <QMouseEvent>
 #include <QMenu>
@@ -42,8 +48,11 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+
+#include <unistd.h>
 
 namespace {
 
@@ -322,6 +331,66 @@ protected:
             send(QEvent::MouseMove, from + (to - from) * step / 8, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, to, Qt::NoButton);
         QTest::qWait(200);
+    }
+    // The level chosen in File > Level.
+    void ChooseLevel(const char *item) const
+    {
+        QAction *level = Main()->TheMainMenu()->Item(QLatin1String(item));
+        ASSERT_NE(level, nullptr) << item;
+        level->trigger();
+    }
+    // File > Exit, clicked in the element window's menu bar.
+    void ClickFileExit() const
+    {
+        QMenuBar *bar = Main()->TheMainMenu()->Bar();
+        QMenu *file = Main()->TheMainMenu()->Menu(QStringLiteral("MIFile"));
+        QAction *exit = Main()->TheMainMenu()->Item(QStringLiteral("MIExit"));
+        ASSERT_TRUE(bar && file && exit);
+        ASSERT_TRUE(bar->isVisible());
+        ClickMenu(bar, file->menuAction());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }));
+        ASSERT_TRUE(exit->isVisible() && exit->isEnabled());
+        ClickMenu(file, exit);
+    }
+    // A run of the program in a process of its own (the statement of
+    // EXPECT_EXIT), over the program, desktop and autostart folders that the
+    // environment variable names (one a line): started as the program's entry
+    // starts it, Professional level, a new item typed, the contents window
+    // shown, and File > Exit clicked once the message loop runs. The process
+    // ends with the loop's exit code; a step that fails ends it with 2 to 6.
+    [[noreturn]] void RunToFileExit(const char *folders)
+    {
+        const QStringList paths = qEnvironmentVariable(folders).split(u'\n');
+        if (paths.size() != 3)
+            _exit(2);
+        SetProgramFolder(paths[0]);
+        SetXdgDataFolder(paths[1]);
+        SetAutostartFolder(paths[2]);
+        StartWindows(QString());
+        QCoreApplication::processEvents();
+        if (!Form())
+            _exit(3);
+        if (!Form()->isActiveWindow()) {
+            Form()->activateWindow();
+            if (!QTest::qWaitForWindowActive(Form()))
+                _exit(6);
+        }
+        ChooseLevel("MIProfessional");
+        Key(Qt::Key_A, Qt::AltModifier);
+        Type(Questions[0].Question);
+        if (!QTest::qWaitFor([&] { return W().Web(1) && W().Web(1)->Text() == Questions[0].Question; }))
+            _exit(4);
+        Key(Qt::Key_Tab);
+        if (!QTest::qWaitFor([&] { return W().Web(2) && W().Web(2)->isAncestorOf(QApplication::focusWidget()); }))
+            _exit(4);
+        Type(Questions[0].Answer);
+        if (!QTest::qWaitFor([&] { return W().Web(2) && W().Web(2)->Text() == Questions[0].Answer; }))
+            _exit(4);
+        Key(Qt::Key_C, Qt::AltModifier);
+        QTimer::singleShot(0, [this] { ClickFileExit(); });
+        // A loop that never ends fails the test instead of holding it.
+        QTimer::singleShot(90000, [] { _exit(5); });
+        _exit(RunWindows());
     }
     // A click of the mouse on a menu bar entry or a menu's item.
     static void ClickMenu(QWidget *menu, QAction *action)
@@ -820,5 +889,89 @@ TEST_F(FirstHour, ByKeysAndMouseFromTheFirstStartToFileExit)
     EXPECT_EQ(HtmlText(Db()->GetLastChild(article)), QStringLiteral("memories"));
     CloseProgram();
 }
+
+
+
+// File > Exit at the Professional level ends the program. The run that
+// exits is a process of its own, started as the program's entry starts it,
+// over the folders of the first start: its message loop ends, the process
+// ends with code 0, and the next start finds what it changed.
+TEST_F(FirstHour, FileExitAtTheProfessionalLevelEndsTheProcessAndKeepsTheChanges)
+{
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    const QString collection = Db()->KNOFileName();
+    const int elements = Db()->ItemInfoSize();
+    CloseProgram();
+
+    // The run that exits goes on in the folders of this test: the process
+    // of the run runs the test again up to here, and keeps the names.
+    const char *const folders = "QV_FIRST_HOUR_FOLDERS";
+    if (!qEnvironmentVariableIsSet(folders))
+        qputenv(folders, (Program.path() + u'\n' + Xdg.path() + u'\n' + Autostart.path()).toUtf8());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunToFileExit(folders), ::testing::ExitedWithCode(0), "");
+    qunsetenv(folders);
+
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    EXPECT_EQ(Db()->KNOFileName(), collection);
+    EXPECT_EQ(QuorvalenLevel(), levProfessional);
+    ASSERT_EQ(Db()->ItemInfoSize(), elements + 1);
+    const int item = Db()->ItemInfoSize();
+    EXPECT_EQ(Record(item).EType, etItem);
+    EXPECT_EQ(HtmlText(item, 1), Questions[0].Question);
+    EXPECT_EQ(HtmlText(item, 2), Questions[0].Answer);
+    ExpectConsistentCollection(*Db());
+    CloseProgram();
+}
+
+// Add new (Alt+A) at the Professional level gives an empty item every time,
+// as at the Beginner level: nothing of the items typed before comes with it,
+// not even when the window's size changed while they were edited.
+TEST_F(FirstHour, AddNewAtTheProfessionalLevelGivesEmptyItems)
+{
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    ChooseLevel("MIProfessional");
+    ASSERT_EQ(QuorvalenLevel(), levProfessional);
+    QList<int> items;
+    for (const TQuestion &q : Questions) {
+        const int i = int(items.size());
+        Key(Qt::Key_A, Qt::AltModifier);
+        const int item = W().TheElement();
+        ASSERT_FALSE(item <= 1 || items.contains(item)) << i;
+        ASSERT_EQ(W().ElementState, stEdit) << i;
+        ASSERT_GE(W().ComponentNo(), 2) << i;
+        ASSERT_TRUE(W().Web(1) && W().Web(2)) << i;
+        EXPECT_EQ(W().Web(1)->Text(), QString()) << i;
+        EXPECT_EQ(W().Web(2)->Text(), QString()) << i;
+        ASSERT_TRUE(W().Web(1)->isAncestorOf(QApplication::focusWidget())) << i;
+        Type(q.Question);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W().Web(1)->Text() == q.Question; }))
+            << i << W().Web(1)->Text().toStdString();
+        Key(Qt::Key_Tab);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W().Web(2)->isAncestorOf(QApplication::focusWidget()); })) << i;
+        Type(q.Answer);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W().Web(2)->Text() == q.Answer; }))
+            << i << W().Web(2)->Text().toStdString();
+        // The window is made smaller while the item is edited, as a window
+        // manager or a hand on its frame does it: the components follow.
+        ASSERT_NE(W().Editor(1), nullptr) << i;
+        const QRect frame = W().Editor(1)->geometry();
+        Form()->resize(Form()->size() - QSize(40, 30));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W().Editor(1)->geometry() != frame; })) << i;
+        items << item;
+    }
+    CloseProgram();
+    Start();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(HtmlText(items[i], 1), Questions[i].Question) << i;
+        EXPECT_EQ(HtmlText(items[i], 2), Questions[i].Answer) << i;
+    }
+    CloseProgram();
+}
+
 
 } // namespace
