@@ -15,6 +15,7 @@
 #include "core/ProcessValues.h"
 #include "memory/history/RepHistoryForm.h"
 #include "components/web/Web.h"
+#include "platform/web/WebBridge.h"
 #include "database/Database.h"
 #include "database/ImportSettings.h"
 #include "database/elements/KnowledgeTree.h"
@@ -211,8 +212,13 @@ void TElWind::HighlightSearch()
     SearchText1 = HighlightText;
     SearchText2 = SecondHighlightText;
     for (int i = 1; i <= ComponentNo(); ++i)
-        if (TWeb *web = Web(i))
-            web->HighlightSearch();
+        if (TWeb *web = Web(i)) {
+            try {
+                web->HighlightSearch();
+            } catch (const EWebPageGone &) {
+                // the component was freed meanwhile: the others are shown as they are now
+            }
+        }
 }
 
 void TElWind::ShowHighlights()
