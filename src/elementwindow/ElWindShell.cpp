@@ -172,6 +172,8 @@ void TElWind::OpenContents(bool SelectElement)
             ContentsServices().MakeVisible(FTheElement, true);
         QCoreApplication::processEvents();
         if (contents) {
+            // A minimized tree comes back as it was before (maximized or not).
+            contents->setWindowState(contents->windowState() & ~Qt::WindowMinimized);
             contents->show();
             contents->raise();
             contents->activateWindow();

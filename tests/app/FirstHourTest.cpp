@@ -23,6 +23,7 @@
 #include "mainwindow/startup/ProgramSettings.h"
 #include "memory/history/RepetitionHistory.h"
 #include "platform/DateTime.h"
+#include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "registries/Registry.h"
@@ -891,6 +892,54 @@ TEST_F(FirstHour, ByKeysAndMouseFromTheFirstStartToFileExit)
 }
 
 
+// Search while an HTML element is on screen: the element window's Search,
+// a word that it and another element hold, Return. The browser opens with those
+// elements, and the program goes on with the element on screen.
+TEST_F(FirstHour, SearchWhileAnHtmlElementIsShownOpensTheBrowserAndGoesOn)
+{
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    AddMaterial();
+    // A second page that shares a word with the first.
+    const int otherPage = Db()->AddNewElement(-1, 1, dmOnNode, etTopic);
+    auto d = NewComponentData(Db());
+    d->SetParentElement(otherPage);
+    d->SetDefaultElementParameters();
+    d->CreateNewComponent(1, ctHTM);
+    d->SetCors(1, 10, 10, 600, 200);
+    d->SetTextItem(1, Db()->TextRegistryExt()->SaveHTML(QStringLiteral("<p>Questions come from articles.</p>")));
+    d->SetModified(true);
+    d->Save(otherPage);
+    d->DisposeData();
+    W().NewElement(PageTopic);
+    ASSERT_EQ(W().GetType(1), ctHTM);
+    const QString pageText = QStringLiteral("Incremental reading turns articles into questions.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W().Web(1)->Text() == pageText; }));
+
+    Click("SearchBtn");
+    TMyFindDlg *find = FindDialog();
+    ASSERT_TRUE(find && find->isVisible());
+    auto *text = find->findChild<QLineEdit *>(QStringLiteral("FindText"));
+    ASSERT_NE(text, nullptr);
+    QTest::keyClicks(text, QStringLiteral("articles"));
+    QTest::keyClick(text, Qt::Key_Return);
+
+    auto *browser = qobject_cast<TBrowser *>(Main()->Browser(btSubset));
+    ASSERT_TRUE(browser && browser->isVisible()) << Messages.Texts.join("\n").toStdString();
+    ASSERT_EQ(browser->BrowserSize(), 2);
+    EXPECT_EQ(QSet<int>({browser->GetElement(1), browser->GetElement(2)}), QSet<int>({PageTopic, otherPage}));
+    ASSERT_EQ(W().TheElement(), PageTopic);
+    ASSERT_NE(W().Web(1), nullptr);
+    EXPECT_EQ(W().Web(1)->Text(), pageText);
+
+    // The program goes on: the next element comes, the page is stored as it
+    // was, and the program closes as usual.
+    Key(Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_NE(W().TheElement(), PageTopic);
+    EXPECT_EQ(HtmlText(PageTopic), pageText);
+    EXPECT_FALSE(Messages.Showed(QStringLiteral("rror"))) << Messages.Texts.join("\n").toStdString();
+    CloseProgram();
+}
 
 // File > Exit at the Professional level ends the program. The run that
 // exits is a process of its own, started as the program's entry starts it,
@@ -973,5 +1022,68 @@ TEST_F(FirstHour, AddNewAtTheProfessionalLevelGivesEmptyItems)
     CloseProgram();
 }
 
+// The level chosen is in the settings file at once, not only after the
+// program's Exit: a run that ends otherwise starts next time at that level.
+TEST_F(FirstHour, TheLevelChosenIsKeptBeforeTheProgramEnds)
+{
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    for (const auto &[item, level] : {std::pair{"MIProfessional", levProfessional}, std::pair{"MIBeginner", levBeginner}}) {
+        ChooseLevel(item);
+        ASSERT_EQ(QuorvalenLevel(), level) << item;
+        EXPECT_EQ(TMemIniFile(SettingsFile()).ReadInteger(QStringLiteral("Quorvalen"), QStringLiteral("Level"), -1),
+                  int(level))
+            << item;
+    }
+    CloseProgram();
+}
+
+// Theme testing hides the other windows while it is open; Cancel, as OK,
+// gives them back as they were. A contents window that is minimized comes
+// back with Alt+C, and it is not minimized at the next start.
+TEST_F(FirstHour, ThemeTestingGivesTheWindowsBackAndAltCRestoresTheContents)
+{
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    ChooseLevel("MIProfessional");
+    QWidget *contents = StartupWindows().Contents;
+    ASSERT_NE(contents, nullptr);
+    Key(Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents->isVisible() && !contents->isMinimized(); }));
+
+    const TStartupWindows &w = StartupWindows();
+    const auto states = [&] {
+        QStringList shown;
+        for (QWidget *window : {w.Contents.data(), w.Stats.data(), w.Ancestors.data(), w.StatBar.data(),
+                                w.ElWind.data(), w.ElDataWind.data()})
+            shown << (window ? window->objectName() + (!window->isVisible()  ? QStringLiteral(" hidden")
+                                                       : window->isMinimized() ? QStringLiteral(" minimized")
+                                                                               : QStringLiteral(" shown"))
+                             : QStringLiteral("none"));
+        return shown.join(u',');
+    };
+    const QString before = states();
+    QAction *themes = Main()->TheMainMenu()->Item(QStringLiteral("MIThemes"));
+    ASSERT_NE(themes, nullptr);
+    for (const char *button : {"CancelBtn", "OKBtn"}) {
+        Messages.Answer(QLatin1String(button));
+        themes->trigger();
+        EXPECT_EQ(Messages.Pending(), 0) << button;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return states() == before; }))
+            << button << "\n" << before.toStdString() << "\n" << states().toStdString();
+    }
+
+    contents->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents->isMinimized(); }));
+    Form()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Form()));
+    Key(Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return contents->isVisible() && !contents->isMinimized(); }));
+    CloseProgram();
+    StartOnTheDesktop();
+    ASSERT_NE(StartupWindows().Contents, nullptr);
+    EXPECT_FALSE(StartupWindows().Contents->isMinimized());
+    CloseProgram();
+}
 
 } // namespace
