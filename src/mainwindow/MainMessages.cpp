@@ -5,7 +5,6 @@
 
 #include "database/seams/ContentsServices.h"
 #include "contents/TargetChooser.h"
-#include "platform/IniFile.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/text/NumberDateFormat.h"
@@ -279,10 +278,6 @@ void TQVMain::SetLevel(int level)
         ShowHints(false);
         StoreLastUsedLayout();
         SetQuorvalenLevel(TQuorvalenLevel(level));
-        // Kept at once: a program that does not end by its Exit starts at
-        // the level chosen last.
-        if (!FINIFileReadOnly && INIFile())
-            INIFile()->WriteInteger(QStringLiteral("Quorvalen"), QStringLiteral("Level"), level);
         // The element window is drawn once, when everything has changed.
         const QPointer<QWidget> elementWindow = StartupWindows().ElWind;
         if (elementWindow)

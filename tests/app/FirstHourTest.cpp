@@ -23,7 +23,6 @@
 #include "mainwindow/startup/ProgramSettings.h"
 #include "memory/history/RepetitionHistory.h"
 #include "platform/DateTime.h"
-#include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "registries/Registry.h"
@@ -1018,22 +1017,6 @@ TEST_F(FirstHour, AddNewAtTheProfessionalLevelGivesEmptyItems)
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(HtmlText(items[i], 1), Questions[i].Question) << i;
         EXPECT_EQ(HtmlText(items[i], 2), Questions[i].Answer) << i;
-    }
-    CloseProgram();
-}
-
-// The level chosen is in the settings file at once, not only after the
-// program's Exit: a run that ends otherwise starts next time at that level.
-TEST_F(FirstHour, TheLevelChosenIsKeptBeforeTheProgramEnds)
-{
-    StartOnTheDesktop();
-    ASSERT_TRUE(Db() && Db()->Opened());
-    for (const auto &[item, level] : {std::pair{"MIProfessional", levProfessional}, std::pair{"MIBeginner", levBeginner}}) {
-        ChooseLevel(item);
-        ASSERT_EQ(QuorvalenLevel(), level) << item;
-        EXPECT_EQ(TMemIniFile(SettingsFile()).ReadInteger(QStringLiteral("Quorvalen"), QStringLiteral("Level"), -1),
-                  int(level))
-            << item;
     }
     CloseProgram();
 }
