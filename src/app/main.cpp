@@ -10,7 +10,6 @@
 #include "database/Database.h"
 #include "mainwindow/startup/AboutBox.h"
 #include "mainwindow/startup/ProgramServices.h"
-#include "mainwindow/QVMain.h"
 #include "mainwindow/startup/StartupWindows.h"
 #include "platform/web/WebBridge.h"
 #include "sleep/window/SleepForm.h"
@@ -89,14 +88,10 @@ int main(int argc, char *argv[])
     try {
         splash = std::make_unique<TAboutBox>();
         splash->ShowSplash();
-        CreateStartupWindows(splash.get());
-        TQVMain *mainWindow = StartupWindows().QVMain;
-        QObject::connect(mainWindow, &TQVMain::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-        mainWindow->OnEntry(commandLineArgument());
+        StartWindows(commandLineArgument(), splash.get());
         splash->hide();
         RestoreCursor();
-        result = QApplication::exec();
-        FreeStartupWindows();
+        result = RunWindows();
         SleepServices().FreeSleepLog();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error running Quorvalen"), &e);

@@ -23,6 +23,7 @@
 #include "registries/filespace/Filespace.h"
 #include "registries/media/ImageRegistry.h"
 #include "registries/Registry.h"
+#include "registries/templates/TemplateRegistry.h"
 #include "registries/text/TextRegistry.h"
 
 #include <QLabel>
@@ -987,9 +988,14 @@ void TElWind::SaveComponents()
             source->Save(element);
         }
         if ((ModifyStatus & ModifyFlags(modTemplate)) && HasTemplate) {
-            templ->CopyData(*ComponentData, false);
-            templ->SetModified(true);
-            templ->SaveAsTemplate(record.Template);
+            // The template takes the look of the shown data; its content
+            // stays its own (the element's texts and pictures are never
+            // written into it, or every new element would bring them).
+            if (TTemplateRegistry *templates = db->TemplateRegistryExt()) {
+                merged->CopyData(*ComponentData, false);
+                templates->WriteTemplate(record.Template, *merged, *templ,
+                                         ModifyStatus & ModifyFlags(modImposeOnTemplate));
+            }
         }
         if (impose) {
             ComponentData->SetParentElement(element);

@@ -15,6 +15,7 @@
 #include "core/ProcessValues.h"
 #include "memory/history/RepHistoryForm.h"
 #include "components/web/Web.h"
+#include "platform/web/WebBridge.h"
 #include "database/Database.h"
 #include "database/ImportSettings.h"
 #include "database/elements/KnowledgeTree.h"
@@ -171,6 +172,8 @@ void TElWind::OpenContents(bool SelectElement)
             ContentsServices().MakeVisible(FTheElement, true);
         QCoreApplication::processEvents();
         if (contents) {
+            // A minimized tree comes back as it was before (maximized or not).
+            contents->setWindowState(contents->windowState() & ~Qt::WindowMinimized);
             contents->show();
             contents->raise();
             contents->activateWindow();
@@ -211,8 +214,13 @@ void TElWind::HighlightSearch()
     SearchText1 = HighlightText;
     SearchText2 = SecondHighlightText;
     for (int i = 1; i <= ComponentNo(); ++i)
-        if (TWeb *web = Web(i))
-            web->HighlightSearch();
+        if (TWeb *web = Web(i)) {
+            try {
+                web->HighlightSearch();
+            } catch (const EWebPageGone &) {
+                // the component was freed meanwhile: the others are shown as they are now
+            }
+        }
 }
 
 void TElWind::ShowHighlights()

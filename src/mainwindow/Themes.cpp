@@ -123,6 +123,17 @@ void TQVMain::MIThemesClick()
 {
     try {
         const TStartupWindows &w = StartupWindows();
+        // What is on screen now comes back as it is, after the default
+        // layout that the end of the command applies.
+        struct TShown {
+            QPointer<QWidget> Window;
+            Qt::WindowStates State;
+        };
+        QList<TShown> shown;
+        for (QWidget *window : {w.Contents.data(), w.Stats.data(), w.ElDataWind.data(), w.Ancestors.data(),
+                                w.StatBar.data(), w.ElWind.data()})
+            if (window && window->isVisible())
+                shown.append({window, window->windowState()});
         for (QWidget *window : {w.Stats.data(), w.ElDataWind.data(), w.Ancestors.data(), w.StatBar.data()})
             if (window)
                 window->hide();
@@ -141,6 +152,16 @@ void TQVMain::MIThemesClick()
             w.ElWind->raise();
         }
         PostElementWindowRefresh();
+        QMetaObject::invokeMethod(
+            this,
+            [shown] {
+                for (const TShown &s : shown)
+                    if (s.Window && (!s.Window->isVisible() || s.Window->windowState() != s.State)) {
+                        s.Window->setWindowState(s.State);
+                        s.Window->show();
+                    }
+            },
+            Qt::QueuedConnection);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error applying a theme"), &e);
     }

@@ -8,6 +8,9 @@
 #include "mainwindow/StartupFixture.h"
 
 #include "components/ComponentData.h"
+#include "components/ComponentEditor.h"
+#include "contents/browser/Browser.h"
+#include "contents/search/FindDlg.h"
 #include "core/files/FileBrowser.h"
 #include "core/numeric/RandomNumbers.h"
 #include "database/CollectionInvariants.h"
@@ -17,8 +20,10 @@
 #include "components/web/Web.h"
 #include "core/text/HtmlText.h"
 #include "mainwindow/menu/MainMenu.h"
+#include "mainwindow/startup/ProgramSettings.h"
 #include "memory/history/RepetitionHistory.h"
 #include "platform/DateTime.h"
+#include "platform/ProgramFolder.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "registries/Registry.h"
 #include "registries/text/TextRegistry.h"
@@ -35,6 +40,7 @@
 #include <QAction>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLibrary>
 #include <QMouseEvent>
 #include <QMenu>
@@ -42,8 +48,11 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+
+#include <unistd.h>
 
 namespace {
 
@@ -322,6 +331,66 @@ protected:
             send(QEvent::MouseMove, from + (to - from) * step / 8, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, to, Qt::NoButton);
         QTest::qWait(200);
+    }
+    // The level chosen in File > Level.
+    void ChooseLevel(const char *item) const
+    {
+        QAction *level = Main()->TheMainMenu()->Item(QLatin1String(item));
+        ASSERT_NE(level, nullptr) << item;
+        level->trigger();
+    }
+    // File > Exit, clicked in the element window's menu bar.
+    void ClickFileExit() const
+    {
+        QMenuBar *bar = Main()->TheMainMenu()->Bar();
+        QMenu *file = Main()->TheMainMenu()->Menu(QStringLiteral("MIFile"));
+        QAction *exit = Main()->TheMainMenu()->Item(QStringLiteral("MIExit"));
+        ASSERT_TRUE(bar && file && exit);
+        ASSERT_TRUE(bar->isVisible());
+        ClickMenu(bar, file->menuAction());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }));
+        ASSERT_TRUE(exit->isVisible() && exit->isEnabled());
+        ClickMenu(file, exit);
+    }
+    // A run of the program in a process of its own (the statement of
+    // EXPECT_EXIT), over the program, desktop and autostart folders that the
+    // environment variable names (one a line): started as the program's entry
+    // starts it, Professional level, a new item typed, the contents window
+    // shown, and File > Exit clicked once the message loop runs. The process
+    // ends with the loop's exit code; a step that fails ends it with 2 to 6.
+    [[noreturn]] void RunToFileExit(const char *folders)
+    {
+        const QStringList paths = qEnvironmentVariable(folders).split(u'\n');
+        if (paths.size() != 3)
+            _exit(2);
+        SetProgramFolder(paths[0]);
+        SetXdgDataFolder(paths[1]);
+        SetAutostartFolder(paths[2]);
+        StartWindows(QString());
+        QCoreApplication::processEvents();
+        if (!Form())
+            _exit(3);
+        if (!Form()->isActiveWindow()) {
+            Form()->activateWindow();
+            if (!QTest::qWaitForWindowActive(Form()))
+                _exit(6);
+        }
+        ChooseLevel("MIProfessional");
+        Key(Qt::Key_A, Qt::AltModifier);
+        Type(Questions[0].Question);
+        if (!QTest::qWaitFor([&] { return W().Web(1) && W().Web(1)->Text() == Questions[0].Question; }))
+            _exit(4);
+        Key(Qt::Key_Tab);
+        if (!QTest::qWaitFor([&] { return W().Web(2) && W().Web(2)->isAncestorOf(QApplication::focusWidget()); }))
+            _exit(4);
+        Type(Questions[0].Answer);
+        if (!QTest::qWaitFor([&] { return W().Web(2) && W().Web(2)->Text() == Questions[0].Answer; }))
+            _exit(4);
+        Key(Qt::Key_C, Qt::AltModifier);
+        QTimer::singleShot(0, [this] { ClickFileExit(); });
+        // A loop that never ends fails the test instead of holding it.
+        QTimer::singleShot(90000, [] { _exit(5); });
+        _exit(RunWindows());
     }
     // A click of the mouse on a menu bar entry or a menu's item.
     static void ClickMenu(QWidget *menu, QAction *action)
@@ -818,6 +887,185 @@ TEST_F(FirstHour, ByKeysAndMouseFromTheFirstStartToFileExit)
     Key(Qt::Key_X, Qt::AltModifier);
     ASSERT_EQ(Db()->GetChildrenCount(article), 2);
     EXPECT_EQ(HtmlText(Db()->GetLastChild(article)), QStringLiteral("memories"));
+    CloseProgram();
+}
+
+
+// Search while an HTML element is on screen: the element window's Search,
+// a word that it and another element hold, Return. The browser opens with those
+// elements, and the program goes on with the element on screen.
+TEST_F(FirstHour, SearchWhileAnHtmlElementIsShownOpensTheBrowserAndGoesOn)
+{
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    AddMaterial();
+    // A second page that shares a word with the first.
+    const int otherPage = Db()->AddNewElement(-1, 1, dmOnNode, etTopic);
+    auto d = NewComponentData(Db());
+    d->SetParentElement(otherPage);
+    d->SetDefaultElementParameters();
+    d->CreateNewComponent(1, ctHTM);
+    d->SetCors(1, 10, 10, 600, 200);
+    d->SetTextItem(1, Db()->TextRegistryExt()->SaveHTML(QStringLiteral("<p>Questions come from articles.</p>")));
+    d->SetModified(true);
+    d->Save(otherPage);
+    d->DisposeData();
+    W().NewElement(PageTopic);
+    ASSERT_EQ(W().GetType(1), ctHTM);
+    const QString pageText = QStringLiteral("Incremental reading turns articles into questions.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W().Web(1)->Text() == pageText; }));
+
+    Click("SearchBtn");
+    TMyFindDlg *find = FindDialog();
+    ASSERT_TRUE(find && find->isVisible());
+    auto *text = find->findChild<QLineEdit *>(QStringLiteral("FindText"));
+    ASSERT_NE(text, nullptr);
+    QTest::keyClicks(text, QStringLiteral("articles"));
+    QTest::keyClick(text, Qt::Key_Return);
+
+    auto *browser = qobject_cast<TBrowser *>(Main()->Browser(btSubset));
+    ASSERT_TRUE(browser && browser->isVisible()) << Messages.Texts.join("\n").toStdString();
+    ASSERT_EQ(browser->BrowserSize(), 2);
+    EXPECT_EQ(QSet<int>({browser->GetElement(1), browser->GetElement(2)}), QSet<int>({PageTopic, otherPage}));
+    ASSERT_EQ(W().TheElement(), PageTopic);
+    ASSERT_NE(W().Web(1), nullptr);
+    EXPECT_EQ(W().Web(1)->Text(), pageText);
+
+    // The program goes on: the next element comes, the page is stored as it
+    // was, and the program closes as usual.
+    Key(Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_NE(W().TheElement(), PageTopic);
+    EXPECT_EQ(HtmlText(PageTopic), pageText);
+    EXPECT_FALSE(Messages.Showed(QStringLiteral("rror"))) << Messages.Texts.join("\n").toStdString();
+    CloseProgram();
+}
+
+// File > Exit at the Professional level ends the program. The run that
+// exits is a process of its own, started as the program's entry starts it,
+// over the folders of the first start: its message loop ends, the process
+// ends with code 0, and the next start finds what it changed.
+TEST_F(FirstHour, FileExitAtTheProfessionalLevelEndsTheProcessAndKeepsTheChanges)
+{
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    const QString collection = Db()->KNOFileName();
+    const int elements = Db()->ItemInfoSize();
+    CloseProgram();
+
+    // The run that exits goes on in the folders of this test: the process
+    // of the run runs the test again up to here, and keeps the names.
+    const char *const folders = "QV_FIRST_HOUR_FOLDERS";
+    if (!qEnvironmentVariableIsSet(folders))
+        qputenv(folders, (Program.path() + u'\n' + Xdg.path() + u'\n' + Autostart.path()).toUtf8());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunToFileExit(folders), ::testing::ExitedWithCode(0), "");
+    qunsetenv(folders);
+
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    EXPECT_EQ(Db()->KNOFileName(), collection);
+    EXPECT_EQ(QuorvalenLevel(), levProfessional);
+    ASSERT_EQ(Db()->ItemInfoSize(), elements + 1);
+    const int item = Db()->ItemInfoSize();
+    EXPECT_EQ(Record(item).EType, etItem);
+    EXPECT_EQ(HtmlText(item, 1), Questions[0].Question);
+    EXPECT_EQ(HtmlText(item, 2), Questions[0].Answer);
+    ExpectConsistentCollection(*Db());
+    CloseProgram();
+}
+
+// Add new (Alt+A) at the Professional level gives an empty item every time,
+// as at the Beginner level: nothing of the items typed before comes with it,
+// not even when the window's size changed while they were edited.
+TEST_F(FirstHour, AddNewAtTheProfessionalLevelGivesEmptyItems)
+{
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    ChooseLevel("MIProfessional");
+    ASSERT_EQ(QuorvalenLevel(), levProfessional);
+    QList<int> items;
+    for (const TQuestion &q : Questions) {
+        const int i = int(items.size());
+        Key(Qt::Key_A, Qt::AltModifier);
+        const int item = W().TheElement();
+        ASSERT_FALSE(item <= 1 || items.contains(item)) << i;
+        ASSERT_EQ(W().ElementState, stEdit) << i;
+        ASSERT_GE(W().ComponentNo(), 2) << i;
+        ASSERT_TRUE(W().Web(1) && W().Web(2)) << i;
+        EXPECT_EQ(W().Web(1)->Text(), QString()) << i;
+        EXPECT_EQ(W().Web(2)->Text(), QString()) << i;
+        ASSERT_TRUE(W().Web(1)->isAncestorOf(QApplication::focusWidget())) << i;
+        Type(q.Question);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W().Web(1)->Text() == q.Question; }))
+            << i << W().Web(1)->Text().toStdString();
+        Key(Qt::Key_Tab);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W().Web(2)->isAncestorOf(QApplication::focusWidget()); })) << i;
+        Type(q.Answer);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W().Web(2)->Text() == q.Answer; }))
+            << i << W().Web(2)->Text().toStdString();
+        // The window is made smaller while the item is edited, as a window
+        // manager or a hand on its frame does it: the components follow.
+        ASSERT_NE(W().Editor(1), nullptr) << i;
+        const QRect frame = W().Editor(1)->geometry();
+        Form()->resize(Form()->size() - QSize(40, 30));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W().Editor(1)->geometry() != frame; })) << i;
+        items << item;
+    }
+    CloseProgram();
+    Start();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(HtmlText(items[i], 1), Questions[i].Question) << i;
+        EXPECT_EQ(HtmlText(items[i], 2), Questions[i].Answer) << i;
+    }
+    CloseProgram();
+}
+
+// Theme testing hides the other windows while it is open; Cancel, as OK,
+// gives them back as they were. A contents window that is minimized comes
+// back with Alt+C, and it is not minimized at the next start.
+TEST_F(FirstHour, ThemeTestingGivesTheWindowsBackAndAltCRestoresTheContents)
+{
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    ChooseLevel("MIProfessional");
+    QWidget *contents = StartupWindows().Contents;
+    ASSERT_NE(contents, nullptr);
+    Key(Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents->isVisible() && !contents->isMinimized(); }));
+
+    const TStartupWindows &w = StartupWindows();
+    const auto states = [&] {
+        QStringList shown;
+        for (QWidget *window : {w.Contents.data(), w.Stats.data(), w.Ancestors.data(), w.StatBar.data(),
+                                w.ElWind.data(), w.ElDataWind.data()})
+            shown << (window ? window->objectName() + (!window->isVisible()  ? QStringLiteral(" hidden")
+                                                       : window->isMinimized() ? QStringLiteral(" minimized")
+                                                                               : QStringLiteral(" shown"))
+                             : QStringLiteral("none"));
+        return shown.join(u',');
+    };
+    const QString before = states();
+    QAction *themes = Main()->TheMainMenu()->Item(QStringLiteral("MIThemes"));
+    ASSERT_NE(themes, nullptr);
+    for (const char *button : {"CancelBtn", "OKBtn"}) {
+        Messages.Answer(QLatin1String(button));
+        themes->trigger();
+        EXPECT_EQ(Messages.Pending(), 0) << button;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return states() == before; }))
+            << button << "\n" << before.toStdString() << "\n" << states().toStdString();
+    }
+
+    contents->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents->isMinimized(); }));
+    Form()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Form()));
+    Key(Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return contents->isVisible() && !contents->isMinimized(); }));
+    CloseProgram();
+    StartOnTheDesktop();
+    ASSERT_NE(StartupWindows().Contents, nullptr);
+    EXPECT_FALSE(StartupWindows().Contents->isMinimized());
     CloseProgram();
 }
 

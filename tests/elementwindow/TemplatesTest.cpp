@@ -172,6 +172,39 @@ TEST_F(Templates, ImposingMakesTheViewOwnAndNoKeepsTheTemplate)
     EXPECT_EQ(Messages.Last(), QStringLiteral("This element has no template attached"));
 }
 
+// A change of the look of an element that uses a template reaches the
+// template, which keeps its own texts: the next element that takes the
+// template shows the new look with the template's texts, never those of the
+// element that was changed.
+TEST_F(Templates, AChangedLookReachesTheTemplateWithoutTheElementsTexts)
+{
+    const int T = TwoTextTemplate(QStringLiteral("Looks"));
+    const int e = AddTopic();
+    GiveComponents(e, {{ctText, QStringLiteral("Own question")}, {ctText, QStringLiteral("First answer")}});
+    W().NewElement(e);
+    W().NewTemplate(T, tmApply);
+    ASSERT_EQ(W().FTemplateUsed, T);
+    ASSERT_EQ(ShownTexts(), QStringList({QStringLiteral("Own question"), QStringLiteral("First answer")}));
+    W().ComponentData->SetText(2, QStringLiteral("Own answer"));
+    const TColor look = RGBColor(10, 20, 30);
+    W().ComponentData->SetColor(1, look);
+    W().SetModified(modTemplate | modSource);
+    W().SaveComponents();
+    EXPECT_EQ(W().ModifyStatus, 0);
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+
+    const int next = AddTopic();
+    W().NewElement(next);
+    W().NewTemplate(T, tmApply);
+    EXPECT_EQ(ShownTexts(), QStringList({QStringLiteral("Question here"), QStringLiteral("Answer here")}));
+    EXPECT_EQ(W().ComponentData->GetColor(1), look);
+    // The changed element keeps its texts with the new look.
+    W().NewElement(e);
+    EXPECT_EQ(ShownTexts(), QStringList({QStringLiteral("Own question"), QStringLiteral("Own answer")}));
+    EXPECT_EQ(W().ComponentData->GetColor(1), look);
+    CheckInvariants();
+}
+
 TEST_F(Templates, SavingUnderAnExistingNameAsksAgainOrStops)
 {
     const int T = TwoTextTemplate(QStringLiteral("Taken"));

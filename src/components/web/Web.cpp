@@ -125,6 +125,8 @@ void ReadBrowserData()
         BrowserData.userAgent = n.value(QStringLiteral("userAgent")).toString();
         BrowserData.browserLanguage = n.value(QStringLiteral("browserLanguage")).toString();
         BrowserData.userLanguage = n.value(QStringLiteral("userLanguage")).toString();
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &) {
         // the engine cannot be reached: the version stays 0
     }
@@ -227,6 +229,8 @@ bool TWeb::Visible() const
         if (IsTemplateWindow())
             return WebHost().ComponentVisible(TheParentForm, CompNo());
         return false;
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Error checking the visibility status of HTML component"), &e);
         return true;
@@ -253,6 +257,8 @@ void TWeb::LoadFile(const QString &FileName)
             CompleteLoading();
             Modified = false;
         }
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Cannot load ") + FileName, &e);
         WebHost().ClearMustReloadComponents();
@@ -294,6 +300,8 @@ void TWeb::SafeLoadFile(const QString &FileName)
         FPage->load(QUrl::fromLocalFile(display));
         WaitLoad(true);
         SetFPUChecks(true);
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         SetFPUChecks(true);
         ReportError(QStringLiteral("Cannot navigate to HTML file: \r\n") + FileName, &e);
@@ -349,6 +357,8 @@ void TWeb::WriteDocument(const QString &HTML)
             FPage->setHtml(text, QUrl::fromLocalFile(folder + u'/'));
         }
         WaitLoad(true);
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (...) {
         --FWriting;
         throw;
@@ -367,6 +377,8 @@ void TWeb::SetHTMLText(const QString &HTML)
         WriteDocument(HTML);
         Modified = true;
         CompleteLoading();
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Error setting HTML text"), &e);
     }
@@ -382,6 +394,8 @@ void TWeb::SetText(const QString &HTML)
         else
             SetHTMLText(HTML);
         Modified = true;
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         QString shown = HTML;
         ShortenAndTrim(shown, 150);
@@ -409,6 +423,8 @@ void TWeb::ReadDocumentState()
         const QVariantMap state = Call(QStringLiteral("state")).toMap();
         FDoc = state.value(QStringLiteral("html")).toBool();
         FReadyState = state.value(QStringLiteral("ready")).toString();
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const EWebBridgeError &) {
         FDoc = false;
     }
@@ -443,6 +459,8 @@ void TWeb::CompleteLoading()
         AssignDocumentEvents();
         if (IsElementWindow())
             SetState(WebHost().ComponentEdited(TheParentForm, CompNo()));
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Cannot complete loading HTML document"), &e);
     }
@@ -459,6 +477,8 @@ bool TWeb::HasBody()
         return false;
     try {
         return Call(QStringLiteral("state")).toMap().value(QStringLiteral("body")).toBool();
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const EWebBridgeError &) {
         return false;
     }
@@ -478,6 +498,8 @@ QString TWeb::Text()
             DecodeFileURLs(body);
             result = MarkedPlainText(body, collectionPath());
         }
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Error retrieving text from the HTML component"), &e);
     }
@@ -500,6 +522,8 @@ QString TWeb::SourceText(bool full)
         RestoreProgramMarkers(source);
         DecodeFileURLs(source);
         return ToNumericEntities(source);
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Cannot retrieve HTML code from an HTML component"), &e);
         return QString();
@@ -515,6 +539,8 @@ QString TWeb::SafeFullSource()
             ->Call(QStringLiteral("var d = document.doctype; return (d ? new XMLSerializer().serializeToString(d) : '') + "
                                   "(document.documentElement ? document.documentElement.outerHTML : '');"))
             .toString();
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const EWebBridgeError &) {
         return QString();
     }
@@ -586,6 +612,8 @@ int TWeb::SaveHTML()
         UpdateReferences(Ref);
         texts->CloseRegistryFiles(opened);
         return result;
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Error saving HTML file"), &e);
         return 0;
@@ -599,6 +627,8 @@ void TWeb::ApplyStyleSheet()
     try {
         if (HasBody())
             Call(QStringLiteral("applyStyleSheet"), {QUrl::fromLocalFile(StyleSheetFile).toString()});
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &) {
         // a document without its stylesheet is still shown
     }

@@ -117,6 +117,8 @@ bool TWeb::GetTextRange()
             }
         }
         return true;
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("This type of selection cannot be processed"), &e);
         return false;
@@ -127,6 +129,8 @@ int TWeb::SelStart()
 {
     try {
         return GetTextRange() ? Call(QStringLiteral("selStart")).toInt() : 0;
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const EWebBridgeError &) {
         return 0;
     }
@@ -136,6 +140,8 @@ int TWeb::SelEnd()
 {
     try {
         return GetTextRange() ? Call(QStringLiteral("selEnd")).toInt() : 0;
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const EWebBridgeError &) {
         return 0;
     }
@@ -154,6 +160,8 @@ void TWeb::SetSelection(int Start, int Length)
             return;
         TChecksOff checks;
         Call(QStringLiteral("setSelection"), {Start, Length});
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Error setting HTML selection\r\nStart=") + QString::number(Start)
                         + QStringLiteral("\r\nLength=") + QString::number(Length),
@@ -166,6 +174,8 @@ void TWeb::SelectEndOfText()
     try {
         if (GetTextRange())
             Call(QStringLiteral("selectEnd"));
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Error selecting the end of text"), &e);
     }
@@ -178,6 +188,8 @@ void TWeb::ClearSelection()
     try {
         Call(QStringLiteral("clearSelection"));
         Modified = true;
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const EWebBridgeError &) {
         // nothing was selected
     }
@@ -187,6 +199,8 @@ QString TWeb::SelText()
 {
     try {
         return FDoc ? Call(QStringLiteral("selText")).toString() : QString();
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const EWebBridgeError &) {
         return QString();
     }
@@ -196,6 +210,8 @@ QString TWeb::GetHTMLSelection()
 {
     try {
         return GetTextRange() ? Call(QStringLiteral("selHTML")).toString() : QString();
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const EWebBridgeError &) {
         return QString();
     }
@@ -209,6 +225,8 @@ bool TWeb::ReplaceSelectionExt(const QString &HTML, bool ShowError)
         Call(QStringLiteral("replaceSelection"), {HTML});
         Modified = true;
         return true;
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         if (ShowError) {
             QString shown = HTML;
@@ -226,6 +244,8 @@ void TWeb::FindText(const QString &TheText)
     try {
         if (GetTextRange())
             Call(QStringLiteral("findText"), {TheText});
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const EWebBridgeError &) {
         // nothing found
     }
@@ -246,6 +266,8 @@ int TWeb::GetScrollTop()
         return 0;
     try {
         return Call(QStringLiteral("scrollTop")).toInt();
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Cannot get scroll top position"), &e);
         return 0;
@@ -259,6 +281,8 @@ void TWeb::SetScrollTop(int ScrollTop)
     try {
         TChecksOff checks;
         Call(QStringLiteral("scrollTo"), {ScrollTop});
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Cannot scroll text"), &e);
     }
@@ -271,6 +295,8 @@ void TWeb::PlaceCaretAt(int X, int Y)
             return;
         TChecksOff checks;
         Call(QStringLiteral("caretAt"), {X, Y});
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Error processing mouse click"), &e);
     }
@@ -282,6 +308,8 @@ QString FindHTMLElementById(TWebPage *Document, const QString &Id)
         throw Exception(QStringLiteral("Invalid HTML document"));
     try {
         return Document->CallFunction(QStringLiteral("window.__qvWeb.elementById"), {Id}).toString();
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const EWebBridgeError &e) {
         const QString text = e.Message();
         throw Exception(text.contains(QLatin1String("<body>")) ? QStringLiteral("Can't find <body> element")
@@ -463,6 +491,8 @@ void TWeb::SetFontFields(const TFont &AFont, TSetFontMode SetFontMode)
         case sfCharset:
             break;
         }
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Error setting HTML font"), &e);
     }
@@ -489,6 +519,8 @@ void TWeb::GetFont(TFont &AFont)
         for (const auto &[command, style] : StyleCommands)
             if (Call(QStringLiteral("queryState"), {QString::fromLatin1(command)}).toBool())
                 AFont.Style.Include(style);
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Error detecing HTML font"), &e);
     }
@@ -505,6 +537,8 @@ TColor TWeb::GetBackgroundColor()
         return colorFromCSS(Call(QStringLiteral("queryValue"), {QStringLiteral("backColor")}).toString(), color)
                    ? color
                    : clWindow;
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Error retrieving background color"), &e);
         return clWindow;
@@ -516,6 +550,8 @@ void TWeb::SetRTL(const QString &RTLstr)
     try {
         if (HasBody() && Call(QStringLiteral("setDirection"), {RTLstr}).toBool())
             Modified = true;
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const EWebBridgeError &) {
         // the direction stays as it was
     }
@@ -525,6 +561,8 @@ QString TWeb::GetRTL()
 {
     try {
         return HasBody() ? Call(QStringLiteral("direction")).toString() : QStringLiteral("ltr");
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Cannot get RTL status"), &e);
         return QStringLiteral("ltr");
@@ -560,6 +598,8 @@ void TWeb::PasteElementLink()
             Paste();
         else
             ReplaceSelectionError(link);
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Cannot change clipboard content"), &e);
     }
@@ -599,6 +639,8 @@ bool TWeb::Highlight(const QString &Text, bool Focus)
             if (Call(QStringLiteral("findNext"), {Text}).toBool())
                 SetFocus();
         }
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Error setting a text highlight"), &e);
     }
@@ -622,6 +664,8 @@ bool TWeb::FindNextHighlight()
             return false;
         SetFocus();
         return true;
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const EWebBridgeError &) {
         return false;
     }
@@ -713,6 +757,8 @@ void TWeb::BackupDeletedText(const QString &Text)
                              + NowStringForFileName() + QStringLiteral(").htm");
         if (!WriteStringToTextFile(file, StringToAnsi(Text)))
             throw EWriteError(file);
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Error backing up deleted prior texts"), &e);
     }
@@ -731,6 +777,8 @@ void TWeb::SetBorderType(TBorderType BorderType)
             TheBorderType = BorderType;
         Call(QStringLiteral("setBorder"), {BorderType == btNone ? QStringLiteral("none") : QStringLiteral("solid"),
                                            borderColor(BorderType)});
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &) {
         // the frame is only a hint
     }
@@ -764,6 +812,8 @@ void TWeb::SetState(bool Edit)
             Editable = false;
             SetFPUChecks(true);
         }
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Error switching HTML editor state"), &e);
     }

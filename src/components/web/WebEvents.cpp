@@ -159,6 +159,8 @@ void TWeb::AssignDocumentEvents()
     try {
         Call(QStringLiteral("listen"), {true, ElementOfWindow() >= 0});
         FEventsAssigned = true;
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Cannot define HTML document event handlers"), &e);
     }
@@ -171,6 +173,8 @@ void TWeb::ClearDocumentEvents()
         return;
     try {
         Call(QStringLiteral("listen"), {false, false});
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Cannot destroy HTML document event handlers"), &e);
     }
@@ -188,6 +192,8 @@ void TWeb::DocumentEvent(const QString &Name, const QVariantMap &Data)
         else if (Name == QLatin1String("mousedown"))
             DocumentMouseDown(Data);
         // The context menu is the view's own event (contextMenuEvent).
+    } catch (const EWebPageGone &) {
+        return; // the component went with its page while the event was handled
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Error handling HTML document event"), &e);
     }
@@ -410,6 +416,8 @@ void TWeb::ReassignKeyboardHandler(uint8_t CompNo, bool TurnOn)
         }
         if (IsElementWindow())
             learn->setDefault(KeyboardHookCompNo == 0);
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Error reassigning the keyboard handler"), &e);
     }
@@ -582,6 +590,8 @@ void TWeb::SetFocus()
         Call(QStringLiteral("focus"));
         if (TheParentForm && TheParentForm->isVisible() && Visible() && isEnabled() && focusPolicy() != Qt::NoFocus)
             setFocus();
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ErrorMsgExcHelp(QStringLiteral("Error setting focus on HTML component"), &e);
     }
@@ -634,6 +644,8 @@ void TWeb::UpdateReferences(const QString &TheRef)
             db->SetReferenceNo(element, 0);
             HadReferences = false;
         }
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Cannot update HTML references"), &e);
     }

@@ -28,6 +28,8 @@ bool TWeb::ReadFormFields(QStringList &Inputs, QList<TOption> &Options)
             Options << TOption{pair.value(0).toString(), pair.value(1).toString()};
         }
         return true;
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
     } catch (const EWebBridgeError &) {
         return false;
     }

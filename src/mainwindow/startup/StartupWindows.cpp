@@ -65,3 +65,23 @@ void FreeStartupWindows()
     // What closing left to be freed once its event was over (the main menu).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+void StartWindows(const QString &argument, TAboutBox *aboutBox)
+{
+    CreateStartupWindows(aboutBox);
+    TQVMain *mainWindow = StartupWindows().QVMain;
+    // The main window's close has decided already: the loop ends without
+    // asking the other windows (a quit would, and the contents window, which
+    // only minimizes when it is closed, would keep the program running).
+    QObject::connect(
+        mainWindow, &TQVMain::Closed, QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
+    mainWindow->OnEntry(argument);
+}
+
+int RunWindows()
+{
+    const int result = QCoreApplication::exec();
+    FreeStartupWindows();
+    return result;
+}

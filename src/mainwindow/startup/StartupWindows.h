@@ -34,3 +34,10 @@ void CreateStartupWindows(TAboutBox *aboutBox = nullptr);
 void FreeElementWindow();
 // Frees whatever of the nine still exists, the main window last.
 void FreeStartupWindows();
+
+// The run of the program, as its entry runs it. StartWindows makes the nine
+// windows and starts with the command-line argument; the main window's close
+// will end the message loop. RunWindows runs the message loop until then and
+// frees the windows; its result is the loop's exit code.
+void StartWindows(const QString &argument, TAboutBox *aboutBox = nullptr);
+int RunWindows();

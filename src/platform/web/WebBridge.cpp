@@ -159,6 +159,10 @@ QVariant TWebPage::callOnce(const QString &script, bool &missingLibrary)
     auto answer = std::make_shared<Answer>();
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
+    // What runs during the wait may free the page (with the window or
+    // component that owns it): the wait ends then, and nothing of the page is
+    // touched after it.
+    const QPointer<TWebPage> self(this);
     ++FCallDepth;
     {
         TEventHold hold(ecAll, ecAll);
@@ -173,11 +177,14 @@ QVariant TWebPage::callOnce(const QString &script, bool &missingLibrary)
             timer.setSingleShot(true);
             connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
             connect(this, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
+            connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
             timer.start(CallTimeout);
             loop.exec();
         }
         waiting.clear();
     }
+    if (!self)
+        throw EWebPageGone(QStringLiteral("The browser component was closed"));
     if (--FCallDepth == 0 && !FPending.isEmpty())
         QTimer::singleShot(0, this, &TWebPage::flushEvents);
     if (!answer->done)

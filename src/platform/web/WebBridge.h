@@ -30,6 +30,11 @@ class QWebEngineProfile;
 
 // A script failed, or the engine did not answer in time.
 class EWebBridgeError : public Exception { using Exception::Exception; };
+// The page was destroyed while a call waited for its answer (its owner was
+// freed by something that ran meanwhile): there is no answer, and neither the
+// page nor the object that owned it may be touched any more. Whoever catches
+// bridge errors on behalf of such an owner lets this one pass on.
+class EWebPageGone : public EWebBridgeError { using EWebBridgeError::EWebBridgeError; };
 
 // Prepares the engine for the process; call before the application object
 // exists. Running as root (as CI does) the engine's sandbox is switched off;
@@ -54,7 +59,8 @@ public:
     // Runs body (the body of a JavaScript function: it returns the value) in
     // the program's world and gives its value. Throws EWebBridgeError when the
     // script throws, when there is no answer within CallTimeout, or when the
-    // page's renderer has gone.
+    // page's renderer has gone; EWebPageGone when the page itself is destroyed
+    // while the call waits (the wait ends at once).
     QVariant Call(const QString &body);
     // Call of "return name(args...)".
     QVariant CallFunction(const QString &name, const QVariantList &args = {});

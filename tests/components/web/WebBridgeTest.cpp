@@ -3,6 +3,7 @@
 #include "components/web/WebFixture.h"
 
 #include <QEventLoop>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineScript>
@@ -92,6 +93,20 @@ TEST(WebBridge, AHandlerOfADocumentsOwnEventCanAskTheDocument)
         QTest::qWait(5);
     TWebPage::CallTimeout = oldTimeout;
     EXPECT_EQ(answers, (QStringList{QStringLiteral("click=one two"), QStringLiteral("key=one two")}));
+}
+
+// What runs while a call waits may free the page with its owner: the wait
+// ends, the call has no answer, and other pages go on answering.
+TEST(WebBridge, APageFreedWhileACallWaitsEndsTheCallWithoutAnAnswer)
+{
+    TWebPage other;
+    QPointer<QObject> owner = new QObject;
+    auto *page = new TWebPage(owner);
+    loadAndWait(*page, QStringLiteral("<p>going</p>"));
+    QTimer::singleShot(0, [owner] { delete owner.data(); });
+    EXPECT_THROW(page->Call(QStringLiteral("return document.body.innerText;")), EWebPageGone);
+    EXPECT_TRUE(owner.isNull());
+    EXPECT_EQ(other.Call(QStringLiteral("return 6 * 7;")).toInt(), 42);
 }
 
 TEST(WebBridge, JsLiteralsAreValidScript)

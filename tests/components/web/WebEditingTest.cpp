@@ -9,6 +9,8 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFile>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -107,6 +109,18 @@ TEST_F(WebFixture, ListsAndAlignmentAreEditingCommands)
     EXPECT_TRUE(Web.SourceText(false).contains(QStringLiteral("<ol><li>")));
     Web.Align(IDM_JUSTIFYCENTER);
     EXPECT_TRUE(Web.SourceText(false).contains(QStringLiteral("center"))) << Web.SourceText(false).toStdString();
+}
+
+// The component is freed (its element window shows another element, say)
+// while it waits for its page: the highlighting stops without touching it.
+TEST_F(WebFixture, AComponentFreedWhileItHighlightsStopsWithoutTouchingItself)
+{
+    Scene.Show(QStringLiteral("<p>one two</p>"));
+    SearchText1 = QStringLiteral("one");
+    QPointer<TWeb> web = Scene.Web.get();
+    QTimer::singleShot(0, [this] { Scene.Web.reset(); });
+    EXPECT_THROW(web->HighlightSearch(), EWebPageGone);
+    EXPECT_TRUE(web.isNull());
 }
 
 TEST_F(WebFixture, HighlightsWrapEveryOccurrenceAndGoAwayWithoutATrace)
