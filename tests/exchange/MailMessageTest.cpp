@@ -182,9 +182,9 @@ TEST_F(MailMessageTest, AlternativeTextAndHtmlTakeTheHtmlAndKeepTheTextAsAPart)
 TEST_F(MailMessageTest, ThePartLimitCountsTheHtmlFormOfATextPart)
 {
     TValueScope<TMailLimits> limits(MailLimits, {1'000'000, 3000});
-    // 1000 bytes of "\xE9" make 6000 characters as "&#233;"; 800 bytes of
-    // the plain text make 1800 characters.
-    const QByteArray accents(1000, '\xE9'), plain = QByteArray("a<b & c\n").repeated(100);
+    // 1000 bytes of "\xE9" make 6000 characters as "&#233;"; 100 lines of
+    // the plain text make some 1800 characters.
+    const QByteArray accents(1000, '\xE9'), plain = crlf(QByteArray("a<b & c\n").repeated(100));
     const QByteArray eml = crlf("From: a@x.org\nSubject: Large\nContent-Type: multipart/mixed; boundary=\"outer\"\n\n"
                                 "--outer\nContent-Type: multipart/alternative; boundary=\"inner\"\n\n"
                                 "--inner\nContent-Type: text/plain; charset=ISO-8859-1\n\nThe plain body\n"
