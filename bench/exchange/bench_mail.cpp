@@ -2,8 +2,15 @@
 // about 143 MB whose attachment is 100 MB into a new collection and reports
 // the peak memory it took above what the process held before (goal: well
 // below the message's size, for the attachment is decoded straight into its
-// file). BM_MailParts reads messages of 1,000 to 4,000 parts: the time should
-// grow linearly with the number of parts. Writing the messages is not timed.
+// file). BM_MailTextPart reads a message with a text part near the part limit
+// (130 MB) and reports the peak memory against the part's size: a plain text
+// as an attachment (its HTML form goes to its file a piece at a time; goal:
+// about two parts' size, the decoded bytes and their text), the same text as
+// the body (held as HTML; goal: about four), and a text of accented letters
+// whose HTML form (six times as long) passes the limit and is refused once it
+// does (goal: about three). BM_MailParts reads messages of 1,000 to 4,000
+// parts: the time should grow linearly with the number of parts. Writing the
+// messages is not timed.
 #include "BenchSupport.h"
 
 #include "core/Services.h"
@@ -95,6 +102,64 @@ void BM_MailImportLarge(benchmark::State &state)
     Services().SetExchange(old);
 }
 BENCHMARK(BM_MailImportLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A message whose text part holds size bytes in lines of 58: plain text, or
+// accented letters of Latin-1. The part is the body, or an attachment after a
+// short body.
+void writeTextMessage(const QString &path, qint64 size, bool accented, bool body)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write("From: Ann <ann@x.org>\r\nTo: Bob <bob@y.org>\r\nSubject: Long text\r\n"
+            "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n");
+    if (!body)
+        f.write("--b\r\nContent-Type: text/plain\r\n\r\nThe body\r\n");
+    f.write("--b\r\nContent-Type: text/plain; charset=ISO-8859-1; name=\"long.txt\"\r\n"
+            "Content-Transfer-Encoding: 8bit\r\n\r\n");
+    const QByteArray line = accented ? QByteArray(58, '\xE9') + "\r\n"
+                                     : QByteArray("Words and numbers 12345 & more in a line of sixty chars.\r\n");
+    const QByteArray chunk = line.repeated(1 << 14);
+    for (qint64 left = size; left > 0; left -= chunk.size())
+        f.write(left < chunk.size() ? chunk.left(left) : chunk);
+    f.write("\r\n--b--\r\n");
+}
+
+void BM_MailTextPart(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    TStderrSink sink;
+    PrepareBench("bench_mail", dir, sink);
+    TQVExchangeServices exchange;
+    TExchangeServices *old = Services().SetExchange(&exchange);
+    const qint64 size = 130'000'000;
+    const bool body = state.range(0) == 1, accented = state.range(0) == 2;
+    const QString file = dir.filePath(QStringLiteral("text.eml"));
+    writeTextMessage(file, size, accented, body);
+    const QString temp = dir.filePath(QStringLiteral("temp"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(temp).removeRecursively();
+        QDir().mkpath(temp);
+        state.ResumeTiming();
+        const int64_t before = residentNow();
+        resetPeakResident();
+        {
+            TReference reference;
+            QString text;
+            QList<TMailAttachment> parts;
+            ParseMailFile(file, true, reference, text, &parts, temp);
+            benchmark::DoNotOptimize(text.size());
+            state.counters["form_MB"] = (parts.isEmpty() ? double(text.size()) : double(parts.last().Size)) / 1e6;
+        }
+        const double peak = double(peakResident() - before);
+        state.counters["peak_above_start_MB"] = peak / 1e6;
+        state.counters["peak_per_part_size"] = peak / double(size);
+    }
+    state.counters["part_MB"] = double(size) / 1e6;
+    state.SetLabel(body ? "text body" : accented ? "accented text, refused" : "text attachment");
+    Services().SetExchange(old);
+}
+BENCHMARK(BM_MailTextPart)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_MailParts(benchmark::State &state)
 {

@@ -38,11 +38,9 @@ void expectParts(const TParsed &parsed, const QString &folder)
         EXPECT_EQ(info.absolutePath(), QFileInfo(folder).absoluteFilePath()) << part.File.toStdString();
         EXPECT_TRUE(info.isFile()) << part.File.toStdString();
         EXPECT_EQ(info.size(), part.Size) << part.File.toStdString();
-        // The limit is the decoded part's. A text part is kept in its body
-        // form (escaped as HTML, other characters as numeric entities), some
-        // eight bytes for each byte of the part at most ("&#65533;").
-        const bool text = part.Kind.Ext == QLatin1String("TXT") || part.Kind.Ext == QLatin1String("HTM");
-        EXPECT_LE(part.Size, text ? 10 * MailLimits.Part : MailLimits.Part) << part.File.toStdString();
+        // A text part is kept in its body form (escaped as HTML, other
+        // characters as numeric entities): the limit counts that form.
+        EXPECT_LE(part.Size, MailLimits.Part) << part.File.toStdString();
         listed << info.fileName();
     }
     listed.sort();

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <algorithm>
 
 bool RepairRegistries = false;
 bool SaveRegistrySubsets = true;
@@ -382,14 +383,42 @@ void TRegistry::BlankMemberText(int textPtr, int textLen)
     FTextFile->WriteRecords(int64_t(textPtr) - 1, QByteArray(textLen, '\x02'));
 }
 
+namespace {
+
+// The name as the name file gives it back, so that a member is ordered and
+// found by the name it is stored under: the file keeps UTF-8, in which half a
+// surrogate pair becomes "?", and a byte-order mark at the start is read as
+// none (every such mark is dropped, for the one left would be read so next).
+void asStoredName(QString &name)
+{
+    const QChar mark(0xFEFF);
+    while (name.startsWith(mark))
+        name.remove(0, 1);
+    const auto surrogate = [](QChar c) { return c.isSurrogate(); };
+    if (!std::any_of(name.cbegin(), name.cend(), surrogate))
+        return;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate())
+            ++i;
+        else if (name[i].isSurrogate())
+            name[i] = u'?';
+    }
+}
+
+} // namespace
+
 void TRegistry::CleanRegistryText(QString &name)
 {
     NeutralizeControlChars(name);
+    asStoredName(name);
 }
 
 void TRegistry::CleanRegistryHTMLText(QString &name)
 {
+    // Marks before blanks and blanks before marks go alike.
+    asStoredName(name);
     TrimHTMLBlanks(name);
+    asStoredName(name);
 }
 
 // ---- Reading members by position ----

@@ -235,7 +235,10 @@ public:
     // "<Type> #<n>: <short name>" for messages.
     QString MemberStr(int position);
     // Control characters 0, 1 and 26 become 3; line breaks and blanks at the
-    // end are cut. Every name is cleaned before it is written or looked up.
+    // end are cut (the HTML form: and at the start, tabs too); then the name
+    // is made what the name file gives back: byte-order marks at the start
+    // dropped, half a surrogate pair as "?". Every name is cleaned before it
+    // is written, ordered or looked up.
     static void CleanRegistryText(QString &name);
     static void CleanRegistryHTMLText(QString &name);
 

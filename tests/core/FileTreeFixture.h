@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 // A copy progress window that records what it is told and cancels at the
 // Break call numbered CancelAt (counted from 0; -1: never).
@@ -88,7 +87,6 @@ protected:
         return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                       QDir::Name);
     }
-    static bool runningAsRoot() { return ::geteuid() == 0; }
 
     QTemporaryDir dir;
     QString root;

@@ -103,15 +103,29 @@ void expectUsersOfLiveElements(TDatabase &db, TRegistry &registry)
     }
 }
 
+// The registries that every open collection has.
+QList<TRegistry *> collectionRegistries(TDatabase &db)
+{
+    return {db.TextRegistry,     db.CommentRegistry, db.FontRegistry,     db.ReferenceRegistry, db.LexiconRegistry,
+            db.OLERegistry,      db.ImageRegistry,   db.SoundRegistry,    db.VideoRegistry,     db.StyleRegistry,
+            db.ScriptRegistry,   db.BinaryRegistry,  db.TemplateRegistry, db.ConceptRegistry,   db.LinkRegistry,
+            db.TasklistRegistry};
+}
+
 } // namespace
+
+void ExpectRegistryNameOrders(TDatabase &db)
+{
+    if (!db.Opened())
+        return;
+    for (TRegistry *registry : collectionRegistries(db))
+        if (registry)
+            ExpectNameOrder(*registry);
+}
 
 void ExpectConsistentCollection(TDatabase &db)
 {
-    const QList<TRegistry *> registries = {
-        db.TextRegistry,     db.CommentRegistry, db.FontRegistry,     db.ReferenceRegistry, db.LexiconRegistry,
-        db.OLERegistry,      db.ImageRegistry,   db.SoundRegistry,    db.VideoRegistry,     db.StyleRegistry,
-        db.ScriptRegistry,   db.BinaryRegistry,  db.TemplateRegistry, db.ConceptRegistry,   db.LinkRegistry,
-        db.TasklistRegistry};
+    const QList<TRegistry *> registries = collectionRegistries(db);
     if (!db.Opened()) {
         for (TRegistry *registry : registries)
             EXPECT_EQ(registry, nullptr) << "a closed collection keeps a registry";

@@ -7,3 +7,6 @@ class TDatabase;
 
 // Adds a test failure for every broken rule.
 void ExpectConsistentCollection(TDatabase &db);
+// The name order of every registry of an open collection (nothing for a
+// closed one): the check that every import test makes at its end.
+void ExpectRegistryNameOrders(TDatabase &db);

@@ -9,6 +9,7 @@
 #include "platform/FileStream.h"
 #include "sleep/SleepServices.h"
 #include "statistics/StatisticsServices.h"
+#include "support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -350,8 +351,8 @@ TEST_F(OpenSequence, SynchronizationConflictCopies)
 
 TEST_F(OpenSequence, CollectionFolderThatCannotBeWritten)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not bind the superuser";
+    if (RanAsUnprivilegedUser())
+        return;
     const QByteArray registry = QFile::encodeName(CollectionFolder() + "/registry");
     ASSERT_TRUE(QDir().mkpath(CollectionFolder() + "/registry"));
     ASSERT_EQ(::chmod(registry.constData(), 0555), 0);

@@ -785,17 +785,23 @@ TEST_F(LearningBackup, AnEmptyCollectionTakesTheBackupsFirstDay)
 TEST_F(ElementTransfer, MemberFilesComeOnlyFromTheTextsFolderOrARealSourceCollection)
 {
     // Elsewhere on the disk: a collection with a picture in its folder, a
-    // plain folder with a picture, and a link dressed as a collection that
-    // leads to the plain folder.
+    // plain folder with a picture, a link dressed as a collection that leads
+    // to the plain folder, and a collection whose folder is a link to where
+    // its files were moved.
     QTemporaryDir elsewhere;
     const QString root = elsewhere.path();
     ASSERT_TRUE(QDir(root).mkpath("other/elements") && QDir(root).mkpath("private"));
+    ASSERT_TRUE(QDir(root).mkpath("disk/moved/elements") && QDir(root).mkpath("disk/moved/info"));
     Write(root + "/other.kno", "header");
     Write(root + "/link.kno", "header");
     ASSERT_TRUE(QFile::link(root + "/private", root + "/link"));
+    Write(root + "/linked.kno", "header");
+    Write(root + "/disk/moved/info/ElementInfo.dat", "records");
+    ASSERT_TRUE(QFile::link(root + "/disk/moved", root + "/linked"));
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    for (const QString &path : {root + "/other/elements/pic.png", root + "/private/pic.png", File("beside.png")})
+    for (const QString &path : {root + "/other/elements/pic.png", root + "/private/pic.png", File("beside.png"),
+                                root + "/disk/moved/elements/pic.png"})
         ASSERT_TRUE(picture.save(path));
     struct TCase {
         QString Source, ImageFile;
@@ -807,6 +813,10 @@ TEST_F(ElementTransfer, MemberFilesComeOnlyFromTheTextsFolderOrARealSourceCollec
         {root + "/other/../private", root + "/private/pic.png", false},
         {root + "/other", root + "/other/../private/pic.png", false},
         {root + "/link", root + "/link/pic.png", false},
+        {root + "/linked", root + "/linked/elements/pic.png", true},
+        {root + "/linked/", root + "/disk/moved/elements/pic.png", true},
+        {root + "/linked", root + "/private/pic.png", false},
+        {root + "/disk/moved", root + "/linked/elements/pic.png", false},
         {"/", root + "/private/pic.png", false},
         {root + "/private", File("beside.png"), true},
     };

@@ -4,6 +4,7 @@
 #include "components/ComponentData.h"
 #include "components/templates/TransferText.h"
 #include "database/CollectionFixture.h"
+#include "database/CollectionInvariants.h"
 #include "exchange/ExchangeServices.h"
 #include "exchange/text/TextExport.h"
 #include "exchange/text/TextImport.h"
@@ -49,6 +50,10 @@ protected:
     }
     void TearDown() override
     {
+        // Whatever a test imported, the registries give back the names they
+        // ordered.
+        if (Db)
+            ExpectRegistryNameOrders(*Db);
         if (FOldExchange)
             Services().SetExchange(FOldExchange);
         Services().SetMainWindow(FOldMain);

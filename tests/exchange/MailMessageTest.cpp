@@ -1,8 +1,12 @@
 #include "exchange/mail/MailMessage.h"
 
 #include "core/Services.h"
+#include "core/Scopes.h"
 #include "exchange/ExchangeServices.h"
+#include "exchange/mail/MimeParts.h"
+#include "support/MessageRecorder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -72,6 +76,7 @@ protected:
     void SetUp() override { FOld = Services().SetExchange(&FExchange); }
     void TearDown() override { Services().SetExchange(FOld); }
     QTemporaryDir Temp;
+    TMessageRecorder Messages;
 
 private:
     TQVExchangeServices FExchange;
@@ -167,6 +172,96 @@ TEST_F(MailMessageTest, AlternativeTextAndHtmlTakeTheHtmlAndKeepTheTextAsAPart)
         QString quick;
         ASSERT_TRUE(fromFile ? ParseMailFile(file, false, ref, quick) : ParseMailMessage(eml, false, ref, quick));
         EXPECT_EQ(quick, body);
+    }
+}
+
+// A text part is kept in its body form: escaped as HTML, every character
+// from 128 on as a numeric entity, so several times the size of the part. The
+// part limit counts that form: a part whose form would pass it is named and
+// left out, and a body whose form would pass it gives way to the next part.
+TEST_F(MailMessageTest, ThePartLimitCountsTheHtmlFormOfATextPart)
+{
+    TValueScope<TMailLimits> limits(MailLimits, {1'000'000, 3000});
+    // 1000 bytes of "\xE9" make 6000 characters as "&#233;"; 100 lines of
+    // the plain text make some 1800 characters.
+    const QByteArray accents(1000, '\xE9'), plain = crlf(QByteArray("a<b & c\n").repeated(100));
+    const QByteArray eml = crlf("From: a@x.org\nSubject: Large\nContent-Type: multipart/mixed; boundary=\"outer\"\n\n"
+                                "--outer\nContent-Type: multipart/alternative; boundary=\"inner\"\n\n"
+                                "--inner\nContent-Type: text/plain; charset=ISO-8859-1\n\nThe plain body\n"
+                                "--inner\nContent-Type: text/html; charset=ISO-8859-1\n\n<p>")
+                           + accents
+                           + crlf("</p>\n--inner--\n--outer\n"
+                                  "Content-Type: text/plain; charset=ISO-8859-1; name=\"notes.txt\"\n\n")
+                           + accents
+                           + crlf("\n--outer\nContent-Type: text/plain; charset=ISO-8859-1; name=\"fits.txt\"\n\n")
+                           + plain + crlf("--outer--\n");
+    const QString file = Temp.filePath("large.eml");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(eml);
+    }
+    const QString asHtml = "This part of the mail message is larger than 3000 bytes as HTML, the most that can be "
+                           "imported\r\nPart: #";
+    for (const bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile);
+        const QString folder = Temp.filePath(fromFile ? "file" : "bytes");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        Messages.Texts.clear();
+        TReference ref;
+        QString body;
+        QList<TMailAttachment> parts;
+        ASSERT_TRUE(fromFile ? ParseMailFile(file, true, ref, body, &parts, folder)
+                             : ParseMailMessage(eml, true, ref, body, &parts, folder));
+        EXPECT_EQ(body, "The plain body");
+        EXPECT_TRUE(Messages.Showed(asHtml + "2\r\n")) << Messages.Texts.join('|').toStdString();
+        EXPECT_TRUE(Messages.Showed(asHtml + "3 notes.txt\r\nSize: 1000 bytes")) << Messages.Texts.join('|').toStdString();
+        EXPECT_EQ(Messages.Shown(), 2) << Messages.Texts.join('|').toStdString();
+        ASSERT_EQ(parts.size(), 1);
+        EXPECT_EQ(parts[0].File, folder + "/MIMEMsg4.TXT");
+        QFile written(parts[0].File);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        // The last line break belongs to the boundary after the part.
+        EXPECT_EQ(written.readAll(), QByteArray("a&lt;b &amp; c<br>").repeated(100).chopped(4));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"MIMEMsg4.TXT"});
+
+        // Without decoding the body is chosen alike, and nothing is said.
+        QString quick;
+        Messages.Texts.clear();
+        ASSERT_TRUE(fromFile ? ParseMailFile(file, false, ref, quick) : ParseMailMessage(eml, false, ref, quick));
+        EXPECT_EQ(quick, body);
+        EXPECT_EQ(Messages.Shown(), 0);
+    }
+}
+
+// Bytes in a named character set are read a buffer at a time: characters
+// across the buffers' ends, a mark at the start only, and bytes that are not
+// of the set or end a character short fail the whole.
+TEST(MimeParts, CharsetBytesReadAlikeInAnyLength)
+{
+    const QString mixed = QString::fromUtf8("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBB\xBF");
+    const QString longText = mixed.repeated(30000);
+    const struct {
+        const char *what;
+        QByteArray bytes, charset;
+        QString text;
+        bool valid;
+    } cases[] = {
+        {"UTF-8 across buffers", longText.toUtf8(), "utf-8", longText, true},
+        {"a mark at the start", "\xEF\xBB\xBF" + longText.toUtf8(), "UTF-8", longText, true},
+        {"Latin-1", QByteArray("caf\xE9 ").repeated(40000), "iso-8859-1", QString::fromUtf8("caf\xC3\xA9 ").repeated(40000), true},
+        {"UTF-16 with its mark", QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(longText.utf16()), longText.size() * 2),
+         "utf-16", longText, true},
+        {"empty", QByteArray(), "utf-8", QString(""), true},
+        {"not UTF-8", longText.toUtf8() + "\xFF" + longText.toUtf8(), "utf-8", QString(), false},
+        {"a character cut short", longText.toUtf8() + "\xE2\x82", "utf-8", QString(), false},
+        {"an unknown set", "abc", "x-no-such-set", QString(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString text = DecodeCharsetBytes(c.bytes, c.charset);
+        EXPECT_EQ(text.isNull(), !c.valid);
+        EXPECT_TRUE(text == c.text) << text.size() << " characters against " << c.text.size();
     }
 }
 

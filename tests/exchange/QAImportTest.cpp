@@ -6,6 +6,7 @@
 #include "exchange/text/QAImport.h"
 #include "core/dialogs/ProgressBox.h"
 #include "database/TreeInvariants.h"
+#include "support/RegistryInvariants.h"
 
 #include <QTimer>
 
@@ -20,10 +21,14 @@ protected:
     }
     QList<int> ImportText(const QString &text, bool decode = false, int encoding = 1)
     {
+        return ImportBytes(EncodeText(text, encoding), decode);
+    }
+    QList<int> ImportBytes(const QByteArray &bytes, bool decode = false)
+    {
         const QString file = File("qa.txt");
         QFile f(file);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(EncodeText(text, encoding));
+        f.write(bytes);
         f.close();
         Topic = ImportQATextFile(file, decode);
         EXPECT_GT(Topic, 0);
@@ -116,6 +121,41 @@ TEST_F(QAImport, NonAsciiBecomesNumericEntitiesAndUtf16FilesAreRead)
         ASSERT_EQ(items.size(), 1) << encoding;
         EXPECT_EQ(QA(items[0]), expected) << encoding;
     }
+}
+
+// A byte-order mark that is not the file's first (two files saved with a mark
+// and joined, or a mark standing alone) reaches a text as a character. The
+// text registry orders every text by the name it gives back for it, and finds
+// it by that name.
+TEST_F(QAImport, AByteOrderMarkWithinTheFileKeepsTheNameOrder)
+{
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        const char *question, *answer; // UTF-8
+    } cases[] = {
+        {"an answer that is only a mark", "Q: What?\r\nA: \xEF\xBB\xBF\r\n", "What?", ""},
+        {"a question after a mark", "Q: What?\r\nA: Yes\r\nQ: \xEF\xBB\xBF" "Caf\xC3\xA9?\r\nA: Oui\r\n",
+         "Caf\xC3\xA9?", "Oui"},
+        {"a second file with its mark", "\xEF\xBB\xBFQ: What?\r\nA: Yes\r\n\xEF\xBB\xBFQ: Caf\xC3\xA9?\r\nA: Oui\r\n",
+         "Caf\xC3\xA9?", "Oui"},
+        {"marks within the words", "Q: What?\r\nA: Yes\r\nQ: \xEF\xBB\xBF\xEF\xBB\xBF" "Caf\xC3\xA9\xEF\xBB\xBF?\r\nA: Oui\r\n",
+         "Caf\xC3\xA9\xEF\xBB\xBF?", "Oui"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<int> items = ImportBytes(c.bytes);
+        ASSERT_FALSE(items.isEmpty());
+        EXPECT_EQ(QA(items.last()).second, QString::fromUtf8(c.answer));
+        ExpectNameOrder(*Db->TextRegistry);
+        // The questions are found by the names they are ordered by.
+        for (const QString &name : {QString::fromUtf8(c.question), QStringLiteral("What?")}) {
+            int position = 0;
+            EXPECT_TRUE(Db->TextRegistry->FindPosition(name, position)) << name.toStdString();
+            EXPECT_EQ(Db->TextRegistry->GetName(position), name);
+        }
+    }
+    CheckInvariants();
 }
 
 TEST_F(QAImport, AMissingFileIsReported)

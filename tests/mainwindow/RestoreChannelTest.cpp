@@ -3,14 +3,50 @@
 #include "support/TestPrinters.h"
 #include "StartupFixture.h"
 
+#include "core/WindowMessages.h"
 #include "mainwindow/startup/RestoreChannel.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLocalSocket>
 #include <QTest>
 
 namespace {
 
 using RestoreChannel = StartupFixture;
+
+// Counts the restore messages that reach the main window, and catches a
+// marker posted after them: once the marker arrives, every message posted
+// before it has arrived too.
+class TRestoreWatch : public QObject {
+public:
+    explicit TRestoreWatch(QObject *window) : FWindow(window) { window->installEventFilter(this); }
+    ~TRestoreWatch() override { FWindow->removeEventFilter(this); }
+    int Restores = 0;
+    // Posts a marker and waits until it arrives.
+    bool Drain()
+    {
+        FMarked = false;
+        QCoreApplication::postEvent(FWindow, new QEvent(MarkerType));
+        return QTest::qWaitFor([this] { return FMarked; }, 10000);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != FWindow)
+            return false;
+        if (event->type() == QEvent::Type(QEvent::User + WM_QV_RESTOREFROMTRAY))
+            ++Restores;
+        if (event->type() != MarkerType)
+            return false;
+        FMarked = true;
+        return true;
+    }
+
+private:
+    static inline const QEvent::Type MarkerType = QEvent::Type(QEvent::registerEventType());
+    QObject *FWindow;
+    bool FMarked = false;
+};
 
 TEST_F(RestoreChannel, TheOpenCollectionsChannelTakesOnlyItsCommand)
 {
@@ -19,25 +55,36 @@ TEST_F(RestoreChannel, TheOpenCollectionsChannelTakesOnlyItsCommand)
     const QString path = Db()->DatabasePath();
     EXPECT_EQ(RestoreChannelName(path), RestoreChannelName(path + ".kno"));
     EXPECT_NE(RestoreChannelName(path), RestoreChannelName(CollectionPath("Other")));
+    auto *channel = Main()->findChild<TRestoreChannel *>();
+    ASSERT_NE(channel, nullptr);
 
-    // Anything but the command is dropped.
+    // Anything but the command is dropped. Each connection is over once the
+    // channel has let go of its end: what it made of the bytes is posted by
+    // then, and arrives before a marker posted after it.
     Main()->HideToTray();
+    TRestoreWatch watch(Main());
     auto send = [&](const QByteArray &bytes) {
         QLocalSocket socket;
         socket.connectToServer(RestoreChannelName(path));
         ASSERT_TRUE(socket.waitForConnected(2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !channel->findChildren<QLocalSocket *>().isEmpty(); }, 10000));
         socket.write(bytes);
-        socket.waitForBytesWritten(2000);
-        QTest::qWait(100);
+        ASSERT_TRUE(socket.waitForBytesWritten(2000));
+        socket.disconnectFromServer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return channel->findChildren<QLocalSocket *>().isEmpty(); }, 10000));
     };
     send("RESTORE\nRESTORE\n");
-    send("restore");
-    QTest::qWait(100);
+    send("restore\n");
+    send("RESTORE");
+    ASSERT_TRUE(watch.Drain());
+    EXPECT_EQ(watch.Restores, 0);
     EXPECT_TRUE(elementWindow->isMinimized() || !elementWindow->isVisible());
 
     EXPECT_FALSE(RequestRestore(CollectionPath("Other"), 200));
     ASSERT_TRUE(RequestRestore(path));
     EXPECT_TRUE(QTest::qWaitFor([&] { return elementWindow->isVisible() && !elementWindow->isMinimized(); }, 3000));
+    ASSERT_TRUE(watch.Drain());
+    EXPECT_EQ(watch.Restores, 1);
 
     // A closed collection has no channel.
     Main()->CloseOldDatabase();

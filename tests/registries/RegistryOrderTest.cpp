@@ -57,6 +57,51 @@ TEST_F(RegistryOrder, NamesDifferingInCaseAreOrderedByTheirOwnCharactersDescendi
     CheckInvariants(*registry);
 }
 
+// The name file keeps a name in UTF-8 and gives it back without a leading
+// byte-order mark, and with "?" for half a surrogate pair. A name is ordered
+// and found as the file gives it back, added alone or in a bulk pass.
+TEST_F(RegistryOrder, ANameIsOrderedAsTheNameFileGivesItBack)
+{
+    const QChar bom(0xFEFF);
+    const struct {
+        QString added, given;
+    } cases[] = {
+        {bom + QStringLiteral("zulu"), "zulu"},
+        {QString(bom) + bom + QStringLiteral("yankee"), "yankee"},
+        {QString(bom) + QStringLiteral("  \r\n"), ""},
+        {QStringLiteral("x") + bom + QStringLiteral("ray"), QStringLiteral("x") + bom + QStringLiteral("ray")},
+        {QStringLiteral("whisky") + QChar(0xD800), "whisky?"},
+        {QChar(0xDC00) + QStringLiteral("victor"), "?victor"},
+        {QStringLiteral("smile ") + QChar(0xD83D) + QChar(0xDE00), QStringLiteral("smile ") + QChar(0xD83D) + QChar(0xDE00)},
+    };
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held);
+        auto registry = Make(rtText, held ? "held" : "alone");
+        for (const char *word : {"alpha", "mike", "zz"})
+            registry->AddMemberWithUser(QString::fromLatin1(word), 1);
+        if (held)
+            registry->HoldForBulkPass();
+        QList<int> positions;
+        for (const auto &c : cases)
+            positions << registry->AddMemberWithUser(c.added, 2);
+        if (held)
+            registry->ReleaseBulkPass();
+        for (qsizetype i = 0; i < positions.size(); ++i) {
+            const auto &c = cases[i];
+            SCOPED_TRACE(c.given.toStdString());
+            EXPECT_EQ(Name(*registry, positions[i]), c.given);
+            if (c.given.isEmpty())
+                continue;
+            for (const QString &name : {c.added, c.given}) {
+                int found = 0;
+                EXPECT_TRUE(registry->FindPosition(name, found));
+                EXPECT_EQ(found, positions[i]);
+            }
+        }
+        CheckInvariants(*registry);
+    }
+}
+
 TEST_F(RegistryOrder, PositionsOutsideTheOrder)
 {
     auto registry = Make(rtFont, "font");

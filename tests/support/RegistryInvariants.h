@@ -4,7 +4,8 @@
 // count is the length of its user list but for the uses that list no user
 // (countOnly gives those of each member that has them; without it any member
 // may have such uses; a lexicon member lists at most 499); a member's chain
-// head is set exactly while its users are in its chain.
+// head is set exactly while its users are in its chain; and the name order
+// holds (ExpectNameOrder).
 #include "registries/Registry.h"
 
 #include "core/numeric/Queue.h"
@@ -14,6 +15,30 @@
 #include <algorithm>
 #include <optional>
 #include <gtest/gtest.h>
+
+// Subset 0 lists its members in the order of the names that the registry
+// gives back for them: upper-cased forms first, names equal that way
+// descending by their own code units.
+inline void ExpectNameOrder(TRegistry &registry)
+{
+    SCOPED_TRACE(registry.RegistryName.toStdString());
+    const TSubsetNo subset = registry.SubsetNo;
+    registry.SetSubset(0);
+    QString previous;
+    for (int i = 1; i <= registry.RegistrySize[0]; ++i) {
+        int position = registry.GetPosition(i);
+        const int member = position;
+        const QString name = registry.GetName(position);
+        if (i > 1) {
+            const int upper = previous.toUpper().compare(name.toUpper());
+            EXPECT_TRUE(upper < 0 || (upper == 0 && previous.compare(name) >= 0))
+                << "name order at " << i << ": \"" << previous.toStdString() << "\" before \"" << name.toStdString()
+                << "\" (member " << member << ")";
+        }
+        previous = name;
+    }
+    registry.SetSubset(subset);
+}
 
 inline void ExpectSoundRegistry(TRegistry &registry, const std::optional<QMap<int, int>> &countOnly = {})
 {
@@ -49,12 +74,6 @@ inline void ExpectSoundRegistry(TRegistry &registry, const std::optional<QMap<in
     QList<int> sorted = order;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, live) << "subset 0 holds every live, unredirected member once";
-    for (int i = 1; i < order.size(); ++i) {
-        int a = order[i - 1], b = order[i];
-        const QString first = registry.GetName(a), second = registry.GetName(b);
-        const int upper = first.toUpper().compare(second.toUpper());
-        EXPECT_TRUE(upper < 0 || (upper == 0 && first.compare(second) >= 0))
-            << "name order at " << i << ": " << first.toStdString() << " before " << second.toStdString();
-    }
+    ExpectNameOrder(registry);
     registry.SetSubset(subset);
 }

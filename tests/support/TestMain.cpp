@@ -1,15 +1,18 @@
 // Test main: one offscreen application for the whole test program, US English
 // number formats, the services every test starts from, and the embedded
-// browser without its sandbox when running as root (as CI does).
+// browser without its sandbox when running as root (as CI does). A test that
+// runs again as an unprivileged user (Unprivileged.h) drops to it first.
 #include "platform/Locale.h"
 #include "platform/web/WebBridge.h"
 #include "support/ServiceDoubles.h"
+#include "support/Unprivileged.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
+    DropPrivilegesWhenAsked();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     PrepareWebEngine();

@@ -150,6 +150,42 @@ void TextToHTML(QString &S)
     S = ToNumericEntities(S);
 }
 
+qsizetype TextToHTMLCut(const QString &S, qsizetype At)
+{
+    At = std::clamp<qsizetype>(At, 0, S.size());
+    if (At == 0 || At == S.size())
+        return At;
+    // A character that TextToHTML turns into something of its own, with
+    // nothing of an entity or a placeholder at either end: a cut beside it
+    // parts nothing. Letters, "_", "&" and ";" may belong to those; a CR is
+    // dropped, which joins its neighbours.
+    const auto inert = [](QChar c) {
+        const char16_t u = c.unicode();
+        if (QChar::isSurrogate(u))
+            return false;
+        const bool letter = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+        return !letter && u != u'_' && u != u'&' && u != u';' && u != u'\r';
+    };
+    const auto parts = [&](qsizetype p) { return inert(S[p - 1]) || inert(S[p]); };
+    for (qsizetype p = At; p > 0 && p >= At - 64; --p)
+        if (parts(p))
+            return p;
+    for (qsizetype p = At + 1; p < S.size() && p <= At + 64; ++p)
+        if (parts(p))
+            return p;
+    // A long run without such a character: the entities kept and surrogate
+    // pairs still stay whole.
+    qsizetype p = At;
+    for (qsizetype q = At - 1; q >= 0 && q > At - 5; --q)
+        if (S[q] == u'&') {
+            p = q;
+            break;
+        }
+    if (p > 0 && S[p - 1].isHighSurrogate() && S[p].isLowSurrogate())
+        --p;
+    return p;
+}
+
 QString ToNumericEntities(const QString &S)
 {
     QString r;

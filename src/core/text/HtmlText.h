@@ -23,6 +23,16 @@ inline const QString SearchHighlightClose = QStringLiteral("</span><!--EndHighli
 // and "&gt;" already in the text are kept as they are), CR dropped, LF as
 // "<br>", then ToNumericEntities.
 void TextToHTML(QString &S);
+// A place near At where S can be cut so that TextToHTML of the two parts,
+// joined, is TextToHTML of S: no entity that it keeps, placeholder or
+// surrogate pair spans it. The nearest place within 64 characters before At,
+// else after it, that has at one side a character other than a letter "a" to
+// "z" or "A" to "Z", "_", "&", ";", CR and half a surrogate pair. In a longer
+// run of those, At itself, moved back before an "&" less than five characters
+// before it or before a surrogate pair that it parts (only a placeholder
+// written out in the text may then be parted). Lets a long text be escaped a
+// piece at a time; also a place where ToNumericEntities can cut it.
+qsizetype TextToHTMLCut(const QString &S, qsizetype At);
 // Characters from 128 on and the control characters other than LF and CR as
 // "&#<decimal code>;". A character outside the 16-bit range (a surrogate pair)
 // becomes one reference to its full code; a lone surrogate its own code.

@@ -11,8 +11,10 @@
 #include "exchange/mail/MailText.h"
 #include "exchange/mail/MimeParts.h"
 #include "platform/AnsiCodec.h"
+#include "platform/FileStream.h"
 #include "platform/SafeWrite.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -42,16 +44,53 @@ bool isTextKind(const TMimePartKind &kind)
     return kind.Ext == QLatin1String("TXT") || kind.Ext == QLatin1String("HTM");
 }
 
-// The body form of a text part: a plain text escaped as HTML, an HTML text
-// with non-ASCII characters as entities.
-QString bodyForm(const QByteArray &content, const QByteArray &charset, const TMimePartKind &kind)
+// The text of a part's content, which is let go once it is read, so that the
+// bytes and the text are not held beside what is built from the text.
+QString takePartText(QByteArray &&content, const QByteArray &charset)
 {
-    QString text = partText(content, charset);
-    if (kind.Ext == QLatin1String("TXT"))
-        TextToHTML(text);
-    else if (kind.Ext == QLatin1String("HTM"))
-        text = ToNumericEntities(text);
-    return text;
+    const QByteArray bytes = std::move(content);
+    return partText(bytes, charset);
+}
+
+enum class TFormResult { Built, TooLarge, Failed };
+
+// The body form of a text part (a plain text escaped as HTML, an HTML text
+// with non-ASCII characters as entities), built a piece at a time, each piece
+// handed to take (false: stop, Failed). The form is ASCII, a byte to a
+// character; once it passes the part limit nothing more is built (TooLarge),
+// so that the form never holds more than the limit.
+template <class Take>
+TFormResult buildBodyForm(const QString &text, const TMimePartKind &kind, Take take)
+{
+    constexpr qsizetype Piece = qsizetype(1) << 16;
+    const bool plain = kind.Ext == QLatin1String("TXT");
+    qint64 built = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype end = TextToHTMLCut(text, at + Piece);
+        QString piece = text.mid(at, end - at);
+        if (plain)
+            TextToHTML(piece);
+        else
+            piece = ToNumericEntities(piece);
+        built += piece.size();
+        if (built > MailLimits.Part)
+            return TFormResult::TooLarge;
+        if (!take(piece))
+            return TFormResult::Failed;
+        at = end;
+    }
+    return TFormResult::Built;
+}
+
+// The fitting part of the highest score, the first of equals; -1 when no
+// part fits.
+int bestPart(const QList<int> &scores, const QList<bool> &fits)
+{
+    int best = -1;
+    for (int i = 0; i < scores.size(); ++i)
+        if (fits[i] && (best < 0 || scores[i] > scores[best]))
+            best = i;
+    return best;
 }
 
 } // namespace
@@ -171,16 +210,21 @@ QString MailMessageTooLarge(const QString &File, qint64 Size)
 
 namespace {
 
-QString partTooLarge(int number, const TMimeLeaf &leaf)
+// The message for a part above the part limit: its decoded size, or the size
+// of its body form (asHtml).
+QString partTooLarge(int number, const TMimeLeaf &leaf, bool asHtml = false)
 {
     return QStringLiteral("This part of the mail message is larger than ") + FormatByteSize(double(MailLimits.Part))
-           + QStringLiteral(", the most that can be imported") + CRLF + QStringLiteral("Part: #")
-           + QString::number(number) + (leaf.FileName.isEmpty() ? QString() : QStringLiteral(" ") + leaf.FileName)
-           + CRLF + QStringLiteral("Size: ") + FormatByteSize(double(leaf.Size));
+           + (asHtml ? QStringLiteral(" as HTML") : QString()) + QStringLiteral(", the most that can be imported")
+           + CRLF + QStringLiteral("Part: #") + QString::number(number)
+           + (leaf.FileName.isEmpty() ? QString() : QStringLiteral(" ") + leaf.FileName) + CRLF
+           + QStringLiteral("Size: ") + FormatByteSize(double(leaf.Size));
 }
 
-// A decoded part in its temporary file: text parts as the program reads
-// texts, others with their bytes, written straight from the message.
+// A decoded part in its temporary file: text parts in their body form, a
+// piece at a time, others with their bytes, written straight from the
+// message. A text part whose form passes the part limit is left out (said
+// with Decode's message); nothing is left of a part that is not written.
 bool writePart(const TMimeMessage &message, int i, const TMimePartKind &kind, const QString &file)
 {
     const TMimeLeaf &leaf = message.Parts[i];
@@ -190,13 +234,24 @@ bool writePart(const TMimeMessage &message, int i, const TMimePartKind &kind, co
         ErrorMsg(QStringLiteral("Error writing to file:") + CRLF + file);
         return false;
     }
+    TFormResult result = TFormResult::Failed;
     try {
-        RewriteFile(file, StringToAnsi(bodyForm(message.Content(i), leaf.Charset, kind)));
-        return true;
+        const QString text = takePartText(message.Content(i), leaf.Charset);
+        TFileStream out(file, fmCreate);
+        result = buildBodyForm(text, kind, [&](const QString &piece) {
+            out.WriteBytes(StringToAnsi(piece));
+            return true;
+        });
     } catch (const std::exception &e) {
+        QFile::remove(file);
         ErrorMsgExc(QStringLiteral("Error writing to file:") + CRLF + file, &e);
         return false;
     }
+    if (result == TFormResult::Built)
+        return true;
+    QFile::remove(file);
+    ErrorMsg(partTooLarge(i + 1, leaf, true));
+    return false;
 }
 
 bool parseMail(const TMimeMessage &message, bool Decode, TReference &Reference, QString &Body,
@@ -205,7 +260,7 @@ bool parseMail(const TMimeMessage &message, bool Decode, TReference &Reference, 
     const int count = int(message.Parts.size());
     QList<TMimePartKind> kinds;
     QList<bool> fits;
-    int best = 0, bodyIndex = -1;
+    QList<int> scores;
     for (int i = 0; i < count; ++i) {
         const TMimeLeaf &leaf = message.Parts[i];
         TMimePartKind kind = MimePartKind(leaf.Header, leaf.FileName);
@@ -222,26 +277,43 @@ bool parseMail(const TMimeMessage &message, bool Decode, TReference &Reference, 
             score = 72;
         }
         kinds.append(kind);
-        if (fits.last() && score > best) {
-            best = score;
-            bodyIndex = i;
-        }
+        scores.append(score);
+        const int best = bestPart(scores, fits);
         const int number = i + 1;
         if (!Decode && (kind.Ext == QLatin1String("HTM") || (kind.Ext == QLatin1String("TXT") && number >= 5)
-                        || (number >= 6 && best > 50)))
+                        || (number >= 6 && best >= 0 && scores[best] > 50)))
             break;
     }
-    if (bodyIndex >= 0) {
-        const TMimeLeaf &leaf = message.Parts[bodyIndex];
-        const QByteArray content = message.Content(bodyIndex);
-        Body = isTextKind(kinds[bodyIndex]) ? bodyForm(content, leaf.Charset, kinds[bodyIndex])
-                                            : partText(content, leaf.Charset);
-        if (kinds[bodyIndex].Ext != QLatin1String("TXT")) {
-            // An HTML body from outside is stripped of scripts and active content.
-            QString filtered;
-            Services().Exchange().FilterHTML(Body, QStringLiteral("BSI"), filtered);
-            Body = filtered;
+    // The body is the fitting part of the best score (the first of equals);
+    // a text part whose body form passes the part limit gives way to the next.
+    int bodyIndex = -1;
+    for (int i = bestPart(scores, fits); i >= 0; i = bestPart(scores, fits)) {
+        const TMimeLeaf &leaf = message.Parts[i];
+        if (!isTextKind(kinds[i])) {
+            Body = partText(message.Content(i), leaf.Charset);
+            bodyIndex = i;
+            break;
         }
+        Body.clear();
+        const QString text = takePartText(message.Content(i), leaf.Charset);
+        const TFormResult result = buildBodyForm(text, kinds[i], [&](const QString &piece) {
+            Body += piece;
+            return true;
+        });
+        if (result == TFormResult::Built) {
+            bodyIndex = i;
+            break;
+        }
+        Body = QString();
+        fits[i] = false;
+        if (Decode)
+            ErrorMsg(partTooLarge(i + 1, leaf, true));
+    }
+    if (bodyIndex >= 0 && kinds[bodyIndex].Ext != QLatin1String("TXT")) {
+        // An HTML body from outside is stripped of scripts and active content.
+        QString filtered;
+        Services().Exchange().FilterHTML(Body, QStringLiteral("BSI"), filtered);
+        Body = filtered;
     }
     if (ProgressBox)
         ProgressBox->MsgExtra(QString(), QString());

@@ -59,9 +59,13 @@ struct TMailAttachment {
 // as HTML, an HTML part with non-ASCII characters as entities and passed
 // through the HTML filter. With Decode the other parts (up to
 // MaxMailAttachments) are decoded into temporary files of TempFolder
-// ("MIMEMsg<i>.<ext>") and listed in Attachments; a part above the part limit
-// is reported and left out. Without Decode only parts up to the first likely
-// body are looked at, and large parts are passed over silently.
+// ("MIMEMsg<i>.<ext>", a text part in its body form) and listed in
+// Attachments; a part above the part limit is reported and left out. For a
+// text part the limit also counts its body form, which is built a piece at a
+// time and given up once it passes the limit: such a part is reported ("...
+// larger than 150 MB as HTML ...") and left out, and as the likely body it
+// gives way to the next likely part. Without Decode only parts up to the
+// first likely body are looked at, and large parts are passed over silently.
 // False when the bytes are no message.
 bool ParseMailMessage(const QByteArray &Text, bool Decode, TReference &Reference, QString &Body,
                       QList<TMailAttachment> *Attachments = nullptr, const QString &TempFolder = QString());

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <gmime/gmime.h>
 #include <unistd.h>
@@ -211,18 +212,53 @@ QString DecodeCharsetBytes(const QByteArray &bytes, const QByteArray &charset)
     if (charset.isEmpty())
         return QString();
     const char *name = g_mime_charset_iconv_name(charset.constData());
-    gsize written = 0;
-    GError *error = nullptr;
-    gchar *text = g_convert(bytes.constData(), bytes.size(), "UTF-8", name ? name : charset.constData(), nullptr,
-                            &written, &error);
-    if (!text) {
-        if (error)
-            g_error_free(error);
+    // Straight into the string's own characters, which take at most one unit
+    // for each byte in the sets that mail uses (the string grows if not), so
+    // that no other copy of the text is ever made.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    const char *units = "UTF-16LE";
+#else
+    const char *units = "UTF-16BE";
+#endif
+    GIConv converter = g_iconv_open(units, name ? name : charset.constData());
+    if (converter == reinterpret_cast<GIConv>(-1))
         return QString();
+    QString text;
+    text.resize(bytes.size() + 16);
+    gchar *in = const_cast<gchar *>(bytes.constData());
+    gsize inLeft = gsize(bytes.size());
+    qsizetype done = 0;
+    bool valid = true, flushed = false;
+    while (valid && !flushed) {
+        gchar *out = reinterpret_cast<gchar *>(text.data() + done);
+        gsize outLeft = gsize(text.size() - done) * 2;
+        // With the input used up, a last call writes what a stateful set
+        // still holds.
+        const bool last = inLeft == 0;
+        const gsize result = last ? g_iconv(converter, nullptr, nullptr, &out, &outLeft)
+                                  : g_iconv(converter, &in, &inLeft, &out, &outLeft);
+        const int error = errno;
+        done = text.size() - qsizetype(outLeft / 2);
+        if (result != gsize(-1)) {
+            flushed = last;
+        } else if (error == E2BIG) {
+            text.resize(text.size() + std::max<qsizetype>(text.size() / 4, 4096));
+        } else {
+            // EILSEQ: bytes that are not of the set; EINVAL: a character cut
+            // short at the end.
+            valid = false;
+        }
     }
-    QString result = QString::fromUtf8(text, qsizetype(written));
-    g_free(text);
-    if (result.isNull())
-        result = QLatin1String("");
-    return result;
+    g_iconv_close(converter);
+    if (!valid)
+        return QString();
+    text.resize(done);
+    if (text.capacity() - done > done / 4 + 4096)
+        text.squeeze();
+    // A mark at the start tells the byte order; it is no character of the text.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    if (text.isNull())
+        text = QLatin1String("");
+    return text;
 }

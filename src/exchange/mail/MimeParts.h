@@ -54,6 +54,7 @@ private:
 // a small encoding letter) are decoded.
 QString DecodeMimeHeaderText(const QByteArray &value);
 
-// The bytes read in the named character set; a null string when the system
-// does not know it.
+// The bytes read in the named character set, without a byte-order mark at
+// the start; a null string when the system does not know the set or the bytes
+// are not of it (a character cut short at the end included).
 QString DecodeCharsetBytes(const QByteArray &bytes, const QByteArray &charset);

@@ -51,10 +51,21 @@ QString TImportSources::SourceCollectionFolder(const QString &path)
         folder.chop(1);
     if (folder.isEmpty())
         return QString();
-    const QFileInfo info(folder);
-    const QString canonical = info.canonicalFilePath();
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
     if (canonical.isEmpty() || canonical == QLatin1String("/") || !QFileInfo(canonical).isDir())
         return QString();
-    const QFileInfo header(ResolvePathCase(canonical + QStringLiteral(".kno")));
-    return header.isFile() && header.canonicalPath() == QFileInfo(canonical).path() ? canonical : QString();
+    // The collection file lies beside the folder as the text names it.
+    const QFileInfo header(ResolvePathCase(folder + QStringLiteral(".kno")));
+    if (!header.isFile())
+        return QString();
+    // A folder that is no link is the collection's; one reached through a
+    // link (the collection's files moved elsewhere) must lead to a
+    // collection's folder, not to any folder that a link beside a collection
+    // file leads to.
+    if (header.canonicalPath() == QFileInfo(canonical).path()
+        && QFileInfo(header.canonicalFilePath()).completeBaseName().compare(QFileInfo(canonical).fileName(),
+                                                                           Qt::CaseInsensitive)
+               == 0)
+        return canonical;
+    return QFileInfo(canonical + QStringLiteral("/info/ElementInfo.dat")).isFile() ? canonical : QString();
 }

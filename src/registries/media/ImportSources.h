@@ -20,10 +20,12 @@ public:
 
     // True when the file exists inside one of the folders of the open scopes.
     static bool Allows(const QString &file);
-    // The folder of the collection that a text names as its source (the
-    // folder beside its "<folder>.kno" file), with links and ".." resolved;
-    // empty when the path names no collection, so that a text cannot open
-    // an arbitrary folder by naming it.
+    // The folder of the collection that a text names as its source, with
+    // links and ".." resolved: the "<folder>.kno" file is looked for beside
+    // the path as given; a folder reached through a link must hold the
+    // collection's element records ("info/ElementInfo.dat"). Empty when the
+    // path names no collection, so that a text cannot open an arbitrary
+    // folder by naming it.
     static QString SourceCollectionFolder(const QString &path);
 
 private:

@@ -41,6 +41,41 @@ INSTANTIATE_TEST_SUITE_P(
         // characters outside 16 bits become one reference to their full code
         TextCase{QString::fromUtf8("😀"), "&#128512;"}, TextCase{"", ""}));
 
+// A long text is escaped a piece at a time: a cut anywhere, moved to where
+// TextToHTMLCut puts it, parts nothing that escaping the text whole keeps
+// together.
+TEST(TextToHTMLCut, EscapingThePartsGivesTheWholeTextEscaped)
+{
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString texts[] = {
+        "a &amp; b&lt;c&GT;d <e> & f; g",
+        "say xxxx_amp_placeholder_xxxx and xxxx_lt_placeholder_xxxx.",
+        "xxxx_amp_placeholder_&amp; then&amp;xxxx_gt_placeholder_xxxx",
+        "&am\rp; x\r\ny\n\rz &\ramp;",
+        QString::fromUtf8("caf\xC3\xA9 & th\xC3\xA9\tend") + smile + smile + " " + smile + "x" + smile,
+        // Runs without a blank, where the cut falls back on At.
+        QString(100, u'a') + "&amp;" + QString(100, u'b') + "&lt;" + QString(70, u'c'),
+        QString(80, u'd') + smile.repeated(40) + QString(70, u'e'),
+    };
+    for (const QString &text : texts) {
+        QString whole = text;
+        TextToHTML(whole);
+        for (qsizetype at = 0; at <= text.size(); ++at) {
+            const qsizetype cut = TextToHTMLCut(text, at);
+            ASSERT_LE(cut, std::min<qsizetype>(text.size(), at + 64)) << text.toStdString() << " at " << at;
+            ASSERT_GE(cut, std::max<qsizetype>(0, at - 64)) << text.toStdString() << " at " << at;
+            QString first = text.left(cut), second = text.mid(cut);
+            const QString entities = ToNumericEntities(first) + ToNumericEntities(second);
+            TextToHTML(first);
+            TextToHTML(second);
+            ASSERT_EQ(first + second, whole) << text.toStdString() << " at " << at << ", cut at " << cut;
+            ASSERT_EQ(entities, ToNumericEntities(text)) << text.toStdString() << " at " << at << ", cut at " << cut;
+        }
+    }
+    EXPECT_EQ(TextToHTMLCut("abc", 9), 3);
+    EXPECT_EQ(TextToHTMLCut("abc", -1), 0);
+}
+
 TEST(ToNumericEntities, KeepsLineBreaksAndEscapesOtherControls)
 {
     EXPECT_EQ(ToNumericEntities(QString("a\r\nb\x01") + QChar(31) + QChar(127)), "a\r\nb&#1;&#31;" + QString(QChar(127)));
