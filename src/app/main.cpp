@@ -10,6 +10,7 @@
 #include "database/Database.h"
 #include "mainwindow/startup/AboutBox.h"
 #include "mainwindow/startup/ProgramServices.h"
+#include "mainwindow/QVMain.h"
 #include "mainwindow/startup/StartupWindows.h"
 #include "platform/web/WebBridge.h"
 #include "sleep/window/SleepForm.h"
