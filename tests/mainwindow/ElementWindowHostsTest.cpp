@@ -24,6 +24,7 @@
 #include "registries/text/TextRegistry.h"
 #include "support/ScriptedAnswerer.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -197,6 +198,44 @@ TEST_F(ElementWindowHosts, KeysOfAnEditedPageRunTheMainWindowsCommands)
     ASSERT_TRUE(QTest::qWaitFor([&] { return answers.Shown() == 1; }));
     EXPECT_EQ(shown, QStringLiteral("ElParamDlg"));
     EXPECT_EQ(answers.Titles().first(), QStringLiteral("Topic #%1: Page").arg(e));
+}
+
+// The program saves an edited page through its own import code: the stored
+// text is peeled of its links to style sheets.
+TEST_F(ElementWindowHosts, AnEditedPageIsStoredPeeled)
+{
+    ReadBrowserData();
+    const int e = Add(1, QStringLiteral("Peeled"));
+    TTextRegistry *texts = Db()->TextRegistryExt();
+    auto d = NewComponentData(Db());
+    d->SetParentElement(e);
+    d->SetDefaultElementParameters();
+    d->CreateNewComponent(1, ctHTM);
+    d->SetCors(1, 10, 10, 500, 200);
+    d->SetTextItem(1, texts->SaveHTML(
+        QStringLiteral("<p>Keep <b>this</b></p><link rel=\"stylesheet\" href=\"gone.css\"><p>and this</p>")));
+    d->SetModified(true);
+    d->Save(e);
+    d->DisposeData();
+    W().NewElement(e);
+    TWeb *page = W().Web(1);
+    ASSERT_NE(page, nullptr);
+    page->WaitLoad(true);
+    W().SetState(1, stEdit);
+    ASSERT_TRUE(page->Editable);
+    page->Modified = true;
+    W().SaveEditors();
+    TFileStatus status = fsNone;
+    int member = W().ComponentData->GetTextItem(1);
+    const QString file = texts->FileFromPosition(member, faFirst, status);
+    ASSERT_EQ(status, fsExists) << file.toStdString();
+    QFile stored(file);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QString html = QString::fromLatin1(stored.readAll());
+    EXPECT_TRUE(html.contains(QStringLiteral("Keep <b>this</b>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("and this"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("<link"), Qt::CaseInsensitive)) << html.toStdString();
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
 }
 
 TEST_F(ElementWindowHosts, TheElementWindowOpensThePlanWhenAsked)
