@@ -484,6 +484,9 @@ public:
 
     // ---- Script, binary and OLE components (editing/ScriptComponents.cpp) ----
     void PlayScript(int CompNo);
+    // The script of a file-space slot, run without a button; "Cannot load
+    // script" when the slot has none.
+    void RunSlotScript(int Slot);
     void ToggleScript(int CompNo);
     void EditScript(int CompNo);
     void ScriptTimerTimer();
@@ -557,6 +560,9 @@ public:
     int ImportImageFile(int CompNo, const QString &FileName, const QString &ProposedName);
     void PasteImageFile(int CompNo, const QString &FileName, bool MakeCurrent, const QString &ProposedName);
     void InsertHTMLImage(int CompNo, int Posit);
+    // The clipboard's picture as a new image member (named ProposedName)
+    // shown in place of the selection of HTML component CompNo.
+    void PasteImageToHTML(int CompNo, const QString &ProposedName);
     int IntegrateImage(const QString &FileName, const QString &Name, int H, int W, int Y, int X,
                        const QString &ThumbURL, const QString &PageURL, const QString &ImageURL);
     void InsertPictureToElement(int ElementNo, int ImagePosit) override;
@@ -950,6 +956,9 @@ public:
     // the component's top left corner).
     void OpenComponentMenu(int CompNo, int X, int Y);
     void MIComponentMenuClick() { OpenComponentMenu(TheCurrentComponent, 0, 0); }
+    // The component menu of CompNo at a point of the screen (the mouse
+    // cursor of a right click in an HTML text).
+    void PopupComponentMenu(int CompNo, const QPoint &GlobalPos);
     // Question and answer swap places for the current component.
     void MIAnswerClick();
     // The element's colour from the main window's colour dialog.
@@ -1476,8 +1485,8 @@ public:
     bool TransparentDrags = true;
     int CompHitX = 0, CompHitY = 0;
 
-    // ---- Where the other commands take over ----
-    // Each does the least here; their own code replaces it.
+    // ---- Shared by the other commands ----
+    // The per-element state back to its start for a newly shown element.
     virtual void InitElementVariables();
     // Escape in the display state: scripts and players stop, selections and
     // image zoom end; true when any of them was under way.
@@ -1495,8 +1504,6 @@ public:
     // The answered fragment of a mail marked as processed, stamped with the
     // addressee and the time.
     virtual void MarkMailFragment(int CompNo);
-    // A posted message whose work belongs to those commands.
-    virtual void OtherMessage(const TWindowMessage &message) {}
 
     // A test's way to see what the window posted: called for every message
     // it posts to itself (none by default).
@@ -1549,12 +1556,10 @@ private:
     // What the task manager asks of the window, installed while it lives.
     std::unique_ptr<TTaskElementWindow> FTasks;
     TTaskElementWindow *FPreviousTasks = nullptr;
-    std::unique_ptr<class TElWindWebHost> FWebHost;
     std::unique_ptr<TPlayerHost> FPlayerHost;
     QPointer<QWidget> FImageBand;
     // Players whose end-of-play notices are heard (off while paused).
     QSet<int> FMutedPlayers;
-    class TWebHostServices *FPreviousWebHost = nullptr;
     bool FWaitCursorOn = false;
 };
 

@@ -13,6 +13,8 @@
 #include "database/Database.h"
 #include "elementwindow/ElWindForm.h"
 #include "mainwindow/Layouts.h"
+#include "mainwindow/QVMain.h"
+#include "mainwindow/startup/StartupWindows.h"
 #include "platform/EventHold.h"
 #include "registries/filespace/Filespace.h"
 #include "registries/Registry.h"
@@ -167,13 +169,27 @@ bool TElWind::WindowMessage(const TWindowMessage &message)
         TransliterateStep(int(w));
         return true;
     case WM_QV_RUNSCRIPT:
+        RunSlotScript(int(l));
+        return true;
     case WM_QV_OPENPLAN:
+        if (TQVMain *main = StartupWindows().QVMain.data())
+            main->MIPlanClick();
+        return true;
     case WM_QV_VIEWSOURCE:
+        MIViewSourceClick();
+        return true;
     case WM_QV_FILTERHTML:
+        MIFilterClick();
+        return true;
     case WM_QV_DONE:
+        if (displayed(message))
+            DoneClick();
+        return true;
     case WM_QV_NEXTCOMPONENT:
+        SelectNextComponent();
+        return true;
     case WM_QV_PASTE:
-        OtherMessage(message);
+        Paste(int(w));
         return true;
     default:
         return false;

@@ -23,7 +23,6 @@
 #include "elementwindow/TitleEditor.h"
 #include "planning/PlanningServices.h"
 #include "planning/TaskElements.h"
-#include "elementwindow/ElWindWebHost.h"
 #include "exchange/web/ImageDownloadFiles.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/startup/ProgramSettings.h"
@@ -104,8 +103,6 @@ TElWind::TElWind(TElWindForm *form, bool templateViewer) : FForm(form), FTemplat
     if (!FTemplateViewer) {
         FPreviousServices = Services().SetElementWindow(this);
         TheElWind = this;
-        FWebHost = std::make_unique<TElWindWebHost>(*this);
-        FPreviousWebHost = SetWebHost(FWebHost.get());
         FTasks = NewTaskWindow(*this);
         FPreviousTasks = SetTaskElementWindow(FTasks.get());
     }
@@ -138,8 +135,6 @@ TElWind::~TElWind()
     if (!FTemplateViewer) {
         if (Services().SetElementWindow(FPreviousServices) != this)
             Services().SetElementWindow(nullptr);
-        if (FWebHost && SetWebHost(FPreviousWebHost) != FWebHost.get())
-            SetWebHost(nullptr);
         if (TheElWind == this)
             TheElWind = nullptr;
         if (SetTaskElementWindow(FPreviousTasks) != FTasks.get())

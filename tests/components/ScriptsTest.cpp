@@ -3,6 +3,7 @@
 #include "core/Shell.h"
 #include "core/WindowMessages.h"
 #include "support/MessageRecorder.h"
+#include "support/NullHosts.h"
 #include "support/ServiceDoubles.h"
 
 #include <QTemporaryDir>
@@ -11,7 +12,7 @@
 
 namespace {
 
-class TRecordingScriptHost : public TScriptHost {
+class TRecordingScriptHost : public TNullScriptHost {
 public:
     QList<TComponentType> Types = {ctText, ctImage, ctSound, ctImage, ctText, ctText};
     QStringList Calls;

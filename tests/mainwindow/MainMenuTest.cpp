@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -636,7 +637,8 @@ TEST_F(MainMenu, AboutPictureInstallsTheChosenPictureAndShowsTheBox)
     TAboutBox about;
     Start(CollectionPath("About.kno"), &about);
     QTemporaryDir pictures;
-    QImage picture(120, 60, QImage::Format_RGB32);
+    // Wider than the about box takes: it is made smaller first.
+    QImage picture(1200, 300, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     const QString chosen = pictures.filePath("meadow.png");
     ASSERT_TRUE(picture.save(chosen));
@@ -651,7 +653,12 @@ TEST_F(MainMenu, AboutPictureInstallsTheChosenPictureAndShowsTheBox)
     Item("MIAboutPicture")->trigger();
     EXPECT_TRUE(shownWithPicture) << Messages.Texts.join('|').toStdString();
     EXPECT_TRUE(QFileInfo(AboutPictureFile()).isFile());
-    EXPECT_EQ(QImage(AboutPictureFile()).size(), picture.size());
+    const QImage installed(AboutPictureFile());
+    EXPECT_EQ(QImageReader(AboutPictureFile()).format(), "jpeg");
+    EXPECT_LE(installed.width(), 600);
+    EXPECT_LE(installed.height(), 450);
+    EXPECT_GE(installed.width(), 300);
+    EXPECT_NEAR(double(installed.width()) / installed.height(), 4.0, 0.05);
 
     // Cancelled at the file and at the question to clear it: no box.
     const int shown = Messages.Shown();

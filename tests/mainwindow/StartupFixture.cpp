@@ -42,6 +42,8 @@ void resetProcessValues()
 
 StartupFixture::StartupFixture()
 {
+    FOldExchange = Services().SetExchange(&FExchange);
+    FOldMedia = Services().SetMedia(&FMedia);
     FOldProgramFolder = ProgramFolder();
     SetProgramFolder(Program.path());
     SetXdgDataFolder(Xdg.path());
@@ -65,6 +67,8 @@ StartupFixture::~StartupFixture()
     SetAutostartFolder(QString());
     SetXdgDataFolder(QString());
     SetProgramFolder(FOldProgramFolder);
+    Services().SetMedia(FOldMedia);
+    Services().SetExchange(FOldExchange);
 }
 
 TQVMain *StartupFixture::Start(const QString &argument, TAboutBox *aboutBox)

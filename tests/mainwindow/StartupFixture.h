@@ -1,10 +1,13 @@
 #pragma once
 // The program started for real in a temporary program folder: the nine
-// windows, the settings, the first collection. Every box is recorded and
-// answered (Yes or Ok unless a test scripts another answer); the program's
-// forced exit is counted instead of ending the test; addresses and files
-// handed to the desktop are recorded instead of opened.
+// windows, the settings, the first collection, on the program's own services
+// (its import and export code with the HTML filter, its media helpers). Every
+// box is recorded and answered (Yes or Ok unless a test scripts another
+// answer); the program's forced exit is counted instead of ending the test;
+// addresses and files handed to the desktop are recorded instead of opened.
+#include "components/MediaServices.h"
 #include "database/Database.h"
+#include "exchange/ExchangeServices.h"
 #include "mainwindow/QVMain.h"
 #include "mainwindow/startup/StartupWindows.h"
 #include "support/MessageRecorder.h"
@@ -51,6 +54,10 @@ protected:
     TRecordingLauncher Launcher;
 
 private:
+    TQVExchangeServices FExchange;
+    TComponentMediaServices FMedia;
+    TExchangeServices *FOldExchange = nullptr;
+    TMediaServices *FOldMedia = nullptr;
     QString FOldProgramFolder;
     TShellLauncher *FOldLauncher = nullptr;
     TProcessEnd FOldEnd = nullptr;

@@ -3,6 +3,7 @@
 #include "components/scripts/ScriptErrorBox.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
+#include "core/ServiceSlot.h"
 #include "core/Services.h"
 #include "core/WindowMessages.h"
 #include "core/numeric/Numeric.h"
@@ -18,11 +19,7 @@
 
 namespace {
 
-TScriptHost *&installedHost()
-{
-    static TScriptHost *host = nullptr;
-    return host;
-}
+constinit TServiceSlot<TScriptHost> HostSlot("script host");
 
 const QString Quote = QStringLiteral("\"");
 
@@ -42,21 +39,14 @@ bool toInt(const QString &token, int &value)
 
 // ---- The host ----
 
-void TScriptHost::StopScripts()
-{
-    if (Scripts().ScriptRunning)
-        Scripts().StopScript();
-}
-
 TScriptHost &ScriptHost()
 {
-    static TScriptHost fallback;
-    return installedHost() ? *installedHost() : fallback;
+    return HostSlot.Get();
 }
 
 TScriptHost *SetScriptHost(TScriptHost *host)
 {
-    return std::exchange(installedHost(), host);
+    return HostSlot.Install(host);
 }
 
 TScriptInterpreter &Scripts()

@@ -54,59 +54,64 @@ struct TScriptExercises {
     int DropLabel(int label, QPoint point, int onImage);
 };
 
-// What scripts ask of the element window. Every operation does the least
-// until the element window takes it over.
+// What scripts ask of the element window. The element window answers; the
+// program installs its answers at start (ScriptHost() stops the program when
+// none were installed).
 class TScriptHost {
 public:
     virtual ~TScriptHost() = default;
     // The number of components of the shown element.
-    virtual int ComponentNo() { return 0; }
-    virtual TComponentType GetType(int compNo) { return ctNone; }
+    virtual int ComponentNo() = 0;
+    virtual TComponentType GetType(int compNo) = 0;
     // The first component whose registered name is name (0: none).
-    virtual int GetComponentFromName(const QString &name) { return 0; }
-    virtual int CurrentComponent() { return 0; }
+    virtual int GetComponentFromName(const QString &name) = 0;
+    virtual int CurrentComponent() = 0;
     // The number of element records of the collection.
-    virtual int ElementCount() { return 0; }
+    virtual int ElementCount() = 0;
     // A message posted to the element window (toMain: to the main window).
-    virtual void Post(int number, qintptr wParam, qintptr lParam, bool toMain) {}
+    virtual void Post(int number, qintptr wParam, qintptr lParam, bool toMain) = 0;
     // (Re)starts the one-shot script timer.
-    virtual void StartScriptTimer(int ms) {}
-    virtual void SetScriptButtonState(int compNo, int state) {}
-    virtual void StopPlayers() {}
+    virtual void StartScriptTimer(int ms) = 0;
+    virtual void SetScriptButtonState(int compNo, int state) = 0;
+    virtual void StopPlayers() = 0;
     // Stops the running script (Esc, Cancel in the error box, ...).
-    virtual void StopScripts();
-    virtual void HideComponent(int compNo) {}
+    virtual void StopScripts() = 0;
+    virtual void HideComponent(int compNo) = 0;
     // Visible and in front; nothing without a shown object.
-    virtual void ShowComponent(int compNo) {}
-    virtual void ToggleComponent(int compNo) {}
+    virtual void ShowComponent(int compNo) = 0;
+    virtual void ToggleComponent(int compNo) = 0;
     // The display state, then the object at (x, y) with its size.
-    virtual void MoveComponent(int compNo, int x, int y) {}
-    virtual void SetTextExtrinsic(int compNo, const QString &text) {}
+    virtual void MoveComponent(int compNo, int x, int y) = 0;
+    virtual void SetTextExtrinsic(int compNo, const QString &text) = 0;
     // The font member applied to the component; false when no member has
     // that name.
-    virtual bool SetFontFromRegistry(int compNo, const QString &member) { return false; }
+    virtual bool SetFontFromRegistry(int compNo, const QString &member) = 0;
     // The image member shown in the component; false when not registered.
-    virtual bool DisplayImage(int compNo, const QString &member) { return false; }
+    virtual bool DisplayImage(int compNo, const QString &member) = 0;
     // An image member for FRAME: its position (0: none), format byte and
     // file.
-    virtual int FindImageMember(const QString &member) { return 0; }
-    virtual int ImageFormat(int position) { return 0; }
-    virtual QString ImageFile(int position) { return QString(); }
+    virtual int FindImageMember(const QString &member) = 0;
+    virtual int ImageFormat(int position) = 0;
+    virtual QString ImageFile(int position) = 0;
     // The client size of the target (component, or 0 for the background) and
     // the picture drawn there.
-    virtual QSize FrameTargetSize(int compNo) { return {}; }
-    virtual void PaintFrame(int compNo, const QImage &picture, const QRect &where) {}
-    virtual bool HasTranslationRegistry() { return false; }
-    virtual void Translate(int compNo) {}
+    virtual QSize FrameTargetSize(int compNo) = 0;
+    virtual void PaintFrame(int compNo, const QImage &picture, const QRect &where) = 0;
+    virtual bool HasTranslationRegistry() = 0;
+    virtual void Translate(int compNo) = 0;
     // The component's media device: open, and its position.
-    virtual bool PlayerOpen(int compNo) { return false; }
-    virtual int64_t PlayerPosition(int compNo) { return 0; }
-    virtual void SetStatusBar(bool show) {}
+    virtual bool PlayerOpen(int compNo) = 0;
+    virtual int64_t PlayerPosition(int compNo) = 0;
+    // The status bar window shown or hidden (and the user's choice of it
+    // kept); the element window in its normal size and in front.
+    virtual void SetStatusBar(bool show) = 0;
     // The file of a file-space slot with the extension (first storage that
     // has it), empty when none exists.
-    virtual QString SlotFile(int slot, const QString &ext) { return QString(); }
+    virtual QString SlotFile(int slot, const QString &ext) = 0;
 };
 TScriptHost &ScriptHost();
+// Installs the element window's answers (nullptr: none); returns what was
+// installed before.
 TScriptHost *SetScriptHost(TScriptHost *host);
 
 class TScriptInterpreter {

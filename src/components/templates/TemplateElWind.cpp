@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <utility>
 
 TTemplateElWind::TTemplateElWind(TElWindForm *form) : TElWind(form, true)
 {
@@ -21,6 +23,22 @@ TElWindForm *TTemplateElWind::CreateForm(QWidget *parent)
 }
 
 void TTemplateElWind::ShowTemplate(int Posit)
+{
+    if (FBuilding) {
+        FAskedMeanwhile = Posit;
+        return;
+    }
+    {
+        FBuilding = true;
+        const auto built = qScopeGuard([this] { FBuilding = false; });
+        buildTemplate(Posit);
+    }
+    const int asked = std::exchange(FAskedMeanwhile, -1);
+    if (asked >= 0 && asked != TemplatePosit)
+        ShowTemplate(asked);
+}
+
+void TTemplateElWind::buildTemplate(int Posit)
 {
     TElWindForm *form = Form();
     ResizeElWind();

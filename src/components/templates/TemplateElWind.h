@@ -19,7 +19,10 @@ public:
     int TemplatePosit = 0;
 
     // Shows template Posit (0 shows nothing), writing the edits of the
-    // template shown so far to it first.
+    // template shown so far to it first. A template asked for while one is
+    // being built (its pages load and let the application run: the registry
+    // window's activation refreshes its list) is shown when that one stands;
+    // the components being built are never taken away under it.
     void ShowTemplate(int Posit);
 
     // The template's element type (its member's format byte).
@@ -29,6 +32,12 @@ public:
     void SetElementType(TElementType EType, bool Ask) override;
     // Disables the template commands of the menu.
     void SetTemplateMenu() override;
+
+private:
+    void buildTemplate(int Posit);
+    bool FBuilding = false;
+    // The template asked for while one was being built (-1: none).
+    int FAskedMeanwhile = -1;
 };
 
 // The standard name of a built-in template is PredefinedTemplateName

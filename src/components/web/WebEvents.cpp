@@ -157,7 +157,7 @@ void TWeb::AssignDocumentEvents()
     if (!FDoc)
         return;
     try {
-        Call(QStringLiteral("listen"), {true, ElementOfWindow() >= 0});
+        Call(QStringLiteral("listen"), {true, IsElementWindow()});
         FEventsAssigned = true;
     } catch (const EWebPageGone &) {
         throw; // gone with its page: nothing of the component is touched
@@ -237,7 +237,9 @@ void TWeb::DocumentMouseDown(const QVariantMap &Event)
     // above all).
     if (!FDoc || ExternalSite || ReadOnly || !flag(Event, "body"))
         return;
-    const bool elementWindow = ElementOfWindow() >= 0;
+    // The template window is another window here: only the element window
+    // takes clicks and keys of its pages for itself.
+    const bool elementWindow = IsElementWindow();
     if (Editable) {
         if (elementWindow) {
             WebHost().MakeCurrent(TheParentForm, CompNo());
@@ -274,7 +276,7 @@ void TWeb::DocumentMouseDown(const QVariantMap &Event)
 
 void TWeb::DocumentKeyDown(const QVariantMap &Event)
 {
-    if (ElementOfWindow() < 0) {
+    if (!IsElementWindow()) {
         Modified = true;
         return;
     }

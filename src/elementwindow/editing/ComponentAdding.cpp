@@ -257,9 +257,9 @@ void TElWind::PasteImage(int CompNo)
             const int answer = AskYesNoCancel(QStringLiteral("Do you want to create an image component?"));
             if (answer != mrYes) {
                 QFile::remove(file);
+                // No: the picture goes into the text being edited.
                 if (answer == mrNo)
-                    if (TWeb *web = Web(TheCurrentComponent))
-                        web->Paste();
+                    PasteImageToHTML(TheCurrentComponent, WindowCaption());
                 return;
             }
         }

@@ -79,6 +79,19 @@ void TElWind::OpenComponentMenu(int CompNo, int X, int Y)
     }
 }
 
+void TElWind::PopupComponentMenu(int CompNo, const QPoint &GlobalPos)
+{
+    try {
+        if (Services().MainWindow().IsSimplified() || !validComponent(CompNo))
+            return;
+        TheCurrentComponent = uint8_t(CompNo);
+        if (ComponentMenuPopup())
+            FForm->ComponentMenu->popup(GlobalPos);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error opening component pop-up menu"), e);
+    }
+}
+
 void TElWind::MIAnswerClick()
 {
     const int c = TheCurrentComponent;

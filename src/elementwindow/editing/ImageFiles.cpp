@@ -19,6 +19,7 @@
 #include "core/WindowMessages.h"
 #include "database/Database.h"
 #include "elementwindow/ElWindForm.h"
+#include "elementwindow/editing/EditingScopes.h"
 #include "elementwindow/editing/LayoutRules.h"
 #include "elementwindow/editing/TextRules.h"
 #include "platform/widgets/ModalPresenter.h"
@@ -26,6 +27,7 @@
 
 #include <QDateTime>
 #include <QScopeGuard>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -436,6 +438,40 @@ void TElWind::InsertHTMLImage(int CompNo, int Posit)
         SaveEditors();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error inserting image in HTML text"), e);
+    }
+}
+
+void TElWind::PasteImageToHTML(int CompNo, const QString &ProposedName)
+{
+    QString file;
+    try {
+        TDatabase *db = OpenCollection();
+        TWeb *web = validComponent(CompNo) && GetType(CompNo) == ctHTM ? Web(CompNo) : nullptr;
+        if (!db || !db->ImageRegistry || !web)
+            return;
+        QDir().mkpath(db->GetTempPath());
+        int width = 0;
+        SaveClipboardImage(width, file);
+        if (file.isEmpty())
+            return;
+        int member = 0;
+        {
+            TNoRegistryQuestions quiet;
+            member = db->ImageRegistry->ImportFile(file, ProposedName);
+        }
+        DeleteFileSafe(file);
+        file.clear();
+        if (member <= 0)
+            return;
+        int named = member;
+        const QString label = db->ImageRegistry->GetShortName(named);
+        web->ReplaceSelection(HTMLImageMarkup(label, db->ImageRegistry->FilenameFromPosition(member)));
+        web->Modified = true;
+        SaveEditors();
+    } catch (const std::exception &e) {
+        if (!file.isEmpty())
+            QFile::remove(file);
+        ErrorMsgExc(QStringLiteral("Error pasting image to HTML"), e);
     }
 }
 

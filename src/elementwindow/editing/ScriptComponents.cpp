@@ -3,6 +3,7 @@
 // that start a program or open a file after the registry's safety question,
 // and OLE components, which have no containers on this platform.
 #include "elementwindow/ElWind.h"
+#include "elementwindow/ElWindHosts.h"
 
 #include "components/images/Image.h"
 #include "components/images/ImageGeometry.h"
@@ -13,6 +14,8 @@
 #include "core/WindowMessages.h"
 #include "database/Database.h"
 #include "elementwindow/ElWindForm.h"
+#include "mainwindow/StatusBar.h"
+#include "mainwindow/startup/StartupWindows.h"
 #include "platform/EventHold.h"
 #include "platform/media/MediaDevice.h"
 #include "platform/widgets/ModalPresenter.h"
@@ -46,7 +49,7 @@ TImageRegistry *imageRegistry()
 }
 
 // What scripts ask of the shown element, carried out by the element window
-// (nothing once the window is gone).
+// that runs the script (nothing once the window is gone).
 class TElWindScriptHost : public TScriptHost {
 public:
     QPointer<TElWind> Window;
@@ -74,6 +77,26 @@ public:
     {
         if (Window)
             Window->StopPlayers();
+    }
+    void StopScripts() override
+    {
+        if (Window)
+            Window->StopScripts();
+        else if (Scripts().ScriptRunning)
+            Scripts().StopScript();
+    }
+    // STATUS: the status bar window follows the word, and so does the user's
+    // choice that the layouts keep.
+    void SetStatusBar(bool show) override
+    {
+        if (auto *bar = qobject_cast<TStatBar *>(StartupWindows().StatBar.data()))
+            bar->SetStatusBarVisible(show);
+        else
+            StatusBarShown = show;
+        if (Window) {
+            Window->Form()->showNormal();
+            Window->BringToFront();
+        }
     }
     void HideComponent(int compNo) override
     {
@@ -223,6 +246,11 @@ TElWindScriptHost &windowScriptHost()
 
 } // namespace
 
+TScriptHost &ElementWindowScriptHost()
+{
+    return windowScriptHost();
+}
+
 void TElWind::SetScriptButtonState(int CompNo, int State)
 {
     if (!validComponent(CompNo))
@@ -245,7 +273,6 @@ void TElWind::PlayScript(int CompNo)
         StopScripts();
         StopPlayers();
         windowScriptHost().Window = this;
-        SetScriptHost(&windowScriptHost());
         SetScriptButtonState(CompNo, 1);
         const int slot = db->ScriptRegistry->SlotFromPosition(ComponentData->GetScriptItem(CompNo));
         if (Scripts().LoadScript(slot, CompNo))
@@ -255,6 +282,15 @@ void TElWind::PlayScript(int CompNo)
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error launching the script"), e);
     }
+}
+
+void TElWind::RunSlotScript(int Slot)
+{
+    windowScriptHost().Window = this;
+    if (Scripts().LoadScript(Slot, 0))
+        Scripts().RunScript();
+    else
+        InfoMsg(QStringLiteral("Cannot load script"));
 }
 
 void TElWind::StopScripts()

@@ -1,8 +1,11 @@
 #include "mainwindow/startup/ProgramServices.h"
 
 #include "components/MediaServices.h"
+#include "components/scripts/ScriptInterpreter.h"
+#include "components/web/WebHost.h"
 #include "contents/ContentsServices.h"
 #include "core/Services.h"
+#include "elementwindow/ElWindHosts.h"
 #include "exchange/ExchangeServices.h"
 #include "memory/MemoryServices.h"
 #include "planning/PlanningServices.h"
@@ -20,4 +23,6 @@ void InstallProgramServices()
     SetStatisticsServices(&ProgramStatisticsServices());
     SetSleepServices(&ProgramSleepServices());
     SetContentsServices(&ProgramContentsServices());
+    SetWebHost(&ElementWindowWebHost());
+    SetScriptHost(&ElementWindowScriptHost());
 }

@@ -58,8 +58,10 @@ void TTextRegistry::SaveHTMToPosition(const QString &Source, int &Posit, int &Th
             WriteMemberRecord(Posit, record);
             if (slot != 0)
                 space->AddToEmptySlots(slot);
-            if (!Source.isEmpty())
-                RenameMember(Posit, Source, false);
+            // The text as it was cleaned: a page peeled down to its words is
+            // those words, not its markup shown as text.
+            if (!html.isEmpty())
+                RenameMember(Posit, html, false);
             else
                 Posit = 0;
             TheTextSlot = 0;

@@ -4,6 +4,7 @@
 // block.
 #include "components/web/WebFixture.h"
 #include "components/web/WebHost.h"
+#include "support/NullHosts.h"
 
 #include "database/elements/InternalLinks.h"
 #include "registries/references/ReferenceRegistry.h"
@@ -34,7 +35,7 @@ protected:
 };
 
 // The windows' answers, recorded.
-class TRecordingWebHost : public TWebHostServices {
+class TRecordingWebHost : public TNullWebHost {
 public:
     QPushButton Learn;
     TPostBox Main;
