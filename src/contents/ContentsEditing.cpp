@@ -172,6 +172,11 @@ void TContentsTree::mousePressEvent(QMouseEvent *event)
 
 void TContentsTree::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    // The view's own handling takes the double click as one: it cancels the
+    // rename that the pair's first click on the focused row scheduled, and
+    // the release that follows starts none (a double click is no edit
+    // trigger of the tree, so it renames nothing itself).
+    QTreeView::mouseDoubleClickEvent(event);
     FOwner->TreeDoubleClick();
     event->accept();
 }

@@ -1017,6 +1017,13 @@ void TElWind::ResizeElWind()
     f.LearnPanel->setHidden(QuorvalenLevel() <= 0);
     if (ElementState != stDisplay)
         UpdateLearnButtons();
+    // A scaled element is laid out for the new room before the area takes
+    // its size from the components: sized by their old places, the area of a
+    // narrowed window would stay as wide as before, under a scroll bar.
+    if (FTheElement != 0 && IsScaleable())
+        for (int i = 1; i <= ComponentNo(); ++i)
+            if (ComponentData->GetType(i) != ctOLE)
+                RestoreObjectCors(i);
     const QSize area = ComponentAreaSize();
     int right = area.width(), bottom = area.height();
     for (int i = 1; i <= ComponentNo(); ++i)
@@ -1027,10 +1034,6 @@ void TElWind::ResizeElWind()
     f.ComponentArea->resize(right, bottom);
     f.PaintBox1->setGeometry(0, 0, right, bottom);
     f.PaintBox1->lower();
-    if (FTheElement != 0 && IsScaleable())
-        for (int i = 1; i <= ComponentNo(); ++i)
-            if (ComponentData->GetType(i) != ctOLE)
-                RestoreObjectCors(i);
 }
 
 void TElWind::NavBarResize()

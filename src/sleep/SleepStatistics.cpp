@@ -29,10 +29,33 @@ bool HasStatistics(int d)
     return d >= 1 && d <= static_cast<int>(SleepStatistics.size());
 }
 
+namespace {
+
+int NoticeScopes = 0;
+bool NoticeShown = false;
+
+} // namespace
+
+TSleepDataNoticeOnce::TSleepDataNoticeOnce()
+{
+    ++NoticeScopes;
+}
+
+TSleepDataNoticeOnce::~TSleepDataNoticeOnce()
+{
+    if (--NoticeScopes == 0)
+        NoticeShown = false;
+}
+
 bool NoSleepLog()
 {
     if (SleepLog && SleepLog->Size() > 0)
         return false;
+    if (NoticeScopes > 0 && NoticeShown)
+        return true;
+    // Marked before the box: what the box's own event loop repaints asks
+    // again within the same pass.
+    NoticeShown = NoticeScopes > 0;
     InfoMsg(QStringLiteral("No sleep data available") + QStringLiteral("\r\n")
             + QStringLiteral("Add new data manually or use File : Import Dozemark file"));
     return true;

@@ -61,6 +61,18 @@ bool HasStatistics(int d);
 // sleep log or it holds no day.
 bool NoSleepLog();
 
+// While one lives, the information of NoSleepLog is shown at most once: a
+// command of the sleep window that asks for the statistics several times (a
+// page change, a repaint of the charts) tells the user once. Scopes nest; the
+// outermost one ends the pass.
+class TSleepDataNoticeOnce {
+public:
+    TSleepDataNoticeOnce();
+    ~TSleepDataNoticeOnce();
+    TSleepDataNoticeOnce(const TSleepDataNoticeOnce &) = delete;
+    TSleepDataNoticeOnce &operator=(const TSleepDataNoticeOnce &) = delete;
+};
+
 // Brings SleepStatistics up to date with the sleep log. Only a change in the
 // number of days triggers the work; callers that changed the log in place pass
 // Rebuild, which empties the array first.

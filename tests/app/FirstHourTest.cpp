@@ -46,6 +46,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -391,6 +392,54 @@ protected:
         // A loop that never ends fails the test instead of holding it.
         QTimer::singleShot(90000, [] { _exit(5); });
         _exit(RunWindows());
+    }
+    // A double click of the left button at a point of an HTML component's
+    // page: the browser selects the word under it. On an X display through
+    // the X server's test extension, as in XServerDrag.
+    void DoubleClickMouse(TWeb *web, QPoint at) const
+    {
+        QWidget *target = web->focusProxy() ? web->focusProxy() : web;
+        const QPoint global = target->mapToGlobal(at);
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            static QLibrary xlib(QStringLiteral("X11"), 6), xtest(QStringLiteral("Xtst"), 6);
+            using OpenDisplay = void *(*)(const char *);
+            using OnDisplay = int (*)(void *);
+            using Motion = int (*)(void *, int, int, int, unsigned long);
+            using Button = int (*)(void *, unsigned, int, unsigned long);
+            const auto open = reinterpret_cast<OpenDisplay>(xlib.resolve("XOpenDisplay"));
+            const auto flush = reinterpret_cast<OnDisplay>(xlib.resolve("XFlush"));
+            const auto close = reinterpret_cast<OnDisplay>(xlib.resolve("XCloseDisplay"));
+            const auto motion = reinterpret_cast<Motion>(xtest.resolve("XTestFakeMotionEvent"));
+            const auto button = reinterpret_cast<Button>(xtest.resolve("XTestFakeButtonEvent"));
+            if (open && flush && close && motion && button)
+                if (void *display = open(nullptr)) {
+                    motion(display, -1, global.x(), global.y(), 0);
+                    flush(display);
+                    QTest::qWait(100);
+                    for (int click = 0; click < 2; ++click) {
+                        button(display, 1, 1, 0);
+                        button(display, 1, 0, 0);
+                        flush(display);
+                        QTest::qWait(50);
+                    }
+                    QTest::qWait(300);
+                    close(display);
+                    return;
+                }
+        }
+        const auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+            QCoreApplication::postEvent(target, new QMouseEvent(type, at, global, Qt::LeftButton, held, Qt::NoModifier));
+        };
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        // The page hears of the first press (and the window makes the text
+        // editable) before the second, as under a hand.
+        QTest::qWait(150);
+        // The page counts the clicks itself: a double-click event of its own
+        // would be a third.
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        QTest::qWait(300);
     }
     // A click of the mouse on a menu bar entry or a menu's item.
     static void ClickMenu(QWidget *menu, QAction *action)
@@ -1066,6 +1115,69 @@ TEST_F(FirstHour, ThemeTestingGivesTheWindowsBackAndAltCRestoresTheContents)
     StartOnTheDesktop();
     ASSERT_NE(StartupWindows().Contents, nullptr);
     EXPECT_FALSE(StartupWindows().Contents->isMinimized());
+}
+
+// Clozes of words selected with the mouse in a pasted article: at the start,
+// in the middle and at the end of a line or a paragraph, after a line break,
+// each selected by a drag and by a double click. The cloze covers exactly the
+// selected word: the new item asks for it with "[...]" in its place, answers
+// it, and the article marks it whole.
+TEST_F(FirstHour, TheClozeCoversExactlyTheSelectedWord)
+{
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    QGuiApplication::clipboard()->setText(QStringLiteral("Floods happen when rivers rise.\n"
+                                                         "Storms follow the warm season\n\n"
+                                                         "Nothing stops them now"));
+    Key(Qt::Key_N, Qt::ControlModifier);
+    const int article = W().TheElement();
+    ASSERT_EQ(W().GetType(1), ctHTM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W().Web(1)->Text().contains(QStringLiteral("now")); }));
+    const QString plain = HTMLToPlainText(W().Web(1)->SourceText(false));
+    ASSERT_TRUE(plain.contains(QStringLiteral("Nothing"))) << plain.toStdString();
+
+    struct Case {
+        const char *word;
+        const char *where;
+    };
+    const Case cases[] = {
+        {"Floods", "the first word"},      {"happen", "a word in a line"},
+        {"rise", "the last word of a line"}, {"Storms", "the first word after a line break"},
+        {"season", "the last word of a paragraph"}, {"Nothing", "the first word of a paragraph"},
+        {"now", "the last word"},
+    };
+    for (const bool doubleClick : {false, true})
+    for (const Case &c : cases) {
+        const QString word = QString::fromLatin1(c.word);
+        ASSERT_EQ(W().TheElement(), article) << c.where;
+        TWeb *page = W().Web(1);
+        ASSERT_NE(page, nullptr);
+        const QRect r = WordRect(page, word);
+        ASSERT_TRUE(r.isValid()) << c.where;
+        if (doubleClick)
+            DoubleClickMouse(page, r.center());
+        else
+            DragMouse(page, QPoint(r.left() + 1, r.center().y()), QPoint(r.right() - 1, r.center().y()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->SelText() == word; }))
+            << c.where << " " << doubleClick << ": " << page->SelText().toStdString();
+        const int before = Db()->GetChildrenCount(article);
+        Key(Qt::Key_Z, Qt::AltModifier);
+        ASSERT_EQ(Db()->GetChildrenCount(article), before + 1) << c.where << Messages.Texts.join("\n").toStdString();
+        const int cloze = Db()->GetLastChild(article);
+        EXPECT_EQ(HtmlText(cloze, 2), word) << c.where;
+        QString question = plain;
+        question.replace(question.indexOf(word), word.size(), QStringLiteral("[...]"));
+        EXPECT_EQ(HtmlText(cloze, 1), question) << c.where;
+        const QRegularExpression marked(QStringLiteral("<span class=\"?clozed\"?>([^<]*)</span>"),
+                                        QRegularExpression::CaseInsensitiveOption);
+        QStringList marks;
+        ASSERT_EQ(W().TheElement(), article) << c.where;
+        const QString shown = W().Web(1)->SourceText(false);
+        for (const QRegularExpressionMatch &m : marked.globalMatch(shown))
+            marks << m.captured(1);
+        EXPECT_TRUE(marks.contains(word)) << c.where << ": " << shown.toStdString();
+        KeepScreenshot(Form(), QStringLiteral("first_hour_cloze_") + word);
+    }
     CloseProgram();
 }
 

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -284,14 +285,36 @@ TEST_F(Browsers, BelowMiddleOnlyTheTitleShowsAndRowsFollowTheFont)
     Window->SetUpColumns();
     for (int c = 0; c < BrowserColumnCount; ++c)
         EXPECT_EQ(Window->StringGrid1->isColumnHidden(c), c != Window->ColumnOf("Title")) << c;
-    EXPECT_EQ(Window->StringGrid1->ColWidth(Window->ColumnOf("Title")),
-              Window->StringGrid1->viewport()->width() - 20);
+    EXPECT_EQ(Window->StringGrid1->ColWidth(Window->ColumnOf("Title")), Window->width() - 20);
     const int fontHeight = QFontInfo(Window->StringGrid1->font()).pixelSize();
     EXPECT_EQ(Window->StringGrid1->verticalHeader()->defaultSectionSize(), int(std::nearbyint(fontHeight * 1.3)));
     // Column widths are not stored below Middle.
     const TBrowserColumns before = BrowserColumns;
     Window->StoreColumnLayout();
     EXPECT_EQ(BrowserColumns, before);
+}
+
+// At the Beginner level the browser opens with its one column, the title,
+// as wide as the window: a title of several words is shown whole, and the
+// column follows the window when it is resized.
+TEST_F(Browsers, AtBeginnerTheTitleColumnSpansTheWindow)
+{
+    const QString title = QStringLiteral("The forgetting curve flattens after each review");
+    Add(title);
+    Add(QStringLiteral("Short"));
+    SetQuorvalenLevel(levBeginner);
+    Open(btGeneral);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    const int column = Window->ColumnOf("Title");
+    TStringGrid *grid = Window->StringGrid1;
+    ASSERT_GE(column, 0);
+    for (const int width : {0, 500, 900}) {
+        if (width > 0)
+            Window->resize(width, 400);
+        EXPECT_EQ(grid->ColWidth(column), Window->width() - 20) << width;
+        EXPECT_GT(grid->ColWidth(column), QFontMetrics(grid->font()).horizontalAdvance(title) + 10) << width;
+    }
+    KeepScreenshot(Window.get(), QStringLiteral("element_browser_beginner"));
 }
 
 TEST_F(Browsers, SynchDecidesWhetherMovingShowsTheElement)

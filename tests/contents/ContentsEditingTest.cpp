@@ -5,9 +5,12 @@
 #include "memory/history/RepHistoryForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QTest>
+#include <QWindow>
 #include <functional>
 
 TEST_F(ContentsFixture, AddingAboveTheChildrenLimitTellsButStillAdds)
@@ -238,6 +241,55 @@ TEST_F(ContentsFixture, RenamingInPlaceStoresTheTitleAndShowsTheCountAgain)
     Db->SetTitle(a, QStringLiteral("Renamed")); // what the main window's NewTitle stores
     Window->EditingEnded(Node(a));
     EXPECT_EQ(Node(a)->Data.Caption, QStringLiteral("Renamed (1)"));
+}
+
+// The mouse on the focused row: a double click views its element (or accepts
+// a pending link) and never renames it; a single click renames it in place.
+TEST_F(ContentsFixture, ADoubleClickViewsTheElementAndOnlyASingleClickRenames)
+{
+    const int a = Add(1, QStringLiteral("A"));
+    Add(1, QStringLiteral("B"));
+    Window->NewTree();
+    Window->resize(400, 300);
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Window->MakeVisible(a, true);
+    TContentsTree *tree = Window->Tree();
+    const QModelIndex row = Window->Model()->IndexOf(Node(a));
+    ASSERT_TRUE(tree->selectionModel()->isSelected(row));
+    QWindow *window = Window->windowHandle();
+    const QPoint at = tree->viewport()->mapTo(Window.get(), tree->visualRect(row).center());
+    const auto editing = [&] { return tree->Editing(); };
+    // The rename that a click on a selected row starts comes after the
+    // double-click time.
+    const int wait = 3 * QApplication::doubleClickInterval();
+
+    // On a selected row, as on any other: press, release, press, double
+    // click, release.
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_FALSE(Posts.isEmpty());
+    EXPECT_EQ(Posts.last().number, WM_QV_GOTOELEMENT);
+    EXPECT_EQ(Posts.last().lParam, a);
+    EXPECT_FALSE(QTest::qWaitFor(editing, wait)) << "the double click renamed the row";
+
+    // With a pending link the double click accepts it.
+    QObject caller;
+    Window->SetUpLink(lsElementMove, &caller, a, 0, Add(1, QStringLiteral("Moved")));
+    Window->MakeVisible(a, true);
+    ASSERT_TRUE(Window->AcceptBtn->isEnabled());
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, tree->viewport()->mapTo(Window.get(),
+                                                                                      tree->visualRect(Window->Model()->IndexOf(Node(a))).center()));
+    EXPECT_FALSE(Window->AcceptBtn->isEnabled());
+    EXPECT_EQ(Children(a).size(), 1);
+    EXPECT_FALSE(QTest::qWaitFor(editing, wait)) << "the double click renamed the row";
+
+    // A single click on the selected row renames it.
+    Window->MakeVisible(a, true);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      tree->viewport()->mapTo(Window.get(), tree->visualRect(Window->Model()->IndexOf(Node(a))).center()));
+    ASSERT_TRUE(QTest::qWaitFor(editing, wait));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(editing());
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The element window's component objects: display-at, rectangles, saving
 // and the answer component.
 #include "elementwindow/ElWindFixture.h"
+#include "support/Screenshots.h"
 
 #include "components/ComponentEditor.h"
 #include "components/web/Web.h"
@@ -13,6 +14,8 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTest>
 #include <QTextEdit>
 
 class ComponentObjects : public ElWindFixture {
@@ -184,6 +187,33 @@ TEST_F(ComponentObjects, ImposingOnTheSourceKeepsTheTemplateAndCopiesTheLook)
     EXPECT_EQ(stored->GetText(1), QStringLiteral("imposed"));
     stored->DisposeData();
     CheckInvariants();
+}
+
+// A scaled element follows the window as it is narrowed (a browser opening
+// beside it) and widened again: its components are laid out for the new size
+// and the element area is no larger than the room, so no scroll bar is left
+// across the texts.
+TEST_F(ComponentObjects, AResizedWindowLeavesNoScrollBarOverAScaledElement)
+{
+    Form->resize(912, 600);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Shown({{ctText, QStringLiteral("question")}, {ctText, QStringLiteral("answer")}});
+    W().ComponentData->ElementParameters.SetScaleable(true);
+    const QSize area = W().ComponentAreaSize();
+    W().SetCors(1, 10, 10, area.width() - 20, area.height() / 2 - 20);
+    W().SetCors(2, 10, area.height() / 2, area.width() - 20, area.height() / 2 - 10);
+    for (const int width : {640, 912, 500, 800}) {
+        Form->resize(width, 600);
+        QCoreApplication::processEvents();
+        const QSize room = W().ComponentAreaSize();
+        EXPECT_FALSE(Form->ScrollBox1->horizontalScrollBar()->isVisible()) << width;
+        EXPECT_FALSE(Form->ScrollBox1->verticalScrollBar()->isVisible()) << width;
+        EXPECT_EQ(Form->ComponentArea->size(), room) << width;
+        for (int i = 1; i <= 2; ++i)
+            EXPECT_TRUE(QRect(QPoint(), room).contains(W().Object(i)->geometry())) << width << " " << i;
+    }
+    KeepScreenshot(Form.get(), QStringLiteral("element_window_narrowed"));
 }
 
 TEST_F(ComponentObjects, AnAnswerGoesBelowItsQuestion)

@@ -13,6 +13,7 @@
 #include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryFormLogic.h"
 #include "registries/window/RegistryWindows.h"
+#include "mainwindow/startup/ProgramSettings.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -730,6 +731,46 @@ TEST_F(RegistryWindow, EveryTypeOpensWithItsOwnView)
     EXPECT_EQ(RegistryWindows().CascadeCount, 0);
 }
 
+// The page of members fills the list's pane: as many rows as fit in it when
+// the window opens, and again whenever the pane grows or shrinks.
+TEST_F(RegistryWindow, TheListFillsItsPane)
+{
+    Comments(120);
+    ASSERT_TRUE(OpenRegistryWindow(rtComment, 0, nullptr));
+    TRegistryForm *form = RegistryWindowOf(rtComment);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    QListWidget *list = form->MemberListBox;
+    const auto fits = [&] {
+        const int row = list->sizeHintForRow(0);
+        return row > 0 ? (list->height() - 4) / row : 0;
+    };
+    const auto filled = [&] {
+        return form->Logic->ListBoxItems == fits() && list->count() == fits();
+    };
+    EXPECT_TRUE(filled()) << "rows " << list->count() << ", room for " << fits();
+    for (const QSize size : {QSize(700, 900), QSize(700, 400), QSize(800, 1000)}) {
+        form->resize(size);
+        EXPECT_TRUE(QTest::qWaitFor(filled)) << size.height() << ": rows " << list->count() << ", room for "
+                                             << fits();
+        EXPECT_GT(list->count(), 3);
+        // The last row is inside the list.
+        EXPECT_LE(list->visualItemRect(list->item(list->count() - 1)).bottom(), list->viewport()->height());
+    }
+    // The pane changes while the window keeps its size: the panels around
+    // the list come at a higher level and go at a lower one.
+    const TQuorvalenLevel was = QuorvalenLevel();
+    for (const TQuorvalenLevel level : {levProfessional, levBeginner, levProfessional, levBeginner}) {
+        const int before = list->height();
+        SetQuorvalenLevel(level);
+        form->ApplyInterfaceLevel();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->height() != before; })) << level;
+        EXPECT_TRUE(QTest::qWaitFor(filled)) << level << ": rows " << list->count() << ", room for " << fits();
+    }
+    SetQuorvalenLevel(was);
+    KeepScreenshot(form, QStringLiteral("registry_list_fills_pane"));
+}
+
 TEST_F(RegistryWindow, TheListAnswersKeysTypingAndTheWheel)
 {
     Comments(60);
@@ -762,3 +803,4 @@ TEST_F(RegistryWindow, TheListAnswersKeysTypingAndTheWheel)
     EXPECT_EQ(form->MemberListBox->item(0)->text(), Name(rows));
     EXPECT_EQ(form->ScrollBar1->value(), rows);
 }
+

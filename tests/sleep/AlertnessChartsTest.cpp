@@ -17,6 +17,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -190,6 +191,34 @@ TEST_F(AlertnessChartsTest, TheCircadianPageFollowsItsButtons)
     EXPECT_FALSE(g.approx2);
     EXPECT_EQ(Find<QLabel>("RepCases")->text(), QStringLiteral("   Repetition Cases: %1").arg(ResearchCases));
     KeepScreenshot(Form.get(), QStringLiteral("sleep_alertness_c"));
+}
+
+// Without sleep data every page tells so once when it is opened, also the
+// alertness pages that ask for the statistics again for their research, and
+// the Markers button, which repaints the page it stands on.
+TEST_F(AlertnessChartsTest, APageWithoutSleepDataTellsSoOnce)
+{
+    const QString notice = QStringLiteral("No sleep data available");
+    const auto told = [&] {
+        int n = 0;
+        for (const QString &t : Messages.Texts)
+            n += t.startsWith(notice);
+        return n;
+    };
+    ShowPage(0);
+    auto *tabs = Find<QTabWidget>("PageControl1");
+    QTabBar *bar = tabs->tabBar();
+    for (const int page : std::initializer_list<int>{spAlertnessH, spAlertnessC, spAlertnessH, spREM, spDistribution, spConsolidation, 0}) {
+        Messages.Texts.clear();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(page).center());
+        ASSERT_EQ(tabs->currentIndex(), page);
+        EXPECT_EQ(told(), 1) << tabs->tabText(page).toStdString() << ": " << Messages.Texts.join(" | ").toStdString();
+    }
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(spAlertnessH).center());
+    Messages.Texts.clear();
+    Find<QToolButton>("Approximations")->click();
+    EXPECT_EQ(told(), 1) << Messages.Texts.join(" | ").toStdString();
+    EXPECT_TRUE(SleepStatistics.empty());
 }
 
 } // namespace

@@ -219,10 +219,12 @@ void TBrowser::SetUpColumns()
         StringGrid1->SetCell(i, 0, BrowserColumns[i].Name);
     }
     const bool below = belowMiddle();
+    // Below Middle the title takes the window's client width.
+    const int titleWidth = qMax(0, this->width() - 20);
     for (int i = 0; i < BrowserColumnCount; ++i) {
         int width = BrowserColumns[i].Width;
         if (below)
-            width = FHeaders[i] == u"Title" ? qMax(0, StringGrid1->viewport()->width() - 20) : 0;
+            width = FHeaders[i] == u"Title" ? titleWidth : 0;
         StringGrid1->setColumnHidden(i, width == 0);
         if (width > 0)
             StringGrid1->SetColWidth(i, width);
@@ -749,10 +751,12 @@ void TBrowser::ApplyAlignedLayout()
 void TBrowser::resizeEvent(QResizeEvent *event)
 {
     TBrowserWindow::resizeEvent(event);
-    if (!BrowserTypeOpen(TheType) || !isVisible())
-        return;
+    // Also while the window is still hidden: it gets its size before it is
+    // shown, and the title column follows the window's width.
     if (belowMiddle())
         SetUpColumns();
+    if (!BrowserTypeOpen(TheType) || !isVisible())
+        return;
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 900);
     QWidget *elWind = StartupWindows().ElWind.data();
     QWidget *data = StartupWindows().ElDataWind.data();

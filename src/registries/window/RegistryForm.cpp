@@ -1264,6 +1264,12 @@ bool TRegistryForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (!Logic)
         return QWidget::eventFilter(watched, event);
+    // The list's height also changes without the window's: panels shown or
+    // hidden, the tools wrapping onto a second row. The page follows it.
+    if (watched == MemberListBox && event->type() == QEvent::Resize) {
+        ResizePanelsIf();
+        return QWidget::eventFilter(watched, event);
+    }
     const TPettyScope petty(*this);
     if (watched == MemberListBox->viewport() && event->type() == QEvent::Wheel) {
         Logic->MouseWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());

@@ -445,6 +445,7 @@ void TSleepForm::ComputeTimelineLayout()
 
 void TSleepForm::RepaintCharts()
 {
+    const TSleepDataNoticeOnce notice;
     PaintBox1->Invalidate();
     if (PageControl1->currentIndex() != pgTimeline && SleepWindowPages().PreparePage)
         SleepWindowPages().PreparePage(*this, PageControl1->currentIndex());
@@ -592,6 +593,7 @@ void TSleepForm::ApproximationsClick()
 {
     Chart.ShowApproximations = !Chart.ShowApproximations;
     Approximations->setChecked(Chart.ShowApproximations);
+    const TSleepDataNoticeOnce notice;
     ComputeSleepStatistics(false);
     RepaintCharts();
 }
@@ -606,6 +608,8 @@ void TSleepForm::GoToDay()
 
 void TSleepForm::PageControl1Change(int page)
 {
+    // The page's own preparation asks for the statistics again.
+    const TSleepDataNoticeOnce notice;
     if (SleepLog && (SleepLog->Modified || SleepStatistics.empty()))
         ComputeSleepStatistics(false);
     if (page != pgTimeline && SleepWindowPages().PreparePage)
