@@ -44,7 +44,7 @@ const QSize Decoration(16, 64);
 // title bar (the tests' screen is as large; its own frames are thinner).
 const QSize LearnerScreen(1280, 1024);
 const QMargins WindowManagerFrame(4, 28, 4, 4);
-const QSize LargeScreen = QSize(1280, 1024) - Decoration;
+const QSize LargeScreen = LearnerScreen - Decoration;
 const QSize SmallScreen = QSize(1024, 768) - Decoration;
 
 const char *const LevelEntries[] = {"MIBeginner", "MIBasic", "MIMiddle", "MIProfessional"};
@@ -240,6 +240,7 @@ TEST_F(ScreenFit, EveryWindowFitsTheScreenAndNoCaptionIsCutAtEveryLevel)
 {
     Start();
     ASSERT_TRUE(Db() && Db()->Opened());
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), LearnerScreen);
     // Something to show: a new item, and the windows' modal boxes checked
     // as they come (and answered as the fixture answers them).
     Entry("MIAddItem")->trigger();

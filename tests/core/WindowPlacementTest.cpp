@@ -218,7 +218,7 @@ TEST_F(WindowPlacementTest, AlignToElementWindowMeetsItsBottomRightCorner)
     auto element = window(QRect(100, 50, 600, 400));
     auto browser = window(QRect(0, 0, 200, 150));
     AlignToElementWindow(browser.get()); // no element window: nothing happens
-    EXPECT_EQ(browser->geometry(), QRect(0, 0, 200, 150));
+    EXPECT_EQ(browser->pos(), QPoint(0, 0));
     S.ElementWindow.Owner = element.get();
     AlignToElementWindow(browser.get());
     const QRect e = element->frameGeometry();

@@ -45,8 +45,9 @@ TEST(WindowPlace, TheClientIsMovedAndShrunkUntilItsFrameStandsInsideTheArea)
         SCOPED_TRACE(c.what);
         const QRect placed = FitClientInto(c.Client, c.Frame, c.Least, area);
         EXPECT_EQ(placed, c.Placed);
-        if (c.Least.width() <= area.width())
+        if (c.Least.width() <= area.width()) {
             EXPECT_TRUE(area.contains(placed.marginsAdded(c.Frame)));
+        }
         // A place that fits is kept as it is.
         EXPECT_EQ(FitClientInto(placed, c.Frame, c.Least, area), placed);
     }
@@ -138,7 +139,7 @@ TEST(WindowPlace, AFrameThatCoversABandMovesClearOfIt)
     } cases[] = {
         {"clear already", {50, 50, 900, 150}, {300, 240, 700, 60}, {50, 50, 900, 150}},
         {"over the band: to the bottom", {50, 50, 900, 340}, {300, 240, 700, 60}, {50, 684, 900, 340}},
-        {"a band at the bottom: to the top", {50, 500, 900, 340}, {300, 900, 700, 60}, {50, 0, 900, 340}},
+        {"a band at the bottom: to the top", {50, 650, 900, 340}, {300, 900, 700, 60}, {50, 0, 900, 340}},
         {"no clear place: unchanged", {50, 100, 900, 700}, {0, 400, 1280, 60}, {50, 100, 900, 700}},
     };
     for (const auto &c : cases) {

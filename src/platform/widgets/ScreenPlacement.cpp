@@ -183,8 +183,11 @@ QMargins WindowFrame(const QWidget *window)
     const bool normal = !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
     if (const QMargins now = reportedFrame(window); !now.isNull()) {
         if (normal) {
-            const_cast<QWidget *>(window)->setProperty(
-                FrameProperty, QVariantList{now.left(), now.top(), now.right(), now.bottom()});
+            // Kept with the window for the times it has no frame (hidden, or
+            // shown again before the window manager framed it).
+            const QVariantList sides{now.left(), now.top(), now.right(), now.bottom()};
+            if (window->property(FrameProperty).toList() != sides)
+                const_cast<QWidget *>(window)->setProperty(FrameProperty, sides);
             gLastFrame = now;
             gFrameSeen = true;
         }
