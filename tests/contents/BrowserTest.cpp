@@ -344,7 +344,7 @@ TEST_F(Browsers, StandardSizeSharesTheScreen)
         SetQuorvalenLevel(c.level);
         Window->ApplyAlignedLayout();
         // The frame, title bar included, fills its share of the screen.
-        EXPECT_EQ(WindowFrameRect(Window), c.place) << c.level;
+        EXPECT_EQ(WindowFrameRect(Window.get()), c.place) << c.level;
     }
 }
 
