@@ -3,6 +3,7 @@
 // collection driven through a recording view: paging, keys, the wheel,
 // typing, facts, history, activation, Esc, views by type and saving edits.
 #include "support/Screenshots.h"
+#include "platform/widgets/ScreenPlacement.h"
 #include "registries/RegistryWindowFixture.h"
 
 #include "registries/lexicon/TwinRegistries.h"
@@ -596,11 +597,14 @@ TEST_F(RegistryWindow, OneWindowPerTypeCascadingOverOneSharedLayout)
 
     // The next window opens where the last one closed, or at a requested
     // point held to 60 % of the screen.
+    RegistryWindowPlacement.W = 260; // narrow enough to stand at the point
     RequestRegistryPosition(100000, 20);
     ASSERT_TRUE(OpenRegistryWindow(rtFont, 0, nullptr));
     fonts = RegistryWindowOf(rtFont);
     const QSize screen = QGuiApplication::primaryScreen()->size();
     EXPECT_EQ(fonts->geometry().topLeft(), QPoint(int(std::nearbyint(screen.width() * 0.6)), 20));
+    // It stands inside the screen there, frame included.
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(WindowFrameRect(fonts)));
     EXPECT_EQ(RegistryWindows().RequestedLeft, 0);
     ASSERT_TRUE(OpenRegistryWindow(rtComment, 0, nullptr));
     EXPECT_EQ(RegistryWindowOf(rtComment)->geometry().topLeft(), QPoint(230, 160));
