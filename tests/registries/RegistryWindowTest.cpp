@@ -597,14 +597,15 @@ TEST_F(RegistryWindow, OneWindowPerTypeCascadingOverOneSharedLayout)
 
     // The next window opens where the last one closed, or at a requested
     // point held to 60 % of the screen.
-    RegistryWindowPlacement.W = 260; // narrow enough to stand at the point
     RequestRegistryPosition(100000, 20);
     ASSERT_TRUE(OpenRegistryWindow(rtFont, 0, nullptr));
     fonts = RegistryWindowOf(rtFont);
     const QSize screen = QGuiApplication::primaryScreen()->size();
-    EXPECT_EQ(fonts->geometry().topLeft(), QPoint(int(std::nearbyint(screen.width() * 0.6)), 20));
-    // It stands inside the screen there, frame included.
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(WindowFrameRect(fonts)));
+    // There, or moved in as far as the window, frame included, would stand
+    // off the screen's edge.
+    const QRect requested(QPoint(int(std::nearbyint(screen.width() * 0.6)), 20), fonts->size());
+    EXPECT_EQ(fonts->geometry(), FitClientInto(requested, WindowFrame(fonts), LeastWindowSize(fonts),
+                                               QGuiApplication::primaryScreen()->availableGeometry()));
     EXPECT_EQ(RegistryWindows().RequestedLeft, 0);
     ASSERT_TRUE(OpenRegistryWindow(rtComment, 0, nullptr));
     EXPECT_EQ(RegistryWindowOf(rtComment)->geometry().topLeft(), QPoint(230, 160));
