@@ -12,6 +12,7 @@
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/LearningRules.h"
 #include "mainwindow/startup/StartupWindows.h"
+#include "platform/widgets/ScreenPlacement.h"
 #include "platform/EventHold.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/ModalPresenter.h"
@@ -217,7 +218,7 @@ TLeechManagerDlg::TLeechManagerDlg(TLeechTarget &target, QWidget *owner) : QDial
     }
     connect(ChooseInterval, &QPushButton::clicked, this, &TLeechManagerDlg::ChooseIntervalClick);
     connect(SaveLayoutBtn, &QPushButton::clicked, this, [this] {
-        LeechManagerPos = pos();
+        LeechManagerPos = WindowPlace(this).topLeft();
         if (SaveLayoutFromLeechManager)
             SaveLayoutFromLeechManager();
     });
@@ -252,7 +253,7 @@ TLeechManagerDlg::TLeechManagerDlg(TLeechTarget &target, QWidget *owner) : QDial
     setDefaultButton(ShowAnswerBtn);
     ShowAnswerBtn->setFocus();
     if (!LeechManagerPos.isNull())
-        move(LeechManagerPos);
+        MoveWindowTo(this, LeechManagerPos);
 }
 
 void TLeechManagerDlg::setDefaultButton(QPushButton *button)
@@ -317,7 +318,7 @@ void TLeechManagerDlg::closeThen(const std::function<void()> &action)
 
 void TLeechManagerDlg::done(int result)
 {
-    LeechManagerPos = pos();
+    LeechManagerPos = WindowPlace(this).topLeft();
     if (AutoPostponeBox->isChecked())
         SettingsInForce.LeechMode = 3;
     else if (AutoForgetBox->isChecked())

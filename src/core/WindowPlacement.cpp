@@ -86,9 +86,10 @@ void restorePlacement(const QString &layout, QWidget *form, const QString &name,
             return;
         }
         TWindowPlacement p = ReadPlacement(entry);
+        const QRect place = WindowPlace(form);
         if (!position) {
-            p.Left = form->x();
-            p.Top = form->y();
+            p.Left = place.x();
+            p.Top = place.y();
         }
         if (!width)
             p.Width = form->width();
@@ -109,12 +110,9 @@ void restorePlacement(const QString &layout, QWidget *form, const QString &name,
             form->setWindowState(form->windowState() | Qt::WindowMinimized);
         } else {
             // The normal bounds first, so that a maximised window keeps them
-            // as the place it returns to.
-            form->move(p.Left, p.Top);
-            form->resize(p.Width, p.Height);
-            // A place kept from a larger screen, or at its edge, is brought
-            // inside this one.
-            PlaceInsideScreen(form);
+            // as the place it returns to. A place kept from a larger screen,
+            // or at its edge, is brought inside this one, title bar included.
+            SetWindowPlace(form, QRect(p.Left, p.Top, p.Width, p.Height));
             form->setWindowState(p.State == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
             form->show();
             form->raise();
@@ -189,7 +187,8 @@ void SaveWindowPlacement(QWidget *Form, const QString &Name)
         TCustomIniFile *ini = placementFile(QString(), Name);
         if (!ini)
             return;
-        ini->WriteString(WindowSection, Name, PlacementText({Form->x(), Form->y(), Form->width(), Form->height(), 0}));
+        const QRect place = WindowPlace(Form);
+        ini->WriteString(WindowSection, Name, PlacementText({place.x(), place.y(), place.width(), place.height(), 0}));
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot save window placement\r\nWindow=") + Name, &e);
     }
@@ -243,9 +242,9 @@ void AlignToElementWindow(QWidget *Browser)
         const QWidget *elementWindow = Services().ElementWindow().DialogOwner();
         if (!Browser || !elementWindow)
             return;
-        const QRect e = elementWindow->frameGeometry();
-        const QRect b = Browser->frameGeometry();
-        Browser->move(e.left() + e.width() - b.width(), e.top() + e.height() - b.height());
+        const QRect e = WindowFrameRect(elementWindow);
+        const QRect b = WindowFrameRect(Browser);
+        SetFrameRect(Browser, QRect(QPoint(e.right() + 1 - b.width(), e.bottom() + 1 - b.height()), b.size()));
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error centering child form"), &e);
     }
@@ -263,6 +262,7 @@ void CentreOnScreen(QWidget *Form)
     const QScreen *screen = Form->screen() ? Form->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect frame = Form->frameGeometry();
-    Form->move(screen->availableGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
+    const QRect frame = WindowFrameRect(Form);
+    SetFrameRect(Form, QRect(screen->availableGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2),
+                             frame.size()));
 }

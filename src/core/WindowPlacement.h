@@ -7,8 +7,11 @@
 // layout keeps its entries in bin/layout.ini, in a section named after it.
 //
 // An entry is "[left,top,width,height,state]" (state 0 normal, 1 minimised,
-// 2 maximised). Entries are written only while a collection is open and only for
-// a window in the normal state.
+// 2 maximised) of the window's place, its client rectangle (see
+// platform/widgets/ScreenPlacement.h: saved and given back as the same
+// rectangle; a window given its place is brought inside the screen with its
+// frame). Entries are written only while a collection is open and only for a
+// window in the normal state.
 //
 // Also here: the small window operations several windows share (bringing the
 // open dialog to the front, forcing a window forward, placing a window at the

@@ -21,6 +21,7 @@
 #include "memory/history/RepetitionHistory.h"
 #include "memory/older/OlderServices.h"
 #include "platform/widgets/CategoryButtons.h"
+#include "platform/widgets/ScreenPlacement.h"
 #include "platform/Rounding.h"
 #include "registries/Registry.h"
 
@@ -31,6 +32,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -649,6 +651,7 @@ void TElDataWind::SetStandardBounds(int X, int Y)
     if (QScreen *screen = QGuiApplication::primaryScreen())
         width = int(Round(0.75 * screen->geometry().width()));
     setGeometry(X, Y, width, 145);
+    FStandardPlace = geometry();
 }
 
 void TElDataWind::GetOptimumSize(int &W, int &H) const
@@ -671,11 +674,45 @@ void TElDataWind::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
+void TElDataWind::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    KeepClearOfElementWindowBars();
+}
+
+void TElDataWind::KeepClearOfElementWindowBars()
+{
+    // Shown at its standard place (near the top of the screen, and taller
+    // than the standard height when its cells need more), the window would
+    // cover the element window's title and menu bars: it opens clear of them.
+    // Only the first time it comes up (not minimised) there.
+    if (isMinimized() || !isVisible())
+        return;
+    const bool standard = !FStandardPlace.isNull() && geometry().topLeft() == FStandardPlace.topLeft();
+    FStandardPlace = QRect();
+    TElWind *w = ElWind();
+    QWidget *element = w ? w->Form() : nullptr;
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!standard || !element || !element->isVisible() || !screen)
+        return;
+    QRect bars = WindowFrameRect(element);
+    int barsBottom = element->geometry().top() - 1;
+    if (const auto *menu = element->findChild<QMenuBar *>(); menu && menu->isVisibleTo(element))
+        barsBottom = element->mapToGlobal(menu->geometry().bottomLeft()).y();
+    bars.setBottom(barsBottom);
+    const QRect frame = WindowFrameRect(this);
+    const QRect clear = FrameClearOf(frame, bars, screen->availableGeometry());
+    if (clear != frame)
+        SetFrameRect(this, clear);
+}
+
 void TElDataWind::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized())
         setWindowTitle(QStringLiteral("Element data"));
+    if (event->type() == QEvent::WindowStateChange)
+        KeepClearOfElementWindowBars();
 }
 
 void TElDataWind::contextMenuEvent(QContextMenuEvent *event)

@@ -65,12 +65,19 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void UpdateExt(int Element);
+    // Leaves the element window's title and menu bars free when the window
+    // comes up at its standard place.
+    void KeepClearOfElementWindowBars();
+    // The standard place while the window still stands there (empty once it
+    // was shown or placed elsewhere).
+    QRect FStandardPlace;
 };
 
 // The element data window while it exists (null otherwise).

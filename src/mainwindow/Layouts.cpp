@@ -20,6 +20,7 @@
 #include "platform/IniFile.h"
 #include "platform/widgets/CategoryButtons.h"
 #include "platform/widgets/ModalPresenter.h"
+#include "platform/widgets/ScreenPlacement.h"
 
 #include <QPointer>
 #include <QScopeGuard>
@@ -200,10 +201,11 @@ void storeWindowRecord(TCustomIniFile &ini, const QString &layout, const QString
             const Qt::WindowStates states = window->windowState();
             const bool normal = !(states & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
             if (normal) {
-                p.Left = window->x();
-                p.Top = window->y();
-                p.Width = window->width();
-                p.Height = window->height();
+                const QRect place = WindowPlace(window);
+                p.Left = place.x();
+                p.Top = place.y();
+                p.Width = place.width();
+                p.Height = place.height();
             }
             p.State = !window->isVisible() ? 1 : (states & Qt::WindowMinimized) ? 1 : (states & Qt::WindowMaximized) ? 2 : 0;
         } else {
@@ -474,20 +476,18 @@ void SetDefaultWindowBounds(const QString &windowName)
         const TStartupWindows &w = StartupWindows();
         if (windowName == QLatin1String("Element")) {
             if (QWidget *window = w.ElWind) {
-                window->move(r.topLeft());
-                window->resize(r.size());
+                SetWindowPlace(window, r);
                 window->show();
             }
         } else if (windowName == Contents) {
             if (QWidget *window = w.Contents) {
                 window->hide();
-                window->move(10, 10);
-                window->resize(200, 300);
+                SetWindowPlace(window, QRect(10, 10, 200, 300));
             }
         } else if (windowName == QLatin1String("Pathlist") && QuorvalenLevel() >= levMiddle) {
             if (QWidget *window = w.Ancestors) {
                 window->hide();
-                window->move(25, r.top() - SystemMetrics.CaptionHeight);
+                MoveWindowTo(window, QPoint(25, r.top() - SystemMetrics.CaptionHeight));
             }
         }
     } catch (const std::exception &e) {
@@ -565,11 +565,9 @@ void ApplyClassicLayout(bool warrior)
         const TClassicGeometry g = ClassicGeometry(WorkAreaWidth, WorkAreaHeight, barHeight, dataSize);
         const std::pair<QWidget *, QRect> places[] = {{w.Stats, g.Statistics}, {w.ElDataWind, g.Parameters},
                                                       {w.Ancestors, g.Pathlist}, {w.ElWind, g.Element}};
+        // The rectangles tile the work area: the windows' frames fill them.
         for (const auto &[window, rect] : places)
-            if (window) {
-                window->move(rect.topLeft());
-                window->resize(rect.size());
-            }
+            SetFrameRect(window, rect);
         bringElementWindowForward();
         if (warrior) {
             PushLayoutName(QStringLiteral("Warrior"));

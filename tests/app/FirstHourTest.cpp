@@ -29,6 +29,9 @@
 #include "registries/text/TextRegistry.h"
 #include "support/HistoryBytes.h"
 #include "support/Screenshots.h"
+#include "platform/widgets/ScreenPlacement.h"
+#include "sleep/SleepUnit.h"
+#include "sleep/window/SleepForm.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -52,6 +55,11 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <QPushButton>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QScreen>
+#include <functional>
 
 #include <unistd.h>
 
@@ -1179,6 +1187,161 @@ TEST_F(FirstHour, TheClozeCoversExactlyTheSelectedWord)
         KeepScreenshot(Form(), QStringLiteral("first_hour_cloze_") + word);
     }
     CloseProgram();
+}
+
+// The calendar, the sleep chart and the text registry, each put somewhere by
+// the learner, then closed and opened again three times, come back where they
+// were, whole inside the screen, title bar included: with the window system's
+// own (thin) frame, and under a window manager whose title bar is taller than
+// the calendar's first distance from the top of the screen.
+TEST_F(FirstHour, WindowsClosedAndOpenedAgainComeBackWhereTheyWereInsideTheScreen)
+{
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const TSleepWindowHook sleepHook = SetSleepWindowHook(nullptr);
+    InstallSleepWindow();
+    const TModalHandler answer = SetModalHandler(nullptr);
+    const auto restore = qScopeGuard([&] {
+        SetModalHandler(answer);
+        SetSleepWindowHook(sleepHook);
+        SetWindowFrameForTesting(QMargins());
+    });
+    QAction *professional = Main()->TheMainMenu()->Item(QStringLiteral("MIProfessional"));
+    ASSERT_NE(professional, nullptr);
+    professional->trigger();
+    // What is done with a window while it is open: its place and frame are
+    // read, and the learner may move it.
+    std::function<void(QWidget *)> whileOpen;
+    // The sleep chart is modal: shown while its box is up, then closed.
+    SetModalHandler([&](QDialog *d) {
+        if (d->objectName() != QLatin1String("SleepForm"))
+            return answer(d);
+        d->show();
+        QCoreApplication::processEvents();
+        whileOpen(d);
+        d->close();
+        return int(QDialog::Rejected);
+    });
+    const auto openAndClose = [&](const char *entryName, const char *windowName) {
+        QAction *entry = Main()->TheMainMenu()->Item(QLatin1String(entryName));
+        ASSERT_NE(entry, nullptr);
+        entry->trigger();
+        QCoreApplication::processEvents();
+        if (QLatin1String(windowName) == QLatin1String("SleepForm"))
+            return;
+        QPointer<QWidget> window;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == QLatin1String(windowName))
+                window = w;
+        ASSERT_FALSE(window.isNull()) << windowName << " not open";
+        whileOpen(window);
+        const bool freed = window->testAttribute(Qt::WA_DeleteOnClose);
+        window->close();
+        QTRY_VERIFY(freed ? window.isNull() : !window->isVisible());
+    };
+    for (const QMargins frame : {QMargins(), QMargins(4, 30, 4, 4)}) {
+        SetWindowFrameForTesting(frame);
+        const struct {
+            const char *entry, *window;
+        } windows[] = {{"MIWorkload", "Workload"}, {"MIDozemark", "SleepForm"}, {"MIText", "RegistryForm"}};
+        for (const auto &w : windows) {
+            SCOPED_TRACE(std::string(w.window) + (frame.isNull() ? " (own frame)" : " (title bar)"));
+            // Where it opens first, inside the screen; the learner moves it
+            // off the screen's edges.
+            QRect moved;
+            whileOpen = [&](QWidget *window) {
+                const QRect outer = WindowFrameRect(window);
+                EXPECT_TRUE(area.contains(outer)) << "frame at " << outer.x() << "," << outer.y();
+                moved = QRect(area.topLeft() + QPoint(90, 110), window->size());
+                window->setGeometry(moved);
+            };
+            ASSERT_NO_FATAL_FAILURE(openAndClose(w.entry, w.window));
+            ASSERT_TRUE(moved.isValid());
+            for (int opening = 1; opening <= 3; ++opening) {
+                QRect place;
+                whileOpen = [&](QWidget *window) {
+                    place = WindowPlace(window);
+                    const QRect outer = WindowFrameRect(window);
+                    EXPECT_TRUE(area.contains(outer)) << "opening " << opening << ": frame at " << outer.x() << ","
+                                                      << outer.y();
+                };
+                ASSERT_NO_FATAL_FAILURE(openAndClose(w.entry, w.window));
+                EXPECT_EQ(place, moved) << "opening " << opening;
+            }
+        }
+    }
+}
+
+// Find elements at the Professional level: the browser of what was found
+// opens over the windows the learner had arranged (the statistics and the
+// element data window from the Window menu, a wider element window), which
+// stay shown where they were.
+TEST_F(FirstHour, FindElementsOpensTheBrowserAndLeavesTheOtherWindowsAsTheyWere)
+{
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    AddMaterial();
+    const auto entry = [this](const char *name) {
+        QAction *a = Main()->TheMainMenu()->Item(QLatin1String(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    };
+    entry("MIProfessional")->trigger();
+    for (const char *name : {"MIStatistics1", "MIElementData1"})
+        entry(name)->trigger();
+    QCoreApplication::processEvents();
+    const TStartupWindows &w = StartupWindows();
+    // The learner widens the element window.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    Form()->resize(std::min(912, area.width() - 40), Form()->height());
+    QCoreApplication::processEvents();
+    const QRect element = WindowPlace(Form());
+    const std::pair<const char *, QWidget *> others[] = {{"statistics", w.Stats}, {"element data", w.ElDataWind}};
+    for (const auto &[name, window] : others)
+        ASSERT_TRUE(window && window->isVisible() && !window->isMinimized()) << name;
+
+    entry("MIFindElements")->trigger();
+    TMyFindDlg *find = FindDialog();
+    ASSERT_TRUE(find && find->isVisible());
+    auto *text = find->findChild<QLineEdit *>(QStringLiteral("FindText"));
+    auto *findButton = find->findChild<QPushButton *>(QStringLiteral("FindNextBtn"));
+    ASSERT_TRUE(text && findButton);
+    text->setText(QStringLiteral("memories"));
+    QTest::mouseClick(findButton, Qt::LeftButton);
+    QTRY_VERIFY(Main()->Browser(btSubset) && Main()->Browser(btSubset)->isVisible());
+    QCoreApplication::processEvents();
+    for (const auto &[name, window] : others)
+        EXPECT_TRUE(window->isVisible() && !window->isMinimized()) << name << " hidden by the browser";
+    EXPECT_EQ(WindowPlace(Form()), element);
+    EXPECT_TRUE(Form()->isVisible());
+}
+
+// The element data window, opened from the Window menu at its first place,
+// leaves the element window's title bar and menu bar free, at every level at
+// which it opens.
+TEST_F(FirstHour, TheElementDataWindowOpensClearOfTheElementWindowsMenuBar)
+{
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    SetWindowFrameForTesting(QMargins(4, 30, 4, 4));
+    const auto restore = qScopeGuard([] { SetWindowFrameForTesting(QMargins()); });
+    QAction *professional = Main()->TheMainMenu()->Item(QStringLiteral("MIProfessional"));
+    QAction *data = Main()->TheMainMenu()->Item(QStringLiteral("MIElementData1"));
+    ASSERT_TRUE(professional && data);
+    professional->trigger();
+    data->trigger();
+    QCoreApplication::processEvents();
+    QWidget *window = StartupWindows().ElDataWind;
+    ASSERT_TRUE(window && window->isVisible());
+    const auto *menu = Form()->findChild<QMenuBar *>();
+    ASSERT_TRUE(menu && menu->isVisible());
+    QRect bars = WindowFrameRect(Form());
+    bars.setBottom(Form()->mapToGlobal(menu->geometry().bottomLeft()).y());
+    const QRect frame = WindowFrameRect(window);
+    EXPECT_FALSE(frame.intersects(bars)) << "element data at " << frame.y() << ".." << frame.bottom()
+                                         << ", the element window's bars at " << bars.y() << ".." << bars.bottom();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(frame));
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The program's windows on a learner's screen, at every user level: no window
 // asks for more room than a 1280 x 1024 screen gives (the element window, the
-// main window and the knowledge tree no more than a 1024 x 768 one), and in
-// no bar is a caption cut, a button drawn over another or pushed out of its
-// bar. The element window is pictured at every level.
+// main window and the knowledge tree no more than a 1024 x 768 one), every
+// window opens whole inside the screen, the frame that a window manager draws
+// around it included, and in no bar is a caption cut, a button drawn over
+// another or pushed out of its bar. The element window is pictured at every
+// level.
 #include "mainwindow/StartupFixture.h"
 
 #include "components/web/Web.h"
@@ -38,7 +40,11 @@ namespace {
 
 // What the frame of a window and a desktop's panels take of the screen.
 const QSize Decoration(16, 64);
-const QSize LargeScreen = QSize(1280, 1024) - Decoration;
+// The learner's screen, and the frame of its window manager: borders and a
+// title bar (the tests' screen is as large; its own frames are thinner).
+const QSize LearnerScreen(1280, 1024);
+const QMargins WindowManagerFrame(4, 28, 4, 4);
+const QSize LargeScreen = LearnerScreen - Decoration;
 const QSize SmallScreen = QSize(1024, 768) - Decoration;
 
 const char *const LevelEntries[] = {"MIBeginner", "MIBasic", "MIMiddle", "MIProfessional"};
@@ -46,9 +52,12 @@ const char *const LevelNames[] = {"beginner", "basic", "middle", "professional"}
 
 // The menu entries that open windows (a registry, the statistics, the tree,
 // the tools), each at every level.
-const char *const WindowEntries[] = {"MIOpenContents", "MIStatistics1", "MIElementData1", "MIAncestors",
-                                     "MIWorkload",     "MIDozemark",    "MIPlan",         "MIAnalysis",
-                                     "MIText",         "MIBrowseAll",   "MIMemoryStatus", "MICommander"};
+const char *const WindowEntries[] = {
+    "MIOpenContents", "MIStatistics1", "MIElementData1", "MIAncestors",  "MIWorkload",   "MIDozemark",
+    "MIPlan",         "MIAnalysis",    "MIText",         "MIBrowseAll",  "MIMemoryStatus", "MICommander",
+    "MITasklist",     "MIImage",       "MISound",        "MITemplate",   "MILexicon",    "MIReference",
+    "MITasklists",    "MILinkRegistry", "MIFont",        "MIComment",    "MIVideo",      "MIBinary",
+    "MIStyle",        "MIScript",      "MIFindElements", "MILayouts",    "MIOptions",    "MIAbout"};
 
 // The least size of a window: its own minimum, or its layout's.
 QSize leastSize(QWidget *window)
@@ -64,9 +73,9 @@ QSize leastSize(QWidget *window)
 QString placementFault(QWidget *window)
 {
     leastSize(window);
-    const QRect frame = window->frameGeometry();
+    const QRect frame = WindowFrameRect(window);
     const QRect inside = FrameInsideScreen(window);
-    if (inside == frame)
+    if (inside == frame && frame.width() <= LearnerScreen.width() && frame.height() <= LearnerScreen.height())
         return QString();
     return QStringLiteral("%1 stands at %2,%3 %4 x %5, not at %6,%7 %8 x %9")
         .arg(window->objectName())
@@ -187,7 +196,12 @@ QStringList barFaults(QWidget *window)
 
 class ScreenFit : public StartupFixture {
 protected:
-    ScreenFit() { ReadBrowserData(); }
+    ScreenFit()
+    {
+        ReadBrowserData();
+        SetWindowFrameForTesting(WindowManagerFrame);
+    }
+    ~ScreenFit() override { SetWindowFrameForTesting(QMargins()); }
 
     TElWindForm *Form() const { return qobject_cast<TElWindForm *>(StartupWindows().ElWind.data()); }
     QAction *Entry(const char *name) const { return Main()->TheMainMenu()->Item(QLatin1String(name)); }
@@ -207,8 +221,9 @@ protected:
             window->resize(size);
             QCoreApplication::processEvents();
             // Bars that continue on more rows make the window taller: it
-            // must still fit.
-            if (window->height() > std::max(size.height(), screen.height()))
+            // must still fit, frame included.
+            if (window->height() > std::max(size.height(), screen.height())
+                || WindowFrameRect(window).height() > std::max(size.height(), LearnerScreen.height()))
                 faults << nameOf(window) + QStringLiteral(" grows to %1 x %2 at width %3")
                                                .arg(window->width())
                                                .arg(window->height())
@@ -225,6 +240,7 @@ TEST_F(ScreenFit, EveryWindowFitsTheScreenAndNoCaptionIsCutAtEveryLevel)
 {
     Start();
     ASSERT_TRUE(Db() && Db()->Opened());
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), LearnerScreen);
     // Something to show: a new item, and the windows' modal boxes checked
     // as they come (and answered as the fixture answers them).
     Entry("MIAddItem")->trigger();

@@ -8,6 +8,7 @@
 #include "database/elements/ItemInfo.h"
 #include "database/learning/SubsetFiles.h"
 #include "mainwindow/startup/ProgramSettings.h"
+#include "platform/widgets/ScreenPlacement.h"
 #include "platform/EventHold.h"
 #include "platform/widgets/StringGrid.h"
 
@@ -365,7 +366,8 @@ TEST_F(Browsers, StandardSizeSharesTheScreen)
     for (const Case &c : cases) {
         SetQuorvalenLevel(c.level);
         Window->ApplyAlignedLayout();
-        EXPECT_EQ(Window->geometry(), c.place) << c.level;
+        // The frame, title bar included, fills its share of the screen.
+        EXPECT_EQ(WindowFrameRect(Window.get()), c.place) << c.level;
     }
 }
 

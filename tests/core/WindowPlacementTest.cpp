@@ -1,6 +1,7 @@
 #include "core/WindowPlacement.h"
 
 #include "platform/IniFile.h"
+#include "platform/widgets/ScreenPlacement.h"
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"
 
@@ -34,15 +35,13 @@ protected:
 
     std::unique_ptr<QWidget> window(const QRect &geometry)
     {
-        // Positions are those of the frame, sizes those of the client area, as
-        // the entries keep them.
+        // A window's place is its client rectangle, as the entries keep it.
         auto w = std::make_unique<QWidget>();
-        w->move(geometry.topLeft());
-        w->resize(geometry.size());
+        w->setGeometry(geometry);
         w->show();
         return w;
     }
-    static QRect bounds(const QWidget &w) { return QRect(w.x(), w.y(), w.width(), w.height()); }
+    static QRect bounds(const QWidget &w) { return w.geometry(); }
 
     TServiceDoubles S;
     TMemIniFile Main{S.ProgramDir() + "/bin/quorvalen.ini"};
@@ -133,7 +132,8 @@ TEST_F(WindowPlacementTest, RestoringAppliesTheClampedEntry)
     Collection.WriteString("Window", "Contents", "[-300,20,100,50,0]");
     auto w = window(QRect(500, 500, 400, 300));
     RestoreWindowPlacement(w.get(), "Contents");
-    EXPECT_EQ(bounds(*w), QRect(0, 20, 200, 130));
+    // At the left edge, with the frame's left side on the screen.
+    EXPECT_EQ(bounds(*w), QRect(WindowFrame(w.get()).left(), 20, 200, 130));
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(S.MainWindow.DefaultBounds.isEmpty());
 }

@@ -213,10 +213,10 @@ TEST_F(Layouts, TheElementWindowAsksForTheDefaultLayoutOnlyWhileNoBrowserIsOpen)
         if (c.browser)
             Main()->OpenBrowser(btGeneral, NoBrowserParameters);
         ASSERT_EQ(ElementBrowserOpen(), c.browser);
-        element->move(10, 10);
+        element->setGeometry(QRect(QPoint(10, 10), element->size()));
         PostElementWindowRefresh();
         QCoreApplication::sendPostedEvents(element);
-        EXPECT_EQ(element->pos(), c.at) << c.browser;
+        EXPECT_EQ(element->geometry().topLeft(), c.at) << c.browser;
         Main()->CloseBrowsers();
     }
 }
@@ -238,24 +238,20 @@ TEST_F(Layouts, BelowMiddleOnlyTheWindowOfTheNameIsKept)
 {
     SetQuorvalenLevel(levBeginner);
     QWidget *element = StartupWindows().ElWind;
-    element->move(40, 50);
-    element->resize(700, 450);
+    element->setGeometry(40, 50, 700, 450);
     SaveLayout("Simple", false);
     EXPECT_FALSE(File().SectionExists("Simple"));
     EXPECT_EQ(Slot(Number()), "Simple");
     EXPECT_EQ(Db()->INIFile->ReadString("Window", "Element", ""), "[40,50,700,450,0]");
-    StartupWindows().Contents->move(60, 70);
-    StartupWindows().Contents->resize(340, 200);
+    StartupWindows().Contents->setGeometry(60, 70, 340, 200);
     SaveLayout("Contents", false);
     EXPECT_EQ(Db()->INIFile->ReadString("Window", "Contents", ""), "[60,70,340,200,0]");
     EXPECT_FALSE(File().SectionExists("Contents"));
 
     // Applying puts the element window back from the collection's record.
-    element->move(0, 0);
-    element->resize(750, 500);
+    element->setGeometry(0, 0, 750, 500);
     ApplyLayout("Simple");
-    EXPECT_EQ(element->pos(), QPoint(40, 50));
-    EXPECT_EQ(element->size(), QSize(700, 450));
+    EXPECT_EQ(element->geometry(), QRect(40, 50, 700, 450));
 }
 
 TEST_F(Layouts, ClassicGeometryKeepsItsBounds)
@@ -345,11 +341,11 @@ TEST_F(Layouts, TheStandardArrangement)
     // The arranged place, or, where a real screen is smaller than the work
     // area, that place moved inside the screen.
     const QRect arranged(560, 260, 800, 520);
-    const QRect area = StartupWindows().ElWind->screen()->availableGeometry();
-    if (StartupWindows().ElWind->pos() != arranged.topLeft())
-        EXPECT_EQ(StartupWindows().ElWind->pos(), FitFrameInto(arranged, arranged.size(), area).topLeft());
-    EXPECT_EQ(StartupWindows().ElWind->size(), QSize(800, 520));
-    EXPECT_EQ(StartupWindows().Contents->pos(), QPoint(10, 10));
+    QWidget *element = StartupWindows().ElWind;
+    const QRect area = element->screen()->availableGeometry();
+    EXPECT_EQ(element->geometry(),
+              FitClientInto(arranged, WindowFrame(element), LeastWindowSize(element), area));
+    EXPECT_EQ(StartupWindows().Contents->geometry().topLeft(), QPoint(10, 10));
     EXPECT_FALSE(StartupWindows().Back->isVisible());
     EXPECT_EQ(StandardWindowCoordinates("Element"), "[560,260,800,520]");
     EXPECT_EQ(StandardWindowCoordinates("Browser"), "[50,50,935,495]");

@@ -3,6 +3,7 @@
 // collection driven through a recording view: paging, keys, the wheel,
 // typing, facts, history, activation, Esc, views by type and saving edits.
 #include "support/Screenshots.h"
+#include "platform/widgets/ScreenPlacement.h"
 #include "registries/RegistryWindowFixture.h"
 
 #include "registries/lexicon/TwinRegistries.h"
@@ -601,7 +602,11 @@ TEST_F(RegistryWindow, OneWindowPerTypeCascadingOverOneSharedLayout)
     ASSERT_TRUE(OpenRegistryWindow(rtFont, 0, nullptr));
     fonts = RegistryWindowOf(rtFont);
     const QSize screen = QGuiApplication::primaryScreen()->size();
-    EXPECT_EQ(fonts->geometry().topLeft(), QPoint(int(std::nearbyint(screen.width() * 0.6)), 20));
+    // There, or moved in as far as the window, frame included, would stand
+    // off the screen's edge.
+    const QRect requested(QPoint(int(std::nearbyint(screen.width() * 0.6)), 20), fonts->size());
+    EXPECT_EQ(fonts->geometry(), FitClientInto(requested, WindowFrame(fonts), LeastWindowSize(fonts),
+                                               QGuiApplication::primaryScreen()->availableGeometry()));
     EXPECT_EQ(RegistryWindows().RequestedLeft, 0);
     ASSERT_TRUE(OpenRegistryWindow(rtComment, 0, nullptr));
     EXPECT_EQ(RegistryWindowOf(rtComment)->geometry().topLeft(), QPoint(230, 160));

@@ -724,25 +724,28 @@ void TBrowser::ApplyAlignedLayout()
     setWindowState(Qt::WindowNoState);
     if (!belowMiddle()) {
         QWidget *statusBar = StartupWindows().StatBar.data();
-        const int statusHeight = statusBar && statusBar->isVisible() ? statusBar->frameGeometry().height() : 0;
-        setGeometry(0, 0, (W - 3) / 2, H - 3 - statusHeight);
+        const int statusHeight = statusBar && statusBar->isVisible() ? WindowFrameRect(statusBar).height() : 0;
+        // The rectangles tile the screen: the windows' frames fill them.
+        SetFrameRect(this, QRect(screen.left(), screen.top(), (W - 3) / 2, H - 3 - statusHeight));
         QWidget *elWind = StartupWindows().ElWind.data();
         QWidget *data = StartupWindows().ElDataWind.data();
-        const int elHeight = elWind ? elWind->height() : 0;
+        const int elHeight = elWind ? WindowFrameRect(elWind).height() : 0;
+        const int height = WindowFrameRect(this).height();
         if (data) {
             data->show();
             data->setWindowState(Qt::WindowNoState);
-            data->setGeometry((W - 3) / 2, elHeight, W - (W - 3) / 2, height() - elHeight);
+            SetFrameRect(data, QRect(screen.left() + (W - 3) / 2, screen.top() + elHeight, W - (W - 3) / 2,
+                                     height - elHeight));
             data->raise();
         }
         if (elWind) {
             elWind->show();
             elWind->setWindowState(Qt::WindowNoState);
-            elWind->setGeometry((W - 3) / 2, 0, W - (W - 3) / 2, elHeight);
+            SetFrameRect(elWind, QRect(screen.left() + (W - 3) / 2, screen.top(), W - (W - 3) / 2, elHeight));
             elWind->raise();
         }
     } else {
-        setGeometry((W - 3) / 10, (H - 3) / 10, (W - 3) / 3, (H - 3) / 3);
+        SetFrameRect(this, QRect(screen.left() + (W - 3) / 10, screen.top() + (H - 3) / 10, (W - 3) / 3, (H - 3) / 3));
     }
     PushLayoutName(QStringLiteral("Browser"));
     StoreBrowserPlacement();
@@ -762,14 +765,13 @@ void TBrowser::resizeEvent(QResizeEvent *event)
     QWidget *data = StartupWindows().ElDataWind.data();
     if (!elWind || !data || !elWind->isVisible())
         return;
-    const int B = frameGeometry().right() + 1;
-    const int Y = qMax(elWind->frameGeometry().bottom() + 1, data->frameGeometry().top());
-    elWind->setGeometry(B, elWind->y(), screen.right() + 1 - B, Y - elWind->y());
-    data->setGeometry(B, Y, screen.right() + 1 - B, screen.bottom() + 1 - Y);
-    // A browser that leaves them too little room leaves them on the screen,
-    // over the browser's edge.
-    PlaceInsideScreen(elWind);
-    PlaceInsideScreen(data);
+    // The frames follow the browser's frame; a browser that leaves them too
+    // little room leaves them on the screen, over the browser's edge.
+    const int B = WindowFrameRect(this).right() + 1;
+    const QRect element = WindowFrameRect(elWind);
+    const int Y = qMax(element.bottom() + 1, WindowFrameRect(data).top());
+    SetFrameRect(elWind, QRect(B, element.top(), screen.right() + 1 - B, Y - element.top()));
+    SetFrameRect(data, QRect(B, Y, screen.right() + 1 - B, screen.bottom() + 1 - Y));
 }
 
 void TBrowser::ShowBrowser()

@@ -416,6 +416,11 @@ void FindNextFromDialog()
 {
     try {
         ContentsServices().CloseFindDialogs();
+        // The browser of what is found takes over: the arrangement in use is
+        // kept as "Last used" first (as opening a browser keeps it), so that
+        // the default layout applied now is the learner's own arrangement
+        // when "Last used" is the default, not an older one.
+        StoreLastUsedLayout();
         ApplyDefaultLayout();
         ContentsServices().FindNext();
     } catch (const std::exception &e) {

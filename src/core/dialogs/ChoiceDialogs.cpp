@@ -6,6 +6,7 @@
 #include "core/Services.h"
 #include "core/text/StrUtils.h"
 #include "core/WindowPlacement.h"
+#include "platform/widgets/ScreenPlacement.h"
 #include "platform/widgets/NamedWidget.h"
 #include "platform/IniFile.h"
 #include "platform/widgets/ModalPresenter.h"
@@ -62,7 +63,7 @@ QLabel *makeMessageLabel(QWidget *parent)
 void placeWindow(QWidget *w)
 {
     if (ChoiceX != 0 || ChoiceY != 0) {
-        w->move(ChoiceX, ChoiceY);
+        MoveWindowTo(w, QPoint(ChoiceX, ChoiceY));
         return;
     }
     CentreOnScreen(w);
@@ -273,8 +274,8 @@ void TChoicesDlg::done(int result)
 {
     if (result != QDialog::Accepted)
         TheResult.clear();
-    ChoiceX = x();
-    ChoiceY = y();
+    ChoiceX = WindowPlace(this).x();
+    ChoiceY = WindowPlace(this).y();
     QDialog::done(result);
 }
 
@@ -410,8 +411,8 @@ void TChecksDlg::done(int result)
 {
     if (result != QDialog::Accepted)
         TheResult.clear();
-    ChoiceX = x();
-    ChoiceY = y();
+    ChoiceX = WindowPlace(this).x();
+    ChoiceY = WindowPlace(this).y();
     QDialog::done(result);
 }
 

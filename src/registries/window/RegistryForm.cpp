@@ -14,6 +14,7 @@
 #include "elementwindow/ElWindForm.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/startup/ProgramSettings.h"
+#include "platform/widgets/ScreenPlacement.h"
 #include "platform/AnsiCodec.h"
 #include "platform/media/MediaDevice.h"
 #include "platform/widgets/FlowLayout.h"
@@ -667,7 +668,7 @@ void TRegistryForm::PlaceWindow()
     if (!in.Layout.Maximized && table.CascadeCount == 0)
         StoreLastUsedLayout();
     const TRegistryPlacement place = PlaceRegistryWindow(in);
-    setGeometry(place.Bounds);
+    SetWindowPlace(this, place.Bounds);
     if (place.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     if (place.UsedRequest)
@@ -689,7 +690,7 @@ void TRegistryForm::StoreWindowLayout()
     TRegistryWindowPlacement &layout = RegistryWindowPlacement;
     layout.Maximized = isMaximized();
     if (!layout.Maximized) {
-        const QRect bounds = geometry();
+        const QRect bounds = WindowPlace(this);
         layout.X = bounds.x();
         layout.Y = bounds.y();
         layout.W = bounds.width();

@@ -802,10 +802,7 @@ void TWorkload::showEvent(QShowEvent *event)
         ShowPage(0);
         const TProgramSettings &s = ProgramSettings;
         if (s.WorkloadWidth > 0 && s.WorkloadHeight > 0)
-        {
-            setGeometry(s.WorkloadLeft, s.WorkloadTop, s.WorkloadWidth, s.WorkloadHeight);
-            PlaceInsideScreen(this);
-        }
+            SetWindowPlace(this, QRect(s.WorkloadLeft, s.WorkloadTop, s.WorkloadWidth, s.WorkloadHeight));
         SelectDayCell(db()->IntegerDayOfProcess(DYear, DMonth, DDay));
         QString mode = QStringLiteral("Workload");
         if (db()->INIFile)
@@ -821,10 +818,11 @@ void TWorkload::closeEvent(QCloseEvent *event)
 {
     try {
         TProgramSettings &s = ProgramSettings;
-        s.WorkloadLeft = x();
-        s.WorkloadTop = y();
-        s.WorkloadWidth = width();
-        s.WorkloadHeight = height();
+        const QRect place = WindowPlace(this);
+        s.WorkloadLeft = place.x();
+        s.WorkloadTop = place.y();
+        s.WorkloadWidth = place.width();
+        s.WorkloadHeight = place.height();
         auto keepWidths = [](const TStringGrid &grid, int panels, int *stored) {
             for (int k = 0; k < panels; ++k) {
                 bool differs = false;

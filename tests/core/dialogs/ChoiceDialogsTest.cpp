@@ -226,7 +226,7 @@ TEST_F(ChoiceDialogsTest, TheWindowsOpenWhereTheLastOneClosedAlsoAfterARestart)
     TMemIniFile settings(S.SettingsFile());
     S.MainWindow.Settings = &settings;
     QString result;
-    D.Script.Then([](QDialog *d) { d->move(123, 77); }, "OK");
+    D.Script.Then([](QDialog *d) { d->setGeometry(QRect(QPoint(123, 77), d->size())); }, "OK");
     ShowChoices("m", Keys, result, Captions);
     EXPECT_EQ(ChoiceX, 123);
     EXPECT_EQ(ChoiceY, 77);
@@ -240,7 +240,7 @@ TEST_F(ChoiceDialogsTest, TheWindowsOpenWhereTheLastOneClosedAlsoAfterARestart)
     EXPECT_EQ(ChoiceY, 77);
 
     QPoint opened;
-    D.Script.Then([&](QDialog *d) { opened = d->pos(); }, "OK");
+    D.Script.Then([&](QDialog *d) { opened = d->geometry().topLeft(); }, "OK");
     ChooseChecks("m", "a", {"A"}, result);
     EXPECT_EQ(opened, QPoint(123, 77));
 }

@@ -132,16 +132,13 @@ TEST_F(InputDialogsTest, TheMultiLineWindowKeepsItsPlacement)
     S.Collection.Settings = &collection;
     S.OpenCollection();
     QString text;
-    D.Script.Then([](QDialog *d) {
-        d->move(40, 50);
-        d->resize(420, 330);
-    }, "Cancel");
+    D.Script.Then([](QDialog *d) { d->setGeometry(40, 50, 420, 330); }, "Cancel");
     InputTextDefault2("c", "p", text);
     EXPECT_EQ(S.MainWindow.DefaultBounds, QStringList({"Text Input"})); // nothing stored yet
     EXPECT_EQ(collection.ReadString("Window", "Text Input", ""), "[40,50,420,330,0]");
 
     QRect restored;
-    D.Script.Then([&](QDialog *d) { restored = QRect(d->pos(), d->size()); }, "Cancel");
+    D.Script.Then([&](QDialog *d) { restored = d->geometry(); }, "Cancel");
     InputTextDefault2("c", "p", text);
     EXPECT_EQ(restored, QRect(40, 50, 420, 330));
 }

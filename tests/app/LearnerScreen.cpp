@@ -1,0 +1,17 @@
+// The program's own tests run on a learner's screen: 1,280 x 1,024 pixels
+// (the offscreen platform's own screen is 800 x 800), its windows framed.
+// Chosen before the application starts, unless the tests run on another
+// platform (a real display, for pictures).
+#include <QByteArray>
+#include <QtGlobal>
+
+namespace {
+
+[[maybe_unused]] const bool LearnerScreen = [] {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen")
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QV_LEARNER_SCREEN);
+    return true;
+}();
+
+} // namespace
