@@ -276,6 +276,10 @@ public:
     virtual void SetElementType(TElementType EType, bool Ask);
     void DeleteCurrentElement();
     void DeleteElementExt(bool Ask);
+    // Deletes an element that has no children; one with children stays as
+    // an empty dismissed topic. With Ask, an element with components is
+    // deleted only after Yes. True when it went.
+    bool DeleteChildless(int ElementNo, bool Ask);
 
     // Shows the text in the balloon hint at the point (screen coordinates);
     // nothing without a balloon hint.
@@ -735,6 +739,8 @@ public:
     void ExecuteDone();
     void DoneClick();
     void MIRememberClick();
+    // Remember with the collection's optimum first interval.
+    void MIRemember2Click();
     void MIForgetClick();
     void MIDismissClick();
     void MIJumpIntervalClick();
@@ -754,6 +760,10 @@ public:
     void MISetFIClick();
     void BranchOperation(const QString &Operation);
     void MIResetRepHistClick() override;
+    // Removes the shown element's last repetition (after a question).
+    void MIUndoRepetitionClick();
+    // The element parameters dialog, then the learning mode goes on.
+    void MIEditParamtersClick();
     // The priority dialog, after the commit of a graded repetition.
     void EditPriority() override;
     // The ancestors window with the displayed element's path.

@@ -23,6 +23,7 @@
 #include "memory/analysis/DifficultyReports.h"
 #include "memory/analysis/IntervalAdvice.h"
 #include "memory/analysis/RepetitionSimulator.h"
+#include "memory/history/HistoryCompletion.h"
 #include "memory/history/RepHistoryForm.h"
 #include "memory/model/NewInterval.h"
 #include "memory/priority/Priority.h"
@@ -113,6 +114,11 @@ void TElWind::MIRememberClick()
 {
     MemorizeCurrentElement(icAsk, false);
     RestoreCancelledMode();
+}
+
+void TElWind::MIRemember2Click()
+{
+    MemorizeCurrentElement(icOptimum, false);
 }
 
 void TElWind::ForgetCurrentElement(bool AskPosition, bool Confirm)
@@ -517,6 +523,18 @@ void TElWind::MIResetRepHistClick()
         return;
     if (AskYesNo(QStringLiteral("Delete repetition history for ") + db->ElementDescription(FTheElement)) == mrYes)
         db->ResetRepetitionHistory(FTheElement);
+}
+
+void TElWind::MIUndoRepetitionClick()
+{
+    if (FTheElement != 0)
+        UndoLastRepetition(FTheElement);
+}
+
+void TElWind::MIEditParamtersClick()
+{
+    EditElementParameters();
+    RestoreCancelledMode();
 }
 
 void TElWind::EditPriority()

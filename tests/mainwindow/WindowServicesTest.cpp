@@ -13,6 +13,7 @@
 #include "database/elements/ElementEnums.h"
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
+#include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryWindows.h"
 
 #include <QAction>
@@ -170,6 +171,37 @@ TEST_F(WindowServices, TheCollectionsWorkClosesTheOpenRegistryWindows)
     QCoreApplication::processEvents();
     EXPECT_EQ(RegistryWindowOf(rtText), nullptr);
     EXPECT_EQ(RegistryWindowOf(rtImage), nullptr);
+}
+
+TEST_F(WindowServices, TheProgramComingBackBringsTheFirstOpenToolWindowForward)
+{
+    ElementWindow().NewElement(Elements[0]);
+    QWidget *elementWindow = StartupWindows().ElWind.data();
+    QWidget *commander = StartupWindows().CommanderDlg.data();
+    ASSERT_TRUE(elementWindow && commander);
+    // The user leaves the program from the element window and comes back;
+    // the window that is then the active one.
+    const auto leaveAndComeBack = [&](QWidget *expected) {
+        WorkIn(elementWindow, elementWindow);
+        emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+        emit qApp->applicationStateChanged(Qt::ApplicationActive);
+        QTest::qWaitFor([expected] { return QApplication::activeWindow() == expected; });
+        QWidget *active = QApplication::activeWindow();
+        return active ? active->metaObject()->className() + QStringLiteral(" ") + active->objectName() : QString();
+    };
+    const auto name = [](QWidget *w) { return w->metaObject()->className() + QStringLiteral(" ") + w->objectName(); };
+    EXPECT_EQ(leaveAndComeBack(elementWindow), name(elementWindow)) << "no tool window is open";
+
+    ASSERT_TRUE(Main()->OpenReg(rtConcept));
+    QWidget *registry = RegistryWindowOf(rtConcept);
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ(leaveAndComeBack(registry), name(registry));
+
+    // The commander, while shown, comes before the registry window.
+    commander->show();
+    EXPECT_EQ(leaveAndComeBack(commander), name(commander));
+    commander->hide();
+    EXPECT_EQ(leaveAndComeBack(registry), name(registry));
 }
 
 } // namespace
