@@ -777,6 +777,14 @@ public:
     void ShowOptimumScheduleClick(int Mode);
     void MIRepetitionsSimulationClick();
     void MIDifficultyAnalysisClick();
+    // The memory status timeline of the shown item.
+    void MIMemoryStatusClick();
+    // The collection's schedule: the workload calendar, the browser of the
+    // outstanding elements and the mercy rescheduling of the outstanding
+    // elements.
+    void MIWorkloadClick();
+    void MIOutstandingClick();
+    void MIMercyClick();
 
 
     // ---- Text editing (reading/TextEditing.cpp) ----

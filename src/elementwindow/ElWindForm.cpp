@@ -618,8 +618,17 @@ void TElWindForm::buildLearningMenu()
     for (const auto &[name, caption, handler] : std::initializer_list<std::tuple<const char *, QString, void (TElWind::*)()>>{
              {"MIRemember2", QStringLiteral("&Remember"), &TElWind::MIRemember2Click},
              {"MIForget2", QStringLiteral("Forget"), &TElWind::MIForgetClick},
+             {"MIDismiss2", QStringLiteral("&Dismiss"), &TElWind::MIDismissClick},
              {"MILaterToday2", QStringLiteral("Move to later today"), &TElWind::MILaterTodayClick},
-             {"MIEditParamters2", QStringLiteral("Parameters"), &TElWind::MIEditParamtersClick}}) {
+             {"MIEditParamters2", QStringLiteral("Parameters"), &TElWind::MIEditParamtersClick},
+             {nullptr, QString(), nullptr},
+             {"MIWorkload", QStringLiteral("Calendar"), &TElWind::MIWorkloadClick},
+             {"MIOutstanding", QStringLiteral("Outstanding"), &TElWind::MIOutstandingClick},
+             {"MIMercy", QStringLiteral("&Mercy"), &TElWind::MIMercyClick}}) {
+        if (!name) {
+            ScheduleMenu->addSeparator();
+            continue;
+        }
         const auto run = handler;
         handledItem(this, ScheduleMenu, name, caption, [logic, run] { (logic->*run)(); });
     }

@@ -27,6 +27,7 @@
 #include "memory/history/RepHistoryForm.h"
 #include "memory/model/NewInterval.h"
 #include "memory/priority/Priority.h"
+#include "memory/scheduling/Mercy.h"
 #include "memory/older/OlderServices.h"
 #include "platform/Exceptions.h"
 #include "database/seams/SleepServices.h"
@@ -590,4 +591,32 @@ void TElWind::MIDifficultyAnalysisClick()
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot write the difficulty analysis"), e);
     }
+}
+
+void TElWind::MIMemoryStatusClick()
+{
+    if (FTheElement != 0)
+        StatisticsServices().ShowMemoryStatus(FTheElement);
+}
+
+// ---- The collection's schedule ----
+
+void TElWind::MIWorkloadClick()
+{
+    Services().MainWindow().OpenWorkload();
+}
+
+void TElWind::MIOutstandingClick()
+{
+    TDatabase *db = OpenCollection();
+    if (!db)
+        return;
+    db->UpdateOldestDay();
+    Services().MainWindow().BrowseOutstandingDays(db->DataRecord.OldestLastDay, db->Today(), dmAll);
+}
+
+void TElWind::MIMercyClick()
+{
+    if (OpenCollection())
+        MemoryServices().ShowMercyRescheduling(mmOutstanding, nullptr);
 }

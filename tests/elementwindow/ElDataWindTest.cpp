@@ -314,7 +314,7 @@ TEST_F(ElDataWindow, RememberInTheSchedulePopupTakesTheCollectionsOptimumInterva
     Db->AlgorithmOutcomes(item, gradeMemorized, optimum);
     RandSeed(11);
     // The pop-up of the Reschedule button.
-    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), QPoint(2, 2));
     QApplication::sendEvent(Form->ForceRepetitionBtn, &click);
     ASSERT_TRUE(Form->ScheduleMenu->isVisible());
     auto *remember = Form->ScheduleMenu->findChild<QAction *>(QStringLiteral("MIRemember2"));

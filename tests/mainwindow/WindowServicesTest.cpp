@@ -15,9 +15,12 @@
 #include "elementwindow/ElWindForm.h"
 #include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryWindows.h"
+#include "statistics/workload/Workload.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -202,6 +205,48 @@ TEST_F(WindowServices, TheProgramComingBackBringsTheFirstOpenToolWindowForward)
     EXPECT_EQ(leaveAndComeBack(commander), name(commander));
     commander->hide();
     EXPECT_EQ(leaveAndComeBack(registry), name(registry));
+}
+
+TEST_F(WindowServices, TheElementWindowsScheduleAndStatisticsMenusReachTheCollectionsScheduleWindows)
+{
+    ElementWindow().NewElement(Elements[0]);
+    auto *form = qobject_cast<TElWindForm *>(StartupWindows().ElWind.data());
+    ASSERT_NE(form, nullptr);
+    // The Schedule pop-up comes up on the Calendar button.
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), QPoint(2, 2));
+    QApplication::sendEvent(form->NextRepDate, &click);
+    ASSERT_TRUE(form->ScheduleMenu->isVisible());
+    form->ScheduleMenu->hide();
+    const auto item = [form](QMenu *menu, const char *name) {
+        QAction *a = menu->findChild<QAction *>(QLatin1String(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a ? a : new QAction(form);
+    };
+
+    ASSERT_EQ(WorkloadWindow(), nullptr);
+    item(form->ScheduleMenu, "MIWorkload")->trigger();
+    ASSERT_NE(WorkloadWindow(), nullptr);
+    EXPECT_TRUE(WorkloadWindow()->isVisible());
+
+    // Today's outstanding elements in a browser.
+    ASSERT_TRUE(Db()->MemorizeElement(Elements[1], 3, false));
+    Db()->RescheduleElement(Elements[1], Db()->Today());
+    item(form->ScheduleMenu, "MIOutstanding")->trigger();
+    EXPECT_NE(Main()->Browser(btOutstanding), nullptr);
+
+    // Mercy for the outstanding elements, left with Cancel.
+    QString mercy;
+    Messages.Answer([&](QDialog *d) { mercy = d->objectName(); }, "Cancel");
+    item(form->ScheduleMenu, "MIMercy")->trigger();
+    EXPECT_EQ(mercy, "MercyForm");
+    EXPECT_EQ(Messages.Pending(), 0);
+
+    // The memory status of the shown element: a topic has none.
+    QMenu *statistics = form->findChild<QMenu *>(QStringLiteral("MIItemStatisticsMenu"));
+    ASSERT_NE(statistics, nullptr);
+    item(statistics, "MIMemoryStatus")->trigger();
+    EXPECT_TRUE(Messages.Showed("Only graded items can have their memory variables determined"))
+        << Messages.Texts.join('|').toStdString();
 }
 
 } // namespace

@@ -198,7 +198,7 @@ void SearchYouTube(const QString &SelectedText)
     Services().ElementWindow().EnterDisplayState();
     CollectBrowserDocuments();
     if (CountBrowserDocuments(itYT) > 0) {
-        ShowWebImportDialog(3); // the source filter of video pages
+        ShowWebImportDialog(itYT);
         return;
     }
     if (text.isEmpty() && !InputTextDefault(QStringLiteral("YouTube video"), QStringLiteral("Text to search for:"), text))
