@@ -293,12 +293,16 @@ TEST_F(ElDataWindow, UndoRepetitionInTheLearningMenuRestoresTheElementsLastState
 
     Messages.Answer(QStringLiteral("Yes"));
     undo->trigger();
+    // The element follows its shortened history: the repetition of day 16 is
+    // its last again. That record, the first, names no elapsed interval, so
+    // the interval stays and the next repetition is counted from day 16.
     const TItemInfo after = Record(topic);
     EXPECT_EQ(after.EStatus, esMemorized);
     EXPECT_EQ(after.LastRepetition, before.LastRepetition);
-    EXPECT_EQ(after.Interval, before.Interval);
     EXPECT_EQ(after.Repetitions, before.Repetitions);
-    EXPECT_EQ(Db->GetNextRepetitionDayNo(topic), 21);
+    EXPECT_EQ(after.Lapses, before.Lapses);
+    EXPECT_EQ(after.Interval, 10);
+    EXPECT_EQ(Db->GetNextRepetitionDayNo(topic), 26);
     CheckInvariants();
 }
 
