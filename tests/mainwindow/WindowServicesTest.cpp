@@ -188,7 +188,9 @@ TEST_F(WindowServices, TheProgramComingBackBringsTheFirstOpenToolWindowForward)
         WorkIn(elementWindow, elementWindow);
         emit qApp->applicationStateChanged(Qt::ApplicationInactive);
         emit qApp->applicationStateChanged(Qt::ApplicationActive);
-        QTest::qWaitFor([expected] { return QApplication::activeWindow() == expected; });
+        // Waits until the expected window is active; the caller compares
+        // the one that is.
+        static_cast<void>(QTest::qWaitFor([expected] { return QApplication::activeWindow() == expected; }));
         QWidget *active = QApplication::activeWindow();
         return active ? active->metaObject()->className() + QStringLiteral(" ") + active->objectName() : QString();
     };
