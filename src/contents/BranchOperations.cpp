@@ -403,11 +403,6 @@ void browserMoveLink()
     tree->SetUpLink(lsBrowserMove, browser, 0, 0, 0);
 }
 
-void openRegistryFor(TRegistryType type)
-{
-    Services().MainWindow().OpenReg(type);
-}
-
 // The registry window of the type asks the user for a member; the member
 // accepted there comes back to the knowledge-tree window as the message of
 // the link kind, and RegistryAnswer runs the operation on the process target.
@@ -524,17 +519,21 @@ QMenu *CreateProcessMenu(QWidget *parent)
         byTarget([](TContents &w) { w.MoveCommandClick(); }, [](TBrowser &) { browserMoveLink(); });
     });
     item(move, "PMMoveToConcept", QStringLiteral("To a concept"), [] {
-        openRegistryFor(rtConcept);
+        // The concept registry hands the accepted group to the browser, or
+        // to the knowledge tree, which moves its selection under the group's
+        // hook; the current group is shown first.
+        if (!Services().MainWindow().OpenReg(rtConcept))
+            return;
+        TRegistryForm *concepts = RegistryWindowOf(rtConcept);
+        if (!concepts)
+            return;
         if (ProcessTarget == ptBrowser) {
-            // The concept registry hands the chosen group to the browser.
-            auto *browser = qobject_cast<TBrowser *>(ProcessTargetForm.data());
-            TRegistryForm *concepts = RegistryWindowOf(rtConcept);
-            if (browser && concepts && concepts->Logic)
-                concepts->Logic->OpenRegistryLink(lsBrowserMove, browser, 0, 0, CurrentConceptNo);
+            if (auto *browser = qobject_cast<TBrowser *>(ProcessTargetForm.data()))
+                concepts->OpenRegistryLink(lsBrowserMove, browser, 0, 0, CurrentConceptNo);
             return;
         }
         if (TContents *w = targetContents())
-            w->SetUpLink(lsContentsConceptMove, w, CurrentConceptNo, 0, w->CurrentElementNo());
+            concepts->OpenRegistryLink(lsContentsConceptMove, w, w->CurrentElementNo(), 0, CurrentConceptNo);
     });
     QMenu *templates = sub("PMTemplate", QStringLiteral("Template"));
     const std::tuple<const char *, const char *, TSubsetOp> templateOps[] = {

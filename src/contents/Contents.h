@@ -197,6 +197,9 @@ public:
     void MoveQueue(TContents &window, TQueue &queue, int target, TDropMode mode);
     void MoveSelection(int target, TDropMode mode);
     void MoveElementToConcept(int element, int conceptNo);
+    // The concept registry's answer to Move > To a concept: the selection
+    // becomes the last children of the group's hook.
+    void MoveElementToConceptGroup(int conceptNo);
     void RefreshBranch(int element);
     // The caption edited in place is stored as the element's title.
     void NodeCaptionEdited(TContentsNode *node);

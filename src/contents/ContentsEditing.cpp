@@ -643,6 +643,24 @@ void TContents::MoveElementToConcept(int element, int conceptNo)
     }
 }
 
+void TContents::MoveElementToConceptGroup(int conceptNo)
+{
+    TDatabase *db = OpenCollection();
+    if (!db)
+        return;
+    try {
+        TConceptRegistry *registry = db->ConceptRegistryExt();
+        if (!registry)
+            return;
+        int position = conceptNo;
+        TConcept record = registry->GetConcept(position);
+        db->CheckConcept(conceptNo, record);
+        MoveSelection(record.Hook, dmOnNode);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot move element to a concept group"), e);
+    }
+}
+
 // ---- Link mode ----
 
 void TContents::SetUpLink(TCallerType callerType, QObject *caller, int oldLink, uint8_t callerCompNo,

@@ -276,6 +276,10 @@ public:
     virtual void SetElementType(TElementType EType, bool Ask);
     void DeleteCurrentElement();
     void DeleteElementExt(bool Ask);
+    // Deletes an element that has no children; one with children stays as
+    // an empty dismissed topic. With Ask, an element with components is
+    // deleted only after Yes. True when it went.
+    bool DeleteChildless(int ElementNo, bool Ask);
 
     // Shows the text in the balloon hint at the point (screen coordinates);
     // nothing without a balloon hint.
@@ -741,6 +745,8 @@ public:
     void ExecuteDone();
     void DoneClick();
     void MIRememberClick();
+    // Remember with the collection's optimum first interval.
+    void MIRemember2Click();
     void MIForgetClick();
     void MIDismissClick();
     void MIJumpIntervalClick();
@@ -760,6 +766,10 @@ public:
     void MISetFIClick();
     void BranchOperation(const QString &Operation);
     void MIResetRepHistClick() override;
+    // Removes the shown element's last repetition (after a question).
+    void MIUndoRepetitionClick();
+    // The element parameters dialog, then the learning mode goes on.
+    void MIEditParamtersClick();
     // The priority dialog, after the commit of a graded repetition.
     void EditPriority() override;
     // The ancestors window with the displayed element's path.
@@ -773,6 +783,14 @@ public:
     void ShowOptimumScheduleClick(int Mode);
     void MIRepetitionsSimulationClick();
     void MIDifficultyAnalysisClick();
+    // The memory status timeline of the shown item.
+    void MIMemoryStatusClick();
+    // The collection's schedule: the workload calendar, the browser of the
+    // outstanding elements and the mercy rescheduling of the outstanding
+    // elements.
+    void MIWorkloadClick();
+    void MIOutstandingClick();
+    void MIMercyClick();
 
 
     // ---- Text editing (reading/TextEditing.cpp) ----

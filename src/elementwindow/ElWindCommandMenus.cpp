@@ -89,6 +89,8 @@ void TElWindForm::buildCommandMenus()
     StatisticsMenu = subMenu(LearningMenu, "MIItemStatistics", QStringLiteral("&Statistics"));
     command(StatisticsMenu, "MIShowRepetitionHistory", QStringLiteral("Repetition history"), QString(),
             [logic] { logic->MIShowRepetitionHistoryClick(); });
+    command(StatisticsMenu, "MIMemoryStatus", QStringLiteral("Memory status"), QString(),
+            [logic] { logic->MIMemoryStatusClick(); });
     StatisticsMenu->addSeparator();
     for (const auto &[name, caption, mode] : std::initializer_list<std::tuple<const char *, QString, int>>{
              {"MIBestForgettingIndex", QStringLiteral("Best forgetting index"), osBestForgettingIndex},

@@ -214,7 +214,6 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
     FKeys->AddKey(QKeySequence(QStringLiteral("Ctrl+L")), [logic] { logic->LearnClick(); });
     FKeys->AddKey(QKeySequence(QStringLiteral("Alt+G")), [logic] { logic->CancelLearningClick(); });
     FKeys->AddKey(QKeySequence(QStringLiteral("Ctrl+Shift+R")), [logic] { logic->ForceAndResume(); });
-    FKeys->AddKey(QKeySequence(QStringLiteral("Ctrl+Shift+D")), [logic] { logic->MIDrillClick(); });
     FKeys->AddKey(QKeySequence(QStringLiteral("Ctrl+Shift+Return")), [logic] { logic->DoneClick(); });
     FKeys->AddKey(QKeySequence(QStringLiteral("Ctrl+W")), [logic] { logic->NextRepDateClick(); });
     FKeys->AddKey(QKeySequence(QStringLiteral("Alt+P")), [logic] { logic->EditPriority(); });
@@ -594,13 +593,15 @@ void TElWindForm::buildLearningMenu()
     add("MIJumpInterval", QStringLiteral("&Reschedule"), QString(), [logic] { logic->MIJumpIntervalClick(); });
     add("MILaterToday", QStringLiteral("Later today"), QString(), [logic] { logic->MILaterTodayClick(); });
     add("MIForceRepetition", QStringLiteral("&Execute repetition"), QString(), [logic] { logic->ForceAndResume(); });
-    add("MIDrill", QStringLiteral("Add to drill"), QString(), [logic] { logic->MIDrillClick(); });
+    command(LearningMenu, "MIDrill", QStringLiteral("Add to drill"), QStringLiteral("Ctrl+Shift+D"),
+            [logic] { logic->MIDrillClick(); });
     add("MIAddToSubset", QStringLiteral("&Add to subset"), QString(), [logic] { logic->MIAddToSubsetClick(); });
     LearningMenu->addSeparator();
     add("MIModifyPriority", QStringLiteral("&Modify"), QString(), [logic] { logic->EditPriority(); });
     add("MIIncreasePriority", QStringLiteral("Increase"), QString(), [logic] { logic->ChangePriority(-0.1); });
     add("MIDecreasePriority", QStringLiteral("Decrease"), QString(), [logic] { logic->ChangePriority(0.1); });
     add("MISetFI", QStringLiteral("Forgetting index"), QString(), [logic] { logic->MISetFIClick(); });
+    add("MIEditParamters", QStringLiteral("Element &parameters"), QString(), [logic] { logic->MIEditParamtersClick(); });
     LearningMenu->addSeparator();
     add("MILearnBranch", QStringLiteral("&Learn branch"), QString(),
         [logic] { logic->BranchOperation(QStringLiteral("learn")); });
@@ -608,7 +609,34 @@ void TElWindForm::buildLearningMenu()
         [logic] { logic->BranchOperation(QStringLiteral("postpone")); });
     add("MIResetRepHist", QStringLiteral("Reset repetition history"), QString(),
         [logic] { logic->MIResetRepHistClick(); });
+    add("MIUndoRepetition", QStringLiteral("Undo Repetition"), QString(), [logic] { logic->MIUndoRepetitionClick(); });
     add("MITestRepetition", QStringLiteral("Test repetition c&ycle"), QString(), [logic] { logic->TestRepetition(); });
+
+    // The Schedule pop-up of the learn bar's Reschedule and Calendar buttons.
+    ScheduleMenu = new QMenu(this);
+    ScheduleMenu->setObjectName(QStringLiteral("ScheduleMenu"));
+    for (const auto &[name, caption, handler] : std::initializer_list<std::tuple<const char *, QString, void (TElWind::*)()>>{
+             {"MIRemember2", QStringLiteral("&Remember"), &TElWind::MIRemember2Click},
+             {"MIForget2", QStringLiteral("Forget"), &TElWind::MIForgetClick},
+             {"MIDismiss2", QStringLiteral("&Dismiss"), &TElWind::MIDismissClick},
+             {"MILaterToday2", QStringLiteral("Move to later today"), &TElWind::MILaterTodayClick},
+             {"MIEditParamters2", QStringLiteral("Parameters"), &TElWind::MIEditParamtersClick},
+             {nullptr, QString(), nullptr},
+             {"MIWorkload", QStringLiteral("Calendar"), &TElWind::MIWorkloadClick},
+             {"MIOutstanding", QStringLiteral("Outstanding"), &TElWind::MIOutstandingClick},
+             {"MIMercy", QStringLiteral("&Mercy"), &TElWind::MIMercyClick}}) {
+        if (!name) {
+            ScheduleMenu->addSeparator();
+            continue;
+        }
+        const auto run = handler;
+        handledItem(this, ScheduleMenu, name, caption, [logic, run] { (logic->*run)(); });
+    }
+    for (QToolButton *button : {ForceRepetitionBtn, NextRepDate}) {
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(button, &QWidget::customContextMenuRequested, this,
+                [this, button](const QPoint &at) { ScheduleMenu->popup(button->mapToGlobal(at)); });
+    }
 }
 
 void TElWindForm::buildMenus()

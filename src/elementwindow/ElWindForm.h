@@ -69,6 +69,8 @@ public:
     QMenu *GoToMenu;
     QMenu *TypeMenu;
     QMenu *LearningMenu;
+    // The Schedule pop-up of ForceRepetitionBtn and NextRepDate.
+    QMenu *ScheduleMenu = nullptr;
     // Incremental reading: extracts, clozes, split, read-points.
     QMenu *ReadingMenu = nullptr;
     // The clipboard commands and the text options of the current component;

@@ -5,6 +5,7 @@
 
 #include "components/TranslationEditor.h"
 #include "database/seams/ContentsServices.h"
+#include "contents/Contents.h"
 #include "contents/concepts/ConceptMap.h"
 #include "contents/FindDialog.h"
 #include "core/dialogs/ChoiceDialogs.h"
@@ -802,6 +803,28 @@ void TElWind::DeleteElementExt(bool Ask)
         ErrorMsg(QStringLiteral("Element changed!\r\nFrom: ") + ElementText(asked) + QStringLiteral("\r\nTo: ")
                  + ElementText(FTheElement));
     }
+}
+
+bool TElWind::DeleteChildless(int ElementNo, bool Ask)
+{
+    TDatabase *db = OpenCollection();
+    if (!db || ElementNo <= 1 || db->IsDeleted(ElementNo))
+        return false;
+    if (Ask && db->HasComponents(ElementNo)
+        && AskYesNo(QStringLiteral("This element is not empty!\r\nDelete anyway?\r\n") + ElementText(ElementNo))
+               != mrYes)
+        return false;
+    // The window must not go on showing an element that goes.
+    if (FTheElement == ElementNo)
+        NewElement(1);
+    if (!db->DeleteChildless(ElementNo))
+        return false;
+    if (TContents *tree = MainContentsWindow()) {
+        tree->NewTree();
+        if (TContents *second = tree->OtherContents())
+            second->NewTree();
+    }
+    return true;
 }
 
 // ---- Balloon hint ----

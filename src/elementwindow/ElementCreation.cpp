@@ -521,6 +521,10 @@ public:
         return element;
     }
     void EditElementParameters() override { FWindow.EditElementParameters(); }
+    // The task manager has asked already.
+    void DeleteChildless(int element) override { FWindow.DeleteChildless(element, false); }
+    bool DismissCurrentTask() override { return FWindow.DismissCurrentTask(); }
+    bool RememberTask() override { return FWindow.MemorizeCurrentElement(icOneDay, false); }
 
 private:
     TElWind &FWindow;

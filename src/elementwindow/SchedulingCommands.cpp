@@ -23,9 +23,11 @@
 #include "memory/analysis/DifficultyReports.h"
 #include "memory/analysis/IntervalAdvice.h"
 #include "memory/analysis/RepetitionSimulator.h"
+#include "memory/history/HistoryCompletion.h"
 #include "memory/history/RepHistoryForm.h"
 #include "memory/model/NewInterval.h"
 #include "memory/priority/Priority.h"
+#include "memory/scheduling/Mercy.h"
 #include "memory/older/OlderServices.h"
 #include "platform/Exceptions.h"
 #include "database/seams/SleepServices.h"
@@ -113,6 +115,11 @@ void TElWind::MIRememberClick()
 {
     MemorizeCurrentElement(icAsk, false);
     RestoreCancelledMode();
+}
+
+void TElWind::MIRemember2Click()
+{
+    MemorizeCurrentElement(icOptimum, false);
 }
 
 void TElWind::ForgetCurrentElement(bool AskPosition, bool Confirm)
@@ -519,6 +526,18 @@ void TElWind::MIResetRepHistClick()
         db->ResetRepetitionHistory(FTheElement);
 }
 
+void TElWind::MIUndoRepetitionClick()
+{
+    if (FTheElement != 0)
+        UndoLastRepetition(FTheElement);
+}
+
+void TElWind::MIEditParamtersClick()
+{
+    EditElementParameters();
+    RestoreCancelledMode();
+}
+
 void TElWind::EditPriority()
 {
     if (FTheElement == 0)
@@ -572,4 +591,32 @@ void TElWind::MIDifficultyAnalysisClick()
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot write the difficulty analysis"), e);
     }
+}
+
+void TElWind::MIMemoryStatusClick()
+{
+    if (FTheElement != 0)
+        StatisticsServices().ShowMemoryStatus(FTheElement);
+}
+
+// ---- The collection's schedule ----
+
+void TElWind::MIWorkloadClick()
+{
+    Services().MainWindow().OpenWorkload();
+}
+
+void TElWind::MIOutstandingClick()
+{
+    TDatabase *db = OpenCollection();
+    if (!db)
+        return;
+    db->UpdateOldestDay();
+    Services().MainWindow().BrowseOutstandingDays(db->DataRecord.OldestLastDay, db->Today(), dmAll);
+}
+
+void TElWind::MIMercyClick()
+{
+    if (OpenCollection())
+        MemoryServices().ShowMercyRescheduling(mmOutstanding, nullptr);
 }

@@ -527,12 +527,6 @@ void TQVMain::HideAboutBox()
         FAboutBox->HideAboutBox();
 }
 
-bool TQVMain::BringToolWindowToFront()
-{
-    // None of the tool windows that come after the core's dialogs is open.
-    return false;
-}
-
 void TQVMain::FormDestroyed(QWidget *form)
 {
     if (LastActiveForm == form)

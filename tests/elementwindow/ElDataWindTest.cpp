@@ -6,11 +6,16 @@
 #include "core/InterfaceState.h"
 #include "core/ProcessValues.h"
 #include "core/text/NumberDateFormat.h"
+#include "memory/MemoryModel.h"
 #include "memory/model/NewInterval.h"
 #include "memory/priority/Priority.h"
 #include "platform/widgets/CategoryButtons.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 
 namespace {
@@ -262,5 +267,69 @@ TEST_F(ElDataWindow, DismissAndForget)
     EXPECT_EQ(Record(item).EStatus, esPending);
     EXPECT_EQ(Db->Pending->Last(), item);
     EXPECT_EQ(Form->NextRepLabel->text(), QStringLiteral(" Pending "));
+    CheckInvariants();
+}
+
+// ---- Commands of the element window's menus ----
+
+TEST_F(ElDataWindow, UndoRepetitionInTheLearningMenuRestoresTheElementsLastState)
+{
+    AddMemorized(etItem, 10, 100);
+    const int topic = AddMemorized(etTopic, 16, 5);
+    W().NewElement(topic);
+    const TItemInfo before = Record(topic);
+    W().ForceRepetitionExt(10, false);
+    ASSERT_EQ(Record(topic).LastRepetition, 21);
+    ASSERT_EQ(Db->GetNextRepetitionDayNo(topic), 31);
+
+    // No: the repetition stays.
+    auto *undo = Form->LearningMenu->findChild<QAction *>(QStringLiteral("MIUndoRepetition"));
+    ASSERT_NE(undo, nullptr);
+    Messages.Answer(QStringLiteral("No"));
+    undo->trigger();
+    EXPECT_TRUE(Messages.Last().startsWith(QStringLiteral("Do you want to delete the last repetition record?")))
+        << Messages.Last().toStdString();
+    EXPECT_EQ(Record(topic).LastRepetition, 21);
+
+    Messages.Answer(QStringLiteral("Yes"));
+    undo->trigger();
+    // The element follows its shortened history: the repetition of day 16 is
+    // its last again. That record, the first, names no elapsed interval, so
+    // the interval stays and the next repetition is counted from day 16.
+    const TItemInfo after = Record(topic);
+    EXPECT_EQ(after.EStatus, esMemorized);
+    EXPECT_EQ(after.LastRepetition, before.LastRepetition);
+    EXPECT_EQ(after.Repetitions, before.Repetitions);
+    EXPECT_EQ(after.Lapses, before.Lapses);
+    EXPECT_EQ(after.Interval, 10);
+    EXPECT_EQ(Db->GetNextRepetitionDayNo(topic), 26);
+    CheckInvariants();
+}
+
+TEST_F(ElDataWindow, RememberInTheSchedulePopupTakesTheCollectionsOptimumInterval)
+{
+    AddMemorized(etItem, 10, 100);
+    const int item = AddPendingItem();
+    W().NewElement(item);
+    // The collection's own first interval, with the random numbers as they
+    // will be for the command.
+    TItemOptimizationData optimum;
+    RandSeed(11);
+    Db->AlgorithmOutcomes(item, gradeMemorized, optimum);
+    RandSeed(11);
+    // The pop-up of the Reschedule button.
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), QPoint(2, 2));
+    QApplication::sendEvent(Form->ForceRepetitionBtn, &click);
+    ASSERT_TRUE(Form->ScheduleMenu->isVisible());
+    auto *remember = Form->ScheduleMenu->findChild<QAction *>(QStringLiteral("MIRemember2"));
+    ASSERT_NE(remember, nullptr);
+    const int shown = Messages.Shown();
+    remember->trigger();
+    Form->ScheduleMenu->hide();
+    EXPECT_EQ(Messages.Shown(), shown) << "no interval is asked";
+    const TItemInfo r = Record(item);
+    EXPECT_EQ(r.EStatus, esMemorized);
+    EXPECT_EQ(r.Interval, optimum.NewInterval);
+    EXPECT_EQ(Db->GetNextRepetitionDayNo(item), 21 + optimum.NewInterval);
     CheckInvariants();
 }

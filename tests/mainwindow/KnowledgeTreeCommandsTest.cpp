@@ -9,6 +9,7 @@
 #include "components/ComponentData.h"
 #include "contents/BranchOperations.h"
 #include "contents/Contents.h"
+#include "contents/ContentsModel.h"
 #include "contents/FindDialog.h"
 #include "contents/browser/Browser.h"
 #include "contents/search/FindDlg.h"
@@ -28,6 +29,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QMenu>
@@ -66,6 +68,15 @@ protected:
         Tree->NewTree();
         Tree->MakeVisible(root, true);
         return branch;
+    }
+    QList<int> Children(int element)
+    {
+        TQueue children(QString(), InMemory);
+        Db()->GetChildren(element, children);
+        QList<int> list;
+        for (int i = 1; i <= children.Size; ++i)
+            list << children.GetItem(i);
+        return list;
     }
     QAction *TreeItem(const char *name) { return Tree->findChild<QAction *>(QLatin1String(name)); }
     // Opens the process menu with the tree's button and picks the item.
@@ -184,6 +195,31 @@ TEST_F(KnowledgeTreeCommands, TheOtherRegistryPicksOfTheProcessMenuTakeTheAccept
             EXPECT_TRUE(c.took(e, member)) << c.item << " " << e;
         CloseRegistryWindows();
     }
+}
+
+TEST_F(KnowledgeTreeCommands, MoveToAConceptMovesTheSelectedBranchesUnderTheAcceptedGroupsHook)
+{
+    const int group = Db()->MakeConcept(Add(1, "Animals"), false);
+    ASSERT_GT(group, 0);
+    int at = group;
+    const int hook = Db()->ConceptRegistryExt()->GetConcept(at).Hook;
+    ASSERT_GT(hook, 0);
+    const int resident = Add(hook, "Dogs");
+    const QList<int> cats = Branch("Cats");
+    const QList<int> birds = Branch("Birds");
+    Tree->MakeVisible(cats[0], true);
+    Tree->Selection()->select(Tree->Model()->IndexOf(Tree->FindElementNode(birds[0])), QItemSelectionModel::Select);
+    Process("PMMoveToConcept");
+    EXPECT_EQ(Db()->GetParent(cats[0]), 1) << "nothing moves before the choice";
+    AcceptMember(rtConcept, group);
+    // Both branches are the hook's last children, their own children with them.
+    EXPECT_EQ(Children(hook), QList<int>({resident, cats[0], birds[0]}));
+    EXPECT_EQ(Children(cats[0]), QList<int>({cats[1], cats[2]}));
+    EXPECT_EQ(Children(birds[0]), QList<int>({birds[1], birds[2]}));
+    TContentsNode *node = Tree->FindElementNode(cats[0]);
+    ASSERT_NE(node, nullptr) << "the tree shows the moved branch";
+    ASSERT_NE(node->Parent, nullptr);
+    EXPECT_EQ(Tree->NodeToElementNo(node->Parent), hook);
 }
 
 TEST_F(KnowledgeTreeCommands, ABrowsersTemplateButtonAppliesTheAcceptedTemplateToItsList)

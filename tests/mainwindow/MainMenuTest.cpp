@@ -14,6 +14,8 @@
 #include "core/files/Files.h"
 #include "database/CollectionSettings.h"
 #include "elementwindow/ElWind.h"
+#include "exchange/FakeBrowserDocument.h"
+#include "exchange/web/WebImportDialog.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/startup/AboutBox.h"
 #include "mainwindow/startup/ProgramSettings.h"
@@ -608,6 +610,62 @@ TEST_F(MainMenu, YouTubeSearchesTheVideoSiteForTheAskedText)
     Messages.Answer("Cancel");
     Item("MIYouTube")->trigger();
     EXPECT_EQ(Urls.Urls.size(), opened);
+}
+
+TEST_F(MainMenu, YouTubeTakesAnOpenVideoPageToTheWebImportAndOtherwiseSearchesTheSelection)
+{
+    Start(CollectionPath("Videos.kno"));
+    Main()->SetLevel(levProfessional);
+    TElWind &w = *Main()->ElWindLogic();
+    const int e = Db()->AddNewElement(-1, 1, dmOnNode, etTopic);
+    {
+        auto d = NewComponentData(Db());
+        d->SetParentElement(e);
+        d->SetDefaultElementParameters();
+        d->CreateNewComponent(1, ctText);
+        d->SetText(1, "see the solar eclipse today");
+        d->SetModified(true);
+        d->Save(e);
+        d->DisposeData();
+    }
+    w.NewElement(e);
+    const auto selectInEditing = [&w] {
+        w.TheCurrentComponent = 1;
+        w.SetElementState(stEdit);
+        w.SetTextSelection(1, 8, 13);
+        ASSERT_EQ(w.GetSelectedText(1), "solar eclipse");
+    };
+    selectInEditing();
+
+    // A video page open in the browser: the web import dialog, preset to
+    // video pages, with the element window in the display state.
+    TFakeBrowserDocument video("https://www.youtube.com/watch?v=abc123", "Eclipse - YouTube");
+    {
+        TFakeBrowserSource source({&video});
+        int filter = -1;
+        TDisplayState state = stEdit;
+        Messages.Answer(
+            [&](QDialog *d) {
+                auto *web = qobject_cast<TWebDlg *>(d);
+                ASSERT_NE(web, nullptr) << d->windowTitle().toStdString();
+                filter = web->TheFilter->ItemIndex();
+                state = w.ElementState;
+            },
+            "MIClose");
+        Item("MIYouTube")->trigger();
+        EXPECT_EQ(filter, 3);
+        EXPECT_EQ(state, stDisplay);
+        EXPECT_TRUE(Urls.Urls.isEmpty());
+        EXPECT_FALSE(Messages.Showed("Text to search for:"));
+    }
+
+    // No video page: the selection is searched on the video site.
+    selectInEditing();
+    const int shown = Messages.Shown();
+    Item("MIYouTube")->trigger();
+    EXPECT_EQ(Messages.Shown(), shown) << "nothing is asked";
+    ASSERT_EQ(Urls.Urls.size(), 1);
+    EXPECT_EQ(Urls.Urls.last(), QUrl(YouTubeSearchAddress("solar eclipse")));
 }
 
 TEST_F(MainMenu, ApplyFilterRewritesTheTextsOfEveryElementByTheChosenFilter)

@@ -10,6 +10,7 @@
 #include "mainwindow/Layouts.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "platform/ProgramFolder.h"
+#include "statistics/workload/Workload.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -90,6 +91,8 @@ void StartupFixture::Exit()
 
 void StartupFixture::Free()
 {
+    // The workload calendar lives on its own; a run leaves none behind.
+    delete WorkloadWindow();
     FreeStartupWindows();
     resetProcessValues();
 }

@@ -5,12 +5,15 @@
 // window.
 #include "StartupFixture.h"
 
+#include "components/ComponentData.h"
+#include "contents/Contents.h"
 #include "contents/FindDialog.h"
 #include "contents/TargetChooser.h"
 #include "contents/search/FindDlg.h"
 #include "contents/search/TextSearch.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
+#include "elementwindow/ElWind.h"
 #include "database/learning/SubsetFiles.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "planning/TaskManager.h"
@@ -25,6 +28,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -57,6 +61,20 @@ protected:
         Db()->Tasklist->SetDescription(task, description);
         Db()->Tasklist->SetTaskParams(task, TTaskParams{value, 1, dfNone, 0, 0});
         return e;
+    }
+    // The grid row of the task (0 when the grid does not list it).
+    static int RowOf(TTaskManager &manager, int task)
+    {
+        for (int r = 1; r < manager.StringGrid1->model()->rowCount(); ++r)
+            if (manager.StringGrid1->Object(0, r) == task)
+                return r;
+        return 0;
+    }
+    int TaskOf(int element)
+    {
+        int task = 0, tasklist = 0;
+        Db()->GetTaskData(element, task, tasklist);
+        return task;
     }
     int AddTasklist(const QString &name)
     {
@@ -143,6 +161,64 @@ TEST_F(TaskCommands, FindAndFindAllSearchTheTasksThroughTheFindDialog)
     EXPECT_TRUE(std::find(found.begin(), found.end(), mail) != found.end());
     EXPECT_NE(Main()->Browser(btSubset), nullptr);
     EXPECT_EQ(SearchHitCount, 2);
+}
+
+TEST_F(TaskCommands, DeleteTaskDeletesTheTasksElementAndKeepsOneWithChildrenAsAnEmptyDismissedTopic)
+{
+    const int lone = AddTask("Water the plants", 5);
+    const int garden = AddTask("Plan the garden", 7);
+    const int bed = Db()->AddNewElement(-1, garden, dmOnNode, etTopic);
+    {
+        auto d = NewComponentData(Db());
+        d->SetParentElement(garden);
+        d->SetDefaultElementParameters();
+        d->CreateNewComponent(1, ctText);
+        d->SetText(1, "Roses by the fence");
+        d->SetModified(true);
+        d->Save(garden);
+        d->DisposeData();
+    }
+    ASSERT_TRUE(Db()->HasComponents(garden));
+    const int loneTask = TaskOf(lone), gardenTask = TaskOf(garden);
+    Main()->ElWindLogic()->NewElement(lone);
+    TContents *tree = MainContentsWindow();
+    ASSERT_NE(tree, nullptr);
+    tree->NewTree();
+    tree->MakeVisible(lone, true);
+    tree->MakeVisible(garden, true);
+
+    ScriptedAnswerer script;
+    QStringList questions;
+    for (int task : {loneTask, gardenTask})
+        InTaskManager(script, [&](TTaskManager &manager) {
+            const int row = RowOf(manager, task);
+            ASSERT_GT(row, 0) << task;
+            manager.StringGrid1->setCurrentIndex(manager.StringGrid1->model()->index(row, 4));
+            script.Then([&](QDialog *d) { questions << d->findChild<QLabel *>(QStringLiteral("MsgLabel"))->text(); },
+                        "Yes");
+            manager.findChild<QToolButton *>(QStringLiteral("DeleteButton"))->click();
+            EXPECT_EQ(RowOf(manager, task), 0) << "the grid no longer lists the task";
+        });
+    EXPECT_EQ(questions, QStringList({"Delete task?\r\nTask: \"Water the plants\"",
+                                      "Delete task?\r\nTask: \"Plan the garden\""}));
+    EXPECT_EQ(script.Pending(), 0);
+    for (int task : {loneTask, gardenTask})
+        EXPECT_FALSE(Db()->Tasklist->Tasks()->InQueue(task)) << task;
+
+    // The childless element is gone from the collection and the tree; the
+    // element window no longer shows it.
+    EXPECT_TRUE(Db()->IsDeleted(lone));
+    EXPECT_EQ(tree->FindElementNode(lone), nullptr);
+    EXPECT_NE(DisplayedElement(), lone);
+
+    // The element with a child stays as an empty dismissed topic.
+    EXPECT_FALSE(Db()->IsDeleted(garden));
+    EXPECT_TRUE(Db()->IsDismissed(garden));
+    EXPECT_EQ(Db()->GetElementType(garden), etTopic);
+    EXPECT_FALSE(Db()->HasComponents(garden));
+    EXPECT_EQ(Db()->GetParent(bed), garden);
+    EXPECT_FALSE(Db()->IsDeleted(bed));
+    EXPECT_EQ(TasklistOf(garden), 0);
 }
 
 TEST_F(TaskCommands, ATaskMovesToTheTasklistPickedInTheTargetChooser)

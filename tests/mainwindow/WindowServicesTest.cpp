@@ -13,10 +13,14 @@
 #include "database/elements/ElementEnums.h"
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
+#include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryWindows.h"
+#include "statistics/workload/Workload.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -170,6 +174,81 @@ TEST_F(WindowServices, TheCollectionsWorkClosesTheOpenRegistryWindows)
     QCoreApplication::processEvents();
     EXPECT_EQ(RegistryWindowOf(rtText), nullptr);
     EXPECT_EQ(RegistryWindowOf(rtImage), nullptr);
+}
+
+TEST_F(WindowServices, TheProgramComingBackBringsTheFirstOpenToolWindowForward)
+{
+    ElementWindow().NewElement(Elements[0]);
+    QWidget *elementWindow = StartupWindows().ElWind.data();
+    QWidget *commander = StartupWindows().CommanderDlg.data();
+    ASSERT_TRUE(elementWindow && commander);
+    // The user leaves the program from the element window and comes back;
+    // the window that is then the active one.
+    const auto leaveAndComeBack = [&](QWidget *expected) {
+        WorkIn(elementWindow, elementWindow);
+        emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+        emit qApp->applicationStateChanged(Qt::ApplicationActive);
+        // Waits until the expected window is active; the caller compares
+        // the one that is.
+        static_cast<void>(QTest::qWaitFor([expected] { return QApplication::activeWindow() == expected; }));
+        QWidget *active = QApplication::activeWindow();
+        return active ? active->metaObject()->className() + QStringLiteral(" ") + active->objectName() : QString();
+    };
+    const auto name = [](QWidget *w) { return w->metaObject()->className() + QStringLiteral(" ") + w->objectName(); };
+    EXPECT_EQ(leaveAndComeBack(elementWindow), name(elementWindow)) << "no tool window is open";
+
+    ASSERT_TRUE(Main()->OpenReg(rtConcept));
+    QWidget *registry = RegistryWindowOf(rtConcept);
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ(leaveAndComeBack(registry), name(registry));
+
+    // The commander, while shown, comes before the registry window.
+    commander->show();
+    EXPECT_EQ(leaveAndComeBack(commander), name(commander));
+    commander->hide();
+    EXPECT_EQ(leaveAndComeBack(registry), name(registry));
+}
+
+TEST_F(WindowServices, TheElementWindowsScheduleAndStatisticsMenusReachTheCollectionsScheduleWindows)
+{
+    ElementWindow().NewElement(Elements[0]);
+    auto *form = qobject_cast<TElWindForm *>(StartupWindows().ElWind.data());
+    ASSERT_NE(form, nullptr);
+    // The Schedule pop-up comes up on the Calendar button.
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), QPoint(2, 2));
+    QApplication::sendEvent(form->NextRepDate, &click);
+    ASSERT_TRUE(form->ScheduleMenu->isVisible());
+    form->ScheduleMenu->hide();
+    const auto item = [form](QMenu *menu, const char *name) {
+        QAction *a = menu->findChild<QAction *>(QLatin1String(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a ? a : new QAction(form);
+    };
+
+    ASSERT_EQ(WorkloadWindow(), nullptr);
+    item(form->ScheduleMenu, "MIWorkload")->trigger();
+    ASSERT_NE(WorkloadWindow(), nullptr);
+    EXPECT_TRUE(WorkloadWindow()->isVisible());
+
+    // Today's outstanding elements in a browser.
+    ASSERT_TRUE(Db()->MemorizeElement(Elements[1], 3, false));
+    Db()->RescheduleElement(Elements[1], Db()->Today());
+    item(form->ScheduleMenu, "MIOutstanding")->trigger();
+    EXPECT_NE(Main()->Browser(btOutstanding), nullptr);
+
+    // Mercy for the outstanding elements, left with Cancel.
+    QString mercy;
+    Messages.Answer([&](QDialog *d) { mercy = d->objectName(); }, "Cancel");
+    item(form->ScheduleMenu, "MIMercy")->trigger();
+    EXPECT_EQ(mercy, "MercyForm");
+    EXPECT_EQ(Messages.Pending(), 0);
+
+    // The memory status of the shown element: a topic has none.
+    QMenu *statistics = form->findChild<QMenu *>(QStringLiteral("MIItemStatisticsMenu"));
+    ASSERT_NE(statistics, nullptr);
+    item(statistics, "MIMemoryStatus")->trigger();
+    EXPECT_TRUE(Messages.Showed("Only graded items can have their memory variables determined"))
+        << Messages.Texts.join('|').toStdString();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/ByteOrder.h"
 #include "registries/Registry.h"
 #include "registries/TasklistRegistry.h"
+#include "support/TaskWindowDoubles.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,6 +156,7 @@ TEST_F(Tasklists, TheHtmlExportShowsWhatItsOptionsAskForAndEscapesNames)
 
 TEST_F(Tasklists, ATextImportAddsNewTasksAndUpdatesThoseOfTheSameDescription)
 {
+    TCollectionTaskWindow window(*Db);
     const int first = AddTaskElement(QStringLiteral("Write the summary"), 7, 3);
     Db->Tasklist->SetTaskParams(first, TTaskParams{7, 3, dfStandard, Clock + 10, Clock + 5});
     const QString file = CollectionFolder() + QStringLiteral("/import.txt");

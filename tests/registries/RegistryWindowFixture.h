@@ -7,6 +7,7 @@
 #include "registries/window/RegistryFormLogic.h"
 #include "registries/window/RegistryLinks.h"
 #include "registries/window/RegistryWindows.h"
+#include "support/RegistryLinkDoubles.h"
 
 #include <QCoreApplication>
 #include <memory>
@@ -89,7 +90,7 @@ public:
 };
 
 // The asking windows' parts, recorded.
-class TRecordingCallers : public TRegistryLinkCallers {
+class TRecordingCallers : public TNullRegistryLinkCallers {
 public:
     int Shown = 0;
     QStringList Calls;
@@ -144,9 +145,7 @@ public:
         Calls << QStringLiteral("Take %1 %2 ").arg(int(type)).arg(confirm) + name;
         return Components;
     }
-    void BringToFront(QObject *) override {}
     void BeginNeuralLearning(QObject *) override { Calls << QStringLiteral("Neural"); }
-    int SaveAsTemplate(QObject *) override { return 0; }
 };
 
 class RegistryWindow : public FilespaceFixture {

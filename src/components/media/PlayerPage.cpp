@@ -6,6 +6,8 @@
 #include "core/text/StrUtils.h"
 #include "core/text/TextFiles.h"
 #include "database/Database.h"
+#include "exchange/web/BrowserDocuments.h"
+#include "exchange/web/WebImportDialog.h"
 #include "core/Services.h"
 #include "platform/AnsiCodec.h"
 #include "platform/ProgramFolder.h"
@@ -192,6 +194,13 @@ void SearchYouTube(const QString &SelectedText)
         text.remove(0, 1);
     while (!text.isEmpty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' '))
         text.chop(1);
+    // A video page open in the browser goes to the web import instead.
+    Services().ElementWindow().EnterDisplayState();
+    CollectBrowserDocuments();
+    if (CountBrowserDocuments(itYT) > 0) {
+        ShowWebImportDialog(itYT);
+        return;
+    }
     if (text.isEmpty() && !InputTextDefault(QStringLiteral("YouTube video"), QStringLiteral("Text to search for:"), text))
         return;
     if (text.isEmpty())

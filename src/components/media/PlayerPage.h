@@ -39,8 +39,10 @@ QString YouTubeLinkText(const QString &Id);
 // window).
 void PasteYouTubeFromClipboard();
 void ShowYouTubeElement(const QString &Code, const QString &Id);
-// The video-search command: the text, or asked for when empty, searched on
-// the video site in the desktop's browser.
+// The video-search command: the element window is put into the display state;
+// a video page open in the browser goes to the web import dialog (preset to
+// video pages); otherwise the text, or one asked for when it is empty, is
+// searched on the video site in the desktop's browser.
 void SearchYouTube(const QString &SelectedText);
 // Fetching the references of video elements is not done: both return at once.
 void DownloadYouTubeReferences(int Element);

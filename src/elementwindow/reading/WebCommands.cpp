@@ -45,7 +45,9 @@ void TElWind::Importmail1Click()
 
 void TElWind::YouTubevideos1Click()
 {
-    SearchYouTube(GetSelectedText(TheCurrentComponent));
+    // The selection is the search text, unless it lies in the element's video.
+    const int current = TheCurrentComponent;
+    SearchYouTube(current != 0 && current != FirstYouTubeComponent() ? GetSelectedText(current) : QString());
 }
 
 void TElWind::SendElementAsHTML()

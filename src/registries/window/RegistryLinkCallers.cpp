@@ -1,6 +1,7 @@
 // The asking windows' parts of link requests, reached through the caller of
-// a request: the element window, the task manager, the tasklist editor and
-// the main window. What a window does not offer yet does nothing here.
+// a request: the element window, the knowledge tree, the browsers, the task
+// manager, the tasklist editor, the concept editor, the text import dialog
+// and the main window. A request whose caller is gone does nothing.
 #include "registries/window/RegistryLinks.h"
 
 #include "contents/BranchOperations.h"
@@ -57,6 +58,11 @@ public:
     {
         if (auto *w = dynamic_cast<TElWind *>(caller))
             w->InsertHTMLImage(compNo, posit);
+    }
+    void MoveElementToConceptGroup(QObject *caller, int posit) override
+    {
+        if (auto *tree = qobject_cast<TContents *>(caller))
+            tree->MoveElementToConceptGroup(posit);
     }
     void TransferBrowserToCategory(QObject *caller, int posit) override
     {
