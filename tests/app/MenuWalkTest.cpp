@@ -1,33 +1,67 @@
 // Every command a user can reach has its work. The program is started with
-// its real windows and, at every user level, the main window, the element
-// window, the knowledge tree, an element browser and each registry window are
-// walked: every entry of their menus (submenus, context and process menus
-// included) and every button of their bars. A shown entry that has neither a
-// handler nor a submenu fails the walk, unless the list below names
-// it with its reason.
+// its real windows on a small collection (topics, items, an HTML article, a
+// concept and a task) under a fixed clock and seeded randomness.
+//
+// The first walk goes through the commands of every window at every user
+// level: the main window, the element window, the knowledge tree, an element
+// browser, each registry window, the task manager, the plan, the sleep,
+// statistics, analysis and element data windows, the template window, the
+// leech manager, the concept box and the options, with the menus that pop up
+// on them (the HTML text's right-click menu, the component menu, the process
+// menus). A shown entry or button that has neither a handler nor a submenu
+// fails the walk, unless the list below names it with its reason.
+//
+// The second walk gives every shown, enabled command of those windows once,
+// at the Professional level; every box is declined (Cancel, No, Escape). A
+// command fails when it throws, halts the program, runs a window's own event
+// loop past the presenter, ends the program (unless it is there to), or
+// changes nothing a user could see: no window shown, closed or changed, no
+// box, no file of the program or of the collection, no setting or collection
+// data in memory, nothing on the clipboard or in the status bar, no move of
+// the focus, nothing handed to the desktop or asked of the network.
+#include "WalkSupport.h"
 #include "mainwindow/StartupFixture.h"
 
+#include "components/ComponentData.h"
+#include "components/web/Web.h"
+#include "contents/Contents.h"
+#include "contents/LeechManager.h"
+#include "contents/concepts/ConceptSelectBox.h"
 #include "contents/browser/Browser.h"
 #include "core/numeric/Queue.h"
+#include "core/numeric/RandomNumbers.h"
 #include "database/elements/ElementEnums.h"
+#include "elementwindow/ElWind.h"
+#include "elementwindow/ElWindForm.h"
+#include "mainwindow/StatusBar.h"
+#include "mainwindow/options/Options.h"
+#include "planning/PlanWindow.h"
+#include "planning/TaskManager.h"
+#include "sleep/SleepUnit.h"
+#include "sleep/window/SleepForm.h"
+#include "statistics/Stats.h"
+#include "statistics/analysis/AnalysisDlg.h"
+#include "elementwindow/ElDataWind.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/startup/ProgramSettings.h"
-#include "platform/widgets/FlowLayout.h"
+#include "planning/Tasklist.h"
+#include "platform/DateTime.h"
+#include "platform/IniFile.h"
+#include "registries/text/TextRegistry.h"
 #include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryWindows.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
-#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QDialog>
 #include <QMenu>
-#include <QMenuBar>
-#include <QRadioButton>
-#include <QRegularExpression>
-#include <QSet>
-#include <QToolBar>
-#include <QToolButton>
+#include <QTest>
+#include <QWebEngineView>
+#include <iostream>
 #include <map>
 
 namespace {
@@ -37,208 +71,675 @@ const std::map<QString, const char *> NoCommand = {
     {"ElementWindow/MIGlobalShortcuts/MIShowReference", "a hidden shortcut entry that runs nothing"},
 };
 
-// QObject keeps the count of a signal's receivers for its subclasses; the
-// probe names it so that the walk can read it.
-struct TSignalProbe : QObject {
-    using QObject::receivers;
+// Commands mended on another branch (this list goes when the branches meet).
+const std::map<QString, const char *> MendedElsewhere = {
+    {"ElementWindow/HtmlMenu", "a right click in an HTML text pops up the component menu"},
 };
 
-int receiverCount(const QObject *object, const char *signal)
+// ---- The windows ----
+
+template <class T>
+bool is(const QWidget *window)
 {
-    constexpr auto receivers = &TSignalProbe::receivers;
-    return (object->*receivers)(signal);
+    return dynamic_cast<const T *>(window) != nullptr;
 }
 
-// Qt connects an action's triggered signal to every menu and tool button that
-// shows it; a handler of the program's own comes on top.
-bool actionHandled(const QAction *action)
-{
-    int internal = 0;
-    for (const QObject *holder : action->associatedObjects())
-        if (qobject_cast<const QMenu *>(holder) || qobject_cast<const QToolButton *>(holder))
-            ++internal;
-    return receiverCount(action, SIGNAL(triggered(bool))) > internal || receiverCount(action, SIGNAL(toggled(bool))) > 0;
-}
+// A window of the walks: how a user opens it and how it is recognised. A
+// modal window is walked while the presenter shows it.
+struct TWindowSpec {
+    QString Name;
+    bool (*Is)(const QWidget *);
+    bool Modal = false;
+    std::function<void()> Open;
+    // The window when it is not the new top-level window of the class (a
+    // window inside another).
+    std::function<QWidget *()> Find;
+    // The gestures that pop up menus of the window (the menus are walked with
+    // the window's): a name and the gesture.
+    QList<std::pair<QString, std::function<void(QWidget *)>>> Popups;
+};
 
-// The menu of the entries that do not fit a menu bar or a tool bar.
-bool overflowMenu(const QMenu *menu)
-{
-    const QWidget *owner = menu->parentWidget();
-    if (!owner)
-        return false;
-    for (const char *name : {"qt_menubar_ext_button", "qt_toolbar_ext_button"}) {
-        const auto *extension = owner->objectName() == QLatin1String(name)
-                                    ? qobject_cast<const QToolButton *>(owner)
-                                    : owner->findChild<QToolButton *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
-        if (extension && extension->menu() == menu)
+class WalkFixture : public StartupFixture {
+protected:
+    // The day is tomorrow at nine: the program compares its clock with the
+    // dates the file system gives the collection's files, which keep the
+    // real time.
+    WalkFixture() : Day(QDate::currentDate().addDays(1))
+    {
+        ReadBrowserData();
+        SetNowForTesting(QDateTime(Day, QTime(9, 0)));
+        RandSeed(20240501);
+        // The sleep window, as the program's start installs it.
+        FOldSleepHook = SetSleepWindowHook(nullptr);
+        InstallSleepWindow();
+    }
+    ~WalkFixture() override
+    {
+        SetSleepWindowHook(FOldSleepHook);
+        SetNowForTesting(QDateTime());
+    }
+
+    TElWindForm *Form() const { return qobject_cast<TElWindForm *>(StartupWindows().ElWind.data()); }
+    TElWind &W() const { return Form()->Logic(); }
+
+    // Starts the program on the walk's collection, at the level, showing the
+    // article.
+    void StartProgram(int level = levProfessional)
+    {
+        const bool first = !QFileInfo::exists(CollectionPath("Walk.kno"));
+        Start(CollectionPath("Walk.kno"));
+        ASSERT_TRUE(Db() && Db()->Opened()) << Messages.Texts.join("\n").toStdString();
+        if (first)
+            AddMaterial();
+        Main()->SetLevel(level);
+        ShowArticle();
+        Settle();
+    }
+    void ShowArticle()
+    {
+        if (Form()) {
+            W().NewElement(Article);
+            Settle();
+        }
+    }
+
+    // The collection: two topics with plain texts, three questions (one of
+    // them memorized), an HTML article, a concept and a task.
+    void AddMaterial()
+    {
+        TDatabase &db = *Db();
+        for (const QString &text : {QStringLiteral("Spaced repetition keeps memories alive."),
+                                    QStringLiteral("The forgetting curve flattens after each review.")})
+            Topics << give(db.AddNewElement(-1, 1, dmOnNode, etTopic), {text});
+        for (const auto &[q, a] : {std::pair{"Capital of Norway?", "Oslo"}, std::pair{"Symbol of gold?", "Au"},
+                                   std::pair{"Largest planet?", "Jupiter"}}) {
+            const int item = give(db.AddNewElement(-1, Topics.first(), dmOnNode, etItem),
+                                  {QString::fromLatin1(q), QString::fromLatin1(a)});
+            db.Pending->Add(item, Unique);
+            Items << item;
+        }
+        db.Memorize(Items.first());
+
+        Article = db.AddNewElement(-1, 1, dmOnNode, etTopic);
+        auto d = NewComponentData(&db);
+        d->SetParentElement(Article);
+        d->SetDefaultElementParameters();
+        d->CreateNewComponent(1, ctHTM);
+        d->SetCors(1, 10, 10, 600, 200);
+        d->SetTextItem(1, db.TextRegistryExt()->SaveHTML(QStringLiteral(
+                              "<p>Incremental reading turns articles into questions.</p>"
+                              "<p>Extracts become clozes, and clozes become knowledge.</p>")));
+        d->SetModified(true);
+        d->Save(Article);
+        d->DisposeData();
+
+        Concept = give(db.AddNewElement(-1, 1, dmOnNode, etTopic), {QStringLiteral("Memory")});
+        db.MakeConcept(Concept, false);
+
+        Task = db.AddNewTypedElement(-1, 1, dmOnNode, etTask);
+        int task = 0, tasklist = 0;
+        db.GetTaskData(Task, task, tasklist);
+        db.Tasklist->SetDescription(task, QStringLiteral("Read the article"));
+        db.Tasklist->SetTaskParams(task, TTaskParams{10, 1, dfNone, 0, 0});
+    }
+
+    // An element with plain texts (a question and its answer for two).
+    int give(int element, const QStringList &texts)
+    {
+        auto d = NewComponentData(Db());
+        d->SetParentElement(element);
+        d->SetDefaultElementParameters();
+        for (int n = 1; n <= texts.size(); ++n) {
+            d->CreateNewComponent(n, ctText);
+            d->SetCors(n, 10, 10 + 110 * (n - 1), 600, 100);
+            d->SetText(n, texts[n - 1]);
+        }
+        if (texts.size() == 2)
+            d->MakeAnswer(2);
+        d->SetModified(true);
+        d->Save(element);
+        d->DisposeData();
+        return element;
+    }
+
+    // The windows of the walks.
+    QList<TWindowSpec> Windows()
+    {
+        const auto startup = [](QPointer<QWidget> TStartupWindows::*window) {
+            return [window] { return (StartupWindows().*window).data(); };
+        };
+        return {
+            {"Main", is<TQVMain>, false, [] {}, [] { return static_cast<QWidget *>(StartupWindows().QVMain.data()); }, {}},
+            {"ElementWindow",
+             is<TElWindForm>,
+             false,
+             [this] { ShowArticle(); },
+             startup(&TStartupWindows::ElWind),
+             {{"ComponentMenu", [this](QWidget *) { W().MIComponentMenuClick(); }},
+              {"HtmlMenu", [this](QWidget *) { RightClickHtml(); }}}},
+            {"KnowledgeTree",
+             is<TContents>,
+             false,
+             [this] { W().OpenContents(true); },
+             startup(&TStartupWindows::Contents),
+             {{"ProcessMenu",
+               [](QWidget *w) {
+                   if (auto *b = static_cast<TContents *>(w)->ProcessBtn)
+                       b->click();
+               }}}},
+            {"Browser",
+             is<TBrowser>,
+             false,
+             [this] { Main()->OpenQueueBrowser(&Queue); },
+             {},
+             {{"ProcessBrowser",
+               [](QWidget *w) {
+                   if (auto *a = w->findChild<QAction *>(QStringLiteral("ProcessBrowser")))
+                       a->trigger();
+               }}}},
+            {"TaskManager", is<TTaskManager>, true, [this] { Main()->MITasklistClick(); }, {}, {}},
+            {"Plan", is<TPlanDlg>, false, [this] { Main()->MIPlanClick(); }, {}, {}},
+            {"Sleep", is<TSleepForm>, true, [this] { Main()->MIDozemarkClick(); }, {}, {}},
+            {"Statistics", is<TStats>, false, [this] { Main()->ShowStartupWindow(StartupWindows().Stats); },
+             startup(&TStartupWindows::Stats), {}},
+            {"Analysis", is<TAnalysisDlg>, false, [this] { Main()->MIAnalysisClick(); }, {}, {}},
+            {"ElementData", is<TElDataWind>, false,
+             [this] { Main()->ShowStartupWindow(StartupWindows().ElDataWind); }, startup(&TStartupWindows::ElDataWind),
+             {}},
+            {"TemplateWindow",
+             is<TElWindForm>,
+             false,
+             [this] { Main()->OpenReg(rtTemplate); },
+             [] {
+                 TRegistryForm *form = RegistryWindowOf(rtTemplate);
+                 return form ? static_cast<QWidget *>(form->TemplateWindow) : nullptr;
+             },
+             {}},
+            {"LeechManager", is<TLeechManagerDlg>, true, [this] { W().LeechAlert(); }, {}, {}},
+            {"ConceptBox", is<TConceptSelectBox>, true, [this] { W().ConceptEditClick(); }, {}, {}},
+            {"Options", is<TOptions>, true, [this] { Main()->OpenOptions(); }, {}, {}},
+        };
+    }
+    QList<TWindowSpec> RegistryWindows()
+    {
+        QList<TWindowSpec> windows;
+        for (int type = rtText; type < RegistryTypeCount; ++type)
+            windows.append({QStringLiteral("Registry%1").arg(type), is<TRegistryForm>, false,
+                            [this, type] { Main()->OpenReg(type); }, [type] {
+                                return static_cast<QWidget *>(RegistryWindowOf(type));
+                            }, {}});
+        return windows;
+    }
+
+    // A right click in the article's HTML text, where a user makes it.
+    void RightClickHtml()
+    {
+        TWeb *web = Form() ? W().Web(1) : nullptr;
+        if (!web)
+            return;
+        QWidget *target = web->focusProxy() ? web->focusProxy() : web;
+        const QPoint at(20, 15);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QCoreApplication::sendEvent(target, &event);
+    }
+
+    // Opens a modeless window; null when it did not show.
+    QWidget *OpenModeless(const TWindowSpec &spec)
+    {
+        const QList<QWidget *> before = VisibleWindows();
+        spec.Open();
+        Settle();
+        if (spec.Find)
+            return spec.Find();
+        for (QWidget *w : VisibleWindows())
+            if (!before.contains(w) && spec.Is(w))
+                return w;
+        for (QWidget *w : VisibleWindows())
+            if (spec.Is(w))
+                return w;
+        return nullptr;
+    }
+
+    // Runs body with the window shown (a modal one while the presenter shows
+    // it); false when the window did not show.
+    bool WithWindow(TWalkPresenter &presenter, const TWindowSpec &spec, const std::function<void(QWidget *)> &body)
+    {
+        if (!spec.Modal) {
+            QWidget *window = OpenModeless(spec);
+            if (!window)
+                return false;
+            body(window);
             return true;
-    }
-    return false;
-}
-
-QString nameOf(const QObject *object, const QString &text)
-{
-    if (!object->objectName().isEmpty())
-        return object->objectName();
-    QString shown = text;
-    return shown.remove(QLatin1Char('&')).trimmed();
-}
-
-// Walks the menus and bars of one window, collecting the shown leaves that
-// have no handler as "window/menu/.../entry".
-class TWalk {
-public:
-    QSet<QString> Unwired;
-    int Leaves = 0;
-
-    void Window(const QString &name, QWidget *window)
-    {
-        FVisited.clear();
-        // The menus that are no submenu of another menu of the window.
-        const QList<QMenu *> menus = window->findChildren<QMenu *>();
-        QSet<QMenu *> submenus;
-        for (QMenu *menu : menus)
-            for (QAction *action : menu->actions())
-                if (action->menu())
-                    submenus.insert(action->menu());
-        for (QMenu *menu : menus)
-            // A bar's overflow menu repeats entries of the bar, walked there.
-            if (!submenus.contains(menu) && !overflowMenu(menu))
-                Menu(name + u'/' + nameOf(menu, menu->title()), menu);
-        for (QMenuBar *bar : window->findChildren<QMenuBar *>())
-            for (QAction *action : bar->actions())
-                if (QMenu *menu = action->menu(); menu && action->isVisible())
-                    Menu(name + u'/' + nameOf(menu, menu->title()), menu);
-        static const QRegularExpression barName(QStringLiteral("(Bar|Panel|bar)$"));
-        for (QWidget *bar : window->findChildren<QWidget *>())
-            if (qobject_cast<QToolBar *>(bar) || dynamic_cast<TFlowLayout *>(bar->layout())
-                || barName.match(bar->objectName()).hasMatch())
-                Bar(name + u'/' + bar->objectName(), bar);
-    }
-
-    void Menu(const QString &path, QMenu *menu)
-    {
-        if (FVisited.contains(menu))
-            return;
-        FVisited.insert(menu);
-        // Menus filled when they open are filled first.
-        Q_EMIT menu->aboutToShow();
-        for (QAction *action : menu->actions())
-            Action(path, action, menu);
-    }
-
-    void Action(const QString &path, QAction *action, QMenu *owner)
-    {
-        if (action->isSeparator() || !action->isVisible())
-            return;
-        const QString here = path + u'/' + nameOf(action, action->text());
-        if (QMenu *submenu = action->menu()) {
-            Menu(here, submenu);
-            return;
         }
-        ++Leaves;
-        const bool handled = actionHandled(action)
-                             || (owner && receiverCount(owner, SIGNAL(triggered(QAction *))) > 0)
-                             || (action->actionGroup()
-                                 && receiverCount(action->actionGroup(), SIGNAL(triggered(QAction *))) > 0);
-        if (!handled)
-            Unwired.insert(here);
+        bool shown = false;
+        presenter.Visit = [&](QDialog *d) {
+            if (!spec.Is(d))
+                return false;
+            shown = true;
+            body(d);
+            return true;
+        };
+        spec.Open();
+        presenter.Visit = nullptr;
+        Settle();
+        return shown;
     }
 
-    void Bar(const QString &path, QWidget *bar)
-    {
-        for (QAbstractButton *button : bar->findChildren<QAbstractButton *>()) {
-            if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button))
-                continue;
-            if (!button->isVisibleTo(bar))
-                continue;
-            const QString here = path + u'/' + nameOf(button, button->text());
-            auto *tool = qobject_cast<QToolButton *>(button);
-            if (tool && tool->menu()) {
-                Menu(here, tool->menu());
-                if (receiverCount(button, SIGNAL(clicked(bool))) == 0 && receiverCount(button, SIGNAL(pressed())) == 0)
-                    continue;
-            }
-            if (tool && tool->defaultAction()) {
-                Action(path, tool->defaultAction(), nullptr);
-                continue;
-            }
-            ++Leaves;
-            const bool handled = receiverCount(button, SIGNAL(clicked(bool))) > 0
-                                 || receiverCount(button, SIGNAL(pressed())) > 0
-                                 || receiverCount(button, SIGNAL(released())) > 0
-                                 || receiverCount(button, SIGNAL(toggled(bool))) > 0
-                                 || (tool && receiverCount(tool, SIGNAL(triggered(QAction *))) > 0);
-            if (!handled)
-                Unwired.insert(here);
-        }
-    }
+    const QDate Day;
+    QList<int> Topics, Items;
+    int Article = 0, Concept = 0, Task = 0;
+    TQueue Queue{QString(), InMemory};
 
 private:
-    QSet<QMenu *> FVisited;
+    TSleepWindowHook FOldSleepHook;
 };
 
-class MenuWalk : public StartupFixture {
+// ---- The first walk: every shown command has its work ----
+
+class MenuWalk : public WalkFixture {
 protected:
     void SetUp() override
     {
-        Start(CollectionPath("Walk.kno"));
-        for (int i = 0; i < 3; ++i) {
-            const int element = Db()->AddNewElement(-1, 1, dmOnNode, i == 0 ? etTopic : etItem);
-            ASSERT_GT(element, 1);
-            Queue.Add(element, Unique);
-        }
+        StartProgram();
+        for (int e : Items)
+            Queue.Add(e, Unique);
+        Queue.Add(Article, Unique);
     }
-    TQueue Queue{QString(), InMemory};
 };
 
 TEST_F(MenuWalk, EveryShownEntryAndButtonHasItsWork)
 {
-    TWalk walk;
-    QStringList missingWindows;
+    TWalkPresenter presenter;
+    TWalkGuard guard;
+    TCommandFinder finder;
+    QSet<QString> unwired;
+    QStringList missing;
+    int leaves = 0;
+    const auto walk = [&](const QString &name, QWidget *window, const TWindowSpec *spec) {
+        finder.Reset();
+        // The menus that pop up on the window: each gesture shows one.
+        if (spec)
+            for (const auto &[popup, gesture] : spec->Popups) {
+                guard.CloseMenus = false;
+                const int shown = guard.MenusShown;
+                gesture(window);
+                Settle();
+                QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (guard.MenusShown == shown || !menu) {
+                    if (!MendedElsewhere.count(name + u'/' + popup))
+                        missing << name + u'/' + popup + QStringLiteral(": no menu popped up");
+                } else if (MendedElsewhere.count(name + u'/' + popup)) {
+                    missing << name + u'/' + popup + QStringLiteral(": pops up now: take it off the list");
+                }
+                else
+                    for (const TCommand &c : finder.MenuCommands(name + u'/' + popup, menu)) {
+                        ++leaves;
+                        if (!c.Handled)
+                            unwired.insert(c.Path);
+                    }
+                while (QWidget *open = QApplication::activePopupWidget())
+                    open->hide();
+                guard.CloseMenus = true;
+            }
+        for (const TCommand &c : finder.Commands(name, window)) {
+            ++leaves;
+            if (!c.Handled)
+                unwired.insert(c.Path);
+        }
+    };
     for (const int level : {levBeginner, levBasic, levMiddle, levProfessional}) {
         Main()->SetLevel(level);
         ASSERT_EQ(QuorvalenLevel(), level);
-        Main()->OpenQueueBrowser(&Queue);
-        QWidget *browser = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<TBrowser *>(w))
-                browser = w;
-        const TStartupWindows &windows = StartupWindows();
-        const std::pair<const char *, QWidget *> fixed[] = {
-            {"Main", Main()},
-            {"ElementWindow", windows.ElWind},
-            {"KnowledgeTree", windows.Contents},
-            {"Browser", browser},
-        };
-        for (const auto &[name, window] : fixed) {
-            if (!window) {
-                missingWindows << QStringLiteral("%1 at level %2").arg(QLatin1String(name)).arg(level);
-                continue;
-            }
-            walk.Window(QLatin1String(name), window);
+        QList<TWindowSpec> windows = Windows();
+        windows << RegistryWindows();
+        for (const TWindowSpec &spec : windows) {
+            const bool shown = WithWindow(presenter, spec, [&](QWidget *window) { walk(spec.Name, window, &spec); });
+            if (!shown)
+                missing << QStringLiteral("%1 at level %2").arg(spec.Name).arg(level);
+            Main()->CloseRegForms();
+            Main()->CloseBrowsers();
+            for (QWidget *w : VisibleWindows())
+                if (w != Form() && w != Main() && !w->inherits("TStatBar") && !w->inherits("TBack"))
+                    w->close();
+            Settle();
         }
-        for (int type = rtText; type < RegistryTypeCount; ++type) {
-            Main()->OpenReg(type);
-            if (TRegistryForm *form = RegistryWindowOf(type))
-                walk.Window(QStringLiteral("Registry%1").arg(type), form);
-        }
-        Main()->CloseRegForms();
-        Main()->CloseBrowsers();
     }
-    EXPECT_TRUE(missingWindows.isEmpty()) << missingWindows.join(u'\n').toStdString();
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(u'\n').toStdString();
+    EXPECT_TRUE(guard.OwnLoops.isEmpty()) << guard.OwnLoops.join(u'\n').toStdString();
     // The walk reached the commands of every window.
-    EXPECT_GT(walk.Leaves, 500);
+    EXPECT_GT(leaves, 2000);
 
     QStringList failures;
-    for (const QString &entry : walk.Unwired)
+    for (const QString &entry : unwired)
         if (!NoCommand.count(entry))
             failures << entry;
     for (const auto &[entry, why] : NoCommand)
-        if (!walk.Unwired.contains(entry))
+        if (!unwired.contains(entry))
             failures << entry + QStringLiteral(" has a handler now: take it off the no-command list");
     failures.sort();
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " entries:\n" << failures.join(u'\n').toStdString();
+}
+
+// ---- The second walk: every shown command does something ----
+
+// Commands that change nothing a user could see in the walk's state, by
+// design.
+const std::map<QString, const char *> NoEffect = {
+};
+
+
+// Commands that end the program.
+const QSet<QString> EndsProgram = {
+    QStringLiteral("ElementWindow/MIFile/MIExit"),
+};
+
+// Copies the files of a folder tree into another folder.
+void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::remove(target);
+        QFile::copy(file, target);
+    }
+}
+
+class CommandWalk : public WalkFixture {
+protected:
+    void SetUp() override
+    {
+        StartProgram();
+        for (int e : Items)
+            Queue.Add(e, Unique);
+        Queue.Add(Article, Unique);
+        // Each window is walked on the collection as it is now.
+        Free();
+        copyTree(Collections.path(), Pristine.filePath(QStringLiteral("collections")));
+        copyTree(Program.path(), Pristine.filePath(QStringLiteral("program")));
+        FSeer = std::make_unique<TSeer>(TSeenSources{
+            {Program.path(), Collections.path(), Xdg.path(), Autostart.path()},
+            [this] {
+                return int(Launcher.Opened.size() + Launcher.Started.size() + Urls.Urls.size()) + Guard.WebRequests
+                       + Guard.Mails + Guard.Wallpapers;
+            },
+            [this] { return Presenter.Shown + int(Guard.OwnLoops.size()); },
+            [] {
+                auto *bar = qobject_cast<TStatBar *>(StartupWindows().StatBar.data());
+                return bar ? bar->Hinter->text() : QString();
+            },
+            [this] { return MemoryState(); }});
+    }
+
+    // The program settings, the level and the collection's header as they
+    // are in memory.
+    QByteArray MemoryState() const
+    {
+        TMemIniFile ini(Program.filePath(QStringLiteral("unwritten/settings.ini")));
+        WriteProgramSettings(ini);
+        QStringList sections;
+        ini.ReadSections(sections);
+        QByteArray state;
+        for (const QString &section : sections) {
+            QStringList values;
+            ini.ReadSectionValues(section, values);
+            state += (section + values.join(u'\n')).toUtf8();
+        }
+        state += QByteArray::number(QuorvalenLevel());
+        if (Db() && Db()->Opened())
+            state += Db()->DataRecord.Write();
+        return state;
+    }
+
+    bool ProgramGone() const { return !Main() || !Form() || !Db() || !Db()->Opened() || Halts != FHalts; }
+
+    void Restart()
+    {
+        Free();
+        FHalts = Halts;
+        StartProgram();
+        FRestart = false;
+    }
+    // The program started on the collection and the settings as they were
+    // before the walk.
+    void FreshStart()
+    {
+        Free();
+        for (const auto &[copy, folder] : {std::pair{QStringLiteral("collections"), Collections.path()},
+                                           std::pair{QStringLiteral("program"), Program.path()}}) {
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+            copyTree(Pristine.filePath(copy), folder);
+        }
+        Restart();
+    }
+
+    // Closes what the command opened, shows again what it closed, and brings
+    // the level back.
+    void Restore(const QList<QPointer<QWidget>> &before)
+    {
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->hide();
+        for (QWidget *w : VisibleWindows())
+            if (!before.contains(w))
+                w->close();
+        Settle();
+        for (QWidget *w : VisibleWindows())
+            if (!before.contains(w))
+                w->hide();
+        for (const QPointer<QWidget> &w : before)
+            if (w && !w->isVisible())
+                w->show();
+        if (QuorvalenLevel() != levProfessional)
+            Main()->SetLevel(levProfessional);
+        Settle();
+    }
+
+    // Gives one command and sees what it changed.
+    void Give(const TCommand &command)
+    {
+        const QString &path = command.Path;
+        if (!command.Available()) {
+            Unavailable << path;
+            return;
+        }
+        if (qEnvironmentVariableIsSet("QV_WALK_TRACE"))
+            std::cerr << "walk: " << path.toStdString() << std::endl;
+        QElapsedTimer took;
+        took.start();
+        Settle();
+        QList<QPointer<QWidget>> before;
+        for (QWidget *w : VisibleWindows())
+            before << w;
+        const qint64 t0 = took.elapsed();
+        const TSeen seen = FSeer->See();
+        const qint64 t1 = took.elapsed();
+        const qsizetype loops = Guard.OwnLoops.size();
+        const qsizetype boxes = Presenter.Texts.size();
+        Presenter.NewCommand();
+        ++Given;
+        try {
+            command.Give();
+        } catch (const std::exception &e) {
+            Faults << path + QStringLiteral(": threw ") + QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            Faults << path + QStringLiteral(": threw");
+        }
+        const qint64 t2 = took.elapsed();
+        Settle();
+        const qint64 t3 = took.elapsed();
+        if (Guard.OwnLoops.size() != loops)
+            Faults << path + QStringLiteral(": a window ran its own loop: ") + Guard.OwnLoops.mid(loops).join(", ");
+        if (ProgramGone()) {
+            if (Halts != FHalts)
+                Faults << path + QStringLiteral(": halted the program");
+            else if (!EndsProgram.contains(path))
+                Faults << path + QStringLiteral(": ended the program");
+            else
+                Ended << path;
+            FRestart = true;
+            return;
+        }
+        // The user opens the menu again: its entries show what changed.
+        for (const QPointer<QMenu> &m : command.Menus)
+            if (m)
+                Q_EMIT m->aboutToShow();
+        const QStringList changes = seen.Changes(FSeer->See());
+        if (changes.isEmpty())
+            NoEffects << path;
+        else if (qEnvironmentVariableIsSet("QV_WALK_TRACE"))
+            std::cerr << "      " << changes.join(QStringLiteral("; ")).toStdString() << std::endl;
+        if (qEnvironmentVariableIsSet("QV_WALK_TRACE"))
+            std::cerr << "      took " << took.elapsed() << " ms: settle " << t0 << " see " << t1 - t0 << " give "
+                      << t2 - t1 << " settle " << t3 - t2 << std::endl;
+        if (qEnvironmentVariableIsSet("QV_WALK_TRACE"))
+            for (const QString &box : Presenter.Texts.mid(boxes))
+                std::cerr << "      box " << QString(box).replace(QStringLiteral("\r\n"), QStringLiteral(" | ")).toStdString() << std::endl;
+        Restore(before);
+    }
+
+    // Gives every shown command of the window once.
+    void Walk(const TWindowSpec &spec)
+    {
+        FreshStart();
+        Walked << spec.Name;
+        QStringList paths;
+        bool listed = false;
+        qsizetype next = 0;
+        for (;;) {
+            qsizetype from = next;
+            const bool shown = WithWindow(Presenter, spec, [&](QWidget *window) {
+                QPointer<QWidget> alive = window;
+                TCommandFinder finder;
+                // Menus built when they first pop up exist from now on.
+                for (const auto &[popup, gesture] : spec.Popups) {
+                    const int menus = Guard.MenusShown;
+                    gesture(window);
+                    Settle();
+                    const QString path = spec.Name + u'/' + popup;
+                    if (Guard.MenusShown == menus && !listed) {
+                        if (MendedElsewhere.count(path))
+                            NoEffects << path;
+                        else
+                            Faults << path + QStringLiteral(": no menu popped up");
+                    }
+                }
+                QHash<QString, TCommand> commands;
+                for (const TCommand &c : finder.Commands(spec.Name, window))
+                    if (!c.Hidden) {
+                        commands.insert(c.Path, c);
+                        if (!listed)
+                            paths << c.Path;
+                    }
+                listed = true;
+                while (next < paths.size() && alive && alive->isVisible() && !FRestart) {
+                    const QString &path = paths[next++];
+                    if (!commands.contains(path)) {
+                        Gone << path;
+                        continue;
+                    }
+                    Give(commands.value(path));
+                }
+            });
+            if (FRestart)
+                Restart();
+            if (!shown) {
+                Faults << spec.Name + QStringLiteral(" did not open");
+                return;
+            }
+            if (next >= paths.size())
+                break;
+            if (next == from) {
+                Faults << spec.Name + QStringLiteral(": the walk stopped at ") + paths[next];
+                break;
+            }
+        }
+        if (!spec.Modal && !spec.Find) {
+            for (QWidget *w : VisibleWindows())
+                if (spec.Is(w))
+                    w->close();
+            Settle();
+        }
+    }
+
+    // The walk's findings against the lists, for the windows walked.
+    void Check()
+    {
+        const auto walked = [this](const QString &path) { return Walked.contains(path.section(u'/', 0, 0)); };
+        QStringList failures = Faults;
+        for (const QString &path : NoEffects)
+            if (!NoEffect.count(path) && !MendedElsewhere.count(path))
+                failures << path + QStringLiteral(": no effect a user could see");
+        for (const auto &list : {&NoEffect, &MendedElsewhere})
+            for (const auto &[path, why] : *list)
+                if (walked(path) && !NoEffects.contains(path) && !Unavailable.contains(path))
+                    failures << path + QStringLiteral(": has an effect now (or is gone): take it off its list");
+        for (const QString &path : EndsProgram)
+            if (walked(path) && !Ended.contains(path))
+                failures << path + QStringLiteral(": did not end the program");
+        failures.sort();
+        EXPECT_TRUE(failures.isEmpty()) << failures.size() << " commands:\n" << failures.join(u'\n').toStdString();
+        EXPECT_TRUE(Gone.isEmpty()) << "commands that went away during the walk:\n"
+                                    << Gone.join(u'\n').toStdString();
+        // The walk gave commands, most of those it found.
+        EXPECT_GT(Given, 2 * Unavailable.size()) << Unavailable.join(u'\n').toStdString();
+    }
+
+    TWalkPresenter Presenter;
+    TWalkGuard Guard;
+    std::unique_ptr<TSeer> FSeer;
+    QStringList Walked, Faults, NoEffects, Unavailable, Gone, Ended;
+    int Given = 0;
+    QTemporaryDir Pristine;
+    int FHalts = 0;
+    bool FRestart = false;
+};
+
+// Nothing the program does by itself, between commands, looks like the
+// effect of a command: the check sees no change while no command is given,
+// and sees one when a window opens.
+TEST_F(CommandWalk, SeesWhatChangesAndNothingElse)
+{
+    FreshStart();
+    Settle();
+    const TSeen first = FSeer->See();
+    Settle();
+    EXPECT_TRUE(first.Changes(FSeer->See()).isEmpty()) << first.Changes(FSeer->See()).join(u'\n').toStdString();
+    Main()->ShowStartupWindow(StartupWindows().Stats);
+    Settle();
+    EXPECT_FALSE(first.Changes(FSeer->See()).isEmpty());
+}
+
+TEST_F(CommandWalk, MainAndElementWindow)
+{
+    for (const TWindowSpec &spec : Windows())
+        if (spec.Name == QLatin1String("Main") || spec.Name == QLatin1String("ElementWindow"))
+            Walk(spec);
+    Check();
+}
+
+TEST_F(CommandWalk, TreeAndBrowser)
+{
+    for (const TWindowSpec &spec : Windows())
+        if (spec.Name == QLatin1String("KnowledgeTree") || spec.Name == QLatin1String("Browser"))
+            Walk(spec);
+    Check();
+}
+
+TEST_F(CommandWalk, RegistryWindows)
+{
+    for (const TWindowSpec &spec : RegistryWindows())
+        Walk(spec);
+    Check();
+}
+
+TEST_F(CommandWalk, ToolWindows)
+{
+    for (const TWindowSpec &spec : Windows())
+        if (!QStringList{"Main", "ElementWindow", "KnowledgeTree", "Browser"}.contains(spec.Name))
+            Walk(spec);
+    Check();
 }
 
 } // namespace

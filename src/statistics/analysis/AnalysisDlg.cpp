@@ -368,6 +368,9 @@ TAnalysisDlg::TAnalysisDlg(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(Rotate, &QPushButton::clicked, this, [this] { RotateClick(); });
     connect(Smooth, &QPushButton::clicked, this, [this] { SmoothClick(); });
     connect(OK, &QPushButton::clicked, this, [this] { close(); });
+    // The window's help context is that of the analysis page.
+    connect(HelpBtn, &QPushButton::clicked, this,
+            [] { Services().MainWindow().OpenHelpTopic(QStringLiteral("analysis")); });
 
     UsePaintBox->installEventFilter(this);
     RecallPaint->installEventFilter(this);
