@@ -71,11 +71,6 @@ const std::map<QString, const char *> NoCommand = {
     {"ElementWindow/MIGlobalShortcuts/MIShowReference", "a hidden shortcut entry that runs nothing"},
 };
 
-// Commands mended on another branch (this list goes when the branches meet).
-const std::map<QString, const char *> MendedElsewhere = {
-    {"ElementWindow/HtmlMenu", "a right click in an HTML text pops up the component menu"},
-};
-
 // ---- The windows ----
 
 template <class T>
@@ -365,12 +360,8 @@ TEST_F(MenuWalk, EveryShownEntryAndButtonHasItsWork)
                 gesture(window);
                 Settle();
                 QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-                if (guard.MenusShown == shown || !menu) {
-                    if (!MendedElsewhere.count(name + u'/' + popup))
-                        missing << name + u'/' + popup + QStringLiteral(": no menu popped up");
-                } else if (MendedElsewhere.count(name + u'/' + popup)) {
-                    missing << name + u'/' + popup + QStringLiteral(": pops up now: take it off the list");
-                }
+                if (guard.MenusShown == shown || !menu)
+                    missing << name + u'/' + popup + QStringLiteral(": no menu popped up");
                 else
                     for (const TCommand &c : finder.MenuCommands(name + u'/' + popup, menu)) {
                         ++leaves;
@@ -618,12 +609,8 @@ protected:
                     gesture(window);
                     Settle();
                     const QString path = spec.Name + u'/' + popup;
-                    if (Guard.MenusShown == menus && !listed) {
-                        if (MendedElsewhere.count(path))
-                            NoEffects << path;
-                        else
-                            Faults << path + QStringLiteral(": no menu popped up");
-                    }
+                    if (Guard.MenusShown == menus && !listed)
+                        Faults << path + QStringLiteral(": no menu popped up");
                 }
                 QHash<QString, TCommand> commands;
                 for (const TCommand &c : finder.Commands(spec.Name, window))
@@ -669,12 +656,11 @@ protected:
         const auto walked = [this](const QString &path) { return Walked.contains(path.section(u'/', 0, 0)); };
         QStringList failures = Faults;
         for (const QString &path : NoEffects)
-            if (!NoEffect.count(path) && !MendedElsewhere.count(path))
+            if (!NoEffect.count(path))
                 failures << path + QStringLiteral(": no effect a user could see");
-        for (const auto &list : {&NoEffect, &MendedElsewhere})
-            for (const auto &[path, why] : *list)
-                if (walked(path) && !NoEffects.contains(path) && !Unavailable.contains(path))
-                    failures << path + QStringLiteral(": has an effect now (or is gone): take it off its list");
+        for (const auto &[path, why] : NoEffect)
+            if (walked(path) && !NoEffects.contains(path) && !Unavailable.contains(path))
+                failures << path + QStringLiteral(": has an effect now (or is gone): take it off its list");
         for (const QString &path : EndsProgram)
             if (walked(path) && !Ended.contains(path))
                 failures << path + QStringLiteral(": did not end the program");
