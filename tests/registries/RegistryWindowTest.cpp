@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -597,7 +598,11 @@ TEST_F(RegistryWindow, OneWindowPerTypeCascadingOverOneSharedLayout)
     EXPECT_EQ(RegistryWindowOf(rtComment), nullptr);
 
     // The next window opens where the last one closed, or at a requested
-    // point held to 60 % of the screen.
+    // point held to 60 % of the screen. A window manager's frame stands in for
+    // the window system's, whose sides a window gets only once it is shown.
+    const QMargins frame(4, 30, 4, 4);
+    SetWindowFrameForTesting(frame);
+    const auto ownFrame = qScopeGuard([] { SetWindowFrameForTesting(QMargins()); });
     RequestRegistryPosition(100000, 20);
     ASSERT_TRUE(OpenRegistryWindow(rtFont, 0, nullptr));
     fonts = RegistryWindowOf(rtFont);
@@ -605,8 +610,9 @@ TEST_F(RegistryWindow, OneWindowPerTypeCascadingOverOneSharedLayout)
     // There, or moved in as far as the window, frame included, would stand
     // off the screen's edge.
     const QRect requested(QPoint(int(std::nearbyint(screen.width() * 0.6)), 20), fonts->size());
-    EXPECT_EQ(fonts->geometry(), FitClientInto(requested, WindowFrame(fonts), LeastWindowSize(fonts),
-                                               QGuiApplication::primaryScreen()->availableGeometry()));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(fonts->geometry(), FitClientInto(requested, frame, LeastWindowSize(fonts), area));
+    EXPECT_TRUE(area.contains(fonts->geometry().marginsAdded(frame)));
     EXPECT_EQ(RegistryWindows().RequestedLeft, 0);
     ASSERT_TRUE(OpenRegistryWindow(rtComment, 0, nullptr));
     EXPECT_EQ(RegistryWindowOf(rtComment)->geometry().topLeft(), QPoint(230, 160));
