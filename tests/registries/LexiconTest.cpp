@@ -200,6 +200,9 @@ class Translations : public CollectionFixture {};
 TEST_F(Translations, TheUsersOfATranslationAreThoseOfItsText)
 {
     ASSERT_TRUE(CreateCollection());
+    // The users are elements of the collection.
+    for (int element = 2; element <= 8; ++element)
+        ASSERT_EQ(Db->AddNewElement(-1, 1, dmOnNode, etTopic), element);
     const int text = Db->TextRegistry->AddMemberWithUser("hello", 5);
     Db->TextRegistry->AddMemberWithUser("hello", 8);
     TTranslationRegistry translations("trans", Db.get());

@@ -87,7 +87,10 @@ TEST_F(RegistrySelections, UntranslatedTextsAndMembersUsedByAnElementSubset)
     EXPECT_EQ(Subset(texts, 3), (QList<int32_t>{dog, yak}));
     EXPECT_EQ(FileBytes(texts.GetRegistryFileName() + ".UNT"), FileBytes(texts.GetSubsetFileName(3)));
 
-    // Members with a user among elements 5 and 9.
+    // Members with a user among elements 5 and 9; the users are elements of
+    // the collection.
+    for (int element = 2; element <= 9; ++element)
+        ASSERT_EQ(Db->AddNewElement(-1, 1, dmOnNode, etTopic), element);
     for (auto [position, element] : {std::pair{cat, 4}, {dog, 5}, {dog, 6}, {owl, 9}, {yak, 7}}) {
         int p = position;
         texts.AddPositionUser(p, element);
