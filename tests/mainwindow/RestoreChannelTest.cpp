@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -20,13 +21,16 @@ using RestoreChannel = StartupFixture;
 // before it has arrived too.
 class TRestoreWatch : public QObject {
 public:
+    // The filter goes with the watch; the window may go first, as the
+    // program closes.
     explicit TRestoreWatch(QObject *window) : FWindow(window) { window->installEventFilter(this); }
-    ~TRestoreWatch() override { FWindow->removeEventFilter(this); }
     int Restores = 0;
     // Posts a marker and waits until it arrives.
     bool Drain()
     {
         FMarked = false;
+        if (!FWindow)
+            return false;
         QCoreApplication::postEvent(FWindow, new QEvent(MarkerType));
         return QTest::qWaitFor([this] { return FMarked; }, 10000);
     }
@@ -44,7 +48,7 @@ public:
 
 private:
     static inline const QEvent::Type MarkerType = QEvent::Type(QEvent::registerEventType());
-    QObject *FWindow;
+    QPointer<QObject> FWindow;
     bool FMarked = false;
 };
 
