@@ -327,6 +327,9 @@ TTaskManager::TTaskManager(QWidget *parent) : QDialog(parent)
 
 TTaskManager::~TTaskManager()
 {
+    // The combo's edit loses the focus as the window's widgets go: that is
+    // no choice of a tasklist.
+    disconnect(TaskCombo->lineEdit(), nullptr, this, nullptr);
     comboHooks.reset();
 }
 

@@ -130,7 +130,12 @@ protected:
     {
         auto d = NewComponentData(Db());
         d->Load(e);
-        const QString html = d->DComponentNo() >= n ? Db()->TextRegistryExt()->HTMLFromPosition(d->GetTextItem(n)) : QString();
+        int position = d->DComponentNo() >= n ? d->GetTextItem(n) : 0;
+        QString html = position ? Db()->TextRegistryExt()->HTMLFromPosition(position) : QString();
+        // A page that its cleaning leaves as plain words is stored as those
+        // words, with no page of its own.
+        if (html.isEmpty() && position)
+            html = Db()->TextRegistry->GetName(position);
         d->DisposeData();
         return html;
     }

@@ -7,6 +7,7 @@
 #include "core/dialogs/IntervalDialog.h"
 #include "core/WindowPlacement.h"
 #include "platform/IniFile.h"
+#include "platform/widgets/ScreenPlacement.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -20,21 +21,24 @@ protected:
     {
         FOldWidth = std::exchange(WorkAreaWidth, 1000);
         FOldHeight = std::exchange(WorkAreaHeight, 700);
+        // A window manager's frame: a title bar and thin borders.
+        SetWindowFrameForTesting(QMargins(4, 30, 4, 4));
     }
     ~CollectionContext() override
     {
         WorkAreaWidth = FOldWidth;
         WorkAreaHeight = FOldHeight;
+        SetWindowFrameForTesting(QMargins());
     }
     static std::unique_ptr<QWidget> Window(const QRect &geometry)
     {
         auto w = std::make_unique<QWidget>();
-        w->move(geometry.topLeft());
-        w->resize(geometry.size());
+        w->setGeometry(geometry);
         w->show();
         return w;
     }
-    static QRect Bounds(const QWidget &w) { return QRect(w.x(), w.y(), w.width(), w.height()); }
+    // A window's place: its client rectangle.
+    static QRect Bounds(const QWidget &w) { return w.geometry(); }
 
 private:
     int FOldWidth = 0, FOldHeight = 0;
@@ -47,11 +51,11 @@ TEST_F(CollectionContext, WindowPlacementsLiveInTheCollectionSettings)
     ASSERT_TRUE(CreateCollection());
     EXPECT_EQ(core.INIFile(), Db->INIFile.get());
 
-    // An entry outside the work area is clamped into it.
+    // An entry outside the work area is clamped into it, title bar included.
     Db->INIFile->WriteString("Window", "Contents", "[-300,20,100,50,0]");
     auto contents = Window(QRect(500, 500, 400, 300));
     RestoreWindowPlacement(contents.get(), "Contents");
-    EXPECT_EQ(Bounds(*contents), QRect(0, 20, 200, 130));
+    EXPECT_EQ(Bounds(*contents), QRect(4, 30, 200, 130));
 
     auto data = Window(QRect(30, 40, 300, 200));
     SaveWindowPlacement(data.get(), "Element data");
@@ -60,7 +64,7 @@ TEST_F(CollectionContext, WindowPlacementsLiveInTheCollectionSettings)
     EXPECT_EQ(core.INIFile(), nullptr);
 
     // Closed: nothing is saved; the next open restores what the close wrote.
-    data->move(60, 70);
+    data->setGeometry(60, 70, 300, 200);
     SaveWindowPlacement(data.get(), "Element data");
     ASSERT_TRUE(Open(CollectionFile()));
     EXPECT_EQ(Db->INIFile->ReadString("Window", "Element data", ""), "[30,40,300,200,0]");
