@@ -616,25 +616,39 @@ void TContents::MoveElement(int source, int target, TDropMode mode)
     }
 }
 
+namespace {
+
+// The hook of a concept, its record checked first; 0 without a concept
+// registry.
+int checkedConceptHook(TDatabase *db, int conceptNo)
+{
+    TConceptRegistry *registry = db->ConceptRegistryExt();
+    if (!registry)
+        return 0;
+    int position = conceptNo;
+    TConcept record = registry->GetConcept(position);
+    db->CheckConcept(conceptNo, record);
+    return record.Hook;
+}
+
+} // namespace
+
 void TContents::MoveElementToConcept(int element, int conceptNo)
 {
     TDatabase *db = OpenCollection();
     if (!db)
         return;
     try {
-        TConceptRegistry *registry = db->ConceptRegistryExt();
-        if (!registry)
+        if (!db->ConceptRegistryExt())
             return;
-        int position = conceptNo;
-        TConcept record = registry->GetConcept(position);
-        db->CheckConcept(conceptNo, record);
+        const int hook = checkedConceptHook(db, conceptNo);
         Services().ElementWindow().ExecuteUncommittedRepetition();
         int parent = 0;
         bool goToParent = false;
         const int successor = db->GetDeleteSuccessor(element, parent, goToParent);
         if (db->HistoryQueue)
             db->HistoryQueue->AddElement(successor);
-        MoveElement(element, record.Hook, dmOnNode);
+        MoveElement(element, hook, dmOnNode);
         db->SetConceptGroup(element, conceptNo);
         if (goToParent)
             post(StartupWindows().ElWind.data(), WM_QV_CHILDREMOVED, 0, parent);
@@ -649,13 +663,9 @@ void TContents::MoveElementToConceptGroup(int conceptNo)
     if (!db)
         return;
     try {
-        TConceptRegistry *registry = db->ConceptRegistryExt();
-        if (!registry)
+        if (!db->ConceptRegistryExt())
             return;
-        int position = conceptNo;
-        TConcept record = registry->GetConcept(position);
-        db->CheckConcept(conceptNo, record);
-        MoveSelection(record.Hook, dmOnNode);
+        MoveSelection(checkedConceptHook(db, conceptNo), dmOnNode);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot move element to a concept group"), e);
     }
