@@ -34,6 +34,7 @@
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
 #include "mainwindow/StatusBar.h"
+#include "mainwindow/startup/AboutBox.h"
 #include "mainwindow/options/Options.h"
 #include "planning/PlanWindow.h"
 #include "planning/TaskManager.h"
@@ -123,7 +124,10 @@ protected:
     void StartProgram(int level = levProfessional)
     {
         const bool first = !QFileInfo::exists(CollectionPath("Walk.kno"));
-        Start(CollectionPath("Walk.kno"));
+        // The program starts with its about box, as its start gives it one.
+        if (!About)
+            About = std::make_unique<TAboutBox>();
+        Start(CollectionPath("Walk.kno"), About.get());
         ASSERT_TRUE(Db() && Db()->Opened()) << Messages.Texts.join("\n").toStdString();
         if (first)
             AddMaterial();
@@ -329,6 +333,7 @@ protected:
     }
 
     const QDate Day;
+    std::unique_ptr<TAboutBox> About;
     QList<int> Topics, Items;
     int Article = 0, Concept = 0, Task = 0;
     TQueue Queue{QString(), InMemory};
@@ -436,6 +441,14 @@ const std::map<QString, const char *> NoEffect = {
     {"Browser/PopupMenu1/Search/FindCurrent",
      "the element of the element window is the browser's current row already"},
     {"Browser/Speedbar/FindCurrentBtn", "the element of the element window is the browser's current row already"},
+    // The element window after Home or First element shows the root, and
+    // after Last element the collection's last element.
+    {"ElementWindow/ElementMenu/Go to/MIPreviousElement", "the root shows: no element comes before it"},
+    {"ElementWindow/ElementMenu/Go to/MIParentElement", "the root shows: it has no parent"},
+    {"ElementWindow/NavBar/PElementB", "the root shows: no element comes before it"},
+    {"ElementWindow/NavBar/ParentB", "the root shows: it has no parent"},
+    {"ElementWindow/ElementMenu/Go to/MINextSibling", "the collection's last element shows: it has no next sibling"},
+    {"ElementWindow/ElementMenu/Type/MITopic", "the element shown is a topic already"},
     {"KnowledgeTree/PopupMenu1/MILinkMember",
      "the element window shows the new folder, which has no component to link a member to"},
 };

@@ -515,11 +515,14 @@ QByteArray place(QModelIndex index)
 void addActions(QCryptographicHash &h, const QList<QAction *> &actions)
 {
     for (const QAction *a : actions)
-        h.addData(QStringLiteral("%1|%2|%3%4%5;")
+        // The picture of an entry too, where the program names it by its
+        // number (an entry that shows a state by its picture).
+        h.addData(QStringLiteral("%1|%2|%3%4%5|%6;")
                       .arg(a->objectName(), a->text())
                       .arg(a->isChecked())
                       .arg(a->isEnabled())
                       .arg(a->isVisible())
+                      .arg(a->property("imageIndex").toString())
                       .toUtf8());
 }
 
