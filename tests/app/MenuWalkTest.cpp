@@ -34,6 +34,7 @@
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
 #include "mainwindow/StatusBar.h"
+#include "mainwindow/startup/AboutBox.h"
 #include "mainwindow/options/Options.h"
 #include "planning/PlanWindow.h"
 #include "planning/TaskManager.h"
@@ -123,7 +124,10 @@ protected:
     void StartProgram(int level = levProfessional)
     {
         const bool first = !QFileInfo::exists(CollectionPath("Walk.kno"));
-        Start(CollectionPath("Walk.kno"));
+        // The program starts with its about box, as its start gives it one.
+        if (!About)
+            About = std::make_unique<TAboutBox>();
+        Start(CollectionPath("Walk.kno"), About.get());
         ASSERT_TRUE(Db() && Db()->Opened()) << Messages.Texts.join("\n").toStdString();
         if (first)
             AddMaterial();
@@ -329,6 +333,7 @@ protected:
     }
 
     const QDate Day;
+    std::unique_ptr<TAboutBox> About;
     QList<int> Topics, Items;
     int Article = 0, Concept = 0, Task = 0;
     TQueue Queue{QString(), InMemory};
@@ -424,6 +429,28 @@ TEST_F(MenuWalk, EveryShownEntryAndButtonHasItsWork)
 // Commands that change nothing a user could see in the walk's state, by
 // design.
 const std::map<QString, const char *> NoEffect = {
+    // The browser holds the three items and the article; their titles are
+    // their dates with their numbers, and each has at most one repetition.
+    {"Browser/PopupMenu1/Sort/ByLastRep",
+     "with at most one repetition each, the last repetitions order the rows as the first ones just did"},
+    {"Browser/PopupMenu1/Sort/Other/ByType",
+     "the titles just ordered the rows by number, the three items before the article: the order by type"},
+    {"Browser/PopupMenu1/Sort/Other/ByUFactor",
+     "the elements' U-Factors are all equal, so the rows keep the order of the sort before"},
+    {"Browser/PopupMenu1/Search/FindNext", "nothing has been searched for: the walk declined every find box"},
+    {"Browser/PopupMenu1/Search/FindCurrent",
+     "the element of the element window is the browser's current row already"},
+    {"Browser/Speedbar/FindCurrentBtn", "the element of the element window is the browser's current row already"},
+    // The element window after Home or First element shows the root, and
+    // after Last element the collection's last element.
+    {"ElementWindow/ElementMenu/Go to/MIPreviousElement", "the root shows: no element comes before it"},
+    {"ElementWindow/ElementMenu/Go to/MIParentElement", "the root shows: it has no parent"},
+    {"ElementWindow/NavBar/PElementB", "the root shows: no element comes before it"},
+    {"ElementWindow/NavBar/ParentB", "the root shows: it has no parent"},
+    {"ElementWindow/ElementMenu/Go to/MINextSibling", "the collection's last element shows: it has no next sibling"},
+    {"ElementWindow/ElementMenu/Type/MITopic", "the element shown is a topic already"},
+    {"KnowledgeTree/PopupMenu1/MILinkMember",
+     "the element window shows the new folder, which has no component to link a member to"},
 };
 
 
@@ -464,6 +491,7 @@ protected:
                        + Guard.Mails + Guard.Wallpapers;
             },
             [this] { return Presenter.Shown + int(Guard.OwnLoops.size()); },
+            [this] { return Guard.MenusShown; },
             [] {
                 auto *bar = qobject_cast<TStatBar *>(StartupWindows().StatBar.data());
                 return bar ? bar->Hinter->text() : QString();
@@ -518,6 +546,7 @@ protected:
     // the level back.
     void Restore(const QList<QPointer<QWidget>> &before)
     {
+        CloseItemEditors();
         while (QWidget *popup = QApplication::activePopupWidget())
             popup->hide();
         for (QWidget *w : VisibleWindows())
@@ -705,21 +734,21 @@ TEST_F(CommandWalk, SeesWhatChangesAndNothingElse)
     EXPECT_FALSE(first.Changes(FSeer->See()).isEmpty());
 }
 
-// The walks of every command. Still off: the seer takes many commands' work
-// (a registry's lists, the bottom panel's buttons, the browser's sorts) for
-// none, so their findings are not yet the program's.
-TEST_F(CommandWalk, DISABLED_MainAndElementWindow)
+TEST_F(CommandWalk, TreeAndBrowser)
 {
     for (const TWindowSpec &spec : Windows())
-        if (spec.Name == QLatin1String("Main") || spec.Name == QLatin1String("ElementWindow"))
+        if (spec.Name == QLatin1String("KnowledgeTree") || spec.Name == QLatin1String("Browser"))
             Walk(spec);
     Check();
 }
 
-TEST_F(CommandWalk, DISABLED_TreeAndBrowser)
+// The walks of every command. Still off: the main and element windows (the
+// HTML text's commands), the registries and the tool windows, where the
+// commands the seer finds without effect are not sorted out yet.
+TEST_F(CommandWalk, DISABLED_MainAndElementWindow)
 {
     for (const TWindowSpec &spec : Windows())
-        if (spec.Name == QLatin1String("KnowledgeTree") || spec.Name == QLatin1String("Browser"))
+        if (spec.Name == QLatin1String("Main") || spec.Name == QLatin1String("ElementWindow"))
             Walk(spec);
     Check();
 }

@@ -1,5 +1,6 @@
 #include "WalkSupport.h"
 
+#include "components/web/Web.h"
 #include "exchange/mail/MailSending.h"
 #include "platform/Wallpaper.h"
 #include "platform/web/WebBridge.h"
@@ -43,6 +44,7 @@
 #include <QTreeView>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <cstdlib>
 #include <iostream>
@@ -189,7 +191,9 @@ QList<TCommand> TCommandFinder::Commands(const QString &name, QWidget *window)
     for (QWidget *bar : window->findChildren<QWidget *>())
         if (isBar(bar) && inside(bar))
             for (QAbstractButton *b : bar->findChildren<QAbstractButton *>())
-                if (b->isVisibleTo(bar) && inside(b))
+                // The arrows a tab bar shows when its tabs do not fit are a
+                // part of the tab bar, shown and hidden as its width asks.
+                if (b->isVisibleTo(bar) && inside(b) && !qobject_cast<QTabBar *>(b->parentWidget()))
                     button(name + u'/' + bar->objectName(), b);
     // Push buttons anywhere: the commands of dialogs.
     for (QPushButton *b : window->findChildren<QPushButton *>())
@@ -498,14 +502,27 @@ void addModel(QCryptographicHash &h, const QAbstractItemView *view, const QAbstr
         }
 }
 
+// Where an entry of a list or tree stands: its row and column under each of
+// its parents (the first rows of two branches are two places).
+QByteArray place(QModelIndex index)
+{
+    QByteArray at;
+    for (; index.isValid(); index = index.parent())
+        at.prepend(QByteArray::number(index.row()) + ',' + QByteArray::number(index.column()) + '/');
+    return at;
+}
+
 void addActions(QCryptographicHash &h, const QList<QAction *> &actions)
 {
     for (const QAction *a : actions)
-        h.addData(QStringLiteral("%1|%2|%3%4%5;")
+        // The picture of an entry too, where the program names it by its
+        // number (an entry that shows a state by its picture).
+        h.addData(QStringLiteral("%1|%2|%3%4%5|%6;")
                       .arg(a->objectName(), a->text())
                       .arg(a->isChecked())
                       .arg(a->isEnabled())
                       .arg(a->isVisible())
+                      .arg(a->property("imageIndex").toString())
                       .toUtf8());
 }
 
@@ -521,6 +538,9 @@ void addWidget(QCryptographicHash &h, QWidget *w, QWidget *window)
                   .arg(w->isEnabled())
                   .arg(w->palette().color(w->backgroundRole()).name(QColor::HexArgb))
                   .toUtf8());
+    // The mouse pointer the widget shows (a pointer that waits for a target).
+    if (w->testAttribute(Qt::WA_SetCursor))
+        h.addData("cursor" + QByteArray::number(int(w->cursor().shape())));
     if (w == window)
         h.addData(w->windowTitle().toUtf8());
     if (auto *l = qobject_cast<QLabel *>(w))
@@ -548,16 +568,29 @@ void addWidget(QCryptographicHash &h, QWidget *w, QWidget *window)
         h.addData(QByteArray::number(b->value()));
     else if (auto *g = qobject_cast<QGroupBox *>(w))
         h.addData(g->title().toUtf8() + QByteArray::number(g->isChecked()));
-    else if (auto *v = qobject_cast<QWebEngineView *>(w))
+    else if (auto *v = qobject_cast<QWebEngineView *>(w)) {
         h.addData(v->url().toString().toUtf8() + v->title().toUtf8());
+        const QPointF scrolled = v->page() ? v->page()->scrollPosition() : QPointF();
+        h.addData(QStringLiteral("scroll%1,%2").arg(scrolled.x()).arg(scrolled.y()).toUtf8());
+        // An HTML text of the program's own: what it says, how it is
+        // formatted, what is selected in it and whether it is being edited.
+        if (auto *web = dynamic_cast<TWeb *>(v); web && web->HasDocument()) {
+            h.addData(QByteArray::number(web->Editable));
+            try {
+                h.addData(web->SourceText(true).toUtf8());
+                h.addData(QStringLiteral("sel%1,%2").arg(web->SelStart()).arg(web->SelEnd()).toUtf8());
+            } catch (const std::exception &) {
+                h.addData("gone");
+            }
+        }
+    }
     if (auto *view = qobject_cast<QAbstractItemView *>(w); view && view->model()) {
         int budget = 2000;
         addModel(h, view, view->model(), view->rootIndex(), budget);
-        const QModelIndex current = view->currentIndex();
-        h.addData(QStringLiteral("@%1,%2").arg(current.row()).arg(current.column()).toUtf8());
+        h.addData('@' + place(view->currentIndex()));
         if (view->selectionModel())
             for (const QModelIndex &i : view->selectionModel()->selectedIndexes())
-                h.addData(QStringLiteral("s%1,%2").arg(i.row()).arg(i.column()).toUtf8());
+                h.addData('s' + place(i));
     }
     if (auto *bar = qobject_cast<QMenuBar *>(w))
         addActions(h, bar->actions());
@@ -593,6 +626,19 @@ QByteArray WindowLook(QWidget *window)
     return h.result();
 }
 
+TSeer::TSeer(TSeenSources sources) : FSources(std::move(sources))
+{
+    FClipboardWatch = QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, [this](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard)
+            ++FClipboardWrites;
+    });
+}
+
+TSeer::~TSeer()
+{
+    QObject::disconnect(FClipboardWatch);
+}
+
 TSeen TSeer::See()
 {
     TSeen s;
@@ -603,6 +649,7 @@ TSeen TSeer::See()
     }
     s.Windows.sort();
     s.Boxes = FSources.Boxes ? FSources.Boxes() : 0;
+    s.Menus = FSources.Menus ? FSources.Menus() : 0;
     s.Outside = FSources.Outside ? FSources.Outside() : 0;
     for (const QString &folder : FSources.Folders) {
         QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
@@ -628,6 +675,7 @@ TSeen TSeer::See()
             h.addData(format.toUtf8() + data->data(format));
         s.Clipboard = h.result();
     }
+    s.ClipboardWrites = FClipboardWrites;
     s.Status = FSources.Status ? FSources.Status() : QString();
     if (QWidget *focus = QApplication::focusWidget()) {
         QStringList names;
@@ -653,6 +701,8 @@ QStringList TSeen::Changes(const TSeen &later) const
             changes << QStringLiteral("window changed: ") + it.key();
     if (later.Boxes != Boxes)
         changes << QStringLiteral("box shown");
+    if (later.Menus != Menus)
+        changes << QStringLiteral("menu popped up");
     if (later.Outside != Outside)
         changes << QStringLiteral("desktop or network asked");
     for (auto it = later.Files.cbegin(); it != later.Files.cend(); ++it)
@@ -661,7 +711,7 @@ QStringList TSeen::Changes(const TSeen &later) const
     for (auto it = Files.cbegin(); it != Files.cend(); ++it)
         if (!later.Files.contains(it.key()))
             changes << QStringLiteral("file removed: ") + it.key();
-    if (later.Clipboard != Clipboard)
+    if (later.Clipboard != Clipboard || later.ClipboardWrites != ClipboardWrites)
         changes << QStringLiteral("clipboard");
     if (later.Status != Status)
         changes << QStringLiteral("status bar: ") + later.Status;
@@ -670,6 +720,39 @@ QStringList TSeen::Changes(const TSeen &later) const
     if (later.Memory != Memory)
         changes << QStringLiteral("settings or collection in memory");
     return changes;
+}
+
+namespace {
+
+// A view's state is for its subclasses; the probe names it for the walk.
+struct TViewProbe : QAbstractItemView {
+    using QAbstractItemView::state;
+    static constexpr int Editing = EditingState;
+};
+
+} // namespace
+
+void CloseItemEditors()
+{
+    constexpr auto state = &TViewProbe::state;
+    for (QWidget *w : QApplication::allWidgets()) {
+        auto *view = qobject_cast<QAbstractItemView *>(w);
+        if (!view || !view->isVisible() || int((view->*state)()) != TViewProbe::Editing)
+            continue;
+        QWidget *editor = QApplication::focusWidget();
+        while (editor && editor->parentWidget() != view->viewport())
+            editor = editor->parentWidget();
+        if (editor)
+            editor = QApplication::focusWidget();
+        else
+            for (QWidget *child : view->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (child->isVisible() && child->focusPolicy() != Qt::NoFocus) {
+                    editor = child;
+                    break;
+                }
+        if (editor)
+            QTest::keyClick(editor, Qt::Key_Escape);
+    }
 }
 
 void Settle()

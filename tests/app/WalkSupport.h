@@ -147,6 +147,7 @@ struct TSeenSources {
     QStringList Folders;
     std::function<int()> Outside;   // addresses, programs, mails, pages asked for
     std::function<int()> Boxes;     // boxes shown
+    std::function<int()> Menus;     // menus popped up
     std::function<QString()> Status; // the status bar's hint
     std::function<QByteArray()> Memory; // settings and collection header in memory
 };
@@ -156,9 +157,12 @@ struct TSeen {
     QStringList Windows;          // the visible top-level windows
     QMap<QString, QByteArray> Looks; // each visible window's look
     int Boxes = 0;
+    int Menus = 0;
     int Outside = 0;
     QMap<QString, QByteArray> Files; // path -> content hash
     QByteArray Clipboard;
+    // Times something was put on the clipboard (the same text again too).
+    int ClipboardWrites = 0;
     QString Status;
     QString Focus;
     QByteArray Memory;
@@ -170,11 +174,16 @@ struct TSeen {
 
 class TSeer {
 public:
-    explicit TSeer(TSeenSources sources) : FSources(std::move(sources)) {}
+    explicit TSeer(TSeenSources sources);
+    ~TSeer();
+    TSeer(const TSeer &) = delete;
+    TSeer &operator=(const TSeer &) = delete;
     TSeen See();
 
 private:
     TSeenSources FSources;
+    int FClipboardWrites = 0;
+    QMetaObject::Connection FClipboardWatch;
     // Content hashes by path, kept while size and modification time stay.
     struct TFileKey {
         qint64 Size = -1;
@@ -195,6 +204,10 @@ QString ClassName(const QObject *object);
 QString WindowName(const QWidget *window);
 // The top-level windows that are visible now (menus apart).
 QList<QWidget *> VisibleWindows();
+
+// Closes the editors open in the lists and trees of the windows as a user
+// who does not want to go on closes them: with Escape.
+void CloseItemEditors();
 
 // Lets the posted work run until nothing is left: events, deferred deletes
 // and loading pages of the program's browser.
