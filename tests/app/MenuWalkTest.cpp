@@ -83,7 +83,7 @@ bool is(const QWidget *window)
 
 // A window of the walks: how a user opens it and how it is recognised. A
 // modal window is walked while the presenter shows it.
-struct TWindowSpec {
+struct TWalkedWindow {
     QString Name;
     bool (*Is)(const QWidget *);
     bool Modal = false;
@@ -203,7 +203,7 @@ protected:
     }
 
     // The windows of the walks.
-    QList<TWindowSpec> Windows()
+    QList<TWalkedWindow> Windows()
     {
         const auto startup = [](QPointer<QWidget> TStartupWindows::*window) {
             return [window] { return (StartupWindows().*window).data(); };
@@ -260,9 +260,9 @@ protected:
             {"Options", is<TOptions>, true, [this] { Main()->OpenOptions(); }, {}, {}},
         };
     }
-    QList<TWindowSpec> RegistryWindows()
+    QList<TWalkedWindow> RegistryWindows()
     {
-        QList<TWindowSpec> windows;
+        QList<TWalkedWindow> windows;
         for (int type = rtText; type < RegistryTypeCount; ++type)
             windows.append({QStringLiteral("Registry%1").arg(type), is<TRegistryForm>, false,
                             [this, type] { Main()->OpenReg(type); }, [type] {
@@ -291,28 +291,28 @@ protected:
     }
 
     // Opens a modeless window; null when it did not show.
-    QWidget *OpenModeless(const TWindowSpec &spec)
+    QWidget *OpenModeless(const TWalkedWindow &walked)
     {
         const QList<QWidget *> before = VisibleWindows();
-        spec.Open();
+        walked.Open();
         Settle();
-        if (spec.Find)
-            return spec.Find();
+        if (walked.Find)
+            return walked.Find();
         for (QWidget *w : VisibleWindows())
-            if (!before.contains(w) && spec.Is(w))
+            if (!before.contains(w) && walked.Is(w))
                 return w;
         for (QWidget *w : VisibleWindows())
-            if (spec.Is(w))
+            if (walked.Is(w))
                 return w;
         return nullptr;
     }
 
     // Runs body with the window shown (a modal one while the presenter shows
     // it); false when the window did not show.
-    bool WithWindow(TWalkPresenter &presenter, const TWindowSpec &spec, const std::function<void(QWidget *)> &body)
+    bool WithWindow(TWalkPresenter &presenter, const TWalkedWindow &walked, const std::function<void(QWidget *)> &body)
     {
-        if (!spec.Modal) {
-            QWidget *window = OpenModeless(spec);
+        if (!walked.Modal) {
+            QWidget *window = OpenModeless(walked);
             if (!window)
                 return false;
             body(window);
@@ -320,13 +320,13 @@ protected:
         }
         bool shown = false;
         presenter.Visit = [&](QDialog *d) {
-            if (!spec.Is(d))
+            if (!walked.Is(d))
                 return false;
             shown = true;
             body(d);
             return true;
         };
-        spec.Open();
+        walked.Open();
         presenter.Visit = nullptr;
         Settle();
         return shown;
@@ -363,11 +363,11 @@ TEST_F(MenuWalk, EveryShownEntryAndButtonHasItsWork)
     QSet<QString> unwired;
     QStringList missing;
     int leaves = 0;
-    const auto walk = [&](const QString &name, QWidget *window, const TWindowSpec *spec) {
+    const auto walk = [&](const QString &name, QWidget *window, const TWalkedWindow *walked) {
         finder.Reset();
         // The menus that pop up on the window: each gesture shows one.
-        if (spec)
-            for (const auto &[popup, gesture] : spec->Popups) {
+        if (walked)
+            for (const auto &[popup, gesture] : walked->Popups) {
                 guard.CloseMenus = false;
                 const int shown = guard.MenusShown;
                 gesture(window);
@@ -394,12 +394,12 @@ TEST_F(MenuWalk, EveryShownEntryAndButtonHasItsWork)
     for (const int level : {levBeginner, levBasic, levMiddle, levProfessional}) {
         Main()->SetLevel(level);
         ASSERT_EQ(QuorvalenLevel(), level);
-        QList<TWindowSpec> windows = Windows();
+        QList<TWalkedWindow> windows = Windows();
         windows << RegistryWindows();
-        for (const TWindowSpec &spec : windows) {
-            const bool shown = WithWindow(presenter, spec, [&](QWidget *window) { walk(spec.Name, window, &spec); });
+        for (const TWalkedWindow &walked : windows) {
+            const bool shown = WithWindow(presenter, walked, [&](QWidget *window) { walk(walked.Name, window, &walked); });
             if (!shown)
-                missing << QStringLiteral("%1 at level %2").arg(spec.Name).arg(level);
+                missing << QStringLiteral("%1 at level %2").arg(walked.Name).arg(level);
             Main()->CloseRegForms();
             Main()->CloseBrowsers();
             for (QWidget *w : VisibleWindows())
@@ -628,29 +628,29 @@ protected:
     }
 
     // Gives every shown command of the window once.
-    void Walk(const TWindowSpec &spec)
+    void Walk(const TWalkedWindow &walked)
     {
         FreshStart();
-        Walked << spec.Name;
+        Walked << walked.Name;
         QStringList paths;
         bool listed = false;
         qsizetype next = 0;
         for (;;) {
             qsizetype from = next;
-            const bool shown = WithWindow(Presenter, spec, [&](QWidget *window) {
+            const bool shown = WithWindow(Presenter, walked, [&](QWidget *window) {
                 QPointer<QWidget> alive = window;
                 TCommandFinder finder;
                 // Menus built when they first pop up exist from now on.
-                for (const auto &[popup, gesture] : spec.Popups) {
+                for (const auto &[popup, gesture] : walked.Popups) {
                     const int menus = Guard.MenusShown;
                     gesture(window);
                     Settle();
-                    const QString path = spec.Name + u'/' + popup;
+                    const QString path = walked.Name + u'/' + popup;
                     if (Guard.MenusShown == menus && !listed)
                         Faults << path + QStringLiteral(": no menu popped up");
                 }
                 QHash<QString, TCommand> commands;
-                for (const TCommand &c : finder.Commands(spec.Name, window))
+                for (const TCommand &c : finder.Commands(walked.Name, window))
                     if (!c.Hidden) {
                         commands.insert(c.Path, c);
                         if (!listed)
@@ -669,19 +669,19 @@ protected:
             if (FRestart)
                 Restart();
             if (!shown) {
-                Faults << spec.Name + QStringLiteral(" did not open");
+                Faults << walked.Name + QStringLiteral(" did not open");
                 return;
             }
             if (next >= paths.size())
                 break;
             if (next == from) {
-                Faults << spec.Name + QStringLiteral(": the walk stopped at ") + paths[next];
+                Faults << walked.Name + QStringLiteral(": the walk stopped at ") + paths[next];
                 break;
             }
         }
-        if (!spec.Modal && !spec.Find) {
+        if (!walked.Modal && !walked.Find) {
             for (QWidget *w : VisibleWindows())
-                if (spec.Is(w))
+                if (walked.Is(w))
                     w->close();
             Settle();
         }
@@ -736,9 +736,9 @@ TEST_F(CommandWalk, SeesWhatChangesAndNothingElse)
 
 TEST_F(CommandWalk, TreeAndBrowser)
 {
-    for (const TWindowSpec &spec : Windows())
-        if (spec.Name == QLatin1String("KnowledgeTree") || spec.Name == QLatin1String("Browser"))
-            Walk(spec);
+    for (const TWalkedWindow &walked : Windows())
+        if (walked.Name == QLatin1String("KnowledgeTree") || walked.Name == QLatin1String("Browser"))
+            Walk(walked);
     Check();
 }
 
@@ -747,24 +747,24 @@ TEST_F(CommandWalk, TreeAndBrowser)
 // commands the seer finds without effect are not sorted out yet.
 TEST_F(CommandWalk, DISABLED_MainAndElementWindow)
 {
-    for (const TWindowSpec &spec : Windows())
-        if (spec.Name == QLatin1String("Main") || spec.Name == QLatin1String("ElementWindow"))
-            Walk(spec);
+    for (const TWalkedWindow &walked : Windows())
+        if (walked.Name == QLatin1String("Main") || walked.Name == QLatin1String("ElementWindow"))
+            Walk(walked);
     Check();
 }
 
 TEST_F(CommandWalk, DISABLED_RegistryWindows)
 {
-    for (const TWindowSpec &spec : RegistryWindows())
-        Walk(spec);
+    for (const TWalkedWindow &walked : RegistryWindows())
+        Walk(walked);
     Check();
 }
 
 TEST_F(CommandWalk, DISABLED_ToolWindows)
 {
-    for (const TWindowSpec &spec : Windows())
-        if (!QStringList{"Main", "ElementWindow", "KnowledgeTree", "Browser"}.contains(spec.Name))
-            Walk(spec);
+    for (const TWalkedWindow &walked : Windows())
+        if (!QStringList{"Main", "ElementWindow", "KnowledgeTree", "Browser"}.contains(walked.Name))
+            Walk(walked);
     Check();
 }
 
