@@ -416,11 +416,18 @@ void TElWind::SetState(int CompNo, TDisplayState TheState)
             if (TheState == stEdit && ComponentData->GetType(CompNo) == ctOLE)
                 ActivateOLE(CompNo);
             // An HTML text is edited in place: its frame stays behind it.
+            // While it is dragged, the text lets the mouse through to the
+            // frame, which moves and sizes it.
             if (ComponentData->GetType(CompNo) == ctHTM)
-                if (QWidget *o = Object(CompNo))
+                if (QWidget *o = Object(CompNo)) {
+                    o->setAttribute(Qt::WA_TransparentForMouseEvents, TheState == stDrag);
                     o->raise();
+                }
             break;
         default:
+            if (ComponentData->GetType(CompNo) == ctHTM)
+                if (QWidget *o = Object(CompNo))
+                    o->setAttribute(Qt::WA_TransparentForMouseEvents, false);
             if (frameActive) {
                 // Leaving the editor keeps what was typed.
                 SaveEditor(CompNo);

@@ -94,6 +94,10 @@ struct TWalkedWindow {
     // The gestures that pop up menus of the window (the menus are walked with
     // the window's): a name and the gesture.
     QList<std::pair<QString, std::function<void(QWidget *)>>> Popups;
+    // Brings the window back, before each command of the second walk, to
+    // what its commands are given on (none: the window as the last command
+    // left it).
+    std::function<void()> Ready = {};
 };
 
 class WalkFixture : public StartupFixture {
@@ -216,7 +220,36 @@ protected:
              [this] { ShowArticle(); },
              startup(&TStartupWindows::ElWind),
              {{"ComponentMenu", [this](QWidget *) { W().MIComponentMenuClick(); }},
-              {"HtmlMenu", [this](QWidget *) { RightClickHtml(); }}}},
+              {"HtmlMenu", [this](QWidget *) { RightClickHtml(); }}},
+             // Every command is given on the article, its text current.
+             [this] {
+                 if (Form() && W().TheElement() != Article && !Db()->IsDeleted(Article))
+                     ShowArticle();
+                 if (!Form() || W().TheElement() != Article)
+                     return;
+                 // A repetition a command left waiting is committed, as the
+                 // next command of the element would commit it.
+                 if (W().ElementState == stNextRepetition)
+                     W().ExecuteUncommittedRepetition(true, false);
+                 W().TheCurrentComponent = 1;
+                 if (qEnvironmentVariableIsSet("QV_WALK_TRACE") && W().ComponentData)
+                     std::cerr << "      ready: " << W().ComponentNo() << " components, the first of type "
+                               << int(W().ComponentData->GetType(1)) << " in state "
+                               << int(W().ComponentData->GetState(1)) << std::endl;
+                 // Read only, as a command left it, the text takes no edits.
+                 if (W().ComponentData && W().ComponentData->GetReadOnly(1))
+                     W().SetReadOnly(1, false);
+                 // A word is selected, as a user selects one before a
+                 // command on the text: the text is edited.
+                 if (W().ComponentData && W().ComponentData->GetState(1) != stEdit)
+                     W().SetState(1, stEdit);
+                 if (TWeb *web = W().Web(1)) {
+                     int start = 0, length = 0;
+                     web->GetSelection(start, length);
+                     if (length == 0)
+                         web->SetSelection(12, 7);
+                 }
+             }},
             {"KnowledgeTree",
              is<TContents>,
              false,
@@ -441,14 +474,56 @@ const std::map<QString, const char *> NoEffect = {
     {"Browser/PopupMenu1/Search/FindCurrent",
      "the element of the element window is the browser's current row already"},
     {"Browser/Speedbar/FindCurrentBtn", "the element of the element window is the browser's current row already"},
-    // The element window after Home or First element shows the root, and
-    // after Last element the collection's last element.
-    {"ElementWindow/ElementMenu/Go to/MIPreviousElement", "the root shows: no element comes before it"},
-    {"ElementWindow/ElementMenu/Go to/MIParentElement", "the root shows: it has no parent"},
-    {"ElementWindow/NavBar/PElementB", "the root shows: no element comes before it"},
-    {"ElementWindow/NavBar/ParentB", "the root shows: it has no parent"},
-    {"ElementWindow/ElementMenu/Go to/MINextSibling", "the collection's last element shows: it has no next sibling"},
-    {"ElementWindow/ElementMenu/Type/MITopic", "the element shown is a topic already"},
+    // The element window's commands are given on the article, its text
+    // edited and a word of it selected.
+    {"ElementWindow/ElementMenu/Go to/Forward1",
+     "the article is shown again before each command, which leaves no element to go forward to"},
+    {"ElementWindow/NavBar/ForwardBtn",
+     "the article is shown again before each command, which leaves no element to go forward to"},
+    {"ElementWindow/ComponentMenu/MIDeleteHyperlink", "the article's text has no hyperlink to delete"},
+    {"ElementWindow/ComponentMenu/MIMCT/MITestNone", "the article's text is in no test: None is its setting already"},
+    {"ElementWindow/ElementMenu/Clipboard/MIUndo",
+     "the commands changed the text by setting it anew, nothing was typed: the editor has nothing to undo"},
+    {"ElementWindow/ElementMenu/MIAlarm/Cancelalarm1", "no alarm is set: there is none to cancel"},
+    {"ElementWindow/ElementMenu/MIBackground/Arrangement/MITile",
+     "the article has no background picture, arranged as tiles already"},
+    {"ElementWindow/ElementMenu/MIBackground/MIDesktopPicture",
+     "the current component is the article's text, not a picture"},
+    {"ElementWindow/ElementMenu/MIComponents/DragDown",
+     "the moves move the components being dragged; the article's text is edited, none is dragged"},
+    {"ElementWindow/ElementMenu/MIComponents/DragLeft",
+     "the moves move the components being dragged; the article's text is edited, none is dragged"},
+    {"ElementWindow/ElementMenu/MIComponents/DragRight",
+     "the moves move the components being dragged; the article's text is edited, none is dragged"},
+    {"ElementWindow/ElementMenu/MIComponents/DragUp",
+     "the moves move the components being dragged; the article's text is edited, none is dragged"},
+    {"ElementWindow/ElementMenu/MIEdit/MIEditFirstQuestion",
+     "the article's text is its first question, edited and current already"},
+    {"ElementWindow/MIEdit/MIEditText/MIEditFirstQ",
+     "the article's text is its first question, edited and current already"},
+    {"ElementWindow/ElementMenu/MIEdit/MIEditFirstAnswer", "the article has no answer"},
+    {"ElementWindow/ElementMenu/MILearning/MIIncreasePriority",
+     "a step of a tenth of a percent moves the article past no other element of the short queue: its place, "
+     "and so the priority shown, stay"},
+    {"ElementWindow/ElementMenu/MILearning/MIDecreasePriority",
+     "a step of a tenth of a percent moves the article past no other element of the short queue: its place, "
+     "and so the priority shown, stay"},
+    {"ElementWindow/ElementMenu/MIReference/MIDownload",
+     "the article is no video page: there are no references to download"},
+    {"ElementWindow/ElementMenu/MIRepleatAutoPlay", "the article has no sound or video to play"},
+    {"ElementWindow/ElementMenu/Reading/Read-points/MIGoToReadPoint",
+     "the read-point is the selected word, set by the entry before: going there selects what is selected"},
+    {"ElementWindow/ElementMenu/Text/Conversions/MITranscription",
+     "the phonetic registry is empty: no word of the article has a transcription"},
+    {"ElementWindow/ElementMenu/Text/Conversions/MITranslateTexts",
+     "the article has no plain text to translate (its text is HTML)"},
+    {"ElementWindow/MIEdit/MIMenus/MIBrowserMenu",
+     "no element browser is open: the walk closes what each command opened"},
+    {"ElementWindow/MIEdit/MIMenus/MIRegistryMenu",
+     "no registry window is open: the walk closes what each command opened"},
+    {"ElementWindow/MISearch/MIAncestors", "the ancestors window shows the article's ancestors already"},
+    {"ElementWindow/MITools/MIRandomReview",
+     "the random test that the entry before started on the article's branch has no item left to review"},
     {"KnowledgeTree/PopupMenu1/MILinkMember",
      "the element window shows the new folder, which has no component to link a member to"},
 };
@@ -499,8 +574,8 @@ protected:
             [this] { return MemoryState(); }});
     }
 
-    // The program settings, the level and the collection's header as they
-    // are in memory.
+    // The program settings, the level, the collection's header and the shown
+    // element's parameters as they are in memory.
     QByteArray MemoryState() const
     {
         TMemIniFile ini(Program.filePath(QStringLiteral("unwritten/settings.ini")));
@@ -514,6 +589,11 @@ protected:
             state += (section + values.join(u'\n')).toUtf8();
         }
         state += QByteArray::number(QuorvalenLevel());
+        // The shown element's parameters, written when it is left.
+        if (Form() && W().ComponentData) {
+            const auto &bytes = W().ComponentData->ElementParameters.Bytes;
+            state += QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+        }
         if (Db() && Db()->Opened())
             state += Db()->DataRecord.Write();
         return state;
@@ -576,6 +656,8 @@ protected:
             std::cerr << "walk: " << path.toStdString() << std::endl;
         QElapsedTimer took;
         took.start();
+        if (FReady)
+            FReady();
         Settle();
         QList<QPointer<QWidget>> before;
         for (QWidget *w : VisibleWindows())
@@ -632,6 +714,7 @@ protected:
     {
         FreshStart();
         Walked << walked.Name;
+        FReady = walked.Ready;
         QStringList paths;
         bool listed = false;
         qsizetype next = 0;
@@ -717,6 +800,7 @@ protected:
     QTemporaryDir Pristine;
     int FHalts = 0;
     bool FRestart = false;
+    std::function<void()> FReady;
 };
 
 // Nothing the program does by itself, between commands, looks like the
@@ -742,10 +826,8 @@ TEST_F(CommandWalk, TreeAndBrowser)
     Check();
 }
 
-// The walks of every command. Still off: the main and element windows (the
-// HTML text's commands), the registries and the tool windows, where the
-// commands the seer finds without effect are not sorted out yet.
-TEST_F(CommandWalk, DISABLED_MainAndElementWindow)
+// The walks of every command, window by window.
+TEST_F(CommandWalk, MainAndElementWindow)
 {
     for (const TWalkedWindow &walked : Windows())
         if (walked.Name == QLatin1String("Main") || walked.Name == QLatin1String("ElementWindow"))

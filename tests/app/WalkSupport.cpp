@@ -541,6 +541,10 @@ void addWidget(QCryptographicHash &h, QWidget *w, QWidget *window)
     // The mouse pointer the widget shows (a pointer that waits for a target).
     if (w->testAttribute(Qt::WA_SetCursor))
         h.addData("cursor" + QByteArray::number(int(w->cursor().shape())));
+    // Whether the widget takes the mouse or lets it through (a component
+    // being dragged).
+    if (w->testAttribute(Qt::WA_TransparentForMouseEvents))
+        h.addData("mouse-through");
     if (w == window)
         h.addData(w->windowTitle().toUtf8());
     if (auto *l = qobject_cast<QLabel *>(w))

@@ -418,6 +418,35 @@ TEST_F(HTMLComponents, EachMemberIsShownByItsFormat)
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
 }
 
+// In the dragging mode the mouse reaches an HTML text's frame, which moves
+// and sizes it; in the editing mode the text itself takes it again.
+TEST_F(HTMLComponents, TheDraggingModeGivesTheMouseToTheFrameOfAnHTMLText)
+{
+    W().NewElement(Element({Page}));
+    ASSERT_NE(Web(1), nullptr);
+    QWidget *area = Form->ComponentArea;
+    const QPoint middle = Web(1)->geometry().center();
+    const auto under = [&] {
+        QWidget *w = area->childAt(middle);
+        while (w && w->parentWidget() != area)
+            w = w->parentWidget();
+        return w;
+    };
+    const auto mode = [&](const char *entry) {
+        W().TheCurrentComponent = 1;
+        QAction *a = Form->findChild<QAction *>(QLatin1String(entry));
+        ASSERT_NE(a, nullptr) << entry;
+        a->trigger();
+    };
+    mode("MIEditItem");
+    EXPECT_EQ(under(), Web(1));
+    mode("MIDragItem");
+    EXPECT_EQ(W().ComponentData->GetState(1), stDrag);
+    EXPECT_EQ(under(), W().Editor(1));
+    mode("MIEditItem");
+    EXPECT_EQ(under(), Web(1));
+}
+
 TEST_F(HTMLComponents, TheRTFIsPastedOnlyIntoAnHTMLComponentOfTheShownElement)
 {
     const int e = Element({Rich});

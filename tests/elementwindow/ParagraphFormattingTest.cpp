@@ -86,6 +86,25 @@ TEST_F(ParagraphFormatting, RightAlignmentWithRtlAlignmentsMakesFullHtmlRightToL
     }
 }
 
+// The Full HTML entry shows the current text's flag when the menu opens, and
+// each click turns the flag over.
+TEST_F(ParagraphFormatting, FullHtmlShowsAndTurnsOverTheTextsFlag)
+{
+    ASSERT_TRUE(ShowHtml(QStringLiteral("<p>Words</p>"), 0, 0));
+    QAction *full = Form->findChild<QAction *>(QStringLiteral("MIFullHTML"));
+    ASSERT_NE(full, nullptr);
+    // A text that is full HTML already, its entry never clicked.
+    W().ComponentData->SetFullHTML(1, true);
+    for (const bool on : {false, true, false}) {
+        emit Form->TextsMenu->aboutToShow();
+        EXPECT_EQ(full->isChecked(), !on);
+        full->trigger();
+        EXPECT_EQ(W().ComponentData->GetFullHTML(1), on);
+        emit Form->TextsMenu->aboutToShow();
+        EXPECT_EQ(full->isChecked(), on);
+    }
+}
+
 TEST_F(ParagraphFormatting, ClozeAndGapMarksInHtml)
 {
     // A cloze (2) is purple on the window's colour, a gap (4) bold red on yellow.

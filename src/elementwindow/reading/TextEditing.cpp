@@ -577,6 +577,9 @@ void TElWind::MITextsMenuClick()
         f->MIPlainText->setVisible(s.PlainTextVisible);
         for (QAction *a : {f->MIParseHTML, f->MIStyle, f->MIPasteHTML, f->MIConvert})
             a->setVisible(s.HTMLOnlyVisible);
+        // The check mark of Full HTML tells the current text's flag.
+        if (QAction *full = f->findChild<QAction *>(QStringLiteral("MIFullHTML")))
+            full->setChecked(type == ctHTM && ComponentData->GetFullHTML(n));
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error setting text menu options"), e);
     }
