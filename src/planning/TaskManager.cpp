@@ -195,9 +195,16 @@ int JumpTopRow(int r, int visible, int rowCount)
 }
 
 std::function<QString(const QString &, bool)> TTaskManager::ChooseFile = [](const QString &proposal, bool save) {
-    QWidget *parent = TaskManager;
-    return save ? QFileDialog::getSaveFileName(parent, QString(), proposal)
-                : QFileDialog::getOpenFileName(parent, QString(), proposal);
+    const QFileInfo proposed(proposal);
+    QFileDialog dialog(TaskManager, save ? QStringLiteral("Save As") : QStringLiteral("Open"), proposed.path());
+    dialog.setObjectName(save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.selectFile(proposed.fileName());
+    if (ShowModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 };
 
 // ---- The window ----

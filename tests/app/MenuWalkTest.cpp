@@ -1,6 +1,6 @@
 // Every command a user can reach has its work. The program is started with
 // its real windows on a small collection (topics, items, an HTML article, a
-// concept and a task) under a fixed clock and seeded randomness.
+// concept and two tasks) under a fixed clock and seeded randomness.
 //
 // The first walk goes through the commands of every window at every user
 // level: the main window, the element window, the knowledge tree, an element
@@ -148,7 +148,7 @@ protected:
     }
 
     // The collection: two topics with plain texts, three questions (one of
-    // them memorized), an HTML article, a concept and a task.
+    // them memorized), an HTML article, a concept and two tasks.
     void AddMaterial()
     {
         TDatabase &db = *Db();
@@ -180,11 +180,16 @@ protected:
         Concept = give(db.AddNewElement(-1, 1, dmOnNode, etTopic), {QStringLiteral("Memory")});
         db.MakeConcept(Concept, false);
 
-        Task = db.AddNewTypedElement(-1, 1, dmOnNode, etTask);
-        int task = 0, tasklist = 0;
-        db.GetTaskData(Task, task, tasklist);
-        db.Tasklist->SetDescription(task, QStringLiteral("Read the article"));
-        db.Tasklist->SetTaskParams(task, TTaskParams{10, 1, dfNone, 0, 0});
+        // Two tasks: the task manager's jumps have a row to go to.
+        for (const auto &[description, value] : {std::pair{"Read the article", 10.0}, std::pair{"Write a summary", 4.0}}) {
+            const int element = db.AddNewTypedElement(-1, 1, dmOnNode, etTask);
+            int task = 0, tasklist = 0;
+            db.GetTaskData(element, task, tasklist);
+            db.Tasklist->SetDescription(task, QString::fromLatin1(description));
+            db.Tasklist->SetTaskParams(task, TTaskParams{value, 1, dfNone, 0, 0});
+            if (!Task)
+                Task = element;
+        }
     }
 
     // An element with plain texts (a question and its answer for two).
@@ -526,6 +531,46 @@ const std::map<QString, const char *> NoEffect = {
      "the random test that the entry before started on the article's branch has no item left to review"},
     {"KnowledgeTree/PopupMenu1/MILinkMember",
      "the element window shows the new folder, which has no component to link a member to"},
+    // The tool windows. The task manager shows the collection's tasklist,
+    // the only one, with no cell edited.
+    {"TaskManager/PopupMenu1/MISelectTasklist",
+     "the combo shows the current tasklist, the default already, and its top row is selected"},
+    {"TaskManager//ViewButton",
+     "the top row is selected (Set did it), and the element window shows its task's element already"},
+    {"TaskManager/PopupMenu1/MISort", "no cell has been edited: the rows stand in priority order already"},
+    {"TaskManager//SortButton", "no cell has been edited: the rows stand in priority order already"},
+    // The analysis window opens on the Forgetting page with the curve of all
+    // stabilities.
+    {"Analysis/PopupMenu1/MINext",
+     "the curve of all stabilities hides the difficulty row that Next steps, and does not depend on it"},
+    {"Analysis/PopupMenu1/MIPrevious",
+     "the curve of all stabilities hides the difficulty row that Previous steps, and does not depend on it"},
+    {"Analysis/PopupMenu1/Cutoffleft1",
+     "the forgetting curve comes from the memory model, not from a daily series: only series are cut"},
+    {"Analysis/PopupMenu1/Cutoffright1",
+     "the forgetting curve comes from the memory model, not from a daily series: only series are cut"},
+    {"Analysis/PopupMenu1/Import1", "no page of daily series has been shown: there is no series to import into"},
+    // The sleep window: the program's sleep log is empty, and the learning
+    // time and Recall vs. Consolidation are the defaults.
+    {"Sleep/PopupMenu1/MIDeleteBlock", "the sleep log is empty: no block is selected"},
+    {"Sleep/PopupMenu1/MINext", "the sleep log is empty: there is no block to select"},
+    {"Sleep/PopupMenu1/MIPrevious", "the sleep log is empty: there is no block to select"},
+    {"Sleep/View1/Statistic/MILearningTime", "the learning time is the statistic shown already"},
+    {"Sleep/Options1/Consolidation/MIRecallvsConsolidation",
+     "Recall vs. Consolidation is the orientation already, and the Consolidation page is not shown"},
+    // The plan's selected row is the first one.
+    {"Plan/PopupMenu1/MIFixStartTime", "the first row is selected, whose start is always fixed"},
+    {"Plan/ToolBar1/ToolButton2", "the first row is selected, whose start is always fixed"},
+    // Restore layout, given just before, left the element window active and
+    // in front.
+    {"Statistics/PopupMenu1/MIElementWindow", "the element window is the active window in front already"},
+    {"ElementData/PopupMenu/MIElementWindow", "the element window is the active window in front already"},
+    // The leech manager after Great: the element window holds that grade for
+    // the repetition, and another grade only replaces it there.
+    {"LeechManager/GoodBtn", "Great was given: the grade kept for the repetition shows only in the element data window, closed"},
+    {"LeechManager/PassBtn", "Great was given: the grade kept for the repetition shows only in the element data window, closed"},
+    {"LeechManager/FailBtn", "Great was given: the grade kept for the repetition shows only in the element data window, closed"},
+    {"LeechManager/BadBtn", "Great was given: the grade kept for the repetition shows only in the element data window, closed"},
 };
 
 
@@ -842,10 +887,18 @@ TEST_F(CommandWalk, DISABLED_RegistryWindows)
     Check();
 }
 
-TEST_F(CommandWalk, DISABLED_ToolWindows)
+TEST_F(CommandWalk, ToolWindows)
 {
     for (const TWalkedWindow &walked : Windows())
-        if (!QStringList{"Main", "ElementWindow", "KnowledgeTree", "Browser"}.contains(walked.Name))
+        if (!QStringList{"Main", "ElementWindow", "KnowledgeTree", "Browser", "TemplateWindow"}.contains(walked.Name))
+            Walk(walked);
+    Check();
+}
+
+TEST_F(CommandWalk, DISABLED_TemplateWindow)
+{
+    for (const TWalkedWindow &walked : Windows())
+        if (walked.Name == QLatin1String("TemplateWindow"))
             Walk(walked);
     Check();
 }

@@ -9,9 +9,12 @@
 #include "platform/widgets/StringGrid.h"
 #include "registries/TasklistRegistry.h"
 #include "support/ScriptedAnswerer.h"
+#include "support/ServiceDoubles.h"
 
 #include <QComboBox>
+#include <QAction>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -174,6 +177,84 @@ TEST_F(TaskManagerWindow, AnExportKeepsTheFileItReplacesAsBak)
     w.ExportTasks(file, AsText);
     EXPECT_EQ(FileBytes(CollectionFolder() + QStringLiteral("/reports/Tasks.bak")), "old list\r\n");
     EXPECT_TRUE(FileBytes(file).endsWith("    Alpha\r\n"));
+}
+
+// The export and the import take the file chosen in the file box the
+// presenter shows: the box proposes the tasklist's name in the reports folder
+// (the export) or beside the tasklist (the import).
+TEST_F(TaskManagerWindow, ExportAndImportUseTheFileChosenInTheBox)
+{
+    AddTask(QStringLiteral("Alpha"), 10, 1);
+    TInstalledLauncher launcher;
+    TTaskManager w;
+    w.FormShow();
+    const auto trigger = [&w](const char *name) {
+        QAction *action = w.findChild<QAction *>(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    };
+    const QString reports = Db->GetReportPath();
+    const QString chosen = CollectionsFolder() + QStringLiteral("/chosen/list.txt");
+    ASSERT_TRUE(QDir().mkpath(CollectionsFolder() + QStringLiteral("/chosen")));
+    ScriptedAnswerer script;
+    QString folder, proposal;
+    bool saving = false;
+    const auto choose = [&](const QString &file) {
+        return [&, file](QDialog *d) {
+            auto *box = qobject_cast<QFileDialog *>(d);
+            ASSERT_NE(box, nullptr);
+            folder = box->directory().absolutePath();
+            proposal = box->selectedFiles().value(0);
+            saving = box->acceptMode() == QFileDialog::AcceptSave;
+            if (file.isEmpty()) {
+                d->done(QDialog::Rejected);
+                return;
+            }
+            box->selectFile(file);
+            d->done(QDialog::Accepted);
+        };
+    };
+
+    script.Then(choose(chosen));
+    trigger("MIExportAsText");
+    EXPECT_TRUE(saving);
+    EXPECT_EQ(folder, reports);
+    EXPECT_EQ(proposal, reports + QStringLiteral("/Tasks.txt"));
+    EXPECT_TRUE(FileBytes(chosen).endsWith("    Alpha\r\n")) << FileBytes(chosen).toStdString();
+    EXPECT_EQ(launcher.OpenedFiles(), QStringList{chosen});
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+
+    // Chosen again: the file it replaces is kept beside it.
+    const QByteArray first = FileBytes(chosen);
+    script.Then(choose(chosen));
+    trigger("MIExportAsText");
+    EXPECT_EQ(FileBytes(CollectionsFolder() + QStringLiteral("/chosen/list.bak")), first);
+    EXPECT_EQ(FileBytes(chosen), first);
+    EXPECT_EQ(launcher.OpenedFiles(), QStringList({chosen, chosen}));
+
+    // A cancelled box writes nothing.
+    script.Then(choose(QString()));
+    trigger("MIExportAsText");
+    EXPECT_FALSE(QFileInfo::exists(reports + QStringLiteral("/Tasks.txt")));
+    EXPECT_EQ(launcher.OpenedFiles().size(), 2);
+
+    // The import reads the chosen file: the task's new value.
+    QFile edited(chosen);
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+    edited.write((TaskTextLine(0, 20, 2, QStringLiteral("Alpha")) + QStringLiteral("\r\n")).toLatin1());
+    edited.close();
+    script.Then(choose(chosen));
+    QString report;
+    script.Then([&](QDialog *d) {
+        for (const QLabel *label : d->findChildren<QLabel *>())
+            report += label->text();
+    }, "Ok");
+    trigger("MIImportText");
+    EXPECT_FALSE(saving);
+    EXPECT_EQ(proposal, Db->Tasklist->Path() + QStringLiteral(".txt"));
+    EXPECT_TRUE(report.contains("Tasks processed: 1")) << report.toStdString();
+    EXPECT_EQ(w.StringGrid1->Cell(2, 1), "20");
+    EXPECT_EQ(script.Pending(), 0);
 }
 
 TEST_F(TaskManagerWindow, ATasklistLookedAtThroughTheComboStaysCurrentOnlyAfterSet)

@@ -18,7 +18,14 @@
 #include <QVBoxLayout>
 
 std::function<QString(const QString &)> THTMLForm::PickTemplateFile = [](const QString &folder) {
-    return QFileDialog::getOpenFileName(nullptr, QStringLiteral("HTML template"), folder, QStringLiteral("*.htm"));
+    QFileDialog dialog(nullptr, QStringLiteral("HTML template"), folder, QStringLiteral("*.htm"));
+    dialog.setObjectName(QStringLiteral("OpenDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (ShowModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 };
 
 THTMLForm::THTMLForm(QWidget *parent) : QDialog(parent)
