@@ -29,7 +29,9 @@
 #include "contents/concepts/ConceptSelectBox.h"
 #include "contents/browser/Browser.h"
 #include "core/numeric/Queue.h"
+#include "core/Scopes.h"
 #include "core/numeric/RandomNumbers.h"
+#include "database/CollectionSettings.h"
 #include "database/elements/ElementEnums.h"
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
@@ -37,6 +39,7 @@
 #include "mainwindow/startup/AboutBox.h"
 #include "mainwindow/options/Options.h"
 #include "planning/PlanWindow.h"
+#include "platform/media/MediaDevice.h"
 #include "planning/TaskManager.h"
 #include "sleep/SleepUnit.h"
 #include "sleep/window/SleepForm.h"
@@ -48,6 +51,8 @@
 #include "planning/Tasklist.h"
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
+#include "registries/lexicon/Lexicon.h"
+#include "registries/media/MediaRegistries.h"
 #include "registries/text/TextRegistry.h"
 #include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryWindows.h"
@@ -55,10 +60,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QDialog>
+#include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
@@ -190,6 +197,121 @@ protected:
             if (!Task)
                 Task = element;
         }
+        AddRegistryMaterial();
+    }
+
+    // Every registry of the collection holds two members, each used by an
+    // element, as a user gets them: two topics under the second topic show a
+    // picture, a sound, a clip, a script, a program and an OLE object taken
+    // in from files, a plain text in a font of its own and an HTML text with
+    // a stylesheet of its own; they and the article carry references and
+    // comments, the lexicon holds the words of their texts, an item is
+    // linked to a second concept, and a second tasklist holds a task.
+    void AddRegistryMaterial()
+    {
+        TDatabase &db = *Db();
+        const QTemporaryDir outside;
+        const auto write = [&](const QString &name, const QByteArray &bytes) {
+            const QString path = outside.filePath(name);
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+            f.write(bytes);
+            return path;
+        };
+        const QStringList names = {QStringLiteral("Sunrise"), QStringLiteral("Harbour")};
+        // The boxes of the imports are answered here, whoever presents the
+        // boxes of the test.
+        TMessageRecorder boxes;
+        for (int k = 0; k < 2; ++k) {
+            const QString &name = names[k];
+            const int element = db.AddNewElement(-1, Topics[1], dmOnNode, etTopic);
+            Media << element;
+            QImage picture(16, 16, QImage::Format_RGB32);
+            picture.fill(k == 0 ? Qt::yellow : Qt::blue);
+            QBuffer png;
+            png.open(QIODevice::WriteOnly);
+            picture.save(&png, "PNG");
+            // The import asks for each member's name (OLE objects are
+            // named by their files); the user takes the name offered.
+            const auto import = [&](TRegistry *registry, const QString &file, const QByteArray &bytes,
+                                    const QString &member) {
+                if (registry != db.OLERegistry)
+                    boxes.Answer(QStringLiteral("OK"));
+                return registry->ImportFile(write(file, bytes), member);
+            };
+            const QByteArray wave = WaveHeader(0, 8000, 1, 8);
+            const std::pair<TComponentType, int> files[] = {
+                {ctImage, import(db.ImageRegistry, name + QStringLiteral(".png"), png.data(), name)},
+                {ctSound, import(db.SoundRegistry, name + QStringLiteral(".wav"), wave, name + QStringLiteral(" waves"))},
+                {ctVideo, import(db.VideoRegistry, name + QStringLiteral(" clip.wav"), wave, name + QStringLiteral(" clip"))},
+                {ctScript, import(db.ScriptRegistry, name + QStringLiteral(".scr"), "; " + name.toUtf8() + "\r\n",
+                                  name + QStringLiteral(" script"))},
+                {ctBinary, import(db.BinaryRegistry, name + QStringLiteral(".txt"), "Notes on " + name.toUtf8(),
+                                  name + QStringLiteral(" notes"))},
+                {ctOLE, import(db.OLERegistry, name + QStringLiteral(".OLE"), "OLE object " + name.toUtf8(), QString())},
+            };
+            EXPECT_EQ(boxes.Pending(), 0) << boxes.Texts.join(u'\n').toStdString();
+            auto d = NewComponentData(&db);
+            d->SetParentElement(element);
+            d->SetDefaultElementParameters();
+            d->CreateNewComponent(1, ctText);
+            d->SetCors(1, 10, 10, 300, 60);
+            d->SetText(1, name + QStringLiteral(" over the water"));
+            d->CreateNewComponent(2, ctHTM);
+            d->SetCors(2, 10, 80, 300, 100);
+            d->SetTextItem(2, db.TextRegistryExt()->SaveHTML(QStringLiteral("<p>The %1 in pictures and sounds.</p>").arg(name)));
+            int n = 2;
+            for (const auto &[type, member] : files) {
+                EXPECT_GT(member, 0) << name.toStdString() << " " << int(type);
+                d->CreateNewComponent(++n, type);
+                d->SetCors(n, 320 + 40 * (n % 2), 10 + 60 * (n / 2), 40, 50);
+                d->SetComponentItem(n, member, RegistryTypeOfComponent(type));
+            }
+            // A font and a stylesheet of its own, as the element window's
+            // commands give them.
+            TFont font;
+            font.Size = 12 + 2 * k;
+            int fontMember = db.FontRegistryExt()->AddFont(font);
+            d->SetFontItem(1, fontMember);
+            db.FontRegistry->AddPositionUser(fontMember, element);
+            int style = db.StyleRegistry->AddMemberSlot(name + QStringLiteral(" style"));
+            static_cast<TStyleRegistry *>(db.StyleRegistry)
+                ->SaveStyle(QStringLiteral("p { color: %1; }").arg(k == 0 ? QStringLiteral("navy") : QStringLiteral("teal")),
+                            style);
+            d->SetStyleItem(2, style);
+            db.StyleRegistry->AddPositionUser(style, element);
+            d->SetModified(true);
+            d->Save(element);
+            d->DisposeData();
+            db.AppendComment(element, QStringLiteral("Seen at the %1.").arg(name.toLower()));
+        }
+        // References of the article and of a picture's element.
+        for (const auto &[element, author, title] :
+             {std::tuple{Article, "Ann Reader", "Incremental reading"}, std::tuple{Media[0], "Ben Painter", "Sunrise"}}) {
+            TReference reference;
+            reference.Author = QString::fromLatin1(author);
+            reference.Subject = QString::fromLatin1(title);
+            db.ReferenceRegistryExt()->UpdateTheReference(element, reference);
+        }
+        // The words of the topics' texts, as the lexicon keeps them while
+        // the collection compiles one.
+        const TValueScope<bool> compiling(SettingsInForce.CompileLexicon, true);
+        auto *lexicon = static_cast<TLexiconRegistry *>(db.LexiconRegistry);
+        for (int topic : Topics) {
+            auto d = NewComponentData(&db);
+            d->Load(topic);
+            int text = d->GetComponentItem(1);
+            lexicon->AddToLexicon(db.TextRegistry->GetName(text), text);
+            d->DisposeData();
+        }
+        // A second concept, with an item linked to it.
+        SecondConcept = give(db.AddNewElement(-1, 1, dmOnNode, etTopic), {QStringLiteral("Forgetting")});
+        db.LinkConcept(Items.first(), db.MakeConcept(SecondConcept, false));
+        // A second tasklist with a task of its own; the first stays current.
+        int current = CurrentTasklistNo;
+        const int task = db.AddNewElement(-1, Topics[1], dmOnNode, etTask);
+        IntegrateTask(task, QStringLiteral("Reading list"), QStringLiteral("Review the pictures"), 5, 1);
+        db.AssignCurrentTasklist(current);
     }
 
     // An element with plain texts (a question and its answer for two).
@@ -374,6 +496,9 @@ protected:
     std::unique_ptr<TAboutBox> About;
     QList<int> Topics, Items;
     int Article = 0, Concept = 0, Task = 0;
+    // The elements of the registries' material.
+    QList<int> Media;
+    int SecondConcept = 0;
     TQueue Queue{QString(), InMemory};
 
 private:

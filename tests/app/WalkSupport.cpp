@@ -627,6 +627,15 @@ QByteArray WindowLook(QWidget *window)
     // The menus of the window: what their entries say, checked and enabled.
     for (QMenu *m : window->findChildren<QMenu *>())
         addActions(h, m->actions());
+    // The control of the window that holds its focus, which has it again
+    // whenever the window comes to the front (while another window is
+    // active, the program's focus is not there).
+    if (QWidget *focus = window->focusWidget(); focus && focus != window) {
+        QStringList names;
+        for (QWidget *w = focus; w && w != window; w = w->parentWidget())
+            names.prepend(CommandName(w, QString::fromLatin1(w->metaObject()->className())));
+        h.addData(QStringLiteral("focus %1").arg(names.join(u'/')).toUtf8());
+    }
     return h.result();
 }
 

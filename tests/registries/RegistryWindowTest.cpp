@@ -5,6 +5,8 @@
 #include "support/Screenshots.h"
 #include "platform/widgets/ScreenPlacement.h"
 #include "registries/RegistryWindowFixture.h"
+#include "components/web/Web.h"
+#include "planning/TasklistEditor.h"
 
 #include "registries/lexicon/TwinRegistries.h"
 #include "registries/media/ImageRegistry.h"
@@ -442,6 +444,58 @@ TEST_F(RegistryWindow, ATextThatMovedWhileSavedIsReported)
     EXPECT_TRUE(Messages.Showed(QStringLiteral("Registry object position changed while saving!\r\nOld object position: ")
                                 + texts->MemberStr(alpha) + QStringLiteral("\r\nNew object position: ")
                                 + texts->MemberStr(beta)));
+}
+
+// Edit text makes the text shown editable, also after the view showed no
+// member for a while (nothing highlighted any more).
+TEST_F(RegistryWindow, EditTextEditsTheTextShownAfterTheViewWasEmpty)
+{
+    PlainTexts();
+    ASSERT_TRUE(OpenRegistryWindow(rtText, 0, nullptr));
+    TRegistryForm *form = RegistryWindowOf(rtText);
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->TheWeb, nullptr);
+    const auto scope = qScopeGuard([form] {
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    TRegistryFormLogic &w = *form->Logic;
+    for (int round = 0; round < 2; ++round) {
+        w.SelectRow(0);
+        ASSERT_GT(w.ObjectPosit, 0) << round;
+        form->TheWeb->SetState(false);
+        ASSERT_FALSE(form->TheWeb->Editable) << round;
+        form->MenuItem(QStringLiteral("MIEditText"))->trigger();
+        EXPECT_TRUE(form->TheWeb->Editable) << round;
+        form->TheWeb->SetState(false);
+        // Page Up above the first member leaves nothing highlighted: the
+        // view is emptied.
+        w.ItemIndex = 0;
+        w.MemberListKeyUp(Qt::Key_PageUp, false, false);
+        EXPECT_EQ(w.ObjectPosit, 0) << round;
+    }
+}
+
+// The tasklist editor beside the member list: its Quit (Esc) gives the
+// focus back to the member list.
+TEST_F(RegistryWindow, TheTasklistEditorsQuitGivesTheFocusBackToTheList)
+{
+    ASSERT_TRUE(OpenRegistryWindow(rtTasklist, 0, nullptr));
+    TRegistryForm *form = RegistryWindowOf(rtTasklist);
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->TasklistEditor, nullptr);
+    const auto scope = qScopeGuard([form] {
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    form->Logic->SelectRow(0);
+    ASSERT_GT(form->Logic->ObjectPosit, 0);
+    form->TasklistEditor->ValueEdit->setFocus();
+    ASSERT_EQ(form->focusWidget(), form->TasklistEditor->ValueEdit);
+    auto *quit = form->TasklistEditor->findChild<QAction *>(QStringLiteral("MIQuit"));
+    ASSERT_NE(quit, nullptr);
+    quit->trigger();
+    EXPECT_EQ(form->focusWidget(), form->MemberListBox);
 }
 
 TEST_F(RegistryWindow, RenamedCommentsShowUnderTheirNewName)

@@ -582,6 +582,14 @@ void TRegistryForm::createViews()
         if (t == rtTasklist) {
             TasklistEditor = named(new TTasklistEditor(ViewPanel), "TasklistEditor");
             view->addWidget(TasklistEditor);
+            // A concept accepted for the tasklist brings the window back; the
+            // editor's Quit gives the focus back to the member list.
+            connect(TasklistEditor, &TTasklistEditor::BringRegistryToFront, this, [this] {
+                show();
+                raise();
+                activateWindow();
+            });
+            connect(TasklistEditor, &TTasklistEditor::ReturnFocus, this, [this] { FocusMemberList(); });
         }
         const bool memo = ((t == rtText || t == rtTranslation) && db && db->TranslationRegistry)
                           || (t == rtLexicon && db && db->PhoneticRegistry);
@@ -1468,6 +1476,10 @@ bool TRegistryForm::DisplayMember(const TMemberDisplay &d)
     switch (d.Kind) {
     case TMemberViewKind::WebText:
     case TMemberViewKind::WebPlain:
+        // A text can be edited here, whatever the view showed before (a
+        // reference, nothing); a loader that only shows its member (a mail
+        // message) makes the view read-only again.
+        TheWeb->ReadOnly = false;
         try {
             if (d.Kind == TMemberViewKind::WebPlain) {
                 TheWeb->LoadPlainText(d.WebText);
