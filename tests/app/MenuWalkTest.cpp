@@ -367,7 +367,7 @@ protected:
                  if (W().ComponentData && W().ComponentData->GetReadOnly(1))
                      W().SetReadOnly(1, false);
                  // A word is selected, as a user selects one before a
-                 // command on the text: the text is edited.
+                 // command on the text: the text is edited and has the focus.
                  if (W().ComponentData && W().ComponentData->GetState(1) != stEdit)
                      W().SetState(1, stEdit);
                  if (TWeb *web = W().Web(1)) {
@@ -375,6 +375,10 @@ protected:
                      web->GetSelection(start, length);
                      if (length == 0)
                          web->SetSelection(12, 7);
+                     // A box that just closed leaves no window active.
+                     if (!QApplication::activeWindow())
+                         Form()->activateWindow();
+                     web->setFocus();
                  }
              }},
             {"KnowledgeTree",
@@ -610,6 +614,9 @@ const std::map<QString, const char *> NoEffect = {
      "the article is shown again before each command, which leaves no element to go forward to"},
     {"ElementWindow/NavBar/ForwardBtn",
      "the article is shown again before each command, which leaves no element to go forward to"},
+    {"ElementWindow/LayoutsMenu/MIApplydefaultlayout", "the windows stand where the default layout puts them already"},
+    {"ElementWindow/MIWindow/MILayout/MIDefaultLayout", "the windows stand where the default layout puts them already"},
+    {"ElementWindow/ComponentMenu/MIDefaultFont", "the article's text has no font of its own: it shows the default one"},
     {"ElementWindow/ComponentMenu/MIDeleteHyperlink", "the article's text has no hyperlink to delete"},
     {"ElementWindow/ComponentMenu/MIMCT/MITestNone", "the article's text is in no test: None is its setting already"},
     {"ElementWindow/ElementMenu/Clipboard/MIUndo",
