@@ -23,6 +23,7 @@
 #include "mainwindow/StartupFixture.h"
 
 #include "components/ComponentData.h"
+#include "components/templates/TemplateElWind.h"
 #include "components/web/Web.h"
 #include "contents/Contents.h"
 #include "contents/LeechManager.h"
@@ -183,6 +184,14 @@ protected:
         d->SetModified(true);
         d->Save(Article);
         d->DisposeData();
+
+        // A template made of the article, with its text.
+        {
+            auto t = NewComponentData(&db);
+            t->Load(Article);
+            ArticleTemplate = db.TemplateRegistryExt()->AddNamedTemplate(QStringLiteral("Walk article"), Article, *t, true);
+            t->DisposeData();
+        }
 
         Concept = give(db.AddNewElement(-1, 1, dmOnNode, etTopic), {QStringLiteral("Memory")});
         db.MakeConcept(Concept, false);
@@ -352,34 +361,8 @@ protected:
              [this] {
                  if (Form() && W().TheElement() != Article && !Db()->IsDeleted(Article))
                      ShowArticle();
-                 if (!Form() || W().TheElement() != Article)
-                     return;
-                 // A repetition a command left waiting is committed, as the
-                 // next command of the element would commit it.
-                 if (W().ElementState == stNextRepetition)
-                     W().ExecuteUncommittedRepetition(true, false);
-                 W().TheCurrentComponent = 1;
-                 if (qEnvironmentVariableIsSet("QV_WALK_TRACE") && W().ComponentData)
-                     std::cerr << "      ready: " << W().ComponentNo() << " components, the first of type "
-                               << int(W().ComponentData->GetType(1)) << " in state "
-                               << int(W().ComponentData->GetState(1)) << std::endl;
-                 // Read only, as a command left it, the text takes no edits.
-                 if (W().ComponentData && W().ComponentData->GetReadOnly(1))
-                     W().SetReadOnly(1, false);
-                 // A word is selected, as a user selects one before a
-                 // command on the text: the text is edited and has the focus.
-                 if (W().ComponentData && W().ComponentData->GetState(1) != stEdit)
-                     W().SetState(1, stEdit);
-                 if (TWeb *web = W().Web(1)) {
-                     int start = 0, length = 0;
-                     web->GetSelection(start, length);
-                     if (length == 0)
-                         web->SetSelection(12, 7);
-                     // A box that just closed leaves no window active.
-                     if (!QApplication::activeWindow())
-                         Form()->activateWindow();
-                     web->setFocus();
-                 }
+                 if (Form() && W().TheElement() == Article)
+                     ReadyText(*Form());
              }},
             {"KnowledgeTree",
              is<TContents>,
@@ -418,7 +401,20 @@ protected:
                  TRegistryForm *form = RegistryWindowOf(rtTemplate);
                  return form ? static_cast<QWidget *>(form->TemplateWindow) : nullptr;
              },
-             {}},
+             {},
+             // Every command is given on the template made of the article,
+             // its text current.
+             [this] {
+                 TRegistryForm *form = RegistryWindowOf(rtTemplate);
+                 TElWindForm *window = form ? form->TemplateWindow : nullptr;
+                 if (!window)
+                     return;
+                 if (static_cast<TTemplateElWind &>(window->Logic()).TemplatePosit != ArticleTemplate) {
+                     form->UpdateListBoxPosition(ArticleTemplate, ArticleTemplate, true);
+                     Settle();
+                 }
+                 ReadyText(*window);
+             }},
             {"LeechManager", is<TLeechManagerDlg>, true, [this] { W().LeechAlert(); }, {}, {}},
             {"ConceptBox", is<TConceptSelectBox>, true, [this] { W().ConceptEditClick(); }, {}, {}},
             {"Options", is<TOptions>, true, [this] { Main()->OpenOptions(); }, {}, {}},
@@ -433,6 +429,41 @@ protected:
                                 return static_cast<QWidget *>(RegistryWindowOf(type));
                             }, {}});
         return windows;
+    }
+
+    // The first component of the window current, its text editable, edited,
+    // with the focus and a word selected, as a user leaves a text before a
+    // command on it; a repetition a command left waiting is committed first,
+    // as the next command of the element would commit it.
+    static void ReadyText(TElWindForm &window)
+    {
+        // A box that just closed leaves no window active; the window that
+        // comes back refreshes what it shows.
+        if (!QApplication::activeWindow()) {
+            window.window()->activateWindow();
+            Settle();
+        }
+        TElWind &w = window.Logic();
+        if (!w.ComponentData || w.ComponentNo() < 1)
+            return;
+        if (w.ElementState == stNextRepetition)
+            w.ExecuteUncommittedRepetition(true, false);
+        w.TheCurrentComponent = 1;
+        if (qEnvironmentVariableIsSet("QV_WALK_TRACE"))
+            std::cerr << "      ready: " << w.ComponentNo() << " components, the first of type "
+                      << int(w.ComponentData->GetType(1)) << " in state " << int(w.ComponentData->GetState(1))
+                      << std::endl;
+        if (w.ComponentData->GetReadOnly(1))
+            w.SetReadOnly(1, false);
+        if (w.ComponentData->GetState(1) != stEdit)
+            w.SetState(1, stEdit);
+        if (TWeb *web = w.Web(1)) {
+            int start = 0, length = 0;
+            web->GetSelection(start, length);
+            if (length == 0)
+                web->SetSelection(12, 7);
+            web->setFocus();
+        }
     }
 
     // A right click in the article's HTML text, where a user makes it.
@@ -503,6 +534,7 @@ protected:
     // The elements of the registries' material.
     QList<int> Media;
     int SecondConcept = 0;
+    int ArticleTemplate = 0;
     TQueue Queue{QString(), InMemory};
 
 private:
@@ -593,6 +625,9 @@ TEST_F(MenuWalk, EveryShownEntryAndButtonHasItsWork)
 
 // ---- The second walk: every shown command does something ----
 
+// What the template window's commands of an element do there.
+const char *const NoElement = "the template window shows a template and no element: a command on an element does nothing";
+
 // Commands that change nothing a user could see in the walk's state, by
 // design.
 const std::map<QString, const char *> NoEffect = {
@@ -661,6 +696,63 @@ const std::map<QString, const char *> NoEffect = {
     {"ElementWindow/MISearch/MIAncestors", "the ancestors window shows the article's ancestors already"},
     {"ElementWindow/MITools/MIRandomReview",
      "the random test that the entry before started on the article's branch has no item left to review"},
+    // The template window shows the template made of the article, its text
+    // edited with a word selected. It shows a template, never an element:
+    // the commands of an element do nothing there.
+    {"TemplateWindow/ElementMenu/Concepts/MIBrowseBranch", NoElement},
+    {"TemplateWindow/ElementMenu/Concepts/MIConceptMap", NoElement},
+    {"TemplateWindow/ElementMenu/Concepts/MICreateConcept", NoElement},
+    {"TemplateWindow/ElementMenu/Concepts/MICreateLink", NoElement},
+    {"TemplateWindow/ElementMenu/Concepts/MILinkBranch", NoElement},
+    {"TemplateWindow/ElementMenu/Concepts/MILinkConcept", NoElement},
+    {"TemplateWindow/ElementMenu/Concepts/MILinkElement", NoElement},
+    {"TemplateWindow/ElementMenu/Concepts/MIListLinks", NoElement},
+    {"TemplateWindow/ElementMenu/Concepts/MIMoveElement", NoElement},
+    {"TemplateWindow/ElementMenu/Concepts/MIUnlinkConcept", NoElement},
+    {"TemplateWindow/ElementMenu/Concepts/MIUnlinkElement", NoElement},
+    {"TemplateWindow/ElementMenu/Reading/MIDecompose", NoElement},
+    {"TemplateWindow/ElementMenu/Reading/MIDismember", NoElement},
+    {"TemplateWindow/ElementMenu/Reading/MIExtractTask", NoElement},
+    {"TemplateWindow/ElementMenu/Reading/MILocateExtracts", NoElement},
+    {"TemplateWindow/ElementMenu/Reading/MIQueueCloze", NoElement},
+    {"TemplateWindow/ElementMenu/Reading/MIQueueExtraction", NoElement},
+    {"TemplateWindow/ElementMenu/Reading/MIRememberCloze", NoElement},
+    {"TemplateWindow/ElementMenu/Reading/MIRememberExtract", NoElement},
+    {"TemplateWindow/ElementMenu/Reading/MIScheduleCloze", NoElement},
+    {"TemplateWindow/ElementMenu/Reading/MIScheduleExtract", NoElement},
+    {"TemplateWindow/ElementMenu/Reading/MISplitArticle", NoElement},
+    {"TemplateWindow/ElementMenu/Template/MISaveToFile", NoElement},
+    {"TemplateWindow/ElementMenu/Template/Template flags/MICheckSourceExtras", NoElement},
+    {"TemplateWindow/ElementMenu/Template/Template flags/MICheckTemplateExtras", NoElement},
+    {"TemplateWindow/ElementMenu/Template/Template flags/MIDeleteTemplateExtras", NoElement},
+    {"TemplateWindow/ElementMenu/Template/Template flags/MISkipSourceExtras", NoElement},
+    {"TemplateWindow/ScheduleMenu/MIDismiss2", NoElement},
+    {"TemplateWindow/ScheduleMenu/MIEditParamters2", NoElement},
+    {"TemplateWindow/ScheduleMenu/MIForget2", NoElement},
+    {"TemplateWindow/ScheduleMenu/MILaterToday2", NoElement},
+    {"TemplateWindow/ScheduleMenu/MIRemember2", NoElement},
+    {"TemplateWindow/ComponentMenu/MIDefaultFont",
+     "the template's text has no font of its own: it shows the default one"},
+    {"TemplateWindow/ComponentMenu/MIDeleteHyperlink",
+     "the template's text has no hyperlink to delete"},
+    {"TemplateWindow/ComponentMenu/MIMCT/MITestNone",
+     "the template's text is in no test: None is its setting already"},
+    {"TemplateWindow/ElementMenu/Clipboard/MIComponentPaste",
+     "the clipboard holds the selected word, copied by the entry before: pasted over itself it changes nothing"},
+    {"TemplateWindow/ElementMenu/Clipboard/MIUndo",
+     "the commands changed the text by setting it anew, nothing was typed: the editor has nothing to undo"},
+    {"TemplateWindow/ElementMenu/MIAlarm/Cancelalarm1",
+     "no alarm is set: there is none to cancel"},
+    {"TemplateWindow/ElementMenu/MIRepleatAutoPlay",
+     "the template has no sound or video to play"},
+    {"TemplateWindow/ElementMenu/Reading/Read-points/MIGoToReadPoint",
+     "the read-point is the selected word, set by the entry before: going there selects what is selected"},
+    {"TemplateWindow/ElementMenu/Text/Alignment/MILeft",
+     "the template's text is aligned left already"},
+    {"TemplateWindow/ElementMenu/Text/Conversions/MITranscription",
+     "the phonetic registry has no transcription of the template's words"},
+    {"TemplateWindow/ElementMenu/Text/Conversions/MITranslateTexts",
+     "the template has no plain text to translate (its text is HTML)"},
     {"KnowledgeTree/PopupMenu1/MILinkMember",
      "the element window shows the new folder, which has no component to link a member to"},
     // The tool windows. The task manager shows the collection's tasklist,
@@ -751,8 +843,8 @@ protected:
             [this] { return MemoryState(); }});
     }
 
-    // The program settings, the level, the collection's header and the shown
-    // element's parameters as they are in memory.
+    // The program settings, the level, the collection's header and the
+    // parameters of the element and the template shown as they are in memory.
     QByteArray MemoryState() const
     {
         TMemIniFile ini(Program.filePath(QStringLiteral("unwritten/settings.ini")));
@@ -766,11 +858,14 @@ protected:
             state += (section + values.join(u'\n')).toUtf8();
         }
         state += QByteArray::number(QuorvalenLevel());
-        // The shown element's parameters, written when it is left.
-        if (Form() && W().ComponentData) {
-            const auto &bytes = W().ComponentData->ElementParameters.Bytes;
-            state += QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
-        }
+        // The parameters of the element and of the template shown, written
+        // when they are left.
+        TRegistryForm *templates = RegistryWindowOf(rtTemplate);
+        for (TElWindForm *window : {Form(), templates ? templates->TemplateWindow : nullptr})
+            if (window && window->Logic().ComponentData) {
+                const auto &bytes = window->Logic().ComponentData->ElementParameters.Bytes;
+                state += QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+            }
         if (Db() && Db()->Opened())
             state += Db()->DataRecord.Write();
         return state;
@@ -947,8 +1042,10 @@ protected:
         }
     }
 
-    // The walk's findings against the lists, for the windows walked.
-    void Check()
+    // The walk's findings against the lists, for the windows walked; the
+    // walk gave at least `share` times as many commands as it found
+    // disabled.
+    void Check(double share = 2)
     {
         const auto walked = [this](const QString &path) { return Walked.contains(path.section(u'/', 0, 0)); };
         QStringList failures = Faults;
@@ -965,8 +1062,7 @@ protected:
         EXPECT_TRUE(failures.isEmpty()) << failures.size() << " commands:\n" << failures.join(u'\n').toStdString();
         EXPECT_TRUE(Gone.isEmpty()) << "commands that went away during the walk:\n"
                                     << Gone.join(u'\n').toStdString();
-        // The walk gave commands, most of those it found.
-        EXPECT_GT(Given, 2 * Unavailable.size()) << Unavailable.join(u'\n').toStdString();
+        EXPECT_GT(Given, share * double(Unavailable.size())) << Unavailable.join(u'\n').toStdString();
     }
 
     TWalkPresenter Presenter;
@@ -1027,12 +1123,14 @@ TEST_F(CommandWalk, ToolWindows)
     Check();
 }
 
-TEST_F(CommandWalk, DISABLED_TemplateWindow)
+TEST_F(CommandWalk, TemplateWindow)
 {
     for (const TWalkedWindow &walked : Windows())
         if (walked.Name == QLatin1String("TemplateWindow"))
             Walk(walked);
-    Check();
+    // A template never learns: the learning, navigation and repetition
+    // commands of the element window are disabled there.
+    Check(0.5);
 }
 
 } // namespace

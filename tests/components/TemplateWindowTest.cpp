@@ -2,9 +2,11 @@
 // one shown before another is shown, its element type and its menu.
 #include "components/ComponentData.h"
 #include "components/templates/TemplateElWind.h"
+#include "components/web/Web.h"
 #include "database/CollectionFixture.h"
 #include "elementwindow/ElWindForm.h"
 #include "registries/templates/TemplateRegistry.h"
+#include "registries/text/TextRegistry.h"
 
 #include <QAction>
 #include <QMenu>
@@ -95,6 +97,36 @@ TEST_F(TemplateWindow, TheTemplateCommandsAreDisabled)
         compared += template_;
     }
     EXPECT_EQ(compared, disabled.size());
+}
+
+// A template is no element: extracting from its text makes no element and
+// stops nothing.
+TEST_F(TemplateWindow, ExtractsFromATemplatesTextMakeNothing)
+{
+    auto d = std::make_unique<TComponentData>(Db.get());
+    d->SetDefaultElementParameters();
+    d->CreateNewComponent(1, ctHTM);
+    d->SetCors(1, 10, 10, 600, 200);
+    d->SetTextItem(1, Db->TextRegistryExt()->SaveHTML(QStringLiteral("<p>Words worth keeping as a template.</p>")));
+    const int posit = Db->TemplateRegistryExt()->AddNamedTemplate(QStringLiteral("Words"), 0, *d, true);
+    ASSERT_GT(posit, 0);
+    W().ShowTemplate(posit);
+    ASSERT_EQ(W().ComponentNo(), 1);
+    W().SetState(1, stEdit);
+    W().TheCurrentComponent = 1;
+    TWeb *web = W().Web(1);
+    ASSERT_NE(web, nullptr);
+    const QString before = web->SourceText(false);
+    const int elements = Db->ItemInfoSize();
+    for (const char *entry : {"MIRememberExtract", "MIScheduleExtract", "MIQueueExtraction", "MIExtractTask"}) {
+        web->SetSelection(6, 5);
+        QAction *a = Form->findChild<QAction *>(QLatin1String(entry));
+        ASSERT_NE(a, nullptr) << entry;
+        a->trigger();
+        EXPECT_EQ(Db->ItemInfoSize(), elements) << entry;
+        EXPECT_EQ(web->SourceText(false), before) << entry;
+    }
+    EXPECT_TRUE(Messages.Texts.isEmpty()) << Messages.Texts.join("|").toStdString();
 }
 
 } // namespace

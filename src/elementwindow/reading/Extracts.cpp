@@ -76,6 +76,10 @@ void keepOnly(QTextDocument &doc, int S, int L)
 void TElWind::GenerateExtract(TElementType EType, bool Memorize, bool WithInterval)
 {
     try {
+        // An extract is a child of the element shown: none without one (the
+        // template window shows a template).
+        if (FTheElement == 0)
+            return;
         const int CompNo = GetEditedTextCompNo();
         if (CompNo == 0)
             return;
