@@ -7,6 +7,7 @@
 #include "registries/RegistryWindowFixture.h"
 #include "components/web/Web.h"
 #include "contents/FindDialog.h"
+#include "core/numeric/RandomNumbers.h"
 #include "planning/TasklistEditor.h"
 
 #include "registries/lexicon/TwinRegistries.h"
@@ -745,6 +746,30 @@ TEST_F(RegistryWindow, FindTextsTakesNextSubsetAwayUntilTheSearchWritesIt)
     EXPECT_FALSE(QFileInfo::exists(Db->CommentRegistry->GetSubsetFileName(1)));
     EXPECT_FALSE(next->isEnabled());
     EXPECT_FALSE(form->MenuItem(QStringLiteral("MINextSubset"))->isEnabled());
+}
+
+// Random picks draw from the program's generator: seeded alike, the tool
+// bar's Random goes through the same members.
+TEST_F(RegistryWindow, RandomPicksFollowTheProgramsGenerator)
+{
+    Comments(40);
+    ASSERT_TRUE(OpenRegistryWindow(rtComment, 0, nullptr));
+    TRegistryForm *form = RegistryWindowOf(rtComment);
+    ASSERT_NE(form, nullptr);
+    const auto picks = [form] {
+        RandSeed(4711);
+        form->Logic->UpdateListBoxIndex(1, 1, true);
+        QList<int> indices;
+        for (int k = 0; k < 6; ++k) {
+            form->ToolButton(QStringLiteral("RandomButton"))->click();
+            indices << form->Logic->CurrentIndex();
+        }
+        return indices;
+    };
+    const QList<int> first = picks();
+    EXPECT_EQ(picks(), first);
+    for (int i = 0; i < first.size(); ++i)
+        EXPECT_NE(first[i], i == 0 ? 1 : first[i - 1]) << "a pick stays on the member it left";
 }
 
 TEST_F(RegistryWindow, TheLexiconShowsTheTextsThatUseAWord)
