@@ -53,6 +53,7 @@
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
 #include "registries/lexicon/Lexicon.h"
+#include "registries/media/ImageRegistry.h"
 #include "registries/media/MediaRegistries.h"
 #include "registries/text/TextRegistry.h"
 #include "registries/window/RegistryForm.h"
@@ -211,11 +212,13 @@ protected:
 
     // Every registry of the collection holds two members, each used by an
     // element, as a user gets them: two topics under the second topic show a
-    // picture, a sound, a clip, a script, a program and an OLE object taken
-    // in from files, a plain text in a font of its own and an HTML text with
-    // a stylesheet of its own; they and the article carry references and
-    // comments, the lexicon holds the words of their texts, an item is
-    // linked to a second concept, and a second tasklist holds a task.
+    // picture taken in from a web page, a sound, a clip, a script, a program
+    // and an OLE object taken in from files, a plain text in a font of its own
+    // and an HTML text with a stylesheet of its own; they and the article
+    // carry references and comments (the first picture's image reference is
+    // its element's, the second's a third reference), the lexicon holds the
+    // words of their texts, an item is linked to a second concept, and a
+    // second tasklist holds a task.
     void AddRegistryMaterial()
     {
         TDatabase &db = *Db();
@@ -250,7 +253,13 @@ protected:
             };
             const QByteArray wave = WaveHeader(0, 8000, 1, 8);
             const std::pair<TComponentType, int> files[] = {
-                {ctImage, import(db.ImageRegistry, name + QStringLiteral(".png"), png.data(), name)},
+                // The pictures come from a web page, as a user takes them
+                // in from the browser: each gets its image reference.
+                {ctImage, static_cast<TImageRegistry *>(db.ImageRegistry)
+                              ->ImportFromTheWeb(write(name + QStringLiteral(".png"), png.data()),
+                                                 QStringLiteral("https://pictures.example.org/") + name,
+                                                 QStringLiteral("https://pictures.example.org/thumbs/") + name,
+                                                 QStringLiteral("https://pictures.example.org/harbour-town.htm"))},
                 {ctSound, import(db.SoundRegistry, name + QStringLiteral(".wav"), wave, name + QStringLiteral(" waves"))},
                 {ctVideo, import(db.VideoRegistry, name + QStringLiteral(" clip.wav"), wave, name + QStringLiteral(" clip"))},
                 {ctScript, import(db.ScriptRegistry, name + QStringLiteral(".scr"), "; " + name.toUtf8() + "\r\n",
@@ -795,6 +804,22 @@ const std::map<QString, const char *> NoEffect = {
     {"LeechManager/PassBtn", "Great was given: the grade kept for the repetition shows only in the element data window, closed"},
     {"LeechManager/FailBtn", "Great was given: the grade kept for the repetition shows only in the element data window, closed"},
     {"LeechManager/BadBtn", "Great was given: the grade kept for the repetition shows only in the element data window, closed"},
+    // The registry windows, each over the members of the walk's material.
+    {"Registry5/PopupMenu1/MIViewMenu/MIPlay",
+     "the sound is a wave without samples: played from its start, it ends at once where it began"},
+    {"Registry6/PopupMenu1/MIViewMenu/MIPlay",
+     "the clip is a wave without samples: played from its start, it ends at once where it began"},
+    {"Registry11/PopupMenu1/MIViewMenu/MIView",
+     "the element window shows the highlighted translation's user, the article, already (Neural review, refused for "
+     "translations, left it there)"},
+    {"Registry19/ToolBar1/SwitchRegistry",
+     "Random, given just before, highlighted the article's reference, a text's reference with no picture to go to"},
+    {"Registry12/PopupMenu1/MIViewMenu/MIBrowseCurrent",
+     "no element uses a transcription: Browse current does nothing in the phonetic registries (their Browse button is "
+     "disabled)"},
+    {"Registry13/PopupMenu1/MIViewMenu/MIBrowseCurrent",
+     "no element uses a transcription: Browse current does nothing in the phonetic registries (their Browse button is "
+     "disabled)"},
 };
 
 
@@ -1108,7 +1133,7 @@ TEST_F(CommandWalk, MainAndElementWindow)
     Check();
 }
 
-TEST_F(CommandWalk, DISABLED_RegistryWindows)
+TEST_F(CommandWalk, RegistryWindows)
 {
     for (const TWalkedWindow &walked : RegistryWindows())
         Walk(walked);

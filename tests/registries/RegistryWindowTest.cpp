@@ -6,6 +6,8 @@
 #include "platform/widgets/ScreenPlacement.h"
 #include "registries/RegistryWindowFixture.h"
 #include "components/web/Web.h"
+#include "contents/FindDialog.h"
+#include "core/numeric/RandomNumbers.h"
 #include "planning/TasklistEditor.h"
 
 #include "registries/lexicon/TwinRegistries.h"
@@ -701,6 +703,73 @@ TEST_F(RegistryWindow, ControlsCarryTheirNamesAndTheTypeDecidesTheCommands)
     form->ComboBox1->setFocus();
     form->ClearClick();
     EXPECT_FALSE(RegistryTypeOpen(rtComment));
+}
+
+// The tool bar's Browse is Browse all: offered where the context menu offers
+// it, not for the words of the lexicon and the transcriptions, which no
+// element uses.
+TEST_F(RegistryWindow, TheToolBarBrowsesAllWhereTheMenuDoes)
+{
+    for (const TRegistryType type : {rtComment, rtLexicon, rtText}) {
+        ASSERT_TRUE(OpenRegistryWindow(type, 0, nullptr)) << int(type);
+        TRegistryForm *form = RegistryWindowOf(type);
+        ASSERT_NE(form, nullptr);
+        Q_EMIT form->PopupMenu1->aboutToShow();
+        const bool offered = form->MenuItem(QStringLiteral("MIBrowseAll"))->isEnabled();
+        EXPECT_EQ(offered, type != rtLexicon) << int(type);
+        EXPECT_EQ(form->ToolButton(QStringLiteral("BrowseBtn"))->isEnabled(), offered) << int(type);
+        // Browse current shows the texts that use a word.
+        EXPECT_TRUE(form->Browse->isEnabled()) << int(type);
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Find texts empties the next subset for its result: until a search writes
+// it, Next subset has nowhere to go.
+TEST_F(RegistryWindow, FindTextsTakesNextSubsetAwayUntilTheSearchWritesIt)
+{
+    Comments(3);
+    ASSERT_TRUE(OpenRegistryWindow(rtComment, 0, nullptr));
+    TRegistryForm *form = RegistryWindowOf(rtComment);
+    ASSERT_NE(form, nullptr);
+    const auto cleanup = qScopeGuard([] { CloseFindDialog(); });
+    QToolButton *next = form->ToolButton(QStringLiteral("SubSet"));
+    form->MenuItem(QStringLiteral("MISelectAllMembers"))->trigger();
+    form->MenuItem(QStringLiteral("MISelectedSubset"))->trigger();
+    ASSERT_EQ(form->Logic->CurrentSubset(), 1);
+    form->ToolButton(QStringLiteral("SuperSet"))->click();
+    ASSERT_EQ(form->Logic->CurrentSubset(), 0);
+    ASSERT_TRUE(next->isEnabled());
+
+    form->ToolButton(QStringLiteral("FindButton"))->click();
+    EXPECT_FALSE(QFileInfo::exists(Db->CommentRegistry->GetSubsetFileName(1)));
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_FALSE(form->MenuItem(QStringLiteral("MINextSubset"))->isEnabled());
+}
+
+// Random picks draw from the program's generator: seeded alike, the tool
+// bar's Random goes through the same members.
+TEST_F(RegistryWindow, RandomPicksFollowTheProgramsGenerator)
+{
+    Comments(40);
+    ASSERT_TRUE(OpenRegistryWindow(rtComment, 0, nullptr));
+    TRegistryForm *form = RegistryWindowOf(rtComment);
+    ASSERT_NE(form, nullptr);
+    const auto picks = [form] {
+        RandSeed(4711);
+        form->Logic->UpdateListBoxIndex(1, 1, true);
+        QList<int> indices;
+        for (int k = 0; k < 6; ++k) {
+            form->ToolButton(QStringLiteral("RandomButton"))->click();
+            indices << form->Logic->CurrentIndex();
+        }
+        return indices;
+    };
+    const QList<int> first = picks();
+    EXPECT_EQ(picks(), first);
+    for (int i = 0; i < first.size(); ++i)
+        EXPECT_NE(first[i], i == 0 ? 1 : first[i - 1]) << "a pick stays on the member it left";
 }
 
 TEST_F(RegistryWindow, TheLexiconShowsTheTextsThatUseAWord)

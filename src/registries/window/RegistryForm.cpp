@@ -508,7 +508,7 @@ void TRegistryForm::SetUp(TRegistryType TheType, int SubsetNo)
     MenuItem(QStringLiteral("MIImportFile"))->setEnabled(c.MIImportFile);
     MenuItem(QStringLiteral("MIAddPredefined"))->setVisible(c.MIAddPredefined);
     Browse->setEnabled(c.Browse);
-    ToolButton(QStringLiteral("BrowseBtn"))->setEnabled(c.Browse);
+    ToolButton(QStringLiteral("BrowseBtn"))->setEnabled(c.BrowseBtn);
     ToolButton(QStringLiteral("SwitchRegistry"))->setEnabled(c.SwitchRegistry);
     ToolButton(QStringLiteral("ViewButton"))->setEnabled(c.ViewButton);
     MenuItem(QStringLiteral("MIPlay"))->setVisible(c.MediaPlayer);

@@ -3,6 +3,7 @@
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/numeric/Queue.h"
+#include "core/numeric/RandomNumbers.h"
 #include "core/text/DateText.h"
 #include "core/text/Letters.h"
 #include "core/text/StrUtils.h"
@@ -23,7 +24,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRandomGenerator>
 #include <algorithm>
 
 namespace {
@@ -1201,7 +1201,7 @@ void TRegistryFormLogic::RandomButtonClick()
         const int size = SubsetSize();
         const int current = CurrentIndex();
         for (int draw = 0; draw < 80; ++draw) {
-            const int index = RandomIndex ? RandomIndex(size) : QRandomGenerator::global()->bounded(size) + 1;
+            const int index = RandomIndex ? RandomIndex(size) : RandomInt(size) + 1;
             if (index < 1 || index > size || index == current || TheRegistry->IsDeleted(TheRegistry->GetPosition(index)))
                 continue;
             UpdateListBoxIndex(index, index, true);

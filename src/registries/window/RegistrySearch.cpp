@@ -63,6 +63,9 @@ void TRegistryFormLogic::FindAllClick()
     NextSubset = next;
     TheRegistry->FreeMembers(next);
     QFile::remove(TheRegistry->GetSubsetFileName(next));
+    // That subset is gone until the search writes it anew: Next subset
+    // cannot go there.
+    UpdateSubsetButtons();
     SearchOptions.RegForm = WindowObject;
     SearchOptions.RegType = RegistryType;
     SearchOptions.RegSubset = uint8_t(CurrentSubset());

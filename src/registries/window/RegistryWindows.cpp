@@ -179,6 +179,7 @@ TRegistryCommands RegistryCommandsFor(TRegistryType type, bool simplified, int i
     c.MIImportFile = in({rtImage, rtSound, rtVideo, rtBinary});
     c.MIAddPredefined = type == rtTemplate;
     c.Browse = !in({rtPhonetic1, rtPhonetic2});
+    c.BrowseBtn = !in({rtLexicon, rtPhonetic1, rtPhonetic2});
     c.SwitchRegistry = in({rtText, rtLexicon, rtImage, rtTranslation, rtPhonetic1, rtPhonetic2, rtReference});
     c.MediaPlayer = in({rtSound, rtVideo});
     c.ViewButton = !in({rtTemplate, rtPhonetic1, rtPhonetic2, rtConcept, rtTasklist});

@@ -98,7 +98,10 @@ struct TRegistryCommands {
     bool MIImportFile = false;
     bool SaveBtn = false; // and MIExportFile
     bool MIAddPredefined = false; // visible
-    bool Browse = true; // and BrowseBtn
+    bool Browse = true; // the Browse button: Browse current
+    // BrowseBtn, Browse all: no element uses the words of the lexicon or the
+    // transcriptions.
+    bool BrowseBtn = true;
     bool SwitchRegistry = false;
     bool ViewButton = true;
     bool ModeBtn = false; // enabled, and pressed at start
