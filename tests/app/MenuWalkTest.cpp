@@ -62,6 +62,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QBuffer>
 #include <QContextMenuEvent>
 #include <QDirIterator>
@@ -186,10 +187,14 @@ protected:
         d->Save(Article);
         d->DisposeData();
 
-        // A template made of the article, with its text.
+        // A template made of the article, with its text; its first
+        // paragraph is centred.
         {
             auto t = NewComponentData(&db);
             t->Load(Article);
+            t->SetTextItem(1, db.TextRegistryExt()->SaveHTML(QStringLiteral(
+                                  "<p style=\"text-align: center\">Incremental reading turns articles into questions.</p>"
+                                  "<p>Extracts become clozes, and clozes become knowledge.</p>")));
             ArticleTemplate = db.TemplateRegistryExt()->AddNamedTemplate(QStringLiteral("Walk article"), Article, *t, true);
             t->DisposeData();
         }
@@ -368,6 +373,8 @@ protected:
               {"HtmlMenu", [this](QWidget *) { RightClickHtml(); }}},
              // Every command is given on the article, its text current.
              [this] {
+                 if (Form())
+                     EndLearning(W());
                  if (Form() && W().TheElement() != Article && !Db()->IsDeleted(Article))
                      ShowArticle();
                  if (Form() && W().TheElement() == Article)
@@ -440,10 +447,21 @@ protected:
         return windows;
     }
 
+    // Learning that a command began ends, without a repetition: a waiting
+    // repetition is cancelled (Esc), then the learning is stopped (Stop).
+    // Each repetition committed instead would add one of the article on the
+    // same day, and showing the article again would begin the next one.
+    static void EndLearning(TElWind &w)
+    {
+        if (w.ElementState == stNextRepetition)
+            w.CancelLastStep();
+        if (w.LearningMode != lmNone || w.ElementState > stDisplay)
+            w.StopLearning();
+    }
+
     // The first component of the window current, its text editable, edited,
     // with the focus and a word selected, as a user leaves a text before a
-    // command on it; a repetition a command left waiting is committed first,
-    // as the next command of the element would commit it.
+    // command on it.
     static void ReadyText(TElWindForm &window)
     {
         // A box that just closed leaves no window active; the window that
@@ -455,8 +473,7 @@ protected:
         TElWind &w = window.Logic();
         if (!w.ComponentData || w.ComponentNo() < 1)
             return;
-        if (w.ElementState == stNextRepetition)
-            w.ExecuteUncommittedRepetition(true, false);
+        EndLearning(w);
         w.TheCurrentComponent = 1;
         if (qEnvironmentVariableIsSet("QV_WALK_TRACE"))
             std::cerr << "      ready: " << w.ComponentNo() << " components, the first of type "
@@ -703,8 +720,6 @@ const std::map<QString, const char *> NoEffect = {
     {"ElementWindow/MIEdit/MIMenus/MIRegistryMenu",
      "no registry window is open: the walk closes what each command opened"},
     {"ElementWindow/MISearch/MIAncestors", "the ancestors window shows the article's ancestors already"},
-    {"ElementWindow/MITools/MIRandomReview",
-     "the random test that the entry before started on the article's branch has no item left to review"},
     // The template window shows the template made of the article, its text
     // edited with a word selected. It shows a template, never an element:
     // the commands of an element do nothing there.
@@ -756,8 +771,6 @@ const std::map<QString, const char *> NoEffect = {
      "the template has no sound or video to play"},
     {"TemplateWindow/ElementMenu/Reading/Read-points/MIGoToReadPoint",
      "the read-point is the selected word, set by the entry before: going there selects what is selected"},
-    {"TemplateWindow/ElementMenu/Text/Alignment/MILeft",
-     "the template's text is aligned left already"},
     {"TemplateWindow/ElementMenu/Text/Conversions/MITranscription",
      "the phonetic registry has no transcription of the template's words"},
     {"TemplateWindow/ElementMenu/Text/Conversions/MITranslateTexts",
@@ -910,6 +923,8 @@ protected:
     void FreshStart()
     {
         Free();
+        // Nor does it find what a walk before it put on the clipboard.
+        QApplication::clipboard()->clear();
         for (const auto &[copy, folder] : {std::pair{QStringLiteral("collections"), Collections.path()},
                                            std::pair{QStringLiteral("program"), Program.path()}}) {
             QDir(folder).removeRecursively();

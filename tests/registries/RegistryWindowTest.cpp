@@ -7,6 +7,8 @@
 #include "registries/RegistryWindowFixture.h"
 #include "components/web/Web.h"
 #include "contents/FindDialog.h"
+#include "core/Scopes.h"
+#include "core/SystemInfo.h"
 #include "core/numeric/RandomNumbers.h"
 #include "planning/TasklistEditor.h"
 
@@ -452,6 +454,8 @@ TEST_F(RegistryWindow, ATextThatMovedWhileSavedIsReported)
 // member for a while (nothing highlighted any more).
 TEST_F(RegistryWindow, EditTextEditsTheTextShownAfterTheViewWasEmpty)
 {
+    // A browser that edits in place, whatever test ran before.
+    const TValueScope<double> browser(IEVersion, 102);
     PlainTexts();
     ASSERT_TRUE(OpenRegistryWindow(rtText, 0, nullptr));
     TRegistryForm *form = RegistryWindowOf(rtText);
