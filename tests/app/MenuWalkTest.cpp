@@ -489,6 +489,15 @@ protected:
             if (length == 0)
                 web->SetSelection(12, 7);
             web->setFocus();
+            // In the active window the focus reaches the page's own widget
+            // in a while: the command comes after.
+            if (window.window()->isActiveWindow())
+                static_cast<void>(QTest::qWaitFor(
+                    [web] {
+                        QWidget *focus = QApplication::focusWidget();
+                        return focus && (focus == web || web->isAncestorOf(focus));
+                    },
+                    1000));
         }
     }
 
