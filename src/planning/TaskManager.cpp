@@ -1,4 +1,5 @@
 #include "planning/TaskManager.h"
+#include "platform/widgets/FileBox.h"
 #include "platform/widgets/NamedWidget.h"
 
 #include "contents/FindDialog.h"
@@ -36,7 +37,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -196,15 +196,13 @@ int JumpTopRow(int r, int visible, int rowCount)
 
 std::function<QString(const QString &, bool)> TTaskManager::ChooseFile = [](const QString &proposal, bool save) {
     const QFileInfo proposed(proposal);
-    QFileDialog dialog(TaskManager, save ? QStringLiteral("Save As") : QStringLiteral("Open"), proposed.path());
-    dialog.setObjectName(save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.selectFile(proposed.fileName());
-    if (ShowModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
+    TFileBox box;
+    box.Save = save;
+    box.Owner = TaskManager;
+    box.Title = save ? QStringLiteral("Save As") : QStringLiteral("Open");
+    box.Folder = proposed.path();
+    box.FileName = proposed.fileName();
+    return ChooseInFileBox(box);
 };
 
 // ---- The window ----

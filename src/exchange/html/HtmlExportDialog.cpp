@@ -1,4 +1,5 @@
 #include "exchange/html/HtmlExportDialog.h"
+#include "platform/widgets/FileBox.h"
 
 #include "core/WindowPlacement.h"
 #include "core/Services.h"
@@ -9,7 +10,6 @@
 #include "platform/widgets/NamedWidget.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -18,14 +18,11 @@
 #include <QVBoxLayout>
 
 std::function<QString(const QString &)> THTMLForm::PickTemplateFile = [](const QString &folder) {
-    QFileDialog dialog(nullptr, QStringLiteral("HTML template"), folder, QStringLiteral("*.htm"));
-    dialog.setObjectName(QStringLiteral("OpenDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (ShowModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
+    TFileBox box;
+    box.Title = QStringLiteral("HTML template");
+    box.Folder = folder;
+    box.Filter = QStringLiteral("*.htm");
+    return ChooseInFileBox(box);
 };
 
 THTMLForm::THTMLForm(QWidget *parent) : QDialog(parent)

@@ -1,4 +1,5 @@
 #include "sleep/window/SleepForm.h"
+#include "platform/widgets/FileBox.h"
 #include "sleep/window/SleepPages.h"
 
 #include "core/Messages.h"
@@ -22,7 +23,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -83,17 +83,13 @@ bool sameFile(const QString &a, const QString &b)
 } // namespace
 
 std::function<QString(const TSleepFileRequest &)> TSleepForm::ChooseFile = [](const TSleepFileRequest &r) {
-    QFileDialog dialog(nullptr, QString(), r.Folder, r.Filter);
-    dialog.setObjectName(r.Save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(r.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(r.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(r.DefaultSuffix);
-    if (!r.FileName.isEmpty())
-        dialog.selectFile(r.FileName);
-    if (ShowModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
+    TFileBox box;
+    box.Save = r.Save;
+    box.Folder = r.Folder;
+    box.Filter = r.Filter;
+    box.FileName = r.FileName;
+    box.DefaultSuffix = r.DefaultSuffix;
+    return ChooseInFileBox(box);
 };
 
 // ---- Creation ----
