@@ -617,13 +617,24 @@ qint64 modified(const QString &path)
 
 } // namespace
 
-QByteArray WindowLook(QWidget *window)
+QByteArray WindowLook(QWidget *window, QStringList *parts)
 {
     QCryptographicHash h(QCryptographicHash::Md5);
-    addWidget(h, window, window);
+    const auto add = [&](QWidget *w) {
+        addWidget(h, w, window);
+        if (!parts)
+            return;
+        QCryptographicHash own(QCryptographicHash::Md5);
+        addWidget(own, w, window);
+        QStringList names;
+        for (QWidget *p = w; p && p != window; p = p->parentWidget())
+            names.prepend(CommandName(p, ClassName(p)));
+        *parts << names.join(u'/') + u' ' + QString::fromLatin1(own.result().toHex().left(8));
+    };
+    add(window);
     for (QWidget *w : window->findChildren<QWidget *>())
         if (w->isVisible() && !w->isWindow())
-            addWidget(h, w, window);
+            add(w);
     // The menus of the window: what their entries say, checked and enabled.
     for (QMenu *m : window->findChildren<QMenu *>())
         addActions(h, m->actions());
@@ -635,6 +646,8 @@ QByteArray WindowLook(QWidget *window)
         for (QWidget *w = focus; w && w != window; w = w->parentWidget())
             names.prepend(CommandName(w, QString::fromLatin1(w->metaObject()->className())));
         h.addData(QStringLiteral("focus %1").arg(names.join(u'/')).toUtf8());
+        if (parts)
+            *parts << QStringLiteral("focus %1").arg(names.join(u'/'));
     }
     return h.result();
 }
@@ -658,7 +671,7 @@ TSeen TSeer::See()
     for (QWidget *w : VisibleWindows()) {
         const QString name = WindowName(w);
         s.Windows << name;
-        s.Looks.insert(name, WindowLook(w));
+        s.Looks.insert(name, WindowLook(w, qEnvironmentVariableIsSet("QV_WALK_TRACE") ? &s.LookParts[name] : nullptr));
     }
     s.Windows.sort();
     s.Boxes = FSources.Boxes ? FSources.Boxes() : 0;
@@ -710,8 +723,16 @@ QStringList TSeen::Changes(const TSeen &later) const
         if (!later.Windows.contains(w))
             changes << QStringLiteral("window closed: ") + w;
     for (auto it = Looks.cbegin(); it != Looks.cend(); ++it)
-        if (later.Looks.contains(it.key()) && later.Looks.value(it.key()) != it.value())
+        if (later.Looks.contains(it.key()) && later.Looks.value(it.key()) != it.value()) {
             changes << QStringLiteral("window changed: ") + it.key();
+            const QStringList was = LookParts.value(it.key()), is = later.LookParts.value(it.key());
+            for (const QString &part : is)
+                if (!was.contains(part))
+                    changes << QStringLiteral("  now ") + part;
+            for (const QString &part : was)
+                if (!is.contains(part))
+                    changes << QStringLiteral("  was ") + part;
+        }
     if (later.Boxes != Boxes)
         changes << QStringLiteral("box shown");
     if (later.Menus != Menus)

@@ -156,6 +156,9 @@ struct TSeenSources {
 struct TSeen {
     QStringList Windows;          // the visible top-level windows
     QMap<QString, QByteArray> Looks; // each visible window's look
+    // Under QV_WALK_TRACE: each window's look widget by widget, to tell
+    // which part of a changed window changed.
+    QMap<QString, QStringList> LookParts;
     int Boxes = 0;
     int Menus = 0;
     int Outside = 0;
@@ -196,7 +199,8 @@ private:
 // The look of a window: every visible widget's state that shows (texts,
 // checks, values, selections, the rows of lists and trees, the entries of
 // menus with their check and enabled states), hashed.
-QByteArray WindowLook(QWidget *window);
+// With parts, each widget's share of the look is also listed by name.
+QByteArray WindowLook(QWidget *window, QStringList *parts = nullptr);
 // The name of an object's class (of the program's own classes too, which
 // do not all tell Qt theirs).
 QString ClassName(const QObject *object);

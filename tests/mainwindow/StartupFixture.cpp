@@ -1,5 +1,7 @@
 #include "StartupFixture.h"
 
+#include "components/web/Web.h"
+#include "contents/FindDialog.h"
 #include "core/dialogs/ChoiceDialogs.h"
 #include "core/InterfaceState.h"
 #include "core/ProcessValues.h"
@@ -36,6 +38,14 @@ void resetProcessValues()
     UpgradePending = false;
     Recovering = false;
     ClearLayoutNames();
+    // What the last run searched for, which its HTML texts highlight.
+    SearchOptions = TSearchOptions();
+    SearchHitCount = 0;
+    HighlightText.clear();
+    SecondHighlightText.clear();
+    SearchText1.clear();
+    SearchText2.clear();
+    SearchBranchRoot = 1;
     InitializeProcessValues();
 }
 
