@@ -450,18 +450,6 @@ TEST_F(RegistryWindow, ATextThatMovedWhileSavedIsReported)
                                 + texts->MemberStr(beta)));
 }
 
-// Closes a registry window and frees it.
-static void closeNow(TRegistryForm *form)
-{
-    form->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-// Closes and frees the window when the scope ends.
-static auto closedAtEnd(TRegistryForm *form)
-{
-    return qScopeGuard([form] { closeNow(form); });
-}
-
 // Edit text makes the text shown editable, also after the view showed no
 // member for a while (nothing highlighted any more).
 TEST_F(RegistryWindow, EditTextEditsTheTextShownAfterTheViewWasEmpty)
@@ -473,7 +461,6 @@ TEST_F(RegistryWindow, EditTextEditsTheTextShownAfterTheViewWasEmpty)
     TRegistryForm *form = RegistryWindowOf(rtText);
     ASSERT_NE(form, nullptr);
     ASSERT_NE(form->TheWeb, nullptr);
-    const auto scope = closedAtEnd(form);
     TRegistryFormLogic &w = *form->Logic;
     for (int round = 0; round < 2; ++round) {
         w.SelectRow(0);
@@ -499,7 +486,6 @@ TEST_F(RegistryWindow, TheTasklistEditorsQuitGivesTheFocusBackToTheList)
     TRegistryForm *form = RegistryWindowOf(rtTasklist);
     ASSERT_NE(form, nullptr);
     ASSERT_NE(form->TasklistEditor, nullptr);
-    const auto scope = closedAtEnd(form);
     form->Logic->SelectRow(0);
     ASSERT_GT(form->Logic->ObjectPosit, 0);
     form->TasklistEditor->ValueEdit->setFocus();
@@ -730,7 +716,8 @@ TEST_F(RegistryWindow, TheToolBarBrowsesAllWhereTheMenuDoes)
         EXPECT_EQ(form->ToolButton(QStringLiteral("BrowseBtn"))->isEnabled(), offered) << int(type);
         // Browse current shows the texts that use a word.
         EXPECT_TRUE(form->Browse->isEnabled()) << int(type);
-        closeNow(form);
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

@@ -1,5 +1,4 @@
 #include "exchange/html/HtmlExportDialog.h"
-#include "platform/widgets/FileBox.h"
 
 #include "core/WindowPlacement.h"
 #include "core/Services.h"
@@ -7,6 +6,7 @@
 #include "exchange/ExchangeServices.h"
 #include "exchange/web/WebImportDialog.h"
 #include "platform/widgets/ModalPresenter.h"
+#include "platform/widgets/FileBox.h"
 #include "platform/widgets/NamedWidget.h"
 
 #include <QCheckBox>

@@ -1,5 +1,4 @@
 #include "sleep/window/SleepForm.h"
-#include "platform/widgets/FileBox.h"
 #include "sleep/window/SleepPages.h"
 
 #include "core/Messages.h"
@@ -82,15 +81,7 @@ bool sameFile(const QString &a, const QString &b)
 
 } // namespace
 
-std::function<QString(const TSleepFileRequest &)> TSleepForm::ChooseFile = [](const TSleepFileRequest &r) {
-    TFileBox box;
-    box.Save = r.Save;
-    box.Folder = r.Folder;
-    box.Filter = r.Filter;
-    box.FileName = r.FileName;
-    box.DefaultSuffix = r.DefaultSuffix;
-    return ChooseInFileBox(box);
-};
+std::function<QString(const TSleepFileRequest &)> TSleepForm::ChooseFile = ChooseInFileBox;
 
 // ---- Creation ----
 

@@ -8,6 +8,7 @@
 //
 // The window keeps sleep/sleep.ini of the program folder open while shown.
 // Shown modally by ShowSleepTimeline once InstallSleepWindow ran.
+#include "platform/widgets/FileBox.h"
 #include "sleep/window/TimelineChart.h"
 
 #include <QDialog>
@@ -54,14 +55,8 @@ extern bool ConsolidationOrientation;
 // Makes ShowSleepTimeline show the sleep window.
 void InstallSleepWindow();
 
-// A file dialog's question.
-struct TSleepFileRequest {
-    bool Save = false;
-    QString Filter;     // Qt form: "Time block file (*.tim)"
-    QString Folder;
-    QString FileName;
-    QString DefaultSuffix;
-};
+// A file dialog's question (Filter in Qt form: "Time block file (*.tim)").
+using TSleepFileRequest = TFileBox;
 
 class TSleepForm : public QDialog {
 public:
