@@ -31,7 +31,9 @@
 #include "components/images/ImageFormats.h"
 
 #include "core/InterfaceState.h"
+#include "core/WindowMessages.h"
 #include "core/text/NumberDateFormat.h"
+#include "platform/EventHold.h"
 
 #include <QFile>
 #include <QTextEdit>
@@ -296,18 +298,30 @@ void TElWind::SendEMail(uint8_t Type)
         bool sent = false;
         MailQuestion.clear();
         MailAnswer.clear();
+        MailReference() = ref;
+        // A reply or an answer marks the answered fragment once it is sent.
+        const bool reply = type == mailResponse || type == mailFAQ;
+        if (reply)
+            SetMailReply(FForm, TheCurrentComponent, FTheElement);
         if (type == mailFAQ) {
-            // The dialog answers the selected question under the element's subject.
+            // The dialog answers the selected question under the element's
+            // subject. The marking that its mail posts waits until the
+            // question and answer are known: they go round the fragment.
+            TEventHold marking(ecUser, 0, [this](QObject *receiver, QEvent *event, unsigned) {
+                return receiver == FForm && event->type() == QEvent::Type(QEvent::User + WM_QV_MARKMAILFRAGMENT)
+                           ? THoldAction::Keep
+                           : THoldAction::Pass;
+            });
             TReference asked = ref;
             asked.Subject = subject;
             sent = ShowFAQResponse(selection, asked, FTheElement, DialogOwner());
-            // The question and answer of the reference go round the marked
-            // fragment (the marking is posted, so it comes after this).
             MailQuestion = asked.Q;
             MailAnswer = asked.A;
         } else {
             sent = SendMail(ref.FromName, address, mailSubject, files, text);
         }
+        if (reply)
+            EndMailReply();
         if (sent)
             AddMailComment(address, mailSubject, text);
         BringToFront();

@@ -78,10 +78,11 @@ public:
         QStringList attachments;
     };
     QList<Mail> Sent;
+    int Result = 0;
     int Send(const TMailMessage &m) override
     {
         Sent << Mail{m.Recipients.join(u','), m.Subject, m.Text, m.Attachments};
-        return 0;
+        return Result;
     }
 
 private:
@@ -896,6 +897,83 @@ TEST_F(ConceptsMailAndExtracts, AnAnsweredQuestionAndAnswerFollowTheStamp)
         // The caret stands after the stamp.
         EXPECT_EQ(W().RichEdit(1)->textCursor().position(), 8 + stamp.size());
     }
+    LastAddressee = oldAddressee;
+    SetNowForTesting(QDateTime());
+}
+
+TEST_F(ConceptsMailAndExtracts, ASentReplyToTheSelectionStampsTheAnsweredFragment)
+{
+    SetNowForTesting(QDateTime(QDate(2026, 3, 4), QTime(9, 5)));
+    const QString oldAddressee = LastAddressee;
+    const struct {
+        int result; // the mail program's answer
+        QString text;
+    } cases[] = {{1, QStringLiteral("answered rest")},
+                 {0, QStringLiteral("answered---[mailto:bob@ex.com](Mar 4, 2026, Wed, 09:05) rest")}};
+    for (const auto &c : cases) {
+        TMailRecorder mail;
+        mail.Result = c.result;
+        ShowOneText(ctRTF, QString());
+        W().SetState(1, stEdit);
+        W().RichEdit(1)->setPlainText(QStringLiteral("answered rest"));
+        SelectRTF(8);
+        Type(QStringLiteral("ann@example.com")); // the address
+        if (c.result == 0)
+            Type(QStringLiteral("bob@ex.com")); // the addressee stamp
+        Form->findChild<QAction *>(QStringLiteral("MIReplyToSelection"))->trigger();
+        QCoreApplication::sendPostedEvents(Form.get());
+        EXPECT_EQ(Messages.Pending(), 0) << c.result;
+        ASSERT_EQ(mail.Sent.size(), 1);
+        EXPECT_TRUE(mail.Sent[0].text.startsWith(QStringLiteral(">>>answered\r\n\r\n"))) << mail.Sent[0].text.toStdString();
+        EXPECT_EQ(RTFText(), c.text) << c.result;
+        EXPECT_FALSE(MailReplyPending());
+    }
+    LastAddressee = oldAddressee;
+    SetNowForTesting(QDateTime());
+}
+
+TEST_F(ConceptsMailAndExtracts, AMailedFAQAnswerFollowsTheFragmentWithItsQuestion)
+{
+    SetNowForTesting(QDateTime(QDate(2026, 3, 4), QTime(9, 5)));
+    const QString oldAddressee = LastAddressee, oldFile = SettingsInForce.FAQFile;
+    SettingsInForce.FAQFile = Outside(QStringLiteral("faq.htm"), "<body><!--#FAQ_TableOfContents#--></body>");
+    const QString rule(50, u'_');
+    const QString stamp = QStringLiteral("---[mailto:hans@web.de](Mar 4, 2026, Wed, 09:05)");
+    const struct {
+        const char *button; // on the answer dialog
+        QString text;
+    } cases[] = {
+        {"Cancel", QStringLiteral("Why so rest")},
+        {"OK", QStringLiteral("Why so") + stamp + u'\n' + rule + QStringLiteral("\nWhy so\n") + rule
+                   + QStringLiteral("\nBecause.\n") + rule + QStringLiteral("\n rest")},
+    };
+    for (const auto &c : cases) {
+        TMailRecorder mail;
+        const int e = ShowOneText(ctRTF, QString());
+        TReference ref;
+        ref.FromName = QStringLiteral("Hans");
+        ref.FromAddress = QStringLiteral("hans@web.de");
+        ASSERT_GT(Db->ReferenceRegistryExt()->AddReference(e, ref), 0);
+        W().SetState(1, stEdit);
+        W().RichEdit(1)->setPlainText(QStringLiteral("Why so rest"));
+        SelectRTF(6);
+        const bool sent = QLatin1String(c.button) == QLatin1String("OK");
+        Messages.Answer([](QDialog *d) { d->findChild<QPlainTextEdit *>(QStringLiteral("Answer"))->insertPlainText(QStringLiteral("Because.")); },
+                        QLatin1String(c.button));
+        if (sent) {
+            Messages.Answer(QStringLiteral("No")); // View the file?
+            Type(QStringLiteral("hans@web.de"));   // the addressee stamp
+        } else {
+            Messages.Answer(QStringLiteral("Yes")); // Abandon message?
+        }
+        Form->findChild<QAction *>(QStringLiteral("MIEMailFAQ"))->trigger();
+        QCoreApplication::sendPostedEvents(Form.get());
+        EXPECT_EQ(Messages.Pending(), 0) << c.button;
+        EXPECT_EQ(mail.Sent.size(), sent ? 1 : 0) << c.button;
+        EXPECT_EQ(RTFText(), c.text) << c.button;
+        EXPECT_FALSE(MailReplyPending());
+    }
+    SettingsInForce.FAQFile = oldFile;
     LastAddressee = oldAddressee;
     SetNowForTesting(QDateTime());
 }

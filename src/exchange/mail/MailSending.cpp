@@ -207,6 +207,11 @@ void SetMailReply(QObject *window, int component, int element)
     Reply.Pending = true;
 }
 
+void EndMailReply()
+{
+    Reply.Pending = false;
+}
+
 bool MailReplyPending()
 {
     return Reply.Pending;

@@ -79,8 +79,10 @@ void ComposeErrorReport(const QString &ErrorText, const QString &Diagnostics, QS
 QString LastMailAddress();
 // The mail being sent answers a mail fragment of component in element, shown
 // in window: after a successful send, WM_QV_MARKMAILFRAGMENT is posted to
-// window with the component and the element. The flag serves one send.
+// window with the component and the element. The flag serves one send;
+// EndMailReply drops it when no send came (a reply the user gave up).
 void SetMailReply(QObject *window, int component, int element);
+void EndMailReply();
 bool MailReplyPending();
 // The reference of the element being sent (its sender, subject ...), filled by
 // the element window before it sends an element.
