@@ -12,7 +12,7 @@
 
 // The targets, each defined in its own file under targets/.
 extern const TFuzzTarget CollectionFilesTarget, ElementRecordsTarget, HtmlFilterTarget, HtmlTextTarget,
-    IniFileTarget, MailTextTarget, MimeTarget, QATextTarget, RepetitionHistoryTarget, RtfTarget,
+    IniFileTarget, MailboxTarget, MailTextTarget, MimeTarget, QATextTarget, RepetitionHistoryTarget, RtfTarget,
     ScheduleFileTarget, SleepSpreadsheetTarget, SleepTimelineTarget, SubsetFileTarget, TasklistFileTarget,
     CollectionTextTarget, TransferTextTarget, TranslationFileTarget, XmlImportTarget, XmlSyncTarget;
 
@@ -20,7 +20,7 @@ const QList<const TFuzzTarget *> &FuzzTargets()
 {
     static const QList<const TFuzzTarget *> targets = {
         &CollectionFilesTarget, &CollectionTextTarget,   &ElementRecordsTarget,    &HtmlFilterTarget,
-        &HtmlTextTarget,        &IniFileTarget,          &MailTextTarget,          &MimeTarget,
+        &HtmlTextTarget,        &IniFileTarget,          &MailboxTarget,          &MailTextTarget,          &MimeTarget,
         &QATextTarget,          &RepetitionHistoryTarget, &RtfTarget,              &ScheduleFileTarget,
         &SleepSpreadsheetTarget, &SleepTimelineTarget,   &SubsetFileTarget,        &TasklistFileTarget,
         &TransferTextTarget,    &TranslationFileTarget,  &XmlImportTarget,         &XmlSyncTarget,

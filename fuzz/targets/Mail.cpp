@@ -1,12 +1,17 @@
 // Mail: message files read by the MIME reader, from their bytes and from
 // their file alike, their parts written only inside the folder given and
-// listed with their sizes; and the mail text routines over any text.
+// listed with their sizes; mailbox files split into their messages, each
+// read where it lies as from its own bytes; and the mail text routines over
+// any text.
 #include "fuzz/targets/TargetKit.h"
 
 #include "core/Scopes.h"
 #include "core/Services.h"
 #include "exchange/ExchangeServices.h"
+#include "exchange/mail/LocalMailStore.h"
 #include "exchange/mail/MailMessage.h"
+#include "exchange/mail/Mailboxes.h"
+#include "exchange/mail/MimeParts.h"
 #include "exchange/mail/MailText.h"
 #include "platform/AnsiCodec.h"
 
@@ -117,18 +122,64 @@ QList<QByteArray> mimeSeeds()
     return {WithChoice(1, plain), WithChoice(1, mixed), WithChoice(0, mixed), WithChoice(3, mixed)};
 }
 
+void runMailbox(const QByteArray &input)
+{
+    const QString file = FuzzScratchFolder() + QStringLiteral("/Inbox");
+    {
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(input);
+    }
+    QFile mailbox(file);
+    ASSERT_TRUE(mailbox.open(QIODevice::ReadOnly));
+    const QList<TMboxMessage> messages = ScanMailbox(mailbox);
+    // The messages lie in order inside the file, each after its "From " line.
+    qint64 previous = 0;
+    for (const TMboxMessage &m : messages) {
+        ASSERT_LT(m.Start, m.End);
+        ASSERT_LE(m.End, input.size());
+        ASSERT_GE(m.Start, previous);
+        const qsizetype lineStart = input.lastIndexOf('\n', m.Start - 2) + 1;
+        EXPECT_TRUE(input.mid(lineStart, 5) == "From ") << "a message at " << m.Start << " follows no From line";
+        EXPECT_EQ(input.at(m.Start - 1), '\n');
+        previous = m.End;
+    }
+    // Each message reads alike where it lies and from its own bytes.
+    for (int i = 0; i < std::min<qsizetype>(messages.size(), 8); ++i) {
+        const TMboxMessage &m = messages[i];
+        TMimeMessage inFile, inBytes;
+        const bool fromFile = inFile.ReadFileRange(file, m.Start, m.End);
+        const bool fromBytes = inBytes.Read(input.mid(m.Start, m.End - m.Start));
+        EXPECT_EQ(fromFile, fromBytes) << "message " << i + 1;
+        if (!fromFile || !fromBytes)
+            continue;
+        const TMailStoreItem a = MailStoreItemOf(inFile), b = MailStoreItemOf(inBytes);
+        EXPECT_EQ(a.Subject, b.Subject);
+        EXPECT_EQ(a.SenderName, b.SenderName);
+        EXPECT_EQ(a.Body, b.Body);
+        EXPECT_EQ(a.Attachments.size(), b.Attachments.size());
+        for (int k = 1; k <= a.Attachments.size(); ++k)
+            EXPECT_GE(MailAttachmentPart(inFile, k), 0);
+    }
+}
+
+QList<QByteArray> mailboxSeeds()
+{
+    QList<QByteArray> seeds;
+    QByteArray mailbox;
+    for (const QByteArray &message : mimeSeeds())
+        mailbox += "From - Mon Jun  1 10:00:00 2020\r\n" + message.mid(1) + "\r\n";
+    seeds << mailbox;
+    seeds << "junk\n\nFrom a\nX-Mozilla-Status: 0009\nSubject: gone\n\nFrom b\nSubject: kept\n\nbody\n";
+    return seeds;
+}
+
 void runMailText(const QByteArray &input)
 {
     const QString text = AnsiToString(input);
     TReference reference;
     ParseMailHeaders(text, reference);
     EXPECT_TRUE(reference.Source.startsWith(QLatin1String("HELO=")));
-    QString unfolded = text;
-    UnfoldMailLines(unfolded, input.size() % 2 == 0);
-    QString quoted = text;
-    DecodeQuotedPrintable(quoted);
-    QString converted = text;
-    ConvertISO8859(text.left(40), converted);
     for (const char *field : {"Title", "Author", "Date", "Source", "Link", "Comment"}) {
         QString value = text;
         CleanReferenceField(value, QLatin1String(field));
@@ -162,3 +213,4 @@ QList<QByteArray> mailTextSeeds()
 
 extern const TFuzzTarget MimeTarget{"mime", runMime, mimeSeeds};
 extern const TFuzzTarget MailTextTarget{"mail_text", runMailText, mailTextSeeds};
+extern const TFuzzTarget MailboxTarget{"mailbox", runMailbox, mailboxSeeds};

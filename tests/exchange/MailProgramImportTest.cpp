@@ -8,6 +8,7 @@
 #include "registries/templates/TemplateRegistry.h"
 #include "support/ScriptedAnswerer.h"
 #include "support/Screenshots.h"
+#include "support/TemporaryHome.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,6 +63,7 @@ public:
             OnItem(index);
         return at(folder, index);
     }
+    QString Subject(const TMailFolder &folder, int index) override { return Item(folder, index).Subject; }
     QString SenderName(const TMailFolder &folder, int index) override { return at(folder, index).SenderName; }
     QString ReplyToAddress(const TMailFolder &folder, int index) override
     {
@@ -287,14 +289,17 @@ TEST_F(MailProgramImportTest, AStoredFolderThatIsGoneFallsBackToTheInbox)
     EXPECT_EQ(ReadMailImportSettings().DefaultEntryID, "in");
 }
 
-TEST_F(MailProgramImportTest, WithoutAMailProgramTheDialogIsNotShown)
+TEST_F(MailProgramImportTest, WithoutAMailProgramsFoldersTheDialogIsNotShown)
 {
+    // The program's own store finds no folder in an empty home.
+    TTemporaryHome home;
     TMailStore *old = SetMailStore(nullptr);
     ScriptedAnswerer answers;
     QString shown;
     answers.Then([&](QDialog *d) { shown = dynamic_cast<TMsgDialog *>(d)->Message(); }, "Ok");
     ImportFromMailProgram();
-    EXPECT_TRUE(shown.startsWith("Error communicating with the mail program")) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith("Error communicating with the mail program\r\nNo local folders of a mail program"))
+        << shown.toStdString();
     SetMailStore(old);
 }
 

@@ -86,49 +86,6 @@ TEST(MailHeaders, SenderRecipientAndLinesFillTheReference)
     EXPECT_EQ(bare.Source, "HELO= ");
 }
 
-TEST(MailDecoding, QuotedPrintableAndFoldedLines)
-{
-    const struct {
-        const char *text, *expected;
-    } cases[] = {
-        {"a=3Db", "a=b"},
-        {"a=3db", "a=3db"},
-        {"=3D41", "=41"},
-        {"caf=E9", "caf\xC3\xA9"},
-        {"soft=\r\nbreak", "softbreak"},
-        {"x=20\r\ny", "x y"},
-        {"Subject: a\r\n b\r\n\tc", "Subject: a b\tc"},
-        {"no escapes", "no escapes"},
-    };
-    for (const auto &c : cases) {
-        QString text = QString::fromUtf8(c.text);
-        DecodeQuotedPrintable(text);
-        EXPECT_EQ(text, QString::fromUtf8(c.expected)) << c.text;
-    }
-    QString folded = "a=\r\n\r\n b";
-    UnfoldMailLines(folded, false);
-    EXPECT_EQ(folded, "a=\r\n b");
-}
-
-TEST(MailDecoding, IsoCodePagesFollowTheCharsetText)
-{
-    const struct {
-        const char *charset;
-        char byte;
-        char16_t expected;
-    } cases[] = {
-        {"text/plain; charset=ISO-8859-2", '\xB1', u'\u0105'},
-        {"charset=\"iso-8859-15\"", '\xA4', u'\u20AC'},
-        {"charset=ISO-8859-7", '\xE1', u'\u03B1'},
-        {"charset=windows-1252", '\xB1', u'\u00B1'},
-    };
-    for (const auto &c : cases) {
-        QString text = AnsiToString(QByteArray(1, c.byte));
-        ConvertISO8859(c.charset, text);
-        EXPECT_EQ(text, QString(QChar(c.expected))) << c.charset;
-    }
-}
-
 TEST(HTMLPeeling, WrappersAndEditingStateGo)
 {
     const struct {

@@ -61,11 +61,6 @@ QString lastFolderName(const QString &folder)
 
 } // namespace
 
-int ImportedMailCount()
-{
-    return ImportedCount;
-}
-
 QString MailTopicTitle(const QString &Author, const QString &Subject)
 {
     QString subject = Subject;

@@ -58,5 +58,3 @@ int AddAttachmentMember(TComponentData &Data, int Element, const QString &File, 
 // Component 1 (at X, Y, W, H) keeps half its width and components 2 .. last
 // fill a grid of Count cells beside it in the element window's component area.
 void LayOutAttachments(TComponentData &Data, int X, int Y, int W, int H, int Count);
-// The number of messages imported by the last folder import.
-int ImportedMailCount();

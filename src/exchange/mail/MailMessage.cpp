@@ -31,13 +31,6 @@ QString safeExt(const QString &ext)
     return out;
 }
 
-// The text of a decoded part: its charset when the system knows it, else the
-// ANSI code page.
-QString partText(const QByteArray &content, const QByteArray &charset)
-{
-    const QString text = DecodeCharsetBytes(content, charset);
-    return text.isNull() ? AnsiToString(content) : text;
-}
 
 bool isTextKind(const TMimePartKind &kind)
 {
@@ -49,8 +42,11 @@ bool isTextKind(const TMimePartKind &kind)
 QString takePartText(QByteArray &&content, const QByteArray &charset)
 {
     const QByteArray bytes = std::move(content);
-    return partText(bytes, charset);
+    return DecodePartText(bytes, charset);
 }
+
+// More bytes than 2000 characters take in any character set that mail uses.
+constexpr qint64 LongTextBytes = 8 * 2000;
 
 enum class TFormResult { Built, TooLarge, Failed };
 
@@ -186,6 +182,12 @@ TMimePartKind MimePartKind(const QString &Header, const QString &FileName)
     return kind;
 }
 
+QString DecodePartText(const QByteArray &bytes, const QByteArray &charset)
+{
+    const QString text = DecodeCharsetBytes(bytes, charset);
+    return text.isNull() ? AnsiToString(bytes) : text;
+}
+
 int MimeTextScore(const QString &Body)
 {
     if (Body.size() > 2000)
@@ -275,6 +277,12 @@ bool parseMail(const TMimeMessage &message, bool Decode, TReference &Reference, 
             score = 56;
         } else if (kind.Ext == QLatin1String("HTM")) {
             score = 72;
+        } else if (Decode && fits.last()) {
+            // How much the part reads like the message's text; a part too
+            // large to be 2000 characters or fewer in any character set is
+            // scored without reading it.
+            score = leaf.Size > LongTextBytes ? MimeTextScore(QString(2001, u' '))
+                                              : MimeTextScore(DecodePartText(message.Content(i), leaf.Charset));
         }
         kinds.append(kind);
         scores.append(score);
@@ -290,7 +298,7 @@ bool parseMail(const TMimeMessage &message, bool Decode, TReference &Reference, 
     for (int i = bestPart(scores, fits); i >= 0; i = bestPart(scores, fits)) {
         const TMimeLeaf &leaf = message.Parts[i];
         if (!isTextKind(kinds[i])) {
-            Body = partText(message.Content(i), leaf.Charset);
+            Body = DecodePartText(message.Content(i), leaf.Charset);
             bodyIndex = i;
             break;
         }

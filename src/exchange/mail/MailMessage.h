@@ -32,6 +32,10 @@ QString SafePartFileName(const QString &fileName);
 // characters, else 62 n / (n + 13) with n its length without breaks.
 int MimeTextScore(const QString &Body);
 
+// The text of a decoded part: read in its charset when the system knows it,
+// else in the ANSI code page.
+QString DecodePartText(const QByteArray &bytes, const QByteArray &charset);
+
 // The largest mail message file and the largest decoded part of a message
 // that the mail import takes; a larger message is refused whole, a larger
 // part is left out of its message. Both are named in the refusal.

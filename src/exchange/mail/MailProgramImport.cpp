@@ -3,6 +3,7 @@
 #include "components/ComponentData.h"
 #include "core/dialogs/ComboBoxes.h"
 #include "core/dialogs/IntervalDialog.h"
+#include "exchange/mail/LocalMailStore.h"
 #include "exchange/mail/MailImport.h"
 #include "exchange/mail/MailMessage.h"
 #include "platform/widgets/ModalPresenter.h"
@@ -72,9 +73,10 @@ TMailStore *SetMailStore(TMailStore *store)
     return old;
 }
 
-TMailStore *MailStore()
+TMailStore &MailStore()
 {
-    return Installed;
+    static TLocalMailStore local;
+    return Installed ? *Installed : local;
 }
 
 TMailImportSettings ReadMailImportSettings()
@@ -282,14 +284,14 @@ TImportMailDlg::TImportMailDlg(QWidget *parent) : QDialog(parent)
     connect(Subjects, &QListWidget::itemClicked, this, [this] { ShowMail(Subjects, -1); });
     auto view = [this] {
         if (ItemNo > 0)
-            FStore->Display(Inbox, ItemNo);
+            StoreCall(QStringLiteral("Cannot show the message"), [this] { FStore->Display(Inbox, ItemNo); });
     };
     connect(Senders, &QListWidget::itemDoubleClicked, this, view);
     connect(Subjects, &QListWidget::itemDoubleClicked, this, view);
     connect(ViewMail, &QPushButton::clicked, this, view);
     connect(Reply, &QPushButton::clicked, this, [this] {
         if (ItemNo > 0)
-            FStore->Reply(Inbox, ItemNo);
+            StoreCall(QStringLiteral("Cannot reply to the message"), [this] { FStore->Reply(Inbox, ItemNo); });
     });
     connect(Import, &QPushButton::clicked, this, &TImportMailDlg::ImportClick);
     connect(ImportAll, &QPushButton::clicked, this, &TImportMailDlg::ImportAllClick);
@@ -301,10 +303,8 @@ TImportMailDlg::TImportMailDlg(QWidget *parent) : QDialog(parent)
     connect(SortSenders, &QToolButton::clicked, this, &TImportMailDlg::SortSendersClick);
     connect(SortSubjects, &QToolButton::clicked, this, &TImportMailDlg::SortSubjectsClick);
 
-    TMailStore *store = MailStore();
+    TMailStore *store = &MailStore();
     try {
-        if (!store)
-            throw std::runtime_error("No mail program answers on this system");
         store->Logon();
         FStore = store;
         FSettings = ReadMailImportSettings();
@@ -469,7 +469,7 @@ void TImportMailDlg::LoadMailList()
             QString subject;
             QString sender;
             try {
-                subject = ListedMailSubject(FStore->Item(Inbox, i).Subject);
+                subject = ListedMailSubject(FStore->Subject(Inbox, i));
                 if (EscPressed())
                     break;
                 sender = FStore->SenderName(Inbox, i);
@@ -654,12 +654,19 @@ int TImportMailDlg::ImportSelectedMail(int parent)
     if (ItemNo == 0 || !FStore)
         return 0;
     TDatabase *db = Database();
+    // A message that cannot be read adds no topic.
+    TMailStoreItem item;
+    try {
+        item = FStore->Item(Inbox, ItemNo);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error importing mail item #") + QString::number(ItemNo), &e);
+        return 0;
+    }
     const int topic = db->AddNewElement(-1, parent, dmOnNode, etTopic);
     if (topic <= 0)
         return 0;
     TComponentData data(db);
     PrepareTopicLayout(data, topic);
-    const TMailStoreItem item = FStore->Item(Inbox, ItemNo);
     QString recipient;
     try {
         recipient = item.Recipients.value(0);
@@ -750,8 +757,9 @@ void TImportMailDlg::ImportAllMail(bool confirmed)
         db->DismissElement(topic);
         db->SetTitle(topic,
                      QStringLiteral("Mail from \"") + ImportFolder->text() + QStringLiteral("\" (") + NowString() + u')');
-        for (int k = 1; k <= n && Senders->count() > 0; ++k) {
-            ShowMail(Senders, 0);
+        // A message that fails keeps its line: the next one follows it.
+        for (int k = 1; k <= n && Senders->count() > k - 1 - imported; ++k) {
+            ShowMail(Senders, k - 1 - imported);
             try {
                 const TMailStoreItem item = FStore->Item(Inbox, ItemNo);
                 box->Msg(item.SenderName + QStringLiteral(": ") + item.Subject);
@@ -804,12 +812,23 @@ int TImportMailDlg::ArchiveAllMail(int imported)
     return errors;
 }
 
+bool TImportMailDlg::StoreCall(const QString &failure, const std::function<void()> &call)
+{
+    try {
+        call();
+        return true;
+    } catch (const std::exception &e) {
+        ErrorMsgExc(failure, &e);
+        return false;
+    }
+}
+
 void TImportMailDlg::DeleteClick()
 {
     if (ItemNo == 0)
         return;
-    FStore->Delete(Inbox, ItemNo);
-    RemoveSelectedMail();
+    if (StoreCall(QStringLiteral("Cannot delete the message"), [this] { FStore->Delete(Inbox, ItemNo); }))
+        RemoveSelectedMail();
 }
 
 void TImportMailDlg::MoveClick()
@@ -819,16 +838,16 @@ void TImportMailDlg::MoveClick()
     TMailFolder folder;
     if (!FStore->PickFolder(folder))
         return;
-    FStore->Move(Inbox, ItemNo, folder);
-    RemoveSelectedMail();
+    if (StoreCall(QStringLiteral("Cannot move the message"), [&] { FStore->Move(Inbox, ItemNo, folder); }))
+        RemoveSelectedMail();
 }
 
 void TImportMailDlg::ToArchiveClick()
 {
     if (ItemNo == 0)
         return;
-    FStore->Move(Inbox, ItemNo, Archive);
-    RemoveSelectedMail();
+    if (StoreCall(QStringLiteral("Cannot move the message"), [this] { FStore->Move(Inbox, ItemNo, Archive); }))
+        RemoveSelectedMail();
 }
 
 void TImportMailDlg::PickInboxClick()

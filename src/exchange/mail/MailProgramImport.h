@@ -6,16 +6,17 @@
 // and the message body; it also views, answers, deletes and moves messages and
 // moves imported mail to an archive folder.
 //
-// The mail program is reached through TMailStore. This platform has no mail
-// program with an automation interface, so the program installs no store and
-// the import reports "Error communicating with the mail program"; tests
-// install their own.
+// The mail program is reached through TMailStore: the program's own store
+// reads the local folders that the desktop's mail programs keep on disk
+// (TLocalMailStore); where there are none, the import reports "Error
+// communicating with the mail program". Tests install their own.
 #include <QColor>
 #include <QDateTime>
 #include <QDialog>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -74,7 +75,9 @@ public:
     virtual bool PickFolder(TMailFolder &folder) = 0;
     virtual int Count(const TMailFolder &folder) = 0;
     virtual TMailStoreItem Item(const TMailFolder &folder, int index) = 0;
-    // The sender name alone (the listing reads it separately; it may fail).
+    // The subject and the sender name alone, as the listing reads them (the
+    // sender's may fail).
+    virtual QString Subject(const TMailFolder &folder, int index) = 0;
     virtual QString SenderName(const TMailFolder &folder, int index) = 0;
     // The address a reply would go to; empty when none.
     virtual QString ReplyToAddress(const TMailFolder &folder, int index) = 0;
@@ -86,9 +89,10 @@ public:
     // written as the whole message in the message file format.
     virtual void SaveAttachment(const TMailFolder &folder, int index, int a, const QString &file) = 0;
 };
-// Installs a store (nullptr: none); returns the one installed before.
+// Installs a store (nullptr: the program's own); returns the one installed
+// before.
 TMailStore *SetMailStore(TMailStore *store);
-TMailStore *MailStore();
+TMailStore &MailStore();
 
 // The collection settings of the dialog ("Mail" section).
 struct TMailImportSettings {
@@ -180,6 +184,9 @@ protected:
 
 private:
     void AddAttachments(class TComponentData &data, int element, QString &html);
+    // Runs a call of the store on the selected message; a failure is
+    // reported after the text and leaves the lists as they were.
+    bool StoreCall(const QString &failure, const std::function<void()> &call);
     // The topic's components: the current concept group's topic template,
     // or the web page layout when that gives no HTML text first.
     void PrepareTopicLayout(class TComponentData &data, int topic);

@@ -7,8 +7,6 @@
 #include "core/text/DateText.h"
 #include "core/text/HtmlText.h"
 #include "core/text/StrUtils.h"
-#include "exchange/mail/MimeParts.h"
-#include "platform/AnsiCodec.h"
 
 #include <exception>
 
@@ -126,12 +124,6 @@ qsizetype openingTag(const QString &lower, const QString &tag, qsizetype from)
     return -1;
 }
 
-QString decodeISO8859(const QByteArray &bytes, int n)
-{
-    const QString text = DecodeCharsetBytes(bytes, "ISO-8859-" + QByteArray::number(n));
-    return text.isNull() ? AnsiToString(bytes) : text;
-}
-
 // The style attribute of a tag text, as [start, end) of " style=..." or an empty range.
 std::pair<qsizetype, qsizetype> styleAttribute(const QString &tag)
 {
@@ -151,11 +143,6 @@ std::pair<qsizetype, qsizetype> styleAttribute(const QString &tag)
 }
 
 } // namespace
-
-QString SplitCustomString()
-{
-    return CustomString;
-}
 
 void SetSplitCustomString(const QString &text)
 {
@@ -352,62 +339,6 @@ void ParseMailHeaders(const QString &Text, TReference &Reference)
         break;
     }
     Reference.Source = QStringLiteral("HELO=") + host + u' ' + Reference.Source;
-}
-
-void UnfoldMailLines(QString &Text, bool QuotedPrintable)
-{
-    if (QuotedPrintable) {
-        Text.replace(QStringLiteral("=20\r\n"), QStringLiteral(" "));
-        Text.remove(QStringLiteral("=\r\n"));
-    }
-    QString out;
-    out.reserve(Text.size());
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        if (Text[i] == u'\r' && i + 2 < Text.size() && Text[i + 1] == u'\n'
-            && (Text[i + 2] == u'\t' || Text[i + 2] == u' ')) {
-            ++i;
-            continue;
-        }
-        out += Text[i];
-    }
-    Text = out;
-}
-
-void DecodeQuotedPrintable(QString &Text)
-{
-    UnfoldMailLines(Text, true);
-    if (!Text.contains(u'='))
-        return;
-    auto hex = [](QChar c) -> int {
-        if (c >= u'0' && c <= u'9')
-            return c.unicode() - '0';
-        if (c >= u'A' && c <= u'F')
-            return c.unicode() - 'A' + 10;
-        return -1;
-    };
-    QString out;
-    out.reserve(Text.size());
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        if (Text[i] == u'=' && i + 2 < Text.size()) {
-            const int hi = hex(Text[i + 1]), lo = hex(Text[i + 2]);
-            const int code = hi * 16 + lo;
-            if (hi >= 0 && lo >= 0 && code != 61) {
-                out += AnsiToString(QByteArray(1, char(code)));
-                i += 2;
-                continue;
-            }
-        }
-        out += Text[i];
-    }
-    out.replace(QStringLiteral("=3D"), QStringLiteral("="));
-    Text = out;
-}
-
-void ConvertISO8859(const QString &CharsetText, QString &Text)
-{
-    for (int n = 1; n <= 15; ++n)
-        if (IndexOfText(QStringLiteral("ISO-8859-") + QString::number(n), CharsetText) >= 0)
-            Text = decodeISO8859(StringToAnsi(Text), n);
 }
 
 bool PeelHTML(QString &HTML)

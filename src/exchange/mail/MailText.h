@@ -1,11 +1,9 @@
 #pragma once
 // Text routines over imported HTML and mail: cutting an article into sections
 // at chosen markers, cleaning the fields of a reference block, reading mail
-// headers into a reference, decoding mail text, and peeling wrapper tags off
-// an HTML text. Searches ignore the case of "a".."z" unless said otherwise.
-//
-// Mail text here is 8-bit text held in a QString through the ANSI code page
-// (AnsiToString), as a message file is read.
+// headers into a reference, and peeling wrapper tags off an HTML text.
+// Searches ignore the case of "a".."z" unless said otherwise. (Mail text is
+// decoded by the MIME library: exchange/mail/MimeParts.h.)
 #include "registries/references/ReferenceFormat.h"
 
 #include <QString>
@@ -16,8 +14,8 @@
 // H "<hr" (its ">" within 50 characters), W the wiki headline class, X "<h1",
 // Y "<h2", Z "<h3".."<h6", D "<div", C the custom split string.
 inline const QString DefaultSplitMarkers = QStringLiteral("HWXYZdc");
-// The custom split string (kept for the run, empty at start).
-QString SplitCustomString();
+// Sets the custom split string (kept for the run, empty at start) that
+// ChooseSplitMarkers asks for.
 void SetSplitCustomString(const QString &text);
 
 // The check list of markers, then (with C) the custom string; false when
@@ -50,17 +48,6 @@ void StripFieldLabel(const QString &FieldName, QString &Value);
 // Comment from a mail header. Source always begins "HELO=" + the host that
 // the "(HELO " or "(EHLO " note names (empty when none) + " ".
 void ParseMailHeaders(const QString &Text, TReference &Reference);
-// Joins folded lines (CR LF followed by a tab or a blank); with
-// QuotedPrintable first removes the soft line breaks ("=" CR LF, "=20" CR LF
-// becoming a blank).
-void UnfoldMailLines(QString &Text, bool QuotedPrintable);
-// Unfolds with soft line breaks, turns "=" and two capital hexadecimal digits
-// into that byte, and "=3D" into "=" last (so "=3D41" gives "=41"). Small
-// hexadecimal letters are left as they are.
-void DecodeQuotedPrintable(QString &Text);
-// Reads the text again as ISO-8859-n for every n whose name "ISO-8859-n"
-// occurs in CharsetText.
-void ConvertISO8859(const QString &CharsetText, QString &Text);
 
 // ---- HTML ----
 

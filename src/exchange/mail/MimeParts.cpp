@@ -81,6 +81,32 @@ QByteArray leafBytes(GMimeObject *object, qint64 size)
     return bytes;
 }
 
+// The mailboxes of an address list, the members of groups (nested ones
+// too) in their place.
+QList<TMimeMailbox> mailboxes(InternetAddressList *list)
+{
+    QList<TMimeMailbox> out;
+    QList<std::pair<InternetAddressList *, int>> pending;
+    if (list)
+        pending.append({list, 0});
+    while (!pending.isEmpty() && out.size() < 1000) {
+        auto &[current, next] = pending.last();
+        if (next >= internet_address_list_length(current)) {
+            pending.removeLast();
+            continue;
+        }
+        InternetAddress *address = internet_address_list_get_address(current, next++);
+        if (INTERNET_ADDRESS_IS_GROUP(address)) {
+            if (pending.size() < 16)
+                pending.append({internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)), 0});
+        } else if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
+            out.append({utf8(internet_address_get_name(address)),
+                        utf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)))});
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 struct TMimeMessage::TParsed {
@@ -158,6 +184,17 @@ bool TMimeMessage::ReadFile(const QString &path)
     return take(g_mime_stream_fs_new(fd));
 }
 
+bool TMimeMessage::ReadFileRange(const QString &path, qint64 start, qint64 end)
+{
+    initialize();
+    if (start < 0 || end < start)
+        return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    return take(g_mime_stream_fs_new_with_bounds(fd, start, end));
+}
+
 bool TMimeMessage::take(void *source)
 {
     GMimeStream *stream = static_cast<GMimeStream *>(source);
@@ -170,6 +207,14 @@ bool TMimeMessage::take(void *source)
     F = std::make_unique<TParsed>();
     F->Message = parsed;
     Header = headerText(GMIME_OBJECT(parsed), false);
+    Subject = utf8(g_mime_message_get_subject(parsed));
+    From = mailboxes(g_mime_message_get_from(parsed));
+    ReplyTo = mailboxes(g_mime_message_get_reply_to(parsed));
+    To = mailboxes(g_mime_message_get_to(parsed));
+    Cc = mailboxes(g_mime_message_get_cc(parsed));
+    Date = QDateTime();
+    if (GDateTime *date = g_mime_message_get_date(parsed))
+        Date = QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(date));
     Parts.clear();
     F->collect(g_mime_message_get_mime_part(parsed), Parts);
     return true;
@@ -195,15 +240,6 @@ bool TMimeMessage::WriteContent(int part, const QString &file) const
     if (!written)
         QFile::remove(file);
     return written;
-}
-
-QString DecodeMimeHeaderText(const QByteArray &value)
-{
-    initialize();
-    char *decoded = g_mime_utils_header_decode_text(nullptr, value.constData());
-    const QString result = utf8(decoded);
-    g_free(decoded);
-    return result;
 }
 
 QString DecodeCharsetBytes(const QByteArray &bytes, const QByteArray &charset)

@@ -9,9 +9,16 @@
 // straight into a file, so that a large attachment of a message read from a
 // file is never held in memory whole.
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <memory>
+
+// One address of a header: the name shown (empty when none) and the address.
+struct TMimeMailbox {
+    QString Name;
+    QString Address;
+};
 
 struct TMimeLeaf {
     QString Header;     // "Name: value" lines ending in CR LF
@@ -31,8 +38,17 @@ public:
     // read) when they hold no message.
     bool Read(const QByteArray &bytes);
     bool ReadFile(const QString &path);
+    // The message that lies in the bytes [start, end) of a file (one message
+    // of a mailbox file).
+    bool ReadFileRange(const QString &path, qint64 start, qint64 end);
 
     QString Header;
+    // The main header as the library reads it: the subject, the addresses
+    // (the members of a group listed one by one) and the date in local time
+    // (invalid when the message gives none that can be read).
+    QString Subject;
+    QList<TMimeMailbox> From, ReplyTo, To, Cc;
+    QDateTime Date;
     // The leaves that carry something (empty parts and parts of a bare line
     // break are left out).
     QList<TMimeLeaf> Parts;
@@ -49,10 +65,6 @@ private:
     struct TParsed;
     std::unique_ptr<TParsed> F;
 };
-
-// A header value (UTF-8) whose encoded words ("=?charset?B?...?=", also with
-// a small encoding letter) are decoded.
-QString DecodeMimeHeaderText(const QByteArray &value);
 
 // The bytes read in the named character set, without a byte-order mark at
 // the start; a null string when the system does not know the set or the bytes

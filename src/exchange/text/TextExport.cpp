@@ -87,12 +87,6 @@ int ChooseLearningExportMethod()
     return imNone;
 }
 
-void ExportElementText(QIODevice &File, int ElementNo)
-{
-    TExportSets sets(Database());
-    writeElement(File, ElementNo, sets);
-}
-
 QString UserProfilePath(TDatabase &db)
 {
     return ResolvePathCase(db.GetInfoPath() + QStringLiteral("/qv8opt.dat"));

@@ -38,9 +38,6 @@ bool ChooseTextExportOptions();
 // all, 0 on cancel.
 int ChooseLearningExportMethod();
 
-// The element's block (its components merged with its template) followed by
-// an empty line, written to File; reported on a failure.
-void ExportElementText(QIODevice &File, int ElementNo);
 // The six header lines of a learning-process backup written as FileName.
 QStringList LearningBackupHeader(TDatabase &db, const QString &FileName);
 // The file with extension ext in place of FileName's.

@@ -27,7 +27,18 @@
 
 namespace {
 
-TSiteAddresses Addresses;
+// The addresses the site import uses beyond the hosts of WebSites(): the
+// encyclopedia's English article base, its upload, bits and static hosts,
+// the search engine's query page and the name of the second wiki inside its
+// page titles.
+const struct {
+    QString EnglishSite = QStringLiteral("https://en.wikipedia.org");
+    QString UploadHost = QStringLiteral("upload.wikimedia.org");
+    QString BitsHost = QStringLiteral("bits.wikimedia.org");
+    QString StaticPath = QStringLiteral("en.wikipedia.org/static/");
+    QString SearchPage = QStringLiteral("https://www.google.com/search?q=");
+    QString CompendiumTitleName = QStringLiteral("Quorvalen Compendium");
+} Addresses;
 
 const QString NotReady = QStringLiteral("The web browser is not ready to release the data");
 
@@ -119,11 +130,6 @@ void scheduleTomorrow(TDatabase &db, int element)
 }
 
 } // namespace
-
-TSiteAddresses &SiteAddresses()
-{
-    return Addresses;
-}
 
 QString WikipediaArticleBase()
 {

@@ -13,20 +13,6 @@
 class TComponentData;
 struct TReference;
 
-// The addresses the site import uses beyond the hosts of WebSites(): the
-// encyclopedia's English article base, its upload, bits and static hosts,
-// the search engine's query page and the name of the second wiki inside its
-// page titles.
-struct TSiteAddresses {
-    QString EnglishSite = QStringLiteral("https://en.wikipedia.org");
-    QString UploadHost = QStringLiteral("upload.wikimedia.org");
-    QString BitsHost = QStringLiteral("bits.wikimedia.org");
-    QString StaticPath = QStringLiteral("en.wikipedia.org/static/");
-    QString SearchPage = QStringLiteral("https://www.google.com/search?q=");
-    QString CompendiumTitleName = QStringLiteral("Quorvalen Compendium");
-};
-TSiteAddresses &SiteAddresses();
-
 // The encyclopedia's English article base ("https://en.wikipedia.org/wiki/").
 QString WikipediaArticleBase();
 // The article address of a text (blanks as "_", the rest percent-encoded).
