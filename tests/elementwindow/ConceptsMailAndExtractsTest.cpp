@@ -913,9 +913,8 @@ TEST_F(ConceptsMailAndExtracts, ASentReplyToTheSelectionStampsTheAnsweredFragmen
     for (const auto &c : cases) {
         TMailRecorder mail;
         mail.Result = c.result;
-        ShowOneText(ctRTF, QString());
-        W().SetState(1, stEdit);
-        W().RichEdit(1)->setPlainText(QStringLiteral("answered rest"));
+        // A reply needs a text of the element's own.
+        ShowOneText(ctRTF, QStringLiteral("answered rest"));
         SelectRTF(8);
         Type(QStringLiteral("ann@example.com")); // the address
         if (c.result == 0)
@@ -949,13 +948,11 @@ TEST_F(ConceptsMailAndExtracts, AMailedFAQAnswerFollowsTheFragmentWithItsQuestio
     };
     for (const auto &c : cases) {
         TMailRecorder mail;
-        const int e = ShowOneText(ctRTF, QString());
+        const int e = ShowOneText(ctRTF, QStringLiteral("Why so rest"));
         TReference ref;
         ref.FromName = QStringLiteral("Hans");
         ref.FromAddress = QStringLiteral("hans@web.de");
         ASSERT_GT(Db->ReferenceRegistryExt()->AddReference(e, ref), 0);
-        W().SetState(1, stEdit);
-        W().RichEdit(1)->setPlainText(QStringLiteral("Why so rest"));
         SelectRTF(6);
         const bool sent = QLatin1String(c.button) == QLatin1String("OK");
         Messages.Answer([](QDialog *d) { d->findChild<QPlainTextEdit *>(QStringLiteral("Answer"))->insertPlainText(QStringLiteral("Because.")); },

@@ -76,7 +76,7 @@ QMap<QString, QByteArray> filesBelow(const QString &folder)
 TEST(Mailboxes, MessagesStartAtFromLinesAfterAnEmptyLine)
 {
     const QByteArray first = "Subject: one\n\nbody\nFrom the start of a line, not after an empty one\n";
-    const QByteArray second = "Subject: two\n\nFrom here on\n\n>From quoted\n";
+    const QByteArray second = "Subject: two\n\nbody\n\n>From quoted\n";
     const QByteArray deleted = "Subject: gone\nX-Mozilla-Status: 0009\n\ngone\n";
     const QByteArray kept = "Subject: kept\nX-Mozilla-Status: 0001\n\nX-Mozilla-Status: 0008 in the body\n";
     const QByteArray longLine = "Subject: long\n\n" + QByteArray(10000, 'x') + "\n";
