@@ -179,37 +179,6 @@ TEST_F(MailMessageTest, AlternativeTextAndHtmlTakeTheHtmlAndKeepTheTextAsAPart)
 // from 128 on as a numeric entity, so several times the size of the part. The
 // part limit counts that form: a part whose form would pass it is named and
 // left out, and a body whose form would pass it gives way to the next part.
-TEST_F(MailMessageTest, WithoutATextPartTheDecodedPartThatReadsMostLikeTextIsTheBody)
-{
-    // A short part, then a longer one: decoded, the longer scores higher;
-    // without decoding every such part scores alike and the first is taken.
-    const QByteArray eml = crlf("From: a@x.org\n"
-                                "Subject: Parts\n"
-                                "Content-Type: multipart/mixed; boundary=\"b\"\n"
-                                "\n"
-                                "--b\n"
-                                "Content-Type: application/x-short\n"
-                                "\n"
-                                "tiny\n"
-                                "--b\n"
-                                "Content-Type: application/x-long\n"
-                                "\n"
-                                "a longer part that reads like a text of its own\n"
-                                "--b--\n");
-    const struct {
-        bool decode;
-        const char *body;
-    } cases[] = {{false, "tiny"}, {true, "a longer part that reads like a text of its own"}};
-    for (const auto &c : cases) {
-        TReference ref;
-        QString body;
-        QList<TMailAttachment> parts;
-        ASSERT_TRUE(ParseMailMessage(eml, c.decode, ref, body, &parts, Temp.path()));
-        EXPECT_EQ(body.trimmed(), c.body) << c.decode;
-        EXPECT_EQ(parts.size(), c.decode ? 1 : 0);
-    }
-}
-
 TEST_F(MailMessageTest, ThePartLimitCountsTheHtmlFormOfATextPart)
 {
     TValueScope<TMailLimits> limits(MailLimits, {1'000'000, 3000});

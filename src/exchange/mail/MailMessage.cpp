@@ -45,9 +45,6 @@ QString takePartText(QByteArray &&content, const QByteArray &charset)
     return DecodePartText(bytes, charset);
 }
 
-// More bytes than 2000 characters take in any character set that mail uses.
-constexpr qint64 LongTextBytes = 8 * 2000;
-
 enum class TFormResult { Built, TooLarge, Failed };
 
 // The body form of a text part (a plain text escaped as HTML, an HTML text
@@ -277,12 +274,6 @@ bool parseMail(const TMimeMessage &message, bool Decode, TReference &Reference, 
             score = 56;
         } else if (kind.Ext == QLatin1String("HTM")) {
             score = 72;
-        } else if (Decode && fits.last()) {
-            // How much the part reads like the message's text; a part too
-            // large to be 2000 characters or fewer in any character set is
-            // scored without reading it.
-            score = leaf.Size > LongTextBytes ? MimeTextScore(QString(2001, u' '))
-                                              : MimeTextScore(DecodePartText(message.Content(i), leaf.Charset));
         }
         kinds.append(kind);
         scores.append(score);
