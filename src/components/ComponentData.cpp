@@ -488,25 +488,13 @@ void TComponentData::SetAlignment(int n, TAlignment alignment)
 
 int TComponentData::GetFontItem(int n) const { return field(n, F::FontItem, 0); }
 
-int TComponentData::GetComponentFontItem(int n) const
-{
-    try {
-        return GetFontItem(n);
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Cannot get component font item"), &e);
-        return 0;
-    }
-}
-
 bool TComponentData::SetFontItem(int n, int Posit) { return changeField(n, F::FontItem, Posit); }
 
 int TComponentData::GetHyperlink(int n) const { return field(n, F::Hyperlink, 0); }
 
 void TComponentData::SetHyperlink(int n, int ElementNo) { changeField(n, F::Hyperlink, ElementNo); }
 
-bool TComponentData::GetClickPlay(int n) const { return field(n, F::ClickPlay, 0) != 0; }
-
-int TComponentData::GetClickPlayNo(int n) const { return field(n, F::ClickPlay, 0); }
+int TComponentData::GetClickPlay(int n) const { return field(n, F::ClickPlay, 0); }
 
 void TComponentData::SetClickPlay(int n, int value) { setField(n, F::ClickPlay, value); }
 

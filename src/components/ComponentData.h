@@ -360,15 +360,13 @@ public:
     TAlignment GetAlignment(int n) const;
     void SetAlignment(int n, TAlignment alignment);
     int GetFontItem(int n) const;
-    int GetComponentFontItem(int n) const;
     // Changed only; true when it changed. No usership moves.
     bool SetFontItem(int n, int Posit);
     // Changed only.
     int GetHyperlink(int n) const;
     void SetHyperlink(int n, int ElementNo);
-    bool GetClickPlay(int n) const;
     // The component that a click on n plays (0: none).
-    int GetClickPlayNo(int n) const;
+    int GetClickPlay(int n) const;
     void SetClickPlay(int n, int value);
     TMCT GetMCT(int n) const;
     void SetMCT(int n, TMCT MCT);

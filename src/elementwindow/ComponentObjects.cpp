@@ -14,6 +14,7 @@
 #include "core/Fonts.h"
 #include "core/Messages.h"
 #include "core/text/StrUtils.h"
+#include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "database/elements/ItemInfo.h"
 #include "elementwindow/ElWindForm.h"
@@ -272,19 +273,6 @@ void TElWind::HideComponent(int CompNo)
         editor->hide();
     if (QWidget *o = Object(CompNo))
         o->hide();
-}
-
-void TElWind::ShowImageInPlace(QWidget *Image)
-{
-    if (!ValidCurrentComponent() || !Image)
-        return;
-    if (QWidget *o = Object(TheCurrentComponent))
-        o->hide();
-    int X, Y, W, H;
-    GetCors(TheCurrentComponent, X, Y, W, H);
-    Image->setParent(FForm->ComponentArea);
-    Image->setGeometry(X, Y, W, H);
-    Image->show();
 }
 
 // ---- Rectangles ----
@@ -687,6 +675,16 @@ void TElWind::LoadComponentObject(int CompNo)
                     web->FullHTML = ComponentData->GetFullHTML(CompNo);
                     if (!web->FullHTML)
                         web->SetBorderType(btInner);
+                    // The font an empty text takes when it is edited: the
+                    // component's font member (or the question or answer
+                    // font) when the collection uses fonts in HTML.
+                    if (SettingsInForce.UseHTMLFont) {
+                        int font = ComponentData->GetFontItem(CompNo);
+                        const int linked = font;
+                        web->SetDefaultFont(font);
+                        if (font != linked)
+                            ComponentData->SetFontItem(CompNo, font);
+                    }
                     // The member's format chooses the view: its page, its
                     // message, its text, or (RTF) its text until the
                     // formatted text is pasted in.

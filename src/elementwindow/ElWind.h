@@ -106,8 +106,6 @@ enum TEscapeStep : uint8_t {
 // The tabs of the learn panel: the tool bar each one shows.
 enum TLearnbarTab : uint8_t { ltLearn, ltFormat, ltReading, ltCompose, ltTools, ltAlarm };
 constexpr int LearnbarTabCount = 6;
-// The picture of the tab in the program's image list (-1 for no tab).
-int LearnbarTabsGetImageIndex(int tab);
 
 class TElWind : public QObject, public TElementWindowServices {
 public:
@@ -152,8 +150,8 @@ public:
     TItemOptimizationData OptimizationData;
     // The element data window shows repetition cells that must be cleared.
     bool RepetitionDataDisplayed = false;
-    // A script of the element waits for a grade.
-    bool WaitGradeComp = false;
+    // The script component that waits for a grade of the element (0: none).
+    uint8_t WaitGradeComp = 0;
 
     // ---- Component objects ----
     std::array<QPointer<QWidget>, MaxComponents> Objects{};
@@ -281,9 +279,6 @@ public:
     // deleted only after Yes. True when it went.
     bool DeleteChildless(int ElementNo, bool Ask);
 
-    // Shows the text in the balloon hint at the point (screen coordinates);
-    // nothing without a balloon hint.
-    void ShowBalloonHint(const QString &Text, const QPoint &GlobalPos);
 
     // ---- Escape and keys ----
     // Takes the first of Escape's steps that applies; which one it was.
@@ -357,8 +352,6 @@ public:
     void GetFirstHTMLText(QString &Text);
     bool ObjectPresent(int Posit, TComponentType CType);
     void HideComponent(int CompNo);
-    // The current component's object hidden and image shown in its place.
-    void ShowImageInPlace(QWidget *Image);
     // A new answer component of CType below question component QuestionCompNo.
     void AddAnswerComponent(int QuestionCompNo, TComponentType CType);
     // A new last component of the type at the pixel rectangle, in the
@@ -491,10 +484,11 @@ public:
     // The script of a file-space slot, run without a button; "Cannot load
     // script" when the slot has none.
     void RunSlotScript(int Slot);
-    void ToggleScript(int CompNo);
     void EditScript(int CompNo);
     void ScriptTimerTimer();
-    // A click on a script or binary button of component CompNo.
+    // A click on the button of a script or binary component (the script
+    // component's object is its button): a running script stops, otherwise
+    // the component's script starts or its program runs.
     void PlayButtonClick(int CompNo);
     void ContinueScriptAfterGrade();
     void SetPlayButtonText(int CompNo, const QString &Text);
@@ -556,7 +550,6 @@ public:
     void MICompressImageClick();
     void MICompressImagesClick();
     void ConvertImage(int CompNo, int Format, bool Confirm);
-    bool ConvertImageFile(int CompNo, int Format, QString &FileName);
     bool ExportImageFile(int CompNo, int Format, const QString &FileName);
     void MIFitPictureSizeClick();
     void MIFitAllPicturesClick();
@@ -677,7 +670,6 @@ public:
     void NextRepetitionClick();
     void CancelLearningClick();
     void StopClick() { StopLearning(); }
-    void InvCancelgrade1Click() { CancelLastStep(); }
     // A grade 0 to 5: projected, nothing written yet.
     void Grade(int G);
     // A grade key (0 to 5) while the answer waits for a grade.
@@ -1024,9 +1016,6 @@ public:
     bool PrepareTextFormatting(int CompNo, bool RequireEdit);
     // Bold 0, italic 1, underline 2 toggled on the current component.
     void SwapFontStyle(int Style);
-    void BoldButtonClick() { SwapFontStyle(0); }
-    void ItalicButtonClick() { SwapFontStyle(1); }
-    void UnderlineButtonClick() { SwapFontStyle(2); }
     void ChangeFontSize(int Increment);
     // A colour equal to the window's background is stored as none (-1).
     void SetColor(int CompNo, int32_t Color, TModifyStatus Status);
@@ -1311,7 +1300,6 @@ public:
         ReadYouTubePage;
     // The first component that shows a video page (0: none).
     bool IsYouTube(int &CompNo);
-    bool IsYouTubeElement();
     void MakeYouTubeExtract(const QString &VideoId, const QString &ExtractName, int Version, double Start, double Stop,
                             const QString &Title);
     bool ExtractPendingYouTubeExtracts();
@@ -1476,7 +1464,9 @@ public:
     bool AllMarked() const;
     void MarkMCTComponent(int CompNo);
     void ShowTestMarks();
-    void PaintMarks();
+    // The mark frames of the marked components, painted again on the
+    // repainted element area.
+    void PaintMarks(class QPainter &Painter);
     void ClearMarks() { MarkedComponents.fill(0); }
     // A mouse press on a component: a drag label starts, or the hit area of
     // the image answers (once per showing).
@@ -1494,6 +1484,13 @@ public:
     int DragMatchTestM(int X, int Y, int LabelNo);
     int GetLabelPosit(int CompNo) const;
     bool PointInImage(int X, int Y, int CompNo);
+    // The exercises that a script sets on the shown element: the hit test of
+    // image CompNo (0: none) by the polygon of the points, and drag-and-match
+    // (label i onto image i, or into rectangle i of the one image: corners
+    // 2i and 2i + 1; dragNone: none).
+    void SetHitTest(int CompNo, std::span<const QPoint> Points);
+    void SetDragMatch(TDragMatchMode Mode, std::span<const int32_t> Labels, std::span<const int32_t> Images,
+                      std::span<const QPoint> Corners);
     uint8_t HitTestComponent = 0;
     TDragMatchMode DragMatchMode = dragNone;
     uint8_t DragLabelsNo = 0;
@@ -1550,7 +1547,6 @@ private:
     void ContinueRepetitions();
     void OpenRegistryLink(int RType, int Posit);
     void OpenSlotFile(int slot);
-    void ApplyLevelToControls();
     // Escape's steps; each says whether it applied.
     bool EscapeEditing();
     bool EscapeState();
@@ -1561,7 +1557,6 @@ private:
     void SetObjectEditing(int CompNo, bool Editing);
     void FreeComponentObject(int CompNo);
     void FreeEditor(int CompNo);
-    void ShowObjectRect(int CompNo);
 
     QWidget *shadow();
     // The pixel rectangles of every component (0-based).

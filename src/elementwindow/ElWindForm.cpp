@@ -830,7 +830,7 @@ void TElWindForm::buildConversionAndConceptMenus()
         if (QMenu *image = ComponentMenu->findChild<QMenu *>(QStringLiteral("MIImageMenu"))) {
             // Alt+X stays with the reading menu's extract, which starts a
             // picture extract when a picture is current.
-            add(image, "MIExtractImage", QStringLiteral("&Extract"), [logic] { logic->StartPictureExtract(); })
+            add(image, "MIExtractImage", QStringLiteral("&Extract"), [logic] { logic->MIExtractImageClick(); })
                 ->setToolTip(QStringLiteral("Duplicate the element, clone the image, and start trimming"));
             add(image, "Sendpicture1", QStringLiteral("Send picture"), [logic] { logic->MISendPictureClick(); });
         }
@@ -887,6 +887,19 @@ bool TElWindForm::eventFilter(QObject *watched, QEvent *event)
         FLogic->ConceptEditClick();
         return true;
     }
+    // Enter in a spelling pad checks the answer typed (and types no line
+    // break).
+    if (FLogic && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        const int tag = watched->property("Tag").toInt();
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && tag >= 1 && tag <= FLogic->ComponentNo()
+            && FLogic->Object(tag) == watched && FLogic->GetType(tag) == ctSpell) {
+            if (event->type() == QEvent::KeyRelease)
+                FLogic->SpellPadKeyUp(tag);
+            else if (FLogic->SpellPadEnter(tag))
+                return true;
+        }
+    }
     // The component objects, the component area and the paint box hand
     // their mouse and drag events to the window's handlers.
     if (FLogic && watched != CaptionPanel && watched->isWidgetType()) {
@@ -894,6 +907,13 @@ bool TElWindForm::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseButtonPress: {
             const auto *m = static_cast<QMouseEvent *>(event);
             const QPoint p = m->position().toPoint();
+            // A press that a component object lets pass goes on to the
+            // component area: it was the component's, not the canvas's.
+            if (watched == ComponentArea) {
+                const QWidget *under = ComponentArea->childAt(p);
+                if (under && under != PaintBox1 && under->property("Tag").toInt() > 0)
+                    break;
+            }
             FLogic->FormMouseDown(watched, int(m->button()), int(m->modifiers()), p.x(), p.y());
             break;
         }

@@ -139,8 +139,8 @@ bool TElWind::WindowMessage(const TWindowMessage &message)
             RepetitionFeedback();
         return true;
     case WM_QV_DISMISSELEMENT:
-        if (displayed(message))
-            DismissCurrentElement();
+        // The shown element, whoever posted it (a script posts no element).
+        DismissCurrentElement();
         return true;
     case WM_QV_FORGET:
         if (displayed(message))

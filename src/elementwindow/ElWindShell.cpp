@@ -248,8 +248,8 @@ void TElWind::InitElementVariables()
 {
     try {
         RecentGrade = 11;
-        WaitGradeComp = false;
-        MarkedComponents.fill(0);
+        WaitGradeComp = 0;
+        ClearMarks();
         DragMatches.fill(false);
         DragMatchMode = dragNone;
         DraggedLabel = 0;
@@ -847,12 +847,6 @@ void TElWind::FreeBalloonHint()
     BalloonHint = nullptr;
 }
 
-void TElWind::ShowBalloonHint(const QString &Text, const QPoint &GlobalPos)
-{
-    if (BalloonHint)
-        BalloonHint->ShowHint(Text, GlobalPos);
-}
-
 // ---- Escape ----
 
 bool TElWind::EscapeEditing()
@@ -1068,12 +1062,6 @@ void TElWind::NavBarResize()
 }
 
 // ---- Learn-bar tabs ----
-
-int LearnbarTabsGetImageIndex(int tab)
-{
-    static constexpr int images[LearnbarTabCount] = {34, 147, 37, 145, 156, 174};
-    return tab >= 0 && tab < LearnbarTabCount ? images[tab] : -1;
-}
 
 void TElWind::LearnbarTabsChange()
 {

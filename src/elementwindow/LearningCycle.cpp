@@ -574,8 +574,7 @@ void TElWind::RepetitionFeedback()
         Services().MainWindow().PlaySound(success ? SettingsInForce.SuccessSound : SettingsInForce.FailureSound);
     }
     FlashFeedback(7);
-    // A script waiting for the grade goes on with the script commands.
-    WaitGradeComp = false;
+    ContinueScriptAfterGrade();
 }
 
 // ---- Committing ----

@@ -578,7 +578,7 @@ void TElWind::MIClickPlayClick()
     const int c = TheCurrentComponent;
     if (!validComponent(c))
         return;
-    QString answer = QString::number(ComponentData->GetClickPlayNo(c));
+    QString answer = QString::number(ComponentData->GetClickPlay(c));
     int n = 0;
     for (;;) {
         if (!InputTextDefault(QStringLiteral("Play On Click"), QStringLiteral("Input the component to play:"), answer))

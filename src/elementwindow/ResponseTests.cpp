@@ -65,13 +65,6 @@ void TElWind::ShowTestMarks()
         MarkMCTComponent(n);
 }
 
-void TElWind::PaintMarks()
-{
-    for (int n = 1; n <= ComponentNo(); ++n)
-        if (MarkedComponents[n - 1] != 0)
-            MarkComponent(n, MarkedComponents[n - 1]);
-}
-
 bool TElWind::EvaluateMCTClick(int CompNo)
 {
     try {
@@ -123,6 +116,29 @@ void TElWind::HitTest(int CompNo, TComponentType ComponentType, int Y, int X)
         }
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error executing mouse down test"), e);
+    }
+}
+
+void TElWind::SetHitTest(int CompNo, std::span<const QPoint> Points)
+{
+    HitTestComponent = uint8_t(std::clamp(CompNo, 0, MaxComponents));
+    HitPoints = uint8_t(std::min<size_t>(Points.size(), HitArea.size()));
+    std::copy_n(Points.begin(), HitPoints, HitArea.begin());
+}
+
+void TElWind::SetDragMatch(TDragMatchMode Mode, std::span<const int32_t> Labels, std::span<const int32_t> Images,
+                           std::span<const QPoint> Corners)
+{
+    DragMatchMode = Mode;
+    DragMatches.fill(false);
+    DragLabels.fill(0);
+    DragImages.fill(0);
+    DragLabelsNo = uint8_t(std::min<size_t>(Labels.size(), 10));
+    std::copy_n(Labels.begin(), DragLabelsNo, DragLabels.begin() + 1);
+    std::copy_n(Images.begin(), std::min<size_t>(Images.size(), 10), DragImages.begin() + 1);
+    if (Mode == dragSingle) {
+        HitPoints = uint8_t(std::min<size_t>(Corners.size(), HitArea.size()));
+        std::copy_n(Corners.begin(), HitPoints, HitArea.begin());
     }
 }
 

@@ -53,7 +53,7 @@ std::vector<TAccessor> Accessors()
         {"Hyperlink", [](TComponentData &d, int64_t v) { d.SetHyperlink(1, int(v)); },
          [](const TComponentData &d) { return d.GetHyperlink(1); }, 4, 0x01020304, 0, AllButScripts},
         {"ClickPlay", [](TComponentData &d, int64_t v) { d.SetClickPlay(1, v); },
-         [](const TComponentData &d) { return d.GetClickPlay(1); }, 1, 1, 0,
+         [](const TComponentData &d) { return d.GetClickPlay(1); }, 1, 7, 0,
          {{ctText, 31}, {ctImage, 22}, {ctEllipse, 16}, {ctRect, 16}, {ctRRect, 16}, {ctRTF, 26}, {ctOLE, 26}}},
         {"MCT", [](TComponentData &d, int64_t v) { d.SetMCT(1, TMCT(v)); },
          [](const TComponentData &d) { return d.GetMCT(1); }, 1, mctCorrect, mctNone,

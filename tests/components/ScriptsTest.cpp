@@ -2,6 +2,7 @@
 #include "components/scripts/ScriptInterpreter.h"
 #include "core/Shell.h"
 #include "core/WindowMessages.h"
+#include "core/text/ListText.h"
 #include "support/MessageRecorder.h"
 #include "support/NullHosts.h"
 #include "support/ServiceDoubles.h"
@@ -44,6 +45,23 @@ public:
     void SetStatusBar(bool show) override { Calls << (show ? QStringLiteral("status on") : QStringLiteral("status off")); }
     bool PlayerOpen(int) override { return true; }
     int64_t PlayerPosition(int) override { return Position; }
+    // The exercises as lists: "hittest 2 [(10,10),...]", "dragmatch 1 [5,6] [4] [(0,0,10,10),...]".
+    void SetHitTest(int n, std::span<const QPoint> points) override
+    {
+        Calls << QStringLiteral("hittest %1 ").arg(n) + PointListToText(points, int(points.size()));
+    }
+    void SetDragMatch(TDragMatchMode mode, std::span<const int32_t> labels, std::span<const int32_t> images,
+                      std::span<const QPoint> corners) override
+    {
+        const auto list = [](std::span<const int32_t> v) { return v.empty() ? QStringLiteral("[]") : IntListToText(v, int(v.size())); };
+        Calls << QStringLiteral("dragmatch %1 ").arg(int(mode)) + list(labels) + u' ' + list(images) + u' '
+                     + RectListToText(corners, int(corners.size()));
+    }
+    void SetTransparentDrags(bool transparent) override
+    {
+        Calls << (transparent ? QStringLiteral("transparent") : QStringLiteral("opaque"));
+    }
+    void WaitForGrade(int n) override { Calls << QStringLiteral("wait grade %1").arg(n); }
 };
 
 class Scripts_ : public ::testing::Test {
@@ -227,15 +245,13 @@ TEST_F(Scripts_, PlayWaitsForTheEndStartGoesOn)
     EXPECT_TRUE(Host.Calls.contains(QStringLiteral("hide 1")));
     EXPECT_FALSE(Scripts().ScriptPlayWait);
 
-    // WAITGRADE goes on after a grade; UPLAY stays until stopped.
+    // WAITGRADE waits for the grade of the script's component; UPLAY stays
+    // until stopped.
     Host.Calls.clear();
     Run({QStringLiteral("WAITGRADE"), QStringLiteral("HIDE 1")});
-    EXPECT_EQ(Scripts().Exercises.WaitGradeComp, 3);
-    EXPECT_FALSE(Host.Calls.contains(QStringLiteral("hide 1")));
-    Scripts().GradeFeedback();
-    Steps();
-    EXPECT_TRUE(Host.Calls.contains(QStringLiteral("hide 1")));
-    EXPECT_EQ(Scripts().Exercises.WaitGradeComp, 0);
+    EXPECT_EQ(Host.Calls, QStringList({"wait grade 3"}));
+    EXPECT_TRUE(Scripts().ScriptRunning);
+    EXPECT_TRUE(Host.Timers.isEmpty());
 
     Host.Calls.clear();
     Run({QStringLiteral("UPLAY 3"), QStringLiteral("HIDE 1")});
@@ -276,51 +292,46 @@ TEST_F(Scripts_, StatusShowsTheBarOnlyForUpperCaseOn)
     EXPECT_EQ(Host.Calls.mid(0, 3), QStringList({"status on", "status off", "status off"}));
 }
 
-TEST_F(Scripts_, TheHitTestGradesTheNextPress)
+TEST_F(Scripts_, HitTestsAndDragMatchesAreSetOnTheElement)
 {
-    Run({QStringLiteral("HITTEST 2 [(10,10),(100,10),(100,100),(10,100)]")});
-    EXPECT_EQ(Messages.Shown(), 0);
-    TScriptExercises &x = Scripts().Exercises;
-    EXPECT_EQ(x.HitPoints, 4);
-    EXPECT_EQ(x.HitTestPress(2, QPoint(55, 55)), 4);
-    EXPECT_EQ(x.HitTestPress(2, QPoint(150, 55)), 0); // the test is over
-    Run({QStringLiteral("HITTEST Picture [(10,10),(100,10),(100,100),(10,100)]")});
-    EXPECT_EQ(x.HitTestPress(1, QPoint(55, 55)), 0); // another component
-    EXPECT_EQ(x.HitTestPress(2, QPoint(150, 55)), 2);
-
-    // Not an image; more than five points.
-    Run({QStringLiteral("HITTEST 1 [(1,1)]")});
-    EXPECT_TRUE(Messages.Last().contains(QStringLiteral("Error: Component 1 cannot be subject to hit test")));
-    Run({QStringLiteral("HITTEST 2 [(1,1),(2,1),(3,1),(4,1),(5,1),(6,1)]")});
-    EXPECT_TRUE(Messages.Last().contains(QStringLiteral("Error: Too many points in HITTEST: 6")));
-    EXPECT_EQ(x.HitTestComponent, 0);
-}
-
-TEST_F(Scripts_, DragMatchPairsLabelsWithRectanglesOrImages)
-{
-    TScriptExercises &x = Scripts().Exercises;
-    Run({QStringLiteral("DRAGMATCH 4 [5, 6] [(0,0,10,10)]")});
-    EXPECT_TRUE(Messages.Last().contains(QStringLiteral("Error: Label-vs-Rectangle number mismatch: 1<>2")));
-    EXPECT_EQ(x.DragMatchMode, dragNone);
-
-    Messages.Texts.clear();
-    Run({QStringLiteral("DRAGMATCH 4 [5, 6] [(0,0,10,10),(30,30,20,20)]")});
-    EXPECT_EQ(Messages.Shown(), 0);
-    ASSERT_EQ(x.DragMatchMode, dragSingle);
-    EXPECT_TRUE(x.IsDragLabel(6));
-    EXPECT_EQ(x.DropLabel(5, QPoint(10, 10), 0), 0); // bounds inclusive
-    EXPECT_EQ(x.DropLabel(6, QPoint(25, 25), 0), 4); // corners in either order
-    EXPECT_EQ(x.DragMatchMode, dragNone);
-
-    Run({QStringLiteral("DRAGMATCH [5,6] [2,4]")});
-    ASSERT_EQ(x.DragMatchMode, dragMultiple);
-    EXPECT_EQ(x.DropLabel(5, QPoint(), 2), 0);
-    EXPECT_EQ(x.DropLabel(6, QPoint(), 2), 2); // the wrong picture ends it
-    EXPECT_EQ(x.DragMatchMode, dragNone);
-
-    Run({QStringLiteral("DRAGMATCH [1,2,3,4,5,6,7,8,9,10,11] [2,2,2,2,2,2,2,2,2,2,2]")});
-    EXPECT_TRUE(Messages.Last().contains(QStringLiteral("Error: Too many entries in DRAGMATCH: 11")));
-    EXPECT_EQ(x.DragMatchMode, dragNone);
+    // The line, the message it reports ("" none), the exercise it sets ("" none).
+    const struct {
+        const char *line;
+        const char *message;
+        const char *call;
+    } cases[] = {
+        {"HITTEST 2 [(10,10),(100,10),(100,100),(10,100)]", "", "hittest 2 [(10,10),(100,10),(100,100),(10,100)]"},
+        {"HITTEST Picture [(1.5,2.5),(7,8)]", "", "hittest 2 [(2,2),(7,8)]"},
+        {"HITTEST 1 [(1,1)]", "Component 1 cannot be subject to hit test", ""},
+        {"HITTEST 2 [(1,1),(2,1),(3,1),(4,1),(5,1),(6,1)]", "Too many points in HITTEST: 6", "hittest 0 []"},
+        {"DRAGMATCH 4 [5, 6] [(0,0,10,10)]", "Label-vs-Rectangle number mismatch: 1<>2", "dragmatch 0 [] [] []"},
+        {"DRAGMATCH 4 [5, 6] [(0,0,10,10),(30,30,20,20)]", "", "dragmatch 1 [5,6] [4] [(0,0,10,10),(30,30,20,20)]"},
+        {"DRAGMATCH 3 [5] [(0,0,10,10)]", "Component 3 cannot be subject to drag-and-match test",
+         "dragmatch 0 [] [] []"},
+        {"DRAGMATCH [5,6] [2,4]", "", "dragmatch 2 [5,6] [2,4] []"},
+        {"DRAGMATCH [1,2,3,4,5,6,7,8,9,10,11] [2,2,2,2,2,2,2,2,2,2,2]", "Too many entries in DRAGMATCH: 11",
+         "dragmatch 0 [] [] []"},
+        {"DRAGTEXTMODE opaque", "", "opaque"},
+        {"DRAGTEXTMODE Transparent", "", "transparent"},
+        {"DRAGTEXTMODE dim", "Wrong argument: DIM", ""},
+    };
+    for (const auto &c : cases) {
+        Host.Calls.clear();
+        Messages.Texts.clear();
+        Run({QString::fromLatin1(c.line)});
+        if (*c.message) {
+            ASSERT_EQ(Messages.Shown(), 1) << c.line;
+            EXPECT_TRUE(Messages.Texts[0].contains(QStringLiteral("Error: ") + QString::fromLatin1(c.message)))
+                << c.line << ": " << Messages.Texts[0].toStdString();
+        } else {
+            EXPECT_EQ(Messages.Shown(), 0) << c.line << ": " << Messages.Last().toStdString();
+        }
+        QStringList expected;
+        if (*c.call)
+            expected << QString::fromLatin1(c.call);
+        expected << QStringLiteral("button 3 0");
+        EXPECT_EQ(Host.Calls, expected) << c.line;
+    }
 }
 
 TEST_F(Scripts_, ScriptsLoadFromTheirSlot)

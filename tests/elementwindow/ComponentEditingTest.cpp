@@ -468,24 +468,6 @@ TEST_F(ComponentEditing, AShiftCtrlPressOnADraggedFrameNeitherMovesNorSizesIt)
     }
 }
 
-TEST_F(ComponentEditing, AHitAreaClickIsGradedByThePolygon)
-{
-    Show({});
-    const QList<QPoint> square{{10, 10}, {110, 10}, {110, 110}, {10, 110}};
-    for (int i = 0; i < square.size(); ++i)
-        W().HitArea[i] = square[i];
-    struct Case {
-        int Points;
-        QPoint At;
-        int Grade;
-    };
-    for (const Case &c : {Case{4, {50, 50}, 4}, Case{4, {10, 10}, 4}, Case{4, {200, 50}, 2}, Case{0, {50, 50}, 2},
-                          Case{3, {100, 90}, 4}, Case{3, {20, 90}, 2}}) {
-        W().HitPoints = uint8_t(c.Points);
-        EXPECT_EQ(W().HitAreaGrade(c.At.x(), c.At.y()), c.Grade) << c.Points << " " << c.At.x() << "," << c.At.y();
-    }
-}
-
 TEST_F(ComponentEditing, DelRemovesTheComponentInEditingAndEditableTextsAreFoundInOrder)
 {
     const int e = Show({QRect(10, 10, 100, 50), QRect(10, 100, 100, 50)});

@@ -256,10 +256,10 @@ TEST_F(ComponentMenu, BoldOnAPlainTextChangesTheDefaultFontOnlyWhileEditing)
     W().TheCurrentComponent = 1;
     const TFont before = Db->QuestionFont;
     ASSERT_FALSE(before.Style.Contains(fsBold));
-    W().BoldButtonClick();
+    W().SwapFontStyle(0);
     EXPECT_EQ(Db->QuestionFont, before);
     W().SetState(1, stEdit);
-    W().BoldButtonClick();
+    W().SwapFontStyle(0);
     EXPECT_TRUE(Db->QuestionFont.Style.Contains(fsBold));
     EXPECT_EQ(Db->QuestionFont.Name, before.Name);
     EXPECT_TRUE(W().Object(1)->font().bold());
@@ -272,7 +272,7 @@ TEST_F(ComponentMenu, BoldOnARichTextWithoutSelectionBoldsItAll)
     ASSERT_NE(edit, nullptr);
     edit->setPlainText(QStringLiteral("one two"));
     W().TheCurrentComponent = 1;
-    W().BoldButtonClick();
+    W().SwapFontStyle(0);
     QTextCursor c(edit->document());
     for (int at : {1, 7}) {
         c.setPosition(at);

@@ -439,6 +439,23 @@ TEST_F(ConceptsMailAndExtracts, APortionOfARecordingBecomesAChildThatPlaysIt)
     SetRandomForTesting(nullptr);
 }
 
+TEST_F(ConceptsMailAndExtracts, ExtractOfThePictureMenuTrimsACopyOfTheElement)
+{
+    const int image = Db->ImageRegistry->ImportFile(Picture(QStringLiteral("src.png"), {200, 100}), QStringLiteral("src"));
+    const int e = ShowComponents({{ctImage}});
+    W().SetComponentItem(1, image, rtImage);
+    QAction *extract = Form->findChild<QAction *>(QStringLiteral("MIExtractImage"));
+    ASSERT_NE(extract, nullptr);
+    extract->trigger();
+    EXPECT_EQ(W().ExtractingImageComponent, 1);
+    EXPECT_EQ(W().ExtractingImageElement, e);
+    EXPECT_NE(W().TheElement(), e) << "the copy is shown";
+    EXPECT_EQ(Db->GetParent(W().TheElement()), e);
+    EXPECT_EQ(W().SelectedImage, 1) << "its picture is being trimmed";
+    W().FinishPictureExtract();
+    EXPECT_EQ(W().TheElement(), e);
+}
+
 TEST_F(ConceptsMailAndExtracts, ThePictureExtractIsOutlinedOnTheSource)
 {
     const int image = Db->ImageRegistry->ImportFile(Picture(QStringLiteral("src.png"), {200, 100}), QStringLiteral("src"));
@@ -460,6 +477,34 @@ TEST_F(ConceptsMailAndExtracts, ThePictureExtractIsOutlinedOnTheSource)
     const QRect r = PictureExtractOutline(10, 20, 60, 80, 200, 100);
     EXPECT_NE(marked.pixel(r.left() + 1, r.center().y()), qRgb(255, 255, 255)) << "the left edge is drawn";
     EXPECT_EQ(marked.pixelColor(r.center()).lightness(), 255) << "the inside stays";
+}
+
+// What a video page holds (its positions and its named ranges) is taken
+// when its element's components are saved; leaving the element then makes
+// the pending extracts.
+TEST_F(ConceptsMailAndExtracts, AVideoPagesRangesBecomeExtractsWhenItsElementIsLeft)
+{
+    QString code;
+    FormatYouTubeCode(QStringLiteral("dQw4w9WgXcQ"), 0, code, 0, 0, 0);
+    const int parent = ShowComponents({{ctHTM, QStringLiteral("Talk ") + code}});
+    ASSERT_NE(W().Web(1), nullptr);
+    ASSERT_TRUE(W().Web(1)->IsYouTube);
+    W().ReadYouTubePage = [](int, double &start, double &mark, double &stop, QVector<TElWind::TYouTubeExtract> &named) {
+        start = 5, mark = 7, stop = 9;
+        named = {{QStringLiteral("Chorus"), 30, 40}};
+        return true;
+    };
+    const int other = AddTopic();
+    W().NewElement(other);
+    W().ReadYouTubePage = nullptr;
+    EXPECT_EQ(W().TheElement(), other);
+    ASSERT_EQ(Db->GetChildrenCount(parent), 1);
+    QString kept;
+    FormatYouTubeCode(QStringLiteral("dQw4w9WgXcQ"), 0, kept, 5, 9, 7);
+    auto data = NewComponentData(Db.get());
+    ASSERT_TRUE(data->Load(parent));
+    EXPECT_TRUE(data->GetText(1).endsWith(kept)) << data->GetText(1).toStdString();
+    data->DisposeData();
 }
 
 TEST_F(ConceptsMailAndExtracts, PendingVideoExtractsAreMadeInListOrderWhenTheElementIsLeft)

@@ -195,14 +195,14 @@ TEST_F(Players, PlayOnClickNamesAPlayableComponentOrNone)
     // Out of range is asked again.
     messages.Answer(type(QStringLiteral("9")), QStringLiteral("OK")).Answer(type(QStringLiteral("3")), QStringLiteral("OK"));
     W().MIClickPlayClick();
-    EXPECT_EQ(W().ComponentData->GetClickPlayNo(1), 3);
+    EXPECT_EQ(W().ComponentData->GetClickPlay(1), 3);
     messages.Answer(type(QStringLiteral("2")), QStringLiteral("OK"));
     W().MIClickPlayClick();
     EXPECT_EQ(messages.Last(), QStringLiteral("Component 2 cannot be played"));
-    EXPECT_EQ(W().ComponentData->GetClickPlayNo(1), 3);
+    EXPECT_EQ(W().ComponentData->GetClickPlay(1), 3);
     messages.Answer(type(QStringLiteral("0")), QStringLiteral("OK"));
     W().MIClickPlayClick();
-    EXPECT_EQ(W().ComponentData->GetClickPlayNo(1), 0);
+    EXPECT_EQ(W().ComponentData->GetClickPlay(1), 0);
 }
 
 TEST_F(Players, ASoundsDisplayAtBecomesTheCollectionsDefault)

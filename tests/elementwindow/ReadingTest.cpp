@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTextEdit>
+#include <QTest>
 #include <cmath>
 
 namespace {
@@ -435,16 +436,19 @@ TEST_F(Reading, TheSpellingPadShowsTheAnswerAtTheFirstEnterAndHidesItAtTheSecond
         W().SetState(1, stQuestion);
         auto *pad = qobject_cast<QPlainTextEdit *>(W().Object(1));
         ASSERT_NE(pad, nullptr);
-        pad->setPlainText(QStringLiteral("paris"));
-        EXPECT_TRUE(W().SpellPadEnter(1));
+        pad->clear();
+        QTest::keyClicks(pad, QStringLiteral("paris"));
+        QTest::keyClick(pad, Qt::Key_Return);
+        EXPECT_EQ(pad->toPlainText(), QStringLiteral("paris")) << "Enter types no line break";
         auto *result = W().Form()->ComponentArea->findChild<QPlainTextEdit *>(QStringLiteral("SpellResult"));
         ASSERT_NE(result, nullptr);
         EXPECT_FALSE(result->isHidden());
         EXPECT_EQ(result->toPlainText(), QStringLiteral("Paris"));
         EXPECT_EQ(W().RecentGrade, caseSensitive ? 2 : 4);
         EXPECT_EQ(result->palette().color(QPalette::Base) == pad->palette().color(QPalette::Base), !caseSensitive);
-        W().SpellPadEnter(1);
+        QTest::keyClick(pad, Qt::Key_Enter);
         EXPECT_TRUE(result->isHidden());
+        EXPECT_EQ(pad->toPlainText(), QStringLiteral("paris"));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QMouseEvent>
+#include <QTest>
 
 class ResponseTests : public LearningWindowFixture {
 protected:
@@ -17,22 +18,37 @@ protected:
         ASSERT_EQ(W().TheElement(), item);
         ASSERT_EQ(W().ElementState, stQuestion);
     }
+    // A memorized item due today with these components and, after them, a
+    // script component that runs the lines, shown as a question; the script
+    // runs from its button to its end.
+    void AskWithScript(const QList<TComp> &comps, const QStringList &lines)
+    {
+        const int item = AddMemorized(etItem, 16, 5);
+        QList<TComp> all = comps;
+        all << TComp{ctScript};
+        const int button = int(all.size());
+        GiveComponents(item, all);
+        const int script = Script(QStringLiteral("exercise %1").arg(item), lines);
+        auto d = NewElementData(item);
+        d->Load(item);
+        d->SetScriptItem(button, script);
+        d->SetAutoPlay(false);
+        d->SetModified(true);
+        d->Save(item);
+        d->DisposeData();
+        Ask(item);
+        ASSERT_NE(W().Object(button), nullptr);
+        QTest::mouseClick(W().Object(button), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !Scripts().ScriptRunning; }));
+        ASSERT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+    }
     // Two labels (1 "Paris", 2 "Rome") to be dropped on their images (3 and
     // 4), shown as a question.
     void AskLabelsForTwoImages()
     {
-        const int item = AddMemorized(etItem, 16, 5);
-        GiveComponents(item, {{ctText, QStringLiteral("Paris")},
-                              {ctText, QStringLiteral("Rome")},
-                              {ctImage},
-                              {ctImage}});
-        Ask(item);
-        W().DragMatchMode = dragMultiple;
-        W().DragLabelsNo = 2;
-        W().DragLabels[1] = 1;
-        W().DragLabels[2] = 2;
-        W().DragImages[1] = 3;
-        W().DragImages[2] = 4;
+        AskWithScript({{ctText, QStringLiteral("Paris")}, {ctText, QStringLiteral("Rome")}, {ctImage}, {ctImage}},
+                      {QStringLiteral("DRAGMATCH [1,2] [3,4]")});
+        ASSERT_EQ(W().DragMatchMode, dragMultiple);
     }
     // A memorized item due today whose components are a question and these
     // marked answers, shown as a question.
@@ -81,22 +97,36 @@ TEST_F(ResponseTests, CorrectAnswersGradeFourOnlyWhenAllAreClickedAWrongOneTwoAt
     }
 }
 
-TEST_F(ResponseTests, AHitAreaAnswersOncePerShowing)
+TEST_F(ResponseTests, AClickOnThePictureOfAHitTestIsGradedByItsAreaOnce)
 {
-    const int item = AddMemorized(etItem, 16, 5);
-    GiveComponents(item, {{ctImage}});
-    Ask(item);
-    W().HitTestComponent = 1;
-    W().HitPoints = 4;
-    W().HitArea[0] = {0, 0};
-    W().HitArea[1] = {100, 0};
-    W().HitArea[2] = {100, 100};
-    W().HitArea[3] = {0, 100};
-    W().HitTest(1, ctImage, 150, 150);
-    EXPECT_EQ(W().RecentGrade, 2) << "outside the area";
-    EXPECT_EQ(W().HitTestComponent, 0);
-    W().HitTest(1, ctImage, 50, 50);
-    EXPECT_EQ(W().RecentGrade, 2) << "the second press does nothing";
+    // The area of a script's HITTEST (the points in the picture's pixels),
+    // the point clicked, the grade.
+    const struct {
+        const char *area;
+        QPoint at;
+        int grade;
+    } cases[] = {
+        {"[(10,5),(110,5),(110,45),(10,45)]", {50, 25}, 4},
+        {"[(10,5),(110,5),(110,45),(10,45)]", {10, 5}, 4}, // a corner counts
+        {"[(10,5),(110,5),(110,45),(10,45)]", {200, 25}, 2},
+        {"[(10,5),(110,5),(110,45)]", {100, 35}, 4},
+        {"[(10,5),(110,5),(110,45)]", {20, 40}, 2},
+        {"[]", {50, 25}, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.area);
+        AskWithScript({{ctImage}}, {QStringLiteral("HITTEST 1 ") + QLatin1String(c.area)});
+        QWidget *picture = W().Object(1);
+        ASSERT_NE(picture, nullptr);
+        QTest::mouseClick(picture, Qt::LeftButton, {}, c.at);
+        EXPECT_EQ(W().RecentGrade, c.grade);
+        EXPECT_EQ(W().ElementState, stNextRepetition);
+        EXPECT_EQ(W().HitTestComponent, 0);
+        // The second press does nothing until the element is shown again.
+        const int first = W().RecentGrade;
+        QTest::mouseClick(picture, Qt::LeftButton, {}, c.at == QPoint(50, 25) ? QPoint(250, 25) : QPoint(50, 25));
+        EXPECT_EQ(W().RecentGrade, first);
+    }
 }
 
 TEST_F(ResponseTests, LabelsDroppedOnImagesGradeTwoAtOnceOrFourAtTheLastRightDrop)
@@ -181,24 +211,53 @@ TEST_F(ResponseTests, APressedLabelFollowsTheMouseAndIsTestedWhereItIsReleased)
 
 TEST_F(ResponseTests, OneImageWithRectanglesIsMatchedLabelByLabel)
 {
-    const int item = AddMemorized(etItem, 16, 5);
-    GiveComponents(item, {{ctText, QStringLiteral("A")}, {ctText, QStringLiteral("B")}, {ctImage}});
-    Ask(item);
     // Image 3 at (10, 130): rectangle 1 for label 1 at its (0,0)-(50,20),
-    // rectangle 2 for label 2 at (60,0)-(120,20) given right to left.
-    W().DragMatchMode = dragSingle;
-    W().DragLabelsNo = 2;
-    W().DragLabels[1] = 1;
-    W().DragLabels[2] = 2;
-    W().DragImages[1] = 3;
-    W().HitPoints = 4;
-    W().HitArea[0] = {0, 0};
-    W().HitArea[1] = {50, 20};
-    W().HitArea[2] = {120, 20};
-    W().HitArea[3] = {60, 0};
-    EXPECT_EQ(W().DragMatchTestS(10 + 25, 130 + 10, 1), 255);
-    EXPECT_EQ(W().DragMatchTestS(10 + 25, 130 + 10, 2), 2) << "label 2 belongs to the other rectangle";
-    EXPECT_EQ(W().DragMatchTestS(10 + 120, 130 + 20, 2), 4) << "bounds count";
+    // rectangle 2 for label 2 at (60,0)-(120,20) given right to left. A
+    // label is dropped with its grab point (the label's own (5, 5)) at
+    // the point of the image.
+    const struct {
+        QList<QPair<int, QPoint>> drops; // label, point of the image
+        QList<int> grades;
+    } cases[] = {
+        {{{1, {25, 10}}, {2, {120, 20}}}, {11, 4}}, // the bounds count
+        {{{1, {25, 10}}, {2, {25, 10}}}, {11, 2}},  // label 2 belongs to the other rectangle
+        {{{2, {70, 30}}}, {2}},
+    };
+    for (const auto &c : cases) {
+        AskWithScript({{ctText, QStringLiteral("A")}, {ctText, QStringLiteral("B")}, {ctImage}},
+                      {QStringLiteral("DRAGMATCH 3 [1, 2] [(0,0,50,20),(120,20,60,0)]")});
+        ASSERT_EQ(W().DragMatchMode, dragSingle);
+        for (int i = 0; i < c.drops.size(); ++i) {
+            const auto [label, at] = c.drops[i];
+            QWidget *o = W().Object(label);
+            ASSERT_NE(o, nullptr);
+            QWidget *area = o->parentWidget();
+            const QPoint grab(5, 5);
+            const QPoint target = W().Object(3)->pos() + at;
+            sendMouse(o, QEvent::MouseButtonPress, o->mapToGlobal(grab), Qt::LeftButton, Qt::LeftButton);
+            sendMouse(o, QEvent::MouseMove, area->mapToGlobal(target), Qt::NoButton, Qt::LeftButton);
+            sendMouse(o, QEvent::MouseButtonRelease, area->mapToGlobal(target), Qt::LeftButton, Qt::NoButton);
+            EXPECT_EQ(W().RecentGrade, c.grades[i]) << "drop " << i;
+        }
+        EXPECT_EQ(W().DragMatchMode, dragNone);
+    }
+}
+
+TEST_F(ResponseTests, DragTextModeDecidesWhetherAMovingLabelIsTransparent)
+{
+    for (const bool transparent : {false, true}) {
+        AskWithScript({{ctText, QStringLiteral("Paris")}, {ctImage}},
+                      {transparent ? QStringLiteral("DRAGTEXTMODE transparent") : QStringLiteral("DRAGTEXTMODE OPAQUE"),
+                       QStringLiteral("DRAGMATCH [1] [2]")});
+        QWidget *o = W().Object(1);
+        ASSERT_NE(o, nullptr);
+        const QPoint grab(5, 5);
+        sendMouse(o, QEvent::MouseButtonPress, o->mapToGlobal(grab), Qt::LeftButton, Qt::LeftButton);
+        sendMouse(o, QEvent::MouseMove, o->mapToGlobal(grab + QPoint(40, 40)), Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(o->graphicsEffect() != nullptr, transparent);
+        sendMouse(o, QEvent::MouseButtonRelease, o->mapToGlobal(grab), Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(o->graphicsEffect(), nullptr);
+    }
 }
 
 TEST_F(ResponseTests, AResponseOutsideLearningOnlyShowsTheMarks)

@@ -417,6 +417,43 @@ TEST_F(WindowCommands, AFontLinkedToARichTextIsAppliedToItsText)
     EXPECT_EQ(W().ComponentData->GetFontItem(2), member);
 }
 
+TEST_F(WindowCommands, WithFontsInHTMLAnArticleGivesAnEmptyTextItsFontMember)
+{
+    TFont serif;
+    serif.Name = QStringLiteral("Liberation Serif");
+    serif.Size = 17;
+    TFontRecord record;
+    FontToFontRecord(serif, record);
+    const int member = Db->FontRegistryExt()->AddFontRecord(record, QStringLiteral("Big serif"), false);
+    ASSERT_GT(member, 0);
+    const int e = AddTopic();
+    GiveComponents(e, {{ctHTM, QStringLiteral("<p>with a font</p>")}, {ctHTM, QStringLiteral("<p>without</p>")}});
+    auto d = NewElementData(e);
+    d->Load(e);
+    d->SetFontItem(1, member);
+    d->SetModified(true);
+    d->Save(e);
+    d->DisposeData();
+    const bool before = SettingsInForce.UseHTMLFont;
+    for (const bool use : {true, false}) {
+        SettingsInForce.UseHTMLFont = use;
+        W().NewElement(1);
+        W().NewElement(e);
+        ASSERT_NE(W().Web(1), nullptr);
+        ASSERT_NE(W().Web(2), nullptr);
+        if (use) {
+            ASSERT_NE(W().Web(1)->DefaultFont, nullptr);
+            EXPECT_EQ(W().Web(1)->DefaultFont->Name, serif.Name);
+            EXPECT_EQ(W().Web(1)->DefaultFont->Size, serif.Size);
+            EXPECT_EQ(W().Web(2)->DefaultFont, &Db->QuestionFont);
+        } else {
+            EXPECT_EQ(W().Web(1)->DefaultFont, nullptr);
+            EXPECT_EQ(W().Web(2)->DefaultFont, nullptr);
+        }
+    }
+    SettingsInForce.UseHTMLFont = before;
+}
+
 // ---- Find in article ----
 
 TEST_F(WindowCommands, F3InAnArticleFindsTheNextOccurrence)

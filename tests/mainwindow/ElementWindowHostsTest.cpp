@@ -24,6 +24,7 @@
 #include "registries/text/TextRegistry.h"
 #include "support/ScriptedAnswerer.h"
 
+#include <QAction>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -235,6 +236,44 @@ TEST_F(ElementWindowHosts, AnEditedPageIsStoredPeeled)
     EXPECT_TRUE(html.contains(QStringLiteral("Keep <b>this</b>"))) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("and this"))) << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("<link"), Qt::CaseInsensitive)) << html.toStdString();
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+}
+
+// The component menu's Hyperlink: the element accepted in the knowledge
+// tree becomes the hyperlink of the current component.
+TEST_F(ElementWindowHosts, TheHyperlinkOfAComponentIsTheElementAcceptedInTheTree)
+{
+    const int target = Add(1, QStringLiteral("Target"));
+    const int e = Add(1, QStringLiteral("Linked"));
+    auto d = NewComponentData(Db());
+    d->SetParentElement(e);
+    d->SetDefaultElementParameters();
+    d->CreateNewComponent(1, ctText);
+    d->SetCors(1, 10, 10, 300, 50);
+    d->SetText(1, QStringLiteral("see there"));
+    d->SetModified(true);
+    d->Save(e);
+    d->DisposeData();
+    W().NewElement(e);
+    W().TheCurrentComponent = 1;
+    QAction *hyperlink = Form()->findChild<QAction *>(QStringLiteral("MIHyperlink"));
+    ASSERT_NE(hyperlink, nullptr);
+    hyperlink->trigger();
+    TContents *tree = MainContentsWindow();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->isVisible());
+    tree->NewTree();
+    tree->MakeVisible(target, true);
+    ASSERT_EQ(tree->CurrentElementNo(), target);
+    ASSERT_TRUE(tree->AcceptBtn->isEnabled());
+    QTest::mouseClick(tree->AcceptBtn, Qt::LeftButton);
+    EXPECT_EQ(W().TheElement(), e);
+    EXPECT_EQ(W().ComponentData->GetHyperlink(1), target);
+    W().SaveComponents();
+    auto stored = NewComponentData(Db());
+    ASSERT_TRUE(stored->Load(e));
+    EXPECT_EQ(stored->GetHyperlink(1), target);
+    stored->DisposeData();
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
 }
 

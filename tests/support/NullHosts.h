@@ -75,4 +75,9 @@ public:
     int64_t PlayerPosition(int) override { return 0; }
     void SetStatusBar(bool) override {}
     QString SlotFile(int, const QString &) override { return QString(); }
+    void SetHitTest(int, std::span<const QPoint>) override {}
+    void SetDragMatch(TDragMatchMode, std::span<const int32_t>, std::span<const int32_t>,
+                      std::span<const QPoint>) override {}
+    void SetTransparentDrags(bool) override {}
+    void WaitForGrade(int) override {}
 };

@@ -24,7 +24,6 @@ public:
     void SetPicture(const QImage &picture);
     // Shows an animated GIF; the control owns the movie.
     void SetAnimation(std::unique_ptr<QMovie> movie);
-    bool Animated() const { return FMovie != nullptr; }
     // Empties the control.
     void ClearPicture();
 

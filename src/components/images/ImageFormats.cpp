@@ -234,16 +234,6 @@ QImage ScaledPicture(const QImage &Source, double Factor)
     return Source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-void ScaleImage(const TImage *Source, TImage *Dest, double Factor)
-{
-    try {
-        Dest->SetStretch(false);
-        Dest->SetPicture(ScaledPicture(Source->Picture(), Factor));
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error scaling picture"), &e);
-    }
-}
-
 QImage TrimmedPicture(const QImage &Picture, double Left, double Top, double Right, double Bottom)
 {
     if (Left > Right)
@@ -256,25 +246,11 @@ QImage TrimmedPicture(const QImage &Picture, double Left, double Top, double Rig
     return Picture.copy(x, y, std::max(1, width), std::max(1, height));
 }
 
-void TrimPicture(TImage *Image, double Left, double Top, double Right, double Bottom)
-{
-    try {
-        Image->SetPicture(TrimmedPicture(Image->Picture(), Left, Top, Right, Bottom));
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Cannot trim picture"), &e);
-    }
-}
-
 // ---- Saving and converting ----
 
 bool SaveBitmapAsJPEG(const QImage &Bitmap, const QString &FileName, int Quality)
 {
     return WritePictureFile(Bitmap, FileName, ifJPG, Quality);
-}
-
-bool SaveImageAsBitmap(const TImage *Image, const QString &FileName)
-{
-    return WritePictureFile(Image->Picture(), FileName, ifBMP);
 }
 
 void SaveClipboardImage(int &Width, QString &FileName)

@@ -47,15 +47,12 @@ void ClearImage(TImage *Image);
 // The picture scaled by Factor (round(width x Factor) by round(height x
 // Factor)).
 QImage ScaledPicture(const QImage &Source, double Factor);
-void ScaleImage(const TImage *Source, TImage *Dest, double Factor);
 // The picture cut to the zoom margins (left and right, top and bottom swapped
 // when reversed).
 QImage TrimmedPicture(const QImage &Picture, double Left, double Top, double Right, double Bottom);
-void TrimPicture(TImage *Image, double Left, double Top, double Right, double Bottom);
 
 // ---- Saving and converting ----
 bool SaveBitmapAsJPEG(const QImage &Bitmap, const QString &FileName, int Quality);
-bool SaveImageAsBitmap(const TImage *Image, const QString &FileName);
 // The clipboard's picture saved as <temp>/PastedImage<r>.jpg; FileName stays
 // empty without one.
 void SaveClipboardImage(int &Width, QString &FileName);

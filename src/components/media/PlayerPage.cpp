@@ -209,5 +209,3 @@ void SearchYouTube(const QString &SelectedText)
 }
 
 void DownloadYouTubeReferences(int) {}
-
-void AppendYouTubeReferences() {}

@@ -44,6 +44,5 @@ void ShowYouTubeElement(const QString &Code, const QString &Id);
 // video pages); otherwise the text, or one asked for when it is empty, is
 // searched on the video site in the desktop's browser.
 void SearchYouTube(const QString &SelectedText);
-// Fetching the references of video elements is not done: both return at once.
+// Fetching the references of video elements is not done: it returns at once.
 void DownloadYouTubeReferences(int Element);
-void AppendYouTubeReferences();

@@ -55,59 +55,6 @@ TScriptInterpreter &Scripts()
     return interpreter;
 }
 
-// ---- Exercises ----
-
-int TScriptExercises::HitTestPress(int compNo, QPoint point)
-{
-    if (HitTestComponent == 0 || compNo != HitTestComponent)
-        return 0;
-    HitTestComponent = 0;
-    const bool inside = PointWithinPoints(point.x(), point.y(), HitArea, HitPoints);
-    return inside ? 4 : 2;
-}
-
-bool TScriptExercises::IsDragLabel(int compNo) const
-{
-    if (DragMatchMode == dragNone)
-        return false;
-    for (int i = 0; i < DragLabelsNo; ++i)
-        if (DragLabels[i] == compNo)
-            return true;
-    return false;
-}
-
-int TScriptExercises::DropLabel(int label, QPoint point, int onImage)
-{
-    if (!IsDragLabel(label))
-        return 0;
-    bool hit = false;
-    for (int i = 0; i < DragLabelsNo; ++i) {
-        if (DragLabels[i] != label)
-            continue;
-        if (DragMatchMode == dragSingle) {
-            const QRect r = QRect(HitArea[2 * i], HitArea[2 * i + 1]).normalized();
-            if (point.x() >= r.left() && point.x() <= r.right() && point.y() >= r.top() && point.y() <= r.bottom())
-                hit = true;
-        } else if (onImage != 0 && DragImages[i] == onImage) {
-            Matched[i] = true;
-            hit = true;
-        }
-    }
-    if (!hit) {
-        DragMatchMode = dragNone;
-        return 2;
-    }
-    if (DragMatchMode == dragSingle)
-        for (int i = 0; i < DragLabelsNo; ++i)
-            if (DragLabels[i] == label)
-                Matched[i] = true;
-    for (int i = 0; i < DragLabelsNo; ++i)
-        if (!Matched[i])
-            return 0;
-    DragMatchMode = dragNone;
-    return 4;
-}
-
 // ---- Helpers ----
 
 QRect FrameRect(QSize target, QSize picture)
@@ -226,14 +173,6 @@ void TScriptInterpreter::MediaNotify()
         return;
     ScriptPlayWait = false;
     ScheduleNextScriptLine();
-}
-
-void TScriptInterpreter::GradeFeedback()
-{
-    if (Exercises.WaitGradeComp == 0)
-        return;
-    ScheduleNextScriptLine();
-    Exercises.WaitGradeComp = 0;
 }
 
 void TScriptInterpreter::ReportScriptError(const QString &Text)
@@ -356,10 +295,8 @@ void TScriptInterpreter::ExecuteScriptCommand(const QString &Line)
             DragMatchCommand(rest, cmd);
         } else if (cmd == QLatin1String("DRAGTEXTMODE")) {
             const QString word = NextToken(rest, u' ').toUpper();
-            if (word == QLatin1String("OPAQUE"))
-                Exercises.TransparentDrags = false;
-            else if (word == QLatin1String("TRANSPARENT"))
-                Exercises.TransparentDrags = true;
+            if (word == QLatin1String("OPAQUE") || word == QLatin1String("TRANSPARENT"))
+                host.SetTransparentDrags(word == QLatin1String("TRANSPARENT"));
             else
                 ReportScriptError(QStringLiteral("Wrong argument: ") + word);
             CheckNoMoreParams(rest, cmd);
@@ -520,7 +457,7 @@ void TScriptInterpreter::ExecuteScriptCommand(const QString &Line)
             }
         } else if (cmd == QLatin1String("WAITGRADE")) {
             CheckNoMoreParams(rest, cmd);
-            Exercises.WaitGradeComp = ScriptControl != 0 ? ScriptControl : host.CurrentComponent();
+            host.WaitForGrade(ScriptControl != 0 ? ScriptControl : host.CurrentComponent());
         } else {
             ReportScriptError(QStringLiteral("Unknown command ") + cmd);
         }
@@ -589,41 +526,44 @@ void TScriptInterpreter::HitTestCommand(QString &rest, const QString &cmd)
     CheckNoMoreParams(rest, cmd);
     // The area is spanned by at most five points: a longer list is refused.
     const int count = ListEntryCount(list, u'(');
-    if (count > TScriptExercises::MaxHitPoints) {
-        Exercises.HitTestComponent = 0;
+    if (count > MaxHitPoints) {
+        ScriptHost().SetHitTest(0, {});
         ReportScriptError(QStringLiteral("Too many points in HITTEST: ") + QString::number(count));
         return;
     }
-    Exercises.HitTestComponent = n;
-    Exercises.HitPoints = TextToPointList(list, Exercises.HitArea);
+    std::array<QPoint, MaxHitPoints> points{};
+    const int read = TextToPointList(list, points);
+    ScriptHost().SetHitTest(n, std::span<const QPoint>(points).first(read));
 }
 
 void TScriptInterpreter::DragMatchCommand(QString &rest, const QString &cmd)
 {
-    TScriptExercises &x = Exercises;
-    rest = rest.trimmed();
+    TScriptHost &host = ScriptHost();
+    const auto off = [&host] { host.SetDragMatch(dragNone, {}, {}, {}); };
     auto tooMany = [&](int count) {
-        x.DragMatchMode = dragNone;
+        off();
         ReportScriptError(QStringLiteral("Too many entries in DRAGMATCH: ") + QString::number(count));
     };
+    std::array<int32_t, MaxDragEntries> labels{}, images{};
+    rest = rest.trimmed();
     if (rest.startsWith(u'[')) {
-        const QString labels = NextToken(rest, u' ');
-        const QString images = NextToken(rest, u' ');
-        const int count = std::max(ListEntryCount(labels, u'0'), ListEntryCount(images, u'0'));
-        if (count > TScriptExercises::MaxDragEntries)
+        const QString labelList = NextToken(rest, u' ');
+        const QString imageList = NextToken(rest, u' ');
+        const int count = std::max(ListEntryCount(labelList, u'0'), ListEntryCount(imageList, u'0'));
+        if (count > MaxDragEntries)
             return tooMany(count);
-        x.Matched.fill(false);
-        x.DragLabelsNo = TextToIntArray(labels, x.DragLabels);
-        TextToIntArray(images, x.DragImages);
-        x.DragMatchMode = dragMultiple;
+        const int labelCount = TextToIntArray(labelList, labels);
+        const int imageCount = TextToIntArray(imageList, images);
+        host.SetDragMatch(dragMultiple, std::span<const int32_t>(labels).first(labelCount),
+                          std::span<const int32_t>(images).first(imageCount), {});
         CheckNoMoreParams(rest, cmd);
         return;
     }
     const int n = ComponentParam(rest, cmd);
     if (n == 0)
         return;
-    if (ScriptHost().GetType(n) != ctImage) {
-        x.DragMatchMode = dragNone;
+    if (host.GetType(n) != ctImage) {
+        off();
         ReportScriptError(QStringLiteral("Component ") + QString::number(n)
                           + QStringLiteral(" cannot be subject to drag-and-match test"));
         return;
@@ -631,26 +571,26 @@ void TScriptInterpreter::DragMatchCommand(QString &rest, const QString &cmd)
     rest = rest.trimmed();
     const qsizetype close = rest.indexOf(u']');
     // The label list may hold blanks.
-    const QString labels = (close < 0 ? rest : rest.left(close + 1)).remove(u' ');
+    const QString labelList = (close < 0 ? rest : rest.left(close + 1)).remove(u' ');
     rest = close < 0 ? QString() : rest.mid(close + 1);
     const QString rects = NextToken(rest, u' ');
-    const int labelCount = ListEntryCount(labels, u'0');
-    const int rectCount = ListEntryCount(rects, u'(');
-    if (std::max(labelCount, rectCount) > TScriptExercises::MaxDragEntries)
-        return tooMany(std::max(labelCount, rectCount));
-    x.Matched.fill(false);
-    x.DragImages.fill(0);
-    x.DragImages[0] = n;
-    x.DragLabelsNo = TextToIntArray(labels, x.DragLabels);
-    x.HitPoints = TextToRectList(rects, x.HitArea);
-    const int rectangles = x.HitPoints / 2;
-    if (rectangles != x.DragLabelsNo) {
-        x.DragMatchMode = dragNone;
+    const int labelEntries = ListEntryCount(labelList, u'0');
+    const int rectEntries = ListEntryCount(rects, u'(');
+    if (std::max(labelEntries, rectEntries) > MaxDragEntries)
+        return tooMany(std::max(labelEntries, rectEntries));
+    std::array<QPoint, 2 * MaxDragEntries> corners{};
+    const int labelCount = TextToIntArray(labelList, labels);
+    const int cornerCount = TextToRectList(rects, corners);
+    const int rectangles = cornerCount / 2;
+    if (rectangles != labelCount) {
+        off();
         ReportScriptError(QStringLiteral("Label-vs-Rectangle number mismatch: ") + QString::number(rectangles)
-                          + QStringLiteral("<>") + QString::number(x.DragLabelsNo));
+                          + QStringLiteral("<>") + QString::number(labelCount));
         return;
     }
-    x.DragMatchMode = dragSingle;
+    images[0] = n;
+    host.SetDragMatch(dragSingle, std::span<const int32_t>(labels).first(labelCount),
+                      std::span<const int32_t>(images).first(1), std::span<const QPoint>(corners).first(cornerCount));
     CheckNoMoreParams(rest, cmd);
 }
 

@@ -17,42 +17,16 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <span>
 
 enum TDragMatchMode : uint8_t { dragNone, dragSingle, dragMultiple };
 
-// The exercises that scripts set up on the shown element: a hit test (the
-// next press on an image component graded by a polygon of up to 5 points) and
-// drag-and-match (labels dropped into rectangles of one image, or each on its
-// own image). The element window clears them when it shows another element.
-struct TScriptExercises {
-    static constexpr int MaxHitPoints = 5;
-    static constexpr int MaxDragEntries = 10;
-
-    int HitTestComponent = 0;
-    int HitPoints = 0;
-    std::array<QPoint, 20> HitArea{};
-    TDragMatchMode DragMatchMode = dragNone;
-    int DragLabelsNo = 0;
-    std::array<int, 10> DragLabels{};
-    std::array<int, 10> DragImages{};
-    std::array<bool, 10> Matched{};
-    bool TransparentDrags = false;
-    // The component whose grade a script waits for (0: none).
-    int WaitGradeComp = 0;
-
-    void Clear() { *this = TScriptExercises(); }
-    // A press at point (pixels of the image) on component compNo: the grade
-    // proposed (4 inside the area, 2 outside), which ends the hit test; 0 when
-    // no hit test is set on that component.
-    int HitTestPress(int compNo, QPoint point);
-    // Whether label compNo can be dragged now.
-    bool IsDragLabel(int compNo) const;
-    // Label dropped: in single mode at point (pixels of the image), in
-    // multiple mode on image component onImage (0: none). The grade proposed:
-    // 2 for a wrong drop, 4 when every entry is matched (both end the
-    // exercise), 0 while the exercise goes on.
-    int DropLabel(int label, QPoint point, int onImage);
-};
+// The exercises that scripts set up on the shown element, which the element
+// window keeps and grades: a hit test (the next press on an image component
+// graded by a polygon of up to 5 points) and drag-and-match (labels dropped
+// into rectangles of one image, or each on its own image), at most 10 labels.
+inline constexpr int MaxHitPoints = 5;
+inline constexpr int MaxDragEntries = 10;
 
 // What scripts ask of the element window. The element window answers; the
 // program installs its answers at start (ScriptHost() stops the program when
@@ -108,6 +82,19 @@ public:
     // The file of a file-space slot with the extension (first storage that
     // has it), empty when none exists.
     virtual QString SlotFile(int slot, const QString &ext) = 0;
+    // HITTEST: the next press on image component compNo is graded by the
+    // area that the points span (compNo 0: no hit test).
+    virtual void SetHitTest(int compNo, std::span<const QPoint> points) = 0;
+    // DRAGMATCH: label i is to be dropped on image i (dragMultiple), or into
+    // rectangle i of image images[0] (dragSingle: corners 2i and 2i + 1, in
+    // pixels of the image); dragNone ends the exercise.
+    virtual void SetDragMatch(TDragMatchMode mode, std::span<const int32_t> labels, std::span<const int32_t> images,
+                              std::span<const QPoint> corners) = 0;
+    // DRAGTEXTMODE: dragged labels drawn transparent or opaque.
+    virtual void SetTransparentDrags(bool transparent) = 0;
+    // WAITGRADE: the script goes on when the shown element is graded;
+    // component compNo waits.
+    virtual void WaitForGrade(int compNo) = 0;
 };
 TScriptHost &ScriptHost();
 // Installs the element window's answers (nullptr: none); returns what was
@@ -124,7 +111,6 @@ public:
     int ScriptControl = 0;
     // Set by PLAY: the end of playing goes on with the script.
     bool ScriptPlayWait = false;
-    TScriptExercises Exercises;
 
     // The lines of file-space slot's "scr" file; false when it is missing.
     bool LoadScript(int Slot, int Control);
@@ -143,8 +129,6 @@ public:
     void ScriptTimerTimer();
     // A successful end of playing (not superseded, aborted or failed).
     void MediaNotify();
-    // A grade was registered for the shown element.
-    void GradeFeedback();
 
 private:
     int ComponentParam(QString &rest, const QString &cmd);

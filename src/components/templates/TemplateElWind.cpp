@@ -68,9 +68,11 @@ void TTemplateElWind::buildTemplate(int Posit)
         int32_t at = db->TemplateRegistry->SlotFromPosition(Posit);
         if (at >= 0)
             ComponentData->LoadComponentData(0, QString(), at);
-        ComponentData->SetModified(false);
+        // Unmodified, and nothing of the template shown before pending.
+        SetModified(0);
         UseElementParameters();
         CreateComponents();
+        OpenPlayers();
         SetElementState(stDisplay);
     } catch (const std::exception &) {
         ErrorMsg(QStringLiteral("Error loading template #") + QString::number(Posit));

@@ -232,7 +232,6 @@ public:
     // The document's mouse-down, key and context-menu events reach the
     // component from CompleteLoading to the next document or the end.
     void AssignDocumentEvents();
-    void ClearDocumentEvents();
     // The document's events, as the page describes them (key: the key code,
     // char, ctrl, shift, alt, button: 0 for the left one, x and y in the
     // view, href: the address of the clicked link, sel: the length of the

@@ -166,20 +166,6 @@ void TWeb::AssignDocumentEvents()
     }
 }
 
-void TWeb::ClearDocumentEvents()
-{
-    FEventsAssigned = false;
-    if (!FDoc)
-        return;
-    try {
-        Call(QStringLiteral("listen"), {false, false});
-    } catch (const EWebPageGone &) {
-        throw; // gone with its page: nothing of the component is touched
-    } catch (const std::exception &e) {
-        ReportError(QStringLiteral("Cannot destroy HTML document event handlers"), &e);
-    }
-}
-
 void TWeb::DocumentEvent(const QString &Name, const QVariantMap &Data)
 {
     if (!FEventsAssigned)

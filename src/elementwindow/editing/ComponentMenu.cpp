@@ -37,7 +37,7 @@ bool TElWind::ComponentMenuPopup()
         facts.DefaultColor = ComponentData->GetColor(c) == -1;
         facts.Answer = ComponentData->IsAnswer(c);
         facts.MCT = ComponentData->GetMCT(c);
-        facts.ClickPlay = ComponentData->GetClickPlayNo(c);
+        facts.ClickPlay = ComponentData->GetClickPlay(c);
         for (const QString &name : ComponentMenuItemNames()) {
             QAction *a = FForm->ComponentMenu->findChild<QAction *>(name);
             if (!a)
@@ -220,8 +220,7 @@ void TElWind::PaintBox1Paint(QImage &Canvas)
         painter.fillRect(Canvas.rect(), ColorToQColor(ScrollBoxColor()));
         if (!BackgroundPicture.isNull())
             PaintBackground(painter, Canvas.size());
-        for (int i = 1; i <= ComponentNo(); ++i)
-            PaintComponentMark(painter, i);
+        PaintMarks(painter);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error painting element's canvas"), e);
     }
@@ -236,6 +235,12 @@ void TElWind::PaintBackground(QPainter &Painter, QSize Box)
         ComponentData->ElementParameters.SetBackgroundStyle(style);
     for (const QRect &r : placements)
         Painter.drawImage(r, BackgroundPicture);
+}
+
+void TElWind::PaintMarks(QPainter &Painter)
+{
+    for (int i = 1; i <= ComponentNo(); ++i)
+        PaintComponentMark(Painter, i);
 }
 
 void TElWind::PaintComponentMark(QPainter &Painter, int CompNo)

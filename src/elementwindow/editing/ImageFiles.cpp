@@ -244,32 +244,6 @@ void TElWind::ConvertImage(int CompNo, int Format, bool Confirm)
     }
 }
 
-bool TElWind::ConvertImageFile(int CompNo, int Format, QString &FileName)
-{
-    int posit = 0;
-    TRegistry *images = imageMemberOf(*this, CompNo, posit);
-    FileName = images ? memberPictureFile(*images, posit) : QString();
-    if (FileName.isEmpty()) {
-        InfoMsg(QStringLiteral("No file has been linked or imported"));
-        return false;
-    }
-    const QString target = RemoveExt(FileName) + QLatin1Char('.') + ImageFormatName(Format).toLower();
-    if (target.toUpper() == FileName.toUpper())
-        return true;
-    try {
-        if (!ConvertImageMember(nullptr, images, posit, Format, true))
-            return false;
-        FileName = memberPictureFile(*images, posit);
-        ReloadComponentObject(CompNo);
-        return true;
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error converting image file to ") + kindName(Format) + QStringLiteral("\r\n")
-                        + FileName,
-                    e);
-        return false;
-    }
-}
-
 bool TElWind::ExportImageFile(int CompNo, int Format, const QString &FileName)
 {
     int posit = 0;

@@ -294,7 +294,7 @@ void TElWind::ComponentClick(int CompNo, int Button, int Modifiers, int X, int Y
     default:
         break;
     }
-    if (const int played = ComponentData->GetClickPlayNo(CompNo); played >= 1 && played <= ComponentNo()) {
+    if (const int played = ComponentData->GetClickPlay(CompNo); played >= 1 && played <= ComponentNo()) {
         PlayRewind(played);
         return;
     }

@@ -236,6 +236,27 @@ public:
         }
         return QString();
     }
+    void SetHitTest(int compNo, std::span<const QPoint> points) override
+    {
+        if (Window)
+            Window->SetHitTest(compNo, points);
+    }
+    void SetDragMatch(TDragMatchMode mode, std::span<const int32_t> labels, std::span<const int32_t> images,
+                      std::span<const QPoint> corners) override
+    {
+        if (Window)
+            Window->SetDragMatch(mode, labels, images, corners);
+    }
+    void SetTransparentDrags(bool transparent) override
+    {
+        if (Window)
+            Window->TransparentDrags = transparent;
+    }
+    void WaitForGrade(int compNo) override
+    {
+        if (Window)
+            Window->WaitGradeComp = uint8_t(std::clamp(compNo, 0, MaxComponents));
+    }
 };
 
 TElWindScriptHost &windowScriptHost()
@@ -304,14 +325,6 @@ void TElWind::StopScripts()
     }
 }
 
-void TElWind::ToggleScript(int CompNo)
-{
-    if (Scripts().RunningScriptComponent() == CompNo && CompNo != 0)
-        StopScripts();
-    else
-        PlayScript(CompNo);
-}
-
 void TElWind::PlayButtonClick(int CompNo)
 {
     if (!validComponent(CompNo))
@@ -344,9 +357,9 @@ void TElWind::ScriptPlayEnded()
 
 void TElWind::ContinueScriptAfterGrade()
 {
-    if (!WaitGradeComp)
+    if (WaitGradeComp == 0)
         return;
-    WaitGradeComp = false;
+    WaitGradeComp = 0;
     Scripts().ScheduleNextScriptLine();
 }
 

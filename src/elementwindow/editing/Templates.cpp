@@ -68,7 +68,7 @@ void TElWind::NewTemplate(int Posit, int Mode)
         return;
     try {
         StopScripts();
-        StopPlayers();
+        ClosePlayers();
         if (Posit == 0) {
             DetachTemplate();
             return;
@@ -348,8 +348,8 @@ void TElWind::SaveTemplateAsDefault()
 
 void TElWind::SaveTemplateFile()
 {
-    if (FTheElement == 0)
-        return;
+    // The shown components, an element's or (in the template window) a
+    // template's.
     SaveComponents();
     const QString path = Services().MainWindow().GetTemplateFile();
     if (path.isEmpty())
@@ -676,7 +676,7 @@ void TElWind::requestTemplate(TCallerType kind)
 
 void TElWind::ToggleExtrasFlag(int Bit)
 {
-    if (!ComponentData || FTheElement == 0 || Bit < 0 || Bit > 3)
+    if (!ComponentData || Bit < 0 || Bit > 3)
         return;
     ComponentData->ElementParameters.SetExtras(TExtrasSet(ComponentData->ElementParameters.Extras() ^ (1u << Bit)));
     SetModified(modTemplate | modSource);

@@ -4,6 +4,7 @@
 #include "elementwindow/ElWind.h"
 
 #include "components/web/Web.h"
+#include "contents/Contents.h"
 #include "contents/ContentsRules.h"
 #include "database/seams/ContentsServices.h"
 #include "contents/History.h"
@@ -48,7 +49,7 @@ void TElWind::SetComponentCursor(int CompNo)
             return;
         Qt::CursorShape shape = Qt::ArrowCursor;
         const TComponentType t = ComponentData->GetType(CompNo);
-        if (t == ctScript || t == ctBinary || ComponentData->GetClickPlayNo(CompNo) != 0)
+        if (t == ctScript || t == ctBinary || ComponentData->GetClickPlay(CompNo) != 0)
             shape = CustomCursorShape(32);
         if (ComponentData->GetHyperlink(CompNo) != 0)
             shape = Qt::PointingHandCursor;
@@ -72,6 +73,15 @@ void TElWind::MIHyperlinkClick()
     const int c = TheCurrentComponent;
     if (!validComponent(c))
         return;
+    // The element accepted in the knowledge tree becomes the hyperlink.
+    static const bool linked = [] {
+        SetContentsLinkHandler(lsComponent, [](TContents &, const TContentsLinkRecord &request, int element) {
+            if (auto *window = dynamic_cast<TElWind *>(request.Caller.data()))
+                window->NewHyperlink(request.CallerElementNo, request.CallerCompNo, element);
+        });
+        return true;
+    }();
+    Q_UNUSED(linked);
     ContentsServices().SetUpLink(lsComponent, this, ComponentData->GetHyperlink(c), c, FTheElement);
 }
 

@@ -217,12 +217,6 @@ bool TElWind::IsYouTube(int &CompNo)
     return false;
 }
 
-bool TElWind::IsYouTubeElement()
-{
-    int c = 0;
-    return IsYouTube(c);
-}
-
 void TElWind::MakeYouTubeExtract(const QString &VideoId, const QString &ExtractName, int Version, double Start,
                                  double Stop, const QString &Title)
 {
@@ -349,8 +343,11 @@ void TElWind::RegisterYouTubePositions(int CompNo)
         if (ParseYouTubeCode(ComponentData->GetText(CompNo), before, id, s, e, resume, version)) {
             QString code;
             FormatYouTubeCode(id, version, code, int(start), int(stop), int(mark));
-            ComponentData->SetText(CompNo, before + u' ' + code);
-            SetModified(modSource);
+            const QString text = before + u' ' + code;
+            if (text != ComponentData->GetText(CompNo)) {
+                ComponentData->SetText(CompNo, text);
+                SetModified(modSource);
+            }
         }
         if (!named.isEmpty())
             YouTubeExtracts = named;

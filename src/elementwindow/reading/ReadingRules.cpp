@@ -19,11 +19,6 @@ QString ClozedMarking(const QString &fragment)
     return QStringLiteral("<span class=clozed>") + fragment + QStringLiteral("</span>");
 }
 
-QString EmptyMarking(const QString &fragment)
-{
-    return QStringLiteral("<span class=>") + fragment + QStringLiteral("</span>");
-}
-
 bool UnmarkExtract(QString &HTML, const QString &fragment)
 {
     static const QRegularExpression marking(QStringLiteral(R"(<span\s+class=(["']?)extract\1\s*>)"),

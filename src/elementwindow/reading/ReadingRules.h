@@ -20,11 +20,9 @@ inline const QString ClozeMarker = QStringLiteral("zzz333ClozeMarker321zzz");
 // Placeholder of "/" while an enumeration is cut into its alternatives.
 inline const QString DecomposeMarker = QStringLiteral("zzz123Decompose321zzz");
 
-// The fragment wrapped as extracted, as clozed, and with the marking dropped
-// (a cancelled extract).
+// The fragment wrapped as extracted and as clozed.
 QString ExtractMarking(const QString &fragment);
 QString ClozedMarking(const QString &fragment);
-QString EmptyMarking(const QString &fragment);
 
 // The first extract marking in HTML whose text is the fragment's loses its
 // class ("<span class=>"); false when there is none.

@@ -176,7 +176,13 @@ void TElWind::SaveEditor(int CompNo)
     TDatabase *db = OpenCollection();
     if (type == ctHTM) {
         TWeb *web = Web(CompNo);
-        if (web && web->Modified && !web->IsYouTube && !extrinsic) {
+        // A video page keeps its code: its positions and pending extracts
+        // are taken instead.
+        if (web && web->IsYouTube) {
+            RegisterYouTubePositions(CompNo);
+            return;
+        }
+        if (web && web->Modified && !extrinsic) {
             const int posit = web->SaveHTML();
             web->Modified = false;
             if (posit > 0 && posit != ComponentData->GetTextItem(CompNo))
