@@ -105,6 +105,18 @@ void TContentsWindowServices::NewTree()
         w->NewTree();
 }
 
+void TContentsWindowServices::SetAccessMode()
+{
+    if (TContents *w = MainContentsWindow())
+        w->SetAccessMode();
+}
+
+void TContentsWindowServices::CloseSecondContents()
+{
+    if (TContents *w = MainContentsWindow())
+        w->CloseSecondContents();
+}
+
 void TContentsWindowServices::UnRestore(int element)
 {
     if (TContents *w = MainContentsWindow())
@@ -302,6 +314,18 @@ void OpenContentsWindow()
     if (TContents *w = MainContentsWindow())
         w->BringToFront(true);
 }
+
+namespace {
+
+// A control of a tool bar is shown and hidden through its action.
+void showInBar(QToolBar *bar, QWidget *control, bool shown)
+{
+    for (QAction *action : bar->actions())
+        if (bar->widgetForAction(action) == control)
+            action->setVisible(shown);
+}
+
+} // namespace
 
 // ---- Creation ----
 
@@ -570,7 +594,7 @@ void TContents::createMenu()
     ProcessMenu = CreateProcessMenu(this);
     FTree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FTree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (!Services().MainWindow().IsSimplified())
+        if (FAutoPopup)
             PopupMenu1->popup(FTree->viewport()->mapToGlobal(pos));
     });
 }
@@ -1172,11 +1196,12 @@ void TContents::SetAccessMode()
     try {
         CloseSecondContents();
         const int level = int(QuorvalenLevel());
-        TypeCombo->setVisible(level > 1);
-        FindButton->setVisible(level > 1);
+        showInBar(BottomBar, TypeCombo, level > 1);
+        showInBar(TopBar, FindButton, level > 1);
         TopBar->setVisible(level > 1);
-        AcceptBtn->setVisible(level > 1);
+        showInBar(BottomBar, AcceptBtn, level > 1);
         BottomBar->setVisible(level > 0);
+        FAutoPopup = !Services().MainWindow().IsSimplified();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error setting access mode for the contents window"), e);
     }
@@ -1191,7 +1216,7 @@ void TContents::SplitWithContentsClick()
         FOther = new TContents(true, this);
         FOther->setAttribute(Qt::WA_DeleteOnClose, false);
     }
-    FOther->TypeCombo->hide();
+    showInBar(FOther->BottomBar, FOther->TypeCombo, false);
     showNormal();
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);

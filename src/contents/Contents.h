@@ -218,7 +218,6 @@ public:
     void MoveCommandClick();
     // Shift or Ctrl held: insert before (the up-arrow cursor), else as child.
     void UpdateLinkCursor(Qt::KeyboardModifiers modifiers);
-    bool InsertsBefore() const { return FInsertBefore; }
 
     // Key handling of the tree; true when the key was used.
     bool TreeKeyDown(int key, Qt::KeyboardModifiers modifiers);
@@ -273,6 +272,9 @@ private:
     bool FQuiet = false;
     bool FInsertBefore = false;
     bool FSorted = false;
+    // The context menu pops up at a right click (not in the simplified
+    // interface).
+    bool FAutoPopup = true;
     int FBuilds = 0;
 };
 

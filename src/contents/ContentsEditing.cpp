@@ -410,6 +410,8 @@ bool TContents::DeleteCurrentElement(bool ask)
             elWind.NewElement(element);
             MakeVisible(element, true);
         }
+        // The current concept group may have lost its root or hook.
+        Services().MainWindow().VerifyCurrentConcept();
         if (isActiveWindow())
             FTree->setFocus();
         return deleted;

@@ -131,13 +131,6 @@ TContentsNode *TContentsModel::NextVisible(TContentsNode *node)
     return nullptr;
 }
 
-int TContentsModel::DraggedElementOf(const QMimeData *data)
-{
-    if (!data || !data->hasFormat(QLatin1String(ContentsMimeType)))
-        return 0;
-    return data->data(QLatin1String(ContentsMimeType)).toInt();
-}
-
 int TContentsModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.column() > 0)

@@ -63,8 +63,6 @@ public:
     {
         return walk(&FRoot, match);
     }
-    // The element that a drag carried (0 for other data).
-    static int DraggedElementOf(const QMimeData *data);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override { return 1; }

@@ -21,6 +21,8 @@ public:
     // ---- The knowledge-tree and ancestors windows ----
     void InitTree() override;
     void NewTree() override;
+    void SetAccessMode() override;
+    void CloseSecondContents() override;
     void UnRestore(int element) override;
     void ExpandNode(int element) override;
     void MakeVisible(int element, bool clearSelection) override;

@@ -34,12 +34,6 @@ TFilter DefaultLeechFilter()
     return f;
 }
 
-void SetDefaultFilters()
-{
-    GeneralFilter = DefaultGeneralFilter();
-    LeechFilter = DefaultLeechFilter();
-}
-
 // ---- The test ----
 
 bool ElementPassesFilter(int element, const TItemInfo &record, const TFilter &filter, bool potential)

@@ -40,8 +40,6 @@ TFilter DefaultLeechFilter();
 // The filters of the open collection.
 extern TFilter GeneralFilter;
 extern TFilter LeechFilter;
-// Both filters back to the program-start definitions.
-void SetDefaultFilters();
 
 // The filter test on a copy of the element's record; with potential the copy
 // first gets one more lapse and an interval of 1 day (a semi-leech passes

@@ -165,6 +165,9 @@ public:
     void SelectDefaultConcept(int conceptNo) override {}
     void ChangeConcept(int from) override {}
     void ChangeTasklist(int from) override {}
+    void SetConceptCombo(QComboBox *combo, int &selectedConcept) override {}
+    void SetTaskCombo(QComboBox *combo) override {}
+    void VerifyCurrentConcept() override {}
     bool OpenReg(int registryType) override { return false; }
     bool OpenRegSubset(int registryType, int subset) override { return OpenReg(registryType); }
     void InitializeBackground() override {}

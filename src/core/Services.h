@@ -14,6 +14,7 @@
 #include <QString>
 #include <cstdint>
 
+class QComboBox;
 class QFont;
 class QLabel;
 class QObject;
@@ -381,6 +382,16 @@ public:
     // becomes current, when there is one.
     virtual void ChangeConcept(int from) = 0;
     virtual void ChangeTasklist(int from) = 0;
+    // Fills a combo box with the concept groups (each line's data its
+    // position) and selects selectedConcept; a group that is not listed shows
+    // "#deleted concept# (Pos=<n>)" (0: "None") and selectedConcept becomes
+    // 0. The box's Tag holds the selected position.
+    virtual void SetConceptCombo(QComboBox *combo, int &selectedConcept) = 0;
+    // Fills a combo box with the tasklists, the current one selected.
+    virtual void SetTaskCombo(QComboBox *combo) = 0;
+    // Checks the current concept group and stores it repaired when it had to
+    // be repaired (after its branch lost elements).
+    virtual void VerifyCurrentConcept() = 0;
     // Opens the registry window of a type (a registry type's value); false
     // when it could not be opened.
     virtual bool OpenReg(int registryType) = 0;

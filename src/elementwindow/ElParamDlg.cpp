@@ -403,7 +403,7 @@ void TElParamDlg::FormShow()
             Comment->setPlainText(db->CommentRegistry->GetName(posit));
         }
         InConcept = info.ConceptGroup;
-        fillRegistryCombo(TargetConceptCombo, db->ConceptRegistry, InConcept, QStringLiteral("No change"));
+        Services().MainWindow().SetConceptCombo(TargetConceptCombo, InConcept);
         try {
             int templ = info.Template;
             if (templ > 0 && db->TemplateRegistry && db->TemplateRegistry->IsDeleted(templ)) {
@@ -472,7 +472,7 @@ void TElParamDlg::FillTaskPage()
             Introduced->setToolTip(NowString());
             TasklistNo = CurrentTasklistNo;
         }
-        fillRegistryCombo(TaskCombo, db->TasklistRegistry, CurrentTasklistNo, QStringLiteral("Tasks"));
+        Services().MainWindow().SetTaskCombo(TaskCombo);
         FShown = shown;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot fill out task parameters"), e);

@@ -5,6 +5,7 @@
 #include "core/Services.h"
 #include "elementwindow/editing/LayoutRules.h"
 #include "mainwindow/Layouts.h"
+#include "mainwindow/Profiler.h"
 #include "platform/EventHold.h"
 #include "platform/widgets/ElidedLabel.h"
 #include "platform/widgets/FlowLayout.h"
@@ -302,6 +303,15 @@ void TElWindForm::buildNavBar()
                    QStringLiteral("Link the current element with any concept from the concept registry"), "insert-link");
     DefaultConceptBtn = toolButton(NavBar, row, "DefaultConceptBtn", QStringLiteral("Concept"),
                                    QStringLiteral("Choose default concept group for adding new elements"), "emblem-favorite");
+    // The developers' two buttons, never shown: the string benchmark under
+    // the profiler, and the priority queue rebuilt from the repetition
+    // history.
+    QToolButton *profiler = toolButton(NavBar, row, "ToolButton25", QStringLiteral("Profiler"), QString());
+    profiler->hide();
+    connect(profiler, &QToolButton::clicked, this, [] { RunStringBenchmark(); });
+    QToolButton *test = toolButton(NavBar, row, "Test", QStringLiteral("test"), QString());
+    test->hide();
+    connect(test, &QToolButton::clicked, this, [] { RunDeveloperTest(); });
     ConceptEdit = new QLineEdit(NavBar);
     ConceptEdit->setObjectName(QStringLiteral("ConceptEdit"));
     ConceptEdit->setPlaceholderText(QStringLiteral("Concept"));

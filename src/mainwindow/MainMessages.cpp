@@ -274,6 +274,11 @@ void TQVMain::SetLevel(int level)
         return;
     try {
         CloseBrowsers();
+        try {
+            ContentsServices().CloseSecondContents();
+        } catch (const std::exception &e) {
+            ErrorMsgExc(QStringLiteral("Cannot close Contents mirror"), &e);
+        }
         const bool hints = HintsOn();
         ShowHints(false);
         StoreLastUsedLayout();
@@ -299,6 +304,8 @@ void TQVMain::SetLevel(int level)
         ReadTranslationTable(ProgramSettings.LocalizationName, false);
         UpdateTranslatedInterface();
         SetAccessMode();
+        if (FDatabase->Opened())
+            ContentsServices().InitTree();
         Services().ElementWindow().BringToFront();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot set level"), &e);

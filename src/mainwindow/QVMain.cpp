@@ -26,6 +26,7 @@
 #include "mainwindow/startup/RestoreChannel.h"
 #include "mainwindow/startup/StartupWindows.h"
 #include "mainwindow/help/HelpTopics.h"
+#include "planning/PlanWindow.h"
 #include "database/seams/PlanningServices.h"
 #include "platform/media/MediaDevice.h"
 #include "database/seams/StatisticsServices.h"
@@ -44,6 +45,7 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
@@ -187,6 +189,13 @@ void TQVMain::FormCreate()
     FHintFilter->OnStatusTip = [this](const QString &tip) { DisplayAppHint(tip); };
     FHintFilter->OnHelp = [this](int context) { HelpRequested(context); };
     FRestoreChannel = new TRestoreChannel([this] { PostWindowMessage(this, WM_QV_RESTOREFROMTRAY); }, this);
+    // The notification-area icon, shown while the program is hidden; its
+    // balloon tells of an alarm.
+    FTrayIcon = new QSystemTrayIcon(QApplication::windowIcon(), this);
+    FTrayIcon->setObjectName(QStringLiteral("TrayIcon1"));
+    FTrayIcon->setProperty("BalloonTitle", QStringLiteral("Alarm sounded in Quorvalen"));
+    FTrayIcon->setProperty("BalloonHint", QStringLiteral("Click Quorvalen tray icon to reactivate Quorvalen"));
+    connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this] { RestoreFromTray(); });
 
     readSettings();
 
@@ -332,10 +341,20 @@ void TQVMain::closeEvent(QCloseEvent *event)
 void TQVMain::FormCloseQuery(bool &CanClose)
 {
     CanClose = true;
-    // An open options window closes first; the program stays.
+    // An open options window, else an open plan, closes first; the program
+    // stays.
     if (CloseOptionsWindow()) {
         CanClose = false;
         return;
+    }
+    // A plan hidden with the program (Hide) closes on the way out, so that
+    // its schedule and settings are kept; one in view closes alone.
+    if (PlanDlg) {
+        const bool shown = PlanDlg->isVisible();
+        if (!PlanDlg->close() || shown) {
+            CanClose = false;
+            return;
+        }
     }
     try {
         if (StartupWindows().ElWind)
@@ -365,8 +384,7 @@ void TQVMain::FormClose()
         FMainMenu->Detach();
     FMainMenu.reset();
     FreeElementWindow();
-    if (FTrayIcon)
-        FTrayIcon->hide();
+    FTrayIcon->hide();
     emit Closed();
 }
 
@@ -459,32 +477,38 @@ void TQVMain::HideToTray()
                                 w.StatBar.data(), w.Ancestors.data()})
             if (window)
                 window->hide();
+        FTrayIcon->setToolTip((FDatabase->Opened() ? FDatabase->DatabaseName : QString())
+                              + QStringLiteral(" (Quorvalen)"));
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
             if (w.ElWind)
                 w.ElWind->hide();
-            if (!FTrayIcon) {
-                FTrayIcon = new QSystemTrayIcon(QApplication::windowIcon(), this);
-                FTrayIcon->setObjectName(QStringLiteral("TrayIcon1"));
-                connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this] { RestoreFromTray(); });
-            }
-            FTrayIcon->setToolTip((FDatabase->Opened() ? FDatabase->DatabaseName : QString())
-                                  + QStringLiteral(" (Quorvalen)"));
+            const QIcon icon = QApplication::windowIcon();
+            FTrayIcon->setIcon(icon.isNull() ? style()->standardIcon(QStyle::SP_DesktopIcon) : icon);
             FTrayIcon->show();
         } else if (w.ElWind) {
             // Without a notification area the element window waits minimised.
             w.ElWind->showMinimized();
         }
+        if (PlanDlg)
+            PlanDlg->hide();
+        hide();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot hide Quorvalen"), &e);
     }
+}
+
+void TQVMain::ShowTrayBalloon()
+{
+    if (FTrayIcon->isVisible())
+        FTrayIcon->showMessage(FTrayIcon->property("BalloonTitle").toString(),
+                               FTrayIcon->property("BalloonHint").toString(), QSystemTrayIcon::Information);
 }
 
 void TQVMain::RestoreFromTray()
 {
     if (FDatabase->Opened())
         FDatabase->UpdateApplicationTitle();
-    if (FTrayIcon)
-        FTrayIcon->hide();
+    FTrayIcon->hide();
     if (QWidget *window = ElementWindow()) {
         window->showNormal();
         Services().ElementWindow().BringToFront();

@@ -144,6 +144,8 @@ public:
     void DeactivateQuorvalen();
     void HideToTray();
     void RestoreFromTray();
+    // The tray icon's balloon of an alarm, while the icon is shown.
+    void ShowTrayBalloon();
     // The desktop session ends: the program is started again at the next
     // login (an autostart entry that the next start deletes).
     void WriteRestartEntry();
@@ -445,18 +447,15 @@ public:
     // Fills a combo with the concept groups (a line's data: its position) and
     // selects SelectedConcept; the combo's Tag (ComboTag) holds the selected
     // position (0: none, and SelectedConcept becomes 0).
-    void SetConceptCombo(QComboBox *Combo, int &SelectedConcept);
+    void SetConceptCombo(QComboBox *Combo, int &SelectedConcept) override;
     void SelectDefaultConcept(int Posit) override;
-    void VerifyCurrentConcept();
+    void VerifyCurrentConcept() override;
     // A concept group (tasklist) at From is being removed: another one
     // becomes current.
     void ChangeConcept(int From) override;
     void ChangeTasklist(int From) override;
-    void SetTaskCombo(QComboBox *ComboBox);
+    void SetTaskCombo(QComboBox *ComboBox) override;
     void SelectNewTasklist(int Posit);
-    // The tasklist of that name (any letter case) becomes current; false when
-    // there is none.
-    bool SelectNewTasklistByName(const QString &Name);
     void MICreateConceptClick();
     void MICreateTasklistClick();
     void TasklistButtonClick();
@@ -648,6 +647,3 @@ QString RestartEntryFile();
 // Deletes the restart entry left by the end of the last session.
 void DeleteRestartEntry();
 
-// The text a combo filled by SetConceptCombo shows (its selected position is
-// ComboTag, core/dialogs/ComboBoxes.h).
-QString ComboText(const QComboBox *combo);

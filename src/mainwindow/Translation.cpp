@@ -67,17 +67,6 @@ TTranslationTable &TranslationTable()
     return table;
 }
 
-void CreateTranslationTable()
-{
-    try {
-        TTranslationTable &t = TranslationTable();
-        for (int i = 0; i < TranslationEntries; ++i)
-            t.English[size_t(i)] = QString::fromLatin1(EnglishTexts[i]);
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Cannot create the translation table"), &e);
-    }
-}
-
 QString TranslationKey(int index)
 {
     return QString(TranslationTable().English[size_t(index)]).remove(u'&');

@@ -25,8 +25,6 @@ struct TTranslationTable {
 };
 // The table in use (the English texts filled at its first use).
 TTranslationTable &TranslationTable();
-// Fills the English texts (and nothing else).
-void CreateTranslationTable();
 // Entry index's key in a language file: its English text without "&".
 QString TranslationKey(int index);
 // The translation of an entry, or its English text when that is empty.

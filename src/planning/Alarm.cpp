@@ -240,7 +240,7 @@ void TAlarm::RaiseAlarm()
     FControls.SetPlanTimer(false, 0);
     FControls.SetFlicker(true);
     FControls.SetButtonCaption(QStringLiteral("Snooze"));
-    FControls.ShowTrayBalloon(QStringLiteral("Alarm"), QStringLiteral("Alarm !"));
+    FControls.ShowTrayBalloon();
 }
 
 void TAlarm::FlashAlarmDisplay()

@@ -34,8 +34,8 @@ public:
     virtual void SetButtonCaption(const QString &caption) = 0;
     virtual void SetPanel(const QString &text, TAlarmPanelLook look) = 0;
     virtual void SetTrayHint(const QString &hint) = 0;
-    // The tray balloon, only when the tray icon is visible.
-    virtual void ShowTrayBalloon(const QString &title, const QString &text) = 0;
+    // The tray icon's alarm balloon, only when the icon is visible.
+    virtual void ShowTrayBalloon() = 0;
     // The alarm bar in the learning bar's place, and back.
     virtual void ShowAlarmBar() = 0;
     virtual void RestoreLearnBar() = 0;

@@ -118,11 +118,10 @@ void TMainAlarmControls::SetTrayHint(const QString &hint)
         main->TrayIcon()->setToolTip(hint);
 }
 
-void TMainAlarmControls::ShowTrayBalloon(const QString &title, const QString &text)
+void TMainAlarmControls::ShowTrayBalloon()
 {
-    TQVMain *main = mainWindow();
-    if (main && main->TrayIcon() && main->TrayIcon()->isVisible() && QSystemTrayIcon::supportsMessages())
-        main->TrayIcon()->showMessage(title, text);
+    if (TQVMain *main = mainWindow())
+        main->ShowTrayBalloon();
 }
 
 void TMainAlarmControls::ShowAlarmBar()

@@ -16,7 +16,7 @@ public:
     void SetButtonCaption(const QString &caption) override;
     void SetPanel(const QString &text, TAlarmPanelLook look) override;
     void SetTrayHint(const QString &hint) override;
-    void ShowTrayBalloon(const QString &title, const QString &text) override;
+    void ShowTrayBalloon() override;
     void ShowAlarmBar() override;
     void RestoreLearnBar() override;
     bool PlayerPlaying() const override;

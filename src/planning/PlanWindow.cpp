@@ -411,7 +411,8 @@ TPlanDlg::TPlanDlg(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(LenEdit, &QLineEdit::returnPressed, this, [this] { StringGrid1->setFocus(); });
 
     SetComboRole(ComboBox1, crPlan, StringGrid1);
-    ConnectComboBox(ComboBox1);
+    // A schedule's name typed in full loads it at once.
+    ConnectComboBox(ComboBox1, true);
     FComboHooks = std::make_unique<TPlanComboHooks>(this, &ComboHooks());
     FOldComboHooks = SetComboHooks(FComboHooks.get());
 

@@ -132,24 +132,6 @@ private:
 
 std::unique_ptr<TTaskComboHooks> comboHooks;
 
-// The tasklists of the registry into the combo, the current one shown.
-void fillTaskCombo(QComboBox *combo)
-{
-    TComboGuardScope guard;
-    combo->clear();
-    TDatabase *d = db();
-    TTasklistRegistry *tasklists = d ? d->TasklistRegistryExt() : nullptr;
-    if (!tasklists)
-        return;
-    for (int i = 1; i <= tasklists->GetLastPosition(); ++i)
-        if (!tasklists->IsDeleted(i)) {
-            int at = i;
-            combo->addItem(tasklists->GetName(at), i);
-        }
-    combo->setEditText(d->CurrentTasklistName());
-    combo->setProperty("Tag", CurrentTasklistNo);
-}
-
 QString proposeIn(const QString &folder, const QString &path, const QString &ext)
 {
     return QDir(folder).filePath(QFileInfo(path).fileName() + ext);
@@ -410,7 +392,7 @@ int TTaskManager::NeighbourTask() const
 void TTaskManager::FormShow()
 {
     RestoreWindowPlacement(this, QStringLiteral("Tasks"));
-    fillTaskCombo(TaskCombo);
+    Services().MainWindow().SetTaskCombo(TaskCombo);
     TaskCombo->setFixedWidth(150);
     LoadTasks(DefaultTask, true);
 }
@@ -722,7 +704,7 @@ void TTaskManager::TransferTasklist(int newTasklistNo)
     if (emptied)
         if (TTasklistRegistry *tasklists = d->TasklistRegistryExt())
             tasklists->DeleteMember(from, false);
-    fillTaskCombo(TaskCombo);
+    Services().MainWindow().SetTaskCombo(TaskCombo);
     target = newTasklistNo;
     d->AssignCurrentTasklist(target);
     LoadTasks(0, true);

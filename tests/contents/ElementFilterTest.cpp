@@ -18,7 +18,8 @@ protected:
         ASSERT_TRUE(CreateCollection());
         FOldGeneral = GeneralFilter;
         FOldLeech = LeechFilter;
-        SetDefaultFilters();
+        GeneralFilter = DefaultGeneralFilter();
+        LeechFilter = DefaultLeechFilter();
     }
     void TearDown() override
     {

@@ -6,6 +6,7 @@
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "mainwindow/MainServices.h"
+#include "mainwindow/menu/ConceptGroup.h"
 #include "registries/Concept.h"
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"
@@ -65,6 +66,18 @@ public:
     // The elements whose parameters changed, in order.
     QList<int> ParameterChanges;
     void NewParameters(int element) override { ParameterChanges << element; }
+    // The concept and tasklist combos, filled from the open collection as
+    // the main window fills them.
+    void SetConceptCombo(QComboBox *combo, int &selectedConcept) override
+    {
+        if (TDatabase *db = Database())
+            FillConceptCombo(*db, combo, selectedConcept);
+    }
+    void SetTaskCombo(QComboBox *combo) override
+    {
+        if (TDatabase *db = Database())
+            FillTaskCombo(*db, combo);
+    }
 
     // The simplified interface, the hints switched and the layouts applied.
     bool Simplified = false;

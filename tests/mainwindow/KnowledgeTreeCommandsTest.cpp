@@ -19,6 +19,7 @@
 #include "database/elements/ItemInfo.h"
 #include "elementwindow/ElWind.h"
 #include "mainwindow/menu/MainMenu.h"
+#include "mainwindow/startup/ProgramSettings.h"
 #include "registries/Concept.h"
 #include "registries/ConceptRegistry.h"
 #include "registries/Registry.h"
@@ -28,6 +29,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -35,6 +39,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 #include <functional>
 
@@ -397,6 +402,96 @@ TEST_F(KnowledgeTreeCommands, AddInTheConceptAndTasklistRegistriesMakesANewGroup
         EXPECT_EQ(Db()->GetParent(added), 1);
         CloseRegistryWindows();
     }
+}
+
+// Deleting the current concept group's hook in the tree checks the group: its
+// hook moves to the root's last child, in the registry too.
+TEST_F(KnowledgeTreeCommands, DeletingTheCurrentGroupsHookInTheTreeRepairsTheGroup)
+{
+    const QList<int> branch = Branch("Vocabulary");
+    const int group = Db()->MakeConcept(branch[0], false);
+    ASSERT_GT(group, 0);
+    TConceptRegistry *registry = Db()->ConceptRegistryExt();
+    int at = group;
+    TConcept record = registry->GetConcept(at);
+    record.Hook = branch[2];
+    registry->WriteConcept(group, record);
+    Main()->SelectDefaultConcept(group);
+    ASSERT_EQ(CurrentConceptNo, group);
+    ASSERT_EQ(CurrentConcept.Hook, branch[2]);
+
+    Tree->NewTree();
+    Tree->MakeVisible(branch[2], true);
+    Messages.Answer("Yes");
+    Tree->findChild<QToolButton *>(QStringLiteral("Delete"))->click();
+    ASSERT_TRUE(Db()->IsDeleted(branch[2])) << Messages.Texts.join('|').toStdString();
+    EXPECT_EQ(CurrentConcept.Hook, branch[1]);
+    at = group;
+    EXPECT_EQ(registry->GetConcept(at).Hook, branch[1]);
+}
+
+// The level chosen in the main menu reaches the tree: at Beginner it shows
+// neither tool bar, nor Accept, nor its type box; at Basic the bottom bar
+// comes back; a level change closes the second tree, and the caption takes
+// the level's form at once.
+TEST_F(KnowledgeTreeCommands, TheTreeFollowsTheLevelChosenInTheMainMenu)
+{
+    QFile translation(Program.filePath("translat/GERMAN.tra"));
+    ASSERT_TRUE(QDir().mkpath(Program.filePath("translat")));
+    ASSERT_TRUE(translation.open(QIODevice::WriteOnly));
+    translation.write("[Translation]\r\nContents=Inhalt\r\n");
+    translation.close();
+    Tree->show();
+    Tree->findChild<QToolButton *>(QStringLiteral("SplitWithContents"))->click();
+    ASSERT_NE(Tree->OtherContents(), nullptr);
+    const QPointer<TContents> second = Tree->OtherContents();
+    auto level = [this](const char *item) {
+        Main()->TheMainMenu()->Item(QLatin1String(item))->trigger();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+    // A bar is shown; a control is shown in its bar, in the bar's overflow
+    // menu when the window is narrow.
+    auto shown = [this](const char *name) {
+        QWidget *w = Tree->findChild<QWidget *>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        auto *bar = w ? qobject_cast<QToolBar *>(w->parentWidget()) : nullptr;
+        if (!bar)
+            return w && !w->isHidden();
+        for (QAction *action : bar->actions())
+            if (bar->widgetForAction(action) == w)
+                return action->isVisible() && !bar->isHidden();
+        return false;
+    };
+    const struct {
+        const char *Item;
+        bool Top, Bottom, Simplified;
+    } cases[] = {
+        {"MIBeginner", false, false, true},
+        {"MIBasic", false, true, true},
+        {"MIMiddle", true, true, false},
+    };
+    ProgramSettings.LocalizationName = "German";
+    for (const auto &c : cases) {
+        level(c.Item);
+        EXPECT_EQ(Tree->OtherContents(), nullptr) << c.Item;
+        for (const char *name : {"TopBar", "Accept", "TypeCombo", "FindButton"})
+            EXPECT_EQ(shown(name), c.Top) << c.Item << " " << name;
+        EXPECT_EQ(shown("BottomBar"), c.Bottom) << c.Item;
+        EXPECT_EQ(Tree->windowTitle(),
+                  QString(c.Simplified ? "Knowledge tree: " : "Contents: ") + Db()->KNOFileName())
+            << c.Item;
+        // The context menu comes at a right click only outside the simplified
+        // interface.
+        emit Tree->Tree()->customContextMenuRequested(QPoint(5, 5));
+        EXPECT_EQ(Tree->PopupMenu1->isVisible(), !c.Simplified) << c.Item;
+        Tree->PopupMenu1->hide();
+        Tree->findChild<QToolButton *>(QStringLiteral("SplitWithContents"))->click();
+    }
+    ProgramSettings.LocalizationName = "None";
+    level("MIProfessional");
+    EXPECT_TRUE(second.isNull());
 }
 
 } // namespace

@@ -119,7 +119,6 @@ TEST(MenuRules, WebSearchesEncodeTheWholeText)
     EXPECT_EQ(WebPageAddress(wpWebFAQ, hosts), "http://maker.example.org/help/faq/index.htm");
     hosts.FAQHost = "faq.example.org/answers";
     EXPECT_EQ(WebPageAddress(wpWebFAQ, hosts), "http://faq.example.org/answers");
-    EXPECT_EQ(PostponePresetSection(1), "#1: Default");
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // The developers' profiler: nesting lines, the timing line of a mark, the
-// saved log, a stop without a profiler, and the string benchmark's file.
+// saved log, a stop without a profiler, and the element window's hidden
+// developer buttons.
 #include "mainwindow/Profiler.h"
+#include "elementwindow/ElWindForm.h"
+#include "StartupFixture.h"
 #include "platform/ProgramFolder.h"
 #include "support/MessageRecorder.h"
 #include "support/TestPrinters.h"
@@ -9,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,16 +88,59 @@ TEST(Profiler, AFailedSaveSaysSo)
     SetProfilerOpener(nullptr);
 }
 
-TEST(Profiler, TheBenchmarkNeedsItsFile)
+// The element window's two hidden developer buttons: Profiler times the
+// string benchmark over bin/profiler.htm (and says so when it is missing);
+// test asks before it rebuilds the priority queue.
+class DeveloperButtons : public StartupFixture {
+protected:
+    void SetUp() override { Start(CollectionPath("Developer.kno")); }
+    QToolButton *Button(const char *name) const
+    {
+        auto *form = qobject_cast<TElWindForm *>(StartupWindows().ElWind.data());
+        return form ? form->NavBar->findChild<QToolButton *>(QLatin1String(name)) : nullptr;
+    }
+};
+
+TEST_F(DeveloperButtons, ProfilerTimesTheBenchmarkAndTestAsksFirst)
 {
-    TMessageRecorder messages;
-    QTemporaryDir program;
-    const QString previous = ProgramFolder();
-    SetProgramFolder(program.path());
-    RunStringBenchmark();
-    EXPECT_EQ(messages.Last(), "Cannot open file: " + program.path() + "/bin/profiler.htm");
+    QToolButton *profiler = Button("ToolButton25");
+    QToolButton *test = Button("Test");
+    ASSERT_NE(profiler, nullptr);
+    ASSERT_NE(test, nullptr);
+    EXPECT_TRUE(profiler->isHidden());
+    EXPECT_TRUE(test->isHidden());
+
+    profiler->click();
+    EXPECT_EQ(Messages.Last(), "Cannot open file: " + Program.filePath("bin/profiler.htm"));
     EXPECT_FALSE(ProfilerRunning());
-    SetProgramFolder(previous);
+
+    QFile page(Program.filePath("bin/profiler.htm"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<IMG src=\"a.png\">");
+    page.close();
+    QString opened;
+    SetProfilerOpener([&opened](const QString &file) { opened = file; });
+    profiler->click();
+    SetProfilerOpener(nullptr);
+    EXPECT_FALSE(ProfilerRunning());
+    ASSERT_EQ(opened, ProfilerLogFile());
+    QFile log(opened);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    log.close();
+    QFile::remove(opened);
+    ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
+    EXPECT_EQ(lines[0], "Concatenating strings");
+    EXPECT_TRUE(lines[1].startsWith("At: UpperCase")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("At: ok")) << lines[2].toStdString();
+
+    const int shown = Messages.Shown();
+    Messages.Answer("No");
+    test->click();
+    ASSERT_EQ(Messages.Shown(), shown + 1);
+    EXPECT_TRUE(Messages.Last().startsWith("Do you want to compute an older version of the priority queue?"))
+        << Messages.Last().toStdString();
+    Exit();
 }
 
 } // namespace

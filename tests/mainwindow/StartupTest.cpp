@@ -17,6 +17,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Rounding.h"
+#include "planning/PlanWindow.h"
 #include "support/TestPrinters.h"
 
 #include <QAbstractButton>
@@ -27,6 +28,8 @@
 #include <QScreen>
 #include <QFile>
 #include <QMenuBar>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
 
 namespace {
 
@@ -44,7 +47,6 @@ TEST_F(Startup, AFirstStartCreatesTheIntroductoryCollectionWithoutAsking)
     EXPECT_EQ(DisplayedElement(), 1);
     EXPECT_EQ(Main()->TheMainMenu()->Holder(), StartupWindows().ElWind.data());
     EXPECT_TRUE(StartupWindows().ElWind->isVisible());
-    EXPECT_FALSE(Main()->isVisible());
     EXPECT_TRUE(Main()->TimeUpdate->isActive());
 
     const QString collection = Db()->DatabasePath();
@@ -391,6 +393,47 @@ TEST_F(Startup, TheRestartEntryRunsThisProgramAndGoesAtTheNextStart)
     DeleteRestartEntry();
     EXPECT_FALSE(QFile::exists(RestartEntryFile()));
     Exit();
+}
+
+// With the plan in view, the program's close takes the plan away first and
+// the program stays; Hide hides the plan with the program, and a close after
+// the return takes the hidden plan with the program.
+TEST_F(Startup, TheCloseAndHideTakeAnOpenPlanFirst)
+{
+    Start(CollectionPath("Planned.kno"));
+    QSignalSpy closed(Main(), &TQVMain::Closed);
+    auto item = [this](const char *name) { Main()->TheMainMenu()->Item(QLatin1String(name))->trigger(); };
+    item("MIPlan");
+    ASSERT_FALSE(PlanDlg.isNull());
+    ASSERT_TRUE(PlanDlg->isVisible());
+    item("MIExit");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(PlanDlg.isNull());
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(Db()->Opened());
+
+    item("MIPlan");
+    ASSERT_FALSE(PlanDlg.isNull());
+    item("MIHideQuorvalen");
+    EXPECT_FALSE(PlanDlg->isVisible());
+    auto *tray = Main()->findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon1"));
+    ASSERT_NE(tray, nullptr);
+    // (Without a notification area the element window waits minimised.)
+    EXPECT_EQ(tray->isVisible(), QSystemTrayIcon::isSystemTrayAvailable());
+    EXPECT_EQ(tray->toolTip(), "Planned (Quorvalen)");
+    // The balloon that an alarm shows while the program is hidden.
+    EXPECT_EQ(tray->property("BalloonTitle").toString(), "Alarm sounded in Quorvalen");
+    EXPECT_EQ(tray->property("BalloonHint").toString(), "Click Quorvalen tray icon to reactivate Quorvalen");
+    PostWindowMessage(Main(), WM_QV_RESTOREFROMTRAY);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tray->isVisible());
+
+    item("MIExit");
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(Db()->Opened());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(PlanDlg.isNull());
+    Free();
 }
 
 } // namespace

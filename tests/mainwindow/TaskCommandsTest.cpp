@@ -11,6 +11,7 @@
 #include "contents/TargetChooser.h"
 #include "contents/search/FindDlg.h"
 #include "contents/search/TextSearch.h"
+#include "core/dialogs/ComboBoxes.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "elementwindow/ElWind.h"
@@ -27,11 +28,15 @@
 #include "support/ScriptedAnswerer.h"
 
 #include <QAction>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
@@ -272,6 +277,53 @@ TEST_F(TaskCommands, TheTasklistEditorsConceptIsTheOneAcceptedInTheConceptRegist
     EXPECT_EQ(Db()->TasklistRegistryExt()->GetTasklist(at).Concept, group);
     int named = group;
     EXPECT_EQ(editor->CategoryEdit->toPlainText(), Db()->ConceptRegistry->GetName(named));
+}
+
+// The task manager's combo lists every tasklist, the current one shown; its
+// drop-down shows as many tasklists as fit on the screen below it; Set makes
+// the tasklist typed in part current for good.
+TEST_F(TaskCommands, TheTasklistComboListsTheTasklistsAndSetKeepsTheOneTyped)
+{
+    for (int i = 1; i <= 40; ++i)
+        AddTasklist(QStringLiteral("List %1").arg(i, 2, 10, QLatin1Char('0')));
+    const int garden = AddTasklist("Garden");
+    ASSERT_EQ(CurrentTasklistNo, Home);
+    TTasklistRegistry *registry = Db()->TasklistRegistryExt();
+    QStringList expected;
+    for (int p = 1; p <= registry->GetLastPosition(); ++p)
+        if (!registry->IsDeleted(p)) {
+            int at = p;
+            expected << registry->GetName(at);
+        }
+    ScriptedAnswerer script;
+    QStringList listed;
+    QString shown;
+    int tag = 0, rows = 0, rowHeight = 0;
+    QRect popup, screen;
+    InTaskManager(script, [&](TTaskManager &manager) {
+        QComboBox *combo = manager.TaskCombo;
+        for (int i = 0; i < combo->count(); ++i)
+            listed << combo->itemText(i);
+        shown = combo->currentText();
+        tag = ComboTag(combo);
+        manager.move(manager.screen()->availableGeometry().topLeft());
+        QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 4, combo->height() / 2));
+        ASSERT_TRUE(combo->view()->isVisible());
+        rowHeight = combo->view()->sizeHintForRow(0);
+        rows = combo->view()->viewport()->height() / std::max(rowHeight, 1);
+        popup = combo->view()->window()->frameGeometry();
+        screen = combo->screen()->availableGeometry();
+        combo->hidePopup();
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), "gar");
+        manager.SetButton->click();
+    });
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(shown, Db()->TasklistName(Home));
+    EXPECT_EQ(tag, Home);
+    EXPECT_GT(rows, 10) << "row height " << rowHeight;
+    EXPECT_TRUE(screen.contains(popup)) << popup.bottom() << " " << screen.bottom();
+    EXPECT_EQ(CurrentTasklistNo, garden);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "database/CollectionSettings.h"
 #include "database/elements/ElementEnums.h"
 #include "database/elements/ItemInfo.h"
+#include "elementwindow/ElParamDlg.h"
+#include "elementwindow/ElWind.h"
 #include "mainwindow/menu/ElementTarget.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "platform/widgets/KeyDispatcher.h"
@@ -20,10 +22,12 @@
 #include "planning/PlanningServices.h"
 #include "registries/Concept.h"
 #include "registries/ConceptRegistry.h"
+#include "support/ScriptedAnswerer.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -241,34 +245,61 @@ TEST_F(ToolkitCommands, NeuralAnalysisLeavesItsQueueAndReport)
     EXPECT_TRUE(QFile::exists(Db()->DatabasePath() + "/reports/Neural analysis 1.txt"));
 }
 
-TEST_F(ToolkitCommands, TheConceptComboNamesWhatItCannotFind)
+// The element parameters dialog opened from the menu shows the element's
+// concept group: by its name, by its position when the registry no longer
+// lists it, "None" without one. Each group listed is checked on the way: one
+// whose hook was deleted is stored with its hook repaired.
+TEST_F(ToolkitCommands, TheParametersDialogShowsTheElementsConceptGroupOrWhatBecameOfIt)
 {
     TConceptRegistry *registry = Db()->ConceptRegistryExt();
     ASSERT_NE(registry, nullptr);
-    TConcept record;
-    registry->InitConcept(record, false);
-    const int added = registry->AddConcept(record, QStringLiteral("Grammar"), false);
-    ASSERT_GT(added, 0);
-    QComboBox combo;
+    const int root = Db()->AddNewElement(-1, 1, dmOnNode, etTopic);
+    Db()->SetTitle(root, "Grammar");
+    const int grammar = Db()->MakeConcept(root, false);
+    ASSERT_GT(grammar, 0);
+    const int hook = Db()->AddNewElement(-1, root, dmOnNode, etTopic);
+    int at = grammar;
+    TConcept record = registry->GetConcept(at);
+    record.Hook = hook;
+    registry->WriteConcept(grammar, record);
+    ASSERT_TRUE(Db()->DeleteNode(hook));
+
+    const int element = Db()->AddNewElement(-1, 1, dmOnNode, etTopic);
+    const int gone = registry->GetLastPosition() + 5;
     const struct {
-        int Selected;
+        int Group;
         QString Text;
         int Tag;
     } cases[] = {
-        {added, "Grammar", added},
-        {added + 5, QStringLiteral("#deleted concept# (Pos=%1)").arg(added + 5), 0},
+        {grammar, "Grammar", grammar},
+        {gone, QStringLiteral("#deleted concept# (Pos=%1)").arg(gone), 0},
         {0, "None", 0},
     };
+    ScriptedAnswerer script;
     for (const auto &c : cases) {
-        int selected = c.Selected;
-        Main()->SetConceptCombo(&combo, selected);
-        EXPECT_EQ(ComboText(&combo), c.Text);
-        EXPECT_EQ(ComboTag(&combo), c.Tag);
-        EXPECT_EQ(selected, c.Tag);
+        Db()->SetConceptGroup(element, c.Group);
+        Main()->ElWindLogic()->NewElement(element);
+        QString text;
+        int tag = -1;
+        QStringList listed;
+        script.Then(
+            [&](QDialog *d) {
+                auto *dialog = dynamic_cast<TElParamDlg *>(d);
+                ASSERT_NE(dialog, nullptr) << d->windowTitle().toStdString();
+                text = dialog->TargetConceptCombo->currentText();
+                tag = ComboTag(dialog->TargetConceptCombo);
+                for (int i = 0; i < dialog->TargetConceptCombo->count(); ++i)
+                    listed << dialog->TargetConceptCombo->itemText(i);
+            },
+            "CancelBtn");
+        Main()->TheMainMenu()->Item(QStringLiteral("MIElementParameters"))->trigger();
+        EXPECT_EQ(text, c.Text) << c.Group;
+        EXPECT_EQ(tag, c.Tag) << c.Group;
+        EXPECT_TRUE(listed.contains("Grammar")) << c.Group;
     }
-    // One line per member, its position as the line's data.
-    EXPECT_EQ(combo.findText("Grammar"), combo.findData(added));
-    EXPECT_GE(combo.count(), 2);
+    EXPECT_EQ(script.Pending(), 0);
+    at = grammar;
+    EXPECT_EQ(registry->GetConcept(at).Hook, root);
 }
 
 TEST_F(ToolkitCommands, RemovingTheOnlyConceptIsRefused)

@@ -46,7 +46,7 @@ public:
         Look = look;
     }
     void SetTrayHint(const QString &hint) override { Hint = hint; }
-    void ShowTrayBalloon(const QString &, const QString &) override { ++Balloons; }
+    void ShowTrayBalloon() override { ++Balloons; }
     void ShowAlarmBar() override { ++AlarmBars; }
     void RestoreLearnBar() override { ++LearnBars; }
     bool PlayerPlaying() const override { return Playing; }

@@ -149,6 +149,22 @@ TEST_F(PlanWindow, TheLengthBoxHoldsTheScheduleWithinItsLimits)
     EXPECT_TRUE(W->SaveBtn->isEnabled());
 }
 
+// A schedule's name typed in full into the schedule box loads that schedule;
+// a name typed in part loads nothing yet.
+TEST_F(PlanWindow, TypingAScheduleNameLoadsIt)
+{
+    WriteSchedule("Weekday", ThreeRows);
+    WriteSchedule("Weekend", {"120 10:00 Hiking"});
+    Open("Weekday");
+    ASSERT_EQ(W->Plan().LoadedSchedule, SchedulePath("Weekday"));
+    W->ComboBox1->lineEdit()->selectAll();
+    QTest::keyClicks(W->ComboBox1->lineEdit(), "Weeke");
+    EXPECT_EQ(W->Plan().LoadedSchedule, SchedulePath("Weekday"));
+    QTest::keyClicks(W->ComboBox1->lineEdit(), "nd");
+    EXPECT_EQ(W->Plan().LoadedSchedule, SchedulePath("Weekend"));
+    EXPECT_EQ(W->ComboBox1->currentText(), "Weekend");
+}
+
 TEST_F(PlanWindow, CellsTakeTheColoursOfTheirRules)
 {
     TScheduleTable plan;

@@ -367,11 +367,6 @@ int TBrowser::FillState(int row) const
     return row >= 0 && size_t(row) < FFillStates.size() ? FFillStates[size_t(row)] : 0;
 }
 
-void TBrowser::ForgetFills()
-{
-    std::fill(FFillStates.begin(), FFillStates.end(), 0);
-}
-
 void TBrowser::FillRow(int row)
 {
     if (row < 1 || row >= StringGrid1->RowCount() || FillState(row) != 0)

@@ -85,8 +85,6 @@ public:
     void FillRow(int row);
     // The row's fill state: 0 not filled, the element, -1 no element.
     int FillState(int row) const;
-    // Rows refill when next painted.
-    void ForgetFills();
     void SelectElement(int element, bool notify);
     void ShowRowElement(int row);
     void DisplayRowElement(int row, bool force);

@@ -8,7 +8,6 @@
 #include "core/WindowPlacement.h"
 #include "platform/widgets/ScreenPlacement.h"
 #include "platform/widgets/NamedWidget.h"
-#include "platform/IniFile.h"
 #include "platform/widgets/ModalPresenter.h"
 
 #include <QAction>
@@ -30,7 +29,6 @@ TChecksDlg *ChecksDlg = nullptr;
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-const QString WindowsSection = QStringLiteral("Windows");
 constexpr int MaxChoices = 255;
 
 // Sizes in pixels.
@@ -102,18 +100,6 @@ private:
 };
 
 } // namespace
-
-void ReadChoicePosition(const TCustomIniFile &Ini)
-{
-    ChoiceX = Ini.ReadInteger(WindowsSection, QStringLiteral("ChoiceX"), 0);
-    ChoiceY = Ini.ReadInteger(WindowsSection, QStringLiteral("ChoiceY"), 0);
-}
-
-void WriteChoicePosition(TCustomIniFile &Ini)
-{
-    Ini.WriteInteger(WindowsSection, QStringLiteral("ChoiceX"), ChoiceX);
-    Ini.WriteInteger(WindowsSection, QStringLiteral("ChoiceY"), ChoiceY);
-}
 
 bool IsCheckedLetter(QChar letter)
 {

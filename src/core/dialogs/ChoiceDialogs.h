@@ -17,15 +17,11 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QRadioButton;
-class TCustomIniFile;
 
 // The left and top edge at which the last choice or check window closed; both
 // 0 (at start) means none: the window opens centred on the screen.
 extern int ChoiceX;
 extern int ChoiceY;
-// Keys ChoiceX and ChoiceY of the section "Windows" of the main settings.
-void ReadChoicePosition(const TCustomIniFile &Ini);
-void WriteChoicePosition(TCustomIniFile &Ini);
 
 class TChoicesDlg : public QDialog {
     Q_OBJECT

@@ -38,6 +38,10 @@ protected:
             box = qobject_cast<QComboBox *>(watched->parent());
         if (!box)
             return false;
+        // The drop-down opens at a click on the box or at a key (F4, Alt+Down):
+        // it shows as many rows as fit the screen below the box.
+        if (watched == box && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
+            FitComboDropDown(box);
         if (event->type() == QEvent::KeyPress) {
             int key = static_cast<QKeyEvent *>(event)->key();
             ComboKeyPress(box, key);
@@ -71,14 +75,17 @@ TComboRole ComboRole(const QComboBox *Box) { return TComboRole(Box->property(Rol
 
 int ComboTag(const QComboBox *Box) { return Box->property(TagProperty).toInt(); }
 
-void ConnectComboBox(QComboBox *Box)
+void ConnectComboBox(QComboBox *Box, bool GoOn)
 {
     Box->setEditable(true);
     Box->setInsertPolicy(QComboBox::NoInsert);
     auto *filter = new TComboFilter(Box);
     Box->installEventFilter(filter);
     Box->lineEdit()->installEventFilter(filter);
-    QObject::connect(Box, &QComboBox::editTextChanged, Box, [Box] { ComboAutoComplete(Box); });
+    if (GoOn)
+        QObject::connect(Box, &QComboBox::editTextChanged, Box, [Box] { ComboAutoCompleteAlt(Box); });
+    else
+        QObject::connect(Box, &QComboBox::editTextChanged, Box, [Box] { ComboAutoComplete(Box); });
 }
 
 namespace {

@@ -86,9 +86,10 @@ TComboRole ComboRole(const QComboBox *Box);
 // The value applied last (the box's Tag).
 int ComboTag(const QComboBox *Box);
 
-// Makes the box behave this way: its text changes run ComboAutoComplete, its
-// keys ComboKeyPress, leaving it ComboExit.
-void ConnectComboBox(QComboBox *Box);
+// Makes the box behave this way: its text changes run ComboAutoComplete (with
+// GoOn ComboAutoCompleteAlt), its keys ComboKeyPress, leaving it ComboExit,
+// and its drop-down is fitted to the screen (FitComboDropDown) as it opens.
+void ConnectComboBox(QComboBox *Box, bool GoOn = false);
 
 // The change handler: nothing while the guard is set or the list is dropped
 // down; a text equal to an item applies that item's value without going to the

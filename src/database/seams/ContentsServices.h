@@ -36,6 +36,11 @@ public:
     // ---- The knowledge-tree window ----
     virtual void InitTree() = 0;
     virtual void NewTree() = 0;
+    // Adapts the knowledge-tree window to the user level (its bars, Accept,
+    // the type box and its context menu); closes the second window.
+    virtual void SetAccessMode() = 0;
+    // Closes the second knowledge-tree window when it is open.
+    virtual void CloseSecondContents() = 0;
     // Marks the element's node as not built (its children are rebuilt at the
     // next expansion).
     virtual void UnRestore(int element) = 0;

@@ -26,7 +26,6 @@
 #include "platform/IniFile.h"
 #include "registries/Concept.h"
 #include "registries/ConceptRegistry.h"
-#include "registries/RegistryCombo.h"
 #include "registries/text/TextRegistry.h"
 
 #include <QAction>
@@ -356,9 +355,7 @@ void TImportMailDlg::showEvent(QShowEvent *e)
 
 void TImportMailDlg::FormShow()
 {
-    TDatabase *db = Database();
-    TComboGuardScope guard;
-    FillRegistryCombo(CategoryCombo, db ? db->ConceptRegistry : nullptr, FSettings.MailCategory);
+    Services().MainWindow().SetConceptCombo(CategoryCombo, FSettings.MailCategory);
 }
 
 void TImportMailDlg::resizeEvent(QResizeEvent *e)

@@ -22,8 +22,6 @@ public:
     QPushButton *OKBtn, *CancelBtn;
     QAction *MIClose;
 
-    // The theme in force when the dialog opened.
-    QString PreviousTheme() const { return FPrevious; }
     void ThemeBoxChange(const QString &text);
     void OKBtnClick();
     void CancelBtnClick();

@@ -1,6 +1,8 @@
 // The current concept group and the current tasklist: new elements go into
 // the one and new tasks onto the other. Other windows fill their combo boxes
 // with them here, change them and replace a choice being removed.
+#include "mainwindow/menu/ConceptGroup.h"
+
 #include "contents/BranchOperations.h"
 #include "contents/Contents.h"
 #include "core/Messages.h"
@@ -8,6 +10,7 @@
 #include "core/Services.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
+#include "database/FileScopes.h"
 #include "mainwindow/QVMain.h"
 #include "mainwindow/menu/ElementTarget.h"
 #include "mainwindow/startup/StartupWindows.h"
@@ -22,62 +25,42 @@
 #include <QVariant>
 #include <functional>
 
-namespace {
-
-// A combo line: the member's name, its position as the line's data.
-void addLine(QComboBox *combo, const QString &name, int position)
-{
-    combo->addItem(name, position);
-}
-
-void setTag(QComboBox *combo, int position)
-{
-    combo->setProperty("Tag", position);
-}
-
-} // namespace
-
-void TQVMain::SetConceptCombo(QComboBox *Combo, int &SelectedConcept)
+void FillConceptCombo(TDatabase &Db, QComboBox *Combo, int &SelectedConcept)
 {
     if (!Combo)
         return;
+    // Setting the texts applies nothing.
+    TComboGuardScope guard;
     try {
         Combo->clear();
-        setTag(Combo, 0);
-        TConceptRegistry *registry = FDatabase ? FDatabase->ConceptRegistryExt() : nullptr;
+        Combo->setProperty("Tag", 0);
+        TConceptRegistry *registry = Db.ConceptRegistryExt();
         if (!registry)
             throw std::runtime_error("no concept registry");
         if (SelectedConcept == CurrentConceptNo)
             registry->InitConcept(CurrentConcept, false);
-        bool shut = false;
-        registry->OpenRegistryFiles(shut);
+        TRegistryFilesScope files(registry);
         bool matched = false;
-        try {
-            const int last = registry->GetLastPosition();
-            for (int p = 1; p <= last; ++p) {
-                if (registry->IsDeleted(p))
-                    continue;
-                int position = p;
-                TConcept record = registry->GetConcept(position);
-                if (FDatabase->VerifyConcept(record, false))
-                    registry->WriteConcept(p, record);
-                int named = p;
-                const QString name = registry->GetName(named);
-                addLine(Combo, name, p);
-                if (p == SelectedConcept) {
-                    Combo->setCurrentIndex(Combo->count() - 1);
-                    Combo->setEditText(name);
-                    setTag(Combo, p);
-                    matched = true;
-                }
-                if (p == CurrentConceptNo)
-                    CurrentConcept = record;
+        const int last = registry->GetLastPosition();
+        for (int p = 1; p <= last; ++p) {
+            if (registry->IsDeleted(p))
+                continue;
+            int position = p;
+            TConcept record = registry->GetConcept(position);
+            if (!Db.VerifyConcept(record, false))
+                registry->WriteConcept(p, record);
+            int named = p;
+            const QString name = registry->GetName(named);
+            Combo->addItem(name, p);
+            if (p == SelectedConcept) {
+                Combo->setCurrentIndex(Combo->count() - 1);
+                Combo->setEditText(name);
+                Combo->setProperty("Tag", p);
+                matched = true;
             }
-        } catch (...) {
-            registry->CloseRegistryFiles(shut);
-            throw;
+            if (p == CurrentConceptNo)
+                CurrentConcept = record;
         }
-        registry->CloseRegistryFiles(shut);
         if (!matched) {
             const QString text = SelectedConcept != 0
                                      ? QStringLiteral("#deleted concept# (Pos=%1)").arg(SelectedConcept)
@@ -87,7 +70,7 @@ void TQVMain::SetConceptCombo(QComboBox *Combo, int &SelectedConcept)
                 Combo->setEditText(text);
             else
                 Combo->setPlaceholderText(text);
-            setTag(Combo, 0);
+            Combo->setProperty("Tag", 0);
             SelectedConcept = 0;
         }
     } catch (const std::exception &e) {
@@ -95,13 +78,16 @@ void TQVMain::SetConceptCombo(QComboBox *Combo, int &SelectedConcept)
     }
 }
 
-QString ComboText(const QComboBox *combo)
+void FillTaskCombo(TDatabase &Db, QComboBox *ComboBox)
 {
-    if (!combo)
-        return QString();
-    if (combo->isEditable() || combo->currentIndex() >= 0)
-        return combo->currentText();
-    return combo->placeholderText();
+    TComboGuardScope guard;
+    FillRegistryCombo(ComboBox, Db.TasklistRegistry, CurrentTasklistNo);
+}
+
+void TQVMain::SetConceptCombo(QComboBox *Combo, int &SelectedConcept)
+{
+    if (FDatabase)
+        FillConceptCombo(*FDatabase, Combo, SelectedConcept);
 }
 
 void TQVMain::SelectDefaultConcept(int Posit)
@@ -111,7 +97,7 @@ void TQVMain::SelectDefaultConcept(int Posit)
         return;
     int position = Posit;
     TConcept record = registry->GetConcept(position);
-    if (FDatabase->VerifyConcept(record, false))
+    if (!FDatabase->VerifyConcept(record, false))
         registry->WriteConcept(Posit, record);
     CurrentConceptNo = Posit;
     CurrentConcept = record;
@@ -127,7 +113,7 @@ void TQVMain::VerifyCurrentConcept()
         TConceptRegistry *registry = FDatabase ? FDatabase->ConceptRegistryExt() : nullptr;
         if (!registry)
             return;
-        if (FDatabase->VerifyConcept(CurrentConcept, false))
+        if (!FDatabase->VerifyConcept(CurrentConcept, false))
             registry->WriteConcept(CurrentConceptNo, CurrentConcept);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot verify current concept"), &e);
@@ -177,31 +163,14 @@ void TQVMain::ChangeTasklist(int From)
 
 void TQVMain::SetTaskCombo(QComboBox *ComboBox)
 {
-    FillRegistryCombo(ComboBox, FDatabase ? FDatabase->TasklistRegistry : nullptr, CurrentTasklistNo);
+    if (FDatabase)
+        FillTaskCombo(*FDatabase, ComboBox);
 }
 
 void TQVMain::SelectNewTasklist(int Posit)
 {
     if (FDatabase && FDatabase->Opened())
         FDatabase->AssignCurrentTasklist(Posit);
-}
-
-bool TQVMain::SelectNewTasklistByName(const QString &Name)
-{
-    TRegistry *registry = FDatabase ? FDatabase->TasklistRegistry : nullptr;
-    if (!registry)
-        return false;
-    const int last = registry->GetLastPosition();
-    for (int p = 1; p <= last; ++p) {
-        if (registry->IsDeleted(p))
-            continue;
-        int named = p;
-        if (registry->GetName(named).compare(Name, Qt::CaseInsensitive) == 0) {
-            SelectNewTasklist(p);
-            return true;
-        }
-    }
-    return false;
 }
 
 void TQVMain::MICreateConceptClick()

@@ -171,7 +171,3 @@ QString WebSearchAddress(TWebSearch search, const QString &text, const TWebHosts
     return QString();
 }
 
-QString PostponePresetSection(int root)
-{
-    return QLatin1Char('#') + QString::number(root) + QStringLiteral(": Default");
-}

@@ -96,8 +96,6 @@ QString WebSearchAddress(TWebSearch search, const QString &text, const TWebHosts
 
 // ---- Postpone presets ----
 enum TPostponePreset : uint8_t { ppAll, ppTopics, ppItems };
-// The postpone settings' section of a root element's default preset.
-QString PostponePresetSection(int root);
 
 // ---- Toolkit computations ----
 // The day from which the forgetting index by priority is computed: days

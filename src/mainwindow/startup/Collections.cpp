@@ -220,9 +220,10 @@ void TQVMain::SetAccessMode()
             return;
         }
         CloseChildWindows();
-        UpdateMenuLevel();
         if (TStatBar *bar = StatBar())
             bar->SetStatusBarVisible(StatusBarShown);
+        ContentsServices().SetAccessMode();
+        UpdateMenuLevel();
         Services().ElementWindow().SetAccessMode();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error setting access mode for main window"), &e);

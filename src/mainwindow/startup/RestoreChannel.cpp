@@ -69,11 +69,6 @@ void TRestoreChannel::Close()
     FServer = nullptr;
 }
 
-bool TRestoreChannel::IsListening() const
-{
-    return FServer && FServer->isListening();
-}
-
 void TRestoreChannel::accept()
 {
     while (QLocalSocket *socket = FServer ? FServer->nextPendingConnection() : nullptr) {

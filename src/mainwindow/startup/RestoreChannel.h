@@ -25,7 +25,6 @@ public:
     // when it cannot listen.
     bool Listen(const QString &collectionPath);
     void Close();
-    bool IsListening() const;
 
 private:
     void accept();

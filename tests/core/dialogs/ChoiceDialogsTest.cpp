@@ -221,21 +221,12 @@ TEST_F(ChoiceDialogsTest, LettersThatDoNotMatchTheCaptionsAreReported)
 // ---------------------------------------------------------------------------
 // The remembered position.
 
-TEST_F(ChoiceDialogsTest, TheWindowsOpenWhereTheLastOneClosedAlsoAfterARestart)
+// (The main window keeps it in its settings over a restart.)
+TEST_F(ChoiceDialogsTest, TheWindowsOpenWhereTheLastOneClosed)
 {
-    TMemIniFile settings(S.SettingsFile());
-    S.MainWindow.Settings = &settings;
     QString result;
     D.Script.Then([](QDialog *d) { d->setGeometry(QRect(QPoint(123, 77), d->size())); }, "OK");
     ShowChoices("m", Keys, result, Captions);
-    EXPECT_EQ(ChoiceX, 123);
-    EXPECT_EQ(ChoiceY, 77);
-
-    // The main window writes the position at exit and reads it at start.
-    WriteChoicePosition(*S.MainWindow.INIFile());
-    settings.UpdateFile();
-    ChoiceX = ChoiceY = 0;
-    ReadChoicePosition(TMemIniFile(S.SettingsFile()));
     EXPECT_EQ(ChoiceX, 123);
     EXPECT_EQ(ChoiceY, 77);
 
