@@ -1190,10 +1190,6 @@ public:
     void FilterElement(int ElementNo, int &Count);
 
 private:
-    // The memory state now (OnDay false) or at the start of day DayNo.
-    bool DSRState(int ElementNo, bool OnDay, int DayNo, double &D, double &S, double &R);
-    // The History folder, whatever the letter case of an existing one.
-    QString HistoryFolder() const;
     // One record of info/elinfo.dat as an element record (throws for a record
     // cut short); componentFile is the component store of its parameters.
     TItemInfo ConvertOldElementRecord(const QByteArray &data, int elementNo, const QString &componentFile);
@@ -1263,8 +1259,8 @@ private:
     QStringList RebuildRegistryOrders();
     // Drops from every registry whose users are elements the users that name
     // no live element record (past the end of the element file or deleted),
-    // with the use counts and chains set to match; one line for each
-    // registry changed.
+    // and sets every member's use count to the users it lists
+    // (TRegistry::DropUsers); a line for each registry and kind of change.
     QStringList DropUsersOfMissingElements();
     // The repair's steps over the collection (closed by this object): false
     // with the reason when they could not put it right.

@@ -14,22 +14,23 @@ namespace {
 int bulkPasses = 0;
 
 // Writes back what the pass holds, in the order that keeps the files on disk
-// agreeing whenever the process dies: the component records that wait in
-// memory, the names (the held registry files, in the order they were first
-// held) and their order, the element records that point to them, the tree
-// nodes of those elements, and last the users files that name the elements
-// and that their member records count.
+// agreeing whenever the process dies or the disk fills: the component
+// records that wait in memory, the texts (names, user chains and users files
+// before the member records that count the users, TRegistry::
+// WriteBackBulkPass) and their order, the element records that point to
+// them, and the tree nodes of those elements. Users that name elements not
+// written yet are dropped by the check after an unclean close.
 void writeBackPass(TDatabase &db, TRegistry *texts)
 {
     FlushComponentFile();
-    WriteBackHeldFiles({&db.ItemInfoFile, &db.HFile});
     const bool heldTexts = texts && texts->HeldForBulkPass();
+    if (heldTexts)
+        texts->WriteBackBulkPass();
+    WriteBackHeldFiles({&db.ItemInfoFile, &db.HFile});
     if (heldTexts)
         texts->SaveNameOrder();
     db.ItemInfoFile.WriteBack();
     db.HFile.WriteBack();
-    if (heldTexts)
-        texts->WriteBackHeldUsers();
 }
 
 } // namespace
@@ -46,6 +47,7 @@ TBulkPassScope::TBulkPassScope(TDatabase &db) : FDb(db), FFiles(db)
         SetHeldCheckpoint([this] {
             writeBackPass(FDb, FTexts);
             FWritten = FAdded;
+            FUnwritten.clear();
         });
     }
     HoldComponentFile();
@@ -152,10 +154,12 @@ void TBulkPassScope::ElementBoundary()
     }
 }
 
-void TBulkPassScope::ElementAdded()
+void TBulkPassScope::ElementAdded(int element)
 {
-    if (FRunning)
-        ++FRunning->FAdded;
+    if (!FRunning)
+        return;
+    ++FRunning->FAdded;
+    FRunning->FUnwritten.push_back(element);
 }
 
 void TBulkPassScope::ElementFailed(const std::exception &e)
@@ -179,4 +183,22 @@ void TBulkPassScope::Fail(const QString &failure)
         if (file->Held())
             file->Abandon();
     FDb.KeepOpenMarker();
+    // The elements since the last whole checkpoint whose records the failed
+    // one wrote stay in the collection (the next open gives them their
+    // place in the tree).
+    try {
+        TRecordsScope records(FDb);
+        const int64_t count = FDb.ItemInfoFile.RecordCount();
+        for (const int element : FUnwritten) {
+            if (element < 1 || element > count)
+                continue;
+            TItemInfo record;
+            record.Read(FDb.ItemInfoFile.ReadRecord(element - 1));
+            if (record.EStatus != esDeleted)
+                ++FWritten;
+        }
+    } catch (const std::exception &) {
+        // Unreadable records count as lost.
+    }
+    FUnwritten.clear();
 }

@@ -5,6 +5,8 @@
 #include "database/seams/MemoryServices.h"
 #include "registries/Registry.h"
 
+#include <vector>
+
 class TRecordsScope {
 public:
     explicit TRecordsScope(TDatabase &db) : FDb(db) { FDb.OpenItemInfoFile(FOpened); }
@@ -63,8 +65,9 @@ private:
 // What the pass holds is written back at its checkpoints, which run between
 // two elements (ElementBoundary, called before each new element) and at its
 // end, in the order that keeps the files agreeing: the component records,
-// the names and their order, the element records that point to them, the
-// tree nodes, and last the registries' users files that name the elements.
+// the names with their users (each member's list before the record that
+// counts it) and their order, the element records that point to them, and
+// the tree nodes.
 // A pass that dies before its end leaves the collection to the check after
 // an unclean close. A pass whose writes fail does the same while it lives:
 // it lets go of everything it holds unwritten, so that the disk keeps what
@@ -84,8 +87,10 @@ public:
     bool Finish();
     // The failure that stopped the pass (empty while none has).
     const QString &Failure() const;
-    // The elements that the pass added and wrote to disk, counted up to the
-    // last checkpoint that wrote everything (all of them after Finish).
+    // The elements that the pass added and that stand on disk: all of them
+    // after Finish; after a failure those up to the last checkpoint that
+    // wrote everything and those whose records the failed one wrote (the
+    // ones the collection keeps when the pass has been dropped).
     int Written() const;
 
     // Between two elements of the running pass (nothing without one): runs
@@ -94,7 +99,7 @@ public:
     static void ElementBoundary();
     // An element that the running pass began to create is complete / could
     // not be made (the pass fails with it).
-    static void ElementAdded();
+    static void ElementAdded(int element);
     static void ElementFailed(const std::exception &e);
 
 private:
@@ -108,6 +113,8 @@ private:
     bool FOutermost = false, FFinished = false;
     QString FFailure;
     int FAdded = 0, FWritten = 0;
+    // The elements added since the last checkpoint that wrote everything.
+    std::vector<int> FUnwritten;
 };
 
 // A registry's files (nothing for a missing registry).

@@ -37,11 +37,6 @@ void SetImportOptionsKeepTarget(const TConcept &Concept)
     ImportConcept.Hook = ImportTarget;
 }
 
-void ClearImportData(TImportData &Data)
-{
-    Data = TImportData();
-}
-
 void NormalizeImportData(TImportData &Data)
 {
     NormalizeLineBreaks(Data.Q);

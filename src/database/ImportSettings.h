@@ -48,7 +48,6 @@ void SetImportOptions(TImportMode Mode, int Target, int32_t ConceptPosit, const 
 // Stores the concept copy but keeps the current target.
 void SetImportOptionsKeepTarget(const TConcept &Concept);
 
-void ClearImportData(TImportData &Data);
 // The question and the answers get normalized line breaks; the non-empty
 // answers move to the front in their order and AnswerNo becomes their count
 // (the slots after them keep what they held). The title stays.

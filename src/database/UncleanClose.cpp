@@ -732,9 +732,13 @@ QStringList TDatabase::DropUsersOfMissingElements()
           LinkRegistry, TasklistRegistry}) {
         if (!registry)
             continue;
-        if (const int64_t dropped = registry->DropUsers(live))
+        const TRegistry::TUsersPutRight done = registry->DropUsers(live);
+        if (done.Dropped > 0)
             lines << registry->RegistryName + QStringLiteral(" registry: ")
-                         + many(dropped, "user of no element dropped", "users of no element dropped");
+                         + many(done.Dropped, "user of no element dropped", "users of no element dropped");
+        if (done.Recounted > 0)
+            lines << registry->RegistryName + QStringLiteral(" registry: ")
+                         + many(done.Recounted, "use count set to the users listed", "use counts set to the users listed");
     }
     return lines;
 }

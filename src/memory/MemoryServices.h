@@ -66,7 +66,6 @@ public:
     void ShowMercyRescheduling(int variant, TQueue *subset) override;
     // ---- Neural review ----
     TNeuralQueue *NeuralQueue() override;
-    bool NeuralQueueBuilt() const override;
     void FreeNeuralQueue() override;
     void CreateNeuralQueue() override;
     void SpreadActivation(int element, double strength) override;

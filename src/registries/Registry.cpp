@@ -289,6 +289,11 @@ void TRegistry::WriteMemberRecord(int position, const TRegistryMemberRecord &rec
         throw EWriteError(QStringLiteral("Cannot write member record #") + QString::number(position));
     FMemFile->WriteRecord(position - 1, MemberRecordBytes(record));
     FNameCache.remove(position);
+    // The record points at the chain that took the users of its file now.
+    if (FFoldedUsersFile == position) {
+        FFoldedUsersFile = 0;
+        DeleteUsersFile(position);
+    }
 }
 
 TRegistryMemberRecord TRegistry::ReadRecordAt(int position)

@@ -250,7 +250,6 @@ public:
     // changed and written back.
     TRegistryMemberRecord ReadRecordAt(int position);
     void ChangeRecordAt(int position, const std::function<void(TRegistryMemberRecord &)> &change);
-    static void ClearMemberRecord(TRegistryMemberRecord &record) { record = TRegistryMemberRecord(); }
     // Writes the cleaned name's entry at the record's TextPtr and sets its
     // TextLen; the caller writes the record.
     void WriteMemberName(int position, TRegistryMemberRecord &record, QString name);
@@ -341,10 +340,16 @@ public:
     bool HeldForBulkPass() const { return FBulkHolds > 0; }
     // Brings the waiting members into the name order.
     void MergePendingMembers();
-    // Writes the users files that wait in a bulk pass (appended to, written
-    // whole or deleted): after the member records that count the users and
-    // the element records that they name.
-    void WriteBackHeldUsers();
+    // Writes back what a bulk pass holds of the registry, in the order that
+    // a fault at any moment (a full disk, a kill) cannot split a member's
+    // count from its list: the names and the user chains, then the users
+    // files that gain or keep users, then the member records that point into
+    // them and count their users, last the users files that go (their users
+    // are in a chain the records point to by then). A fault before the
+    // records leaves lists that name users the records do not count yet,
+    // users of elements whose records are written later still, which the
+    // check after an unclean close drops (DropUsers).
+    void WriteBackBulkPass();
     // Writes the name order of subset 0 (throws, unlike SaveMembers).
     void SaveNameOrder();
     // Lets go of what a bulk pass holds without writing it (a pass whose
@@ -402,12 +407,19 @@ public:
     void GenerateElementSubset(const QString &subsetFile, const QString &subsetName);
     // The users file of a position.
     QString UsersFileName(int position) const;
-    // Drops from every member's users those that keep refuses (elements
-    // that are not there), lowering its use count by as many (never below
-    // the users it keeps) and rewriting its chain or users file; a member
-    // whose users file stands beside a chain keeps the file. The number of
-    // users dropped.
-    int64_t DropUsers(const std::function<bool(int32_t)> &keep);
+    // Puts every member's users right after an unclean close: drops the
+    // users that keep refuses (elements that are not there) and makes the
+    // use count the number of users listed (a lexicon member past its
+    // listed uses keeps its count less the dropped ones). A users file that
+    // stands beside a chain the record points at is one whose users moved
+    // into the chain, or one written before the record that was to count
+    // them: the chain is the list and the file goes. A list past the chain's
+    // limit moves into a users file.
+    struct TUsersPutRight {
+        int64_t Dropped = 0;   // users dropped
+        int64_t Recounted = 0; // members whose count changed otherwise
+    };
+    TUsersPutRight DropUsers(const std::function<bool(int32_t)> &keep);
 
     // ---- Renaming, merging and redirecting ----
     // Gives the member (the end of its redirection chain) a new name, made
@@ -659,6 +671,12 @@ private:
     void RewriteUsersFile(int position, const std::vector<int32_t> &users);
     void DeleteUsersFile(int position);
     void WriteBackHeldUsers(int position);
+    // The users files that wait in a bulk pass: those that go (removals),
+    // or the others (appended to or written whole).
+    void WriteBackHeldUsers(bool removals);
+    // A users file whose users moved back into the chain: it goes once the
+    // member record that points at the chain is written (WriteMemberRecord).
+    int FFoldedUsersFile = 0;
     // True (after a warning) for a deleted member; position becomes 0.
     bool CheckDeletedMember(int &position, int user);
     // Whether a member that lost its last user goes.

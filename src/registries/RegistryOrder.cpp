@@ -335,13 +335,18 @@ void TRegistry::ReleaseBulkPass()
     try {
         MergePendingMembers();
         FNameCache.clear();
-        for (TTypedFile *file : {FTextFile.get(), FListFile.get(), FMemFile.get()})
-            if (file && file->IsOpen())
-                file->Release();
-        // The users files after the member records that count their users.
-        WriteBackHeldUsers();
+        WriteBackBulkPass();
     } catch (const std::exception &e) {
         RegistryError(QStringLiteral("Cannot write registry files\r\n") + GetRegistryFileName(), &e);
+    }
+    // What could not be written goes with the pages.
+    for (TTypedFile *file : {FTextFile.get(), FListFile.get(), FMemFile.get()}) {
+        try {
+            if (file && file->IsOpen())
+                file->Release();
+        } catch (const std::exception &e) {
+            RegistryError(QStringLiteral("Cannot write registry files\r\n") + GetRegistryFileName(), &e);
+        }
     }
     FHeldUsers.clear();
     FHeldUserCount = 0;

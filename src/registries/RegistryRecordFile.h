@@ -68,7 +68,6 @@ public:
     ~TRecordRegistry() override;
 
     bool RecordFileOpened() const { return FRecordFile.Opened(); }
-    QString RecordFilePath() const { return FRecordFile.Path(); }
     void OpenRegistryFiles(bool &shut) override;
     void CloseRegistryFiles(bool shut) override;
 

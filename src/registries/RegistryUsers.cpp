@@ -135,10 +135,10 @@ void TRegistry::AppendUsers(int position, const std::vector<int32_t> &users)
     held.Users.insert(held.Users.end(), users.begin(), users.end());
     FUsersFiles.insert(position);
     FHeldUserCount += users.size();
-    // The users files follow the member records and the element records
-    // they name: they wait for the pass's checkpoint, or go now without one.
+    // The users files wait for the pass's checkpoint, or go now without one
+    // (before the member records that count their users).
     if (FHeldUserCount >= MaxHeldUsers && (!RequestHeldCheckpoint() || FHeldUserCount >= 4 * MaxHeldUsers))
-        WriteBackHeldUsers();
+        WriteBackHeldUsers(false);
 }
 
 void TRegistry::RewriteUsersFile(int position, const std::vector<int32_t> &users)
@@ -195,10 +195,25 @@ void TRegistry::WriteBackHeldUsers(int position)
     }
 }
 
-void TRegistry::WriteBackHeldUsers()
+void TRegistry::WriteBackHeldUsers(bool removals)
 {
-    while (!FHeldUsers.empty())
-        WriteBackHeldUsers(FHeldUsers.begin()->first);
+    std::vector<int> positions;
+    for (const auto &[position, users] : FHeldUsers)
+        if ((users.Whole && users.Users.empty()) == removals)
+            positions.push_back(position);
+    for (const int position : positions)
+        WriteBackHeldUsers(position);
+}
+
+void TRegistry::WriteBackBulkPass()
+{
+    for (TTypedFile *file : {FTextFile.get(), FListFile.get()})
+        if (file && file->IsOpen())
+            file->WriteBack();
+    WriteBackHeldUsers(false);
+    if (FMemFile && FMemFile->IsOpen())
+        FMemFile->WriteBack();
+    WriteBackHeldUsers(true);
 }
 
 QString TRegistry::UserText(int user) const
@@ -272,16 +287,19 @@ bool TRegistry::ChooseUserStorage(int position, TRegistryMemberRecord &record)
         return true;
     if (record.UserCount >= FoldUserCount || Recovering)
         return false;
+    // The chain is built first and the file goes after the record that
+    // points at the chain: a fault in between leaves the file, which holds
+    // the same users.
     const std::vector<int32_t> users = ReadUsersFile(position);
-    DeleteUsersFile(position);
     for (int32_t user : users)
         AppendUserRecord(user, record.UserListHead);
+    FFoldedUsersFile = position;
     return true;
 }
 
-int64_t TRegistry::DropUsers(const std::function<bool(int32_t)> &keep)
+TRegistry::TUsersPutRight TRegistry::DropUsers(const std::function<bool(int32_t)> &keep)
 {
-    int64_t dropped = 0;
+    TUsersPutRight result;
     bool shut = false;
     OpenRegistryFiles(shut);
     struct TClose {
@@ -293,33 +311,49 @@ int64_t TRegistry::DropUsers(const std::function<bool(int32_t)> &keep)
         TRegistryMemberRecord record = ReadMemberRecord(position);
         if (record.TextPtr == 0)
             continue;
+        const bool chained = record.UserListHead != 0;
         const bool inFile = HasUsersFile(position);
-        if (!inFile && record.UserListHead == 0)
-            continue;
+        const bool staleFile = chained && inFile;
         // A chain lists its newest user first.
-        const std::vector<int32_t> users =
-            inFile ? ReadUsersFile(position) : chainUsers(*FListFile, record.UserListHead);
+        std::vector<int32_t> users;
+        if (chained) {
+            users = chainUsers(*FListFile, record.UserListHead);
+            std::reverse(users.begin(), users.end());
+        } else if (inFile) {
+            users = ReadUsersFile(position);
+        }
         std::vector<int32_t> kept;
         kept.reserve(users.size());
         std::copy_if(users.begin(), users.end(), std::back_inserter(kept), keep);
-        if (kept.size() == users.size() && !(inFile && record.UserListHead != 0))
-            continue;
         const int32_t gone = int32_t(users.size() - kept.size());
-        dropped += gone;
-        record.UserCount = std::max(record.UserCount - gone, int32_t(kept.size()));
-        record.UserListHead = 0;
-        if (inFile) {
+        // A lexicon member lists its first uses only.
+        const bool partly = TheType == rtLexicon && record.UserCount > MaxLexiconUsers;
+        const int32_t count = partly ? std::max(record.UserCount - gone, int32_t(kept.size())) : int32_t(kept.size());
+        const bool toFile = chained && !partly && count > MaxChainUsers;
+        if (gone == 0 && !staleFile && count == record.UserCount && !toFile)
+            continue;
+        result.Dropped += gone;
+        if (!partly && record.UserCount != int32_t(users.size()))
+            ++result.Recounted;
+        record.UserCount = count;
+        if (staleFile && !toFile)
+            DeleteUsersFile(position);
+        if (toFile) {
+            RewriteUsersFile(position, kept);
+            record.UserListHead = 0;
+        } else if (gone > 0 && chained) {
+            record.UserListHead = 0;
+            for (const int32_t user : kept)
+                AppendUserRecord(user, record.UserListHead);
+        } else if (gone > 0) {
             if (kept.empty())
                 DeleteUsersFile(position);
             else
                 RewriteUsersFile(position, kept);
-        } else {
-            for (auto it = kept.rbegin(); it != kept.rend(); ++it)
-                AppendUserRecord(*it, record.UserListHead);
         }
         WriteMemberRecord(position, record);
     }
-    return dropped;
+    return result;
 }
 
 // ---- Adding ----

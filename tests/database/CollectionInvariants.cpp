@@ -1,5 +1,6 @@
 #include "database/CollectionInvariants.h"
 
+#include "components/ComponentData.h"
 #include "core/files/Files.h"
 #include "core/numeric/Queue.h"
 #include "database/CollectionSettings.h"
@@ -16,6 +17,33 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The members that the templates' components show: a template's use of a
+// member counts without naming a user, so those members may count more uses
+// than they list (by position, whatever the registry).
+QSet<int> templateMembers(TDatabase &db)
+{
+    QSet<int> members;
+    TRegistry *templates = db.TemplateRegistry;
+    if (!templates)
+        return members;
+    for (int p = 1; p <= templates->GetLastPosition(); ++p) {
+        if (templates->IsDeleted(p))
+            continue;
+        int32_t at = templates->SlotFromPosition(p);
+        if (at < 0)
+            continue;
+        TComponentData data(&db);
+        if (!data.LoadComponentData(0, QString(), at))
+            continue;
+        for (int n = 1; n <= data.DComponentNo(); ++n)
+            for (const int member : {data.GetComponentItem(n), data.GetTextItem(n), data.GetSoundTextItem(n),
+                                     data.GetFontItem(n), data.GetComponentFontItem(n), data.GetStyleItem(n)})
+                if (member > 0)
+                    members.insert(member);
+    }
+    return members;
+}
 
 // A typed file of the collection holds whole records.
 void expectWholeRecords(TDatabase &db, const QString &relative, int recordSize)
@@ -188,12 +216,13 @@ void ExpectConsistentCollection(TDatabase &db)
 
     // The registries: one of each kind while open, each within its own
     // folder, its name order no larger than its members.
+    const QSet<int> shownByTemplates = templateMembers(db);
     for (TRegistry *registry : registries) {
         ASSERT_NE(registry, nullptr) << "an open collection without one of its registries";
         EXPECT_EQ(registry->LastPosition, registry->GetLastPosition()) << registry->RegistryName.toStdString();
         EXPECT_LE(registry->RegistrySize[0], registry->LastPosition) << registry->RegistryName.toStdString();
         EXPECT_EQ(SplitDirectoryPath(registry->GetRegistryFileName()), db.GetRegistryPath());
-        ExpectSoundRegistry(*registry);
+        ExpectSoundRegistry(*registry, {}, shownByTemplates);
         expectUsersOfLiveElements(db, *registry);
     }
     if (db.TranslationRegistry) {

@@ -22,13 +22,6 @@ TEST(ImportData, NormalizedAnswersMoveToTheFront)
     EXPECT_EQ(data.A[3], "fourth") << "slots after the moved answers keep what they held";
     EXPECT_EQ(data.Q, "line 1\r\nline 2");
     EXPECT_EQ(data.T, "\r\ntitle\n") << "the title stays";
-
-    data.I[1] = "a.png";
-    data.SAns[0] = true;
-    ClearImportData(data);
-    EXPECT_EQ(data.AnswerNo, 0);
-    EXPECT_TRUE(data.Q.isEmpty() && data.A[3].isEmpty() && data.I[1].isEmpty());
-    EXPECT_FALSE(data.SAns[0]);
 }
 
 TEST(ImportOptions, KeepTargetKeepsTheFirstTarget)

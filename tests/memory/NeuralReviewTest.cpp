@@ -228,7 +228,7 @@ TEST_F(NeuralReview, TheCollectionsEntriesReachTheQueue)
     memory.CreateNeuralQueue();
     memory.SpreadActivation(a, 0.05);
     memory.MarkNeuralQueueBuilt();
-    EXPECT_TRUE(memory.NeuralQueueBuilt());
+    EXPECT_TRUE(NeuralQueueOfBrowser);
     EXPECT_EQ(memory.NeuralQueueSize(), 2);
     memory.SortNeuralQueue();
     // The parent (weight 0.99) is weaker than the sibling (0.95 and 0.3).
@@ -237,7 +237,7 @@ TEST_F(NeuralReview, TheCollectionsEntriesReachTheQueue)
     memory.RemoveFromNeuralQueue(b);
     EXPECT_EQ(memory.NeuralQueueSize(), 1);
     memory.FreeNeuralQueue();
-    EXPECT_FALSE(memory.NeuralQueueBuilt());
+    EXPECT_FALSE(NeuralQueueOfBrowser);
     EXPECT_FALSE(memory.NeuralElements());
 }
 

@@ -92,7 +92,7 @@ protected:
     void CheckInvariants(TRegistry &registry, const QMap<int, int> &countOnly = {})
     {
         const int shown = Messages.Shown();
-        ExpectSoundRegistry(registry, std::optional<QMap<int, int>>(countOnly));
+        ExpectSoundRegistry(registry, countOnly);
         EXPECT_EQ(Messages.Shown(), shown) << Messages.Last().toStdString();
     }
 

@@ -8,6 +8,12 @@
 #include "contents/search/TextSearch.h"
 #include "platform/ByteOrder.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
 namespace {
 
 class RegistrySearch : public RegistryWindow {
@@ -45,15 +51,15 @@ protected:
 
 TEST(RegistrySearchChoice, ShortTextsOnSmallSubsetsAreScanned)
 {
+    // The largest subset scanned in a registry of allSize: below allSize / d,
+    // d = 2 for 1 byte, about 317 for 10 bytes and 400 from 11 bytes on.
     struct Case {
-        int bytes, divisor;
-    } cases[] = {{1, 2}, {10, 317}, {11, 400}, {40, 400}};
-    for (const Case &c : cases)
-        EXPECT_EQ(RegistryScanDivisor(c.bytes), c.divisor) << c.bytes;
-    EXPECT_TRUE(ScanRegistryOwnSubset(49, 100, 1));
-    EXPECT_FALSE(ScanRegistryOwnSubset(50, 100, 1));
-    EXPECT_TRUE(ScanRegistryOwnSubset(2, 1000, 11));
-    EXPECT_FALSE(ScanRegistryOwnSubset(3, 1000, 11));
+        int bytes, allSize, largestScanned;
+    } cases[] = {{1, 100, 49}, {10, 1000, 3}, {11, 1000, 2}, {40, 1000, 2}, {40, 4001, 10}};
+    for (const Case &c : cases) {
+        EXPECT_TRUE(ScanRegistryOwnSubset(c.largestScanned, c.allSize, c.bytes)) << c.bytes;
+        EXPECT_FALSE(ScanRegistryOwnSubset(c.largestScanned + 1, c.allSize, c.bytes)) << c.bytes;
+    }
 }
 
 TEST_F(RegistrySearch, FindTextMovesToTheNextMatchOrSaysNotFound)
@@ -199,6 +205,91 @@ TEST_F(RegistrySearch, NextSubsetAfterASortShowsTheSubsetThatMovedDown)
             w.SuperSetClick();
             Db->CommentRegistry->DeleteSubset(1);
         }
+    }
+}
+
+// The registry object is shared by everything that uses the registry: it is
+// Sorted only while its window shows the sort result. Closed after a sort
+// and opened again, the window starts on all members, moves its list as
+// names are typed, goes on to the subset the sort left with Next subset
+// (Alt+Right) and names the subset shown in its caption; a sort that fails
+// leaves the window on all members and the registry unsorted.
+TEST_F(RegistrySearch, AWindowOpenedAgainAfterASortMovesThroughItsSubsets)
+{
+    ShowRoot();
+    Allocate(40);
+    for (const TRegistryType type : {rtComment, rtImage}) {
+        TRegistry &registry = *Db->RegistryFromRType(type);
+        SCOPED_TRACE(registry.RegistryName.toStdString());
+        QList<int> members;
+        for (int i = 1; i <= 30; ++i)
+            members << Member(registry, Name(i), type == rtImage ? i : 0, type == rtImage ? 2 : 0);
+        for (const int p : {members[24], members[24], members[9]}) {
+            int q = p;
+            registry.AddPositionUser(q, 1);
+        }
+        const QString caption = type == rtImage ? QStringLiteral("Image Registry") : QStringLiteral("Comment Registry");
+        const auto open = [&] {
+            EXPECT_TRUE(OpenRegistryWindow(type, 0, nullptr));
+            TRegistryForm *form = RegistryWindowOf(type);
+            EXPECT_TRUE(form && QTest::qWaitForWindowActive(form));
+            return form;
+        };
+        TRegistryForm *form = open();
+        ASSERT_TRUE(form);
+        ASSERT_GT(form->Logic->ListBoxItems, 3);
+        form->RegistryCommand(QStringLiteral("MISort"));
+        ASSERT_EQ(form->CurrentSubset(), 1);
+        EXPECT_TRUE(registry.Sorted);
+        EXPECT_FALSE(form->ComboBox1->isEnabled());
+        EXPECT_EQ(form->MemberListBox->item(0)->text(), Name(25));
+        EXPECT_EQ(form->windowTitle(), caption + QStringLiteral(" Subset 1 (30 members)"));
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(registry.Sorted);
+        EXPECT_EQ(registry.SubsetNo, 0);
+
+        const int shown = Messages.Shown();
+        form = open();
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->CurrentSubset(), 0);
+        EXPECT_FALSE(registry.Sorted);
+        EXPECT_EQ(form->windowTitle(), caption + QStringLiteral(" (30 members)"));
+        ASSERT_TRUE(form->ComboBox1->isEnabled());
+        QTest::keyClicks(form->ComboBox1->lineEdit(), Name(17));
+        EXPECT_EQ(form->MemberListBox->item(0)->text(), Name(17));
+        QTest::keyClick(form->MemberListBox, Qt::Key_Right, Qt::AltModifier);
+        EXPECT_EQ(Messages.Shown(), shown) << Messages.Last().toStdString();
+        EXPECT_EQ(form->CurrentSubset(), 1);
+        EXPECT_EQ(registry.SubsetNo, 1);
+        // The top member stays at the top; the subset's first is the most used.
+        EXPECT_EQ(form->MemberListBox->item(0)->text(), Name(17));
+        QTest::keyClick(form->MemberListBox, Qt::Key_Home);
+        EXPECT_EQ(form->MemberListBox->item(0)->text(), Name(25));
+        EXPECT_EQ(form->MemberListBox->item(1)->text(), Name(10));
+        EXPECT_EQ(form->windowTitle(), caption + QStringLiteral(" Subset 1 (30 members)"));
+        QTest::keyClick(form->MemberListBox, Qt::Key_Left, Qt::AltModifier);
+        EXPECT_EQ(form->CurrentSubset(), 0);
+
+        // Sorted again, then a sort whose result cannot be written.
+        Messages.Answer(QStringLiteral("No"));
+        form->RegistryCommand(QStringLiteral("MISort"));
+        ASSERT_TRUE(registry.Sorted);
+        const QString sortFile = registry.GetRegistryFileName() + QStringLiteral(".SRT");
+        ASSERT_TRUE(QFile::remove(sortFile));
+        ASSERT_TRUE(QDir().mkdir(sortFile));
+        Messages.Answer(QStringLiteral("No"));
+        form->RegistryCommand(QStringLiteral("MISort"));
+        EXPECT_TRUE(Messages.Last().startsWith(QStringLiteral("Error sorting registry"))) << Messages.Last().toStdString();
+        EXPECT_EQ(form->CurrentSubset(), 0);
+        EXPECT_FALSE(registry.Sorted);
+        EXPECT_TRUE(form->ComboBox1->isEnabled());
+        form->ComboBox1->setEditText(QString());
+        QTest::keyClicks(form->ComboBox1->lineEdit(), Name(12));
+        EXPECT_EQ(form->MemberListBox->item(0)->text(), Name(12));
+        ASSERT_TRUE(QDir().rmdir(sortFile));
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

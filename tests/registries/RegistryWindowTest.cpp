@@ -2,6 +2,7 @@
 // commands by type, the scroll bar), and the window's logic over a real
 // collection driven through a recording view: paging, keys, the wheel,
 // typing, facts, history, activation, Esc, views by type and saving edits.
+#include "support/FakeMediaDevice.h"
 #include "support/Screenshots.h"
 #include "platform/widgets/ScreenPlacement.h"
 #include "registries/RegistryWindowFixture.h"
@@ -899,6 +900,67 @@ TEST_F(RegistryWindow, TheListFillsItsPane)
     }
     SetQuorvalenLevel(was);
     KeepScreenshot(form, QStringLiteral("registry_list_fills_pane"));
+}
+
+namespace {
+
+// The main window's part in playing a registry member: it opens the device.
+class TPlayingMainWindow : public TCollectionMainWindow {
+public:
+    void OpenPlayer(TMediaDevice *player, bool closeIfOpen) override
+    {
+        if (closeIfOpen && player->IsOpen())
+            player->Close();
+        if (!player->IsOpen())
+            player->Open();
+    }
+};
+
+} // namespace
+
+// A click on the member view of the video registry plays the video from its
+// start; in the sound registry it changes nothing.
+TEST_F(RegistryWindow, AClickOnAVideoPlaysItFromTheStart)
+{
+    TFakeMediaDevices devices;
+    TPlayingMainWindow main;
+    TMainWindowServices *old = Services().SetMainWindow(&main);
+    const auto restore = qScopeGuard([old] { Services().SetMainWindow(old); });
+    const QString media = CollectionsFolder() + QStringLiteral("/outside");
+    QDir().mkpath(media);
+    for (const TRegistryType type : {rtVideo, rtSound}) {
+        const QString file = media + (type == rtVideo ? QStringLiteral("/clip.avi") : QStringLiteral("/tone.wav"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(64, 'x'));
+        f.close();
+        TRegistry &registry = *Db->RegistryFromRType(type);
+        const int member = registry.ImportFile(file, QStringLiteral("Clip"));
+        ASSERT_GT(member, 0);
+        ASSERT_TRUE(OpenRegistryWindow(type, 0, nullptr));
+        TRegistryForm *form = RegistryWindowOf(type);
+        ASSERT_TRUE(form && QTest::qWaitForWindowExposed(form));
+        form->UpdateListBoxPosition(member, member, true);
+        auto *device = dynamic_cast<TFakeMediaDevice *>(form->MediaPlayer1);
+        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(device->IsOpen()) << int(type);
+        QCoreApplication::sendPostedEvents(form);
+        device->Pause();
+        device->SetPosition(500);
+        device->Calls.clear();
+        QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("ViewPanel")), Qt::LeftButton);
+        if (type == rtVideo) {
+            EXPECT_EQ(device->Position(), 0);
+            EXPECT_EQ(device->Mode(), mpPlaying);
+            EXPECT_EQ(device->Calls, QStringList{QStringLiteral("Play")});
+        } else {
+            EXPECT_EQ(device->Position(), 500);
+            EXPECT_EQ(device->Mode(), mpPaused);
+            EXPECT_TRUE(device->Calls.isEmpty()) << device->Calls.join(u' ').toStdString();
+        }
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(RegistryWindow, TheListAnswersKeysTypingAndTheWheel)

@@ -1,19 +1,19 @@
 #pragma once
 // What every registry must keep true, checked from its files: subset 0 lists
 // the live, unredirected members once each in name order, and a member's use
-// count is the length of its user list but for the uses that list no user
-// (countOnly gives those of each member that has them; without it any member
-// may have such uses; a lexicon member lists at most 499); a member's chain
-// head is set exactly while its users are in its chain; and the name order
-// holds (ExpectNameOrder).
+// count equals the length of its user list but for the uses that list no
+// user (countOnly gives those of each member that has them; a member in
+// mayCountMore may have more such uses; a lexicon member lists at most 499);
+// a member's chain head is set exactly while its users are in its chain; and
+// the name order holds (ExpectNameOrder).
 #include "registries/Registry.h"
 
 #include "core/numeric/Queue.h"
 
 #include <QFile>
 #include <QMap>
+#include <QSet>
 #include <algorithm>
-#include <optional>
 #include <gtest/gtest.h>
 
 // Subset 0 lists its members in the order of the names that the registry
@@ -40,7 +40,8 @@ inline void ExpectNameOrder(TRegistry &registry)
     registry.SetSubset(subset);
 }
 
-inline void ExpectSoundRegistry(TRegistry &registry, const std::optional<QMap<int, int>> &countOnly = {})
+inline void ExpectSoundRegistry(TRegistry &registry, const QMap<int, int> &countOnly = {},
+                                const QSet<int> &mayCountMore = {})
 {
     SCOPED_TRACE(registry.RegistryName.toStdString());
     const TSubsetNo subset = registry.SubsetNo;
@@ -61,10 +62,10 @@ inline void ExpectSoundRegistry(TRegistry &registry, const std::optional<QMap<in
         registry.GetFullUserList(p, queue);
         if (registry.TheType == rtLexicon && r.UserCount > MaxLexiconUsers)
             EXPECT_EQ(queue.Size, MaxLexiconUsers) << "member " << p;
-        else if (countOnly)
-            EXPECT_EQ(r.UserCount, queue.Size + countOnly->value(p)) << "member " << p;
+        else if (mayCountMore.contains(p))
+            EXPECT_GE(r.UserCount, queue.Size + countOnly.value(p)) << "member " << p;
         else
-            EXPECT_GE(r.UserCount, queue.Size) << "member " << p;
+            EXPECT_EQ(r.UserCount, queue.Size + countOnly.value(p)) << "member " << p;
         EXPECT_EQ(r.UserListHead != 0, queue.Size > 0 && !QFile::exists(registry.UsersFileName(p)))
             << "member " << p;
     }

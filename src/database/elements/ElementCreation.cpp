@@ -105,7 +105,7 @@ int TDatabase::AddNewElement(int CatNo, int Parent, TDropMode how, TElementType 
         if (TheType == etItem)
             ++DataRecord.ItemTotal;
         SleepServices().RegisterTimelineActivity();
-        TBulkPassScope::ElementAdded();
+        TBulkPassScope::ElementAdded(n);
         return n;
     } catch (const std::exception &e) {
         // A half-made element leaves the files disagreeing: a pass lets go

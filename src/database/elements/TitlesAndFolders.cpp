@@ -16,6 +16,7 @@
 #include "platform/Numbers.h"
 #include "platform/Rounding.h"
 #include "registries/Concept.h"
+#include "registries/filespace/SlotPaths.h"
 #include "registries/text/TextRegistry.h"
 
 #include <cmath>
@@ -390,16 +391,12 @@ void TDatabase::ArrangeInFolders(int RootElement, int MaxChildren, bool KeepKidS
         TQueue dispensable(QString(), InMemory);
         CollectDispensableFolders(all, dispensable);
         const int count = all.Size - dispensable.Size;
-        int levels = 1;
-        while (Round(std::pow(double(MaxChildren), levels)) < count)
-            ++levels;
+        const int levels = SlotFolderLevels(count, MaxChildren);
         if (levels > 1) {
-            const double start = std::pow(double(count) / MaxChildren, 1.0 / (levels - 1));
-            if (!std::isfinite(start))
-                throw ERangeError(QStringLiteral("Error computing the number of folders per folder"));
-            int branching = std::max(1, int(Round(start)));
-            while (count > MaxChildren * std::pow(double(branching), levels - 1))
-                ++branching;
+            // A failed computation has been reported.
+            const int branching = SlotFoldersPerFolder(count, levels, MaxChildren);
+            if (branching < 1)
+                return;
             if (!ProgressBox && all.Size > 100) {
                 box = std::make_unique<TProgressBox>();
                 box->Show(QStringLiteral("Arranging in folders"), all.Size);

@@ -113,11 +113,6 @@ void TRDatabase::SetFlag(int ElementNo, uint32_t mask)
     Flags[size_t(ElementNo) - 1] |= mask;
 }
 
-void TRDatabase::ClearFlags()
-{
-    std::fill(Flags.begin(), Flags.end(), 0u);
-}
-
 // ---- The pass ----
 
 QString TRDatabase::RepairReportName()

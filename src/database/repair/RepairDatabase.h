@@ -146,7 +146,6 @@ public:
     // False for element 0; else whether any bit of mask is set.
     bool TestFlag(int ElementNo, uint32_t mask);
     void SetFlag(int ElementNo, uint32_t mask);
-    void ClearFlags();
 
     // ---- The pass ----
     // "Recover (yyyy-mm-dd hh-nn-ss)": the report name of a repair started now.
@@ -184,7 +183,6 @@ public:
     void SetDescendantCount(int ElementNo, int Count);
     void AttachOrphans();
     void AttachOrphan(int Parent, int ElementNo);
-    int NextFreeElement();
     void RecountTree();
     int AddRecoveryElement(int ConceptGroup, int Parent, TDropMode Mode, TElementType Type);
     // During the tree check's walks: the pre-order successor with circular

@@ -545,24 +545,6 @@ int TRDatabase::GetNextElement(int n)
     }
 }
 
-int TRDatabase::NextFreeElement()
-{
-    int n = 0;
-    try {
-        const int records = ItemInfoSize();
-        for (n = 1; n <= records && size_t(n) <= Flags.size(); ++n) {
-            if (Flags[size_t(n) - 1] & (rfPlaced | rfCircularReset))
-                continue;
-            if (n == 1 || !(Flags[size_t(n) - 1] & rfDeleted))
-                return n;
-        }
-        return 0;
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error looking for next free physical content element at node #") + num(n), &e);
-        return 0;
-    }
-}
-
 // ---- Orphans ----
 
 void TRDatabase::AttachOrphans()

@@ -143,10 +143,9 @@ public:
     int MercyRescheduled = 0;
 
     // ---- Neural review ----
-    // The neural review queue (none until built) and whether a browser's
-    // element list built it (priority/NeuralQueue.h does the work).
+    // The neural review queue (none until built; priority/NeuralQueue.h does
+    // the work).
     virtual TNeuralQueue *NeuralQueue() = 0;
-    virtual bool NeuralQueueBuilt() const = 0;
     // Frees the neural queue (when a collection closes).
     virtual void FreeNeuralQueue() = 0;
     // Building it: a new empty queue, activation spread from an element with a

@@ -343,7 +343,7 @@ bool CheckRepetitionHistory(TRepHistory &history, int elNo, TItemInfo &itemInfo)
                 if (r.ElNo != elNo) {
                     ErrorMsg(QStringLiteral("Wrong element in repetition history") + Indent + QStringLiteral("Found: ")
                              + description(r.ElNo) + Indent + QStringLiteral("Expected: ") + description(elNo));
-                    history.removeAt(i - 1);
+                    DeleteRepetitionRecord(history, i);
                     clean = false;
                     changed = true;
                     continue;
@@ -395,7 +395,7 @@ bool CheckRepetitionHistory(TRepHistory &history, int elNo, TItemInfo &itemInfo)
                     break;
                 int pos = 0;
                 if (FindBackwardRescheduledRecord(history, i, pos)) {
-                    history.removeAt(pos - 1);
+                    DeleteRepetitionRecord(history, pos);
                     changed = true;
                     if (i >= history.size())
                         break;
@@ -410,10 +410,10 @@ bool CheckRepetitionHistory(TRepHistory &history, int elNo, TItemInfo &itemInfo)
                     history.swapItemsAt(i - 1, i);
                     break;
                 case 2:
-                    history.removeAt(i - 1);
+                    DeleteRepetitionRecord(history, i);
                     break;
                 case 3:
-                    history.removeAt(i);
+                    DeleteRepetitionRecord(history, i + 1);
                     break;
                 default:
                     break;

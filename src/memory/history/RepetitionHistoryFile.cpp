@@ -441,9 +441,7 @@ bool DeduceLastRepetitionRecord(int elNo, const TItemInfo &itemInfo, TRepHistRec
         record.ElNo = elNo;
         record.Repetitions = itemInfo.Repetitions;
         record.Lapses = itemInfo.Lapses;
-        double current = 0, previous = -1;
-        ComputeCurrentAndPreviousIntervals(itemInfo, TRepHistory(), current, previous);
-        record.LastInterval = previous < 0 ? 0 : RecordFieldValue<uint16_t>(Round(previous), "Interval");
+        record.LastInterval = RecordFieldValue<uint16_t>(PreviousIntervalFromHistory(itemInfo, TRepHistory()), "Interval");
         record.RepDate = db.DayNoToDate(itemInfo.LastRepetition);
         record.TheHour = 255;
         record.PriorityPos = -1;

@@ -27,11 +27,6 @@ TNeuralQueue *TMemoryModelServices::NeuralQueue()
     return ::NeuralQueue();
 }
 
-bool TMemoryModelServices::NeuralQueueBuilt() const
-{
-    return NeuralQueueOfBrowser;
-}
-
 void TMemoryModelServices::FreeNeuralQueue()
 {
     ::FreeNeuralQueue();

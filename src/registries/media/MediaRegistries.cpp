@@ -38,11 +38,6 @@ void TOLERegistry::LoadOLE(QLabel *Container, int &Posit)
     }
 }
 
-void TOLERegistry::SaveOLE(QLabel *, int &)
-{
-    // Nothing here can change an OLE object: its member file stays as it is.
-}
-
 int TOLERegistry::ImportOLEFile(const QString &FileName)
 {
     try {

@@ -16,8 +16,6 @@ public:
     explicit TOLERegistry(TDatabase *owner = nullptr);
     // Shows the placeholder of member Posit in the container.
     void LoadOLE(QLabel *Container, int &Posit);
-    // Keeps the member's file as it is (nothing can change it here).
-    void SaveOLE(QLabel *Container, int &Posit);
     // The file wrapped as an OLE file (only ".OLE" files can be) in a new
     // slot, as a member named with the file's path; 0 on failure.
     int ImportOLEFile(const QString &FileName) override;

@@ -414,6 +414,8 @@ void TRegistryForm::createControls()
                        static_cast<QWidget *>(UserListBox)})
         w->installEventFilter(this);
     MemberListBox->viewport()->installEventFilter(this);
+    // A click on the member view (the video's display among it).
+    RightPanel->installEventFilter(this);
 }
 
 void TRegistryForm::createMenu()
@@ -559,7 +561,7 @@ void TRegistryForm::createViews()
             view->addWidget(OLE1);
         }
         if (t == rtSound || t == rtVideo) {
-            MediaPlayer1 = new TQtMediaDevice(this);
+            MediaPlayer1 = NewMediaDevice(this);
             MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
             if (t == rtVideo)
                 MediaPlayer1->SetDisplay(ViewPanel);
@@ -970,7 +972,7 @@ void TRegistryForm::ComboBox1Change(const QString &text)
 {
     const TPettyScope petty(*this);
     // A sort result is in no name order: typing does not move the list.
-    if (!Logic || !Logic->TheRegistry || Logic->TheRegistry->Sorted)
+    if (!Logic || !Logic->TheRegistry || Logic->ShowsSortResult())
         return;
     try {
         const bool hadFocus = ComboBox1->lineEdit()->hasFocus();
@@ -1273,6 +1275,10 @@ bool TRegistryForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (!Logic)
         return QWidget::eventFilter(watched, event);
+    if (watched == RightPanel && event->type() == QEvent::MouseButtonRelease) {
+        RightPanelClick();
+        return QWidget::eventFilter(watched, event);
+    }
     // The list's height also changes without the window's: panels shown or
     // hidden, the tools wrapping onto a second row. The page follows it.
     if (watched == MemberListBox && event->type() == QEvent::Resize) {

@@ -112,6 +112,12 @@ void TRegistryFormLogic::SetNewSubset(int No)
         LastHIP = -1;
         TheRegistry->SetSubset(TSubsetNo(No));
         DeactivationSubset = No;
+        UpdateSorted();
+        // A sort result is in no name order: the combo box stays empty and
+        // disabled while it is shown.
+        if (ShowsSortResult())
+            View.SetComboText(QString(), false);
+        View.SetComboEnabled(!ShowsSortResult());
         UpdateSubsetButtons();
         if (ListBoxItems == 0)
             return;
@@ -131,8 +137,15 @@ void TRegistryFormLogic::SetNewSubset(int No)
         UpdateListBoxIndex(top, highlighted, true);
         UpdateCaption();
     } catch (const std::exception &e) {
+        UpdateSorted();
         ErrorMsgExc(QStringLiteral("Cannot set registry subset ") + QString::number(No), &e);
     }
+}
+
+void TRegistryFormLogic::UpdateSorted()
+{
+    if (TheRegistry)
+        TheRegistry->Sorted = SortSubset != 0 && TheRegistry->SubsetNo == SortSubset;
 }
 
 void TRegistryFormLogic::UpdateSubsetButtons()
@@ -261,7 +274,7 @@ void TRegistryFormLogic::UpdateListBoxText(const QString &text)
         ClearMemberView();
         return;
     }
-    if (TheRegistry->Sorted)
+    if (ShowsSortResult())
         return;
     TRegistryFilesScope files(TheRegistry);
     int index = 1;
@@ -671,6 +684,7 @@ void TRegistryFormLogic::MyActivate()
     if (!Ready())
         return;
     TheRegistry->SetSubset(TSubsetNo(DeactivationSubset));
+    UpdateSorted();
     SaveMemberEdits(ObjectPosit);
     UpdateScrollBar();
     RefreshMemberList();
@@ -683,6 +697,7 @@ void TRegistryFormLogic::MyDeactivate()
         return;
     IsActive = false;
     TheRegistry->SetSubset(0);
+    UpdateSorted();
     SaveMemberEdits(ObjectPosit);
 }
 
@@ -691,6 +706,9 @@ void TRegistryFormLogic::Unbind()
     if (!TheRegistry)
         return;
     TheRegistry->SetSubset(0);
+    // The sort result stays on disk as a subset; no window shows it.
+    SortSubset = 0;
+    UpdateSorted();
     TheRegistry->SaveAllMembers();
     TheRegistry->FreeAllMembers(false);
     TheRegistry = nullptr;

@@ -182,7 +182,6 @@ void OpenRegistryWindowAtText(TRegistryType type, const QString &text);
 // A search text of textBytes bytes in a subset of currentSize members of a
 // registry of allSize: the window scans its own subset when currentSize <
 // allSize / d, d = textBytes^2.5 + 1 up to 400.
-int RegistryScanDivisor(int textBytes);
 bool ScanRegistryOwnSubset(int currentSize, int allSize, int textBytes);
 
 enum class TRegistrySortKey { Frequency, Priority, Size };
@@ -324,6 +323,15 @@ public:
     int32_t SortKey(TRegistrySortKey key, int p, bool priorities);
     void ShowSortResult();
     void DropSortResult();
+    // The subset that holds this window's sort result (0: none). The
+    // registry's Sorted is set exactly while the registry shows it, which it
+    // does only for this window while the window is active: the registry
+    // object is shared, and leaving the window returns it to subset 0.
+    int SortSubset = 0;
+    // Sets the registry's Sorted for the subset it shows now.
+    void UpdateSorted();
+    // The window shows its sort result: typing a name moves nothing.
+    bool ShowsSortResult() const { return SortSubset != 0 && DeactivationSubset == SortSubset; }
     void SuperSetClick();
     void SubSetClick();
     void DeleteSubsetClick();

@@ -40,12 +40,6 @@ QString Quoted(const QString &text) { return u'"' + text + u'"'; }
 
 } // namespace
 
-int RegistryScanDivisor(int textBytes)
-{
-    const double d = std::pow(double(textBytes), 2.5) + 1;
-    return d > 400 ? 400 : int(d);
-}
-
 bool ScanRegistryOwnSubset(int currentSize, int allSize, int textBytes)
 {
     return double(currentSize) < double(allSize) / std::min(400.0, std::pow(double(textBytes), 2.5) + 1);
@@ -330,24 +324,21 @@ void TRegistryFormLogic::ShowSortResult()
     TSubsetNo next = 0;
     if (!TheRegistry->GetNextSubset(next))
         return;
-    View.SetComboText(QString(), false);
-    View.SetComboEnabled(false);
     TheRegistry->FreeMembers(next);
     CopyOver(TheRegistry->GetRegistryFileName() + QStringLiteral(".SRT"), TheRegistry->GetSubsetFileName(next));
     TIP = HIP = -1;
+    SortSubset = next;
     SetNewSubset(next);
-    TheRegistry->Sorted = true;
 }
 
 // ---- Subset navigation ----
 
 void TRegistryFormLogic::DropSortResult()
 {
-    const int sorted = CurrentSubset();
+    const int sorted = SortSubset;
+    SortSubset = 0;
     SetNewSubset(0);
     TheRegistry->DeleteSubset(sorted);
-    TheRegistry->Sorted = false;
-    View.SetComboEnabled(true);
     UpdateSubsetButtons();
 }
 
@@ -360,7 +351,7 @@ void TRegistryFormLogic::SuperSetClick()
         ErrorMsg(QStringLiteral("SuperSetClick on CurrentSubset<1"));
         return;
     }
-    if (TheRegistry->Sorted)
+    if (ShowsSortResult())
         DropSortResult();
     SetNewSubset(current - 1);
 }
@@ -374,7 +365,7 @@ void TRegistryFormLogic::SubSetClick()
         ErrorMsg(QStringLiteral("SubSetClick with CurrentSubset>=MaxSubsets"));
         return;
     }
-    if (TheRegistry->Sorted) {
+    if (ShowsSortResult()) {
         // The later subsets moved down by one: the one after the sort result
         // now carries its number.
         DropSortResult();
@@ -393,13 +384,13 @@ void TRegistryFormLogic::DeleteSubsetClick()
         ErrorMsg(QStringLiteral("Deleting Subset 0"));
         return;
     }
-    const bool sorted = TheRegistry->Sorted;
+    // The later subsets move down by one, a sort result among them.
+    if (current == SortSubset)
+        SortSubset = 0;
+    else if (current < SortSubset)
+        --SortSubset;
     SetNewSubset(0);
     TheRegistry->DeleteSubset(current);
-    if (sorted) {
-        TheRegistry->Sorted = false;
-        View.SetComboEnabled(true);
-    }
     UpdateSubsetButtons();
 }
 

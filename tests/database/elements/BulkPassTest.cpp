@@ -7,12 +7,14 @@
 #include "database/TreeInvariants.h"
 #include "support/KilledChild.h"
 
+#include "components/ComponentData.h"
 #include "core/numeric/Queue.h"
 #include "core/numeric/RandomNumbers.h"
 #include "database/FileScopes.h"
 #include "database/ImportSettings.h"
 #include "database/TypedFile.h"
 #include "exchange/text/QAImport.h"
+#include "platform/ByteOrder.h"
 #include "registries/Registry.h"
 
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -108,6 +111,54 @@ TEST_F(BulkPass, TheFilesEndAsAddingOneElementAtATimeLeavesThem)
         EXPECT_TRUE(it.value() == bulk.value(it.key())) << it.key().toStdString();
 }
 
+// Every text lists as its users exactly the live elements whose title or
+// components use it, once for each use: the users that the element records
+// give, none lost and none left over.
+void ExpectTextUsersOfElements(TDatabase &db)
+{
+    QMap<int, QList<int>> uses;
+    for (int e = 1; e <= db.ItemInfoSize(); ++e) {
+        if (db.IsDeleted(e))
+            continue;
+        TItemInfo r;
+        db.GetItemInfo(e, r);
+        if (r.TitlePtr > 0)
+            uses[r.TitlePtr] << e;
+        else if (e == 1)
+            uses[1] << 1; // the fixture names the root in the first text (ShowRoot)
+        TComponentData own(&db), templ(&db), merged(&db);
+        db.MergeComponentData(e, own, templ, merged);
+        for (int n = 1; n <= own.DComponentNo(); ++n)
+            if (const int text = own.GetTextItem(n); text > 0)
+                uses[text] << e;
+    }
+    TRegistry &texts = *db.TextRegistry;
+    int wrong = 0;
+    for (int p = 1; p <= texts.GetLastPosition() && wrong < 5; ++p) {
+        if (texts.IsDeleted(p))
+            continue;
+        TQueue users(QString(), InMemory);
+        texts.GetFullUserList(p, users);
+        QList<int> listed;
+        for (int i = 1; i <= users.Size; ++i)
+            listed << users.GetItem(i);
+        std::sort(listed.begin(), listed.end());
+        QList<int> used = uses.value(p);
+        std::sort(used.begin(), used.end());
+        if (listed != used) {
+            ++wrong;
+            const auto join = [](const QList<int> &l) {
+                QStringList s;
+                for (const int e : l)
+                    s << QString::number(e);
+                return s.join(u' ').left(200).toStdString();
+            };
+            ADD_FAILURE() << "text " << p << " lists " << listed.size() << " users (" << join(listed) << "), "
+                          << used.size() << " elements use it (" << join(used) << ")";
+        }
+    }
+}
+
 // The seed of a test's random choices: QV_TEST_SEED repeats a run, otherwise
 // a fixed one. Each test names it in its failures.
 unsigned TestSeed(unsigned fixed)
@@ -120,7 +171,9 @@ unsigned TestSeed(unsigned fixed)
 // at a random moment of it; the next open finds the collection sound, with
 // every element that was there before the pass. Its answers are few, so that
 // each soon has more than 70 users and moves them to a users file: no user
-// may then name an element whose record never reached the disk.
+// may then name an element whose record never reached the disk, and a kill
+// between a member's record and its users file may not leave the member
+// counting other users than it lists.
 TEST_F(BulkPass, APassKilledMidwayLeavesACollectionTheNextOpenPutsRight)
 {
     ASSERT_TRUE(CreateCollection());
@@ -159,6 +212,7 @@ TEST_F(BulkPass, APassKilledMidwayLeavesACollectionTheNextOpenPutsRight)
 
         ASSERT_TRUE(Open(CollectionFile())) << Messages.Texts.join(QStringLiteral("\n")).toStdString();
         CheckInvariants();
+        ExpectTextUsersOfElements(*Db);
         ExpectSoundTree(*Db);
         ExpectPriorityQueueOfLiveElements(*Db);
         EXPECT_GE(Db->DataRecord.Total, before);
@@ -212,6 +266,62 @@ TEST_F(BulkPass, TheRecoveryDropsUsersOfElementsThatAreNotThere)
     EXPECT_EQ(users.Size, 1);
     EXPECT_EQ(reopened.GetFullUserList(many, users), 78);
     EXPECT_EQ(users.Size, 78);
+    CheckInvariants();
+}
+
+// After an unclean close every member counts exactly the users it lists: a
+// count that ran ahead of its chain comes back to it, a users file left
+// beside the chain that the record points at (one whose users moved into
+// the chain) goes, and a count with no list at all (a list lost before this
+// program wrote lists ahead of their counts) is cleared.
+TEST_F(BulkPass, TheRecoverySetsEveryCountToTheUsersListed)
+{
+    ASSERT_TRUE(CreateCollection());
+    Grow(60, 5, {}, 2);
+    TRegistry &texts = *Db->TextRegistry;
+    const auto member = [&](const QString &name, const QList<int> &users) {
+        int p = texts.AddMemberWithUser(name, users.first());
+        for (const int e : users.mid(1))
+            texts.AddPositionUser(p, e);
+        return p;
+    };
+    const int ahead = member(QStringLiteral("Counted ahead"), {2, 3, 4});
+    texts.ChangeRecordAt(ahead, [](TRegistryMemberRecord &r) { r.UserCount = 5; });
+    const int folded = member(QStringLiteral("Folded back"), {5, 6, 7, 8});
+    {
+        QFile stale(texts.UsersFileName(folded));
+        QDir().mkpath(QFileInfo(stale).path());
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        for (int e = 5; e < 30; ++e) {
+            char b[4];
+            PutLE<int32_t>(b, e);
+            stale.write(b, 4);
+        }
+    }
+    const int lost = member(QStringLiteral("Lost its list"), {9});
+    texts.ChangeRecordAt(lost, [](TRegistryMemberRecord &r) {
+        r.UserCount = 71;
+        r.UserListHead = 0;
+    });
+    Db->KeepOpenMarker();
+    Db->CloseDatabase();
+
+    ASSERT_TRUE(Open(CollectionFile())) << Messages.Texts.join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(Messages.Showed(QStringLiteral("Text registry: 2 use counts set to the users listed")))
+        << Messages.Texts.join(QStringLiteral("\n")).toStdString();
+    TRegistry &reopened = *Db->TextRegistry;
+    const auto listed = [&](int p) {
+        TQueue users(QString(), InMemory);
+        const int count = reopened.GetFullUserList(p, users);
+        QList<int> list;
+        for (int i = 1; i <= users.Size; ++i)
+            list << users.GetItem(i);
+        return std::pair{count, list};
+    };
+    EXPECT_EQ(listed(ahead), std::pair(3, QList<int>{2, 3, 4}));
+    EXPECT_EQ(listed(folded), std::pair(4, QList<int>{5, 6, 7, 8}));
+    EXPECT_FALSE(QFile::exists(reopened.UsersFileName(folded)));
+    EXPECT_EQ(listed(lost), std::pair(0, QList<int>{}));
     CheckInvariants();
 }
 
@@ -316,10 +426,11 @@ TEST_F(BulkPass, AFullDiskStopsAnImportAtAnElementAndLeavesACollectionThatAgrees
         EXPECT_FALSE(Messages.Showed(QStringLiteral("could not be put right")))
             << Messages.Texts.join(QStringLiteral("\n")).toStdString();
         CheckInvariants();
+        ExpectTextUsersOfElements(*Db);
         ExpectSoundTree(*Db);
         ExpectPriorityQueueOfLiveElements(*Db);
         // Every item that is there has its texts: those from before as they
-        // were, the imported ones at least as many as the import counted.
+        // were, the imported ones as many as the import said it left.
         int imported = 0;
         for (int e = 2; e <= Db->ItemInfoSize(); ++e) {
             if (Db->IsDeleted(e) || Db->GetElementType(e) != etItem)
@@ -334,7 +445,7 @@ TEST_F(BulkPass, AFullDiskStopsAnImportAtAnElementAndLeavesACollectionThatAgrees
             EXPECT_TRUE(q.contains(QStringLiteral("Question"))) << "element " << e << ": " << q.toStdString();
             EXPECT_TRUE(a.contains(QStringLiteral("Answer"))) << "element " << e << ": " << a.toStdString();
         }
-        EXPECT_GE(imported, written);
+        EXPECT_EQ(imported, written);
         for (auto e = earlier.cbegin(); e != earlier.cend(); ++e)
             EXPECT_FALSE(Db->IsDeleted(e.key())) << "element " << e.key();
         if (HasFatalFailure())

@@ -661,7 +661,7 @@ TEST_F(RepairTest, FlagsOfElementZeroAreNeverSet)
     repair.Flags.assign(3, 0xFFFFFFFFu);
     EXPECT_FALSE(repair.TestFlag(0, 0xFFFFFFFFu));
     EXPECT_TRUE(repair.TestFlag(3, rfPlaced));
-    repair.ClearFlags();
+    repair.Flags.assign(3, 0u);
     EXPECT_FALSE(repair.TestFlag(3, rfPlaced));
     repair.SetFlag(2, rfDeleted | rfPending);
     EXPECT_TRUE(repair.TestFlag(2, rfPending));
@@ -824,23 +824,6 @@ TEST_F(RepairTest, LinkBackIntoTheWalkedTreeIsResetAndNothingIsLost)
     EXPECT_EQ(Db->GetParent(Sound.DueTopic), 1);
     CheckRepaired();
     EXPECT_EQ(Repair().Errors, 0);
-}
-
-TEST_F(RepairTest, NextFreeElementIsTheSmallestUnplacedLiveElement)
-{
-    Db->CloseDatabase();
-    TRDatabase repair(false);
-    QString path = CollectionFile();
-    ASSERT_TRUE(repair.OpenDatabase(path, true));
-    repair.DBSize = repair.ItemInfoSize();
-    repair.Flags.assign(size_t(repair.DBSize), 0u);
-    repair.Flags[0] = rfPlaced;
-    repair.Flags[1] = rfDeleted;
-    repair.Flags[2] = rfCircularReset;
-    EXPECT_EQ(repair.NextFreeElement(), 4);
-    std::fill(repair.Flags.begin(), repair.Flags.end(), uint32_t(rfPlaced));
-    EXPECT_EQ(repair.NextFreeElement(), 0);
-    repair.CloseDatabase();
 }
 
 TEST_F(RepairTest, ConceptWhoseMemberBelongsElsewhereBecomesATopic)
