@@ -155,6 +155,9 @@ void SetCollectionProcessing()
 
 void SubsetOperation(TSubsetOp operation)
 {
+    // Without an open collection there is no subset to work on.
+    if (TDatabase *db = Database(); !db || !db->Opened())
+        return;
     if (!ProcessTargetForm) {
         ErrorMsg(QStringLiteral("Subset not specified for subset operation"));
         return;
@@ -189,7 +192,7 @@ void SubsetOperation(TSubsetOp operation)
 void BranchOperation(TContents &window, TSubsetOp operation)
 {
     TDatabase *db = Database();
-    if (!db)
+    if (!db || !db->Opened())
         return;
     try {
         const int element = window.CurrentElementNo();
@@ -635,7 +638,7 @@ void AdvanceBranch(TContents &window, int typeSet)
 QString SaveCurrentBranch(TContents &window, bool childrenOnly)
 {
     TDatabase *db = Database();
-    if (!db)
+    if (!db || !db->Opened())
         return QString();
     const QString folder = db->DatabasePath() + QStringLiteral("/subsets");
     QDir().mkpath(folder);

@@ -1,6 +1,9 @@
 #include "WalkSupport.h"
 
 #include "components/web/Web.h"
+#include "contents/Contents.h"
+#include "contents/browser/Browser.h"
+#include "registries/window/RegistryForm.h"
 #include "exchange/mail/MailSending.h"
 #include "platform/Wallpaper.h"
 #include "platform/web/WebBridge.h"
@@ -130,6 +133,10 @@ bool TCommand::Available() const
             return false;
         Q_EMIT m->aboutToShow();
     }
+    // The key of an entry of keys only works whatever the menus it sits in
+    // show.
+    if (Hidden)
+        return Action && Action->isEnabled();
     for (const QPointer<QMenu> &m : Menus)
         if (!m || !m->isEnabled() || !m->menuAction()->isEnabled() || !m->menuAction()->isVisible())
             return false;
@@ -346,15 +353,18 @@ int TWalkPresenter::answer(QDialog *dialog)
     // the rest of the program sees it so.
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show(); // runs the window's show handlers, as a real modal run would
-    if (!FVisiting && Visit) {
-        FVisiting = true;
-        const bool taken = Visit(dialog);
-        FVisiting = false;
-        if (taken) {
+    Keys << WindowKey(dialog);
+    if (Visit) {
+        // While the visit looks at its window, the windows that window opens
+        // are answered, unless the visit asks for one of them.
+        std::function<bool(QDialog *)> visit = std::move(Visit);
+        Visit = nullptr;
+        if (visit(dialog)) {
             if (dialog->isVisible())
                 DeclineBox(dialog);
             return dialog->result();
         }
+        Visit = std::move(visit);
     }
     DeclineBox(dialog);
     return dialog->result();
@@ -469,6 +479,24 @@ QString WindowName(const QWidget *window)
     if (!window->windowTitle().isEmpty())
         name += QStringLiteral(" \"") + window->windowTitle() + u'"';
     return name;
+}
+
+QString WindowKey(const QWidget *window)
+{
+    QString key = window->objectName();
+    if (const auto *browser = dynamic_cast<const TBrowser *>(window)) {
+        static const char *const kinds[] = {
+            "General", "Pending", "Drill", "Neural", "LinkList", "Priority", "Outstanding", "Topic", "Item",
+            "Concept", "Article", "Extract", "Sources", "Descendants", "AllTasks", "TopicTasks", "Branch",
+            "Dismissed", "Memorized", "Filter", "Leeches", "SemiLeeches", "Subset", "Queue", "Range", "History",
+            "Tasklist", "TopPriority"};
+        const int kind = browser->TheType;
+        key += u':' + (kind >= 0 && kind < int(std::size(kinds)) ? QString::fromLatin1(kinds[kind]) : QString::number(kind));
+    } else if (const auto *tree = dynamic_cast<const TContents *>(window); tree && tree->IsSecond())
+        key += QStringLiteral(":Second");
+    else if (const auto *registry = dynamic_cast<const TRegistryForm *>(window))
+        key += u':' + QString::number(int(registry->RegistryType));
+    return key;
 }
 
 QList<QWidget *> VisibleWindows()

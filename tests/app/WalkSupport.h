@@ -38,7 +38,8 @@ struct TCommand {
     bool Hidden = false;
 
     // Opens the menus on the way as a user does (their opening handlers
-    // run) and tells whether the command is shown and enabled now.
+    // run) and tells whether the command is shown and enabled now (an entry
+    // of keys only: whether its key works, that is, it is enabled).
     bool Available() const;
     // Gives the command: the entry is triggered, the button clicked.
     void Give() const;
@@ -79,8 +80,9 @@ private:
 // The presenter of the walks: every modal window is shown, looked at and
 // closed as a user who does not want to go on closes it: with its Cancel
 // button, else its No, else with Escape. A window that Visit takes is given
-// to it instead (the window under walk), once at a time; boxes it opens are
-// answered the same way.
+// to it instead (the window under walk); Visit is offered the windows shown
+// until it takes one, and while it looks at that one the windows it opens
+// are answered the same way (unless it sets Visit again for one of them).
 class TWalkPresenter {
 public:
     TWalkPresenter();
@@ -90,15 +92,16 @@ public:
 
     // Takes a window: true when Visit took it (it has been closed after).
     std::function<bool(QDialog *)> Visit;
-    // Boxes shown so far, and their titles and texts.
+    // Boxes shown so far, their titles and texts, and the names of the
+    // windows (WindowKey).
     int Shown = 0;
     QStringList Texts;
+    QStringList Keys;
     // A new command: the count of boxes in a row starts again.
     void NewCommand() { FInRow = 0; }
 
 private:
     int answer(QDialog *dialog);
-    bool FVisiting = false;
     int FInRow = 0;
     std::function<int(QDialog *)> FPrevious;
 };
@@ -206,6 +209,11 @@ QByteArray WindowLook(QWidget *window, QStringList *parts = nullptr);
 QString ClassName(const QObject *object);
 // A name of a top-level window for messages.
 QString WindowName(const QWidget *window);
+// What the walks call a window: its object name, with the kind of window
+// where one window of the program comes in kinds (an element browser's list,
+// the second knowledge tree, a registry window): "Browser:Subset",
+// "Contents:Second", "RegistryForm:3".
+QString WindowKey(const QWidget *window);
 // The top-level windows that are visible now (menus apart).
 QList<QWidget *> VisibleWindows();
 

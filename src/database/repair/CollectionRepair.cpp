@@ -204,6 +204,7 @@ QString LastRecoveryText(TDateTime date)
 
 TRecoveryDialog::TRecoveryDialog(QWidget *parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("RecoveryDialog"));
     setWindowTitle(QStringLiteral("Repair Options"));
     const auto box = [this](const char *name, const char *caption, const char *hint) {
         auto *b = new QCheckBox(QString::fromUtf8(caption), this);

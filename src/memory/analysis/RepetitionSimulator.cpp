@@ -37,6 +37,7 @@ void MutateSchedule(TFIArray &schedule)
 
 TRepSimDlg::TRepSimDlg(QWidget *owner) : QDialog(owner)
 {
+    setObjectName(QStringLiteral("RepSimDlg"));
     setWindowTitle(QStringLiteral("Repetition simulator"));
     auto *grid = new QGridLayout(this);
     const auto caption = [&](const char *text, int row) {
