@@ -257,7 +257,12 @@ void SystemErrorMsg(int code, const QString &fileName)
     QString description = systemErrorText(code);
     if (description.isEmpty())
         description = QStringLiteral("Unknown system error: ") + QString::number(code);
-    ErrorMsg(QStringLiteral("Windows system error") + CRLF + description + CRLF + QStringLiteral("File: ") + fileName);
+    SystemFailureMsg(description, fileName);
+}
+
+void SystemFailureMsg(const QString &failure, const QString &fileName)
+{
+    ErrorMsg(QStringLiteral("System error") + CRLF + failure + CRLF + QStringLiteral("File: ") + fileName);
 }
 
 void ShowUpgradeInfo(const QString &text)

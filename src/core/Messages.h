@@ -55,8 +55,12 @@ void ErrorMsgDataLoss(const QString &text);
 // error line of the report and nothing else.
 void FatalError(const QString &text, const std::exception *e = nullptr);
 inline void FatalError(const QString &text, const std::exception &e) { FatalError(text, &e); }
-// "Windows system error", the system's text for the error number and the file.
+// "System error", the system's text for the error number and the file.
 void SystemErrorMsg(int code, const QString &fileName);
+// The same box for a failure of the system's services that has no error
+// number of its own (the desktop could not open a file, say): what failed, in
+// words, in place of the system's text.
+void SystemFailureMsg(const QString &failure, const QString &fileName);
 // "Upgrading to " + the build string + CR LF + text, as information.
 void ShowUpgradeInfo(const QString &text);
 

@@ -38,15 +38,14 @@ bool askToOpenProgram(const QString &file)
                              QStringLiteral("Do you want to open this file?")) == mrYes;
 }
 
-// Opens a file, folder or address; a program only after the question unless
-// the caller has asked already.
-int openTarget(const QString &file, const QString &parameters, const QString &folder, bool confirmed)
+// Opens a file, folder or address; a program only after the question.
+int openTarget(const QString &file, const QString &parameters, const QString &folder)
 {
     QString path = file;
     if (looksLikeAddress(file)) {
         const QUrl url(file);
         if (!url.isLocalFile())
-            return url.isValid() && ShellLauncher().OpenUrl(url) ? seSuccess : seOpenFailed;
+            return ShellOpenURL(url);
         path = url.toLocalFile();
     }
     const QFileInfo info(path);
@@ -54,31 +53,30 @@ int openTarget(const QString &file, const QString &parameters, const QString &fo
         return seFileNotFound;
     const QString absolute = info.absoluteFilePath();
     if (IsProgramFile(absolute)) {
-        if (!confirmed && !askToOpenProgram(absolute))
+        if (!askToOpenProgram(absolute))
             return seRefused;
         const bool executable =
             info.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
         if (executable && info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) != 0)
             return ShellLauncher().StartProgram(absolute, QProcess::splitCommand(parameters), folder) ? seSuccess
-                                                                                                     : seOpenFailed;
+                                                                                                     : seStartFailed;
     }
-    return ShellLauncher().OpenUrl(QUrl::fromLocalFile(absolute)) ? seSuccess : seOpenFailed;
+    return ShellOpenURL(QUrl::fromLocalFile(absolute));
 }
 
-int shellExecute(const QString &file, const QString &parameters, const QString &folder, const QString &verb,
-                 bool confirmed)
+int shellExecute(const QString &file, const QString &parameters, const QString &folder, const QString &verb)
 {
     const QString v = UpperCase(verb);
     int result;
     if (v.isEmpty() || v == QLatin1String("OPEN") || v == QLatin1String("EXPLORE"))
-        result = openTarget(file, parameters, folder, confirmed);
+        result = openTarget(file, parameters, folder);
     else
         result = seNoSuchVerb;
     if (result > 32 || result == seRefused)
         return result;
     if (v.isEmpty() || v == QLatin1String("EDIT"))
-        return shellExecute(file, QString(), QString(), QStringLiteral("Open"), confirmed);
-    SystemErrorMsg(result, file);
+        return shellExecute(file, QString(), QString(), QStringLiteral("Open"));
+    ShellErrorMsg(result, file);
     return result;
 }
 
@@ -234,6 +232,35 @@ bool TShellLauncher::StartProgram(const QString &program, const QStringList &arg
     return QProcess::startDetached(program, arguments, folder);
 }
 
+QString ShellErrorText(int result)
+{
+    switch (result) {
+    case seFileNotFound: return QStringLiteral("The file does not exist");
+    case seStartFailed: return QStringLiteral("The program could not be started");
+    case seNoSuchVerb: return QStringLiteral("The desktop has no such action for this file");
+    case seBadAddress: return QStringLiteral("This is not an address that can be opened");
+    case seNoAddressProgram: return QStringLiteral("No program opens this address");
+    case seNoFileProgram: return QStringLiteral("No program opens this file");
+    default: return QStringLiteral("The desktop could not open it (code %1)").arg(result);
+    }
+}
+
+void ShellErrorMsg(int result, const QString &file)
+{
+    SystemFailureMsg(ShellErrorText(result), file);
+}
+
+int ShellOpenURL(const QUrl &url)
+{
+    if (!url.isValid() || url.isEmpty())
+        return seBadAddress;
+    if (ShellLauncher().OpenUrl(url))
+        return seSuccess;
+    if (!url.isLocalFile())
+        return seNoAddressProgram;
+    return QFileInfo::exists(url.toLocalFile()) ? seNoFileProgram : seFileNotFound;
+}
+
 TShellLauncher *SetShellLauncher(TShellLauncher *launcher)
 {
     TShellLauncher *old = installedLauncher;
@@ -273,7 +300,7 @@ bool IsProgramFile(const QString &file)
 int ShellExecuteVerb(const QString &file, const QString &Parameters, const QString &Folder, const QString &Verb,
                      int Show)
 {
-    return shellExecute(file, Parameters, Folder, Verb, false);
+    return shellExecute(file, Parameters, Folder, Verb);
 }
 
 int ShellOpenFile(const QString &file)
@@ -289,11 +316,6 @@ int ShellEditFile(const QString &file)
 int ShellRunFile(const QString &file)
 {
     return ShellExecuteVerb(file, QString(), QString(), QString(), swRestore);
-}
-
-int ShellRunConfirmedFile(const QString &file)
-{
-    return shellExecute(file, QString(), QString(), QString(), true);
 }
 
 // ---- Registration ----

@@ -30,15 +30,26 @@ public:
 TShellLauncher *SetShellLauncher(TShellLauncher *launcher);
 TShellLauncher &ShellLauncher();
 
-// Results of the shell calls: above 32 is success. The failures are system
-// error numbers, shown by SystemErrorMsg.
+// Results of the shell calls: above 32 is success. A failure is one of the
+// shell's own codes below, not an error number of the system: each has its own
+// text (ShellErrorText).
 enum : int {
     seSuccess = 42,
-    seFileNotFound = 2,  // the file does not exist
-    seOpenFailed = 5,    // the desktop could not open it
-    seRefused = 13,      // the user did not agree to open a program (no message)
-    seNoSuchVerb = 22,   // the desktop has no such action
+    seFileNotFound = 2,      // the file does not exist
+    seStartFailed = 5,       // the program could not be started
+    seRefused = 13,          // the user did not agree to open a program (no message)
+    seNoSuchVerb = 22,       // the desktop has no such action
+    seBadAddress = 29,       // the address is not one that can be opened
+    seNoAddressProgram = 30, // no program opens the address
+    seNoFileProgram = 31,    // no program opens the file or folder
 };
+// What a failed result says went wrong.
+QString ShellErrorText(int result);
+// "System error", the result's text and the file or address.
+void ShellErrorMsg(int result, const QString &file);
+// Hands an address (a file's too) to the desktop as it stands; the result as
+// above. No question is asked and nothing is reported.
+int ShellOpenURL(const QUrl &url);
 // Show modes of the windows of opened files. The desktop chooses them itself;
 // the argument is kept for the callers.
 enum : int { swShowNormal = 1, swRestore = 9 };
@@ -51,7 +62,7 @@ bool IsProgramFile(const QString &file);
 // Performs Verb on file: "Open" (and an empty verb, the default action, and
 // "Explore") opens files, folders and addresses; the desktop has no other
 // actions. When it fails and Verb is "Edit" or empty, the result is that of
-// ShellOpenFile instead; other failures are reported with SystemErrorMsg. A
+// ShellOpenFile instead; other failures are reported with ShellErrorMsg. A
 // refused question is not reported. Parameters and Folder reach a started
 // program only.
 int ShellExecuteVerb(const QString &file, const QString &Parameters, const QString &Folder, const QString &Verb,
@@ -67,9 +78,6 @@ void OpenTextFileFromBrowser(const QString &folder);
 // A text file picked for the text registry, starting in folder; empty when
 // nothing was picked.
 QString GetTextFileName(const QString &folder);
-// ShellRunFile for a file the user has already agreed to run (a binary member
-// marked safe): no question.
-int ShellRunConfirmedFile(const QString &file);
 
 // The user's data folder of the registration (XDG_DATA_HOME); tests point it
 // at a temporary folder. An empty folder brings the standard one back.

@@ -59,10 +59,22 @@ bool SameFile(const QString &a, const QString &b)
 
 // The files (hidden ones too) and subfolders of a folder, by name; links are
 // not followed.
-QStringList FolderEntries(const QString &folder, QDir::Filters kind)
+// The folder's files (hidden ones too) with their paths, or its subfolders'
+// names; links are left out, so that a link to a folder above cannot make the
+// walk endless.
+QStringList folderEntries(const QString &folder, bool subfolders)
 {
-    return QDir(folder).entryList(kind | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
-                                  QDir::Name | QDir::IgnoreCase);
+    const QString mask = IncludeTrailingBackslash(folder) + QStringLiteral("*.*");
+    QStringList found;
+    if (subfolders)
+        CountSubfolders(mask, &found);
+    else
+        CountFiles(mask, &found);
+    QStringList entries;
+    for (const QString &entry : std::as_const(found))
+        if (!QFileInfo(subfolders ? IncludeTrailingBackslash(folder) + entry : entry).isSymLink())
+            entries << entry;
+    return entries;
 }
 
 } // namespace
@@ -223,11 +235,10 @@ int TFolderImport::ImportFolderBranch(int AtElement, const QString &Folder)
     if (AtElement == TopElement)
         title += QStringLiteral(" (") + NowString() + QStringLiteral(") from ") + Folder;
     db->SetTitle(topic, title);
-    const QStringList files = FolderEntries(Folder, QDir::Files);
-    const QStringList folders = FolderEntries(Folder, QDir::Dirs);
+    const QStringList files = folderEntries(Folder, false);
+    const QStringList folders = folderEntries(Folder, true);
     if (!ChildrenLimitExceeded(int(files.size() + folders.size()))) {
-        for (const QString &name : files) {
-            QString file = Folder + u'/' + name;
+        for (QString file : files) {
             if (ImportFileAsElement(topic, file) && DeleteAfterImport)
                 QFile::remove(file);
             if (Aborted)

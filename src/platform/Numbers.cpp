@@ -99,14 +99,6 @@ double StrToFloatDef(const QString &text, double def)
     return TryStrToFloat(text, v) ? v : def;
 }
 
-double StrToFloat(const QString &text)
-{
-    double v = 0;
-    if (!TryStrToFloat(text, v))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-    return v;
-}
-
 QString FloatToStr(double value)
 {
     if (std::isnan(value))

@@ -13,10 +13,7 @@ int StrToInt(const QString &text);
 
 bool TryStrToFloat(const QString &text, double &value);
 double StrToFloatDef(const QString &text, double def);
-// Throws EConvertError ("'<text>' is not a valid floating point value").
-double StrToFloat(const QString &text);
 
-inline QString IntToStr(int64_t value) { return QString::number(value); }
 // Up to 15 significant digits, the shortest form; exponent form ("1.5E-5",
 // "1E20") for very small and very large values.
 QString FloatToStr(double value);

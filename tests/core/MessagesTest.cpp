@@ -88,9 +88,9 @@ std::vector<RouteCase> routeCases()
         {"FatalError", [] { FatalError("Bad header", &boom); }, "Bad header\r\nboom", true, "Fatal Error!!!",
          "Fatal error!\r\n\r\nBad header\r\nboom\r\n\r\nChoose Abort to halt Quorvalen\r\n\r\n" + Advice + "!!!", true},
         {"SystemErrorMsg", [] { SystemErrorMsg(2, "/x/y.dat"); },
-         "Windows system error\r\nNo such file or directory\r\nFile: /x/y.dat", true, "Error!", {}, true},
+         "System error\r\nNo such file or directory\r\nFile: /x/y.dat", true, "Error!", {}, true},
         {"SystemErrorMsgUnknown", [] { SystemErrorMsg(99999, "f"); },
-         "Windows system error\r\nUnknown system error: 99999\r\nFile: f", true, "Error!", {}, true},
+         "System error\r\nUnknown system error: 99999\r\nFile: f", true, "Error!", {}, true},
         {"ShowUpgradeInfo", [] { ShowUpgradeInfo("Version 18"); },
          "Upgrading to Quorvalen 18 (Build 18.05, Oct 29, 2020)\r\nVersion 18", false, "Information", {}, false},
     };

@@ -1,4 +1,5 @@
 #include "core/Shell.h"
+#include "core/text/StrUtils.h"
 
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,16 +82,55 @@ TEST_F(ShellTest, EditFallsBackToOpenWithoutAnError)
     EXPECT_EQ(Messages.Shown(), 0);
 }
 
-TEST_F(ShellTest, FailuresOfOtherVerbsAreReported)
+// What the learner reads when the desktop cannot do what was asked: what
+// failed, in words of this system, never an error number read as another.
+TEST_F(ShellTest, FailuresAreReportedWithWhatFailed)
 {
     const QString file = MakeFile("doc.txt");
-    EXPECT_EQ(ShellExecuteVerb(file, QString(), QString(), "Print", swRestore), seNoSuchVerb);
-    EXPECT_TRUE(Launcher.Opened.isEmpty());
-    EXPECT_EQ(Messages.Shown(), 1);
-    Launcher.Succeed = false;
-    EXPECT_EQ(ShellOpenFile(file), seOpenFailed);
-    EXPECT_EQ(Messages.Shown(), 2);
-    EXPECT_TRUE(Messages.Last().contains("File: " + file));
+    const QString program = MakeFile("tool", "#!/bin/sh\necho hi\n", true);
+    const QString missing = Dir.filePath("gone.htm");
+    const QString address = "https://example.org/a?q=1";
+    const QString missingAddress = QUrl::fromLocalFile(missing).toString();
+    const struct {
+        const char *Name;
+        bool DesktopOpens;
+        std::function<void()> Call;
+        int Result; // of the shell call; 0 for OpenURL
+        QString Failure, Target;
+    } cases[] = {
+        {"a verb the desktop lacks", true,
+         [&] { EXPECT_EQ(ShellExecuteVerb(file, QString(), QString(), "Print", swRestore), seNoSuchVerb); },
+         seNoSuchVerb, "The desktop has no such action for this file", file},
+        {"a file", false, [&] { EXPECT_EQ(ShellOpenFile(file), seNoFileProgram); }, 0,
+         "No program opens this file", file},
+        {"a file to edit", false, [&] { EXPECT_EQ(ShellEditFile(file), seNoFileProgram); }, 0,
+         "No program opens this file", file},
+        {"an address", false, [&] { EXPECT_EQ(ShellOpenFile(address), seNoAddressProgram); }, 0,
+         "No program opens this address", address},
+        {"a program the user lets run", false,
+         [&] {
+             Messages.Answer("Yes");
+             EXPECT_EQ(ShellOpenFile(program), seStartFailed);
+         },
+         0,
+         "The program could not be started", program},
+        {"OpenURL of an address", false, [&] { OpenURL(address); }, 0, "No program opens this address", address},
+        {"OpenURL of a file", false, [&] { OpenURL(QUrl::fromLocalFile(file).toString()); }, 0,
+         "No program opens this file", QUrl::fromLocalFile(file).toString()},
+        {"OpenURL of a missing file", false, [&] { OpenURL(missingAddress); }, 0, "The file does not exist",
+         missingAddress},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Launcher.Succeed = c.DesktopOpens;
+        const int shown = Messages.Shown();
+        c.Call();
+        ASSERT_GT(Messages.Shown(), shown);
+        EXPECT_EQ(Messages.Last(), "System error\r\n" + c.Failure + "\r\nFile: " + c.Target);
+    }
+    // All but the missing verb and the program were handed to the desktop.
+    EXPECT_EQ(Launcher.Opened.size(), 6);
+    EXPECT_EQ(Launcher.Started.size(), 1);
 }
 
 TEST_F(ShellTest, ProgramsAreOpenedOnlyAfterTheQuestion)
@@ -125,15 +166,6 @@ TEST_F(ShellTest, DesktopFilesAndScriptsWithoutExecuteBitAreHandedToTheDesktopAf
     EXPECT_EQ(Messages.Shown(), 2);
     EXPECT_EQ(Launcher.Opened, QList<QUrl>{QUrl::fromLocalFile(script)});
     EXPECT_TRUE(Launcher.Started.isEmpty());
-}
-
-TEST_F(ShellTest, ConfirmedProgramsRunWithoutAQuestion)
-{
-    const QString program = MakeFile("member.bin", "\x7f" "ELF....", true);
-    EXPECT_GT(ShellRunConfirmedFile(program), 32);
-    EXPECT_EQ(Messages.Shown(), 0);
-    ASSERT_EQ(Launcher.Started.size(), 1);
-    EXPECT_EQ(Launcher.Started[0].program, program);
 }
 
 TEST_F(ShellTest, IsProgramFileTable)

@@ -11,7 +11,9 @@
 #include "core/SystemInfo.h"
 #include "database/CollectionSettings.h"
 #include "database/ImportSettings.h"
+#include "exchange/html/HtmlExport.h"
 #include "platform/EventHold.h"
+#include "platform/web/WebBridge.h"
 #include "registries/media/MediaRegistries.h"
 #include "registries/text/TextRegistry.h"
 #include "registries/window/RegistryForm.h"
@@ -156,6 +158,86 @@ TEST_F(HTMLHost, ARightClickInAPageOpensTheComponentMenuAtTheMouse)
         Form->ComponentMenu->hide();
     }
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+}
+
+// View source hands the page's file to the desktop; when no program opens
+// it, the learner reads what failed.
+TEST_F(HTMLHost, ViewSourceSaysWhenNoProgramOpensThePage)
+{
+    Show(HtmlElement(etTopic, {QStringLiteral("<p>Article one</p>")}));
+    TWeb *web = W().Web(1);
+    ASSERT_NE(web, nullptr);
+    TInstalledLauncher desktop;
+    desktop.Succeed = false;
+    PostClick(web, QPoint(30, 20), Qt::RightButton);
+    QMenu *menu = Form->ComponentMenu;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+    QAction *viewSource = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->objectName() == QLatin1String("MIViewSource"))
+            viewSource = a;
+    ASSERT_NE(viewSource, nullptr);
+    ASSERT_TRUE(viewSource->isVisible() && viewSource->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(viewSource).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.Opened.isEmpty(); }));
+    const QStringList files = desktop.OpenedFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].endsWith(QLatin1String(".htm"))) << files[0].toStdString();
+    EXPECT_EQ(Messages.Last(), QStringLiteral("System error\r\nNo program opens this file\r\nFile: ") + files[0]);
+}
+
+// The browser writes its editing mark into the page it edits; the stored
+// page keeps none of it: shown read-only it cannot be edited, and exported
+// it is a plain page.
+TEST_F(HTMLHost, AnEditedFullPageIsStoredShownAndExportedWithoutTheEditingMark)
+{
+    const int e = Db->AddNewElement(-1, 1, dmOnNode, etTopic);
+    {
+        auto d = NewElementData(e);
+        d->CreateNewComponent(1, ctHTM);
+        d->SetCors(1, 10, 10, 500, 150);
+        d->SetTextItem(1, Texts->SaveHTML(QStringLiteral(
+                              "<html><head><title>Page</title></head><body><p>Article one</p></body></html>")));
+        d->SetFullHTML(1, true);
+        d->SetModified(true);
+        d->Save(e);
+        d->DisposeData();
+    }
+    const auto editable = [this] {
+        return W().Web(1)->Page()->Call(QStringLiteral("return document.body.isContentEditable;")).toBool();
+    };
+    const auto marked = [](const QString &html) { return html.contains(QLatin1String("contenteditable"), Qt::CaseInsensitive); };
+    Show(e);
+    ClickInto(1);
+    W().SetState(1, stEdit);
+    ASSERT_TRUE(editable());
+    PostKey(W().Web(1), Qt::Key_X, Qt::NoModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return W().Web(1)->Modified; }));
+    // Leaving the element stores the page.
+    Show(HtmlElement(etTopic, {QStringLiteral("<p>Two</p>")}));
+    auto d = NewComponentData(Db.get());
+    ASSERT_TRUE(d->Load(e));
+    ASSERT_TRUE(d->GetFullHTML(1));
+    const QString stored = Texts->HTMLFromPosition(d->GetTextItem(1));
+    EXPECT_TRUE(stored.contains(QLatin1String("rticle one"))) << stored.toStdString();
+    EXPECT_FALSE(marked(stored)) << stored.toStdString();
+    d->SetReadOnly(1, true);
+    d->SetModified(true);
+    d->Save(e);
+    d->DisposeData();
+
+    Show(e);
+    ASSERT_NE(W().Web(1), nullptr);
+    EXPECT_TRUE(W().Web(1)->ReadOnly);
+    EXPECT_FALSE(editable());
+
+    const QString page = Db->GetTempPath() + QStringLiteral("/page.htm");
+    ASSERT_TRUE(THTMLExport(*Db, THTMLExportSettings(), e).WriteStandAlonePage(e, page));
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString exported = QString::fromLatin1(f.readAll());
+    EXPECT_TRUE(exported.contains(QLatin1String("rticle one"))) << exported.toStdString();
+    EXPECT_FALSE(marked(exported)) << exported.toStdString();
 }
 
 TEST_F(HTMLHost, APictureAloneOnTheClipboardIsPastedIntoTheEditedText)

@@ -209,3 +209,22 @@ TEST_F(ParagraphFormatting, APlainTextWithoutAFontMemberChangesTheCollectionsDef
         EXPECT_EQ(W().Object(1)->font().pointSize(), FontToQFont(changed).pointSize());
     }
 }
+
+// A plain text's font grows and shrinks by 15 % of its size a step, and by
+// at least one point.
+TEST_F(ParagraphFormatting, ThePlainTextsFontStepsByAPartOfItsSize)
+{
+    const int e = AddTopic();
+    GiveComponents(e, {{ctText, QStringLiteral("plain"), ShownAlways}});
+    W().NewElement(e);
+    W().TheCurrentComponent = 1;
+    W().SetState(1, stEdit);
+    const struct {
+        int Size, Step, Expected;
+    } cases[] = {{20, 1, 23}, {20, -1, 17}, {40, 1, 46}, {3, 1, 4}, {3, -1, 2}};
+    for (const auto &c : cases) {
+        Db->QuestionFont.Size = c.Size;
+        W().ChangeFontSize(c.Step);
+        EXPECT_EQ(Db->QuestionFont.Size, c.Expected) << c.Size << " " << c.Step;
+    }
+}

@@ -49,6 +49,10 @@ TEST(HTMLFilter, EachLetterCleansItsOwnMarkup)
         {"G", "a<div id=google_ads><div>x</div></div>b",
          "a<span class=ignore>Google Ad cut by Quorvalen</span>b"},
         {"G", "a<gpt-ad slot=1>ad</gpt-ad>b", "ab"},
+        {"G", "a<IFRAME id=google_ads x><iframe>in</iframe>more</IFRAME>b<iframe id=google_ads>c</iframe>",
+         "a<span class=ignore>Google Ad cut by Quorvalen</span>b<iframe id=google_ads>c</iframe>"},
+        // An advertisement that is never closed: its opening gives way to the note; the rest stays.
+        {"G", "a<div id=google_ads>b", "a<span class=ignore>Google Ad cut by Quorvalen</span>>b"},
         // Office markup goes whatever the letters.
         {"", "<?xml version=\"1.0\"><P class=MsoNormal style=x>t<o:p></o:p></p>", "<p>t</p>"},
         // Small letters switch nothing on.

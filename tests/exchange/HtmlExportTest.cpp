@@ -58,8 +58,9 @@ TEST_F(HtmlExport, ABranchGivesAPagePerElementWithChildrenLinkedByNavigation)
 {
     ASSERT_TRUE(ExportHTML(*Db, Settings, R));
     EXPECT_EQ(Files(), QStringList({QString::number(B) + ".htm", "index.htm"}));
-    ASSERT_EQ(Urls.Urls.size(), 1);
-    EXPECT_EQ(Urls.Urls.first().toLocalFile(), Folder() + "/index.htm");
+    // The finished export opens in the desktop's browser.
+    ASSERT_EQ(Launcher.Opened.size(), 1);
+    EXPECT_EQ(Launcher.Opened.first().toLocalFile(), Folder() + "/index.htm");
 
     const QStringList index = Page("index.htm");
     const QString b = QString::number(B), a = QString::number(A);

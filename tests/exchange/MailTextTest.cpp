@@ -107,6 +107,32 @@ TEST(HTMLPeeling, WrappersAndEditingStateGo)
     }
 }
 
+// The browser writes the editing mark back in its own spelling; whatever
+// the spelling, it never reaches a stored or exported page.
+TEST(HTMLPeeling, TheEditingMarkGoesInEverySpelling)
+{
+    const struct {
+        const char *html, *expected;
+    } cases[] = {
+        {"<body contenteditable=\"true\">x", "<body>x"},
+        {"<BODY CONTENTEDITABLE='false' id=a>x", "<BODY id=a>x"},
+        {"<body id=a contentEditable = \"plaintext-only\">x", "<body id=a>x"},
+        {"<body\tcontenteditable=true\tdir=rtl>x", "<body\tdir=rtl>x"},
+        {"<body contenteditable>x", "<body>x"},
+        {"<body contenteditable=\"true\" contenteditable=\"\">x", "<body>x"},
+        {"<body style=\"DIRECTION: rtl\" contenteditable=\"true\">x", "<body style=\"DIRECTION: rtl\">x"},
+        // Only the attribute itself: neither a value nor a longer name.
+        {"<body class=\"contenteditable\" title='a contenteditable=true'>x",
+         "<body class=\"contenteditable\" title='a contenteditable=true'>x"},
+        {"<body data-contenteditable=\"x\">x", "<body data-contenteditable=\"x\">x"},
+    };
+    for (const auto &c : cases) {
+        QString html = c.html;
+        EXPECT_TRUE(PeelHTML(html)) << c.html;
+        EXPECT_EQ(html, c.expected) << c.html;
+    }
+}
+
 TEST(HTMLPeeling, InnermostElementHoldingTheNeedle)
 {
     const QString html = "<DIV>a<div id=x>b<div>Needle</div></div><div>c</div></DIV>";

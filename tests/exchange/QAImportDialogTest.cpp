@@ -132,6 +132,36 @@ TEST_F(QAImportDialog, TheDialogsOfTextAndXMLDifferInCaptionAndDecoding)
     }
 }
 
+// The dialog's file button picks another text file in the text registry's
+// file box and shows it; a cancelled box keeps the file.
+TEST_F(QAImportDialog, ChooseFileToImportPicksATextFileAndShowsIt)
+{
+    const QString file = File("other.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Q: a\r\nA: b\r\n");
+    }
+    QAImportState.FileName = File("first.txt");
+    Db->TextPath = Db->DatabasePath();
+    TImportTXTDlg dialog(false);
+    auto choose = [file](QDialog *d) {
+        auto *browser = dynamic_cast<TFileBrowser *>(d);
+        ASSERT_NE(browser, nullptr);
+        browser->FileNameEdit->setText(file);
+    };
+    Messages.Answer("Cancel");
+    dialog.ChangeFile->click();
+    EXPECT_EQ(dialog.Edit1->text(), File("first.txt"));
+    Messages.Answer(choose, "OK");
+    dialog.ChangeFile->click();
+    EXPECT_EQ(dialog.Edit1->text(), file);
+    EXPECT_EQ(QAImportState.FileName, file);
+    // Both were the file box, nothing else was shown.
+    EXPECT_EQ(Messages.Shown(), 2) << Messages.Texts.join('|').toStdString();
+    EXPECT_EQ(Messages.Pending(), 0);
+}
+
 TEST_F(QAImportDialog, TheMenuCommandImportsTheChosenFileUnderANewTopic)
 {
     const QString file = File("cards.txt");

@@ -18,6 +18,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QDir>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -247,6 +249,23 @@ TEST_F(FileMenuCommands, TheLexiconIsWrittenAsQuestionAndAnswerLines)
     ASSERT_GE(lines.size(), expected.size()) << Messages.Texts.join('|').toStdString();
     EXPECT_EQ(lines.mid(lines.size() - 1 - expected.size(), expected.size()), expected);
     EXPECT_TRUE(Launcher.Opened.contains(QUrl::fromLocalFile(file)));
+    Exit();
+}
+
+TEST_F(FileMenuCommands, ViewReportOpensTheChosenReportWithTheDesktop)
+{
+    Start(CollectionPath("Reports.kno"));
+    const QString report = QDir(Db()->GetReportPath()).filePath("summary.txt");
+    {
+        QFile f(report);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Elements: 1\r\n");
+    }
+    ChooseFile(report);
+    Item("MIReport")->trigger();
+    ASSERT_FALSE(Launcher.Opened.isEmpty()) << Messages.Texts.join('|').toStdString();
+    EXPECT_EQ(QFileInfo(Launcher.Opened.last().toLocalFile()).canonicalFilePath(),
+              QFileInfo(report).canonicalFilePath());
     Exit();
 }
 

@@ -1,11 +1,14 @@
 #include "platform/web/WebBrowser.h"
 
+#include "platform/web/WebBridge.h"
+
 #include "support/LocalHttpServer.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QTabWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +54,29 @@ TEST(WebBrowser, TabsAreDocumentsThatTheImportReads)
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(window->Tabs->count(), tabs - 1);
     window->close();
+}
+
+// What runs while the import waits for a tab's answer may close the tab:
+// the reading ends without an answer, and the document is gone, so its
+// reader stops there; the other tabs still answer.
+TEST(WebBrowser, ATabClosedWhileItIsReadEndsTheReading)
+{
+    TLocalHttpServer server;
+    ASSERT_TRUE(server.Listening());
+    server.Routes["/a.html"] = {"200 OK", "text/html", "<html><body><img src=\"/pic.png\" alt=\"Pic\"></body></html>",
+                                -1};
+    TBrowserDocument *other = OpenInWebBrowser(server.Url("/a.html"), true);
+    TBrowserDocument *document = OpenInWebBrowser(server.Url("/a.html"), true);
+    ASSERT_NE(document, nullptr);
+    QPointer<TBrowserDocument> guard = document;
+    QTimer::singleShot(0, [guard] {
+        if (guard)
+            guard->Quit();
+    });
+    EXPECT_THROW(document->Pictures(), EWebPageGone);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(other->Pictures().size(), 1);
+    WebBrowserWindow(false)->close();
 }
 
 TEST(WebBrowser, ClosingTheWindowFreesItsTabs)

@@ -448,9 +448,16 @@ public:
     QString Result;
 };
 
+// Builds the document in one edit block: the cursor then neither lays out
+// the paragraph it writes to after every run (which made a long paragraph
+// take the square of its length) nor tells the document's views of each
+// change; they hear of the whole text once, when the block ends.
 class TDocumentSink : public TRTFSink {
 public:
-    explicit TDocumentSink(QTextDocument &doc) : FCursor(&doc) {}
+    explicit TDocumentSink(QTextDocument &doc) : FCursor(&doc) { FCursor.beginEditBlock(); }
+    ~TDocumentSink() override { FCursor.endEditBlock(); }
+    TDocumentSink(const TDocumentSink &) = delete;
+    TDocumentSink &operator=(const TDocumentSink &) = delete;
     void SetReader(const TRTFReader *reader) { FReader = reader; }
 
     void Text(const QString &text, const TCharState &format, TAlign align) override

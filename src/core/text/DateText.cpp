@@ -356,15 +356,6 @@ QString ColonTimeToDecimal(const QString &text)
     return FormatFloat(QStringLiteral("0.###"), a + b / 60);
 }
 
-void MinSecToSeconds(QString &text)
-{
-    const qsizetype p = text.indexOf(u':');
-    // Without a colon the whole text is seconds.
-    const double m = p < 0 ? 0 : StrToFloatDef(text.left(p), 0);
-    const double s = StrToFloatDef(p < 0 ? text : text.mid(p + 1), 0);
-    text = QString::number(Round(m * 60 + s));
-}
-
 void NormalizeHour(double &hours)
 {
     if (!std::isfinite(hours) || hours > 1000 || hours < -1000) {

@@ -59,8 +59,6 @@ TDateTime DateFromText(const QString &text, QString &error);
 bool ParseTimeToHours(const QString &text, double &hours);
 // "a:b" as a + b / 60 with up to three decimals; other texts unchanged.
 QString ColonTimeToDecimal(const QString &text);
-// "m:s" becomes the whole number of seconds; parts that are no number count 0.
-void MinSecToSeconds(QString &text);
 // Brings an hour into 0..24; a value beyond +-1000 is reported and becomes 0.
 void NormalizeHour(double &hours);
 // Reads a decimal number, with "," taken as "." when the first reading fails.

@@ -6,7 +6,9 @@
 #include "core/text/HtmlText.h"
 #include "core/Messages.h"
 #include "core/text/StrUtils.h"
+#include "core/text/TextCutter.h"
 #include "core/text/TextFiles.h"
+#include "core/InterfaceState.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Exceptions.h"
 
@@ -163,39 +165,56 @@ bool ReplaceTextsInHTMLFile(const QString &FileName, const QString &Find, const 
 
 void TablesToLists(QString &HTML)
 {
+    // The page is built anew as the tables are passed: the text between them
+    // is copied once, whatever the number of tables.
     qsizetype from = 0, begin = 0, end = 0;
+    QString out;
     while (findTableBlock(HTML, from, begin, end)) {
-        const QString list = TableToList(ParseTable(HTML.mid(begin, end - begin)));
-        HTML.replace(begin, end - begin, list);
-        from = begin + list.size();
+        out += QStringView(HTML).mid(from, begin - from);
+        out += TableToList(ParseTable(HTML.mid(begin, end - begin)));
+        from = end;
     }
+    if (from == 0)
+        return;
+    out += QStringView(HTML).mid(from);
+    HTML = std::move(out);
 }
 
 TTable ParseTable(const QString &TableText)
 {
     static const QString tr = QStringLiteral("<TR");
+    ShowPleaseWait(QStringLiteral("Processing tags"));
     TTable table;
     qsizetype p = IndexOfText(tr, TableText);
     while (p >= 0) {
         // A row runs from its "<TR" to the next one, which also starts the next row.
         const qsizetype next = IndexOfText(tr, TableText, p + tr.size());
-        QString row = next >= 0 ? TableText.mid(p, next + tr.size() - p) : TableText.mid(p);
+        const QString row = next >= 0 ? TableText.mid(p, next + tr.size() - p) : TableText.mid(p);
         p = next;
         if (UpperCase(row) == tr)
             continue;
+        // The cells are cut out in turn: every "<TD" block, the first one
+        // left each time, then the "<TH" blocks.
         TTableRow cells;
+        TTextCutter rest(row);
+        // No block of either kind begins before these, but where a cut joined
+        // the text around it.
+        constexpr qsizetype cellTag = 3; // "<TD" and "<TH"
+        qsizetype dataFrom = 0, headerFrom = 0;
+        TTextCutter::TCut cut;
         for (;;) {
-            QString cell;
-            bool cut = false;
-            if (IndexOfText(QStringLiteral("<TD"), row) >= 0)
-                cut = CutBetweenDelimiters(row, cell, QStringLiteral("<TD"), true, true, false, QString(),
-                                           QStringLiteral("</TD>"));
-            else if (IndexOfText(QStringLiteral("<TH"), row) >= 0)
-                cut = CutBetweenDelimiters(row, cell, QStringLiteral("<TH"), true, true, false, QString(),
-                                           QStringLiteral("</TH>"));
-            if (!cut)
+            qsizetype at = rest.Find(u"<TD", dataFrom);
+            if (at >= 0) {
+                rest.CutBlock(u"<TD", u"</TD>", true, at, {}, cut);
+            } else if ((at = rest.Find(u"<TH", headerFrom)) >= 0) {
+                rest.CutBlock(u"<TH", u"</TH>", true, at, {}, cut);
+                headerFrom = at;
+            } else {
                 break;
-            const QString html = cellHTML(cell);
+            }
+            dataFrom = std::max<qsizetype>(at - cellTag, 0);
+            headerFrom = std::min(headerFrom, dataFrom);
+            const QString html = cellHTML(cut.Block);
             if (!html.isEmpty())
                 cells << html;
         }
@@ -239,54 +258,4 @@ QString TableToList(const TTable &Table)
                     &e);
     }
     return html;
-}
-
-QByteArray DecodeBase64Bytes(const QString &Text)
-{
-    auto valueOf = [](QChar ch) -> int {
-        const char16_t c = ch.unicode();
-        if (c >= u'A' && c <= u'Z')
-            return c - u'A';
-        if (c >= u'a' && c <= u'z')
-            return c - u'a' + 26;
-        if (c >= u'0' && c <= u'9')
-            return c - u'0' + 52;
-        if (c == u'+')
-            return 62;
-        if (c == u'/')
-            return 63;
-        if (c == u'=')
-            return 64; // padding
-        return -1;
-    };
-    QByteArray bytes;
-    bytes.reserve(Text.size() * 3 / 4);
-    int group[4];
-    int n = 0;
-    for (QChar ch : Text) {
-        const int v = valueOf(ch);
-        if (v < 0)
-            continue;
-        group[n++] = v;
-        if (n < 4)
-            continue;
-        n = 0;
-        const bool pad3 = group[2] == 64;
-        const bool pad4 = group[3] == 64;
-        // A padding in the first two places counts as 0 bits.
-        const int v1 = group[0] & 63, v2 = group[1] & 63, v3 = pad3 ? 0 : group[2], v4 = pad4 ? 0 : group[3];
-        bytes += char((v1 << 2) | (v2 >> 4));
-        if (!pad3)
-            bytes += char(((v2 & 15) << 4) | (v3 >> 2));
-        if (!pad3 && !pad4)
-            bytes += char(((v3 & 3) << 6) | v4);
-        if (pad3 || pad4)
-            break;
-    }
-    return bytes;
-}
-
-QString DecodeBase64(const QString &Text)
-{
-    return AnsiToString(DecodeBase64Bytes(Text));
 }

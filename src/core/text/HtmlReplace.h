@@ -63,11 +63,3 @@ TTable ParseTable(const QString &TableText);
 // class=tablelabel>[header]</span> " ("|" without a header), "</ul>". A failure
 // is reported and gives the markup built so far.
 QString TableToList(const TTable &Table);
-
-// The bytes of a Base64 text (RFC 4648 alphabet), each byte one character of
-// the ANSI code page. Characters outside the alphabet are skipped; a "=" in the
-// third or fourth place of a group ends the data; an incomplete last group is
-// dropped.
-QString DecodeBase64(const QString &Text);
-// The same as raw bytes.
-QByteArray DecodeBase64Bytes(const QString &Text);

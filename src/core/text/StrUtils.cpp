@@ -2,13 +2,14 @@
 
 #include "core/ProcessValues.h"
 #include "core/Services.h"
+#include "core/Shell.h"
 #include "platform/AsciiCase.h"
 
 #include "core/InterfaceState.h"
 #include "core/text/ListText.h"
+#include "core/text/TextCutter.h"
 #include "core/Messages.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QUrl>
@@ -148,11 +149,31 @@ QString AnsiUpperCase(const QString &s)
     return r;
 }
 
-qsizetype IndexOfText(const QString &sub, const QString &s, qsizetype from)
+qsizetype IndexOfText(QStringView sub, QStringView s, qsizetype from)
 {
-    if (sub.isEmpty() || from < 0)
+    const qsizetype m = sub.size(), last = s.size() - m;
+    if (m == 0 || from < 0 || from > last)
         return -1;
-    return UpperCase(s).indexOf(UpperCase(sub), from);
+    const QChar first = UpCaseAscii(sub[0]);
+    const bool letter = first >= u'A' && first <= u'Z';
+    const QChar small = letter ? QChar(char16_t(first.unicode() + 32)) : first;
+    for (qsizetype i = from; i <= last; ++i) {
+        if (letter) {
+            if (s[i] != first && s[i] != small)
+                continue;
+        } else {
+            // Characters other than letters match only themselves.
+            i = s.indexOf(first, i);
+            if (i < 0 || i > last)
+                return -1;
+        }
+        qsizetype k = 1;
+        while (k < m && UpCaseAscii(s[i + k]) == UpCaseAscii(sub[k]))
+            ++k;
+        if (k == m)
+            return i;
+    }
+    return -1;
 }
 
 void ReplaceAllText(QString &s, const QString &oldText, const QString &newText)
@@ -319,50 +340,29 @@ bool CutBetweenDelimiters(QString &s, QString &cut, const QString &open, bool ke
     bool result = false;
     if (s.size() <= 2 || open.isEmpty())
         return false;
+    TTextCutter text(s);
     try {
         // A replacement that holds open itself must not be cut again, or a
         // repeated cut would never end.
         const bool replacementHoldsOpen = IndexOfText(open, replacement) >= 0;
         qsizetype from = 0;
-        for (;;) {
-            const qsizetype p = IndexOfText(open, s, from);
-            if (p < 0)
-                break;
-            const qsizetype c = IndexOfText(close, s, p + open.size());
-            qsizetype end;
-            if (c >= 0)
-                end = c + close.size();
-            else if (toEndIfUnclosed)
-                end = s.size();
-            else
-                break;
-            QString piece = s.mid(p, end - p);
-            s.remove(p, end - p);
+        TTextCutter::TCut block;
+        while (text.CutBlock(open, close, toEndIfUnclosed, from, replacement, block)) {
             result = true;
             if (!keepDelimiters) {
-                piece.remove(0, open.size());
-                if (c >= 0)
-                    piece.chop(close.size());
+                block.Block.remove(0, open.size());
+                if (block.Closed)
+                    block.Block.chop(close.size());
             }
-            cut += piece;
-            if (!replacement.isEmpty())
-                s.insert(p, replacement);
-            if (s.isEmpty())
+            cut += block.Block;
+            if (!repeat || text.Size() == 0)
                 break;
-            // Close up double blanks left at the cut.
-            qsizetype next = p + replacement.size();
-            for (;;) {
-                const qsizetype d = s.indexOf(QLatin1String("  "));
-                if (d < 0 || std::abs(d - p) > 1)
-                    break;
-                s.remove(d, 1);
-                if (d < next)
-                    --next;
-            }
-            if (!repeat)
-                break;
-            from = replacementHoldsOpen ? std::max<qsizetype>(next, 0) : 0;
+            // The text before the cut holds no open, but one may end where the
+            // cut joined it to what followed.
+            from = replacementHoldsOpen ? std::max<qsizetype>(block.Next, 0)
+                                        : std::max<qsizetype>(block.At - open.size(), 0);
         }
+        s = text.Text();
     } catch (const std::exception &) {
         ErrorMsg(QStringLiteral("Cannot cut string delimiters in ") + ShortenString(s, 80));
     }
@@ -625,12 +625,9 @@ void OpenURL(const QString &url)
     QString address = url;
     try {
         ReplaceAllText(address, QStringLiteral("http(old)://"), QStringLiteral("http://"));
-        const QUrl target = QUrl::fromUserInput(address);
-        if (!target.isValid() || !QDesktopServices::openUrl(target)) {
-            // The system's codes: 2 for a missing file, 31 when nothing opens it.
-            const bool missingFile = target.isLocalFile() && !QFileInfo::exists(target.toLocalFile());
-            SystemErrorMsg(missingFile ? 2 : 31, address);
-        }
+        const int result = ShellOpenURL(QUrl::fromUserInput(address));
+        if (result <= 32)
+            ShellErrorMsg(result, address);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot access this URL:\r\n") + url, &e);
     }

@@ -8,6 +8,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <bitset>
 #include <initializer_list>
 
@@ -66,8 +67,9 @@ QString UpperCase(const QString &s);
 // changes, so positions in the result are positions in s).
 QString AnsiUpperCase(const QString &s);
 // 0-based index of the first occurrence of sub in s at or after from, upper-casing
-// "a".."z" on both sides; -1 when there is none (and for an empty sub).
-qsizetype IndexOfText(const QString &sub, const QString &s, qsizetype from = 0);
+// "a".."z" on both sides; -1 when there is none (and for an empty sub). Nothing
+// is copied: a search over a long text costs what it passes.
+qsizetype IndexOfText(QStringView sub, QStringView s, qsizetype from = 0);
 
 // Replacing. All occurrences are replaced in one pass from left to right; the
 // replaced text is not searched again. An empty oldText replaces nothing.

@@ -8,7 +8,6 @@
 #include "platform/Exceptions.h"
 
 #include <QFile>
-#include <unordered_map>
 #include <unordered_set>
 
 std::vector<int32_t> ReadSubsetFile(const QString &FileName)
@@ -112,20 +111,14 @@ void IntersectSubsets(const QString &A, const QString &B, const QString &Result)
 void SubtractSubsets(const QString &A, const QString &B, const QString &Result)
 {
     try {
-        // Removing the first occurrence of each element of B, one after the
-        // other, removes the first k occurrences of a number that B holds k times.
-        std::unordered_map<int32_t, int> toRemove;
-        for (const int32_t element : ReadSubsetFile(B))
-            ++toRemove[element];
-        std::vector<int32_t> result = ReadSubsetFile(A);
-        std::erase_if(result, [&toRemove](int32_t element) {
-            const auto found = toRemove.find(element);
-            if (found == toRemove.end() || found->second == 0)
-                return false;
-            --found->second;
-            return true;
-        });
-        WriteSubsetFile(Result, result);
+        // The first occurrence of each element of B goes, one after the
+        // other: a number that B holds k times loses its first k places.
+        TQueue result(QString(), InMemory);
+        TQueue removed(QString(), InMemory);
+        fillQueue(result, ReadSubsetFile(A));
+        fillQueue(removed, ReadSubsetFile(B));
+        result.SubtractQueue(removed);
+        result.SaveToFile(Result);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot substract subsets"), &e);
     }

@@ -198,9 +198,15 @@ void TElWind::ChangeFontSize(int Increment)
         const int c = TheCurrentComponent;
         if (!PrepareTextFormatting(c, true))
             return;
+        // A page's font goes in steps of 3 points, any other by 15 % of its
+        // size a step.
         TFont font = GetComponentFont(c);
-        font.Size = ComponentData->GetType(c) == ctHTM ? std::max(1, font.Size + 3 * Increment)
-                                                       : SteppedFontSize(font.Size, Increment);
+        if (ComponentData->GetType(c) == ctHTM) {
+            ZoomFontSize(font, Increment);
+            font.Size = std::max(1, font.Size);
+        } else {
+            StepFontSize(font, Increment);
+        }
         ApplyFontExt(c, font, sfSize);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error setting current font"), e);

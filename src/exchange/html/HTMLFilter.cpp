@@ -5,6 +5,7 @@
 #include "core/dialogs/ChoiceDialogs.h"
 #include "core/dialogs/ProgressBox.h"
 #include "core/text/HtmlReplace.h"
+#include "core/text/HtmlText.h"
 #include "core/text/StrUtils.h"
 #include "database/ImportSettings.h"
 
@@ -124,33 +125,6 @@ void handleTags(QString &text, const QString &name, bool closing, bool closingEx
         return;
     out += QStringView(text).mid(pos);
     text = std::move(out);
-}
-
-// The first block from open to its matching close, nested opens counted;
-// [begin, end) or false.
-bool findNestedBlock(const QString &text, const QString &open, const QString &nestOpen, const QString &close,
-                     qsizetype &begin, qsizetype &end)
-{
-    begin = findI(text, open);
-    if (begin < 0)
-        return false;
-    int depth = 1;
-    qsizetype pos = begin + open.size();
-    while (depth > 0) {
-        const qsizetype c = findI(text, close, pos);
-        if (c < 0)
-            return false;
-        const qsizetype o = findI(text, nestOpen, pos);
-        if (o >= 0 && o < c) {
-            ++depth;
-            pos = o + nestOpen.size();
-        } else {
-            --depth;
-            pos = c + close.size();
-        }
-    }
-    end = pos;
-    return true;
 }
 
 // The first piece from open through close (both kept in the piece) cut out
@@ -301,13 +275,10 @@ void cutAdvertising(QString &text)
 {
     RemoveTaggedText(text, QStringLiteral("<GPT-AD"), QStringLiteral("</GPT-AD>"));
     const QString notice = QStringLiteral("<span class=ignore>Google Ad cut by Quorvalen</span>");
-    qsizetype b, e;
-    if (findNestedBlock(text, QStringLiteral("<IFRAME id=google_ads"), QStringLiteral("<IFrame"),
-                        QStringLiteral("</IFrame>"), b, e))
-        text.replace(b, e - b, notice);
-    if (findNestedBlock(text, QStringLiteral("<DIV id=google_ads"), QStringLiteral("<Div"), QStringLiteral("</Div>"),
-                        b, e))
-        text.replace(b, e - b, notice);
+    ReplaceBalancedBlock(text, QStringLiteral("<IFRAME id=google_ads"), QStringLiteral("<IFrame"), notice,
+                         QStringLiteral("</IFrame>"));
+    ReplaceBalancedBlock(text, QStringLiteral("<DIV id=google_ads"), QStringLiteral("<Div"), notice,
+                         QStringLiteral("</Div>"));
 }
 
 void removeOfficeMarkup(QString &text)

@@ -1,5 +1,7 @@
 #include "exchange/mail/MailText.h"
 
+#include "platform/AsciiCase.h"
+
 #include "components/VideoLinks.h"
 #include "core/Messages.h"
 #include "core/dialogs/ChoiceDialogs.h"
@@ -140,6 +142,52 @@ std::pair<qsizetype, qsizetype> styleAttribute(const QString &tag)
     }
     const qsizetype start = s > 0 && tag[s - 1] == u' ' ? s - 1 : s;
     return {start, end};
+}
+
+// Removes every attribute called name from the text of an opening tag, with
+// the blanks before it: the name in any case, its value quoted with ' or ",
+// bare, or absent, blanks around "=" allowed.
+void removeAttribute(QString &tag, const QString &name)
+{
+    const auto blank = [&tag](qsizetype i) { return i < tag.size() && tag[i].isSpace(); };
+    qsizetype i = 1;
+    while (i < tag.size() && !tag[i].isSpace() && tag[i] != u'>' && tag[i] != u'/')
+        ++i;
+    while (i < tag.size()) {
+        const qsizetype start = i;
+        while (blank(i))
+            ++i;
+        if (i >= tag.size() || tag[i] == u'>')
+            break;
+        if (tag[i] == u'/') {
+            ++i;
+            continue;
+        }
+        const qsizetype nameStart = i;
+        while (i < tag.size() && !tag[i].isSpace() && tag[i] != u'=' && tag[i] != u'>' && tag[i] != u'/')
+            ++i;
+        const qsizetype nameEnd = i;
+        qsizetype j = i;
+        while (blank(j))
+            ++j;
+        if (j < tag.size() && tag[j] == u'=') {
+            ++j;
+            while (blank(j))
+                ++j;
+            if (j < tag.size() && (tag[j] == u'"' || tag[j] == u'\'')) {
+                const qsizetype close = tag.indexOf(tag[j], j + 1);
+                i = close >= 0 ? close + 1 : tag.endsWith(u'>') ? tag.size() - 1 : tag.size();
+            } else {
+                while (j < tag.size() && !tag[j].isSpace() && tag[j] != u'>')
+                    ++j;
+                i = j;
+            }
+        }
+        if (SameTextAscii(tag.mid(nameStart, nameEnd - nameStart), name)) {
+            tag.remove(start, i - start);
+            i = start;
+        }
+    }
 }
 
 } // namespace
@@ -370,8 +418,9 @@ bool PeelHTML(QString &HTML)
             const qsizetype gt = HTML.indexOf(u'>', body);
             const qsizetype end = gt < 0 ? HTML.size() : gt + 1;
             QString tag = HTML.mid(body, end - body);
-            ReplaceAllText(tag, QStringLiteral("contentEditable=true"), QString());
-            ReplaceAllText(tag, QStringLiteral("contentEditable=false"), QString());
+            // The editing mark, as the browser writes it back or as it was
+            // stored by older versions.
+            removeAttribute(tag, QStringLiteral("contentEditable"));
             const auto [s, e] = styleAttribute(tag);
             if (e > s && IndexOfText(QStringLiteral("DIRECTION: rtl"), tag.mid(s, e - s)) < 0)
                 tag.remove(s, e - s);

@@ -4,6 +4,7 @@
 #include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/Services.h"
+#include "core/Shell.h"
 #include "core/files/FileKinds.h"
 #include "database/Database.h"
 #include "database/ImportPatterns.h"
@@ -161,7 +162,8 @@ void TImportTXTDlg::ChangeFileClick()
 {
     TDatabase *db = Database();
     QString folder = db ? (_xml ? db->XMLPath : db->TextPath) : QString();
-    const QString file = Services().MainWindow().GetTextFile(folder);
+    // The text registry's file box, which remembers the folder of its pick.
+    const QString file = GetTextFileName(folder);
     if (file.isEmpty())
         return;
     QAImportState.FileName = file;

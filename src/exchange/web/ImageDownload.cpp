@@ -3,6 +3,7 @@
 #include "components/ComponentData.h"
 #include "components/images/ImageFormats.h"
 #include "components/web/Web.h"
+#include "platform/web/WebBridge.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
 #include "core/Services.h"
@@ -33,7 +34,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -91,28 +91,27 @@ bool beginsWith(const QString &s, const char *prefix)
 }
 
 // The page's picture at its box in the view: its rectangle from the page,
-// then the view's pixels there.
+// then the view's pixels there. Nothing when the component is freed while
+// the page is asked (its element window showed another element, say).
 QImage grabPicture(TWeb *web, int index, QSize size)
 {
-    if (!web || !web->page())
+    if (!web || !web->Page())
         return QImage();
-    QEventLoop loop;
     QRect box;
-    bool answered = false;
-    web->page()->runJavaScript(
-        QStringLiteral("(function(i){var p=document.images[i];if(!p)return null;var r=p.getBoundingClientRect();"
-                       "return [r.left,r.top,r.width,r.height];})(%1)")
-            .arg(index),
-        [&](const QVariant &v) {
-            const QVariantList r = v.toList();
-            if (r.size() == 4)
-                box = QRect(int(r[0].toDouble()), int(r[1].toDouble()), int(r[2].toDouble()), int(r[3].toDouble()));
-            answered = true;
-            loop.quit();
-        });
-    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-    if (!answered)
-        loop.exec();
+    try {
+        const QVariantList r =
+            web->Page()
+                ->Call(QStringLiteral("var p = document.images[%1]; if (!p) return null;"
+                                      "var r = p.getBoundingClientRect(); return [r.left, r.top, r.width, r.height];")
+                           .arg(index))
+                .toList();
+        if (r.size() == 4)
+            box = QRect(int(r[0].toDouble()), int(r[1].toDouble()), int(r[2].toDouble()), int(r[3].toDouble()));
+    } catch (const EWebPageGone &) {
+        return QImage();
+    } catch (const EWebBridgeError &) {
+        // no answer: the picture is taken from the top of the view
+    }
     if (box.isEmpty())
         box = QRect(QPoint(0, 0), size);
     box = box.intersected(web->rect());

@@ -16,6 +16,7 @@
 #include "exchange/html/HTMLFilter.h"
 #include "exchange/web/WebImportDialog.h"
 #include "memory/older/OlderServices.h"
+#include "platform/web/WebBridge.h"
 #include "platform/DateTime.h"
 #include "registries/Registry.h"
 #include "registries/references/ReferenceFormat.h"
@@ -297,7 +298,7 @@ void CleanWikiHTML(QString &html, TImportableType type)
     // The print footer and everything after it.
     qsizetype footer = -1;
     for (const char *form : {"<div class=\"printfooter\">", "<div class=printfooter>"}) {
-        const qsizetype at = IndexOfText(QLatin1String(form), html);
+        const qsizetype at = IndexOfText(QString::fromLatin1(form), html);
         if (at >= 0 && (footer < 0 || at < footer))
             footer = at;
     }
@@ -477,6 +478,8 @@ void ImportSitePage(int elementNo, TBrowserDocument *document, QString title, TI
         StorePage(elementNo, html, title, type);
         Services().MainWindow().NewTitle(elementNo, title);
         scheduleTomorrow(*db, elementNo);
+    } catch (const EWebPageGone &) {
+        throw; // the document went with its tab: its reader stops
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error importing page: ") + title, &e);
     }

@@ -24,6 +24,7 @@
 #include "memory/priority/Priority.h"
 #include "memory/priority/PriorityDialog.h"
 #include "platform/IniFile.h"
+#include "platform/web/WebBridge.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "registries/ConceptRegistry.h"
 
@@ -454,9 +455,13 @@ void TWebDlg::ScanDuplicates(int mode, bool close)
         if (open(i)) {
             TBrowserDocument *d = RecordOf(i)->WB;
             address = d->Address();
-            if (IsWikipediaURL(address))
-                address = WikipediaCanonicalURL(d, address);
-            NormalizeURL(address);
+            try {
+                if (IsWikipediaURL(address))
+                    address = WikipediaCanonicalURL(d, address);
+                NormalizeURL(address);
+            } catch (const EWebPageGone &) {
+                address.clear(); // its tab was closed meanwhile: the record reads as closed
+            }
         }
         addresses << address;
     }
@@ -551,10 +556,15 @@ void TWebDlg::ViewCurrent()
         return;
     int member = 0;
     TDatabase *db = Database();
-    if (db && db->TextRegistry && FindPageInCollection(r->WB, r->WB->Address(), member) > 0 && member > 0)
-        db->TextRegistry->GoToElementByPosit(member);
-    else
-        r->WB->BringToFront();
+    try {
+        if (db && db->TextRegistry && FindPageInCollection(r->WB, r->WB->Address(), member) > 0 && member > 0) {
+            db->TextRegistry->GoToElementByPosit(member);
+            return;
+        }
+    } catch (const EWebPageGone &) {
+        return; // its tab was closed meanwhile
+    }
+    r->WB->BringToFront();
 }
 
 void TWebDlg::BrowseDuplicateElements()
@@ -567,8 +577,12 @@ void TWebDlg::BrowseDuplicateElements()
             if (!r || !r->WB || !db || !db->TextRegistry)
                 continue;
             int member = 0;
-            if (FindPageInCollection(r->WB, r->WB->Address(), member) == 0 || member <= 0)
-                continue;
+            try {
+                if (FindPageInCollection(r->WB, r->WB->Address(), member) == 0 || member <= 0)
+                    continue;
+            } catch (const EWebPageGone &) {
+                continue; // its tab was closed meanwhile
+            }
             const int element = db->TextRegistry->GetFirstUser(member);
             if (db->CorrectElement(element))
                 queue.Add(element, Unique);

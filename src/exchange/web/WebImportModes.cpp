@@ -19,6 +19,7 @@
 #include "exchange/web/WebImportDialog.h"
 #include "exchange/web/WebPageRules.h"
 #include "memory/priority/Priority.h"
+#include "platform/web/WebBridge.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -140,6 +141,8 @@ QList<TPictureEntry> collectDocumentImages(TBrowserDocument &document, const TPi
             const TBrowserDocument::TPicture &p = pictures[i];
             entries << TPictureEntry{TMyImage{p.Address, p.Alt, p.Name}, i};
         }
+    } catch (const EWebPageGone &) {
+        throw; // the document went with its tab: its reader stops
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error scanning image list"), e);
     }
@@ -506,15 +509,21 @@ void ImportPageOfImages(TWebDlg &dialog, bool newElement)
             if (!document)
                 continue;
             const QString address = document->Address();
-            if (document->Pictures().isEmpty() && !IsSearchEngineAddress(address))
-                continue;
+            QList<TPictureEntry> entries;
+            try {
+                if (document->Pictures().isEmpty() && !IsSearchEngineAddress(address))
+                    continue;
+                entries = collectDocumentImages(*document, run.Limits(true));
+            } catch (const EWebPageGone &) {
+                continue; // its tab was closed meanwhile: the document is gone
+            }
             QString normal = address;
             NormalizeURL(normal);
             if (newElement)
                 report += QStringLiteral("<li><b>Document</b>:") + AddressAnchor(normal) + QStringLiteral("<ul>");
             bool allValid = true;
             QStringList seen;
-            for (const TPictureEntry &entry : collectDocumentImages(*document, run.Limits(true))) {
+            for (const TPictureEntry &entry : std::as_const(entries)) {
                 QString url, name, ext;
                 ImageFromHTMLDocument(entry.Image, address, url, name, entry.Index, ext);
                 if (!FirstTimeAddress(seen, url))

@@ -294,11 +294,7 @@ void TQVMain::MIReportClick()
 {
     if (!FDatabase->Opened())
         return;
-    QString folder = FDatabase->GetReportPath();
-    QString file;
-    GetFileFromBrowser(folder, QStringLiteral("*.txt"), ftText, file);
-    if (!file.isEmpty())
-        ShellOpenFile(file);
+    OpenTextFileFromBrowser(FDatabase->GetReportPath());
 }
 
 QString TQVMain::CollectionSizeReport()

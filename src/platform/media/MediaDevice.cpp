@@ -73,8 +73,6 @@ public:
         FFile.close();
     }
 
-    bool Recording() const { return FSource != nullptr; }
-
 private:
     QFile FFile;
     QAudioFormat FFormat;

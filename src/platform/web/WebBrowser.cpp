@@ -143,10 +143,15 @@ public:
     }
 
 private:
+    // A script's answer; none when the script fails. A tab closed while
+    // the call waits is gone with its page: that is passed on, so that the
+    // reader stops touching the document.
     QVariant call(const QString &body)
     {
         try {
             return Page->Call(body);
+        } catch (const EWebPageGone &) {
+            throw;
         } catch (const EWebBridgeError &) {
             return QVariant();
         }

@@ -34,6 +34,10 @@ public:
 
     using QObject::QObject;
 
+    // The readers below that ask the page (all but Address and Title) wait
+    // for its answer; when the document's tab is closed meanwhile they throw
+    // EWebPageGone (platform/web/WebBridge.h) and the document is gone: its
+    // reader touches it no more.
     virtual QString Address() = 0;
     virtual QString Title() = 0;
     // The outer HTML of the body; HasBody false (and an empty text) without one.

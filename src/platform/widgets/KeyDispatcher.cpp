@@ -227,7 +227,7 @@ bool TMenuKeyDispatcher::Dispatch(const QKeyCombination &key)
 
 bool TMenuKeyDispatcher::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || FProbing || !FActive || QApplication::activeModalWidget()
+    if (event->type() != QEvent::KeyPress || FProbing || QApplication::activeModalWidget()
         || QApplication::activePopupWidget())
         return false;
     auto *widget = ReceiverWidget(watched);

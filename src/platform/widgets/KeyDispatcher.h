@@ -89,8 +89,6 @@ public:
     ~TMenuKeyDispatcher() override;
 
     void SetMenus(const QList<QMenu *> &topMenus);
-    // Serves keys (on) or lets every key pass (off).
-    void SetActive(bool on) { FActive = on; }
 
     // The first entry that holds the key, and the menus above it, top first.
     QAction *Find(const QKeyCombination &key, QList<QMenu *> *path = nullptr) const;
@@ -103,6 +101,5 @@ protected:
 private:
     QAction *find(QMenu *menu, const QKeyCombination &key, QList<QMenu *> *path) const;
     QList<QPointer<QMenu>> FMenus;
-    bool FActive = true;
     bool FProbing = false;
 };

@@ -300,15 +300,6 @@ void TStringGrid::SetHeaderRow(bool on)
         setRowHidden(0, on);
 }
 
-void TStringGrid::RowsChanged(int from, int to)
-{
-    if (RowCount() == 0 || ColCount() == 0)
-        return;
-    from = qBound(0, from, RowCount() - 1);
-    to = qBound(0, to, RowCount() - 1);
-    emit FModel->dataChanged(FModel->index(from, 0), FModel->index(to, ColCount() - 1));
-}
-
 bool TStringGrid::CellEditorOpen() const
 {
     return state() == QAbstractItemView::EditingState;

@@ -49,8 +49,6 @@ public:
     // view, and clicks on it go to the header) instead of as a grid row.
     void SetHeaderRow(bool on);
     bool HeaderRow() const { return FHeaderRow; }
-    // Rows from..to are shown again from their cells.
-    void RowsChanged(int from, int to);
     // Whether the cells outside the fixed rows and columns can be edited (off
     // at start). A committed edit stores the text and emits CellEdited.
     bool Editing() const { return FEditing; }

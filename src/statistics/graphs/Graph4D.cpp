@@ -7,6 +7,7 @@
 #include "core/numeric/Numeric.h"
 #include "core/numeric/Regression.h"
 #include "core/text/NumberDateFormat.h"
+#include "core/text/StrUtils.h"
 #include "memory/SchedulerMetrics.h"
 #include "memory/analysis/Approximation.h"
 #include "platform/Exceptions.h"
@@ -395,7 +396,8 @@ QStringList TGraph4D::PanelLines()
     const TApproximationState &state = Approximation();
     const TApproximationParameters &now = state.ApproximationParameters;
     const TApproximationParameters &best = state.BestApproximationParameters;
-    const QString spaces(20, QLatin1Char(' '));
+    // The blanks after each line cover what a longer line left before.
+    const QString spaces = Spaces(20);
     auto parameter = [&](const char *name, double current, double kept) {
         return QLatin1String(name) + QStringLiteral("=") + Real7(current) + QStringLiteral(" (") + Real7(kept) +
                QStringLiteral(")") + spaces;

@@ -61,7 +61,7 @@ TEST_F(FoldersTest, CreateFolderExtMakesOneLevel)
     EXPECT_TRUE(ForceFolder(root + "new/", true));
     EXPECT_TRUE(QFileInfo(root + "new").isDir());
     EXPECT_FALSE(ForceFolder(root + "missing/new", false));
-    EXPECT_TRUE(boxes.Last().startsWith("Windows system error" + CrLf)) << boxes.Last().toStdString();
+    EXPECT_TRUE(boxes.Last().startsWith("System error" + CrLf)) << boxes.Last().toStdString();
     EXPECT_TRUE(boxes.Last().endsWith("File: " + root + "missing/new")) << boxes.Last().toStdString();
     EXPECT_EQ(boxes.Shown(), 1);
 }

@@ -342,15 +342,6 @@ TEST(Readers, ColonTimesAndLooseNumbers)
     EXPECT_EQ(ColonTimeToDecimal("abc"), "abc");
     EXPECT_EQ(ColonTimeToDecimal("1:x"), "1:x");
 
-    const struct {
-        const char *in, *out;
-    } minSec[] = {{"2:30", "150"}, {"1:29.5", "90"}, {"1:28.5", "88"}, {"x:10", "10"}, {"1:x", "60"}, {"45", "45"}};
-    for (const auto &c : minSec) {
-        QString t = c.in;
-        MinSecToSeconds(t);
-        EXPECT_EQ(t, c.out) << c.in;
-    }
-
     EXPECT_EQ(ParseIntLoose("#12,345."), 12345);
     EXPECT_EQ(ParseIntLoose("-42"), 42);
     EXPECT_EQ(ParseIntLoose("\r\n 99 \r\n"), 99);

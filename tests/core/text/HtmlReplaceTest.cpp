@@ -144,35 +144,4 @@ TEST_F(TableOptions, HeaderLabelsOnlyWhereTheHeaderHasText)
     EXPECT_EQ(TableToList(TTable{{"only headers"}}), "<ul></ul>");
 }
 
-// ------------------------------------------------------------------ Base64
-
-TEST(DecodeBase64, KnownVectors)
-{
-    const struct {
-        QString text;
-        QByteArray bytes;
-    } cases[] = {
-        {"TWFu", "Man"}, {"TWE=", "Ma"}, {"TQ==", "M"}, {"TW", ""}, {"", ""},
-        // RFC 4648 test vectors
-        {"Zg==", "f"}, {"Zm8=", "fo"}, {"Zm9v", "foo"}, {"Zm9vYg==", "foob"}, {"Zm9vYmE=", "fooba"},
-        {"Zm9vYmFy", "foobar"},
-        // line breaks and other characters are skipped
-        {"Zm9v\r\nYmFy", "foobar"}, {" Zm 9v.Ym*Fy ", "foobar"},
-        // a padding ends the data; an incomplete last group is dropped
-        {"Zg==Zm9v", "f"}, {"Zm9vYmFyZg", "foobar"},
-        {"+/+/", QByteArray("\xfb\xff\xbf")},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(DecodeBase64Bytes(c.text), c.bytes) << c.text.toStdString();
-}
-
-TEST(DecodeBase64, OneCharacterPerByte)
-{
-    const QByteArray binary("\x00\x81\xe9\xff", 4);
-    const QString text = DecodeBase64(QString::fromLatin1(binary.toBase64()));
-    ASSERT_EQ(text.size(), 4);
-    EXPECT_EQ(StringToAnsi(text), binary);
-    EXPECT_EQ(text[2], QChar(0xE9));
-}
-
 } // namespace

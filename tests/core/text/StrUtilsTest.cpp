@@ -76,6 +76,36 @@ TEST(NextToken, DelimiterBeyondSixteenBitPositionsWorksLikeAnyOther)
     EXPECT_EQ(quoted, ",y");
 }
 
+// ------------------------------------------------------------------ searching
+
+TEST(Search, IndexOfTextComparesAToZAsUpperCaseOnly)
+{
+    const struct {
+        const char *sub, *text;
+        qsizetype from, expected;
+    } cases[] = {
+        {"<td", "<TR><TD>x</td>", 0, 4},
+        {"</TD>", "<TR><TD>x</td>", 0, 9},
+        {"td", "<TR><TD>x</td>", 5, 5},
+        {"td", "<TR><TD>x</td>", 6, 11},
+        {"x", "abc", 0, -1},
+        {"", "abc", 0, -1},
+        {"c", "abc", 2, 2},
+        {"c", "abc", 3, -1},
+        {"a", "abc", -1, -1},
+        {"abcd", "abc", 0, -1},
+        // letters beyond "z" only match themselves: no locale folding
+        {"\u00e9t\u00e9", "\u00c9T\u00c9 \u00e9T\u00c9 \u00e9t\u00e9", 0, 8},
+        {"ss", "stra\u00dfe", 0, -1},
+        {"s", "\u017f", 0, -1},
+        {"k", "\u212a", 0, -1},
+        {"i", "\u0131I", 0, 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IndexOfText(QString::fromUtf8(c.sub), QString::fromUtf8(c.text), c.from), c.expected)
+            << c.sub << " in " << c.text << " from " << c.from;
+}
+
 // ------------------------------------------------------------------ replacing
 
 struct ReplaceCase {
@@ -279,6 +309,11 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"far  away <i>x</i>", "<i>", "</i>", "", false, false, false, "far  away ", "x", true},
         // a marker that holds the open text is not cut again
         CutCase{"a<x>b<x>c", "<x", ">", "<x>", false, false, true, "a<x>b<x>c", "", true},
+        // a repeated cut looks again where the text closed up: an open made
+        // by the marker, or by the text on both sides of the cut
+        CutCase{"\\trgaph108\\cellx1000\\cellx2000\\pard", "\\cellx", "\\", "\\", true, false, true,
+                "\\trgaph108\\pard", "\\cellx1000\\\\cellx2000\\", true},
+        CutCase{"<b>1</b><<b>2</b>b>3</b>", "<b>", "</b>", "", false, false, true, "", "123", true},
         // texts of two characters are left alone
         CutCase{"[]", "[", "]", "", false, false, false, "[]", "", false}));
 
