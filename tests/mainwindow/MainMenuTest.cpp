@@ -16,6 +16,7 @@
 #include "elementwindow/ElWind.h"
 #include "exchange/FakeBrowserDocument.h"
 #include "exchange/web/WebImportDialog.h"
+#include "mainwindow/StatusBar.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/startup/AboutBox.h"
 #include "mainwindow/startup/ProgramSettings.h"
@@ -726,3 +727,62 @@ TEST_F(MainMenu, AboutPictureInstallsTheChosenPictureAndShowsTheBox)
 }
 
 } // namespace
+
+namespace {
+
+// The entry and the menus above it are shown at some level.
+bool EverShown(const TMenuEntry &entry)
+{
+    for (const TMenuEntry *e = &entry; e;) {
+        if (e->Shown == TMenuShown::Hidden)
+            return false;
+        const TMenuEntry *parent = nullptr;
+        if (e->Parent)
+            for (const TMenuEntry &other : MainMenuTable())
+                if (QLatin1String(other.Name) == QLatin1String(e->Parent))
+                    parent = &other;
+        e = parent;
+    }
+    return true;
+}
+
+} // namespace
+
+// Every entry a user can see has a one-line hint, and the status line shows
+// it while the entry is under the mouse.
+TEST_F(MainMenu, EveryShownEntryHasAHintThatTheStatusLineShows)
+{
+    Start(CollectionPath("Hints.kno"));
+    Main()->SetLevel(levProfessional);
+    QStringList without;
+    int shown = 0;
+    for (const TMenuEntry &entry : MainMenuTable()) {
+        const QString hint = Item(entry.Name)->statusTip();
+        if (!EverShown(entry))
+            continue;
+        ++shown;
+        if (hint.trimmed().isEmpty() || hint.contains(u'\n'))
+            without << QLatin1String(entry.Name);
+    }
+    EXPECT_GT(shown, 250);
+    EXPECT_TRUE(without.isEmpty()) << without.join(' ').toStdString();
+    // The hints the program's windows quote as they stand.
+    const std::pair<const char *, const char *> quoted[] = {
+        {"MIThemes", "Choose a theme that makes Quorvalen look best for you"},
+        {"MIBackground", "Hide or show background behind Quorvalen"},
+        {"MIBackgroundPicture", "Set a Quorvalen background picture "},
+        {"MIAbout", "Quorvalen version information"},
+        {"MIAboutPicture", "Choose a picture for Quorvalen About Box"},
+    };
+    for (const auto &[name, hint] : quoted)
+        EXPECT_EQ(Item(name)->statusTip(), QLatin1String(hint)) << name;
+
+    // The entry under the mouse puts its hint into the status bar.
+    TStatBar *bar = Main()->StatBar();
+    ASSERT_NE(bar, nullptr);
+    QMenu *file = Menu()->Menu(QStringLiteral("MIFile"));
+    file->popup(QPoint(10, 10));
+    file->setActiveAction(Item("MIBackup"));
+    EXPECT_EQ(bar->Hinter->text(), Item("MIBackup")->statusTip());
+    file->hide();
+}
