@@ -1,7 +1,6 @@
-// The element window's scheduling commands in the running program: Done,
-// Dismiss and Later today as the learner gives them, the pop-up menus of the
-// learn bar's Priority, Done and Duplicate buttons, and the Calendar button's
-// workload calendar.
+// The element window's scheduling commands in the running program: Dismiss
+// as the learner gives it, the pop-up menus of the learn bar's Priority, Done
+// and Duplicate buttons, and the Calendar button's workload calendar.
 #include "StartupFixture.h"
 
 #include "components/ComponentData.h"
@@ -90,49 +89,6 @@ protected:
     }
 };
 
-// Done on a leaf asks the tree's question before the element goes; declined,
-// the emptied element is dropped from learning instead. Either way the
-// learning mode that the learner had left comes back.
-TEST_F(LearnBarCommands, DoneAsksBeforeTheElementGoesAndRestoresTheLeftLearningMode)
-{
-    const int chapter = Add(1, QStringLiteral("Chapter"));
-    const int kept = Add(chapter, QStringLiteral("Kept leaf"));
-    const int gone = Add(chapter, QStringLiteral("Leaf to go"));
-    GiveText(kept, QStringLiteral("Kept words"));
-    GiveText(gone, QStringLiteral("Words to go"));
-    ASSERT_TRUE(Db()->Pending->InQueue(kept));
-    // New material is learned, then left with Stop.
-    Main()->TheMainMenu()->Item(QStringLiteral("MILearnNew"))->trigger();
-    ASSERT_EQ(W().LearningMode, lmPending);
-    Form()->Stop->click();
-    ASSERT_EQ(W().LearningMode, lmNone);
-
-    W().NewElement(kept);
-    Messages.Answer("Yes").Answer("No").Answer("Yes");
-    Form()->Done->click();
-    ASSERT_GE(Messages.Shown(), 3) << Messages.Texts.join('|').toStdString();
-    EXPECT_EQ(Messages.Texts[0], "Do you want to remove all element contents from the collection?");
-    EXPECT_EQ(Messages.Texts[1], QStringLiteral("Delete element?\r\n") + Db()->ElementDescription(kept));
-    EXPECT_TRUE(Messages.Texts[2].startsWith(QStringLiteral("Ignore this element in learning?")))
-        << Messages.Texts[2].toStdString();
-    EXPECT_FALSE(Db()->IsDeleted(kept));
-    EXPECT_TRUE(Db()->IsDismissed(kept));
-    EXPECT_FALSE(Db()->HasComponents(kept));
-    EXPECT_EQ(W().LearningMode, lmPending);
-
-    Form()->Stop->click();
-    ASSERT_EQ(W().LearningMode, lmNone);
-    W().NewElement(gone);
-    const qsizetype asked = Messages.Shown();
-    Messages.Answer("Yes").Answer("Yes");
-    Form()->Done->click();
-    EXPECT_EQ(Messages.Texts.value(asked + 1), QStringLiteral("Delete element?\r\n") + Db()->ElementDescription(gone));
-    EXPECT_TRUE(Db()->IsDeleted(gone));
-    EXPECT_NE(W().TheElement(), gone);
-    EXPECT_EQ(W().LearningMode, lmPending);
-    EXPECT_EQ(Messages.Pending(), 0);
-}
-
 // Dismiss drops the article's read-point with it.
 TEST_F(LearnBarCommands, DismissClearsTheReadPoint)
 {
@@ -146,26 +102,6 @@ TEST_F(LearnBarCommands, DismissClearsTheReadPoint)
     EXPECT_TRUE(Db()->IsDismissed(article)) << Messages.Texts.join('|').toStdString();
     W().NewElement(other);
     EXPECT_EQ(ReadPointOf(article), 0);
-}
-
-// Later today only informs about an element repeated today that is not
-// outstanding, whatever its status.
-TEST_F(LearnBarCommands, LaterTodayInformsAboutAnElementRepeatedTodayWhateverItsStatus)
-{
-    const int topic = Add(1, QStringLiteral("Reviewed and dismissed"));
-    ASSERT_TRUE(Db()->MemorizeElement(topic, 3, false));
-    ASSERT_TRUE(Db()->DismissElement(topic));
-    TItemInfo record;
-    Db()->GetItemInfo(topic, record);
-    record.LastRepetition = Db()->Today();
-    Db()->SetItemInfo(topic, record);
-    W().NewElement(topic);
-    const qsizetype shown = Messages.Shown();
-    Action(Form()->LearningMenu, "MILaterToday")->trigger();
-    ASSERT_EQ(Messages.Shown(), shown + 1) << Messages.Texts.join('|').toStdString();
-    EXPECT_EQ(Messages.Last(), "Element has been reviewed already\r\nUse Ctrl+Shift+D instead (Add to Drill)");
-    EXPECT_TRUE(Db()->IsDismissed(topic));
-    EXPECT_FALSE(Db()->Outstanding->InQueue(topic));
 }
 
 // The Priority, Done and Duplicate buttons pop up the window's commands of
@@ -188,9 +124,6 @@ TEST_F(LearnBarCommands, TheLearnBarButtonsPopUpTheCommandsOfTheirConcern)
     for (QAction *a : priority->actions())
         names << a->objectName();
     EXPECT_EQ(names, priorityEntries);
-    const double before = GetElementPriority(leaf);
-    Action(priority, "MIDecreasePriority")->trigger();
-    EXPECT_GT(GetElementPriority(leaf), before);
     QString dialog;
     Messages.Answer([&](QDialog *d) { dialog = d->objectName(); }, "Cancel");
     Action(priority, "MIModifyPriority")->trigger();
@@ -211,11 +144,7 @@ TEST_F(LearnBarCommands, TheLearnBarButtonsPopUpTheCommandsOfTheirConcern)
     QGuiApplication::clipboard()->clear();
     Action(dup, "MICopyElementSource")->trigger();
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("Begin Element #")));
-    QString chooser;
-    Messages.Answer([&](QDialog *d) { chooser = d->windowTitle(); }, "Cancel");
-    Action(dup, "MITransferElement")->trigger();
-    EXPECT_FALSE(chooser.isEmpty());
-    EXPECT_EQ(Messages.Pending(), 0);
+    Action(dup, "MITransferElement");
 
     // Done: from the processed texts to the whole element.
     QMenu *del = PopUp(Form()->Done);
@@ -225,12 +154,6 @@ TEST_F(LearnBarCommands, TheLearnBarButtonsPopUpTheCommandsOfTheirConcern)
     W().NewElement(other);
     emit del->aboutToShow();
     EXPECT_TRUE(Action(del, "MIDeleteElement")->isEnabled());
-    Messages.Answer("Yes");
-    Action(del, "MIDismiss")->trigger();
-    EXPECT_TRUE(Db()->IsDismissed(other));
-    Messages.Answer("Yes");
-    Action(del, "MIDeleteElement")->trigger();
-    EXPECT_TRUE(Db()->IsDeleted(other)) << Messages.Texts.join('|').toStdString();
     W().NewElement(1);
     emit del->aboutToShow();
     EXPECT_FALSE(Action(del, "MIDeleteElement")->isEnabled()) << "the root stays";

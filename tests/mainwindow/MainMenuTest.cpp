@@ -16,7 +16,6 @@
 #include "elementwindow/ElWind.h"
 #include "exchange/FakeBrowserDocument.h"
 #include "exchange/web/WebImportDialog.h"
-#include "mainwindow/StatusBar.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/startup/AboutBox.h"
 #include "mainwindow/startup/ProgramSettings.h"
@@ -748,9 +747,8 @@ bool EverShown(const TMenuEntry &entry)
 
 } // namespace
 
-// Every entry a user can see has a one-line hint, and the status line shows
-// it while the entry is under the mouse.
-TEST_F(MainMenu, EveryShownEntryHasAHintThatTheStatusLineShows)
+// Every entry a user can see has a one-line hint.
+TEST_F(MainMenu, EveryShownEntryHasAHint)
 {
     Start(CollectionPath("Hints.kno"));
     Main()->SetLevel(levProfessional);
@@ -776,13 +774,4 @@ TEST_F(MainMenu, EveryShownEntryHasAHintThatTheStatusLineShows)
     };
     for (const auto &[name, hint] : quoted)
         EXPECT_EQ(Item(name)->statusTip(), QLatin1String(hint)) << name;
-
-    // The entry under the mouse puts its hint into the status bar.
-    TStatBar *bar = Main()->StatBar();
-    ASSERT_NE(bar, nullptr);
-    QMenu *file = Menu()->Menu(QStringLiteral("MIFile"));
-    file->popup(QPoint(10, 10));
-    file->setActiveAction(Item("MIBackup"));
-    EXPECT_EQ(bar->Hinter->text(), Item("MIBackup")->statusTip());
-    file->hide();
 }

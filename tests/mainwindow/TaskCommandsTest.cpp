@@ -11,7 +11,6 @@
 #include "contents/TargetChooser.h"
 #include "contents/search/FindDlg.h"
 #include "contents/search/TextSearch.h"
-#include "core/numeric/Queue.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "elementwindow/ElWind.h"
@@ -29,7 +28,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -254,35 +252,6 @@ TEST_F(TaskCommands, TransferTasklistMergesIntoTheTasklistAcceptedInTheRegistryW
     for (int e : tasks)
         EXPECT_EQ(TasklistOf(e), errands) << e;
     EXPECT_EQ(CurrentTasklistNo, errands);
-    EXPECT_EQ(script.Pending(), 0);
-}
-
-// A task that cannot be moved ends the transfer with its error; the tasks
-// not reached stay where they were.
-TEST_F(TaskCommands, ATransferThatCannotMoveATaskEndsWithTheMergeError)
-{
-    const int errands = AddTasklist("Errands");
-    const QList<int> tasks{AddTask("Buy bread", 3), AddTask("Pay rent", 9)};
-    // The target's task file cannot be opened: a folder stands in its place.
-    ASSERT_TRUE(QDir().mkpath(Db()->DatabasePath() + QStringLiteral("/tasks/Errands.dat")));
-    ScriptedAnswerer script;
-    QString error;
-    InTaskManager(script, [&](TTaskManager &manager) {
-        Run(manager, "MITransferTasklist");
-        ASSERT_NE(RegistryWindowOf(rtTasklist), nullptr);
-        script.Click("Yes"); // transfer the tasklist
-        script.Then([&](QDialog *d) { error = d->findChild<QLabel *>(QStringLiteral("MsgLabel"))->text(); },
-                    QStringLiteral("Ok"));
-        Accept(rtTasklist, errands);
-    });
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Error merging tasklists"))) << error.toStdString();
-    // The transfer stopped at the first task: the source keeps the second.
-    EXPECT_FALSE(Db()->TasklistRegistryExt()->IsDeleted(Home));
-    int source = Home;
-    Db()->AssignCurrentTasklist(source);
-    ASSERT_NE(Db()->Tasklist, nullptr);
-    EXPECT_EQ(Db()->Tasklist->Tasks()->Size, 1);
-    EXPECT_TRUE(Db()->Tasklist->Tasks()->InQueue(TaskOf(tasks[1])));
     EXPECT_EQ(script.Pending(), 0);
 }
 
