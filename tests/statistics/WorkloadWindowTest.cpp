@@ -114,7 +114,7 @@ TEST_F(WorkloadWindow, NavigationStaysWithinTheYearsShown)
     EXPECT_EQ(w.DMonth, 5);
     // Left from the first panel in January 1987: December of the same year.
     w.DMonth = 1;
-    w.FocusDailyCell(w.StringGrid1->currentIndex().column() - 4, 3);
+    w.FocusDailyCell(2 - 4, 3); // the first panel's day column is 2
     EXPECT_EQ(w.DMonth, 12);
     EXPECT_EQ(w.DYear, 1987);
     EXPECT_EQ(w.StringGrid1->Cell(1, 0), "Dec 1987");
