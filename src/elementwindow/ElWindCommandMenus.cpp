@@ -3,7 +3,8 @@
 // help buttons, the learn bar's Edit and help buttons, the texts to edit, the
 // alarm, the copy commands of the Copy and Paste buttons, the statistics of
 // the shown element, and the text and component commands that have no menu
-// builder of their own.
+// builder of their own, and the pop-ups of the learn bar's Priority, Done and
+// Duplicate buttons.
 #include "elementwindow/ElWindForm.h"
 
 #include "elementwindow/ElWind.h"
@@ -84,6 +85,8 @@ void TElWindForm::buildCommandMenus()
                 [this, button](const QPoint &at) { CopyMenu->popup(button->mapToGlobal(at)); });
     }
 
+    buildLearnBarPopups();
+
     // ---- The statistics of the shown element ----
     LearningMenu->addSeparator();
     StatisticsMenu = subMenu(LearningMenu, "MIItemStatistics", QStringLiteral("&Statistics"));
@@ -118,4 +121,46 @@ void TElWindForm::buildCommandMenus()
     if (QMenu *image = ComponentMenu->findChild<QMenu *>(QStringLiteral("MIImageMenu")))
         command(image, "MIEditHitArea", QStringLiteral("&Edit hit-area"), QString(),
                 [logic] { logic->MIEditHitAreaClick(); });
+}
+
+void TElWindForm::buildLearnBarPopups()
+{
+    TElWind *logic = FLogic.get();
+    const auto action = [this](const char *name) {
+        QAction *a = findChild<QAction *>(QLatin1String(name));
+        Q_ASSERT(a);
+        return a;
+    };
+    const auto popup = [this](const char *name, QToolButton *button) {
+        auto *menu = new QMenu(this);
+        menu->setObjectName(QLatin1String(name));
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(button, &QWidget::customContextMenuRequested, this,
+                [menu, button](const QPoint &at) { menu->popup(button->mapToGlobal(at)); });
+        return menu;
+    };
+
+    // Priority: the priority commands of the learning menu.
+    PriorityMenu = popup("PriorityMenu", PriorityBtn);
+    PriorityMenu->addActions({action("MIModifyPriority"), action("MIIncreasePriority"), action("MIDecreasePriority")});
+
+    // Done: what can go of the element, from its processed texts to the whole
+    // element, and dropping it from learning.
+    DelMenu = popup("Del", Done);
+    DelMenu->addAction(action("MIDone"));
+    DelMenu->addSeparator();
+    DelMenu->addActions({action("MIDeleteProcessedTexts"), MIDeleteComponents, MIDeleteElement});
+    DelMenu->addSeparator();
+    DelMenu->addAction(action("MIDismiss"));
+    connect(DelMenu, &QMenu::aboutToShow, this, [this] { ElementMenuPopup(); });
+
+    // Duplicate: the element copied within the collection, to the clipboard
+    // and into another collection.
+    DupMenu = popup("Dup", DuplicateBtn);
+    command(DupMenu, "MIDuplicate", QStringLiteral("&Duplicate\tAlt+D"), QString(),
+            [logic] { logic->MIDuplicateClick(); });
+    command(DupMenu, "MICopyElementSource", QStringLiteral("Copy &element"), QString(),
+            [logic] { logic->CopyElementSource(); });
+    command(DupMenu, "MITransferElement", QStringLiteral("&Transfer"), QString(),
+            [logic] { logic->MITransferElementClick(); });
 }

@@ -71,6 +71,10 @@ public:
     QMenu *LearningMenu;
     // The Schedule pop-up of ForceRepetitionBtn and NextRepDate.
     QMenu *ScheduleMenu = nullptr;
+    // The pop-ups of the Priority, Done and Duplicate buttons: the commands
+    // of the window's menus that concern priority, deleting and copying the
+    // element (ElWindCommandMenus.cpp).
+    QMenu *PriorityMenu = nullptr, *DelMenu = nullptr, *DupMenu = nullptr;
     // Incremental reading: extracts, clozes, split, read-points.
     QMenu *ReadingMenu = nullptr;
     // The clipboard commands and the text options of the current component;
@@ -126,6 +130,7 @@ private:
     void buildImportMenu();
     // The navigation and learn bars' own commands and the menus above.
     void buildCommandMenus();
+    void buildLearnBarPopups();
     void buildConversionAndConceptMenus();
     void buildLearningMenu();
     void buildReadingMenu();

@@ -772,6 +772,7 @@ void TElWind::SetElementType(TElementType EType, bool Ask)
 void TElWind::DeleteCurrentElement()
 {
     DeleteElementExt(true);
+    RestoreCancelledMode();
 }
 
 void TElWind::DeleteElementExt(bool Ask)

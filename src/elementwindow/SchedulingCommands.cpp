@@ -226,6 +226,11 @@ bool TElWind::DismissCurrentElement()
         return false;
     try {
         SleepServices().RegisterTimelineActivity();
+        // A dismissed article is not read on: its read-point goes.
+        if (ComponentData && ComponentData->ElementParameters.ReadPointComponent() != 0) {
+            ComponentData->ClearReadPoint();
+            SetModified(ModifyFlags(modSource));
+        }
         SetElementState(stDisplay);
         if (db->GetElementType(FTheElement) == etTask)
             return DismissCurrentTask();
@@ -261,7 +266,7 @@ void TElWind::ExecuteDone()
         const bool children = db->HasChildren(E);
         DeleteAllComponents();
         if (!children)
-            DeleteElementExt(false);
+            DeleteCurrentElement();
         if (children || (FTheElement == E && !db->IsDeleted(E)))
             DismissCurrentElement();
     } catch (const std::exception &e) {
@@ -365,7 +370,7 @@ void TElWind::MILaterTodayClick()
     }
     TItemInfo record;
     db->GetItemInfo(FTheElement, record);
-    if (record.LastRepetition == db->Today() && record.EStatus == esMemorized) {
+    if (record.LastRepetition == db->Today()) {
         InfoMsg(QStringLiteral("Element has been reviewed already\r\nUse Ctrl+Shift+D instead (Add to Drill)"));
         return;
     }
@@ -556,7 +561,9 @@ void TElWind::NextRepDateClick()
     TDatabase *db = OpenCollection();
     if (!db || FTheElement == 0)
         return;
-    StatisticsServices().ShowWorkload(db->GetNextRepetitionDayNo(FTheElement));
+    Services().MainWindow().OpenWorkload();
+    if (StatisticsServices().WorkloadExists())
+        StatisticsServices().ViewWorkloadDay(db->GetNextRepetitionDayNo(FTheElement));
 }
 
 // ---- The statistics of the shown element ----

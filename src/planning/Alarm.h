@@ -54,9 +54,6 @@ public:
     TAlarm(TAlarmControls &controls, const QString &settingsFile);
 
     TDateTime AlarmTime() const { return FAlarmTime; }
-    const QString &AlarmCollection() const { return FAlarmCollection; }
-    TDateTime LastAlarmCheck() const { return FLastAlarmCheck; }
-    bool AlarmFlash() const { return FAlarmFlash; }
 
     void CheckAlarm();
     void RaiseAlarmIfDue();

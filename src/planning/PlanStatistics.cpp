@@ -281,13 +281,11 @@ QStringList StatisticsLines(TStatistics &table, bool yearFile)
         header << table.Headers[c];
     lines << cells(header);
     if (!table.Body.isEmpty()) {
-        // Rows without a label stand for days without data: they do not
-        // count as days of the average.
-        const qsizetype days = std::max<qsizetype>(
-            1, std::count_if(table.Dates.cbegin(), table.Dates.cend(), [](const QString &d) { return !d.isEmpty(); }));
+        // Every row counts, the days of a month without data included.
+        const qsizetype rows = table.Body.size();
         QStringList average{QStringLiteral("Average")};
         for (int c : written)
-            average << FormatFloat(QStringLiteral("0.00"), table.Totals[c] / days);
+            average << FormatFloat(QStringLiteral("0.00"), table.Totals[c] / rows);
         lines << cells(average) << QString();
     }
     if (yearFile) {

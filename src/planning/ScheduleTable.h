@@ -212,7 +212,6 @@ public:
 
     // ---- Timing operations ----
     void AcceptCellEdit(int col, int row);
-    void AcceptCurrentEdit() { AcceptCellEdit(SelCol, SelRow); }
     void BeginActivity();
     bool ChangeFixedTimes(double newStart, double oldStart);
     bool CheckBeginTime(double &hours);

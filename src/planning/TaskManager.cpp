@@ -684,7 +684,8 @@ void TTaskManager::TransferTasklist(int newTasklistNo)
                     // Moving reopens the current tasklist: the list is taken
                     // again at the next round.
                     if (!d->MoveElementToTasklist(e, from, p, newTasklistNo))
-                        break;
+                        throw Exception(QStringLiteral("Task=#") + QString::number(p) + CRLF
+                                        + QStringLiteral("Element=") + d->ElementDescription(e));
                 } else {
                     box.Report(QStringLiteral("Error! Wrong element associated with the task!") + CRLF
                                    + QStringLiteral("Task=#") + QString::number(p) + CRLF

@@ -10,6 +10,7 @@
 #include "platform/FileStream.h"
 #include "platform/Rounding.h"
 #include "platform/SafeWrite.h"
+#include "sleep/SleepStatistics.h"
 #include "sleep/SleepUnit.h"
 
 #include <QDir>
@@ -239,8 +240,12 @@ void TSleepClass::ExtendData(TDateTime date)
     if (day == 0 || day >= DayOne)
         return;
     GrowTo(DayOne);
-    for (int d = day; d < DayOne; ++d)
+    for (int d = day; d < DayOne; ++d) {
         TMemSleepDay().swap(Data[d - 1]);
+        // The per-day statistics know no night sleep on the new days.
+        if (static_cast<size_t>(d) <= SleepStatistics.size())
+            DayStatistics(d)._Retire = DayStatistics(d)._Wake = -1;
+    }
     DayOne = day;
     Modified = true;
 }

@@ -179,9 +179,6 @@ public:
 
     // ---- Navigation (none is day 0, block 0) ----
     void GetNextBlock(bool fwd, int day, int rec, int &nextDay, int &nextRecord) const;
-    // The first block starting at or after point (forwards) or the last one
-    // ending at or before it (backwards); all zero when none.
-    TMemSleepBlock GetNearestBlock(TDateTime point, bool fwd, int &dayNo, int &recNo) const;
     // The blocks starting from startTime to endTime, in time order.
     TMemSleepDay GetBlocksInRange(TDateTime startTime, TDateTime endTime) const;
     // The blocks of the day of time and the next day that start within the 24

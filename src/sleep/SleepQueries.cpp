@@ -142,43 +142,6 @@ void TSleepClass::GetNextBlock(bool fwd, int day, int rec, int &nextDay, int &ne
     }
 }
 
-TMemSleepBlock TSleepClass::GetNearestBlock(TDateTime point, bool fwd, int &dayNo, int &recNo) const
-{
-    dayNo = 0;
-    recNo = 0;
-    try {
-        const int first = DateToSleepDay(point);
-        if (first == 0)
-            return TMemSleepBlock();
-        if (fwd) {
-            for (int d = first; d <= Size(); ++d) {
-                const TMemSleepDay &blocks = Data[d - 1];
-                for (int i = 0; i < static_cast<int>(blocks.size()); ++i) {
-                    if (blocks[i].SleepStart >= point) {
-                        dayNo = d;
-                        recNo = i + 1;
-                        return blocks[i];
-                    }
-                }
-            }
-        } else {
-            for (int d = std::min(first, Size()); d >= 1; --d) {
-                const TMemSleepDay &blocks = Data[d - 1];
-                for (int i = static_cast<int>(blocks.size()) - 1; i >= 0; --i) {
-                    if (blocks[i].SleepEnd <= point) {
-                        dayNo = d;
-                        recNo = i + 1;
-                        return blocks[i];
-                    }
-                }
-            }
-        }
-    } catch (const std::exception &) {
-        ErrorMsg(QStringLiteral("Cannot get the nearst timeline block"));
-    }
-    return TMemSleepBlock();
-}
-
 TMemSleepDay TSleepClass::GetBlocksInRange(TDateTime startTime, TDateTime endTime) const
 {
     // A day's blocks are held in the order they were added (a nap may come

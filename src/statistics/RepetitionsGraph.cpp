@@ -9,7 +9,6 @@
 #include "database/elements/ItemInfo.h"
 #include "database/seams/MemoryServices.h"
 #include "memory/history/RepetitionHistoryFile.h"
-#include "platform/widgets/ModalPresenter.h"
 #include "platform/widgets/NamedWidget.h"
 #include "platform/widgets/PaintBox.h"
 #include "statistics/graphs/GraphCanvas.h"
@@ -304,11 +303,4 @@ void TRepGraphDlg::PaintBox1Paint(QImage &canvas)
             CanvasTextOut(p, 80, (15 - l + 16) * l + 10, RepGraphLegend(l));
         }
     }
-}
-
-void ShowRepetitionsGraph(TItems *items, QWidget *parent)
-{
-    TRepGraphDlg dialog(parent);
-    dialog.Items = items;
-    ShowModal(&dialog);
 }

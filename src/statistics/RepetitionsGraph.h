@@ -103,6 +103,3 @@ private:
     // The dots collected, over a transparent background.
     QImage FDots;
 };
-
-// The dialog over a set, shown modally and freed.
-void ShowRepetitionsGraph(TItems *items, QWidget *parent = nullptr);

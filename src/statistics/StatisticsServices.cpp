@@ -1,7 +1,6 @@
 #include "statistics/StatisticsServices.h"
 
 #include "statistics/MemoryStatus.h"
-#include "statistics/RepetitionsGraph.h"
 #include "statistics/Stats.h"
 #include "statistics/StatisticsReports.h"
 #include "statistics/analysis/AnalysisDlg.h"
@@ -28,7 +27,14 @@ void TStatisticsWindowServices::ShowAnalysis() { ::ShowAnalysis(); }
 
 void TStatisticsWindowServices::CloseAnalysis() { ::CloseAnalysis(); }
 
-void TStatisticsWindowServices::ShowWorkload(int day) { ::ShowWorkload(day); }
+void TStatisticsWindowServices::OpenWorkload(QWidget *owner) { ::OpenWorkload(owner); }
+
+void TStatisticsWindowServices::ViewWorkloadDay(int day)
+{
+    // Day 0 is no day of the collection (an element with no repetition ahead).
+    if (day > 0 && WorkloadShown && WorkloadWindow())
+        WorkloadWindow()->ViewWorkloadDay(day);
+}
 
 bool TStatisticsWindowServices::WorkloadExists() const { return WorkloadShown; }
 
@@ -59,8 +65,6 @@ void TStatisticsWindowServices::SetCaption(const QString &caption)
 void TStatisticsWindowServices::SaveStatisticsReport() { ::SaveStatisticsReport(); }
 
 void TStatisticsWindowServices::CollectDiagnosticReport(QString &report) { ::CollectDiagnosticReport(report); }
-
-void TStatisticsWindowServices::ShowRepetitionsGraph(TItems *items, QWidget *parent) { ::ShowRepetitionsGraph(items, parent); }
 
 void TStatisticsWindowServices::ShowMemoryStatus(int element) { ::ShowMemoryStatus(element); }
 

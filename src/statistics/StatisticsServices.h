@@ -13,12 +13,12 @@ public:
     void SetCaption(const QString &caption) override;
     void SaveStatisticsReport() override;
     void CollectDiagnosticReport(QString &report) override;
-    void ShowRepetitionsGraph(TItems *items, QWidget *parent) override;
     void RefreshAnalysis() override;
     void RefreshWorkloadWindow() override;
     void ShowAnalysis() override;
     void CloseAnalysis() override;
-    void ShowWorkload(int day) override;
+    void OpenWorkload(QWidget *owner) override;
+    void ViewWorkloadDay(int day) override;
     bool WorkloadExists() const override;
     void ShowMemoryStatus(int element) override;
     // ---- The matrix window (the 4-D graphs of the memory matrices) ----

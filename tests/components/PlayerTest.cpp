@@ -2,6 +2,7 @@
 #include "components/media/PlayerForm.h"
 #include "components/media/PlayerRules.h"
 #include "platform/widgets/PaintBox.h"
+#include "platform/widgets/ProgramCursors.h"
 #include "support/FakeMediaDevice.h"
 #include "support/MessageRecorder.h"
 
@@ -326,6 +327,21 @@ TEST_F(PlayerForm, RecordingMakesTheWaveFileAndStopsWithTheButton)
     Form->UPlayClick(); // another recorder button stops the recording
     EXPECT_FALSE(Form->URecord->isChecked());
     EXPECT_NE(Host.User.Mode(), mpRecording);
+
+    // Stopping lets the sound device go and gives the play button the sound
+    // cursor: a click there plays the recording.
+    const qsizetype stop = Host.User.Calls.indexOf(QStringLiteral("Stop"), Host.User.Calls.indexOf("Record"));
+    ASSERT_GE(stop, 0) << Host.User.Calls.join(' ').toStdString();
+    EXPECT_EQ(Host.User.Calls.value(stop + 1), QStringLiteral("Close")) << Host.User.Calls.join(' ').toStdString();
+    EXPECT_TRUE(Form->UPlay->testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(Form->UPlay->cursor().shape(), CustomCursorShape(SoundCursor));
+    EXPECT_NE(CustomCursorShape(SoundCursor), Qt::ArrowCursor);
+    Form->URecord->click(); // down again
+    ASSERT_EQ(Host.User.Mode(), mpRecording);
+    Form->URecord->click(); // and up
+    EXPECT_NE(Host.User.Mode(), mpRecording);
+    EXPECT_FALSE(Host.User.IsOpen());
+    EXPECT_EQ(Host.User.Calls.last(), QStringLiteral("Close"));
 
     // A device that cannot record says why; a file that cannot be made is
     // named.

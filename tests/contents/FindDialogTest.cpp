@@ -6,13 +6,18 @@
 #include "core/dialogs/InputDialogs.h"
 #include "database/CollectionFixture.h"
 #include "platform/IniFile.h"
+#include "platform/widgets/KeyDispatcher.h"
 #include "support/Screenshots.h"
 
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QUrlQuery>
 
 namespace {
@@ -177,4 +182,69 @@ TEST_F(FindDialogTest, FindSavesTheLastSearchAndHidesTheDialog)
     EXPECT_TRUE(names.contains(QStringLiteral("Last search")));
     EXPECT_EQ(SearchOptions.SearchStrInternal, QByteArray("ABSENT"));
     EXPECT_TRUE(Messages.Showed(QStringLiteral("No elements containing text \"absent\" found")));
+}
+
+// The pop-up menu of the dialog, entry by entry: caption, key, whether it is
+// shown, and what the entry and its key do.
+TEST_F(FindDialogTest, ThePopupEntriesAndTheirKeysDoTheirWork)
+{
+    SearchOptions.SearchStr = QStringLiteral("word");
+    SaveSearchDefinition(QStringLiteral("Last search"));
+    ShowFindDialog(FindAllElements, rtText, 0);
+    TMyFindDlg *dialog = FindDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    if (!Control<QPlainTextEdit>("MustFindList")->isVisibleTo(dialog))
+        Control<QPushButton>("Details")->click();
+    const auto focusIs = [](const char *name) {
+        return [name] { return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QLatin1String(name); };
+    };
+    const auto caseChecked = [] { return Control<QCheckBox>("MatchingCase")->isChecked(); };
+    struct Entry {
+        const char *name, *caption, *key;
+        bool visible;
+        std::function<bool()> done;
+    };
+    const Entry entries[] = {
+        {"MIRestoreLast", "&Restore last", "Ctrl+R", true, focusIs("FindNextBtn")},
+        {"MIChooseDefinition", "&Choose definition", "Ctrl+S", true,
+         [] { return Control<QComboBox>("SearchDefinitions")->view()->isVisible(); }},
+        {"Edittext1", "Edit find te&xt", "Alt+X", true, focusIs("FindText")},
+        {"EditANDtext1", "Edit AND text", "Alt+A", true, focusIs("MustFindList")},
+        {"EditORtext1", "Edit OR text", "Alt+O", true, focusIs("MayFindList")},
+        {"EditNOTtext1", "Edit NOT text", "Alt+N", true, focusIs("MustNotFindList")},
+        {"Close1", "Close", "Esc", true, [dialog] { return !dialog->isVisible(); }},
+        {"InvEitFindtext1", "Inv: Edit Find text", "Alt+T", false, focusIs("FindText")},
+        {"InvChangeMatchcase1", "Inv: Change Match case", "Alt+C", false, caseChecked},
+    };
+    const QList<QAction *> actions = dialog->actions();
+    ASSERT_EQ(actions.size(), std::size(entries));
+    for (int i = 0; i < actions.size(); ++i) {
+        const Entry &e = entries[i];
+        QAction *a = actions[i];
+        EXPECT_EQ(a->objectName(), QLatin1String(e.name));
+        EXPECT_EQ(MenuCaption(a), QLatin1String(e.caption)) << e.name;
+        EXPECT_EQ(MenuKey(a), QKeySequence(QLatin1String(e.key))) << e.name;
+        EXPECT_EQ(a->isVisible(), e.visible) << e.name;
+        // The entry, then its key, each from a start where it has work to do.
+        for (const bool byKey : {false, true}) {
+            if (!dialog->isVisible()) {
+                ShowFindDialog(FindAllElements, rtText, 0);
+                dialog->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            }
+            Control<QCheckBox>("MatchingCase")->setChecked(false);
+            Control<QCheckBox>("MatchingWords")->setFocus();
+            if (byKey) {
+                const QKeyCombination key = QKeySequence(QLatin1String(e.key))[0];
+                QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+            } else {
+                a->trigger();
+            }
+            EXPECT_TRUE(QTest::qWaitFor(e.done)) << e.name << (byKey ? " by its key" : "");
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->hide();
+        }
+    }
 }

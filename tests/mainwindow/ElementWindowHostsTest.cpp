@@ -25,6 +25,7 @@
 #include "support/ScriptedAnswerer.h"
 
 #include <QAction>
+#include <QColorDialog>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -275,6 +276,53 @@ TEST_F(ElementWindowHosts, TheHyperlinkOfAComponentIsTheElementAcceptedInTheTree
     EXPECT_EQ(stored->GetHyperlink(1), target);
     stored->DisposeData();
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+}
+
+// The colour command on an edited page: the main window's colour box starts
+// from the page's own colour at the selection, and the colour chosen there
+// goes to the selection.
+TEST_F(ElementWindowHosts, TheColourCommandOfAPageStartsFromThePagesColour)
+{
+    ReadBrowserData();
+    const int e = Add(1, QStringLiteral("Coloured"));
+    auto d = NewComponentData(Db());
+    d->SetParentElement(e);
+    d->SetDefaultElementParameters();
+    d->CreateNewComponent(1, ctHTM);
+    d->SetCors(1, 10, 10, 500, 200);
+    d->SetTextItem(1, Db()->TextRegistryExt()->SaveHTML(
+                          QStringLiteral("<p><span style=\"background-color: rgb(10, 20, 30)\">dark words</span> here</p>")));
+    d->SetModified(true);
+    d->Save(e);
+    d->DisposeData();
+    W().NewElement(e);
+    TWeb *page = W().Web(1);
+    ASSERT_NE(page, nullptr);
+    page->WaitLoad(true);
+    W().SetState(1, stEdit);
+    ASSERT_TRUE(page->Editable);
+    W().MakeCurrent(1);
+    W().SetTextSelection(1, 1, 3);
+    QAction *colour = Form()->findChild<QAction *>(QStringLiteral("MICompColor"));
+    ASSERT_NE(colour, nullptr);
+
+    QColor start;
+    Messages.Answer([&](QDialog *box) { start = static_cast<QColorDialog *>(box)->currentColor(); }, "Cancel");
+    colour->trigger();
+    EXPECT_EQ(start, QColor(10, 20, 30));
+
+    W().SetTextSelection(1, 11, 4); // "here", on the window's colour
+    Messages.Answer([&](QDialog *box) {
+        start = static_cast<QColorDialog *>(box)->currentColor();
+        static_cast<QColorDialog *>(box)->setCurrentColor(QColor(200, 100, 50));
+    }, "OK");
+    colour->trigger();
+    EXPECT_NE(start, QColor(10, 20, 30));
+    W().SetTextSelection(1, 12, 1);
+    Messages.Answer([&](QDialog *box) { start = static_cast<QColorDialog *>(box)->currentColor(); }, "Cancel");
+    colour->trigger();
+    EXPECT_EQ(start, QColor(200, 100, 50));
+    EXPECT_EQ(Messages.Pending(), 0);
 }
 
 TEST_F(ElementWindowHosts, TheElementWindowOpensThePlanWhenAsked)

@@ -328,7 +328,7 @@ TEST_F(KnowledgeTreeCommands, TheHiddenDoneRunsTheElementWindowsDone)
     EXPECT_FALSE(Db()->IsDeleted(branch[1]));
     // A leaf that is done leaves the collection; a branch root keeps its
     // children and is dismissed.
-    Messages.Answer("Yes");
+    Messages.Answer("Yes").Answer("Yes"); // and delete the element
     done->trigger();
     EXPECT_TRUE(Db()->IsDeleted(branch[1])) << Messages.Texts.join('|').toStdString();
     Main()->ElWindLogic()->NewElement(branch[0]);
@@ -347,9 +347,10 @@ TEST_F(KnowledgeTreeCommands, ABrowsersDoneRunsTheElementWindowsDoneOnTheRowsEle
     browser->SelectElement(branch[2], false);
     QAction *done = browser->findChild<QAction *>(QStringLiteral("InvDone"));
     ASSERT_NE(done, nullptr);
-    Messages.Answer("Yes");
+    Messages.Answer("Yes").Answer("Yes"); // and delete the element
     done->trigger();
     EXPECT_TRUE(Messages.Showed("Do you want to remove all element contents from the collection?"));
+    EXPECT_TRUE(Messages.Showed(QStringLiteral("Delete element?\r\n") + Db()->ElementDescription(branch[2])));
     EXPECT_TRUE(Db()->IsDeleted(branch[2]));
     EXPECT_FALSE(Db()->IsDeleted(branch[1]));
 }

@@ -726,3 +726,52 @@ TEST_F(MainMenu, AboutPictureInstallsTheChosenPictureAndShowsTheBox)
 }
 
 } // namespace
+
+namespace {
+
+// The entry and the menus above it are shown at some level.
+bool EverShown(const TMenuEntry &entry)
+{
+    for (const TMenuEntry *e = &entry; e;) {
+        if (e->Shown == TMenuShown::Hidden)
+            return false;
+        const TMenuEntry *parent = nullptr;
+        if (e->Parent)
+            for (const TMenuEntry &other : MainMenuTable())
+                if (QLatin1String(other.Name) == QLatin1String(e->Parent))
+                    parent = &other;
+        e = parent;
+    }
+    return true;
+}
+
+} // namespace
+
+// Every entry a user can see has a one-line hint.
+TEST_F(MainMenu, EveryShownEntryHasAHint)
+{
+    Start(CollectionPath("Hints.kno"));
+    Main()->SetLevel(levProfessional);
+    QStringList without;
+    int shown = 0;
+    for (const TMenuEntry &entry : MainMenuTable()) {
+        const QString hint = Item(entry.Name)->statusTip();
+        if (!EverShown(entry))
+            continue;
+        ++shown;
+        if (hint.trimmed().isEmpty() || hint.contains(u'\n'))
+            without << QLatin1String(entry.Name);
+    }
+    EXPECT_GT(shown, 250);
+    EXPECT_TRUE(without.isEmpty()) << without.join(' ').toStdString();
+    // The hints the program's windows quote as they stand.
+    const std::pair<const char *, const char *> quoted[] = {
+        {"MIThemes", "Choose a theme that makes Quorvalen look best for you"},
+        {"MIBackground", "Hide or show background behind Quorvalen"},
+        {"MIBackgroundPicture", "Set a Quorvalen background picture "},
+        {"MIAbout", "Quorvalen version information"},
+        {"MIAboutPicture", "Choose a picture for Quorvalen About Box"},
+    };
+    for (const auto &[name, hint] : quoted)
+        EXPECT_EQ(Item(name)->statusTip(), QLatin1String(hint)) << name;
+}

@@ -44,7 +44,7 @@ protected:
     {
         Plan.Select(Col(PlanCol::Start), row);
         Plan.SetText(Col(PlanCol::Start), row, text);
-        Plan.AcceptCurrentEdit();
+        Plan.AcceptCellEdit(Col(PlanCol::Start), row);
     }
     QStringList Lengths() const
     {
@@ -270,7 +270,7 @@ TEST_F(PlanOperations, ATypedStartIsReadWrappedAndFixesTheRow)
     Plan.SetModified(false);
     Plan.Select(Col(PlanCol::Length), 2);
     Plan.SetText(Col(PlanCol::Length), 2, "12min");
-    Plan.AcceptCurrentEdit();
+    Plan.AcceptCellEdit(Col(PlanCol::Length), 2);
     EXPECT_EQ(Cell(PlanCol::Length, 2), "12");
     EXPECT_DOUBLE_EQ(Number(PlanCol::Length, 2), 12);
     EXPECT_TRUE(Plan.Modified);

@@ -70,8 +70,8 @@ TEST_F(PlanStatistics, TotalsShowTheDayAndKeepItsRowInTheMonthFile)
     EXPECT_TRUE(Launcher.Opened[0].toLocalFile().endsWith("/plans/reports/Totals Dec 10, 2026, Thu.htm"));
     const QString month = Folder() + "2026 Dec.csv";
     // The day takes its row of the month: the days before it are empty rows,
-    // which do not count in the average.
-    QString first = "Date,Reading,Writing,\r\nAverage,50.00,45.00,\r\n\r\n";
+    // and the average is taken over every row.
+    QString first = "Date,Reading,Writing,\r\nAverage,5.00,4.50,\r\n\r\n";
     for (int d = 1; d <= 9; ++d)
         first += ",0,0,\r\n";
     first += "10.Dec.26,50,45,\r\n";
@@ -80,7 +80,7 @@ TEST_F(PlanStatistics, TotalsShowTheDayAndKeepItsRowInTheMonthFile)
     Day("Dec 10, 2026, Thu", {{"Writing b", 60}});
     Totals();
     // Read back, the day's row stays at its day of the month.
-    QStringList second = {"Date,Writing,", "Average,60.00,", ""};
+    QStringList second = {"Date,Writing,", "Average,6.00,", ""};
     for (int d = 1; d <= 9; ++d)
         second << ",0,";
     second << "10.Dec.26,60,";
@@ -89,7 +89,7 @@ TEST_F(PlanStatistics, TotalsShowTheDayAndKeepItsRowInTheMonthFile)
 
     Day("Dec 12, 2026, Sat", {{"Writing b", 20}, {"Cards 15", 5}});
     Totals();
-    QStringList lines = {"Date,Writing,Cards,", "Average,40.00,7.50,", ""};
+    QStringList lines = {"Date,Writing,Cards,", "Average,6.67,1.25,", ""};
     for (int d = 1; d <= 9; ++d)
         lines << ",0,0,";
     lines << "10.Dec.26,60,0," << ",0,0," << "12.Dec.26,20,15,";
@@ -98,7 +98,7 @@ TEST_F(PlanStatistics, TotalsShowTheDayAndKeepItsRowInTheMonthFile)
     // An earlier day of the month goes into its own row, not after the last.
     Day("Dec 03, 2026, Thu", {{"Writing b", 10}});
     Totals();
-    lines = QStringList{"Date,Writing,Cards,", "Average,30.00,5.00,", ""};
+    lines = QStringList{"Date,Writing,Cards,", "Average,7.50,1.25,", ""};
     lines << ",0,0," << ",0,0," << "03.Dec.26,10,0,";
     for (int d = 4; d <= 9; ++d)
         lines << ",0,0,";
@@ -131,7 +131,7 @@ TEST_F(PlanStatistics, TheYearFileGathersTheMonthsWithAveragesAndTotals)
     ASSERT_EQ(Launcher.Opened.size(), 1);
     EXPECT_EQ(Launcher.Opened[0].toLocalFile(), year);
     const QStringList expected = {"Date,Writing,Gym,Reading,",
-                                  "Average,40.00,25.20,18.93,",
+                                  "Average,24.00,15.12,11.36,",
                                   "",
                                   "=====,MONTHLY AVERAGES (minutes)",
                                   "January,22.5,-,7.25,",

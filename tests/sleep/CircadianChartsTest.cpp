@@ -6,6 +6,7 @@
 #include "core/files/Files.h"
 #include "platform/ProgramFolder.h"
 #include "platform/widgets/PaintBox.h"
+#include "platform/widgets/FileBox.h"
 #include "sleep/window/CircadianCharts.h"
 #include "sleep/window/ResearchPages.h"
 #include "sleep/window/SleepForm.h"
@@ -41,7 +42,7 @@ protected:
         SleepWindowPages() = {};
         SleepStatistics.clear();
         DisplayFrom = DisplayTo = -1;
-        TSleepForm::ChooseFile = {};
+        TSleepForm::ChooseFile = ChooseInFileBox; // the program's own box again
         SleepTest::TearDown();
     }
     void Nights(int first, int last)

@@ -101,26 +101,44 @@ TEST_F(PeriodogramTest, AWrongSizeIsRefusedAndLeavesTheOutputs)
     EXPECT_EQ(Reports()[0], QStringLiteral("Error in procedure Fourier:  NumSamples=3 is not a positive integer power of 2."));
 }
 
+// The sleep window's "Periodogram data" writes the samples it took, one line
+// each, the sample first.
 TEST_F(PeriodogramTest, SamplesEveryThreeMinutesWithAWindowAroundEach)
 {
     SleepLog->AddBlock(8000, At(8000, 1, 0), At(8000, 2, 0));
     EXPECT_DOUBLE_EQ(PeriodogramSampleTime(8000, 0), At(8000, 0, 3));
     EXPECT_DOUBLE_EQ(PeriodogramSampleTime(8000, 479), SleepDayToDate(8001));
-    int taken = 0;
-    const TIntVector samples = PeriodogramSamples(8000, 8009, taken);
-    EXPECT_EQ(taken, 4800);
-    ASSERT_EQ(samples.size(), size_t(32768));
+    InstallSleepPages();
+    auto form = std::make_unique<TSleepForm>();
+    const auto samples = [&] {
+        form->Action("MIPeriodogram")->trigger();
+        QList<QByteArray> lines = ReadBytes(File(QStringLiteral("sleep/Periodogram.csv"))).split('\n');
+        lines.removeFirst(); // the heading
+        lines.removeLast();  // after the last line end
+        QList<QByteArray> taken;
+        for (const QByteArray &line : lines)
+            taken << line.left(line.indexOf(','));
+        return taken;
+    };
+    DisplayFrom = 8000;
+    DisplayTo = 8009;
+    const QList<QByteArray> taken = samples();
+    ASSERT_EQ(taken.size(), 4800);
+    ASSERT_EQ(PeriodogramAmplitudes.size(), size_t(32768));
     // 00:51 is 9 minutes before the block, 00:48 is 12 minutes: the window is
     // 14.4 minutes on each side.
-    EXPECT_EQ(samples[16], 1); // 00:51
-    EXPECT_EQ(samples[15], 1); // 00:48
-    EXPECT_EQ(samples[14], 0); // 00:45
-    EXPECT_EQ(samples[19], 1); // 01:00
-    EXPECT_EQ(samples[43], 1); // 02:12
-    EXPECT_EQ(samples[44], 0); // 02:15
-    EXPECT_EQ(std::count(samples.begin(), samples.end(), 1), 44 - 15);
-    PeriodogramSamples(8010, 8009, taken);
-    EXPECT_EQ(taken, 0);
+    EXPECT_EQ(taken[16], "1"); // 00:51
+    EXPECT_EQ(taken[15], "1"); // 00:48
+    EXPECT_EQ(taken[14], "0"); // 00:45
+    EXPECT_EQ(taken[19], "1"); // 01:00
+    EXPECT_EQ(taken[43], "1"); // 02:12
+    EXPECT_EQ(taken[44], "0"); // 02:15
+    EXPECT_EQ(taken.count("1"), 44 - 15);
+    // A range that ends before it starts takes no sample.
+    DisplayFrom = 8010;
+    EXPECT_TRUE(samples().isEmpty());
+    form.reset();
+    SleepWindowPages() = {};
 }
 
 TEST_F(PeriodogramTest, RegularNightsPeakAtTheBinNearestADay)
@@ -204,6 +222,17 @@ TEST_F(PeriodogramTest, ThePageShowsFiveHundredPeriodsWithAReadout)
     EXPECT_TRUE(label->text().endsWith(QStringLiteral(" hours: ") +
                                        FormatFloat(QStringLiteral("0.###"), PeriodogramAmplitudes[68])))
         << label->text().toStdString();
+    // The read-out stands on the graph, at 0.66 of its width, 3 pixels down,
+    // also after the window changed its size.
+    for (const QSize size : {QSize(830, 610), QSize(1000, 700)}) {
+        form->resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->mapTo(box, QPoint(0, 0)), QPoint(qRound(0.66 * box->width()), 3)) << box->width();
+        EXPECT_LE(label->mapTo(box, QPoint(label->width(), 0)).x(), box->width());
+    }
+    form->resize(830, 610);
+    QCoreApplication::processEvents();
     QTest::mouseMove(box, QPoint(1, 1));
     EXPECT_TRUE(label->text().isEmpty());
     KeepScreenshot(form.get(), QStringLiteral("sleep_periodogram"));

@@ -4,6 +4,9 @@
 #include "SleepFixture.h"
 
 #include "core/SystemInfo.h"
+#include "core/dialogs/IntervalDialog.h"
+#include "platform/DateTime.h"
+#include "platform/widgets/FileBox.h"
 #include "platform/IniFile.h"
 #include "platform/widgets/PaintBox.h"
 #include "sleep/window/SleepForm.h"
@@ -11,6 +14,9 @@
 #include "support/ScriptedAnswerer.h"
 
 #include <QAction>
+#include <QScrollBar>
+#include <QCalendarWidget>
+#include <QFileDialog>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTest>
@@ -324,17 +330,35 @@ TEST_F(SleepWindowTest, SleepPropensityWithoutDataSaysSo)
     EXPECT_TRUE(Reports().contains(QStringLiteral("No sleep data to display")));
 }
 
-TEST_F(SleepWindowTest, OpenOffersTimelineFilesOnlyAndTheExportProposesItsName)
+TEST_F(SleepWindowTest, OpenOffersTimelineFilesAndSleepDataAndTheExportProposesItsName)
 {
     Nights(7995, 8000);
     SleepLog->SaveSleepFile(SleepFileName);
     const QString other = File(QStringLiteral("sleep/other.tim"));
     WriteBytes(other, RawRecords({{float(At(7990, 1, 0) - SleepDayBase + 1), float(At(7990, 6, 0) - SleepDayBase + 1)}}));
     Show();
+    // The program's own file box offers both kinds of file.
+    {
+        TSleepForm::ChooseFile = ChooseInFileBox;
+        QStringList offered;
+        ScriptedAnswerer answers;
+        answers.Then([&](QDialog *d) {
+            auto *box = qobject_cast<QFileDialog *>(d);
+            ASSERT_NE(box, nullptr);
+            offered = box->nameFilters();
+            d->done(QDialog::Rejected);
+        });
+        Key(Qt::Key_O, Qt::ControlModifier);
+        EXPECT_EQ(offered, QStringList({"Time block file (*.tim)", "Sleep data (*.csv)"}));
+        EXPECT_EQ(answers.Pending(), 0);
+        TSleepForm::ChooseFile = [this](const TSleepFileRequest &r) {
+            Requests << r;
+            return Answers.isEmpty() ? QString() : Answers.takeFirst();
+        };
+    }
     Answers << other;
     Key(Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(Requests.size(), 1);
-    EXPECT_EQ(Requests[0].Filter, "Time block file (*.tim)");
     EXPECT_FALSE(Requests[0].Save);
     EXPECT_EQ(SleepFileName, other);
     EXPECT_EQ(SleepLog->BlockCount(7990), 1);
@@ -348,6 +372,39 @@ TEST_F(SleepWindowTest, OpenOffersTimelineFilesOnlyAndTheExportProposesItsName)
     EXPECT_TRUE(Requests[1].Save);
     ASSERT_EQ(Launcher.Opened.size(), 1);
     EXPECT_EQ(Launcher.Opened[0].toLocalFile(), File(QStringLiteral("sleep/lengths.csv")));
+}
+
+// The hidden "Set first day" moves the log's first day back to the day the
+// user picks; the days gained are empty and their night sleep unknown.
+TEST_F(SleepWindowTest, SetFirstDayMovesTheLogsFirstDayBack)
+{
+    Nights(7995, 8000);
+    ComputeSleepStatistics(true);
+    Show();
+    QAction *setFirst = Form->Action("MISetFirstSleepDay");
+    ASSERT_NE(setFirst, nullptr);
+    EXPECT_FALSE(setFirst->isVisible());
+    const int first = SleepLog->DayOne;
+    ASSERT_LT(size_t(first - 3), SleepStatistics.size());
+    DayStatistics(first - 3)._Wake = At(first - 3, 7, 0);
+    QDate proposed;
+    ScriptedAnswerer answers;
+    answers.Then(
+        [&](QDialog *d) {
+            auto *calendar = static_cast<TGetIntervalDlg *>(d)->Calendar;
+            proposed = calendar->selectedDate();
+            calendar->clicked(proposed.addDays(-3));
+        },
+        QStringLiteral("OK"));
+    setFirst->trigger();
+    EXPECT_EQ(proposed, DateTimeToQDateTime(SleepDayToDate(first)).date());
+    EXPECT_EQ(SleepLog->DayOne, first - 3);
+    EXPECT_TRUE(SleepLog->Modified);
+    EXPECT_EQ(SleepLog->BlockCount(first - 3), 0);
+    EXPECT_EQ(DayStatistics(first - 3)._Wake, -1);
+    auto *scroll = Form->findChild<QScrollBar *>(QStringLiteral("ScrollBar1"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->minimum(), first - 3);
 }
 
 TEST_F(SleepWindowTest, AnImportSavesTheLogFirstAndACancelKeepsIt)

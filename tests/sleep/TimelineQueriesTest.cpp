@@ -177,15 +177,6 @@ TEST_F(TimelineQueriesTest, NavigationStopsAtBothEnds)
         EXPECT_EQ(rec, c.nextRec) << c.fwd << " " << c.day << "/" << c.rec;
     }
 
-    TMemSleepBlock found = log.GetNearestBlock(At(50, 2, 30), true, day, rec);
-    EXPECT_EQ(day, 50);
-    EXPECT_EQ(rec, 2);
-    found = log.GetNearestBlock(At(53, 0, 0), false, day, rec);
-    EXPECT_DOUBLE_EQ(found.SleepEnd, At(50, 4, 0));
-    found = log.GetNearestBlock(At(53, 5, 0), true, day, rec);
-    EXPECT_EQ(day, 0);
-    EXPECT_EQ(found.SleepStart, 0);
-
     EXPECT_EQ(log.GetBlocksInRange(At(50, 2, 0), At(53, 1, 0)).size(), 2u);
     EXPECT_EQ(log.GetNext24HourBlocks(At(50, 1, 0)).size(), 2u);
     EXPECT_EQ(log.GetNext24HourBlocks(At(52, 2, 0)).size(), 1u);

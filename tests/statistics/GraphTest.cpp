@@ -228,6 +228,13 @@ TEST_F(GraphTest, PaintFillsThePlotRectangleInsideTheButtonFace)
     EXPECT_EQ(Pixel(49, 150), Face());
     EXPECT_EQ(Pixel(200, 23), Face());
     EXPECT_EQ(Pixel(200, 290), Face());
+
+    // A pixel column's position in the queue, over the painted plot.
+    Graph.FirstPoint = 101;
+    Graph.LastPoint = 1000;
+    const std::pair<int, int> columns[] = {{1, 101}, {100, 306}, {218, 550}, {436, 1001}};
+    for (const auto &[pixel, point] : columns)
+        EXPECT_EQ(Graph.Pixel2DataPoint(pixel), point) << pixel;
 }
 
 TEST_F(GraphTest, PointsGrowWithTheirWeightAndSmallOnesStayAboveTheAxis)

@@ -66,8 +66,9 @@ protected:
         W->TypeComboChange();
     }
     // The day number of the daily grid's selected cell.
-    int SelectedDay() const { return W->StringGrid1->Object(W->DailyCol(), W->DailyRow()); }
-    int SelectedMonth() const { return W->StringGrid2->Object(W->MonthlyCol(), W->MonthlyRow()); }
+    int SelectedDay() const { return Selected(*W->StringGrid1); }
+    int SelectedMonth() const { return Selected(*W->StringGrid2); }
+    static int Selected(TStringGrid &grid) { return grid.Object(grid.currentIndex().column(), grid.currentIndex().row()); }
 
     TBrowsingMain Browsing;
     TWorkload *W = nullptr;
@@ -113,7 +114,7 @@ TEST_F(WorkloadWindow, NavigationStaysWithinTheYearsShown)
     EXPECT_EQ(w.DMonth, 5);
     // Left from the first panel in January 1987: December of the same year.
     w.DMonth = 1;
-    w.FocusDailyCell(w.DailyCol() - 4, 3);
+    w.FocusDailyCell(2 - 4, 3); // the first panel's day column is 2
     EXPECT_EQ(w.DMonth, 12);
     EXPECT_EQ(w.DYear, 1987);
     EXPECT_EQ(w.StringGrid1->Cell(1, 0), "Dec 1987");
@@ -195,9 +196,10 @@ TEST_F(WorkloadWindow, TheDayIsCarriedAcrossPages)
     EXPECT_EQ(w.MYear, 2021 - w.MBinLayers * 2 + 1);
     // The graph page gives its first day.
     w.ShowPage(2);
-    ASSERT_NE(w.GraphForm(), nullptr);
+    auto *graph = w.findChild<TWorkloadForm *>(QStringLiteral("WorkloadForm"));
+    ASSERT_NE(graph, nullptr);
     w.ShowPage(0);
-    EXPECT_EQ(w.TheDayNo, w.GraphForm()->Graph->FirstPoint);
+    EXPECT_EQ(w.TheDayNo, graph->Graph->FirstPoint);
     // Opening a month from the monthly page.
     w.ShowPage(1);
     w.SelectMonthCell(5, 2021);
@@ -220,7 +222,7 @@ TEST_F(WorkloadWindow, ADayInALaterPanelIsSelectedInItsOwnRow)
         const int dayNo = Db->IntegerDayOfProcess(2021, month, day);
         w.SelectDayCell(dayNo);
         EXPECT_EQ(SelectedDay(), dayNo) << month << "/" << day;
-        EXPECT_EQ(w.DailyRow(), day);
+        EXPECT_EQ(w.StringGrid1->currentIndex().row(), day);
         EXPECT_EQ(w.DMonth, 6) << "the panels stay";
     }
 }

@@ -6,6 +6,7 @@
 #include "core/text/DateText.h"
 #include "platform/EventHold.h"
 #include "platform/widgets/PaintBox.h"
+#include "platform/widgets/ProgramCursors.h"
 
 #include <QApplication>
 #include <QDir>
@@ -676,11 +677,18 @@ void TPlayerForm::URecordClick(bool down)
 
 void TPlayerForm::StopRecording()
 {
-    TMediaDevice *user = FHost->UserSound();
-    if (user->Mode() == mpRecording)
-        user->Stop();
-    user->SetFileName(UserSoundFile());
-    URecord->setChecked(false);
+    try {
+        // Stopping ends the recording in its file; the device lets it go.
+        TMediaDevice *user = FHost->UserSound();
+        if (user->Mode() == mpRecording)
+            user->Stop();
+        user->SetFileName(UserSoundFile());
+        user->Close();
+        URecord->setChecked(false);
+        UPlay->setCursor(CustomCursorShape(SoundCursor));
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error recording user sound"), &e);
+    }
 }
 
 void TPlayerForm::UPlayClick()

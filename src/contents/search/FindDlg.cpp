@@ -11,6 +11,7 @@
 #include "database/CollectionSettings.h"
 #include "mainwindow/Layouts.h"
 #include "platform/web/WebBrowser.h"
+#include "platform/widgets/KeyDispatcher.h"
 #include "platform/widgets/NamedWidget.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QShortcut>
 #include <QToolButton>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -216,27 +218,56 @@ TMyFindDlg::TMyFindDlg(QWidget *parent)
     outer->setSizeConstraint(QLayout::SetFixedSize);
     FindText->setMinimumWidth(280);
 
-    auto action = [this](const char *name, const QString &caption, const QKeySequence &key, bool visible,
-                         auto handler) {
-        auto *a = named(new QAction(caption, this), name);
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WindowShortcut);
-        a->setVisible(visible);
-        connect(a, &QAction::triggered, this, handler);
-        addAction(a);
-        return a;
+    // The pop-up menu. Each entry shows its key; a key that is also the
+    // mnemonic of a control here (a label's or the case box's underlined
+    // letter) reaches that control, which does what the entry does, Esc
+    // closes the dialog as every dialog's Esc does, and the other keys are
+    // served for their entries, hidden ones included.
+    const struct {
+        const char *name;
+        QString caption;
+        QKeySequence key;
+        bool visible;
+        bool servedHere; // the key reaches a control or the dialog itself
+        std::function<void()> run;
+    } entries[] = {
+        {"MIRestoreLast", QStringLiteral("&Restore last"), QKeySequence(Qt::CTRL | Qt::Key_R), true, false,
+         [this] { LastUsedClick(); }},
+        {"MIChooseDefinition", QStringLiteral("&Choose definition"), QKeySequence(Qt::CTRL | Qt::Key_S), true, false,
+         [this] {
+             if (!DetailsPanel->isVisible())
+                 ShowDetails();
+             SearchDefinitions->setFocus();
+             SearchDefinitions->showPopup();
+         }},
+        {"Edittext1", QStringLiteral("Edit find te&xt"), QKeySequence(Qt::ALT | Qt::Key_X), true, true,
+         [this] { FindText->setFocus(); }},
+        {"EditANDtext1", QStringLiteral("Edit AND text"), QKeySequence(Qt::ALT | Qt::Key_A), true, true,
+         [this] { MustFindList->setFocus(); }},
+        {"EditORtext1", QStringLiteral("Edit OR text"), QKeySequence(Qt::ALT | Qt::Key_O), true, true,
+         [this] { MayFindList->setFocus(); }},
+        {"EditNOTtext1", QStringLiteral("Edit NOT text"), QKeySequence(Qt::ALT | Qt::Key_N), true, true,
+         [this] { MustNotFindList->setFocus(); }},
+        {"Close1", QStringLiteral("Close"), QKeySequence(Qt::Key_Escape), true, true, [this] { reject(); }},
+        {"InvEitFindtext1", QStringLiteral("Inv: Edit Find text"), QKeySequence(Qt::ALT | Qt::Key_T), false, false,
+         [this] { FindText->setFocus(); }},
+        {"InvChangeMatchcase1", QStringLiteral("Inv: Change Match case"), QKeySequence(Qt::ALT | Qt::Key_C), false,
+         true,
+         [this] {
+             MatchingCase->toggle();
+             MatchingCase->setFocus();
+         }},
     };
-    action("MIRestoreLast", QStringLiteral("&Restore last"), QKeySequence(Qt::CTRL | Qt::Key_R), true,
-           [this] { LastUsedClick(); });
-    action("MIChooseDefinition", QStringLiteral("&Choose definition"), QKeySequence(Qt::CTRL | Qt::Key_S), true,
-           [this] {
-               if (!DetailsPanel->isVisible())
-                   ShowDetails();
-               SearchDefinitions->setFocus();
-               SearchDefinitions->showPopup();
-           });
-    action("InvEitFindtext1", QStringLiteral("Inv: Edit Find text"), QKeySequence(Qt::ALT | Qt::Key_T), false,
-           [this] { FindText->setFocus(); });
+    for (const auto &entry : entries) {
+        auto *a = named(new QAction(this), entry.name);
+        a->setText(entry.caption);
+        SetMenuKey(a, entry.key);
+        a->setVisible(entry.visible);
+        connect(a, &QAction::triggered, this, entry.run);
+        addAction(a);
+        if (!entry.servedHere)
+            connect(new QShortcut(entry.key, this), &QShortcut::activated, a, &QAction::trigger);
+    }
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     connect(FindNextBtn, &QPushButton::clicked, this, &TMyFindDlg::FindNextBtnClick);

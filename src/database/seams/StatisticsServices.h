@@ -1,14 +1,13 @@
 #pragma once
 // What the collection uses of the statistics windows: the statistics window
 // (made at start-up; without it the figures are not computed), its reports,
-// the memory status of one item, the repetitions graph and the workload
-// calendar. The statistics subsystem implements it (StatisticsServices.h
-// there) and the program installs that at start-up; tests install their own
-// doubles through SetStatisticsServices.
+// the memory status of one item and the workload calendar. The statistics
+// subsystem implements it (StatisticsServices.h there) and the program
+// installs that at start-up; tests install their own doubles through
+// SetStatisticsServices.
 #include <QString>
 
 class QWidget;
-class TItems;
 
 class TStatisticsServices {
 public:
@@ -28,8 +27,6 @@ public:
     virtual void SaveStatisticsReport() = 0;
     // Appends the diagnostic report (for the error-report mail).
     virtual void CollectDiagnosticReport(QString &report) = 0;
-    // The repetitions graph of an element set, shown modally.
-    virtual void ShowRepetitionsGraph(TItems *items, QWidget *parent) = 0;
     // Refresh the analysis and the workload windows when they are open.
     virtual void RefreshAnalysis() = 0;
     virtual void RefreshWorkloadWindow() = 0;
@@ -38,10 +35,14 @@ public:
     virtual void ShowAnalysis() = 0;
     // Closes the analysis window (before the collection closes).
     virtual void CloseAnalysis() = 0;
-    // Opens the workload calendar; with a day above 0 it shows that day.
-    virtual void ShowWorkload(int day) = 0;
+    // Opens the workload calendar, owned by owner, or brings the open one to
+    // the front.
+    virtual void OpenWorkload(QWidget *owner) = 0;
     // True while the workload window exists.
     virtual bool WorkloadExists() const = 0;
+    // The open workload calendar shows the day (a day number of the
+    // collection; 0, no day, changes nothing).
+    virtual void ViewWorkloadDay(int day) = 0;
     // Shows the memory status of one item (its retrievability, repetitions
     // and stability over time) in a new window; element 0 is the displayed
     // element.

@@ -12,6 +12,7 @@
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/editing/ComponentMenuRules.h"
 #include "elementwindow/reading/ReadingRules.h"
+#include "platform/web/WebBridge.h"
 #include "registries/FontRegistry.h"
 
 #include <QLabel>
@@ -224,10 +225,22 @@ void TElWind::SetColor(int CompNo, int32_t Color, TModifyStatus Status)
     else if (Color != -1)
         SetTransparent(CompNo, false);
     ComponentData->SetColor(CompNo, Color);
-    if (ComponentData->GetType(CompNo) == ctText)
+    const TComponentType type = ComponentData->GetType(CompNo);
+    if (type == ctText)
         if (TDatabase *db = Database())
             db->DefaultTextBkColor = Color;
-    ApplyComponentColor(CompNo);
+    if (type == ctHTM) {
+        // An HTML text takes the colour at its selection, in the page.
+        if (TWeb *web = Web(CompNo)) {
+            try {
+                web->SetBackgroundColor(Color == -1 ? ScrollBoxColor() : Color);
+            } catch (const EWebPageGone &) {
+                return; // the page went meanwhile, and its component with it
+            }
+        }
+    } else {
+        ApplyComponentColor(CompNo);
+    }
     SetModified(Status);
 }
 
@@ -265,6 +278,15 @@ void TElWind::SetCurrentColor()
     if (t == ctScript || t == ctBinary)
         return;
     TColor color = GetColor(c);
+    // An HTML text's box starts from its page's own colour at the selection.
+    if (t == ctHTM)
+        if (TWeb *web = Web(c)) {
+            try {
+                color = web->GetBackgroundColor();
+            } catch (const EWebPageGone &) {
+                return; // the page went meanwhile, and its component with it
+            }
+        }
     if (Services().MainWindow().ExecuteColorDialog(color))
         SetColor(c, color, ModifyFlags(modTemplate));
 }

@@ -5,19 +5,6 @@
 
 #include <QLocale>
 
-Qt::CursorShape CustomCursorShape(int Id)
-{
-    switch (Id) {
-    case 32:
-    case 33:
-        return Qt::PointingHandCursor;
-    case 238:
-        return Qt::ForbiddenCursor;
-    default:
-        return Qt::ArrowCursor;
-    }
-}
-
 void PanTrim(double &Low, double &High, double Shift, double Extent)
 {
     if (Extent <= 0)

@@ -3,15 +3,11 @@
 // no window: anchors and addresses of text links, the element number a link
 // proposes, leading markup cleaned from a text, the name of a cloned picture
 // and the report of an image compression run.
+#include "platform/widgets/ProgramCursors.h"
+
 #include <QString>
 #include <Qt>
 #include <cstdint>
-
-// The program's own cursors by number, as the desktop's nearest shapes: 32
-// (a click runs or plays something) and 33 (a click plays the sound) the
-// pointing hand, 238 (a sound with nothing to play) the forbidden sign; any
-// other number the arrow.
-Qt::CursorShape CustomCursorShape(int Id);
 
 // A zoomed picture panned along one axis by a drag of Shift pixels over a
 // picture drawn Extent pixels long: both margins (percent) move against the

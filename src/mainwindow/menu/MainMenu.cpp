@@ -1,6 +1,7 @@
 #include "mainwindow/menu/MainMenu.h"
 
 #include "mainwindow/QVMain.h"
+#include "mainwindow/menu/MainMenuHints.h"
 #include "platform/widgets/KeyDispatcher.h"
 
 #include <QAction>
@@ -59,6 +60,7 @@ TMainMenu::TMainMenu(TQVMain *owner)
             action = parent->addAction(caption);
         }
         action->setObjectName(name);
+        action->setStatusTip(MainMenuHint(name));
         if (*entry.Keys)
             SetMenuKey(action, QKeySequence(QString::fromLatin1(entry.Keys)));
         action->setVisible(entry.Shown != TMenuShown::Hidden);

@@ -376,7 +376,7 @@ void TQVMain::MIBugReportClick()
 void TQVMain::OpenWorkload()
 {
     try {
-        StatisticsServices().ShowWorkload(0);
+        StatisticsServices().OpenWorkload(this);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot open Workload"), &e);
     }

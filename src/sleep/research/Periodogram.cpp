@@ -27,14 +27,6 @@ TVector WorkReal, WorkImag;
 TIntVector SampleBuffer;
 TVector OutReal, OutImag;
 
-template <typename V> void resize(V &v, int n)
-{
-    if (n < 0)
-        v.clear();
-    else
-        v.assign(static_cast<size_t>(n) + 1, 0);
-}
-
 void grow(TVector &v, int n)
 {
     if (v.size() < static_cast<size_t>(n))
@@ -42,16 +34,6 @@ void grow(TVector &v, int n)
 }
 
 } // namespace
-
-void ResizeVector(TVector &v, int n)
-{
-    resize(v, n);
-}
-
-void ResizeVector(TIntVector &v, int n)
-{
-    resize(v, n);
-}
 
 bool IsPowerOfTwo(int n)
 {
@@ -168,13 +150,6 @@ void fillSamples(int first, int last, int &taken, TIntVector &samples)
 }
 
 } // namespace
-
-TIntVector PeriodogramSamples(int first, int last, int &taken)
-{
-    TIntVector samples;
-    fillSamples(first, last, taken, samples);
-    return samples;
-}
 
 double PeriodogramBinHours(int k)
 {

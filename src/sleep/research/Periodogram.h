@@ -15,10 +15,6 @@ class TPaintBox;
 using TVector = std::vector<double>;
 using TIntVector = std::vector<int32_t>;
 
-// A negative n empties the vector; otherwise it holds n + 1 zeros.
-void ResizeVector(TVector &v, int n);
-void ResizeVector(TIntVector &v, int n);
-
 // The largest accepted power of two is 2^(MaxPowerOfTwo - 1).
 inline constexpr int MaxPowerOfTwo = 20;
 inline constexpr int PeriodogramSamplesPerDay = 480;
@@ -45,9 +41,6 @@ bool FourierOfIntegers(int numSamples, const TIntVector &realIn, const TIntVecto
 // The day range of the sampling: the sleep window's display range, -1 being
 // the log's first day and the last day of the per-day statistics.
 void PeriodogramDayRange(int &first, int &last);
-// The samples of the range (at most PeriodogramSampleCount; the rest of the
-// returned vector is zeros) and how many were taken.
-TIntVector PeriodogramSamples(int first, int last, int &taken);
 // The moment of sample number s (0-based) of a range starting on day first.
 TDateTime PeriodogramSampleTime(int first, int s);
 

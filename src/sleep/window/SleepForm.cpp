@@ -214,7 +214,7 @@ void TSleepForm::buildMenus()
     QMenu *view = MainMenu->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("View1"));
     act(view, "MIGoToDay", QStringLiteral("Go to day"), &TSleepForm::GoToDay, QKeySequence(Qt::CTRL | Qt::Key_G));
-    act(view, "MISetFirstSleepDay", QStringLiteral("Set first day"), [] {})->setVisible(false);
+    act(view, "MISetFirstSleepDay", QStringLiteral("Set first day"), &TSleepForm::SetFirstSleepDay)->setVisible(false);
     Display = view->addMenu(QStringLiteral("Statistic"));
     Display->setObjectName(QStringLiteral("Display1"));
     const char *const kinds[] = {"MILearningTime", "MISleepTime", "MINightSleep", "MINapTime", "MIPhaseShift",
@@ -474,11 +474,6 @@ void TSleepForm::ScrollToLastDays()
     PaintBox1->Invalidate();
 }
 
-void TSleepForm::updateRow(int)
-{
-    PaintBox1->update();
-}
-
 void TSleepForm::SelectBlock(int day, int record)
 {
     Chart.SelectBlock(canvas(), day, record);
@@ -591,6 +586,18 @@ void TSleepForm::GoToDay()
     if (!GetDateFromUser(date))
         return;
     SetTopDay(std::max(DateToSleepDay(date), FirstTimelineDay()));
+}
+
+void TSleepForm::SetFirstSleepDay()
+{
+    if (!SleepLog)
+        return;
+    TDateTime date = SleepDayToDate(SleepLog->DayOne);
+    if (!GetDateFromUser(date))
+        return;
+    SleepLog->ExtendData(date);
+    SetScrollRange(-1);
+    RepaintCharts();
 }
 
 void TSleepForm::PageControl1Change(int page)
@@ -909,7 +916,7 @@ void TSleepForm::OpenSleepLog()
 bool TSleepForm::chooseAndLoad()
 {
     TSleepFileRequest r;
-    r.Filter = QStringLiteral("Time block file (*.tim)");
+    r.Filter = QStringLiteral("Time block file (*.tim);;Sleep data (*.csv)");
     r.FileName = QFileInfo(SleepFileName).fileName();
     r.Folder = sleepFolder();
     r.DefaultSuffix = QStringLiteral("tim");

@@ -136,6 +136,8 @@ public:
     void ConsolidateBlocksBtnClick();
     void ApproximationsClick();
     void GoToDay();
+    // Moves the sleep log's first day back to a day the user picks.
+    void SetFirstSleepDay();
     void Close1Click();
     void PageControl1Change(int page);
     void PaintBox1MouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
@@ -165,7 +167,6 @@ private:
     void stepSelection(bool fwd);
     void scrollToSelection();
     void startRangePick(int mode);
-    void updateRow(int day);
     QImage &canvas();
 
     QMenuBar *MainMenu = nullptr;

@@ -4,6 +4,7 @@
 #include "sleep/window/AlertnessCharts.h"
 #include "sleep/window/CircadianCharts.h"
 #include "platform/widgets/PaintBox.h"
+#include "platform/Rounding.h"
 #include "sleep/research/Periodogram.h"
 #include "sleep/window/ResearchPages.h"
 #include "sleep/window/SleepForm.h"
@@ -48,11 +49,21 @@ TPageBoxNames pageBoxNames(TSleepPage page)
     }
 }
 
-// Forwards a page paint box's mouse moves to its read-out.
+// The periodogram's read-out stands on its graph, from 0.66 of the graph's
+// width to its right edge, 3 pixels from the top.
+void placePeriodogramReadout(const QWidget &box, QLabel &label)
+{
+    const int x = int(Round(0.66 * box.width()));
+    label.setGeometry(x, 3, std::max(1, box.width() - x), label.sizeHint().height());
+    label.raise();
+}
+
+// Forwards a page paint box's mouse moves to its read-out and keeps the
+// periodogram's read-out in its place on the graph.
 class TReadoutFilter : public QObject {
 public:
     TReadoutFilter(TSleepForm &form, TSleepPage page, QObject *parent) : QObject(parent), FForm(form), FPage(page) {}
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         // A click on the Learning page shows its prior-sleep chart.
         if (event->type() == QEvent::MouseButtonPress && FPage == spLearning)
@@ -62,6 +73,10 @@ public:
             if (FPage == spPeriodogram)
                 PageReadout(FForm, FPage)->setText(PeriodogramReadout(*FForm.Graph, at.x(), at.y()));
         }
+        if (event->type() == QEvent::Resize && FPage == spPeriodogram)
+            if (auto *box = qobject_cast<QWidget *>(watched))
+                if (auto *label = box->findChild<QLabel *>(QStringLiteral("XYLabel")))
+                    placePeriodogramReadout(*box, *label);
         return false;
     }
 
@@ -82,8 +97,16 @@ TPaintBox *PageGraphBox(TSleepForm &form, TSleepPage page)
         return box;
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(named(new QLabel(tab), "XYLabel"));
+    auto *readout = named(new QLabel(tab), "XYLabel");
     auto *box = named(new TPaintBox(tab), names.box);
+    // The periodogram's read-out stands on the graph; the other pages' above it.
+    if (page == spPeriodogram) {
+        readout->setParent(box);
+        readout->setAttribute(Qt::WA_TransparentForMouseEvents);
+        readout->show();
+    } else {
+        layout->addWidget(readout);
+    }
     box->setMouseTracking(true);
     box->installEventFilter(new TReadoutFilter(form, page, box));
     TGraph *graph = form.Graph.get();

@@ -24,7 +24,8 @@ enum TSleepPage {
 };
 
 // The graph paint box of a page (made on first use, with its read-out label
-// "XYLabel" above it); the window's graph draws on it.
+// "XYLabel": above the graph, on it for the periodogram); the window's graph
+// draws on it.
 TPaintBox *PageGraphBox(TSleepForm &form, TSleepPage page);
 QLabel *PageReadout(TSleepForm &form, TSleepPage page);
 

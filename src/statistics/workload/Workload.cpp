@@ -58,20 +58,18 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, 
 
 TWorkload *WorkloadWindow() { return Instance; }
 
-void ShowWorkload(int day)
+void OpenWorkload(QWidget *owner)
 {
     if (!Database() || !Database()->Opened())
         return;
     TWorkload *w = Instance;
     if (!w) {
-        w = new TWorkload();
+        w = new TWorkload(owner);
         w->setAttribute(Qt::WA_DeleteOnClose);
     }
     w->show();
     w->raise();
     w->activateWindow();
-    if (day > 0)
-        w->ViewWorkloadDay(day);
 }
 
 TWorkload::TWorkload(QWidget *parent) : QWidget(parent, Qt::Tool)
@@ -306,6 +304,10 @@ void TWorkload::FillDailyGrid()
         }
     }
     copyCells(DailyCells, *StringGrid1);
+    // The new columns dropped the grid's selection: the selected day shows again.
+    SettingCell = true;
+    StringGrid1->setCurrentIndex(StringGrid1->model()->index(FDailyRow, FDailyCol));
+    SettingCell = false;
     DLastMonth = DMonth;
     DLastYear = DYear;
     if (isActiveWindow())
@@ -330,6 +332,9 @@ void TWorkload::FillMonthlyGrid()
         FillYearPanel(MonthlyCells, f, k, MYear + k - 1, MBinCols);
     }
     copyCells(MonthlyCells, *StringGrid2);
+    SettingCell = true;
+    setMonthlyCell(FMonthlyCol, FMonthlyRow);
+    SettingCell = false;
     StringGrid2->viewport()->update();
     MLastYear = MYear;
     box.hide();

@@ -59,11 +59,6 @@ public:
     void FocusDailyCell(int col, int row);
     void SelectDayCell(int dayNo);
     void SelectMonthCell(int month, int year);
-    // The selected cell of each grid.
-    int DailyCol() const { return FDailyCol; }
-    int DailyRow() const { return FDailyRow; }
-    int MonthlyCol() const { return FMonthlyCol; }
-    int MonthlyRow() const { return FMonthlyRow; }
     // The monthly grid's selection, moved by a key (Qt::Key_Left ...).
     void MoveMonthlyCell(int key);
 
@@ -86,7 +81,6 @@ public:
     // Activates a page (0 daily, 1 monthly, 2 graph).
     void ShowPage(int page);
     int ActivePage() const;
-    TWorkloadForm *GraphForm() const { return FGraph; }
 
 protected:
     bool event(QEvent *event) override;
@@ -116,5 +110,5 @@ private:
 
 // The calendar window while it exists.
 TWorkload *WorkloadWindow();
-// Opens the calendar (or brings it to the front); with a day above 0 shows it.
-void ShowWorkload(int day);
+// Opens the calendar owned by owner (or brings the open one to the front).
+void OpenWorkload(QWidget *owner);
