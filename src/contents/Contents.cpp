@@ -1233,6 +1233,7 @@ void TContents::SplitWithElementClick()
     BringToFront(true);
     Synch->setChecked(true);
     PushLayoutName(QStringLiteral("Contents"));
+    SaveLayout(QStringLiteral("Contents"), false);
 }
 
 void TContents::CloseSecondContents()
@@ -1386,8 +1387,12 @@ void TContents::closeEvent(QCloseEvent *e)
     // The main tree stays and is minimised.
     e->ignore();
     if (!isMinimized() && !isMaximized()) {
-        if (GetLastLayoutName() != QStringLiteral("Double Contents") && ContentsLinkRecord.LinkStatus != lsPending)
+        // The tree's place, with the windows around it, is what the next
+        // open of the tree takes up again.
+        if (GetLastLayoutName() != QStringLiteral("Double Contents") && ContentsLinkRecord.LinkStatus != lsPending) {
             PushLayoutName(QStringLiteral("Contents"));
+            SaveLayout(QStringLiteral("Contents"), false);
+        }
         RestorePreviousLayout();
     }
     showMinimized();

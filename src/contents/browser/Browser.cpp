@@ -705,8 +705,12 @@ void TBrowser::ApplyBrowserLayout()
     try {
         RestoreWindowPlacement(this, QStringLiteral("Browser"));
         show();
-        // Without a stored "Browser" layout only the name goes on top.
-        PushLayoutName(QStringLiteral("Browser"));
+        // The windows go where the learner had them around the last browser;
+        // without a stored "Browser" layout only the name goes on top.
+        if (LayoutExists(QStringLiteral("Browser")))
+            ApplyLayout(QStringLiteral("Browser"));
+        else
+            PushLayoutName(QStringLiteral("Browser"));
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error applying browser layout"), &e);
     }
@@ -715,6 +719,9 @@ void TBrowser::ApplyBrowserLayout()
 void TBrowser::StoreBrowserPlacement()
 {
     SaveWindowPlacement(this, QStringLiteral("Browser"));
+    // The windows as they stand around the browser are its layout.
+    if (isVisible() && !isMinimized() && !isMaximized())
+        SaveLayout(QStringLiteral("Browser"), false);
 }
 
 void TBrowser::ApplyAlignedLayout()
