@@ -1389,9 +1389,11 @@ void TContents::closeEvent(QCloseEvent *e)
     if (!isMinimized() && !isMaximized()) {
         // The tree's place, with the windows around it, is what the next
         // open of the tree takes up again.
+        const QString layout = QStringLiteral("Contents");
         if (GetLastLayoutName() != QStringLiteral("Double Contents") && ContentsLinkRecord.LinkStatus != lsPending) {
-            PushLayoutName(QStringLiteral("Contents"));
-            SaveLayout(QStringLiteral("Contents"), false);
+            PushLayoutName(layout);
+            if (LayoutExists(layout) || LayoutCount() < MaxLayouts)
+                SaveLayout(layout, false);
         }
         RestorePreviousLayout();
     }

@@ -719,9 +719,11 @@ void TBrowser::ApplyBrowserLayout()
 void TBrowser::StoreBrowserPlacement()
 {
     SaveWindowPlacement(this, QStringLiteral("Browser"));
-    // The windows as they stand around the browser are its layout.
-    if (isVisible() && !isMinimized() && !isMaximized())
-        SaveLayout(QStringLiteral("Browser"), false);
+    // The windows as they stand around the browser are its layout (a full
+    // list of layouts is left alone: the learner is told at their own save).
+    const QString layout = QStringLiteral("Browser");
+    if (isVisible() && !isMinimized() && !isMaximized() && (LayoutExists(layout) || LayoutCount() < MaxLayouts))
+        SaveLayout(layout, false);
 }
 
 void TBrowser::ApplyAlignedLayout()
