@@ -38,7 +38,7 @@ QSet<int> templateMembers(TDatabase &db)
             continue;
         for (int n = 1; n <= data.DComponentNo(); ++n)
             for (const int member : {data.GetComponentItem(n), data.GetTextItem(n), data.GetSoundTextItem(n),
-                                     data.GetFontItem(n), data.GetComponentFontItem(n), data.GetStyleItem(n)})
+                                     data.GetFontItem(n), data.GetStyleItem(n)})
                 if (member > 0)
                     members.insert(member);
     }

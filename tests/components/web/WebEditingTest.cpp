@@ -232,6 +232,7 @@ TEST_F(WebFixture, TheStoredSourceLeavesTheStatusFrameOut)
         ASSERT_EQ(Scene.Border(), QStringLiteral("solid blue thin"));
         const QString source = Web.SourceText(true);
         EXPECT_FALSE(source.contains(QStringLiteral("border"), Qt::CaseInsensitive)) << source.toStdString();
+        EXPECT_FALSE(source.contains(QStringLiteral("outline"), Qt::CaseInsensitive)) << source.toStdString();
         EXPECT_FALSE(source.contains(QStringLiteral("overflow"), Qt::CaseInsensitive)) << source.toStdString();
         EXPECT_EQ(source.contains(QStringLiteral("color: red")), body.contains(QStringLiteral("color: red")));
         EXPECT_EQ(Scene.Border(), QStringLiteral("solid blue thin"));
