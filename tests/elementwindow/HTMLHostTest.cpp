@@ -16,6 +16,7 @@
 #include "platform/web/WebBridge.h"
 #include "registries/media/MediaRegistries.h"
 #include "registries/text/TextRegistry.h"
+#include "exchange/ExchangeServices.h"
 #include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryWindows.h"
 #include "support/ServiceDoubles.h"
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextEdit>
 
@@ -191,6 +193,10 @@ TEST_F(HTMLHost, ViewSourceSaysWhenNoProgramOpensThePage)
 // it is a plain page.
 TEST_F(HTMLHost, AnEditedFullPageIsStoredShownAndExportedWithoutTheEditingMark)
 {
+    // The program's own peel, as the stored text and the export use it.
+    TQVExchangeServices exchange;
+    TExchangeServices *old = Services().SetExchange(&exchange);
+    const auto back = qScopeGuard([old] { Services().SetExchange(old); });
     const int e = Db->AddNewElement(-1, 1, dmOnNode, etTopic);
     {
         auto d = NewElementData(e);

@@ -81,14 +81,14 @@ TEST_F(HelpKeys, F1OpensThePageOfTheNearestHelpContext)
     window.show();
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QCoreApplication::sendEvent(edit, &f1);
-    ASSERT_EQ(Urls.Urls.size(), 1);
-    EXPECT_TRUE(Urls.Urls.last().toString().endsWith("/wiki/Question_of_the_day")) << Urls.Urls.last().toString().toStdString();
+    ASSERT_EQ(Launcher.Opened.size(), 1);
+    EXPECT_TRUE(Launcher.Opened.last().toString().endsWith("/wiki/Question_of_the_day")) << Launcher.Opened.last().toString().toStdString();
 
     // Without any context: the index.
     QWidget bare;
     QCoreApplication::sendEvent(&bare, &f1);
-    ASSERT_EQ(Urls.Urls.size(), 2);
-    EXPECT_TRUE(Urls.Urls.last().toString().endsWith("/wiki/Index"));
+    ASSERT_EQ(Launcher.Opened.size(), 2);
+    EXPECT_TRUE(Launcher.Opened.last().toString().endsWith("/wiki/Index"));
     Exit();
 }
 

@@ -586,13 +586,13 @@ TEST_F(MainMenu, WebEntriesAskTheTextAndOpenTheAddress)
     ScriptedAnswerer script;
     script.Then([](QDialog *d) { d->findChild<QPlainTextEdit *>("Memo1")->setPlainText("a b"); }, "OK");
     Main()->WebSearch(wsWiki);
-    ASSERT_FALSE(Urls.Urls.isEmpty());
-    EXPECT_TRUE(Urls.Urls.last().toString(QUrl::FullyEncoded).endsWith("search=a+b&ns0=1&fulltext=Search"))
-        << Urls.Urls.last().toString().toStdString();
-    const int opened = Urls.Urls.size();
+    ASSERT_FALSE(Launcher.Opened.isEmpty());
+    EXPECT_TRUE(Launcher.Opened.last().toString(QUrl::FullyEncoded).endsWith("search=a+b&ns0=1&fulltext=Search"))
+        << Launcher.Opened.last().toString().toStdString();
+    const int opened = Launcher.Opened.size();
     script.Click("Cancel");
     Main()->WebSearch(wsWeb);
-    EXPECT_EQ(Urls.Urls.size(), opened);
+    EXPECT_EQ(Launcher.Opened.size(), opened);
 }
 
 TEST_F(MainMenu, YouTubeSearchesTheVideoSiteForTheAskedText)
@@ -603,13 +603,13 @@ TEST_F(MainMenu, YouTubeSearchesTheVideoSiteForTheAskedText)
                     "OK");
     EXPECT_EQ(Press("Ctrl+Shift+Y"), "MIYouTube");
     EXPECT_TRUE(Messages.Showed("Text to search for:")) << Messages.Texts.join('|').toStdString();
-    ASSERT_FALSE(Urls.Urls.isEmpty());
-    EXPECT_EQ(Urls.Urls.last(), QUrl(YouTubeSearchAddress("solar eclipse")));
+    ASSERT_FALSE(Launcher.Opened.isEmpty());
+    EXPECT_EQ(Launcher.Opened.last(), QUrl(YouTubeSearchAddress("solar eclipse")));
     // Cancelled, nothing opens.
-    const int opened = Urls.Urls.size();
+    const int opened = Launcher.Opened.size();
     Messages.Answer("Cancel");
     Item("MIYouTube")->trigger();
-    EXPECT_EQ(Urls.Urls.size(), opened);
+    EXPECT_EQ(Launcher.Opened.size(), opened);
 }
 
 TEST_F(MainMenu, YouTubeTakesAnOpenVideoPageToTheWebImportAndOtherwiseSearchesTheSelection)
@@ -655,7 +655,7 @@ TEST_F(MainMenu, YouTubeTakesAnOpenVideoPageToTheWebImportAndOtherwiseSearchesTh
         Item("MIYouTube")->trigger();
         EXPECT_EQ(filter, 3);
         EXPECT_EQ(state, stDisplay);
-        EXPECT_TRUE(Urls.Urls.isEmpty());
+        EXPECT_TRUE(Launcher.Opened.isEmpty());
         EXPECT_FALSE(Messages.Showed("Text to search for:"));
     }
 
@@ -664,8 +664,8 @@ TEST_F(MainMenu, YouTubeTakesAnOpenVideoPageToTheWebImportAndOtherwiseSearchesTh
     const int shown = Messages.Shown();
     Item("MIYouTube")->trigger();
     EXPECT_EQ(Messages.Shown(), shown) << "nothing is asked";
-    ASSERT_EQ(Urls.Urls.size(), 1);
-    EXPECT_EQ(Urls.Urls.last(), QUrl(YouTubeSearchAddress("solar eclipse")));
+    ASSERT_EQ(Launcher.Opened.size(), 1);
+    EXPECT_EQ(Launcher.Opened.last(), QUrl(YouTubeSearchAddress("solar eclipse")));
 }
 
 TEST_F(MainMenu, ApplyFilterRewritesTheTextsOfEveryElementByTheChosenFilter)
