@@ -1258,7 +1258,6 @@ void TContents::SplitWithElementClick()
     BringToFront(true);
     Synch->setChecked(true);
     PushLayoutName(QStringLiteral("Contents"));
-    SaveLayout(QStringLiteral("Contents"), false);
 }
 
 void TContents::CloseSecondContents()
@@ -1412,14 +1411,8 @@ void TContents::closeEvent(QCloseEvent *e)
     // The main tree stays and is minimised.
     e->ignore();
     if (!isMinimized() && !isMaximized()) {
-        // The tree's place, with the windows around it, is what the next
-        // open of the tree takes up again.
-        const QString layout = QStringLiteral("Contents");
-        if (GetLastLayoutName() != QStringLiteral("Double Contents") && ContentsLinkRecord.LinkStatus != lsPending) {
-            PushLayoutName(layout);
-            if (LayoutExists(layout) || LayoutCount() < MaxLayouts)
-                SaveLayout(layout, false);
-        }
+        if (GetLastLayoutName() != QStringLiteral("Double Contents") && ContentsLinkRecord.LinkStatus != lsPending)
+            PushLayoutName(QStringLiteral("Contents"));
         RestorePreviousLayout();
     }
     showMinimized();

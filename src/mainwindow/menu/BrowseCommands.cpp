@@ -351,11 +351,7 @@ void TQVMain::ShowFirstBrowser()
 {
     for (const QPointer<QWidget> &browser : FBrowsers)
         if (browser) {
-            // It is the browser in use from now on, before the desktop
-            // reports the activation.
-            auto *window = static_cast<TBrowserWindow *>(browser.data());
-            window->ShowBrowser();
-            window->BrowserActivate();
+            static_cast<TBrowserWindow *>(browser.data())->ShowBrowser();
             return;
         }
 }

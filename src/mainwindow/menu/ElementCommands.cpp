@@ -4,7 +4,6 @@
 // that pop up elsewhere.
 #include "components/TranslationEditor.h"
 #include "contents/BrowserWindow.h"
-#include "contents/browser/Browser.h"
 #include "contents/Contents.h"
 #include "database/seams/ContentsServices.h"
 #include "core/Fonts.h"
@@ -355,9 +354,13 @@ void TQVMain::MIRegistryMenuClick()
 
 void TQVMain::MIBrowserMenuClick()
 {
-    if (!ActiveBrowser())
-        ShowFirstBrowser();
-    TBrowserWindow *browser = ActiveBrowser();
+    auto first = [this]() -> TBrowserWindow * {
+        for (const QPointer<QWidget> &browser : FBrowsers)
+            if (browser)
+                return static_cast<TBrowserWindow *>(browser.data());
+        return nullptr;
+    };
+    TBrowserWindow *browser = first();
     if (!browser)
         return;
     browser->ShowBrowser();
