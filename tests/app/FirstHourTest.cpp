@@ -742,8 +742,11 @@ TEST_F(FirstHour, ArticlesQuestionsAndAPictureGoInThroughTheWindows)
     ASSERT_EQ(W().GetType(1), ctHTM);
     EXPECT_EQ(W().Web(1)->Text(), Lines(Article));
     EXPECT_EQ(Db()->GetParent(articleTopic), Db()->GetParent(pageTopic));
-    // The page was stored as the window moved on.
-    EXPECT_TRUE(Html(pageTopic).contains(Page)) << Html(pageTopic).toStdString();
+    // The page was stored as the window moved on, without the editing mark
+    // of the shown page: a page of one paragraph peels down to its words.
+    EXPECT_TRUE(Html(pageTopic).contains(QStringLiteral("Incremental reading turns articles into questions.")))
+        << Html(pageTopic).toStdString();
+    EXPECT_FALSE(Html(pageTopic).contains(QStringLiteral("contenteditable"), Qt::CaseInsensitive));
 
     QList<int> items;
     for (const TQuestion &q : Questions) {

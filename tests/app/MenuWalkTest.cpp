@@ -149,6 +149,9 @@ const std::map<QString, const char *> NoEffect = {
     {"ElementWindow/MIEdit/MIEditText/MIEditFirstQ",
      "the article's text is its first question, edited and current already"},
     {"ElementWindow/ElementMenu/MIEdit/MIEditFirstAnswer", "the article has no answer"},
+    {"ElementWindow/ElementMenu/MILearning/MIUndoRepetition",
+     "the article was repeated today: Later today, given before, only says it was reviewed already, and no "
+     "repetition is left to undo"},
     {"ElementWindow/ElementMenu/MILearning/MIIncreasePriority",
      "a step of a tenth of a percent moves the article past no other element of the short queue: its place, "
      "and so the priority shown, stay"},
@@ -158,6 +161,9 @@ const std::map<QString, const char *> NoEffect = {
     {"ElementWindow/ElementMenu/MIReference/MIDownload",
      "the article is no video page: there are no references to download"},
     {"ElementWindow/ElementMenu/MIRepleatAutoPlay", "the article has no sound or video to play"},
+    {"ElementWindow/ElementMenu/Reading/Read-points/MISetReadPoint",
+     "the article shown again selects its read-point, set by a reading command before: the read-point is the "
+     "selection already"},
     {"ElementWindow/ElementMenu/Reading/Read-points/MIGoToReadPoint",
      "the read-point is the selected word, set by the entry before: going there selects what is selected"},
     {"ElementWindow/ElementMenu/Text/Conversions/MITranscription",
@@ -194,6 +200,9 @@ const std::map<QString, const char *> NoEffect = {
     {"TemplateWindow/ElementMenu/Reading/MIScheduleCloze", NoElement},
     {"TemplateWindow/ElementMenu/Reading/MIScheduleExtract", NoElement},
     {"TemplateWindow/ElementMenu/Reading/MISplitArticle", NoElement},
+    {"TemplateWindow/Dup/MICopyElementSource", NoElement},
+    {"TemplateWindow/Dup/MIDuplicate", NoElement},
+    {"TemplateWindow/Dup/MITransferElement", NoElement},
     {"TemplateWindow/ScheduleMenu/MIDismiss2", NoElement},
     {"TemplateWindow/ScheduleMenu/MIEditParamters2", NoElement},
     {"TemplateWindow/ScheduleMenu/MIForget2", NoElement},

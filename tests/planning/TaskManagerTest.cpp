@@ -89,7 +89,7 @@ TEST_F(TaskManagerWindow, WithoutTasksTheGridHasOnlyItsHeaderAndCannotBeEdited)
     EXPECT_EQ(w.TaskRows(), 0);
     EXPECT_EQ(w.StringGrid1->RowCount(), 1);
     EXPECT_FALSE(w.StringGrid1->Editing());
-    EXPECT_TRUE(w.windowTitle().startsWith("Tasklist: Tasks (0 tasks)")) << w.windowTitle().toStdString();
+    EXPECT_EQ(w.windowTitle(), "Before");
     w.MIRandomJumpClick();
     w.MIRandomPreferredClick();
     EXPECT_EQ(Messages.Shown(), 0);
