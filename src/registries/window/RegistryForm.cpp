@@ -264,6 +264,12 @@ TRegistryForm::~TRegistryForm()
         table.Windows[RegistryType] = nullptr;
         RemoveOpenRegistryType(RegistryType);
     }
+    // A window freed without its close (with its owner) leaves the cascade
+    // too: the next window opened alone takes the stored place.
+    if (Cascaded) {
+        table.CascadeCount = std::max(table.CascadeCount - 1, 0);
+        Cascaded = false;
+    }
 }
 
 void TRegistryForm::createControls()
