@@ -605,6 +605,28 @@ TEST_F(RegistryWindow, AnImageNameWithItsSourceIsRenamedWhenShown)
 
 // ---- The windows ----
 
+// A window freed with its owner, without its close, leaves the cascade: the
+// next window opens at the stored place, not one step down from it.
+TEST_F(RegistryWindow, AWindowFreedWithoutItsCloseLeavesTheCascade)
+{
+    Comments(3);
+    RegistryWindowPlacement = TRegistryWindowPlacement{40, 30, 500, 400, false, 150, 100};
+    ASSERT_TRUE(OpenRegistryWindow(rtComment, 0, nullptr));
+    TRegistryForm *comments = RegistryWindowOf(rtComment);
+    ASSERT_NE(comments, nullptr);
+    EXPECT_EQ(RegistryWindows().CascadeCount, 1);
+    delete comments;
+    EXPECT_EQ(RegistryWindows().CascadeCount, 0);
+    EXPECT_EQ(RegistryWindowOf(rtComment), nullptr);
+
+    ASSERT_TRUE(OpenRegistryWindow(rtComment, 0, nullptr));
+    QPointer<TRegistryForm> again = RegistryWindowOf(rtComment);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->geometry(), QRect(40, 30, 500, 400));
+    again->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(RegistryWindow, OneWindowPerTypeCascadingOverOneSharedLayout)
 {
     const QList<int> p = Comments(6);
