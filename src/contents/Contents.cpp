@@ -1258,6 +1258,7 @@ void TContents::SplitWithElementClick()
     BringToFront(true);
     Synch->setChecked(true);
     PushLayoutName(QStringLiteral("Contents"));
+    SaveLayout(QStringLiteral("Contents"), false);
 }
 
 void TContents::CloseSecondContents()
@@ -1411,8 +1412,14 @@ void TContents::closeEvent(QCloseEvent *e)
     // The main tree stays and is minimised.
     e->ignore();
     if (!isMinimized() && !isMaximized()) {
-        if (GetLastLayoutName() != QStringLiteral("Double Contents") && ContentsLinkRecord.LinkStatus != lsPending)
-            PushLayoutName(QStringLiteral("Contents"));
+        // The tree's place, with the windows around it, is what the next
+        // open of the tree takes up again.
+        const QString layout = QStringLiteral("Contents");
+        if (GetLastLayoutName() != QStringLiteral("Double Contents") && ContentsLinkRecord.LinkStatus != lsPending) {
+            PushLayoutName(layout);
+            if (LayoutExists(layout) || LayoutCount() < MaxLayouts)
+                SaveLayout(layout, false);
+        }
         RestorePreviousLayout();
     }
     showMinimized();

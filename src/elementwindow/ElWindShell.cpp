@@ -162,8 +162,13 @@ void TElWind::OpenContents(bool SelectElement)
         StoreLastUsedLayout();
         ExecuteUncommittedRepetition();
         QWidget *contents = StartupWindows().Contents;
-        if (contents && !contents->isVisible())
-            PushLayoutName(QStringLiteral("Contents"));
+        // A closed tree comes back where the learner last had it.
+        if (contents && (!contents->isVisible() || contents->isMinimized())) {
+            if (LayoutExists(QStringLiteral("Contents")))
+                ApplyLayout(QStringLiteral("Contents"));
+            else
+                PushLayoutName(QStringLiteral("Contents"));
+        }
         if (SelectElement && FTheElement != 0)
             ContentsServices().MakeVisible(FTheElement, true);
         QCoreApplication::processEvents();
@@ -882,6 +887,28 @@ bool TElWind::EscapeState()
     if (ElementState == stEdit || ElementState == stDrag) {
         SetElementState(stDisplay);
         return true;
+    }
+    // Esc reaching this window while another one has the keys goes back to
+    // where the learner was: the knowledge tree while its layout is in
+    // force, else an open browser, else the default layout the learner chose.
+    if (!FForm->isActiveWindow()) {
+        const QString last = GetLastLayoutName();
+        if (last == QStringLiteral("Contents")) {
+            if (QWidget *contents = StartupWindows().Contents) {
+                contents->raise();
+                contents->activateWindow();
+                return true;
+            }
+        } else if (TQVMain *main = StartupWindows().QVMain; main && main->ActivateBrowser()) {
+            return true;
+        } else {
+            const QString chosen = GetDefaultLayoutName();
+            if (!chosen.isEmpty() && chosen != LastUsedLayout && last != chosen) {
+                ClearLayoutNames();
+                ApplyDefaultLayout();
+                return true;
+            }
+        }
     }
     if (LearningMode != lmNone) {
         CancelTheLearningMode(false);

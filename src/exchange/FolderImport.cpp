@@ -3,6 +3,7 @@
 #include "components/ComponentData.h"
 #include "contents/Ancestors.h"
 #include "database/seams/ContentsServices.h"
+#include "database/seams/StatisticsServices.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
@@ -330,6 +331,8 @@ void ImportFolderFrom(QString Folder)
     EraseAllSwitch = false;
     window.RefreshElement();
     ContentsServices().NewTree();
+    // The statistics and the status bar count what the import made.
+    StatisticsServices().Update();
     db->FolderPath = Folder;
 }
 

@@ -145,7 +145,17 @@ void restoreLeechManagerPosition(TCustomIniFile &ini, const QString &name)
     }
 }
 
-void applyFullLayout(const QString &name)
+// True when the window's record in the layout would hide a window that is
+// shown (a record of state 1).
+bool recordHides(TCustomIniFile *ini, const QString &name, const char *key, const QWidget *window)
+{
+    if (!ini || !window || !window->isVisible() || window->isMinimized())
+        return false;
+    const QString record = ini->ReadString(name, QLatin1String(key), QString());
+    return !record.isEmpty() && ReadPlacement(record).State == 1;
+}
+
+void applyFullLayout(const QString &name, bool keepShown)
 {
     TCustomIniFile *ini = layoutFile();
     try {
@@ -158,14 +168,22 @@ void applyFullLayout(const QString &name)
         if (!ownLayout(name))
             SetBackground(ini ? ini->ReadBool(name, QStringLiteral("Background"), true) : true);
         try {
-            for (const TLayoutWindow &w : LayoutWindows)
-                RestoreWindowPlacementOf(name, windowOf(w.Window), QLatin1String(w.Key), true);
+            for (const TLayoutWindow &w : LayoutWindows) {
+                QWidget *window = windowOf(w.Window);
+                if (keepShown && recordHides(ini, name, w.Key, window))
+                    continue;
+                RestoreWindowPlacementOf(name, window, QLatin1String(w.Key), true);
+            }
         } catch (const std::exception &e) {
             ErrorMsgExc(QStringLiteral("Error restoring windows for layout ") + name, &e);
         }
         if (TStatBar *bar = statusBar()) {
-            bar->hide();
-            bar->SetStatusBarVisible(ini ? ini->ReadBool(name, QStringLiteral("Statusbar"), true) : true);
+            const bool shown = bar->isVisible();
+            const bool wanted = ini ? ini->ReadBool(name, QStringLiteral("Statusbar"), true) : true;
+            if (!(keepShown && shown && !wanted)) {
+                bar->hide();
+                bar->SetStatusBarVisible(wanted);
+            }
         }
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error applying layout: ") + name, &e);
@@ -259,6 +277,12 @@ void ClearLayoutNames()
 
 // ---- The layouts file ----
 
+bool LayoutExists(const QString &name)
+{
+    const TCustomIniFile *ini = layoutFile();
+    return ini && !name.isEmpty() && findSlot(*ini, name) != 0;
+}
+
 int LayoutCount()
 {
     const TCustomIniFile *ini = layoutFile();
@@ -301,7 +325,9 @@ QString GetDefaultLayoutName()
 
 // ---- Applying ----
 
-bool ApplyLayout(const QString &layoutName)
+namespace {
+
+bool applyLayout(const QString &layoutName, bool keepShown)
 {
     if (Services().MainWindow().PasswordDialog())
         return false;
@@ -312,7 +338,7 @@ bool ApplyLayout(const QString &layoutName)
         SuppressHints(true, hintsChanged);
         const auto hints = qScopeGuard([hintsChanged] { RestoreHints(hintsChanged); });
         if (QuorvalenLevel() >= levMiddle)
-            applyFullLayout(name);
+            applyFullLayout(name, keepShown || ownLayout(name));
         else
             applySimpleLayout(name);
         if (!ownLayout(name))
@@ -322,6 +348,13 @@ bool ApplyLayout(const QString &layoutName)
         ErrorMsgExc(QStringLiteral("Error restoring windows layout"), &e);
         return false;
     }
+}
+
+} // namespace
+
+bool ApplyLayout(const QString &layoutName)
+{
+    return applyLayout(layoutName, false);
 }
 
 void ApplyDefaultLayout()
@@ -352,7 +385,7 @@ void RestorePreviousLayout()
     while (!gRecentLayouts.isEmpty()
            && (gRecentLayouts.last().contains(Contents) || gRecentLayouts.last().contains(Browser)))
         gRecentLayouts.removeLast();
-    ApplyLayout(gRecentLayouts.isEmpty() ? LastUsedLayout : gRecentLayouts.last());
+    applyLayout(gRecentLayouts.isEmpty() ? LastUsedLayout : gRecentLayouts.last(), true);
 }
 
 // ---- Saving and deleting ----
@@ -368,7 +401,7 @@ void SaveLayout(const QString &name, bool setDefault)
             ErrorMsg(QStringLiteral("Too many layouts. Delete some and repeat the operation"));
             return;
         }
-        if (count == 0)
+        if (count == 0 && !ownLayout(name))
             setDefault = true;
         const TStartupWindows &w = StartupWindows();
         if (QuorvalenLevel() >= levMiddle) {

@@ -29,6 +29,8 @@ QString PopLayoutName();
 QString GetLastLayoutName();
 void ClearLayoutNames();
 
+// True when the layout file lists the name (in any case).
+bool LayoutExists(const QString &name);
 // The number of layouts in the file (capped at 200); CheckLayoutCount
 // reports a count above 200 ("Too many layouts: <n>") when the file opens.
 int LayoutCount();
@@ -42,6 +44,8 @@ QString GetDefaultLayoutName();
 // Applies a layout (an empty name is "Last used"): nothing while the
 // collection password dialog is open (false). From the Middle level on, the
 // whole layout; below it the status bar and the one window of the name.
+// The knowledge tree's and the browsers' own layouts place the windows but
+// hide or minimize none that the learner has shown.
 bool ApplyLayout(const QString &name);
 // Applies the default layout ("Last used" without a collection; when that
 // cannot be applied, the standard arrangement, saved as "Last used").
@@ -52,7 +56,8 @@ bool ElementBrowserOpen();
 // Applies the layout and makes it the collection's default.
 void SetDefaultLayout(const QString &name);
 // Stores the arrangement under the name (the first layout ever saved becomes
-// the default); at most 200 layouts.
+// the default, unless it is the knowledge tree's or the browsers' own); at
+// most 200 layouts.
 void SaveLayout(const QString &name, bool setDefault);
 // Asks a name ("New Layout", proposing name) and saves under it: a whole
 // number n is "Layout n"; "Contents" and "Browser.." are reserved (a message,
@@ -63,7 +68,8 @@ void AskNewLayout(bool setDefault);
 void DeleteLayout(const QString &name);
 // Leaves the layouts of the knowledge tree and of the browsers: pops every
 // recent layout whose name contains "Contents" or "Browser", then applies
-// the one below them ("Last used" when none is left).
+// the one below them ("Last used" when none is left). The windows the
+// learner opened meanwhile stay shown.
 void RestorePreviousLayout();
 // Saves the arrangement as "Last used" unless an element browser is open or
 // the current layout belongs to the knowledge tree or a browser.

@@ -409,6 +409,10 @@ void TTaskManager::LoadTasks(int selectedPosit, bool force)
     StringGrid1->SetRowCount(n + 1);
     for (int c = 0; c < Headers.size(); ++c)
         StringGrid1->SetCell(c, 0, Headers[c]);
+    // The title counts the tasks the grid lists, an empty list too.
+    if (list)
+        setWindowTitle(QStringLiteral("Tasklist: ") + name + QStringLiteral(" (") + QString::number(n)
+                       + QStringLiteral(" tasks) [") + list->Path() + u']');
     QPalette palette = StringGrid1->palette();
     if (n == 0) {
         StringGrid1->SetFixedRows(0);
@@ -443,8 +447,6 @@ void TTaskManager::LoadTasks(int selectedPosit, bool force)
     const int row = selectedPosit > 0 ? FindTaskRow(selectedPosit) : 1;
     StringGrid1->setCurrentIndex(StringGrid1->model()->index(row, column(QStringLiteral("Value"))));
     LoadedTasklistName = name;
-    setWindowTitle(QStringLiteral("Tasklist: ") + name + QStringLiteral(" (") + QString::number(n)
-                   + QStringLiteral(" tasks) [") + list->Path() + u']');
     if (TaskCombo->lineEdit())
         TaskCombo->lineEdit()->deselect();
     StringGrid1->setFocus();

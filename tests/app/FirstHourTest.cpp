@@ -20,6 +20,8 @@
 #include "components/web/Web.h"
 #include "core/text/HtmlText.h"
 #include "mainwindow/menu/MainMenu.h"
+#include "mainwindow/StatusBar.h"
+#include "planning/TaskManager.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "memory/history/RepetitionHistory.h"
 #include "platform/DateTime.h"
@@ -39,6 +41,9 @@
 #include <QMimeData>
 #include <QImage>
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
 #include <QAbstractButton>
 #include <QAction>
 #include <QFile>
@@ -465,6 +470,55 @@ protected:
         ASSERT_TRUE(r.isValid()) << action->objectName().toStdString();
         QTest::mouseMove(menu, r.center());
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, r.center());
+    }
+
+    // Where each window the learner arranges stands: shown, minimized or
+    // hidden, and its place.
+    static QString Arrangement()
+    {
+        const TStartupWindows &w = StartupWindows();
+        QStringList windows;
+        for (QWidget *window : {w.ElWind.data(), w.Contents.data(), w.Stats.data(), w.ElDataWind.data()}) {
+            if (!window) {
+                windows << QStringLiteral("none");
+                continue;
+            }
+            const QRect r = WindowPlace(window);
+            windows << window->objectName()
+                           + (!window->isVisible()    ? QStringLiteral(" hidden")
+                              : window->isMinimized() ? QStringLiteral(" minimized")
+                                                      : QStringLiteral(" shown"))
+                           + QStringLiteral(" at %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        }
+        return windows.join(QStringLiteral("; "));
+    }
+    // At the Professional level the contents window (Alt+C), then Window >
+    // Statistics and Window > Element data; the element window takes the
+    // keys again.
+    void ArrangeTheWindows() const
+    {
+        ChooseLevel("MIProfessional");
+        Key(Qt::Key_C, Qt::AltModifier);
+        const TStartupWindows &w = StartupWindows();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.Contents && w.Contents->isVisible() && !w.Contents->isMinimized(); }));
+        for (const char *name : {"MIStatistics1", "MIElementData1"}) {
+            QAction *item = Main()->TheMainMenu()->Item(QLatin1String(name));
+            ASSERT_NE(item, nullptr) << name;
+            item->trigger();
+        }
+        for (QWidget *window : {w.Contents.data(), w.Stats.data(), w.ElDataWind.data()})
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << window->objectName().toStdString();
+        Form()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form()));
+        // The window manager has put them where they stay.
+        QString last;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QString now = Arrangement();
+            const bool settled = now == last;
+            last = now;
+            QTest::qWait(100);
+            return settled;
+        }));
     }
 
     const QDate FirstDay;
@@ -1350,6 +1404,127 @@ TEST_F(FirstHour, TheElementDataWindowOpensClearOfTheElementWindowsMenuBar)
     EXPECT_FALSE(frame.intersects(bars)) << "element data at " << frame.y() << ".." << frame.bottom()
                                          << ", the element window's bars at " << bars.y() << ".." << bars.bottom();
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(frame));
+}
+
+// A search as the learner makes it: Ctrl+F in the element window, the text
+// typed into the find dialog, Return. The browser of what was found opens
+// over the contents, statistics and element data windows, which stay shown;
+// when it closes, every window is as it was.
+TEST_F(FirstHour, ASearchFromTheElementWindowLeavesTheOtherWindowsAsTheyWere)
+{
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    AddMaterial();
+    ASSERT_NO_FATAL_FAILURE(ArrangeTheWindows());
+    const QString before = Arrangement();
+    Key(Qt::Key_F, Qt::ControlModifier);
+    TMyFindDlg *find = FindDialog();
+    ASSERT_TRUE(find && find->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find->isAncestorOf(QApplication::focusWidget()); }));
+    Type(QStringLiteral("memories"));
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Main()->Browser(btSubset) && Main()->Browser(btSubset)->isVisible(); }))
+        << Messages.Texts.join("\n").toStdString();
+    QPointer<QWidget> browser = Main()->Browser(btSubset);
+    const TStartupWindows &w = StartupWindows();
+    for (QWidget *window : {w.ElWind.data(), w.Contents.data(), w.Stats.data(), w.ElDataWind.data()})
+        EXPECT_TRUE(window->isVisible() && !window->isMinimized())
+            << window->objectName().toStdString() << " hidden by the search: " << Arrangement().toStdString();
+    KeepScreenScreenshot(QStringLiteral("first_hour_search_browser"));
+    browser->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.isNull(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Arrangement() == before; }))
+        << "before: " << before.toStdString() << "\nafter:  " << Arrangement().toStdString();
+}
+
+// Toolkit > Options is a modal box: while it is up and after Cancel every
+// window stands as it did.
+TEST_F(FirstHour, OptionsThenCancelLeaveEveryWindowAsItWas)
+{
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    ASSERT_NO_FATAL_FAILURE(ArrangeTheWindows());
+    const QString before = Arrangement();
+    QString during;
+    Messages.Answer([&](QDialog *) { during = Arrangement(); }, QStringLiteral("CancelBtn"));
+    QAction *options = Main()->TheMainMenu()->Item(QStringLiteral("MIOptions"));
+    ASSERT_NE(options, nullptr);
+    options->trigger();
+    EXPECT_EQ(Messages.Pending(), 0);
+    EXPECT_EQ(during, before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Arrangement() == before; }))
+        << "before: " << before.toStdString() << "\nafter:  " << Arrangement().toStdString();
+}
+
+// The first press into an article's text starts editing it; the text stays
+// where it is under the mouse, so that a drag begun with that press selects
+// exactly the words it passes over, and Alt+X extracts them.
+TEST_F(FirstHour, APressAndADragOnAnArticleSelectExactlyTheDraggedWords)
+{
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    const QString passage = QStringLiteral("The light reactions take place in the thylakoid membranes of the "
+                                           "chloroplast, where chlorophyll absorbs light, water is split and "
+                                           "the plant gives off oxygen.");
+    QGuiApplication::clipboard()->setText(QStringLiteral("Photosynthesis makes sugar from light in two stages.\n\n")
+                                          + passage
+                                          + QStringLiteral("\n\nThe Calvin cycle then builds sugars from carbon "
+                                                           "dioxide with the energy that the first stage stored."));
+    Key(Qt::Key_N, Qt::ControlModifier);
+    const int article = W().TheElement();
+    TWeb *page = W().Web(1);
+    ASSERT_TRUE(page && W().GetType(1) == ctHTM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->Text().contains(QStringLiteral("Calvin")); }));
+    ASSERT_NE(W().ComponentData->GetState(1), stEdit) << "the article is shown for reading";
+    const QRect from = WordRect(page, QStringLiteral("The light"));
+    const QRect to = WordRect(page, QStringLiteral("oxygen."));
+    ASSERT_TRUE(from.isValid() && to.isValid());
+    ASSERT_GT(to.top(), from.top()) << "the passage takes more than one line";
+    DragMouse(page, QPoint(from.left() + 1, from.center().y()), QPoint(to.right() - 1, to.center().y()));
+    EXPECT_EQ(W().ComponentData->GetState(1), stEdit) << "the press started editing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->SelText().trimmed() == passage; }))
+        << page->SelText().toStdString();
+    Key(Qt::Key_X, Qt::AltModifier);
+    ASSERT_EQ(Db()->GetChildrenCount(article), 1) << Messages.Texts.join("\n").toStdString();
+    EXPECT_EQ(HtmlText(Db()->GetFirstChild(article)), passage);
+}
+
+// The tasklist window's title counts the tasks it lists, also when a new
+// task is declined or the last one deleted.
+TEST_F(FirstHour, TheTasklistTitleCountsTheTasksItLists)
+{
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    ChooseLevel("MIProfessional");
+    QStringList titles;
+    QList<int> listed;
+    const auto note = [&](TTaskManager *w) {
+        titles << w->windowTitle();
+        listed << w->TaskRows();
+    };
+    Messages
+        .Answer(
+            [&](QDialog *d) {
+                auto *w = qobject_cast<TTaskManager *>(d);
+                ASSERT_NE(w, nullptr);
+                note(w);
+                for (QAbstractButton *button : {w->AddButton, w->AddButton, w->DeleteButton}) {
+                    button->click();
+                    note(w);
+                }
+            },
+            QStringLiteral("Close"))
+        .Answer(QStringLiteral("CancelBtn")) // the first new task's parameters: declined
+        .Answer(QStringLiteral("OK"))        // the second's: kept
+        .Answer(QStringLiteral("Yes"));      // Delete task?
+    QAction *tasklist = Main()->TheMainMenu()->Item(QStringLiteral("MITasklist"));
+    ASSERT_NE(tasklist, nullptr);
+    tasklist->trigger();
+    EXPECT_EQ(Messages.Pending(), 0) << Messages.Texts.join("\n").toStdString();
+    ASSERT_EQ(listed, QList<int>({0, 0, 1, 0})) << titles.join("\n").toStdString();
+    for (int i = 0; i < titles.size(); ++i)
+        EXPECT_TRUE(titles[i].contains(QStringLiteral(" (") + QString::number(listed[i]) + QStringLiteral(" tasks)")))
+            << i << ": " << titles[i].toStdString();
 }
 
 } // namespace

@@ -1,20 +1,29 @@
 #include "StartupFixture.h"
 
+#include "contents/browser/Browser.h"
+#include "contents/Contents.h"
+#include "core/WindowMessages.h"
 #include "core/WindowPlacement.h"
 #include "mainwindow/Background.h"
 #include "mainwindow/dialogs/LayoutDlg.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/StatusBar.h"
+#include "mainwindow/menu/MainMenu.h"
+#include "platform/EventHold.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "platform/IniFile.h"
 #include "platform/widgets/ScreenPlacement.h"
 #include "support/Screenshots.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QScreen>
+#include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -40,6 +49,27 @@ protected:
     void Name(const QString &name)
     {
         Messages.Answer([name](QDialog *d) { d->findChild<QPlainTextEdit *>("Memo1")->setPlainText(name); }, "OK");
+    }
+
+    // A command of the main menu, as the learner chooses it.
+    void Choose(const char *name) const
+    {
+        QAction *item = Main()->TheMainMenu()->Item(QLatin1String(name));
+        ASSERT_NE(item, nullptr) << name;
+        item->trigger();
+    }
+    // Topics for a browser to list.
+    void AddTopics(int count) const
+    {
+        for (int i = 0; i < count; ++i)
+            Db()->AddNewElement(-1, 1, dmOnNode, etTopic);
+    }
+    // Closes the window as its close button does and lets it go.
+    static void CloseWindow(QWidget *window)
+    {
+        const QPointer<QWidget> closing = window;
+        closing->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull() || !closing->isVisible() || closing->isMinimized(); }));
     }
 
 private:
@@ -349,4 +379,41 @@ TEST_F(Layouts, TheStandardArrangement)
     EXPECT_FALSE(StartupWindows().Back->isVisible());
     EXPECT_EQ(StandardWindowCoordinates("Element"), "[560,260,800,520]");
     EXPECT_EQ(StandardWindowCoordinates("Browser"), "[50,50,935,495]");
+}
+
+// The thumbnail view puts the element window at the screen's corner while
+// it takes its pictures; the element window then goes back where the
+// learner had it.
+TEST_F(Layouts, AfterTheThumbnailViewTheElementWindowIsBackWhereItWas)
+{
+    AddTopics(2);
+    Choose("MIBrowseAll");
+    auto *browser = qobject_cast<TBrowser *>(Main()->Browser(btGeneral));
+    ASSERT_TRUE(browser && browser->isVisible());
+    QWidget *element = StartupWindows().ElWind;
+    SetWindowPlace(element, QRect(320, 80, 620, 430));
+    const QRect place = WindowPlace(element);
+    auto *thumbs = browser->findChild<QToolButton *>("ThumbsBtn");
+    ASSERT_NE(thumbs, nullptr);
+    thumbs->click();
+    EXPECT_EQ(WindowPlace(element), place);
+    CloseWindow(browser);
+}
+
+// A registry window gives back, when it closes, the places of the layout it
+// opened over, and leaves shown the windows opened meanwhile.
+TEST_F(Layouts, ClosingARegistryWindowLeavesTheWindowsOpenedMeanwhileShown)
+{
+    Choose("MIText");
+    QWidget *registry = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == "RegistryForm")
+            registry = w;
+    ASSERT_NE(registry, nullptr);
+    QWidget *statistics = StartupWindows().Stats;
+    Choose("MIStatistics1");
+    ASSERT_TRUE(statistics->isVisible());
+    CloseWindow(registry);
+    EXPECT_TRUE(statistics->isVisible() && !statistics->isMinimized());
+    EXPECT_EQ(GetLastLayoutName(), "Last used");
 }

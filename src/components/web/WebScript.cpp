@@ -406,7 +406,7 @@ window.__qvWeb = {
     // The status frame (setBorder) belongs to the window, not to the text:
     // the source is taken without it, and the frame stays on screen.
     const saved = body.getAttribute('style');
-    for (const p of ['border-style', 'border-color', 'border-width', 'overflow'])
+    for (const p of ['outline-style', 'outline-color', 'outline-width', 'outline-offset', 'overflow'])
       body.style.removeProperty(p);
     if (!body.getAttribute('style')) body.removeAttribute('style');
     const html = root.outerHTML;
@@ -529,20 +529,24 @@ window.__qvWeb = {
     head.insertBefore(link, head.firstChild);
     return true;
   },
+  // The frame is an outline: it takes no room, so that the text keeps its
+  // place, line for line, when the frame comes or goes (a press that starts
+  // editing must leave the words under the mouse).
   setBorder: function (style, color) {
     if (!document.body) return false;
     const s = document.body.style;
-    s.borderStyle = 'none';
+    s.outlineStyle = 'none';
     s.overflow = 'auto';
-    s.borderStyle = style;
-    if (color) s.borderColor = color;
-    s.borderWidth = 'thin';
+    s.outlineStyle = style;
+    if (color) s.outlineColor = color;
+    s.outlineWidth = 'thin';
+    s.outlineOffset = '-1px';
     return true;
   },
   border: function () {
     if (!document.body) return '';
     const s = document.body.style;
-    return s.borderStyle + ' ' + s.borderColor + ' ' + s.borderWidth;
+    return s.outlineStyle + ' ' + s.outlineColor + ' ' + s.outlineWidth;
   },
   setEditable: function (on) {
     if (!document.body) return false;

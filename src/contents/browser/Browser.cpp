@@ -700,8 +700,12 @@ void TBrowser::ApplyBrowserLayout()
     try {
         RestoreWindowPlacement(this, QStringLiteral("Browser"));
         show();
-        // Without a stored "Browser" layout only the name goes on top.
-        PushLayoutName(QStringLiteral("Browser"));
+        // The windows go where the learner had them around the last browser;
+        // without a stored "Browser" layout only the name goes on top.
+        if (LayoutExists(QStringLiteral("Browser")))
+            ApplyLayout(QStringLiteral("Browser"));
+        else
+            PushLayoutName(QStringLiteral("Browser"));
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error applying browser layout"), &e);
     }
@@ -710,6 +714,11 @@ void TBrowser::ApplyBrowserLayout()
 void TBrowser::StoreBrowserPlacement()
 {
     SaveWindowPlacement(this, QStringLiteral("Browser"));
+    // The windows as they stand around the browser are its layout (a full
+    // list of layouts is left alone: the learner is told at their own save).
+    const QString layout = QStringLiteral("Browser");
+    if (isVisible() && !isMinimized() && !isMaximized() && (LayoutExists(layout) || LayoutCount() < MaxLayouts))
+        SaveLayout(layout, false);
 }
 
 void TBrowser::ApplyAlignedLayout()

@@ -12,6 +12,7 @@
 #include "mainwindow/VisualBrowser.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "platform/Rounding.h"
+#include "platform/widgets/ScreenPlacement.h"
 #include "platform/widgets/StringGrid.h"
 
 #include <QApplication>
@@ -210,8 +211,21 @@ void TBrowser::DrawThumbs()
                 w->setVisible(!hide && !(QLatin1String(name) == QLatin1String("LearnPanel")
                                          && QuorvalenLevel() == levBeginner));
     };
+    // The element window lends itself to the pictures at the screen's
+    // corner, sized as the default layout has it, and goes back afterwards
+    // to where the learner had it.
+    const QRect elPlace = elWind ? WindowPlace(elWind) : QRect();
+    const Qt::WindowStates elState = elWind ? elWind->windowState() : Qt::WindowNoState;
+    const QPointer<QWidget> lent = elWind;
+    const auto giveBack = [lent, elPlace, elState] {
+        if (!lent)
+            return;
+        lent->setWindowState(Qt::WindowNoState);
+        SetWindowPlace(lent, elPlace);
+        lent->setWindowState(elState & ~Qt::WindowMinimized);
+    };
     if (elWind) {
-        ApplyDefaultLayout();
+        RestoreWindowPlacementOf(GetDefaultLayoutName(), elWind, QStringLiteral("Element"), true);
         elWind->move(0, 0);
         hideLearning(true);
     }
@@ -277,14 +291,18 @@ void TBrowser::DrawThumbs()
                 ThumbsArray.resize(row);
             if (ThumbsArray[row - 1].isNull() && !CaptureThumb(element, row, capture))
                 break;
-            if (!alive)
+            if (!alive) {
+                giveBack();
                 return;
+            }
             QPainter p(&ThumbCanvas->Picture);
             p.drawImage(cell.adjusted(3, 3, -3, -3), ThumbsArray[row - 1]);
             ThumbCanvas->update();
         }
-        if (!alive)
+        if (!alive) {
+            giveBack();
             return;
+        }
         if (!ThumbsShown())
             stop = true;
     }
@@ -292,7 +310,7 @@ void TBrowser::DrawThumbs()
     Speedbar->setEnabled(true);
     freeze.reset();
     if (elWind) {
-        RestoreWindowPlacementOf(QStringLiteral("Browser"), elWind, QStringLiteral("Element"), false);
+        giveBack();
         hideLearning(false);
     }
     DisplayRowElement(CurrentRow(), true);

@@ -447,12 +447,12 @@ void FindNextFromDialog()
 {
     try {
         ContentsServices().CloseFindDialogs();
-        // The browser of what is found takes over: the arrangement in use is
-        // kept as "Last used" first (as opening a browser keeps it), so that
-        // the default layout applied now is the learner's own arrangement
-        // when "Last used" is the default, not an older one.
-        StoreLastUsedLayout();
-        ApplyDefaultLayout();
+        // A layout the learner made the default is taken up; with "Last used"
+        // as the default the windows stay as the learner has them now (the
+        // stored one may be older: the knowledge tree's own layout keeps it
+        // from being stored while the tree is open).
+        if (GetDefaultLayoutName() != LastUsedLayout)
+            ApplyDefaultLayout();
         ContentsServices().FindNext();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error in Find Next"), &e);

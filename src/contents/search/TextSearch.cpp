@@ -9,6 +9,7 @@
 
 #include "components/ComponentData.h"
 #include "database/seams/ContentsServices.h"
+#include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
 #include "core/Services.h"
@@ -648,6 +649,9 @@ void NotFound()
 
 void ShowSearchResults()
 {
+    // The search is over: the wait hints of its passes go.
+    if (!ApplicationHint().isEmpty())
+        ShowWaitHint(QString());
     const TSearchMode mode = SearchOptions.Mode;
     TMainWindowServices &main = Services().MainWindow();
     if (mode == SearchRegistryChoose || mode == SearchAllRegistryTexts) {

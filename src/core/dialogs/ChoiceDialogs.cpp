@@ -344,8 +344,12 @@ void TChecksDlg::LayoutWindow()
     const int textWidth = ClientWidth - 2 * Margin;
     const int messageHeight = MessageLabel->heightForWidth(textWidth);
     MessageLabel->setGeometry(Margin, MessageTop, textWidth, messageHeight);
+    // Every option is one whole row inside the frame: a row as wide as the
+    // frame would call up a horizontal scroll bar that covers the last one.
+    CheckListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int rowWidth = textWidth - 2 * CheckListBox1->frameWidth();
     for (int i = 0; i < CheckListBox1->count(); ++i)
-        CheckListBox1->item(i)->setSizeHint(QSize(textWidth, lineHeight));
+        CheckListBox1->item(i)->setSizeHint(QSize(rowWidth, lineHeight));
     const int listTop = MessageTop + messageHeight + 20;
     const int listHeight = lineHeight * CheckListBox1->count() + 2 * CheckListBox1->frameWidth();
     CheckListBox1->setGeometry(Margin, listTop, textWidth, listHeight);

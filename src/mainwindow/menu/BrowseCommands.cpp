@@ -351,7 +351,11 @@ void TQVMain::ShowFirstBrowser()
 {
     for (const QPointer<QWidget> &browser : FBrowsers)
         if (browser) {
-            static_cast<TBrowserWindow *>(browser.data())->ShowBrowser();
+            // It is the browser in use from now on, before the desktop
+            // reports the activation.
+            auto *window = static_cast<TBrowserWindow *>(browser.data());
+            window->ShowBrowser();
+            window->BrowserActivate();
             return;
         }
 }

@@ -4,6 +4,7 @@
 // that pop up elsewhere.
 #include "components/TranslationEditor.h"
 #include "contents/BrowserWindow.h"
+#include "contents/browser/Browser.h"
 #include "contents/Contents.h"
 #include "database/seams/ContentsServices.h"
 #include "core/Fonts.h"
@@ -354,13 +355,9 @@ void TQVMain::MIRegistryMenuClick()
 
 void TQVMain::MIBrowserMenuClick()
 {
-    auto first = [this]() -> TBrowserWindow * {
-        for (const QPointer<QWidget> &browser : FBrowsers)
-            if (browser)
-                return static_cast<TBrowserWindow *>(browser.data());
-        return nullptr;
-    };
-    TBrowserWindow *browser = first();
+    if (!ActiveBrowser())
+        ShowFirstBrowser();
+    TBrowserWindow *browser = ActiveBrowser();
     if (!browser)
         return;
     browser->ShowBrowser();

@@ -1077,8 +1077,8 @@ void ShowOptionsDialog()
         return;
     }
     try {
-        if (TContents *tree = treeWindow())
-            tree->close();
+        // A modal box leaves every window where it stands, the knowledge
+        // tree too.
         TOptions dialog(Services().ElementWindow().DialogOwner());
         dialog.FormCreate();
         ShowModal(&dialog);
