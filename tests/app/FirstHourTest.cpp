@@ -12,6 +12,7 @@
 #include "contents/browser/Browser.h"
 #include "contents/search/FindDlg.h"
 #include "core/files/FileBrowser.h"
+#include "core/InterfaceState.h"
 #include "core/numeric/RandomNumbers.h"
 #include "database/CollectionInvariants.h"
 #include "database/elements/ItemInfo.h"
@@ -30,6 +31,7 @@
 #include "registries/Registry.h"
 #include "registries/text/TextRegistry.h"
 #include "support/HistoryBytes.h"
+#include "support/ScriptedAnswerer.h"
 #include "support/Screenshots.h"
 #include "platform/widgets/ScreenPlacement.h"
 #include "sleep/SleepUnit.h"
@@ -39,11 +41,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QHash>
 #include <QImage>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QAbstractButton>
 #include <QAction>
 #include <QFile>
@@ -56,6 +60,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -1430,6 +1435,11 @@ TEST_F(FirstHour, ASearchFromTheElementWindowLeavesTheOtherWindowsAsTheyWere)
     for (QWidget *window : {w.ElWind.data(), w.Contents.data(), w.Stats.data(), w.ElDataWind.data()})
         EXPECT_TRUE(window->isVisible() && !window->isMinimized())
             << window->objectName().toStdString() << " hidden by the search: " << Arrangement().toStdString();
+    // The search is over: no wait hint of its passes stays in the status bar.
+    auto *bar = qobject_cast<TStatBar *>(w.StatBar.data());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->Hinter->text().startsWith(QStringLiteral("Please wait"))) << bar->Hinter->text().toStdString();
+    EXPECT_TRUE(ApplicationHint().isEmpty()) << ApplicationHint().toStdString();
     KeepScreenScreenshot(QStringLiteral("first_hour_search_browser"));
     browser->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return browser.isNull(); }));
@@ -1525,6 +1535,160 @@ TEST_F(FirstHour, TheTasklistTitleCountsTheTasksItLists)
     for (int i = 0; i < titles.size(); ++i)
         EXPECT_TRUE(titles[i].contains(QStringLiteral(" (") + QString::number(listed[i]) + QStringLiteral(" tasks)")))
             << i << ": " << titles[i].toStdString();
+}
+
+// File > Import > Files and folders: the options box shows both of its
+// options whole, and when the import is over the status bar counts the
+// topics it made.
+TEST_F(FirstHour, AFolderImportShowsItsOptionsWholeAndTheStatusBarCountsWhatItMade)
+{
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    ChooseLevel("MIProfessional");
+    QTemporaryDir source;
+    ASSERT_TRUE(source.isValid());
+    const QStringList names = {QStringLiteral("Mitosis.txt"), QStringLiteral("Meiosis.txt"),
+                               QStringLiteral("Ribosomes.txt")};
+    for (const QString &name : names) {
+        QFile file(source.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Notes on " + name.toUtf8());
+    }
+    auto *bar = qobject_cast<TStatBar *>(StartupWindows().StatBar.data());
+    ASSERT_NE(bar, nullptr);
+    // "<items> it+<topics> top"
+    const auto counted = [bar] {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral(R"((\d+) it\+(\d+) top)")).match(bar->MemorizedLabel->text());
+        return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint(-1, -1);
+    };
+    const QPoint before = counted();
+    ASSERT_GE(before.x(), 0) << bar->MemorizedLabel->text().toStdString();
+
+    QStringList options;
+    ScriptedAnswerer answers;
+    answers
+        .Then([&](QDialog *d) {
+            auto *folders = qobject_cast<QFileDialog *>(d);
+            ASSERT_NE(folders, nullptr);
+            folders->setDirectory(source.path());
+            folders->selectFile(source.path());
+            d->done(QDialog::Accepted);
+        })
+        .Click(QStringLiteral("Yes")) // the entire folder
+        .Then(
+            [&](QDialog *d) {
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+                auto *list = d->findChild<QListWidget *>(QStringLiteral("CheckListBox1"));
+                ASSERT_NE(list, nullptr);
+                EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+                const QRect room = list->viewport()->rect();
+                for (int i = 0; i < list->count(); ++i) {
+                    QListWidgetItem *item = list->item(i);
+                    options << item->text();
+                    const QRect row = list->visualItemRect(item);
+                    EXPECT_TRUE(room.contains(row)) << item->text().toStdString();
+                    EXPECT_LE(list->fontMetrics().horizontalAdvance(item->text()), row.width())
+                        << item->text().toStdString();
+                }
+                KeepScreenshot(d, QStringLiteral("first_hour_folder_import_options"));
+            },
+            QStringLiteral("OK"));
+    QAction *import = Main()->TheMainMenu()->Item(QStringLiteral("MIFolders"));
+    ASSERT_NE(import, nullptr);
+    import->trigger();
+    EXPECT_EQ(answers.Pending(), 0);
+    EXPECT_EQ(options, QStringList({QStringLiteral("Choose the first interval for imported files"),
+                                    QStringLiteral("Delete files after importing")}));
+    // Right after the import, without a restart.
+    EXPECT_EQ(counted(), before + QPoint(0, int(names.size()))) << bar->MemorizedLabel->text().toStdString();
+    for (const QString &name : names)
+        EXPECT_TRUE(QFile::exists(source.filePath(name))) << name.toStdString();
+}
+
+// The contents window has one caption, "Contents: " and the collection's
+// file: at the collection's open, when it comes up, and after Options give
+// the interface its fonts and words again.
+TEST_F(FirstHour, TheContentsWindowKeepsOneCaption)
+{
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    ChooseLevel("MIProfessional");
+    QWidget *contents = StartupWindows().Contents;
+    ASSERT_NE(contents, nullptr);
+    const QString caption = QStringLiteral("Contents: ") + Db()->KNOFileName();
+    EXPECT_EQ(contents->windowTitle(), caption);
+    Key(Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents->isVisible() && !contents->isMinimized(); }));
+    EXPECT_EQ(contents->windowTitle(), caption);
+    Messages.Answer(QStringLiteral("OKBtn"));
+    QAction *options = Main()->TheMainMenu()->Item(QStringLiteral("MIOptions"));
+    ASSERT_NE(options, nullptr);
+    options->trigger();
+    EXPECT_EQ(Messages.Pending(), 0);
+    EXPECT_EQ(contents->windowTitle(), caption);
+}
+
+// A fresh cloze's marking is shown whole: the read-point that the cloze
+// leaves selected on the marking's last letter does not paint that letter
+// otherwise than the rest of the marking.
+TEST_F(FirstHour, AFreshClozesMarkingIsShownWhole)
+{
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    QGuiApplication::clipboard()->setText(QStringLiteral("Chlorophyll absorbs light in the leaves."));
+    Key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(W().GetType(1), ctHTM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W().Web(1)->Text().contains(QStringLiteral("leaves")); }));
+    const QString word = QStringLiteral("absorbs");
+    TWeb *page = W().Web(1);
+    const QRect r = WordRect(page, word);
+    ASSERT_TRUE(r.isValid());
+    DragMouse(page, QPoint(r.left() + 1, r.center().y()), QPoint(r.right() - 1, r.center().y()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->SelText() == word; })) << page->SelText().toStdString();
+    Key(Qt::Key_Z, Qt::AltModifier);
+    page = W().Web(1);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->SelText() == QStringLiteral("s"); }))
+        << page->SelText().toStdString();
+    const QRect marked = WordRect(page, word);
+    ASSERT_TRUE(marked.isValid());
+    // The marking's colour is the commonest one over its first letters; the
+    // last letter's cell shows it as much as they do.
+    QWidget *view = page->focusProxy() ? page->focusProxy() : page;
+    const int cell = marked.width() / int(word.size());
+    const QRect first(marked.left(), marked.top(), marked.width() - cell, marked.height());
+    const QRect last(marked.right() - cell + 2, marked.top(), cell - 2, marked.height());
+    const auto share = [](const QImage &image, const QRect &area, QRgb colour) {
+        int n = 0, all = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x, ++all)
+                n += image.valid(x, y) && image.pixel(x, y) == colour;
+        return all ? double(n) / all : 0.0;
+    };
+    QImage image;
+    QRgb colour = 0;
+    double firstShare = 0, lastShare = 0;
+    const bool whole = QTest::qWaitFor([&] {
+        image = view->grab().toImage();
+        QHash<QRgb, int> counts;
+        for (int y = first.top(); y <= first.bottom(); ++y)
+            for (int x = first.left(); x <= first.right(); ++x)
+                if (image.valid(x, y))
+                    ++counts[image.pixel(x, y)];
+        int most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > most) {
+                most = it.value();
+                colour = it.key();
+            }
+        firstShare = share(image, first, colour);
+        lastShare = share(image, last, colour);
+        return firstShare > 0.3 && lastShare > 0.5 * firstShare;
+    });
+    KeepScreenshot(Form(), QStringLiteral("first_hour_fresh_cloze"));
+    EXPECT_TRUE(whole) << "the marking's colour #" << std::hex << colour << std::dec << " covers " << firstShare
+                       << " of its first letters and " << lastShare << " of the last one";
 }
 
 } // namespace

@@ -89,7 +89,8 @@ TEST_F(TaskManagerWindow, WithoutTasksTheGridHasOnlyItsHeaderAndCannotBeEdited)
     EXPECT_EQ(w.TaskRows(), 0);
     EXPECT_EQ(w.StringGrid1->RowCount(), 1);
     EXPECT_FALSE(w.StringGrid1->Editing());
-    EXPECT_EQ(w.windowTitle(), "Before");
+    // The title counts the tasks the grid lists: none.
+    EXPECT_EQ(w.windowTitle(), "Tasklist: Tasks (0 tasks) [" + Db->Tasklist->Path() + "]");
     w.MIRandomJumpClick();
     w.MIRandomPreferredClick();
     EXPECT_EQ(Messages.Shown(), 0);
