@@ -150,6 +150,12 @@ QWidget *TElWind::DialogOwner() const
 
 void TElWind::FormClose()
 {
+    // The program ends with the windows as the learner leaves them: a
+    // knowledge tree shown in its own layout comes back shown at the next
+    // start, so its layout's name does not keep "Last used" from being
+    // stored.
+    if (GetLastLayoutName() == QStringLiteral("Contents"))
+        PopLayoutName();
     StoreLastUsedLayout();
     Services().MainWindow().CloseBrowsers();
     if (QWidget *main = StartupWindows().QVMain.data())
