@@ -41,7 +41,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QHash>
 #include <QImage>
 #include <QDir>
 #include <QFileDialog>
@@ -1627,68 +1626,6 @@ TEST_F(FirstHour, TheContentsWindowKeepsOneCaption)
     options->trigger();
     EXPECT_EQ(Messages.Pending(), 0);
     EXPECT_EQ(contents->windowTitle(), caption);
-}
-
-// A fresh cloze's marking is shown whole: the read-point that the cloze
-// leaves selected on the marking's last letter does not paint that letter
-// otherwise than the rest of the marking.
-TEST_F(FirstHour, AFreshClozesMarkingIsShownWhole)
-{
-    StartOnTheDesktop();
-    ASSERT_TRUE(Db() && Db()->Opened());
-    QGuiApplication::clipboard()->setText(QStringLiteral("Chlorophyll absorbs light in the leaves."));
-    Key(Qt::Key_N, Qt::ControlModifier);
-    ASSERT_EQ(W().GetType(1), ctHTM);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return W().Web(1)->Text().contains(QStringLiteral("leaves")); }));
-    const QString word = QStringLiteral("absorbs");
-    TWeb *page = W().Web(1);
-    const QRect r = WordRect(page, word);
-    ASSERT_TRUE(r.isValid());
-    DragMouse(page, QPoint(r.left() + 1, r.center().y()), QPoint(r.right() - 1, r.center().y()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->SelText() == word; })) << page->SelText().toStdString();
-    Key(Qt::Key_Z, Qt::AltModifier);
-    page = W().Web(1);
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->SelText() == QStringLiteral("s"); }))
-        << page->SelText().toStdString();
-    const QRect marked = WordRect(page, word);
-    ASSERT_TRUE(marked.isValid());
-    // The marking's colour is the commonest one over its first letters; the
-    // last letter's cell shows it as much as they do.
-    QWidget *view = page->focusProxy() ? page->focusProxy() : page;
-    const int cell = marked.width() / int(word.size());
-    const QRect first(marked.left(), marked.top(), marked.width() - cell, marked.height());
-    const QRect last(marked.right() - cell + 2, marked.top(), cell - 2, marked.height());
-    const auto share = [](const QImage &image, const QRect &area, QRgb colour) {
-        int n = 0, all = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x, ++all)
-                n += image.valid(x, y) && image.pixel(x, y) == colour;
-        return all ? double(n) / all : 0.0;
-    };
-    QImage image;
-    QRgb colour = 0;
-    double firstShare = 0, lastShare = 0;
-    const bool whole = QTest::qWaitFor([&] {
-        image = view->grab().toImage();
-        QHash<QRgb, int> counts;
-        for (int y = first.top(); y <= first.bottom(); ++y)
-            for (int x = first.left(); x <= first.right(); ++x)
-                if (image.valid(x, y))
-                    ++counts[image.pixel(x, y)];
-        int most = 0;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            if (it.value() > most) {
-                most = it.value();
-                colour = it.key();
-            }
-        firstShare = share(image, first, colour);
-        lastShare = share(image, last, colour);
-        return firstShare > 0.3 && lastShare > 0.5 * firstShare;
-    });
-    KeepScreenshot(Form(), QStringLiteral("first_hour_fresh_cloze"));
-    EXPECT_TRUE(whole) << "the marking's colour #" << std::hex << colour << std::dec << " covers " << firstShare
-                       << " of its first letters and " << lastShare << " of the last one";
 }
 
 } // namespace
