@@ -15,6 +15,7 @@
 #include "platform/widgets/ScreenPlacement.h"
 #include "support/Screenshots.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QListWidget>
@@ -416,4 +417,60 @@ TEST_F(Layouts, ClosingARegistryWindowLeavesTheWindowsOpenedMeanwhileShown)
     CloseWindow(registry);
     EXPECT_TRUE(statistics->isVisible() && !statistics->isMinimized());
     EXPECT_EQ(GetLastLayoutName(), "Last used");
+}
+
+// The browsers' own layout: what the learner arranged around a browser is
+// saved as "Browser" when it closes, and the next browser opens with the
+// windows where they were.
+TEST_F(Layouts, TheBrowsersLayoutIsSavedOnCloseAndTakenUpAtTheNextOpen)
+{
+    AddTopics(2);
+    QWidget *statistics = StartupWindows().Stats;
+    Choose("MIBrowseAll");
+    QPointer<QWidget> browser = Main()->Browser(btGeneral);
+    ASSERT_TRUE(browser && browser->isVisible());
+    Choose("MIStatistics1");
+    ASSERT_TRUE(statistics->isVisible());
+    const QRect aside(420, 120, 330, 420);
+    SetWindowPlace(statistics, aside);
+    CloseWindow(browser);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.isNull(); }));
+    ASSERT_TRUE(LayoutExists("Browser"));
+    EXPECT_EQ(ReadPlacement(File().ReadString("Browser", "Statistics", "")).Left, aside.left());
+    EXPECT_NE(Default(), "Browser");
+
+    SetWindowPlace(statistics, QRect(40, 60, 300, 380));
+    Choose("MIBrowseAll");
+    browser = Main()->Browser(btGeneral);
+    ASSERT_TRUE(browser && browser->isVisible());
+    EXPECT_EQ(WindowPlace(statistics), aside);
+    EXPECT_TRUE(statistics->isVisible() && !statistics->isMinimized());
+    EXPECT_EQ(GetLastLayoutName(), "Browser");
+    CloseWindow(browser);
+}
+
+// The knowledge tree's own layout: closing the tree saves the windows
+// around it as "Contents"; the element window's Contents button brings the
+// tree back with them.
+TEST_F(Layouts, TheTreesLayoutIsSavedOnCloseAndTakenUpWhenTheTreeComesBack)
+{
+    QWidget *tree = StartupWindows().Contents;
+    QWidget *statistics = StartupWindows().Stats;
+    auto *contentsButton = StartupWindows().ElWind->findChild<QAbstractButton *>("ContentsBtn");
+    ASSERT_TRUE(tree && statistics && contentsButton);
+    contentsButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isVisible() && !tree->isMinimized(); }));
+    Choose("MIStatistics1");
+    const QRect treePlace(30, 40, 360, 500), aside(440, 100, 320, 400);
+    SetWindowPlace(tree, treePlace);
+    SetWindowPlace(statistics, aside);
+    CloseWindow(tree);
+    ASSERT_TRUE(LayoutExists("Contents"));
+    EXPECT_EQ(ReadPlacement(File().ReadString("Contents", "Contents", "")).Left, treePlace.left());
+
+    SetWindowPlace(statistics, QRect(40, 60, 300, 380));
+    contentsButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isVisible() && !tree->isMinimized(); }));
+    EXPECT_EQ(WindowPlace(tree), treePlace);
+    EXPECT_EQ(WindowPlace(statistics), aside);
 }
