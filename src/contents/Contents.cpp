@@ -9,7 +9,6 @@
 #include "contents/ContentsServices.h"
 #include "contents/TargetChooser.h"
 #include "core/Fonts.h"
-#include "core/InterfaceState.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/WindowMessages.h"
@@ -873,29 +872,20 @@ void TContents::NewTree()
 void TContents::InitTree()
 {
     try {
-        SetCaption();
+        TDatabase *db = OpenCollection();
+        QString caption = Services().MainWindow().IsSimplified() ? QStringLiteral("Knowledge tree")
+                                                                 : QStringLiteral("Contents");
+        if (FSecond)
+            caption += QStringLiteral(" II");
+        caption.remove(QLatin1Char('&'));
+        if (db)
+            caption += QStringLiteral(": ") + db->KNOFileName();
+        setWindowTitle(caption);
         NewTree();
         FTree->setAutoExpandDelay(3000);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot initialize contents tree"), e);
     }
-}
-
-void TContents::SetCaption()
-{
-    QString caption;
-    if (Services().MainWindow().IsSimplified())
-        caption = QStringLiteral("Knowledge tree");
-    else
-        GetIniDefault(9, caption);
-    if (caption.isEmpty())
-        caption = QStringLiteral("Contents");
-    if (FSecond)
-        caption += QStringLiteral(" II");
-    caption.remove(QLatin1Char('&'));
-    if (TDatabase *db = Database(); db && db->Opened())
-        caption += QStringLiteral(": ") + db->KNOFileName();
-    setWindowTitle(caption);
 }
 
 TContentsNode *TContents::expandToChild(TContentsNode *node, int child)

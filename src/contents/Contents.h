@@ -123,10 +123,6 @@ public:
     bool IsVisible(int element);
     void NewTree();
     void InitTree();
-    // The window's caption: "Contents" in the interface's language (the
-    // simplified interface's name when simplified), " II" for the second
-    // tree, then ": " and the collection's file.
-    void SetCaption();
     void UpdateIcon(int element, bool withTheOther);
     void UpdateContentsTitles(int element, const QString &title);
     void SetNodeTitle(int element, const QString &title);

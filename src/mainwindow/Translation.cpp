@@ -1,6 +1,5 @@
 #include "mainwindow/Translation.h"
 
-#include "contents/Contents.h"
 #include "core/dialogs/InputDialogs.h"
 #include "core/files/Files.h"
 #include "core/Messages.h"
@@ -311,9 +310,10 @@ void UpdateTranslatedInterface()
             }
         }
         if (QWidget *contents = StartupWindows().Contents) {
-            // The tree words its caption itself, in the language now in force.
-            if (auto *tree = qobject_cast<TContents *>(contents))
-                tree->SetCaption();
+            TDatabase *db = Database();
+            const QString name = db && db->Opened() ? db->DatabaseName : QString();
+            contents->setWindowTitle(QString(TranslatedText(9)).remove(u'&') + QStringLiteral(" [") + name
+                                     + QStringLiteral("]"));
             if (auto *bar = contents->findChild<QWidget *>(QStringLiteral("BottomBar")))
                 bar->setFont(interfaceFont);
         }
