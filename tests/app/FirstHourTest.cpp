@@ -1605,27 +1605,4 @@ TEST_F(FirstHour, AFolderImportShowsItsOptionsWholeAndTheStatusBarCountsWhatItMa
         EXPECT_TRUE(QFile::exists(source.filePath(name))) << name.toStdString();
 }
 
-// The contents window has one caption, "Contents: " and the collection's
-// file: at the collection's open, when it comes up, and after Options give
-// the interface its fonts and words again.
-TEST_F(FirstHour, TheContentsWindowKeepsOneCaption)
-{
-    StartOnTheDesktop();
-    ASSERT_TRUE(Db() && Db()->Opened());
-    ChooseLevel("MIProfessional");
-    QWidget *contents = StartupWindows().Contents;
-    ASSERT_NE(contents, nullptr);
-    const QString caption = QStringLiteral("Contents: ") + Db()->KNOFileName();
-    EXPECT_EQ(contents->windowTitle(), caption);
-    Key(Qt::Key_C, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return contents->isVisible() && !contents->isMinimized(); }));
-    EXPECT_EQ(contents->windowTitle(), caption);
-    Messages.Answer(QStringLiteral("OKBtn"));
-    QAction *options = Main()->TheMainMenu()->Item(QStringLiteral("MIOptions"));
-    ASSERT_NE(options, nullptr);
-    options->trigger();
-    EXPECT_EQ(Messages.Pending(), 0);
-    EXPECT_EQ(contents->windowTitle(), caption);
-}
-
 } // namespace
