@@ -609,17 +609,6 @@ window.__qvWeb = {
     return true;
   }
 };
-// A marking (a cloze's or an extract's) keeps its colours where it is
-// selected: the window selects a marking's last character as the read-point,
-// and the learner is to see the whole marking, not a pale letter at its end.
-// The sheet is adopted, not written into the document, so that the stored
-// source never holds it.
-try {
-  const marks = new CSSStyleSheet();
-  marks.replaceSync('.clozed::selection, .clozed ::selection, .extract::selection, .extract ::selection '
-    + '{ background-color: transparent; }');
-  document.adoptedStyleSheets = document.adoptedStyleSheets.concat([marks]);
-} catch (e) {}
 window.__qvWebReady = true;
 })();
 )JS";
