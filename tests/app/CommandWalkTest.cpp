@@ -573,6 +573,13 @@ TEST_F(CommandWalk, NoCollectionOpen)
     WalkAll(windows, 0.2);
 }
 
+// The element window on the other kinds of element, outside learning and
+// during it. Run by hand: every command they give is sorted (WalkLists.cpp,
+// "On items, media, scripts and tasks") but these, not sorted yet into faults
+// and commands that do nothing by design: Delete on the item, Final drill on
+// the item in learning, Paste and Repeat Autoplay on the sound, Repeat
+// Autoplay on the clip, and on the task Find in article, the three mail
+// commands and, in learning, the font button.
 TEST_F(CommandWalk, DISABLED_ElementWindowOnItems)
 {
     WalkAll(ElementWindows(States({weItem, weCloze}, {levProfessional})));

@@ -104,6 +104,153 @@ const std::map<QString, const char *> NoCommand = {
 
 // ---- The second walk ----
 
+// On items, media, scripts and tasks, and during learning: the element
+// window's walks on the other kinds of element (at Professional, the
+// interface untranslated), outside learning with the first text current
+// (the picture, sound, clip or script on those elements), and as Learn shows
+// them.
+namespace {
+
+std::vector<TNoEffect> OnElementKinds()
+{
+    const TStates walked = AtLevels({levProfessional}) & Untranslated();
+    const TStates items = On({weItem, weCloze}) & walked;
+    const TStates media = On({wePicture, weSound, weVideo}) & walked;
+    const TStates shown = Displayed() & walked;
+    const TStates learned = InLearning() & walked;
+    const TStates item = On({weItem}) & walked;
+    const TStates task = On({weTask}) & walked;
+    const TStates script = On({weScript}) & walked;
+    const TStates picture = On({wePicture}) & walked;
+    const TStates sound = On({weSound}) & walked;
+    const TStates video = On({weVideo}) & walked;
+    const TStates notArticle = (items | media | script | task) & shown;
+    const char *const plainFile = "the item's current text is plain: View file and Edit file open the file of a picture, "
+                                  "a sound, a video, a script, an RTF or an HTML text only";
+    const char *const labelOnHtml = "reference labels are marked in an HTML text only, and the current component is no "
+                                    "HTML text";
+    const char *const priorityStep = "a step of a tenth of a percent moves the element past no other element of the "
+                                     "short queue: its place, and so the priority shown, stay";
+    const char *const noComponentOfKind = "the task's one component is its HTML text, current: a command on a picture, "
+                                          "a sound, a video, a script or an OLE object has nothing to act on";
+    const char *const notEditedInLearning = "no text is edited while Learn shows the element, and it has no picture or "
+                                            "video page to extract from";
+    std::vector<TNoEffect> list = {
+        // The item and the cloze: two plain texts, the question edited with
+        // a word selected.
+        {"ElementWindow/BottomPanel/EditFileBtn", items & shown, plainFile},
+        {"ElementWindow/ComponentMenu/File/MIEditFile", items & shown, plainFile},
+        {"ElementWindow/ComponentMenu/File/MIViewFile", items & shown, plainFile},
+        {"ElementWindow/ElementMenu/MIOpenInNewWindow", items & shown,
+         "no hyperlink was pointed at, and the file of the current text would be viewed: a plain text has none"},
+        {"ElementWindow/ComponentMenu/File/MICopyPath", items & shown,
+         "Copy path copies the file of a member kept in a file; the item's current text is plain, kept in its name"},
+        {"ElementWindow/ComponentMenu/MIDefaultFont", (items | sound | task) & shown,
+         "the current component has no font of its own: it shows the default one"},
+        {"ElementWindow/ComponentMenu/MIDeleteHyperlink", notArticle, "the current component has no hyperlink to delete"},
+        {"ElementWindow/ComponentMenu/MIMCT/MITestNone", (items | task) & shown,
+         "the current text is in no test: None is its setting already"},
+        {"ElementWindow/ElementMenu/Clipboard/MIUndo", (items | task) & shown,
+         "the commands changed the text by setting it anew, nothing was typed: the editor has nothing to undo"},
+        {"ElementWindow/ElementMenu/MIComponents/DragDown", (items | task) & shown,
+         "the moves move the components being dragged; the current text is edited, none is dragged"},
+        {"ElementWindow/ElementMenu/MIComponents/DragLeft", (items | task) & shown,
+         "the moves move the components being dragged; the current text is edited, none is dragged"},
+        {"ElementWindow/ElementMenu/MIComponents/DragRight", (items | task) & shown,
+         "the moves move the components being dragged; the current text is edited, none is dragged"},
+        {"ElementWindow/ElementMenu/MIComponents/DragUp", (items | task) & shown,
+         "the moves move the components being dragged; the current text is edited, none is dragged"},
+        {"ElementWindow/ElementMenu/MIEdit/MIEditFirstQuestion", (items | task) & shown,
+         "the first text is the first question, edited and current already"},
+        {"ElementWindow/BottomPanel/PasteBtn", items & shown,
+         "the clipboard holds the selected word, copied by a command before: pasted over itself it changes nothing"},
+        {"ElementWindow/ElementMenu/Clipboard/MIComponentPaste", item & shown,
+         "the clipboard holds the selected word, copied by Copy before: pasted over itself it changes nothing"},
+        {"ElementWindow/ElementMenu/Reading/MIDeleteAfterText", items & shown,
+         "text after the caret is deleted in an HTML text only; the item's texts are plain"},
+        {"ElementWindow/ElementMenu/Reading/MIDeletePriorText", items & shown,
+         "text before the caret is deleted in an HTML text only; the item's texts are plain"},
+        {"ElementWindow/ElementMenu/Reading/MIDeleteProcessedTexts", items & shown,
+         "processed text is marked and deleted in an HTML text only; the item's texts are plain"},
+        {"ElementWindow/ElementMenu/Reading/Read-points/MISetReadPoint", items & shown,
+         "a read-point is set in an RTF or HTML text only; the item's texts are plain"},
+        {"ElementWindow/ElementMenu/Reading/Read-points/MIGoToReadPoint", items & shown,
+         "the item has no read-point: one is set in an RTF or HTML text only"},
+        {"ElementWindow/ElementMenu/Reading/Read-points/MIGoToReadPoint", task & shown,
+         "the read-point is the selected word, set by the entry before: going there selects what is selected"},
+        {"ElementWindow/ElementMenu/Text/Alignment/MILeft", items & shown, "the item's question is left-aligned already"},
+        {"ElementWindow/ElementMenu/Text/Conversions/MITranscription", items & shown,
+         "the phonetic registry is empty: no word of the item has a transcription"},
+        {"ElementWindow/ElementMenu/Text/Conversions/MITranslateTexts", items & shown,
+         "the translation registry holds no translation of the item's texts"},
+        {"ElementWindow/ElementMenu/Text/MIFullHTML", items & shown,
+         "Full HTML is a setting of an HTML text; the item's texts are plain"},
+        {"ElementWindow/ElementMenu/Text/Paragraph/MISubscript", items & shown,
+         "subscript is set in an HTML text only; the item's texts are plain"},
+        {"ElementWindow/ElementMenu/Text/Paragraph/MISuperscript", items & shown,
+         "superscript is set in an HTML text only; the item's texts are plain"},
+        {"ElementWindow/ElementMenu/MIRepleatAutoPlay", (items | picture | task) & shown,
+         "the element has no sound, video, script or binary file to play"},
+        // References.
+        {"ElementWindow/ElementMenu/MIReference/Email1", (items | media | script) & shown, labelOnHtml},
+        {"ElementWindow/ElementMenu/MIReference/Link1", (items | media | script) & shown, labelOnHtml},
+        {"ElementWindow/ElementMenu/MIReference/MIAuthor", (items | media | script) & shown, labelOnHtml},
+        {"ElementWindow/ElementMenu/MIReference/MIComment", (items | media | script) & shown, labelOnHtml},
+        {"ElementWindow/ElementMenu/MIReference/MIDateRef", (items | media | script) & shown, labelOnHtml},
+        {"ElementWindow/ElementMenu/MIReference/MISource", (items | media | script) & shown, labelOnHtml},
+        {"ElementWindow/ElementMenu/MIReference/MITitleRef", (items | media | script) & shown, labelOnHtml},
+        {"ElementWindow/ElementMenu/MIReference/MIInsertCitation", (items | media | script) & shown,
+         "a citation is inserted into an HTML text only, and the current component is no HTML text"},
+        {"ElementWindow/ElementMenu/MIReference/MIDownload", notArticle,
+         "the element is no video page: there are no references to download"},
+        // Scheduling.
+        {"ElementWindow/ElementMenu/MILearning/MIIncreasePriority", (items | media) | ((script | task) & shown),
+         priorityStep},
+        {"ElementWindow/ElementMenu/MILearning/MIDecreasePriority", (items | media) | ((script | task) & shown),
+         priorityStep},
+        {"ElementWindow/ElementMenu/MILearning/MIUndoRepetition", media | ((script | task) & shown),
+         "the element has never been repeated: there is no repetition to undo"},
+        {"ElementWindow/ElementMenu/MILearning/MITestRepetition", (items | media) & learned,
+         "the test shows the element's question for learning, as Learn shows it already"},
+        {"ElementWindow/MIGlobalShortcuts/Classify1/Drill1", (items | media) & learned,
+         "Add to drill, given before from the element menu, put the element last in the final drill: it is there "
+         "already"},
+        {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MIBestForgettingIndex", item,
+         "the item has no repetition history yet: there is no memory state to simulate from"},
+        {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MINextRepetitionSInc", item,
+         "the item has no repetition history yet: there is no memory state to simulate from"},
+        {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MIOptimumRepetitionSchedule", item,
+         "the item has no repetition history yet: there is no memory state to simulate from"},
+        // Pictures, sounds and clips: the picture, the sound or the clip
+        // current.
+        {"ElementWindow/ComponentMenu/MIImage/MIConvertPNG", picture & shown, "the picture is a PNG file already"},
+        {"ElementWindow/BottomPanel/PlainTextBtn", sound & shown, "the sound's text is plain already"},
+        {"ElementWindow/ElementMenu/Clipboard/MIDeleteContent", sound & shown,
+         "Delete clears the selection of a text or unlinks a picture: a sound is neither"},
+        // The script: its script component current, no text edited.
+        {"ElementWindow/BottomPanel/ClozeButton", (script & shown) | ((script | task | On({weArticle})) & learned),
+         "a cloze is made of the selected text of the text being edited, and no text is edited"},
+        {"ElementWindow/ElementMenu/Type/MITopic", script & shown, "the element with the script is a topic already"},
+        // The task: one HTML text, edited with a word selected.
+        {"ElementWindow/ComponentMenu/MIImage/", task & shown, noComponentOfKind},
+        {"ElementWindow/ComponentMenu/MISoundVideo/", task & shown, noComponentOfKind},
+        {"ElementWindow/ComponentMenu/MIInsertOLE", task & shown, noComponentOfKind},
+        {"ElementWindow/ComponentMenu/MIScript", task & shown, noComponentOfKind},
+        {"ElementWindow/ComponentMenu/MIRenameMember", task & shown,
+         "an HTML text's member is not renamed from the element window, and the task's one component is its HTML text"},
+        {"ElementWindow/ElementMenu/MIEdit/MIEditAll", task & shown, "the task's one text is edited already"},
+        {"ElementWindow/ElementMenu/MIEdit/MIEditFirstAnswer", task & shown, "the task has no answer"},
+        // During learning.
+        {"ElementWindow/BottomPanel/EditFileBtn", (items | media | script) & learned,
+         "Learn leaves the question's plain text current, which has no file to edit"},
+        {"ElementWindow/BottomPanel/ExtractButton", (items | sound | video | script | task | On({weArticle})) & learned,
+         notEditedInLearning},
+    };
+    return list;
+}
+
+} // namespace
+
 // Commands that change nothing a user could see by design: those of the
 // walk on the article (MenuWalkTest.cpp) and these, in the states named.
 const std::vector<TNoEffect> &NoEffects()
@@ -111,7 +258,7 @@ const std::vector<TNoEffect> &NoEffects()
     static const std::vector<TNoEffect> list = [] {
         std::vector<TNoEffect> all = {
             // Entries of keys only.
-            {"ElementWindow/MIGlobalShortcuts/MIShowReference", AllElements(),
+            {"ElementWindow/MIGlobalShortcuts/MIShowReference", On({weArticle}) & Displayed(),
              "Show reference has no handler: its key does nothing"},
             // No collection is open.
             {"ElementWindow/", WithoutCollection(),
@@ -160,6 +307,8 @@ const std::vector<TNoEffect> &NoEffects()
         };
         for (const auto &[path, why] : NoEffect)
             all.push_back({path, OnTheArticle(), why});
+        for (const TNoEffect &entry : OnElementKinds())
+            all.push_back(entry);
         return all;
     }();
     return list;

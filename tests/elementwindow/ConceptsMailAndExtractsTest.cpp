@@ -456,6 +456,27 @@ TEST_F(ConceptsMailAndExtracts, ExtractOfThePictureMenuTrimsACopyOfTheElement)
     EXPECT_EQ(W().TheElement(), e);
 }
 
+// With no text edited the learn bar's Extract button extracts from the
+// element's first picture, also when the question's text is current (as
+// learning shows a question on a picture).
+TEST_F(ConceptsMailAndExtracts, TheExtractButtonTrimsTheFirstPictureWhenNoTextIsEdited)
+{
+    const int image = Db->ImageRegistry->ImportFile(Picture(QStringLiteral("src.png"), {200, 100}), QStringLiteral("src"));
+    const int e = ShowComponents({{ctText, QStringLiteral("Where is the sun?")}, {ctImage, QString()}});
+    W().SetComponentItem(2, image, rtImage);
+    W().TheCurrentComponent = 1;
+    ASSERT_NE(W().ComponentData->GetState(1), stEdit);
+    auto *extract = Form->findChild<QAbstractButton *>(QStringLiteral("ExtractButton"));
+    ASSERT_NE(extract, nullptr);
+    extract->click();
+    EXPECT_EQ(W().ExtractingImageComponent, 2);
+    EXPECT_EQ(W().ExtractingImageElement, e);
+    EXPECT_NE(W().TheElement(), e) << "the copy is shown";
+    EXPECT_EQ(Db->GetParent(W().TheElement()), e);
+    W().FinishPictureExtract();
+    EXPECT_EQ(W().TheElement(), e);
+}
+
 TEST_F(ConceptsMailAndExtracts, ThePictureExtractIsOutlinedOnTheSource)
 {
     const int image = Db->ImageRegistry->ImportFile(Picture(QStringLiteral("src.png"), {200, 100}), QStringLiteral("src"));

@@ -283,6 +283,61 @@ TEST_F(WindowCommands, TheCopyMenuCopiesQuestionAndAnswerOrTheTexts)
     EXPECT_TRUE(Action("MICopyText")->isEnabled());
 }
 
+// The Copy button copies the selection of the text being edited; with no
+// text edited (a question shown, a picture current) it copies the whole
+// element as text.
+TEST_F(WindowCommands, TheCopyButtonCopiesTheEditedSelectionElseTheWholeElement)
+{
+    const int e = AddTopic();
+    GiveComponents(e, {{ctText, QStringLiteral("Capital of France?")}, {ctImage, QString()}});
+    W().NewElement(e);
+    auto *copy = Form->findChild<QToolButton *>(QStringLiteral("CopyBtn"));
+    ASSERT_NE(copy, nullptr);
+    QString whole;
+    ASSERT_TRUE(W().GetElementAsText(whole));
+    ASSERT_TRUE(whole.contains(QStringLiteral("Capital of France?"))) << whole.toStdString();
+
+    struct Case {
+        int current;
+        bool edited;
+        QString copied;
+    };
+    const Case cases[] = {
+        {1, false, whole},
+        {2, false, whole},
+        {1, true, QStringLiteral("Capital")},
+    };
+    for (const Case &c : cases) {
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        W().TheCurrentComponent = uint8_t(c.current);
+        if (c.edited) {
+            W().SetState(1, stEdit);
+            W().SetTextSelection(1, 0, 7);
+        }
+        copy->click();
+        EXPECT_EQ(QApplication::clipboard()->text(), c.copied) << c.current << " " << c.edited;
+    }
+}
+
+// Delete of the clipboard menu on a picture takes the picture's registry
+// link away, after its question.
+TEST_F(WindowCommands, DeleteOfTheClipboardMenuUnlinksACurrentPicture)
+{
+    const int picture = Db->ImageRegistry->ImportFile(Picture("sky.png", QSize(8, 8)), QStringLiteral("sky"));
+    ShowComponents({{ctText, QStringLiteral("Which sky?")}, {ctImage, QString()}});
+    W().SetComponentItem(2, picture, rtImage);
+    W().TheCurrentComponent = 2;
+    QString asked;
+    ScriptedAnswerer answers;
+    answers.Then([&asked](QDialog *d) { asked = DialogText(d); }, QStringLiteral("Yes"));
+    // The picture, used nowhere else now, stays in its registry.
+    answers.Click(QStringLiteral("No"));
+    Action("MIDeleteContent")->trigger();
+    EXPECT_EQ(answers.Pending(), 0);
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("Delete registry link?"))) << asked.toStdString();
+    EXPECT_EQ(W().ComponentData->GetComponentItem(2), 0);
+}
+
 TEST_F(WindowCommands, TextMenuItemsSetReadOnlyCaseSensitiveAndPasteHTML)
 {
     ShowComponents({{ctHTM, QStringLiteral("<p>start</p>")}, {ctSpell, QStringLiteral("Word")}});

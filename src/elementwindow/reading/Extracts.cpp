@@ -616,8 +616,14 @@ void TElWind::ExtractPortion()
         MakeCurrent(n);
         MIRememberExtractClick();
     } else if (!ExtractPendingYouTubeExtracts() && !ExtractCurrentYouTubeSelection()) {
-        if (ValidCurrentComponent() && GetType(TheCurrentComponent) == ctImage)
-            StartPictureExtract();
+        // No text edited and no video: the element's first picture, wherever
+        // the current component is (a question text shown in learning).
+        for (int c = 1; c <= ComponentNo(); ++c)
+            if (GetType(c) == ctImage) {
+                MakeCurrent(c);
+                StartPictureExtract();
+                break;
+            }
     }
     BringToFront();
 }

@@ -488,10 +488,13 @@ void TElWind::CopyComponent(int CompNo)
 
 void TElWind::UniversalCopy()
 {
-    // The whole element as text is the element commands' copy; a component
-    // being edited copies its selection.
+    // A component being edited copies its selection; otherwise (no text
+    // edited, a picture current, an item's question shown in learning) the
+    // whole element is copied as text.
     if (ValidCurrentComponent() && ComponentData->GetState(TheCurrentComponent) == stEdit)
         CopyComponent(TheCurrentComponent);
+    else
+        CopyElementSource();
 }
 
 void TElWind::MIDeleteContentClick()
@@ -500,6 +503,11 @@ void TElWind::MIDeleteContentClick()
     if (!ValidCurrentComponent())
         return;
     const TComponentType type = GetType(n);
+    // Delete on a picture takes its registry link away.
+    if (type == ctImage) {
+        MIDeleteLinkClick();
+        return;
+    }
     if (!IsTextKind(type) || type == ctSound)
         return;
     TStateKeeper keep(*this, n, stEdit);
