@@ -553,6 +553,10 @@ TEST_F(CommandWalk, DISABLED_SimplifiedInterface)
     const TWalkState simplified{weArticle, false, levBasic, true};
     QList<TWalkedWindow> windows =
         ElementWindows({simplified, TWalkState{weItem, false, levBasic, true}, TWalkState{weItem, true, levBasic, true}});
+    // The simplified interface pops up no component menu: its entries are
+    // given as the walk finds them.
+    for (TWalkedWindow &window : windows)
+        window.Popups.removeIf([](const auto &popup) { return popup.first == QLatin1String("ComponentMenu"); });
     windows << InState(Named(Windows(), {"KnowledgeTree", "Browser"}), simplified);
     windows << InState(Named(RegistryWindows(), {"Registry1"}), simplified);
     WalkAll(windows);
