@@ -198,7 +198,10 @@ const std::vector<TNoEffect> &NoEffects()
                   "ElementWindow/MIElementShortcuts/Newelement1/MIShortcutAhead",
                   "ElementWindow/MIElementShortcuts/MICapitalize", "ElementWindow/MIGlobalShortcuts/Edit2/Transliterateall1",
                   "ElementWindow/MIGlobalShortcuts/Edit2/Switchimagestretch1",
-                  "ElementWindow/MIGlobalShortcuts/Repeatautoplay1"})
+                  "ElementWindow/MIGlobalShortcuts/Repeatautoplay1", "Browser/PopupMenu1/Search/FindNext",
+                  "Browser/PopupMenu1/Search/FindCurrent", "Browser/PopupMenu1/Sort/ByLastRep",
+                  "Browser/PopupMenu1/Sort/Other/ByType", "Browser/PopupMenu1/Sort/Other/ByUFactor",
+                  "KnowledgeTree/PopupMenu1/MILinkMember"})
                 all.push_back({path, article, why(path)});
             const std::tuple<const char *, TStates, const char *> own[] = {
                 // Templates are applied from Middle on; the status bar shows
@@ -207,6 +210,8 @@ const std::vector<TNoEffect> &NoEffects()
                  "below Middle no template is applied"},
                 {"ElementWindow/MIGlobalShortcuts/Template1/ElWindApplyTemplate",
                  article & AtLevels({levBeginner, levBasic}), "below Middle no template is applied"},
+                {"KnowledgeTree/PopupMenu1/MIShowAncestors", article & AtLevels({levBeginner, levBasic}),
+                 "the ancestors window shows the article's ancestors already"},
                 {"ElementWindow/MIWindow/MIStatusBar", article & AtLevels({levBeginner}),
                  "at Beginner the status bar is never shown, whatever its setting"},
                 // The item: a question and its answer in plain texts, the
