@@ -222,6 +222,8 @@ const std::vector<TNoEffect> &NoEffects()
                 {"ElementWindow/ElementMenu/MILearning/MIDecreasePriority", item | learned,
                  "a step of a tenth of a percent moves the item past no other element of the short queue: its place, "
                  "and so the priority shown, stay"},
+                {"ElementWindow/ElementMenu/MILearning/MITestRepetition", learned,
+                 "the item's question is shown for learning already: the test cycle shows it again as it stands"},
                 {"ElementWindow/ElementMenu/MIEdit/MIEditFirstQuestion", item,
                  "the item's question is its first text, edited and current already"},
                 {"ElementWindow/ElementMenu/MIRepleatAutoPlay", item, "the item has no sound or video to play"},
