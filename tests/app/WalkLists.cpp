@@ -286,7 +286,9 @@ const std::vector<TNoEffect> &NoEffects()
                  "the item's question is a plain text: it has no file to open"},
                 {"ElementWindow/ComponentMenu/File/MIEditFile", item,
                  "the item's question is a plain text: it has no file to open"},
-                {"ElementWindow/BottomPanel/EditFileBtn", item, "the item's question is a plain text: it has no file to open"},
+                // The button shows from Middle on.
+                {"ElementWindow/BottomPanel/EditFileBtn", item & AtLevels({levMiddle}),
+                 "the item's question is a plain text: it has no file to open"},
                 {"ElementWindow/ComponentMenu/File/MICopyPath", item,
                  "the item's question is a plain text: it has no file whose path to copy"},
                 // Below Middle a translated interface is simplified: the
