@@ -527,6 +527,11 @@ QList<TWalkedWindow> InState(QList<TWalkedWindow> windows, const TWalkState &sta
 // The element window at the lower levels: every command shown there on the
 // article, and those of the element and of learning on the item; the tree
 // and the queue browser.
+// Run by hand: on the item shown for learning at Middle and in the
+// simplified interface, Remember and Forget end in a row of "Deleting
+// redundant repetition history record" boxes without end; below Middle the
+// global font keys on the article and some clipboard and paragraph commands
+// on the item still do nothing.
 TEST_F(CommandWalk, DISABLED_BeginnerAndBasicLevels)
 {
     QList<TWalkedWindow> windows;
