@@ -527,6 +527,11 @@ QList<TWalkedWindow> InState(QList<TWalkedWindow> windows, const TWalkState &sta
 // The element window at the lower levels: every command shown there on the
 // article, and those of the element and of learning on the item; the tree
 // and the queue browser.
+// Run by hand: on the item shown for learning at Middle and in the
+// simplified interface, Remember and Forget end in a row of "Deleting
+// redundant repetition history record" boxes without end; below Middle the
+// global font keys on the article and some clipboard and paragraph commands
+// on the item still do nothing.
 TEST_F(CommandWalk, DISABLED_BeginnerAndBasicLevels)
 {
     QList<TWalkedWindow> windows;
@@ -553,6 +558,10 @@ TEST_F(CommandWalk, DISABLED_SimplifiedInterface)
     const TWalkState simplified{weArticle, false, levBasic, true};
     QList<TWalkedWindow> windows =
         ElementWindows({simplified, TWalkState{weItem, false, levBasic, true}, TWalkState{weItem, true, levBasic, true}});
+    // The simplified interface pops up no component menu: its entries are
+    // given as the walk finds them.
+    for (TWalkedWindow &window : windows)
+        window.Popups.removeIf([](const auto &popup) { return popup.first == QLatin1String("ComponentMenu"); });
     windows << InState(Named(Windows(), {"KnowledgeTree", "Browser"}), simplified);
     windows << InState(Named(RegistryWindows(), {"Registry1"}), simplified);
     WalkAll(windows);

@@ -162,8 +162,8 @@ const std::map<QString, const char *> NoEffect = {
      "the article is no video page: there are no references to download"},
     {"ElementWindow/ElementMenu/MIRepleatAutoPlay", "the article has no sound or video to play"},
     {"ElementWindow/ElementMenu/Reading/Read-points/MISetReadPoint",
-     "the article shown again selects its read-point, set by a reading command before: the read-point is the "
-     "selection already"},
+     "Remember extract, given before from the reading menu, moved the read-point to the end of its extract, and "
+     "the article shown again selects its read-point: the read-point is the selection already"},
     {"ElementWindow/ElementMenu/Reading/Read-points/MIGoToReadPoint",
      "the read-point is the selected word, set by the entry before: going there selects what is selected"},
     {"ElementWindow/ElementMenu/Text/Conversions/MITranscription",

@@ -309,6 +309,154 @@ const std::vector<TNoEffect> &NoEffects()
             all.push_back({path, OnTheArticle(), why});
         for (const TNoEffect &entry : OnElementKinds())
             all.push_back(entry);
+        // At the lower levels and in the simplified interface
+        {
+            const TStates lower = AtLevels({levBeginner, levBasic, levMiddle});
+            const TStates article = On({weArticle}) & Displayed() & lower;
+            const TStates item = On({weItem}) & Displayed() & lower;
+            const TStates learned = On({weItem}) & InLearning() & lower;
+            const TStates simplified = Translated() & AtLevels({levBeginner, levBasic});
+            // The article is walked at each level as at Professional: these
+            // commands do nothing for the reasons they do nothing there.
+            const auto why = [&all](const char *path) {
+                for (const TNoEffect &entry : all)
+                    if (entry.Path == QLatin1String(path))
+                        return entry.Why;
+                ADD_FAILURE() << "no reason at Professional for " << path;
+                return "";
+            };
+            for (const char *path :
+                 {"ElementWindow/MISearch/MIAncestors", "ElementWindow/MIWindow/MILayout/MIDefaultLayout",
+                  "ElementWindow/LayoutsMenu/MIApplydefaultlayout", "ElementWindow/ElementMenu/MILearning/MIIncreasePriority",
+                  "ElementWindow/ElementMenu/MILearning/MIDecreasePriority",
+                  "ElementWindow/ElementMenu/MILearning/MIUndoRepetition",
+                  "ElementWindow/ElementMenu/MIEdit/MIEditFirstQuestion",
+                  "ElementWindow/ElementMenu/MIEdit/MIEditFirstAnswer", "ElementWindow/ElementMenu/Go to/Forward1",
+                  "ElementWindow/NavBar/ForwardBtn", "ElementWindow/ElementMenu/MIBackground/Arrangement/MITile",
+                  "ElementWindow/ElementMenu/MIBackground/MIDesktopPicture", "ElementWindow/ElementMenu/MIRepleatAutoPlay",
+                  "ElementWindow/ElementMenu/MIComponents/DragUp", "ElementWindow/ElementMenu/MIComponents/DragDown",
+                  "ElementWindow/ElementMenu/MIComponents/DragLeft", "ElementWindow/ElementMenu/MIComponents/DragRight",
+                  "ElementWindow/ElementMenu/MIReference/MIDownload",
+                  "ElementWindow/ElementMenu/Reading/Read-points/MISetReadPoint",
+                  "ElementWindow/ElementMenu/Reading/Read-points/MIGoToReadPoint",
+                  "ElementWindow/ElementMenu/Clipboard/MIUndo", "ElementWindow/ElementMenu/Text/Conversions/MITranslateTexts",
+                  "ElementWindow/ElementMenu/Text/Conversions/MITranscription",
+                  "ElementWindow/ElementMenu/MIAlarm/Cancelalarm1", "ElementWindow/ComponentMenu/MIDefaultFont",
+                  "ElementWindow/ComponentMenu/MIMCT/MITestNone", "ElementWindow/ComponentMenu/MIDeleteHyperlink",
+                  "ElementWindow/MIElementShortcuts/Component1/Gotoreadpoint1",
+                  "ElementWindow/MIElementShortcuts/Newelement1/MIShortcutAhead",
+                  "ElementWindow/MIElementShortcuts/MICapitalize", "ElementWindow/MIGlobalShortcuts/Edit2/Transliterateall1",
+                  "ElementWindow/MIGlobalShortcuts/Edit2/Switchimagestretch1",
+                  "ElementWindow/MIGlobalShortcuts/Repeatautoplay1", "Browser/PopupMenu1/Search/FindNext",
+                  "Browser/PopupMenu1/Search/FindCurrent", "Browser/PopupMenu1/Sort/ByLastRep",
+                  "Browser/PopupMenu1/Sort/Other/ByType", "Browser/PopupMenu1/Sort/Other/ByUFactor",
+                  "KnowledgeTree/PopupMenu1/MILinkMember"})
+                all.push_back({path, article, why(path)});
+            const std::tuple<const char *, TStates, const char *> own[] = {
+                // Templates are applied from Middle on; the status bar shows
+                // from Basic on.
+                {"ElementWindow/ElementMenu/Template/MIApplyTemplate", article & AtLevels({levBeginner, levBasic}),
+                 "below Middle no template is applied"},
+                {"ElementWindow/MIGlobalShortcuts/Template1/ElWindApplyTemplate",
+                 article & AtLevels({levBeginner, levBasic}), "below Middle no template is applied"},
+                {"KnowledgeTree/PopupMenu1/MIShowAncestors", article & AtLevels({levBeginner, levBasic}),
+                 "the ancestors window shows the article's ancestors already"},
+                {"ElementWindow/MIWindow/MIStatusBar", article & AtLevels({levBeginner}),
+                 "at Beginner the status bar is never shown, whatever its setting"},
+                // The item: a question and its answer in plain texts, the
+                // question edited with a word of it selected.
+                {"ElementWindow/ElementMenu/MILearning/MIIncreasePriority", item | learned,
+                 "a step of a tenth of a percent moves the item past no other element of the short queue: its place, "
+                 "and so the priority shown, stay"},
+                {"ElementWindow/ElementMenu/MILearning/MIDecreasePriority", item | learned,
+                 "a step of a tenth of a percent moves the item past no other element of the short queue: its place, "
+                 "and so the priority shown, stay"},
+                {"ElementWindow/ElementMenu/MILearning/MITestRepetition", learned,
+                 "the item's question is shown for learning already: the test cycle shows it again as it stands"},
+                {"ElementWindow/ElementMenu/MIEdit/MIEditFirstQuestion", item,
+                 "the item's question is its first text, edited and current already"},
+                {"ElementWindow/ElementMenu/MIRepleatAutoPlay", item, "the item has no sound or video to play"},
+                {"ElementWindow/ElementMenu/MIComponents/DragUp", item,
+                 "the moves move the components being dragged; the item's question is edited, none is dragged"},
+                {"ElementWindow/ElementMenu/MIComponents/DragDown", item,
+                 "the moves move the components being dragged; the item's question is edited, none is dragged"},
+                {"ElementWindow/ElementMenu/MIComponents/DragLeft", item,
+                 "the moves move the components being dragged; the item's question is edited, none is dragged"},
+                {"ElementWindow/ElementMenu/MIComponents/DragRight", item,
+                 "the moves move the components being dragged; the item's question is edited, none is dragged"},
+                {"ElementWindow/ElementMenu/MIReference/MIDownload", item,
+                 "the item is no video page: there are no references to download"},
+                {"ElementWindow/ElementMenu/Reading/Read-points/MISetReadPoint", item,
+                 "read-points are kept in rich and HTML texts: the item's question is plain text"},
+                {"ElementWindow/ElementMenu/Reading/Read-points/MIGoToReadPoint", item,
+                 "read-points are kept in rich and HTML texts: the item has none"},
+                {"ElementWindow/ElementMenu/Clipboard/MIUndo", item,
+                 "the commands changed the text by setting it anew, nothing was typed: the editor has nothing to undo"},
+                {"ElementWindow/ElementMenu/Text/Conversions/MITranscription", item,
+                 "the phonetic registry is empty: no word of the item has a transcription"},
+                {"ElementWindow/ComponentMenu/MIDefaultFont", item,
+                 "the item's question has no font of its own: it shows the default one"},
+                {"ElementWindow/ComponentMenu/MIMCT/MITestNone", item,
+                 "the item's question is in no test: None is its setting already"},
+                {"ElementWindow/ComponentMenu/MIDeleteHyperlink", item, "the item's question has no hyperlink to delete"},
+                {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MIBestForgettingIndex", item | learned,
+                 "Reset repetition history, given before, left the item no repetitions to replay: nothing is simulated"},
+                {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MIOptimumRepetitionSchedule", item | learned,
+                 "Reset repetition history, given before, left the item no repetitions to replay: nothing is simulated"},
+                {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MINextRepetitionSInc", item | learned,
+                 "Reset repetition history, given before, left the item no repetitions to replay: nothing is simulated"},
+                {"ElementWindow/ElementMenu/MIReference/MITitleRef", item,
+                 "reference labels are marked in HTML texts: the item's question is plain text"},
+                {"ElementWindow/ElementMenu/MIReference/MIAuthor", item,
+                 "reference labels are marked in HTML texts: the item's question is plain text"},
+                {"ElementWindow/ElementMenu/MIReference/MIDateRef", item,
+                 "reference labels are marked in HTML texts: the item's question is plain text"},
+                {"ElementWindow/ElementMenu/MIReference/MISource", item,
+                 "reference labels are marked in HTML texts: the item's question is plain text"},
+                {"ElementWindow/ElementMenu/MIReference/Email1", item,
+                 "reference labels are marked in HTML texts: the item's question is plain text"},
+                {"ElementWindow/ElementMenu/MIReference/Link1", item,
+                 "reference labels are marked in HTML texts: the item's question is plain text"},
+                {"ElementWindow/ElementMenu/MIReference/MIComment", item,
+                 "reference labels are marked in HTML texts: the item's question is plain text"},
+                {"ElementWindow/ElementMenu/MIReference/MIInsertCitation", item,
+                 "a citation is inserted into an HTML text: the item's question is plain text"},
+                {"ElementWindow/ElementMenu/MIOpenInNewWindow", item,
+                 "no hyperlink was pointed at, and the item's question, a plain text, has no file to view"},
+                {"ElementWindow/ElementMenu/Reading/MIDeleteProcessedTexts", item,
+                 "processed text is deleted from HTML texts: the item's question is plain text"},
+                {"ElementWindow/ElementMenu/Reading/MIDeletePriorText", item,
+                 "text before the cursor is deleted from HTML texts: the item's question is plain text"},
+                {"ElementWindow/ElementMenu/Reading/MIDeleteAfterText", item,
+                 "text after the cursor is deleted from HTML texts: the item's question is plain text"},
+                {"ElementWindow/ElementMenu/Text/MIFullHTML", item,
+                 "Full HTML is a setting of HTML texts: the item's question is plain text"},
+                {"ElementWindow/ComponentMenu/File/MIViewFile", item,
+                 "the item's question is a plain text: it has no file to open"},
+                {"ElementWindow/ComponentMenu/File/MIEditFile", item,
+                 "the item's question is a plain text: it has no file to open"},
+                // The button shows from Middle on.
+                {"ElementWindow/BottomPanel/EditFileBtn", item & AtLevels({levMiddle}),
+                 "the item's question is a plain text: it has no file to open"},
+                {"ElementWindow/ComponentMenu/File/MICopyPath", item,
+                 "the item's question is a plain text: it has no file whose path to copy"},
+                // Below Middle a translated interface is simplified: the
+                // component menu does not pop up, and a right click in an
+                // HTML text shows the browser's own menu.
+                {"ElementWindow/ComponentMenu/", simplified,
+                 "the simplified interface never pops up the component menu: its entries are out of the user's reach"},
+                {"ElementWindow/ElementMenu/MIComponentMenu", simplified,
+                 "the simplified interface never pops up the component menu"},
+                {"ElementWindow//Undo", simplified & article,
+                 "the browser's own menu of the simplified interface: nothing was typed in the page, so there is "
+                 "nothing to undo"},
+                {"ElementWindow//Redo", simplified & article,
+                 "the browser's own menu of the simplified interface: nothing was undone in the page, so there is "
+                 "nothing to redo"},
+            };
+            for (const auto &[path, states, reason] : own)
+                all.push_back({path, states, reason});
+        }
         return all;
     }();
     return list;
