@@ -659,6 +659,23 @@ TEST_F(Browsers, AChildOfTheSubsetBrowserReplacesItsListOthersOpenIt)
     EXPECT_EQ(Browse.OpenedSubsets, QStringList{Path("last_child.sub")});
 }
 
+TEST_F(Browsers, TheArticlesChildFromTheMenuKeepsTopLevelArticlesOnly)
+{
+    const int item = Add("Item", etItem);
+    const int article = Add("Article");
+    const int extract = Add("Extract", etTopic, article);
+    const int second = Add("Second article");
+    const int itemExtract = Add("Item extract", etItem, article);
+    Change(extract, [&](TItemInfo &r) { r.RootArticle = article; });
+    Change(itemExtract, [&](TItemInfo &r) { r.RootArticle = article; });
+    Open(btSubset, {item, article, extract, second, itemExtract});
+    auto *action = Window->findChild<QAction *>(QStringLiteral("ChildArticles"));
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    EXPECT_EQ(List(), (std::vector<int32_t>{article, second}));
+    EXPECT_EQ(ReadSubsetFile(Path("last_child.sub")), (std::vector<int32_t>{article, second}));
+}
+
 TEST_F(Browsers, CombinationsWithASubsetFile)
 {
     const QList<int> e = AddMany(4);
