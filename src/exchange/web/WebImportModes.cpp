@@ -437,9 +437,12 @@ void ImportLinkList(TWebDlg &dialog)
     if (text.isEmpty())
         return;
     text += LinkListEnd();
-    if (!w->AddNewURL(text, etTopic, imConceptLeaf))
-        return;
+    // The new topic is the element the window shows next.
+    const int before = w->TheElement();
+    w->AddNewURL(text, etTopic, imConceptLeaf);
     const int element = w->TheElement();
+    if (element == 0 || element == before)
+        return;
     run.SetTitle(element, QStringLiteral("Link list: ") + run.DialogTitle());
     w->ScheduleInInterval(1);
 }
