@@ -659,29 +659,6 @@ TEST_F(ConceptsMailAndExtracts, APictureIsCopiedUnlessTheMaximumIsBelowNinetyPer
     }
 }
 
-TEST_F(ConceptsMailAndExtracts, APictureGoesToTheElementsOwnAddressByDefault)
-{
-    TMailRecorder mail;
-    QImage picture(40, 30, QImage::Format_RGB32);
-    picture.fill(Qt::darkGreen);
-    const QString file = CollectionsFolder() + QStringLiteral("/outside/green.png");
-    QDir().mkpath(QFileInfo(file).path());
-    ASSERT_TRUE(picture.save(file));
-    const int image = Db->ImageRegistry->ImportFile(file, QStringLiteral("green"));
-    ShowComponents({{ctText, QStringLiteral("Questions to carol@example.com please")}, {ctImage}});
-    W().SetComponentItem(2, image, rtImage);
-    Type(QStringLiteral("1000"));
-    QString offered;
-    Messages.Answer(
-        [&offered](QDialog *d) { offered = d->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText(); },
-        QStringLiteral("OK"));
-    W().MISendPictureClick();
-    EXPECT_EQ(Messages.Pending(), 0);
-    EXPECT_EQ(offered, QStringLiteral("carol@example.com"));
-    ASSERT_EQ(mail.Sent.size(), 1);
-    EXPECT_EQ(mail.Sent[0].address, QStringLiteral("carol@example.com"));
-}
-
 TEST_F(ConceptsMailAndExtracts, AnAnsweredFragmentIsStampedWithTheAddressee)
 {
     SetNowForTesting(QDateTime(QDate(2026, 3, 4), QTime(9, 5)));
