@@ -1,11 +1,9 @@
 #include "planning/PlanningServices.h"
 #include "planning/PlanWindow.h"
 
-#include "core/files/Drives.h"
 #include "planning/Alarm.h"
 #include "planning/AlarmControls.h"
 #include "planning/TaskManager.h"
-#include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 
 TPlanningUnitServices &ProgramPlanningServices()
@@ -30,10 +28,8 @@ TAlarm &ProgramAlarm()
     static TMainAlarmControls controls;
     static std::unique_ptr<TAlarm> alarm;
     static QString file;
-    // The settings file the start-up opened for the run; before it (and in
-    // tests, which move the program folder) the program folder's.
-    const TIniFile *opened = AlarmIniFile();
-    const QString path = opened ? opened->FileName() : ProgramPath(QStringLiteral("bin/alarm.ini"));
+    // The program folder is fixed for a run; tests move it.
+    const QString path = ProgramPath(QStringLiteral("bin/alarm.ini"));
     if (!alarm || path != file) {
         file = path;
         alarm = std::make_unique<TAlarm>(controls, file);

@@ -2,12 +2,7 @@
 // settings file in a temporary folder.
 #include "planning/Alarm.h"
 
-#include "core/ProcessValues.h"
-#include "core/files/Drives.h"
-#include "planning/PlanningServices.h"
 #include "platform/IniFile.h"
-#include "platform/ProgramFolder.h"
-#include "support/ServiceDoubles.h"
 #include "support/MessageRecorder.h"
 
 #include <QDir>
@@ -252,28 +247,3 @@ TEST_F(Alarm, TheFlickerAlternatesRedAndYellow)
 }
 
 } // namespace
-
-// The program's alarm keeps its time in the settings file that the start-up
-// opened for the run, even when the program folder is looked up elsewhere
-// later.
-TEST(ProgramAlarm, UsesTheSettingsFileTheStartUpOpened)
-{
-    TServiceDoubles doubles;
-    const QString oldTitle = ApplicationTitle();
-    InitializeFiles();
-    ASSERT_NE(AlarmIniFile(), nullptr);
-    const QString opened = AlarmIniFile()->FileName();
-    {
-        TMemIniFile ini(opened);
-        ini.WriteFloat("Alarm", "Time", 46000.25);
-        ini.WriteString("Alarm", "Collection", "/DATA/ONE");
-        ini.UpdateFile();
-    }
-    QTemporaryDir elsewhere;
-    SetProgramFolder(elsewhere.path());
-    ProgramAlarm().LoadAlarmSettings();
-    EXPECT_EQ(ProgramAlarm().AlarmTime(), 46000.25);
-    FreeAlarmIniFile();
-    SetProgramFolder(doubles.ProgramDir());
-    SetApplicationTitle(oldTitle);
-}
