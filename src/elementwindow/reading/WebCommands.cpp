@@ -21,9 +21,9 @@
 
 #include <QUrl>
 
-void TElWind::AddNewURL(const QString &URL, TElementType EType, int Where)
+bool TElWind::AddNewURL(const QString &URL, TElementType EType, int Where)
 {
-    AddHTMLArticle(0, Where, URL, EType);
+    return AddHTMLArticle(0, Where, URL, EType);
 }
 
 void TElWind::MIImportPicturesClick()

@@ -437,12 +437,9 @@ void ImportLinkList(TWebDlg &dialog)
     if (text.isEmpty())
         return;
     text += LinkListEnd();
-    // The new topic is the element the window shows next.
-    const int before = w->TheElement();
-    w->AddNewURL(text, etTopic, imConceptLeaf);
-    const int element = w->TheElement();
-    if (element == 0 || element == before)
+    if (!w->AddNewURL(text, etTopic, imConceptLeaf))
         return;
+    const int element = w->TheElement();
     run.SetTitle(element, QStringLiteral("Link list: ") + run.DialogTitle());
     w->ScheduleInInterval(1);
 }
