@@ -1340,8 +1340,7 @@ public:
     // ---- Web addresses, imports and the HTML mail (reading/WebCommands.cpp) ----
     // A new element of the type at the import place made from the web
     // address (or HTML text) as an HTML article.
-    // False when no such element could be made.
-    bool AddNewURL(const QString &URL, TElementType EType, int Where);
+    void AddNewURL(const QString &URL, TElementType EType, int Where);
     // The import menu: pictures from the web, an encyclopedia article, mail
     // files and the video site's search.
     void MIImportPicturesClick();

@@ -21,9 +21,9 @@
 
 #include <QUrl>
 
-bool TElWind::AddNewURL(const QString &URL, TElementType EType, int Where)
+void TElWind::AddNewURL(const QString &URL, TElementType EType, int Where)
 {
-    return AddHTMLArticle(0, Where, URL, EType);
+    AddHTMLArticle(0, Where, URL, EType);
 }
 
 void TElWind::MIImportPicturesClick()

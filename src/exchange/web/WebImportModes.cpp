@@ -437,9 +437,9 @@ void ImportLinkList(TWebDlg &dialog)
     if (text.isEmpty())
         return;
     text += LinkListEnd();
-    if (!w->AddNewURL(text, etTopic, imConceptLeaf))
+    const int element = w->AddPage(text, imConceptLeaf, 1, tmpWeb);
+    if (element == 0)
         return;
-    const int element = w->TheElement();
     run.SetTitle(element, QStringLiteral("Link list: ") + run.DialogTitle());
     w->ScheduleInInterval(1);
 }
