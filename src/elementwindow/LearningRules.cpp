@@ -3,6 +3,7 @@
 #include "core/InterfaceState.h"
 #include "database/elements/DataRecord.h"
 #include "core/text/StrUtils.h"
+#include "memory/older/OlderServices.h"
 #include "platform/Rounding.h"
 
 #include <QApplication>
@@ -42,7 +43,7 @@ void AddRepetitionToCounters(TDataRecord &h, double t)
         h.TotalRepetitionsCounter = int32_t(Round((air + air / 2 * al) * h.ItemMemorized));
     ++h.TotalRepetitionsCounter;
     if (h.TotalRepetitionTime == 0 && h.ItemMemorized > 50) {
-        h.TotalRepetitionTime = (air + air * al / 2) * h.ItemMemorized / 5760;
+        h.TotalRepetitionTime = EstimateTotalRepetitionTime(h.ItemMemorized, air, al);
         h.TotalRepetitionsCounter = int32_t(Round(h.TotalRepetitionTime / repetitionDays));
     }
     h.TotalRepetitionTime += t;

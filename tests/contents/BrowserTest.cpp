@@ -7,6 +7,7 @@
 #include "database/DisplayColours.h"
 #include "database/elements/ItemInfo.h"
 #include "database/learning/SubsetFiles.h"
+#include "memory/history/RepetitionHistory.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "platform/widgets/ScreenPlacement.h"
 #include "platform/EventHold.h"
@@ -37,6 +38,9 @@ public:
     QString Chosen;
     void OpenSubsetBrowser(const QString &fileName) override { OpenedSubsets << fileName; }
     QString ChooseSubsetFile() override { return Chosen; }
+    // The name the text save dialog gives back.
+    QString TextSaveName;
+    QString SetTextSaveDialog(const QString &, const QString &) override { return TextSaveName; }
 };
 
 class Browsers : public CollectionFixture {
@@ -657,6 +661,67 @@ TEST_F(Browsers, AChildOfTheSubsetBrowserReplacesItsListOthersOpenIt)
     Open(btGeneral);
     ASSERT_TRUE(Window->ChildCommand(btTopic));
     EXPECT_EQ(Browse.OpenedSubsets, QStringList{Path("last_child.sub")});
+}
+
+TEST_F(Browsers, TheArticlesChildFromTheMenuKeepsTopLevelArticlesOnly)
+{
+    const int item = Add("Item", etItem);
+    const int article = Add("Article");
+    const int extract = Add("Extract", etTopic, article);
+    const int second = Add("Second article");
+    const int itemExtract = Add("Item extract", etItem, article);
+    Change(extract, [&](TItemInfo &r) { r.RootArticle = article; });
+    Change(itemExtract, [&](TItemInfo &r) { r.RootArticle = article; });
+    Open(btSubset, {item, article, extract, second, itemExtract});
+    auto *action = Window->findChild<QAction *>(QStringLiteral("ChildArticles"));
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    EXPECT_EQ(List(), (std::vector<int32_t>{article, second}));
+    EXPECT_EQ(ReadSubsetFile(Path("last_child.sub")), (std::vector<int32_t>{article, second}));
+}
+
+TEST_F(Browsers, TheCSVHistoryExportFromTheMenuWritesOneLinePerRepetition)
+{
+    const int item = Add("Capital", etItem);
+    // Two repetitions chained newest first from the item's record.
+    QFile history(Db->DatabasePath() + "/info/RepetitionHistory.dat");
+    ASSERT_TRUE(history.open(QIODevice::ReadWrite | QIODevice::Append));
+    const int first = int(history.size() / TRepHistRecord::Size) + 1;
+    TRepHistRecord older, newer;
+    ClearRepetitionRecord(older);
+    older.ElNo = item;
+    older.Repetitions = 1;
+    older.RepDate = 44246.75;
+    older.TheHour = 255;
+    older.Grade = 9;
+    newer = older;
+    newer.Repetitions = 2;
+    newer.RepDate = 44251.5;
+    newer.TheHour = 12.25;
+    newer.Grade = 4;
+    newer.LastInterval = 5;
+    newer.Lapses = 1;
+    newer.Next = first;
+    history.write(older.Write());
+    history.write(newer.Write());
+    history.close();
+    Change(item, [&](TItemInfo &r) { r.RepHistPtr = first + 1; });
+
+    TInstalledLauncher launcher;
+    Browse.TextSaveName = Db->GetReportPath() + "/history.TXT";
+    Open(btSubset, {item});
+    auto *action = Window->findChild<QAction *>(QStringLiteral("MIExportHistoryCSV"));
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    const QString file = Db->GetReportPath() + "/history.csv";
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(written.readAll()).split("\r\n");
+    ASSERT_EQ(lines.size(), 7);
+    const QString n = QString::number(item);
+    EXPECT_EQ(lines[4], "1," + n + ",2,\"2021-02-24\",12.25,4,5,1,");
+    EXPECT_EQ(lines[5], "2," + n + ",1,\"2021-02-19\",,,0,0,");
+    EXPECT_EQ(launcher.OpenedFiles(), QStringList{file});
 }
 
 TEST_F(Browsers, CombinationsWithASubsetFile)

@@ -265,6 +265,22 @@ TEST_F(ComponentMenu, BoldOnAPlainTextChangesTheDefaultFontOnlyWhileEditing)
     EXPECT_TRUE(W().Object(1)->font().bold());
 }
 
+TEST_F(ComponentMenu, EachFontStyleCommandTurnsItsStyleOnThenOff)
+{
+    Show({{ctText, QStringLiteral("t")}});
+    W().TheCurrentComponent = 1;
+    W().SetState(1, stEdit);
+    const TFontStyle styles[] = {fsBold, fsItalic, fsUnderline, fsStrikeOut};
+    for (int s = 0; s < 4; ++s) {
+        const TFont before = Db->QuestionFont;
+        ASSERT_FALSE(before.Style.Contains(styles[s])) << s;
+        W().SwapFontStyle(s);
+        EXPECT_TRUE(Db->QuestionFont.Style.Contains(styles[s])) << s;
+        W().SwapFontStyle(s);
+        EXPECT_EQ(Db->QuestionFont.Style, before.Style) << s << ": the second command takes the style off";
+    }
+}
+
 TEST_F(ComponentMenu, BoldOnARichTextWithoutSelectionBoldsItAll)
 {
     Show({{ctRTF, {}}});

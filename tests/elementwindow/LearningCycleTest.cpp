@@ -13,7 +13,9 @@
 #include "elementwindow/LearningRules.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "memory/MemoryServices.h"
+#include "memory/older/OlderServices.h"
 #include "memory/priority/Priority.h"
+#include "platform/Rounding.h"
 #include "memory/history/RepetitionHistory.h"
 
 #include "components/web/WebHost.h"
@@ -483,6 +485,28 @@ TEST_F(LearningCycle, TheRepetitionCountersMoveInStandardLearning)
     EXPECT_EQ(Db->DataRecord.ATCount, count + 1);
     EXPECT_EQ(Db->DataRecord.TotalRepetitionsCounter, total + 1);
     EXPECT_LE(Db->DataRecord.ATim.ToDouble(), 60.0);
+}
+
+TEST_F(LearningCycle, AFirstTimedRepetitionInABigCollectionEstimatesTheTimeSpentBefore)
+{
+    const int item = AddMemorized(etItem, 16, 5);
+    Db->DataRecord.TotalRepetitionTime = 0;
+    Db->DataRecord.TotalRepetitionsCounter = 0;
+    Db->DataRecord.ItemMemorized = 100;
+    Db->DataRecord.AIR = TReal48::FromDouble(2);
+    Db->DataRecord.AL = TReal48::FromDouble(0.5);
+    LearnMain.RepetitionTime = 20.0 / 86400;
+    W().LearnClick();
+    ASSERT_EQ(W().TheElement(), item);
+    W().ShowAnswerClick();
+    W().Grade(4);
+    W().NextRepetitionClick();
+    // The estimate takes the averages the header holds when the counters move.
+    const TDataRecord &h = Db->DataRecord;
+    const double estimate = EstimateTotalRepetitionTime(h.ItemMemorized, h.AIR.ToDouble(), h.AL.ToDouble());
+    ASSERT_GT(estimate, 0);
+    EXPECT_NEAR(h.TotalRepetitionTime, estimate + 20.0 / 86400, 1e-9);
+    EXPECT_EQ(h.TotalRepetitionsCounter, int32_t(Round(estimate / (15.0 / 86400))));
 }
 
 TEST_F(LearningCycle, ClozeIntervalByPriority)

@@ -26,7 +26,6 @@ public:
     QString SelectionHTML() override { return Selection; }
     QString SelectAllHTML() override { return Body; }
     QList<TPicture> Pictures() override { return FPictures; }
-    QList<TAnchor> Anchors() override { return {}; }
     void Quit() override { ++Quits; }
     void BringToFront() override { ++Raised; }
 };

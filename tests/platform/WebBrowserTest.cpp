@@ -41,10 +41,6 @@ TEST(WebBrowser, TabsAreDocumentsThatTheImportReads)
     EXPECT_EQ(pictures[0].Name, "pic.png");
     EXPECT_EQ(pictures[0].Alt, "Pic");
     EXPECT_EQ(pictures[0].FileSize, "0");
-    const QList<TBrowserDocument::TAnchor> anchors = document->Anchors();
-    ASSERT_EQ(anchors.size(), 1);
-    EXPECT_EQ(anchors[0].Address, server.Url("/b.html"));
-    EXPECT_EQ(anchors[0].Text, "Next");
 
     // Quitting closes the tab; guarded pointers to it clear.
     const int tabs = window->Tabs->count();

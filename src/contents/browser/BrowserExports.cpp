@@ -15,6 +15,7 @@
 #include "database/Database.h"
 #include "database/elements/ItemInfo.h"
 #include "mainwindow/QVMain.h"
+#include "memory/history/HistoryBackup.h"
 #include "memory/history/RepetitionHistoryFile.h"
 #include "platform/AnsiCodec.h"
 #include "platform/DateTime.h"
@@ -44,11 +45,7 @@ int64_t dayOf(double date)
 
 QString RepetitionHistoryCSVLine(int n, const TRepHistRecord &r)
 {
-    const QString hour = r.TheHour < 200 ? FormatFloat(QStringLiteral("0.##"), r.TheHour) : QString();
-    const QString grade = r.Grade >= 0 && r.Grade <= 5 ? num(r.Grade) : QString();
-    return num(n) + u',' + num(r.ElNo) + u',' + num(r.Repetitions) + QStringLiteral(",\"")
-           + FormatDateTime(QStringLiteral("yyyy-mm-dd"), r.RepDate) + QStringLiteral("\",") + hour + u',' + grade
-           + u',' + num(r.LastInterval) + u',' + num(r.Lapses) + u',';
+    return num(n) + u',' + RepetitionRecordToCSV(r);
 }
 
 QString RepetitionHistoryTextLine(const TRepHistRecord &r, int queueSize)

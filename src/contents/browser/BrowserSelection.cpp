@@ -448,7 +448,7 @@ void TBrowser::GenerateChildSubset(const QString &file, TBrowserType childType)
                 takes = !db->IsItem(e);
                 break;
             case btArticle:
-                takes = (db->IsTopic(e) || db->IsTask(e)) && db->GetRootArticle(e) == 0;
+                takes = db->IsTopLevelArticle(e);
                 break;
             case btExtract:
                 takes = db->IsExtract(e);

@@ -272,32 +272,6 @@ QString ParentURL(const QString &URL)
     return SplitDirectoryPath(ForwardSlashes(URL));
 }
 
-QString FileNameFromURL(const QString &Folder, const QString &URL, const QString &DefaultExt)
-{
-    QString address = URL;
-    const qsizetype query = address.indexOf(u'?');
-    if (query >= 0)
-        address.truncate(query);
-    StripURLFragment(address);
-    const QString last = URLFileName(address);
-    QString name = RemoveExt(last);
-    MakeValidFileName(name);
-    if (name == QStringLiteral("_") || name == QStringLiteral("__"))
-        name = QStringLiteral("Noname");
-    auto plain = [](const QString &ext) {
-        if (ext.isEmpty() || ext.size() > 10)
-            return false;
-        for (QChar c : ext)
-            if (c.unicode() > 127 || !c.isLetterOrNumber())
-                return false;
-        return true;
-    };
-    QString ext = ExtractExtNoDot(last);
-    if (!plain(ext))
-        ext = plain(DefaultExt) ? DefaultExt : QString();
-    return IncludeTrailingBackslash(Folder) + name + (ext.isEmpty() ? QString() : u'.' + ext);
-}
-
 // ---- Wiki pictures ----
 
 bool IsWikiThumbnailURL(const QString &URL)

@@ -58,12 +58,6 @@ QString ImageExtensionOfURL(const QString &URL);
 QString WebNameOfURL(const QString &URL);
 // The address without its last part.
 QString ParentURL(const QString &URL);
-// A path inside Folder for saving the address: its bare file name made a valid
-// file name ("Noname" when it has none) and its extension when that is plain
-// letters and digits (DefaultExt otherwise; no extension when both are empty).
-// The result always lies directly inside Folder.
-QString FileNameFromURL(const QString &Folder, const QString &URL, const QString &DefaultExt);
-
 // ---- Wiki pictures ----
 
 // A thumbnail address ("/thumb/", any case) on the encyclopedia's upload host

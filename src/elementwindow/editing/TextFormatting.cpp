@@ -182,11 +182,7 @@ void TElWind::SwapFontStyle(int Style)
         if (!PrepareTextFormatting(c, true))
             return;
         TFont font = GetComponentFont(c);
-        const TFontStyle s = TFontStyle(Style);
-        if (font.Style.Contains(s))
-            font.Style.Exclude(s);
-        else
-            font.Style.Include(s);
+        ToggleFontStyle(font, TFontStyle(Style));
         ApplyFontExt(c, font, sfStyle);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error changing font style"), e);

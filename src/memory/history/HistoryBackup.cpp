@@ -142,10 +142,8 @@ QString RepetitionRecordToText(const TRepHistRecord &record)
 QString RepetitionRecordToCSV(const TRepHistRecord &record)
 {
     try {
-        const QDate day = calendarDate(record.RepDate);
-        QString s = QString::number(record.ElNo) + u',' + QString::number(record.Repetitions) + u',' + u'"'
-                    + QString::number(day.year()) + u'-' + twoDigits(day.month()) + u'-' + twoDigits(day.day())
-                    + u'"' + u',';
+        QString s = QString::number(record.ElNo) + u',' + QString::number(record.Repetitions) + QStringLiteral(",\"")
+                    + FormatDateTime(QStringLiteral("yyyy-mm-dd"), record.RepDate) + QStringLiteral("\",");
         if (record.TheHour < 200)
             s += FormatFloat(QStringLiteral("0.##"), record.TheHour);
         s += u',';

@@ -117,16 +117,6 @@ public:
         }
         return pictures;
     }
-    QList<TAnchor> Anchors() override
-    {
-        QList<TAnchor> anchors;
-        const QVariantList list = call(QStringLiteral("return Array.from(document.links).map(function (a) {"
-                                                      "return [a.href, a.textContent]; });"))
-                                      .toList();
-        for (const QVariant &v : list)
-            anchors << TAnchor{v.toList().value(0).toString(), v.toList().value(1).toString()};
-        return anchors;
-    }
     void Quit() override
     {
         if (Window)

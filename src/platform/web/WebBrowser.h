@@ -27,10 +27,6 @@ public:
         int Width = 0, Height = 0;
         QString FileSize = QStringLiteral("0"); // the engine gives no file sizes
     };
-    struct TAnchor {
-        QString Address;
-        QString Text;
-    };
 
     using QObject::QObject;
 
@@ -51,7 +47,6 @@ public:
     // a page without content).
     virtual QString SelectAllHTML() = 0;
     virtual QList<TPicture> Pictures() = 0;
-    virtual QList<TAnchor> Anchors() = 0;
     // Closes the document's tab; the object goes soon after.
     virtual void Quit() = 0;
     // Shows the document's tab and raises its window.

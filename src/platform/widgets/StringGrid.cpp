@@ -272,11 +272,6 @@ void TStringGrid::SetCellTextLook(int col, int row, const QColor &color, bool bo
     FModel->changed(col, row);
 }
 
-QColor TStringGrid::CellTextColor(int col, int row) const
-{
-    return FModel->valid(col, row) ? FModel->at(col, row).TextColor : QColor();
-}
-
 bool TStringGrid::CellBold(int col, int row) const
 {
     return FModel->valid(col, row) && FModel->at(col, row).Bold;

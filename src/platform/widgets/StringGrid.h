@@ -37,7 +37,6 @@ public:
     void SetCellColor(int col, int row, const QColor &color);
     // The text's colour (invalid: the grid's own) and weight of a cell.
     void SetCellTextLook(int col, int row, const QColor &color, bool bold);
-    QColor CellTextColor(int col, int row) const;
     bool CellBold(int col, int row) const;
     // Empties every cell.
     void Clear();
@@ -48,7 +47,6 @@ public:
     // Row 0 shown as the column header above the scrolling rows (it stays in
     // view, and clicks on it go to the header) instead of as a grid row.
     void SetHeaderRow(bool on);
-    bool HeaderRow() const { return FHeaderRow; }
     // Whether the cells outside the fixed rows and columns can be edited (off
     // at start). A committed edit stores the text and emits CellEdited.
     bool Editing() const { return FEditing; }

@@ -153,28 +153,6 @@ TEST(WebAddress, WebNamesAreValidFileNames)
         EXPECT_EQ(WebNameOfURL(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
 }
 
-TEST(WebAddress, FileNamesFromAddressesStayInTheirFolder)
-{
-    const QString folder = QStringLiteral("/data/downloads");
-    const struct {
-        const char *url, *defaultExt, *file;
-    } cases[] = {
-        {"http://a.com/pics/cat.jpg", "", "/data/downloads/cat.jpg"},
-        {"http://a.com/pics/cat.jpg?size=large#top", "", "/data/downloads/cat.jpg"},
-        {"http://a.com/..", "htm", "/data/downloads/Noname.htm"},
-        {"http://a.com/%2e%2e/", "htm", "/data/downloads/Noname.htm"},
-        {"http://a.com/pics/", "jpg", "/data/downloads/Noname.jpg"},
-        {"http://a.com/x/a.b:c.png", "", "/data/downloads/a_b_c.png"},
-        {"http://a.com/x/evil.sh;rm -rf", "txt", "/data/downloads/evil.txt"},
-        {"http://a.com/x/noext", "", "/data/downloads/noext"},
-    };
-    for (const auto &c : cases) {
-        const QString file = FileNameFromURL(folder, QString::fromLatin1(c.url), QString::fromLatin1(c.defaultExt));
-        EXPECT_EQ(file, QString::fromLatin1(c.file)) << c.url;
-        EXPECT_EQ(SplitDirectoryPath(file), folder) << c.url;
-    }
-}
-
 TEST(WebAddress, WikiThumbnailsLeadToTheFullPictures)
 {
     TServiceDoubles doubles;
