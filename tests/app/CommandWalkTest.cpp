@@ -29,10 +29,7 @@ class CommandWalk : public WalkFixture {
 protected:
     void SetUp() override
     {
-        StartProgram();
-        for (int e : Items)
-            Queue.Add(e, Unique);
-        Queue.Add(Article, Unique);
+        WalkFixture::SetUp();
         // Each window is walked on the collection as it is now.
         Free();
         copyTree(Collections.path(), Pristine.filePath(QStringLiteral("collections")));

@@ -205,6 +205,16 @@ protected:
         SetNowForTesting(QDateTime());
     }
 
+    // The program started on the walk's collection, its queue browser's
+    // queue holding the items and the article.
+    void SetUp() override
+    {
+        StartProgram();
+        for (int e : Items)
+            Queue.Add(e, Unique);
+        Queue.Add(Article, Unique);
+    }
+
     TElWindForm *Form() const { return qobject_cast<TElWindForm *>(StartupWindows().ElWind.data()); }
     TElWind &W() const { return Form()->Logic(); }
 
@@ -254,10 +264,10 @@ protected:
         TDatabase &db = *Db();
         for (const QString &text : {QStringLiteral("Spaced repetition keeps memories alive."),
                                     QStringLiteral("The forgetting curve flattens after each review.")})
-            Topics << give(db.AddNewElement(-1, 1, dmOnNode, etTopic), {text});
+            Topics << GiveTexts(db.AddNewElement(-1, 1, dmOnNode, etTopic), {text});
         for (const auto &[q, a] : {std::pair{"Capital of Norway?", "Oslo"}, std::pair{"Symbol of gold?", "Au"},
                                    std::pair{"Largest planet?", "Jupiter"}}) {
-            const int item = give(db.AddNewElement(-1, Topics.first(), dmOnNode, etItem),
+            const int item = GiveTexts(db.AddNewElement(-1, Topics.first(), dmOnNode, etItem),
                                   {QString::fromLatin1(q), QString::fromLatin1(a)});
             db.Pending->Add(item, Unique);
             Items << item;
@@ -289,7 +299,7 @@ protected:
             t->DisposeData();
         }
 
-        Concept = give(db.AddNewElement(-1, 1, dmOnNode, etTopic), {QStringLiteral("Memory")});
+        Concept = GiveTexts(db.AddNewElement(-1, 1, dmOnNode, etTopic), {QStringLiteral("Memory")});
         db.MakeConcept(Concept, false);
 
         // Two tasks: the task manager's jumps have a row to go to.
@@ -427,7 +437,7 @@ protected:
             d->DisposeData();
         }
         // A second concept, with an item linked to it.
-        SecondConcept = give(db.AddNewElement(-1, 1, dmOnNode, etTopic), {QStringLiteral("Forgetting")});
+        SecondConcept = GiveTexts(db.AddNewElement(-1, 1, dmOnNode, etTopic), {QStringLiteral("Forgetting")});
         db.LinkConcept(Items.first(), db.MakeConcept(SecondConcept, false));
         // A second tasklist with a task of its own; the first stays current.
         int current = CurrentTasklistNo;
@@ -534,25 +544,6 @@ protected:
         mail.FromAddress = QStringLiteral("carl@example.org");
         mail.Subject = QStringLiteral("A question about Oslo");
         db.ReferenceRegistryExt()->UpdateTheReference(Kinds[weItem], mail);
-    }
-
-    // An element with plain texts (a question and its answer for two).
-    int give(int element, const QStringList &texts)
-    {
-        auto d = NewComponentData(Db());
-        d->SetParentElement(element);
-        d->SetDefaultElementParameters();
-        for (int n = 1; n <= texts.size(); ++n) {
-            d->CreateNewComponent(n, ctText);
-            d->SetCors(n, 10, 10 + 110 * (n - 1), 600, 100);
-            d->SetText(n, texts[n - 1]);
-        }
-        if (texts.size() == 2)
-            d->MakeAnswer(2);
-        d->SetModified(true);
-        d->Save(element);
-        d->DisposeData();
-        return element;
     }
 
     // The windows of the walks.
