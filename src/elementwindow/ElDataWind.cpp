@@ -325,6 +325,7 @@ void TElDataWind::ShowTopicRepetitionData(int NewInterval)
 
 void TElDataWind::Update(int Element)
 {
+    FShownElement = Element;
     try {
         UpdateExt(Element);
     } catch (const std::exception &e) {
