@@ -37,6 +37,8 @@
 #include "statistics/analysis/AnalysisDlg.h"
 #include "memory/analysis/RepetitionSimulator.h"
 #include "elementwindow/ElDataWind.h"
+#include "exchange/mail/MailImport.h"
+#include "platform/web/WebBrowser.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "mainwindow/Translation.h"
@@ -65,6 +67,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <QTest>
 #include <QWebEngineView>
 #include <iostream>
@@ -793,6 +796,7 @@ protected:
             {"FAQDlg", "FAQDlg", "ElementWindow", "ElementWindow/ElementMenu/MIEmail/MIEMailFAQ", weItem},
             {"ChoicesDlg", "ChoicesDlg", "ElementWindow", "ElementWindow/ElementMenu/MIReference/MIAuthor"},
             {"InputDlg", "InputDlg", "CommanderDlg", "CommanderDlg/Rename"},
+            {"ImportMailDlg", "ImportMailDlg", "ElementWindow", "ElementWindow/MIEdit/MIImportMail"},
             // Windows of their own.
             {"MyFindDlg", "MyFindDlg", "ElementWindow", "ElementWindow/MISearch/MIFindElements"},
             {"MyReplaceDlg", "MyReplaceDlg", "ElementWindow", "ElementWindow/MISearch/MIFindAndReplace"},
@@ -863,9 +867,47 @@ protected:
                                     stop->click();
                     });
                 };
+            ReadyImportOrBrowser(window);
             opened << window;
         }
         return opened;
+    }
+
+    // What the import dialogs and the browsers that commands open work on,
+    // made ready before the command that opens them: the web import finds
+    // the walk's page open in the program's browser; the mail import is the
+    // mail program's, its question answered yes; the branch browser shows
+    // the branch of the first topic, current in the tree.
+    void ReadyImportOrBrowser(TWalkedWindow &window)
+    {
+        const auto before = [&window](std::function<void()> step) {
+            window.Host->Ready = [ready = window.Host->Ready, step = std::move(step)] {
+                if (ready)
+                    ready();
+                step();
+            };
+        };
+        if (window.Name == QLatin1String("TWebDlg"))
+            before([page = Collections.filePath(QStringLiteral("Page.htm"))] {
+                const QString address = QUrl::fromLocalFile(page).toString();
+                const QList<TBrowserDocument *> open = OpenBrowserDocuments();
+                if (QFileInfo::exists(page)
+                    && std::none_of(open.cbegin(), open.cend(),
+                                    [&](TBrowserDocument *d) { return d && d->Address() == address; }))
+                    OpenInWebBrowser(address, true);
+            });
+        if (window.Name == QLatin1String("ImportMailDlg")) {
+            before([] { SettingsInForce.Mailer = MailerMailProgram; });
+            window.Answer = [](QDialog *d) {
+                if (auto *yes = d->findChild<QAbstractButton *>(QStringLiteral("Yes")))
+                    yes->click();
+            };
+        }
+        if (window.Name == QLatin1String("BranchBrowser"))
+            before([this] {
+                if (TContents *tree = MainContentsWindow(); tree && !Topics.isEmpty())
+                    tree->MakeVisible(Topics.first(), true);
+            });
     }
 
     // Opens a window through the command of its host that opens it, and runs
