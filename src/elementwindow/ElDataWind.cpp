@@ -325,7 +325,6 @@ void TElDataWind::ShowTopicRepetitionData(int NewInterval)
 
 void TElDataWind::Update(int Element)
 {
-    FShownElement = Element;
     try {
         UpdateExt(Element);
     } catch (const std::exception &e) {

@@ -51,8 +51,6 @@ public:
 
     // The full refresh for an element.
     void Update(int Element);
-    // The element of the last refresh (0: none yet).
-    int ShownElement() const { return FShownElement; }
     void ClearRepetitionData();
     // The preview of a graded item's outcome.
     void ShowItemRepetitionData(const TItemOptimizationData &OptimizationData);
@@ -80,7 +78,6 @@ private:
     // The standard place while the window still stands there (empty once it
     // was shown or placed elsewhere).
     QRect FStandardPlace;
-    int FShownElement = 0;
 };
 
 // The element data window while it exists (null otherwise).

@@ -20,7 +20,6 @@
 #include "database/Database.h"
 #include "database/ImportSettings.h"
 #include "database/elements/KnowledgeTree.h"
-#include "elementwindow/ElDataWind.h"
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/TitleEditor.h"
 #include "planning/PlanningServices.h"
@@ -436,14 +435,7 @@ void TElWind::MyActivate(bool displayState)
             SetElementState(stDisplay);
         ActivatingForm = false;
         if (!BulkOperationRunning) {
-            // The element's data are read when it is loaded or shown afresh.
-            // The window coming to the front again over the same element
-            // leaves them as they are: reading its history again would
-            // repeat every finding of the history's check, each time the
-            // user comes back to the window.
-            const TElDataWind *data = ElDataWind();
-            if (displayState || LoadedElement != loadedBefore || (data && data->ShownElement() != FTheElement))
-                UpdateElementData(FTheElement);
+            UpdateElementData(FTheElement);
             UpdateReferenceHint();
             if (LoadedElement != loadedBefore)
                 post(WM_QV_STARTAUTOPLAY, 0, FTheElement);
