@@ -8,6 +8,8 @@
 // no move of the focus, nothing handed to the desktop or asked of the network.
 #include "WalkFixture.h"
 
+#include <QScopeGuard>
+
 #include <set>
 
 namespace {
@@ -29,10 +31,7 @@ class CommandWalk : public WalkFixture {
 protected:
     void SetUp() override
     {
-        StartProgram();
-        for (int e : Items)
-            Queue.Add(e, Unique);
-        Queue.Add(Article, Unique);
+        WalkFixture::SetUp();
         // Each window is walked on the collection as it is now.
         Free();
         copyTree(Collections.path(), Pristine.filePath(QStringLiteral("collections")));
@@ -477,12 +476,75 @@ TEST_F(CommandWalk, OpenedDialogsOfTools)
     WalkAll(Named(OpenedWindows(), {"ScriptEditor", "RepSimDlg", "SleepGraph", "ThemeTestDlg", "FAQDlg", "ChoicesDlg"}));
 }
 
-// Run by hand: the web import and the image download open with no page or
-// picture to work on, the text import's file box is not answered yet, and
-// what the rest find is not sorted yet.
+// The import dialogs work on what the walk's home holds: a page and a
+// picture beside the collection (file: addresses, nothing from the network),
+// shown in the article too; the file of questions and answers; and a Maildir
+// folder where the mail program import's local store looks for the mail
+// programs' folders ($XDG_DATA_HOME/local-mail, as KMail keeps it).
+// Run by hand: the text import does not open yet, and what the rest find
+// (the rotation window's buttons, the web import's list commands, the mail
+// import's Import, Move, Reply and View) is not sorted yet.
 TEST_F(CommandWalk, DISABLED_OpenedImportDialogs)
 {
-    WalkAll(Named(OpenedWindows(), {"RotateForm", "TWebDlg", "TImgDown", "ImportTXTDlg", "InputDlg"}));
+    const QTemporaryDir data;
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    const bool hadData = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const auto restore = qScopeGuard([&] {
+        if (hadData)
+            qputenv("XDG_DATA_HOME", oldData);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    });
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(bytes);
+    };
+    for (const char *folder : {"inbox", "archive"})
+        for (const char *sub : {"cur", "new", "tmp"})
+            QDir().mkpath(data.filePath(QStringLiteral("local-mail/%1/%2").arg(QLatin1String(folder), QLatin1String(sub))));
+    for (int n = 1; n <= 2; ++n)
+        write(data.filePath(QStringLiteral("local-mail/inbox/cur/17650000%1.walk:2,S").arg(n)),
+              QStringLiteral("From: Ann Reader <ann@example.org>\r\nTo: learner@example.org\r\n"
+                             "Subject: Review number %1\r\nDate: Mon, 14 Dec 2026 09:0%1:00 +0000\r\n"
+                             "Message-ID: <%1@example.org>\r\n\r\nReviews keep memories alive (%1).\r\n")
+                  .arg(n)
+                  .toUtf8());
+
+    StartProgram();
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(Collections.filePath(QStringLiteral("Picture.png"))));
+    const QString pictureAddress = QUrl::fromLocalFile(Collections.filePath(QStringLiteral("Picture.png"))).toString();
+    write(Collections.filePath(QStringLiteral("Page.htm")),
+          QStringLiteral("<html><head><title>Reading with pictures</title></head><body>"
+                         "<p>Pictures help the reader remember.</p><img src=\"%1\" width=\"32\" height=\"24\" alt=\"Green\">"
+                         "</body></html>")
+              .arg(pictureAddress)
+              .toUtf8());
+    // The article shows the picture (the element window shows another
+    // element while the article changes).
+    W().NewElement(Topics.first());
+    Settle();
+    {
+        TDatabase &db = *Db();
+        auto d = NewComponentData(&db);
+        d->Load(Article);
+        d->SetTextItem(1, db.TextRegistryExt()->SaveHTML(
+                              QStringLiteral("<p>Incremental reading turns articles into questions.</p>"
+                                             "<p>Extracts become clozes, and clozes become knowledge.</p>"
+                                             "<p><img src=\"%1\" width=\"32\" height=\"24\" alt=\"Green\"></p>")
+                                  .arg(pictureAddress)));
+        d->SetModified(true);
+        d->Save(Article);
+        d->DisposeData();
+    }
+    Free();
+    copyTree(Collections.path(), Pristine.filePath(QStringLiteral("collections")));
+    copyTree(Program.path(), Pristine.filePath(QStringLiteral("program")));
+    WalkAll(Named(OpenedWindows(), {"RotateForm", "TWebDlg", "TImgDown", "ImportTXTDlg", "InputDlg", "ImportMailDlg"}));
 }
 
 TEST_F(CommandWalk, OpenedToolWindows)
@@ -491,8 +553,9 @@ TEST_F(CommandWalk, OpenedToolWindows)
                                     "WebBrowser", "SecondTree"}));
 }
 
-// Run by hand: the browsers that open show no element of the walk's
-// collection yet, so their commands find nothing to act on.
+// The browsers that commands open; the branch browser on the first topic's
+// branch. Run by hand: the subset and search browsers still open on lists
+// whose commands change nothing, not sorted yet.
 TEST_F(CommandWalk, DISABLED_OpenedBrowsers)
 {
     WalkAll(Named(OpenedWindows(), {"SubsetBrowser", "SearchBrowser", "BranchBrowser"}));

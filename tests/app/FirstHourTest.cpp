@@ -205,10 +205,10 @@ protected:
         d->DisposeData();
 
         ArticleTopic = db.AddNewElement(-1, 1, dmOnNode, etTopic);
-        give(ArticleTopic, {Article});
+        GiveTexts(ArticleTopic, {Article});
         for (const TQuestion &q : Questions) {
             const int item = db.AddNewElement(-1, 1, dmOnNode, etItem);
-            give(item, {q.Question, q.Answer});
+            GiveTexts(item, {q.Question, q.Answer});
             db.Pending->Add(item, Unique);
             Items << item;
         }
@@ -528,25 +528,6 @@ protected:
     const QDate FirstDay;
     int PageTopic = 0, ArticleTopic = 0;
     QList<int> Items;
-
-private:
-    void give(int element, const QStringList &texts)
-    {
-        auto d = NewComponentData(Db());
-        d->SetParentElement(element);
-        d->SetDefaultElementParameters();
-        for (int n = 1; n <= texts.size(); ++n) {
-            d->CreateNewComponent(n, ctText);
-            d->SetCors(n, 10, 10 + 110 * (n - 1), 600, 100);
-            d->SetText(n, texts[n - 1]);
-        }
-        // A question's second text is its answer.
-        if (texts.size() == 2)
-            d->MakeAnswer(2);
-        d->SetModified(true);
-        d->Save(element);
-        d->DisposeData();
-    }
 };
 
 TEST_F(FirstHour, FromTheFirstStartToTheRepetitionsThatComeBack)

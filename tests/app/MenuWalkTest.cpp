@@ -17,16 +17,7 @@
 
 namespace {
 
-class MenuWalk : public WalkFixture {
-protected:
-    void SetUp() override
-    {
-        StartProgram();
-        for (int e : Items)
-            Queue.Add(e, Unique);
-        Queue.Add(Article, Unique);
-    }
-};
+using MenuWalk = WalkFixture;
 
 TEST_F(MenuWalk, EveryShownEntryAndButtonHasItsWork)
 {

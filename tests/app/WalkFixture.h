@@ -37,6 +37,8 @@
 #include "statistics/analysis/AnalysisDlg.h"
 #include "memory/analysis/RepetitionSimulator.h"
 #include "elementwindow/ElDataWind.h"
+#include "exchange/mail/MailImport.h"
+#include "platform/web/WebBrowser.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "mainwindow/Translation.h"
@@ -65,6 +67,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <QTest>
 #include <QWebEngineView>
 #include <iostream>
@@ -205,6 +208,16 @@ protected:
         SetNowForTesting(QDateTime());
     }
 
+    // The program started on the walk's collection, its queue browser's
+    // queue holding the items and the article.
+    void SetUp() override
+    {
+        StartProgram();
+        for (int e : Items)
+            Queue.Add(e, Unique);
+        Queue.Add(Article, Unique);
+    }
+
     TElWindForm *Form() const { return qobject_cast<TElWindForm *>(StartupWindows().ElWind.data()); }
     TElWind &W() const { return Form()->Logic(); }
 
@@ -254,10 +267,10 @@ protected:
         TDatabase &db = *Db();
         for (const QString &text : {QStringLiteral("Spaced repetition keeps memories alive."),
                                     QStringLiteral("The forgetting curve flattens after each review.")})
-            Topics << give(db.AddNewElement(-1, 1, dmOnNode, etTopic), {text});
+            Topics << GiveTexts(db.AddNewElement(-1, 1, dmOnNode, etTopic), {text});
         for (const auto &[q, a] : {std::pair{"Capital of Norway?", "Oslo"}, std::pair{"Symbol of gold?", "Au"},
                                    std::pair{"Largest planet?", "Jupiter"}}) {
-            const int item = give(db.AddNewElement(-1, Topics.first(), dmOnNode, etItem),
+            const int item = GiveTexts(db.AddNewElement(-1, Topics.first(), dmOnNode, etItem),
                                   {QString::fromLatin1(q), QString::fromLatin1(a)});
             db.Pending->Add(item, Unique);
             Items << item;
@@ -289,7 +302,7 @@ protected:
             t->DisposeData();
         }
 
-        Concept = give(db.AddNewElement(-1, 1, dmOnNode, etTopic), {QStringLiteral("Memory")});
+        Concept = GiveTexts(db.AddNewElement(-1, 1, dmOnNode, etTopic), {QStringLiteral("Memory")});
         db.MakeConcept(Concept, false);
 
         // Two tasks: the task manager's jumps have a row to go to.
@@ -427,7 +440,7 @@ protected:
             d->DisposeData();
         }
         // A second concept, with an item linked to it.
-        SecondConcept = give(db.AddNewElement(-1, 1, dmOnNode, etTopic), {QStringLiteral("Forgetting")});
+        SecondConcept = GiveTexts(db.AddNewElement(-1, 1, dmOnNode, etTopic), {QStringLiteral("Forgetting")});
         db.LinkConcept(Items.first(), db.MakeConcept(SecondConcept, false));
         // A second tasklist with a task of its own; the first stays current.
         int current = CurrentTasklistNo;
@@ -534,25 +547,6 @@ protected:
         mail.FromAddress = QStringLiteral("carl@example.org");
         mail.Subject = QStringLiteral("A question about Oslo");
         db.ReferenceRegistryExt()->UpdateTheReference(Kinds[weItem], mail);
-    }
-
-    // An element with plain texts (a question and its answer for two).
-    int give(int element, const QStringList &texts)
-    {
-        auto d = NewComponentData(Db());
-        d->SetParentElement(element);
-        d->SetDefaultElementParameters();
-        for (int n = 1; n <= texts.size(); ++n) {
-            d->CreateNewComponent(n, ctText);
-            d->SetCors(n, 10, 10 + 110 * (n - 1), 600, 100);
-            d->SetText(n, texts[n - 1]);
-        }
-        if (texts.size() == 2)
-            d->MakeAnswer(2);
-        d->SetModified(true);
-        d->Save(element);
-        d->DisposeData();
-        return element;
     }
 
     // The windows of the walks.
@@ -802,6 +796,7 @@ protected:
             {"FAQDlg", "FAQDlg", "ElementWindow", "ElementWindow/ElementMenu/MIEmail/MIEMailFAQ", weItem},
             {"ChoicesDlg", "ChoicesDlg", "ElementWindow", "ElementWindow/ElementMenu/MIReference/MIAuthor"},
             {"InputDlg", "InputDlg", "CommanderDlg", "CommanderDlg/Rename"},
+            {"ImportMailDlg", "ImportMailDlg", "ElementWindow", "ElementWindow/MIEdit/MIImportMail"},
             // Windows of their own.
             {"MyFindDlg", "MyFindDlg", "ElementWindow", "ElementWindow/MISearch/MIFindElements"},
             {"MyReplaceDlg", "MyReplaceDlg", "ElementWindow", "ElementWindow/MISearch/MIFindAndReplace"},
@@ -872,9 +867,47 @@ protected:
                                     stop->click();
                     });
                 };
+            ReadyImportOrBrowser(window);
             opened << window;
         }
         return opened;
+    }
+
+    // What the import dialogs and the browsers that commands open work on,
+    // made ready before the command that opens them: the web import finds
+    // the walk's page open in the program's browser; the mail import is the
+    // mail program's, its question answered yes; the branch browser shows
+    // the branch of the first topic, current in the tree.
+    void ReadyImportOrBrowser(TWalkedWindow &window)
+    {
+        const auto before = [&window](std::function<void()> step) {
+            window.Host->Ready = [ready = window.Host->Ready, step = std::move(step)] {
+                if (ready)
+                    ready();
+                step();
+            };
+        };
+        if (window.Name == QLatin1String("TWebDlg"))
+            before([page = Collections.filePath(QStringLiteral("Page.htm"))] {
+                const QString address = QUrl::fromLocalFile(page).toString();
+                const QList<TBrowserDocument *> open = OpenBrowserDocuments();
+                if (QFileInfo::exists(page)
+                    && std::none_of(open.cbegin(), open.cend(),
+                                    [&](TBrowserDocument *d) { return d && d->Address() == address; }))
+                    OpenInWebBrowser(address, true);
+            });
+        if (window.Name == QLatin1String("ImportMailDlg")) {
+            before([] { SettingsInForce.Mailer = MailerMailProgram; });
+            window.Answer = [](QDialog *d) {
+                if (auto *yes = d->findChild<QAbstractButton *>(QStringLiteral("Yes")))
+                    yes->click();
+            };
+        }
+        if (window.Name == QLatin1String("BranchBrowser"))
+            before([this] {
+                if (TContents *tree = MainContentsWindow(); tree && !Topics.isEmpty())
+                    tree->MakeVisible(Topics.first(), true);
+            });
     }
 
     // Opens a window through the command of its host that opens it, and runs

@@ -489,7 +489,7 @@ const std::map<QString, QStringList> MustReach = {
      {"PriorityDlg", "ElParamDlg", "CommanderDlg", "PostponeDlg", "MercyForm", "MercyOptions", "RepSortDlg",
       "TargetDlg", "RecoveryDialog", "ConceptMapForm", "FileBrowser"}},
     {"OpenedDialogsOfTools", {"ScriptEditor", "RepSimDlg", "SleepGraph", "ThemeTestDlg", "FAQDlg", "ChoicesDlg"}},
-    {"DISABLED_OpenedImportDialogs", {"RotateForm", "TWebDlg", "TImgDown", "ImportTXTDlg", "InputDlg"}},
+    {"DISABLED_OpenedImportDialogs", {"RotateForm", "TWebDlg", "TImgDown", "ImportTXTDlg", "InputDlg", "ImportMailDlg"}},
     {"OpenedToolWindows",
      {"MyFindDlg", "MyReplaceDlg", "Workload", "RepHistoryForm", "MemForm", "WebBrowser", "Contents2:Second"}},
     {"DISABLED_OpenedBrowsers", {"Browser:Subset"}},

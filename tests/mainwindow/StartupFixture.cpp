@@ -1,5 +1,6 @@
 #include "StartupFixture.h"
 
+#include "components/ComponentData.h"
 #include "components/web/Web.h"
 #include "contents/FindDialog.h"
 #include "core/dialogs/ChoiceDialogs.h"
@@ -134,4 +135,22 @@ void StartupFixture::WriteSettings(const QByteArray &text) const
 QString StartupFixture::CollectionPath(const QString &name) const
 {
     return Collections.filePath(name);
+}
+
+int StartupFixture::GiveTexts(int element, const QStringList &texts) const
+{
+    auto d = NewComponentData(Db());
+    d->SetParentElement(element);
+    d->SetDefaultElementParameters();
+    for (int n = 1; n <= texts.size(); ++n) {
+        d->CreateNewComponent(n, ctText);
+        d->SetCors(n, 10, 10 + 110 * (n - 1), 600, 100);
+        d->SetText(n, texts[n - 1]);
+    }
+    if (texts.size() == 2)
+        d->MakeAnswer(2);
+    d->SetModified(true);
+    d->Save(element);
+    d->DisposeData();
+    return element;
 }

@@ -44,6 +44,9 @@ protected:
     void WriteSettings(const QByteArray &text) const;
     // A path in the folder for the test's collections.
     QString CollectionPath(const QString &name) const;
+    // Gives the element of the open collection plain texts, one below the
+    // other; of two, the second is the answer. The element, for chaining.
+    int GiveTexts(int element, const QStringList &texts) const;
 
     QTemporaryDir Program;
     QTemporaryDir Xdg;
