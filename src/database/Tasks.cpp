@@ -420,7 +420,16 @@ bool TDatabase::MoveElementToTasklist(int ElementNo, int TasklistNo, int &TaskNo
 {
     const int remembered = CurrentTasklistNo;
     try {
-        int current = TasklistNo;
+        // The task leaves its tasklist only for one whose files open: a
+        // target that cannot take it would lose it from both.
+        int current = NewTasklistNo;
+        AssignCurrentTasklist(current);
+        if (!Tasklist)
+            throw EFOpenError(QStringLiteral("Tasklist #") + QString::number(NewTasklistNo));
+        bool shut = false;
+        Tasklist->OpenTaskFiles(shut);
+        Tasklist->CloseTaskFiles(shut);
+        current = TasklistNo;
         AssignCurrentTasklist(current);
         if (!Tasklist)
             throw EFOpenError(QStringLiteral("Tasklist #") + QString::number(TasklistNo));
@@ -436,6 +445,8 @@ bool TDatabase::MoveElementToTasklist(int ElementNo, int TasklistNo, int &TaskNo
         if (!Tasklist)
             throw EFOpenError(QStringLiteral("Tasklist #") + QString::number(NewTasklistNo));
         TaskNo = Tasklist->AddTask(TNewTask{ElementNo, 1.0, 1.0, description});
+        if (TaskNo == 0)
+            throw EWriteError(QStringLiteral("No task added to tasklist #") + QString::number(NewTasklistNo));
         TTaskInfo fresh;
         Tasklist->GetTaskInfo(TaskNo, fresh);
         TTaskInfo moved = old;
