@@ -1,5 +1,5 @@
-// The element window's scheduling commands in the running program: Done and
-// Dismiss as the learner gives them, the pop-up menus of the learn bar's Priority, Done
+// The element window's scheduling commands in the running program: Done,
+// Dismiss and Later today as the learner gives them, the pop-up menus of the learn bar's Priority, Done
 // and Duplicate buttons, and the Calendar button's workload calendar.
 #include "StartupFixture.h"
 
@@ -156,6 +156,49 @@ TEST_F(LearnBarCommands, DismissClearsTheReadPoint)
     EXPECT_TRUE(Db()->IsDismissed(article)) << Messages.Texts.join('|').toStdString();
     W().NewElement(other);
     EXPECT_EQ(ReadPointOf(article), 0);
+}
+
+// Later today informs, and changes nothing, whenever the element's last
+// repetition was today, whatever its status; an element last repeated on
+// another day becomes outstanding today and its place in the queue is asked.
+TEST_F(LearnBarCommands, LaterTodayInformsWheneverTheLastRepetitionWasToday)
+{
+    const QString reviewed = QStringLiteral("Element has been reviewed already\r\nUse Ctrl+Shift+D instead (Add to Drill)");
+    const struct {
+        const char *What;
+        bool Dismissed;
+        int DaysAgo; // of the last repetition
+        bool Informs;
+    } cases[] = {
+        {"memorized, repeated today", false, 0, true},
+        {"dismissed, repeated today", true, 0, true},
+        {"memorized, repeated yesterday", false, 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        const int topic = Add(1, QString::fromLatin1(c.What));
+        ASSERT_TRUE(Db()->MemorizeElement(topic, 3, false));
+        if (c.Dismissed)
+            ASSERT_TRUE(Db()->DismissElement(topic));
+        // The last repetition moves; the day it is scheduled on stays.
+        TItemInfo record;
+        Db()->GetItemInfo(topic, record);
+        const int scheduled = record.LastRepetition + record.Interval;
+        record.LastRepetition = static_cast<int16_t>(Db()->Today() - c.DaysAgo);
+        record.Interval = static_cast<uint16_t>(scheduled - record.LastRepetition);
+        Db()->SetItemInfo(topic, record);
+        ASSERT_FALSE(Db()->Outstanding->InQueue(topic));
+        W().NewElement(topic);
+        const qsizetype shown = Messages.Shown();
+        if (!c.Informs)
+            Messages.Answer("Cancel"); // its place in the outstanding queue
+        Action(Form()->LearningMenu, "MILaterToday")->trigger();
+        ASSERT_EQ(Messages.Shown(), shown + 1) << Messages.Texts.mid(shown).join('|').toStdString();
+        EXPECT_EQ(Messages.Last() == reviewed, c.Informs) << Messages.Last().toStdString();
+        EXPECT_EQ(Db()->Outstanding->InQueue(topic), !c.Informs);
+        EXPECT_EQ(Db()->IsDismissed(topic), c.Dismissed);
+        EXPECT_EQ(Messages.Pending(), 0);
+    }
 }
 
 // The Priority, Done and Duplicate buttons pop up the window's commands of
