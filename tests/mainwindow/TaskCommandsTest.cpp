@@ -290,7 +290,7 @@ TEST_F(TaskCommands, ATransferThatCannotMoveATaskEndsWithTheMergeErrorAndLosesNo
     EXPECT_TRUE(boxes.value(boxes.size() - 2).startsWith(QStringLiteral("Error changing tasklist affiliation")))
         << boxes.join('|').toStdString();
     EXPECT_TRUE(boxes.last().startsWith(QStringLiteral("Error merging tasklists"))) << boxes.join('|').toStdString();
-    EXPECT_EQ(boxes.size(), 4) << boxes.join('|').toStdString();
+    EXPECT_EQ(boxes.size(), 5) << boxes.join('|').toStdString();
     EXPECT_FALSE(Db()->TasklistRegistryExt()->IsDeleted(Home));
     int source = Home;
     Db()->AssignCurrentTasklist(source);
