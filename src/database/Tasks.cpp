@@ -430,19 +430,29 @@ bool TDatabase::MoveElementToTasklist(int ElementNo, int TasklistNo, int &TaskNo
         int descriptionPtr = old.DescriptionPtr;
         if (TextRegistry && descriptionPtr > 0)
             description = TextRegistry->GetName(descriptionPtr);
-        Tasklist->Delete(TaskNo);
+        // The task leaves its tasklist only once the target holds it: a
+        // target that cannot take it (its files do not open) loses nothing.
         current = NewTasklistNo;
         AssignCurrentTasklist(current);
         if (!Tasklist)
             throw EFOpenError(QStringLiteral("Tasklist #") + QString::number(NewTasklistNo));
-        TaskNo = Tasklist->AddTask(TNewTask{ElementNo, 1.0, 1.0, description});
+        const int added = Tasklist->AddTask(TNewTask{ElementNo, 1.0, 1.0, description});
+        if (added == 0)
+            throw EWriteError(QStringLiteral("No task added to tasklist #") + QString::number(NewTasklistNo));
         TTaskInfo fresh;
-        Tasklist->GetTaskInfo(TaskNo, fresh);
+        Tasklist->GetTaskInfo(added, fresh);
         TTaskInfo moved = old;
         moved.DescriptionPtr = fresh.DescriptionPtr;
-        Tasklist->SetTaskInfo(TaskNo, moved);
+        Tasklist->SetTaskInfo(added, moved);
+        const int targetConcept = TasklistConceptNo;
+        current = TasklistNo;
+        AssignCurrentTasklist(current);
+        if (!Tasklist)
+            throw EFOpenError(QStringLiteral("Tasklist #") + QString::number(TasklistNo));
+        Tasklist->Delete(TaskNo);
+        TaskNo = added;
         SetTaskData(ElementNo, TaskNo, NewTasklistNo);
-        ContentsServices().MoveElementToConcept(ElementNo, TasklistConceptNo);
+        ContentsServices().MoveElementToConcept(ElementNo, targetConcept);
         if (CurrentTasklistNo != remembered) {
             int back = remembered;
             AssignCurrentTasklist(back);

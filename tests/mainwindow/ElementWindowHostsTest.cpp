@@ -32,6 +32,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -55,6 +56,41 @@ protected:
         const int e = Db()->AddNewElement(-1, parent, dmOnNode, etTopic);
         Db()->SetTitle(e, title);
         return e;
+    }
+    // Gives the element one component of the type at (10, 10) in a box of
+    // that size, filled by the caller, and stores it.
+    void GiveComponent(int e, TComponentType type, QSize size, const std::function<void(TComponentData &)> &fill)
+    {
+        auto d = NewComponentData(Db());
+        d->SetParentElement(e);
+        d->SetDefaultElementParameters();
+        d->CreateNewComponent(1, type);
+        d->SetCors(1, 10, 10, size.width(), size.height());
+        fill(*d);
+        d->SetModified(true);
+        d->Save(e);
+        d->DisposeData();
+    }
+    // A new topic whose one component is a page of that HTML. HTML texts are
+    // edited only in a browser of a known version: its data is read.
+    int AddPage(const QString &title, const QString &html)
+    {
+        ReadBrowserData();
+        const int e = Add(1, title);
+        GiveComponent(e, ctHTM, QSize(500, 200),
+                      [&](TComponentData &d) { d.SetTextItem(1, Db()->TextRegistryExt()->SaveHTML(html)); });
+        return e;
+    }
+    // The element's page shown, loaded and edited; null when it is not.
+    TWeb *EditedPage(int e)
+    {
+        W().NewElement(e);
+        TWeb *page = W().Web(1);
+        if (!page)
+            return nullptr;
+        page->WaitLoad(true);
+        W().SetState(1, stEdit);
+        return page->Editable ? page : nullptr;
     }
     // A press and a release of the left button at a point of a widget,
     // waiting in the event queue.
@@ -89,15 +125,7 @@ TEST_F(ElementWindowHosts, TheScriptCommandStatusShowsOrHidesTheStatusBar)
         QStringList lines{QString::fromLatin1(c.Line)};
         ASSERT_TRUE(dynamic_cast<TScriptRegistry *>(Db()->ScriptRegistry)->SaveScript(lines, script, false));
         const int e = Add(1, QString::fromLatin1(c.Line));
-        auto d = NewComponentData(Db());
-        d->SetParentElement(e);
-        d->SetDefaultElementParameters();
-        d->CreateNewComponent(1, ctScript);
-        d->SetCors(1, 10, 10, 120, 40);
-        d->SetScriptItem(1, script);
-        d->SetModified(true);
-        d->Save(e);
-        d->DisposeData();
+        GiveComponent(e, ctScript, QSize(120, 40), [script](TComponentData &d) { d.SetScriptItem(1, script); });
         W().NewElement(e);
         auto *button = qobject_cast<QToolButton *>(W().Object(1));
         ASSERT_NE(button, nullptr);
@@ -163,24 +191,9 @@ TEST_F(ElementWindowHosts, AClickOnTheBrowsersHeaderWaitsForThePageThatLoads)
 // Ctrl, then the letter (and Shift between them), typed into an edited page.
 TEST_F(ElementWindowHosts, KeysOfAnEditedPageRunTheMainWindowsCommands)
 {
-    // HTML texts are edited only in a browser of a known version.
-    ReadBrowserData();
-    const int e = Add(1, QStringLiteral("Page"));
-    auto d = NewComponentData(Db());
-    d->SetParentElement(e);
-    d->SetDefaultElementParameters();
-    d->CreateNewComponent(1, ctHTM);
-    d->SetCors(1, 10, 10, 500, 200);
-    d->SetTextItem(1, Db()->TextRegistryExt()->SaveHTML(QStringLiteral("<p>Keys go here</p>")));
-    d->SetModified(true);
-    d->Save(e);
-    d->DisposeData();
-    W().NewElement(e);
-    TWeb *page = W().Web(1);
+    const int e = AddPage(QStringLiteral("Page"), QStringLiteral("<p>Keys go here</p>"));
+    TWeb *page = EditedPage(e);
     ASSERT_NE(page, nullptr);
-    page->WaitLoad(true);
-    W().SetState(1, stEdit);
-    ASSERT_TRUE(page->Editable);
     QWidget *view = page->focusProxy() ? page->focusProxy() : page;
     const auto press = [view](Qt::Key key, Qt::KeyboardModifiers mods) {
         QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, key, mods));
@@ -206,25 +219,11 @@ TEST_F(ElementWindowHosts, KeysOfAnEditedPageRunTheMainWindowsCommands)
 // text is peeled of its links to style sheets.
 TEST_F(ElementWindowHosts, AnEditedPageIsStoredPeeled)
 {
-    ReadBrowserData();
-    const int e = Add(1, QStringLiteral("Peeled"));
+    const int e = AddPage(QStringLiteral("Peeled"), QStringLiteral("<p>Keep <b>this</b></p>"
+                                                                   "<link rel=\"stylesheet\" href=\"gone.css\"><p>and this</p>"));
     TTextRegistry *texts = Db()->TextRegistryExt();
-    auto d = NewComponentData(Db());
-    d->SetParentElement(e);
-    d->SetDefaultElementParameters();
-    d->CreateNewComponent(1, ctHTM);
-    d->SetCors(1, 10, 10, 500, 200);
-    d->SetTextItem(1, texts->SaveHTML(
-        QStringLiteral("<p>Keep <b>this</b></p><link rel=\"stylesheet\" href=\"gone.css\"><p>and this</p>")));
-    d->SetModified(true);
-    d->Save(e);
-    d->DisposeData();
-    W().NewElement(e);
-    TWeb *page = W().Web(1);
+    TWeb *page = EditedPage(e);
     ASSERT_NE(page, nullptr);
-    page->WaitLoad(true);
-    W().SetState(1, stEdit);
-    ASSERT_TRUE(page->Editable);
     page->Modified = true;
     W().SaveEditors();
     TFileStatus status = fsNone;
@@ -246,15 +245,7 @@ TEST_F(ElementWindowHosts, TheHyperlinkOfAComponentIsTheElementAcceptedInTheTree
 {
     const int target = Add(1, QStringLiteral("Target"));
     const int e = Add(1, QStringLiteral("Linked"));
-    auto d = NewComponentData(Db());
-    d->SetParentElement(e);
-    d->SetDefaultElementParameters();
-    d->CreateNewComponent(1, ctText);
-    d->SetCors(1, 10, 10, 300, 50);
-    d->SetText(1, QStringLiteral("see there"));
-    d->SetModified(true);
-    d->Save(e);
-    d->DisposeData();
+    GiveComponent(e, ctText, QSize(300, 50), [](TComponentData &d) { d.SetText(1, QStringLiteral("see there")); });
     W().NewElement(e);
     W().TheCurrentComponent = 1;
     QAction *hyperlink = Form()->findChild<QAction *>(QStringLiteral("MIHyperlink"));
@@ -283,24 +274,9 @@ TEST_F(ElementWindowHosts, TheHyperlinkOfAComponentIsTheElementAcceptedInTheTree
 // goes to the selection.
 TEST_F(ElementWindowHosts, TheColourCommandOfAPageStartsFromThePagesColour)
 {
-    ReadBrowserData();
-    const int e = Add(1, QStringLiteral("Coloured"));
-    auto d = NewComponentData(Db());
-    d->SetParentElement(e);
-    d->SetDefaultElementParameters();
-    d->CreateNewComponent(1, ctHTM);
-    d->SetCors(1, 10, 10, 500, 200);
-    d->SetTextItem(1, Db()->TextRegistryExt()->SaveHTML(
-                          QStringLiteral("<p><span style=\"background-color: rgb(10, 20, 30)\">dark words</span> here</p>")));
-    d->SetModified(true);
-    d->Save(e);
-    d->DisposeData();
-    W().NewElement(e);
-    TWeb *page = W().Web(1);
-    ASSERT_NE(page, nullptr);
-    page->WaitLoad(true);
-    W().SetState(1, stEdit);
-    ASSERT_TRUE(page->Editable);
+    const int e = AddPage(QStringLiteral("Coloured"),
+                          QStringLiteral("<p><span style=\"background-color: rgb(10, 20, 30)\">dark words</span> here</p>"));
+    ASSERT_NE(EditedPage(e), nullptr);
     W().MakeCurrent(1);
     W().SetTextSelection(1, 1, 3);
     QAction *colour = Form()->findChild<QAction *>(QStringLiteral("MICompColor"));

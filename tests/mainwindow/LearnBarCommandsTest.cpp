@@ -1,9 +1,10 @@
-// The element window's scheduling commands in the running program: Dismiss
-// as the learner gives it, the pop-up menus of the learn bar's Priority, Done
+// The element window's scheduling commands in the running program: Done,
+// Dismiss and Later today as the learner gives them, the pop-up menus of the learn bar's Priority, Done
 // and Duplicate buttons, and the Calendar button's workload calendar.
 #include "StartupFixture.h"
 
 #include "components/ComponentData.h"
+#include "contents/Contents.h"
 #include "core/numeric/Queue.h"
 #include "database/elements/ElementEnums.h"
 #include "database/elements/ItemInfo.h"
@@ -89,6 +90,59 @@ protected:
     }
 };
 
+// Done on a leaf asks the tree's question before the element goes; declined,
+// the emptied element is dropped from learning instead. Either way the
+// learning mode that the learner had left with Stop comes back.
+TEST_F(LearnBarCommands, DoneAsksBeforeTheElementGoesAndRestoresTheLearningMode)
+{
+    // The collection has learned something already.
+    ASSERT_TRUE(Db()->MemorizeElement(Add(1, QStringLiteral("Learned")), 3, false));
+    const int chapter = Add(1, QStringLiteral("Chapter"));
+    const int kept = Add(chapter, QStringLiteral("Kept leaf"), etItem);
+    const int gone = Add(chapter, QStringLiteral("Leaf to go"), etItem);
+    const int next = Add(chapter, QStringLiteral("Next leaf"), etItem);
+    for (int e : {kept, gone, next}) {
+        GiveText(e, Db()->GetTitle(e));
+        Db()->Pending->Add(e, Unique);
+    }
+    // The knowledge tree shows the new branch.
+    ASSERT_NE(MainContentsWindow(), nullptr);
+    MainContentsWindow()->NewTree();
+    Main()->TheMainMenu()->Item(QStringLiteral("MILearnNew"))->trigger();
+    ASSERT_EQ(W().LearningMode, lmPending);
+    ASSERT_EQ(W().TheElement(), kept);
+    // The learner leaves the learning at the question.
+    Form()->Stop->click();
+    ASSERT_EQ(W().LearningMode, lmNone);
+
+    Messages.Answer("Yes").Answer("No").Answer("Yes");
+    Form()->Done->click();
+    ASSERT_EQ(Messages.Shown(), 4) << Messages.Texts.join('|').toStdString();
+    EXPECT_EQ(Messages.Texts[0], "Do you want to remove all element contents from the collection?");
+    EXPECT_EQ(Messages.Texts[1].toStdString(),
+              (QStringLiteral("Delete element?\r\n") + Db()->ElementDescription(kept)).toStdString());
+    EXPECT_TRUE(Messages.Texts[2].startsWith(QStringLiteral("Ignore this element in learning?")))
+        << Messages.Texts[2].toStdString();
+    EXPECT_EQ(Messages.Texts[3], "Warning! Dismissing childless element"); // to a professional
+    EXPECT_FALSE(Db()->IsDeleted(kept));
+    EXPECT_TRUE(Db()->IsDismissed(kept));
+    EXPECT_EQ(W().ComponentNo(), 0);
+    EXPECT_EQ(W().LearningMode, lmPending);
+
+    W().NewElement(gone);
+    Form()->Stop->click();
+    ASSERT_EQ(W().LearningMode, lmNone);
+    const QString goneText = QStringLiteral("Delete element?\r\n") + Db()->ElementDescription(gone);
+    const qsizetype asked = Messages.Shown();
+    Messages.Answer("Yes").Answer("Yes");
+    Form()->Done->click();
+    EXPECT_EQ(Messages.Texts.value(asked + 1).toStdString(), goneText.toStdString());
+    EXPECT_TRUE(Db()->IsDeleted(gone));
+    EXPECT_NE(W().TheElement(), gone);
+    EXPECT_EQ(W().LearningMode, lmPending);
+    EXPECT_EQ(Messages.Pending(), 0);
+}
+
 // Dismiss drops the article's read-point with it.
 TEST_F(LearnBarCommands, DismissClearsTheReadPoint)
 {
@@ -102,6 +156,49 @@ TEST_F(LearnBarCommands, DismissClearsTheReadPoint)
     EXPECT_TRUE(Db()->IsDismissed(article)) << Messages.Texts.join('|').toStdString();
     W().NewElement(other);
     EXPECT_EQ(ReadPointOf(article), 0);
+}
+
+// Later today informs, and changes nothing, whenever the element's last
+// repetition was today, whatever its status; an element last repeated on
+// another day becomes outstanding today and its place in the queue is asked.
+TEST_F(LearnBarCommands, LaterTodayInformsWheneverTheLastRepetitionWasToday)
+{
+    const QString reviewed = QStringLiteral("Element has been reviewed already\r\nUse Ctrl+Shift+D instead (Add to Drill)");
+    const struct {
+        const char *What;
+        bool Dismissed;
+        int DaysAgo; // of the last repetition
+        bool Informs;
+    } cases[] = {
+        {"memorized, repeated today", false, 0, true},
+        {"dismissed, repeated today", true, 0, true},
+        {"memorized, repeated yesterday", false, 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        const int topic = Add(1, QString::fromLatin1(c.What));
+        ASSERT_TRUE(Db()->MemorizeElement(topic, 3, false));
+        if (c.Dismissed)
+            ASSERT_TRUE(Db()->DismissElement(topic));
+        // The last repetition moves; the day it is scheduled on stays.
+        TItemInfo record;
+        Db()->GetItemInfo(topic, record);
+        const int scheduled = record.LastRepetition + record.Interval;
+        record.LastRepetition = static_cast<int16_t>(Db()->Today() - c.DaysAgo);
+        record.Interval = static_cast<uint16_t>(scheduled - record.LastRepetition);
+        Db()->SetItemInfo(topic, record);
+        ASSERT_FALSE(Db()->Outstanding->InQueue(topic));
+        W().NewElement(topic);
+        const qsizetype shown = Messages.Shown();
+        if (!c.Informs)
+            Messages.Answer("Cancel"); // its place in the outstanding queue
+        Action(Form()->LearningMenu, "MILaterToday")->trigger();
+        ASSERT_EQ(Messages.Shown(), shown + 1) << Messages.Texts.mid(shown).join('|').toStdString();
+        EXPECT_EQ(Messages.Last() == reviewed, c.Informs) << Messages.Last().toStdString();
+        EXPECT_EQ(Db()->Outstanding->InQueue(topic), !c.Informs);
+        EXPECT_EQ(Db()->IsDismissed(topic), c.Dismissed);
+        EXPECT_EQ(Messages.Pending(), 0);
+    }
 }
 
 // The Priority, Done and Duplicate buttons pop up the window's commands of

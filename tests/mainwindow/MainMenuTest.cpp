@@ -16,6 +16,7 @@
 #include "elementwindow/ElWind.h"
 #include "exchange/FakeBrowserDocument.h"
 #include "exchange/web/WebImportDialog.h"
+#include "mainwindow/StatusBar.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/startup/AboutBox.h"
 #include "mainwindow/startup/ProgramSettings.h"
@@ -774,4 +775,58 @@ TEST_F(MainMenu, EveryShownEntryHasAHint)
     };
     for (const auto &[name, hint] : quoted)
         EXPECT_EQ(Item(name)->statusTip(), QLatin1String(hint)) << name;
+}
+
+// The entry under the mouse puts its hint into the status line of the main
+// window, in a menu of the bar and in a menu within it, while the learner
+// has the hints on (a new collection starts with them off).
+TEST_F(MainMenu, TheStatusLineShowsTheHintOfTheEntryUnderTheMouse)
+{
+    Start(CollectionPath("Hints.kno"));
+    Main()->SetLevel(levProfessional);
+    TStatBar *bar = Main()->StatBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(Main()->HintsOn());
+    // The mouse on the entry; what the status line then shows.
+    const auto hover = [&](QMenu *menu, QAction *entry) {
+        QSignalSpy hovered(menu, &QMenu::hovered);
+        menu->popup(QPoint(10, 10));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+        const QPoint at = menu->actionGeometry(entry).center();
+        // From a corner of the menu to the entry: a move that the menu
+        // takes for the mouse's, wherever the pointer was before.
+        QTest::mouseMove(menu, QPoint(2, 2));
+        QTest::mouseMove(menu, at);
+        const auto last = [&] { return hovered.isEmpty() ? nullptr : hovered.last().at(0).value<QAction *>(); };
+        const bool onEntry = QTest::qWaitFor([&] { return last() == entry; });
+        EXPECT_TRUE(onEntry) << (last() ? last()->objectName().toStdString() : "none") << " at "
+                             << at.x() << "," << at.y() << " of " << menu->width() << "x" << menu->height();
+        const QString shown = bar->Hinter->text();
+        // The pointer leaves the entry: a menu opened at it again would not
+        // take a move there for the mouse's.
+        QTest::mouseMove(menu, QPoint(2, 2));
+        menu->hide();
+        return onEntry ? shown : QStringLiteral("(not on the entry)");
+    };
+    QMenu *file = Menu()->Menu(QStringLiteral("MIFile"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_NE(hover(file, Item("MIBackup")), Item("MIBackup")->statusTip()) << "hints off";
+
+    Item("MIHints")->trigger();
+    ASSERT_TRUE(Main()->HintsOn());
+    const struct {
+        const char *Menu, *Entry;
+    } cases[] = {
+        {"MIFile", "MIBackup"},
+        {"MIFile", "MINew"},
+        {"MIImport", "MIFolders"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Entry);
+        QMenu *menu = Menu()->Menu(QLatin1String(c.Menu));
+        QAction *entry = Item(c.Entry);
+        ASSERT_TRUE(menu && entry);
+        ASSERT_FALSE(entry->statusTip().isEmpty());
+        EXPECT_EQ(hover(menu, entry).toStdString(), entry->statusTip().toStdString());
+    }
 }

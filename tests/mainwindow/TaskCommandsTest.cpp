@@ -11,6 +11,7 @@
 #include "contents/TargetChooser.h"
 #include "contents/search/FindDlg.h"
 #include "contents/search/TextSearch.h"
+#include "core/numeric/Queue.h"
 #include "core/dialogs/ComboBoxes.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
@@ -25,12 +26,14 @@
 #include "registries/TasklistRegistry.h"
 #include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryWindows.h"
+#include "support/MessageRecorder.h"
 #include "support/ScriptedAnswerer.h"
 
 #include <QAction>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -257,6 +260,47 @@ TEST_F(TaskCommands, TransferTasklistMergesIntoTheTasklistAcceptedInTheRegistryW
     for (int e : tasks)
         EXPECT_EQ(TasklistOf(e), errands) << e;
     EXPECT_EQ(CurrentTasklistNo, errands);
+    EXPECT_EQ(script.Pending(), 0);
+}
+
+// A task that cannot be moved (the target's task file does not open) ends
+// the transfer with the merge error, and no task is lost: every task stays
+// on the tasklist it was on.
+TEST_F(TaskCommands, ATransferThatCannotMoveATaskEndsWithTheMergeErrorAndLosesNoTask)
+{
+    const int errands = AddTasklist("Errands");
+    const QList<int> tasks{AddTask("Buy bread", 3), AddTask("Pay rent", 9)};
+    const QList<int> numbers{TaskOf(tasks[0]), TaskOf(tasks[1])};
+    // A folder stands where the target's task file would be.
+    ASSERT_TRUE(QDir().mkpath(Db()->DatabasePath() + QStringLiteral("/tasks/Errands.dat")));
+    ScriptedAnswerer script;
+    QStringList boxes;
+    InTaskManager(script, [&](TTaskManager &manager) {
+        Run(manager, "MITransferTasklist");
+        ASSERT_NE(RegistryWindowOf(rtTasklist), nullptr);
+        // The tasklist's own box on its files goes on (Continue); every box
+        // is recorded.
+        TMessageRecorder recorder;
+        recorder.Answer("Yes"); // transfer the tasklist
+        Accept(rtTasklist, errands);
+        boxes = recorder.Texts;
+    });
+    ASSERT_GE(boxes.size(), 3) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[1].contains(QStringLiteral("Cannot open files "))) << boxes[1].toStdString();
+    EXPECT_TRUE(boxes.value(boxes.size() - 2).startsWith(QStringLiteral("Error changing tasklist affiliation")))
+        << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes.last().startsWith(QStringLiteral("Error merging tasklists"))) << boxes.join('|').toStdString();
+    EXPECT_EQ(boxes.size(), 5) << boxes.join('|').toStdString();
+    EXPECT_FALSE(Db()->TasklistRegistryExt()->IsDeleted(Home));
+    int source = Home;
+    Db()->AssignCurrentTasklist(source);
+    ASSERT_NE(Db()->Tasklist, nullptr);
+    EXPECT_EQ(Db()->Tasklist->Tasks()->Size, 2);
+    for (int i = 0; i < tasks.size(); ++i) {
+        EXPECT_EQ(TasklistOf(tasks[i]), Home) << i;
+        EXPECT_EQ(TaskOf(tasks[i]), numbers[i]) << i;
+        EXPECT_TRUE(Db()->Tasklist->Tasks()->InQueue(numbers[i])) << i;
+    }
     EXPECT_EQ(script.Pending(), 0);
 }
 

@@ -1,7 +1,6 @@
 #include "mainwindow/menu/MainMenu.h"
 
 #include "mainwindow/QVMain.h"
-#include "mainwindow/menu/MainMenuHints.h"
 #include "platform/widgets/KeyDispatcher.h"
 
 #include <QAction>
@@ -60,7 +59,7 @@ TMainMenu::TMainMenu(TQVMain *owner)
             action = parent->addAction(caption);
         }
         action->setObjectName(name);
-        action->setStatusTip(MainMenuHint(name));
+        action->setStatusTip(QString::fromUtf8(entry.Hint));
         if (*entry.Keys)
             SetMenuKey(action, QKeySequence(QString::fromLatin1(entry.Keys)));
         action->setVisible(entry.Shown != TMenuShown::Hidden);

@@ -40,6 +40,9 @@ struct TMenuEntry {
     const char *Name;
     const char *Parent; // nullptr: a top menu of the bar
     const char *Caption;
+    // The one-line hint that the status line shows while the entry is under
+    // the mouse; empty for the entries that are never shown.
+    const char *Hint;
     const char *Keys;   // as QKeySequence reads them ("Alt+F4"); empty: none
     TMenuShown Shown;
     uint8_t Flags;

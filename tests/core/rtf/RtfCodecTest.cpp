@@ -1,6 +1,11 @@
 // The RTF reader (plain text and formatted document) and the writer.
 #include "core/rtf/RtfCodec.h"
+#include "core/rtf/RichEdit.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -223,6 +228,69 @@ TEST(RtfCodec, EmptyDocument)
     back.setPlainText(QStringLiteral("old"));
     RTFToDocument(rtf, back);
     EXPECT_TRUE(back.isEmpty());
+}
+
+// Line breaks, paragraph marks and table rows read into the same paragraphs
+// and runs, whatever mixes them: what the document holds, its plain text and
+// its HTML body.
+TEST(RtfCodec, BreaksMarksAndTablesReadIntoTheirParagraphs)
+{
+    const struct {
+        const char *what;
+        QByteArray rtf;
+        QString document;
+        int paragraphs, breaks; // in the HTML body (an empty paragraph shows as one break)
+    } cases[] = {
+        {"line breaks keep one paragraph", "{\\rtf1 a\\line b\\line c}",
+         QString::fromUtf8("paragraph\n  [a\u2028b\u2028c]  12"), 1, 2},
+        {"paragraph marks", "{\\rtf1 a\\par b\\par c}", "paragraph\n  [a]  12\nparagraph\n  [b]  12\nparagraph\n  [c]  12",
+         3, 0},
+        {"page and section breaks end paragraphs", "{\\rtf1 a\\page b\\sect c\\par}",
+         "paragraph\n  [a]  12\nparagraph\n  [b]  12\nparagraph\n  [c]  12", 3, 0},
+        {"table rows", "{\\rtf1 \\trowd\\cellx100\\cellx200 a\\cell b\\cell\\row \\trowd\\cellx100\\cellx200 c\\cell d\\cell\\row}",
+         "paragraph\n  [a\tb\t]  12\nparagraph\n  [c\td\t]  12", 2, 0},
+        {"breaks within formats and alignments", "{\\rtf1 {\\b a\\line b}\\line c\\par\\qc d\\line e\\par}",
+         QString::fromUtf8("paragraph\n  [a\u2028b]  12 bold\n  [\u2028c]  12\nparagraph centre\n  [d\u2028e]  12"), 2, 3},
+        {"an empty paragraph between two", "{\\rtf1 a\\par\\par b}", "paragraph\n  [a]  12\nparagraph\nparagraph\n  [b]  12",
+         3, 1}, // the empty one holds a break
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(read(c.rtf).toStdString(), c.document.toStdString());
+        const QString html = RTFToHTMLBody(c.rtf);
+        EXPECT_EQ(html.count(QLatin1String("<p")), c.paragraphs) << html.toStdString();
+        EXPECT_EQ(html.count(QLatin1String("<br />")), c.breaks) << html.toStdString();
+        QTextDocument doc;
+        RTFToDocument(c.rtf, doc);
+        QString plain = RTFToPlainText(c.rtf);
+        plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        EXPECT_EQ(doc.toPlainText().toStdString(), plain.toStdString());
+    }
+}
+
+// A paragraph of thousands of line breaks, as text converters write their
+// files, reads whole into a shown editor: every line is in its paragraph and
+// laid out once the reading ends.
+TEST(RtfCodec, AParagraphOfManyLineBreaksReadsWholeIntoAShownEditor)
+{
+    QStringList lines;
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
+    for (int i = 1; i <= 3000; ++i) {
+        lines << QStringLiteral("line %1").arg(i);
+        rtf += "line " + QByteArray::number(i) + (i < 3000 ? "\\line\r\n" : "\\par}");
+    }
+    QTextEdit editor;
+    editor.resize(600, 400);
+    editor.show();
+    LoadRichEditRTF(&editor, rtf);
+    QTextDocument *doc = editor.document();
+    ASSERT_EQ(doc->blockCount(), 1);
+    EXPECT_EQ(doc->firstBlock().text(), lines.join(QChar::LineSeparator));
+    EXPECT_EQ(RichEditPlainText(&editor), lines.join(QStringLiteral("\r\n")));
+    const QSizeF size = doc->documentLayout()->documentSize();
+    ASSERT_NE(doc->firstBlock().layout(), nullptr);
+    EXPECT_GE(doc->firstBlock().layout()->lineCount(), 3000);
+    EXPECT_GT(size.height(), 3000 * QFontMetricsF(QFont(QStringLiteral("Arial"), 10)).lineSpacing() * 0.9);
 }
 
 } // namespace
