@@ -142,11 +142,7 @@ void TTasklistEditor::LinkCategoryClick()
 {
     const QPoint below = LinkCategory->mapToGlobal(QPoint(0, LinkCategory->height()));
     RequestRegistryPosition(below.x(), below.y());
-    const bool opened = Services().MainWindow().OpenReg(rtConcept);
-    // The place is for the window this opening shows; a registry window open
-    // already keeps its own, and the next window opened elsewhere its own.
-    RequestRegistryPosition(0, 0);
-    if (!opened)
+    if (!Services().MainWindow().OpenReg(rtConcept))
         return;
     if (TRegistryForm *concepts = RegistryWindowOf(rtConcept))
         concepts->OpenRegistryLink(lsTasklistCategory, this, 0, 0, TheTasklist.Concept);

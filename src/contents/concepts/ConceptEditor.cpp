@@ -251,9 +251,6 @@ void TConceptEditor::TemplateBtnClick(TCallerType kind)
                         : kind == lsConceptItemTemplate ? TheConcept.ItemTemplate
                                                         : TheConcept.TaskTemplate;
     OpenTemplateLink(*this, kind, current);
-    // The place is for the window this opening shows; a registry window open
-    // already keeps its own, and the next window opened elsewhere its own.
-    RequestRegistryPosition(0, 0);
 }
 
 void TConceptEditor::BranchBtnClick(TCallerType kind)

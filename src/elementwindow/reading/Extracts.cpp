@@ -618,12 +618,10 @@ void TElWind::ExtractPortion()
     } else if (!ExtractPendingYouTubeExtracts() && !ExtractCurrentYouTubeSelection()) {
         // No text edited and no video: the element's first picture, wherever
         // the current component is (a question text shown in learning).
-        for (int c = 1; c <= ComponentNo(); ++c)
-            if (GetType(c) == ctImage) {
-                MakeCurrent(c);
-                StartPictureExtract();
-                break;
-            }
+        if (const int c = GetFirstComponent(1, {ctImage})) {
+            MakeCurrent(c);
+            StartPictureExtract();
+        }
     }
     BringToFront();
 }

@@ -49,6 +49,11 @@ void RequestRegistryPosition(int left, int top)
 
 bool OpenRegistryWindow(int type, int subsetNo, QWidget *owner)
 {
+    // A requested place is for this opening only: a window open already
+    // keeps its own, and the next window opened elsewhere takes its own.
+    struct TEndRequest {
+        ~TEndRequest() { RequestRegistryPosition(0, 0); }
+    } endRequest;
     try {
         if (type <= rtNone || type >= RegistryTypeCount)
             throw std::runtime_error("No registry of type " + std::to_string(type));

@@ -42,7 +42,8 @@ void AddOpenRegistryType(int type);
 void RemoveOpenRegistryType(int type);
 // The window of the type; null when none is open.
 TRegistryForm *RegistryWindowOf(int type);
-// The concept and tasklist editors ask for a registry at a screen point.
+// The concept and tasklist editors ask for a registry at a screen point;
+// the request holds for the next OpenRegistryWindow only.
 void RequestRegistryPosition(int left, int top);
 
 // ---- Opening and closing ----
