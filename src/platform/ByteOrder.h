@@ -64,7 +64,6 @@ public:
     int16_t I16() { return take<int16_t>(); }
     uint32_t U32() { return take<uint32_t>(); }
     int32_t I32() { return take<int32_t>(); }
-    int64_t I64() { return take<int64_t>(); }
     uint64_t U64() { return take<uint64_t>(); }
     double F64()
     {
@@ -72,13 +71,6 @@ public:
         double d;
         std::memcpy(&d, &bits, sizeof d);
         return d;
-    }
-    float F32()
-    {
-        const uint32_t bits = U32();
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        return f;
     }
     bool Bool() { return U8() != 0; }
     QByteArray Bytes(qsizetype n)
@@ -124,18 +116,11 @@ public:
     void I16(int16_t v) { put(v); }
     void U32(uint32_t v) { put(v); }
     void I32(int32_t v) { put(v); }
-    void I64(int64_t v) { put(v); }
     void U64(uint64_t v) { put(v); }
     void F64(double d)
     {
         uint64_t bits;
         std::memcpy(&bits, &d, sizeof bits);
-        put(bits);
-    }
-    void F32(float f)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
         put(bits);
     }
     void Bool(bool b) { U8(b ? 1 : 0); }
@@ -145,7 +130,6 @@ public:
         for (qsizetype i = 0; i < n; ++i)
             U8(i < data.size() ? static_cast<uint8_t>(data[i]) : 0);
     }
-    void Zeros(qsizetype n) { Bytes(QByteArray(), n); }
     void Seek(qsizetype pos) { FPos = pos; }
     qsizetype Pos() const { return FPos; }
     const QByteArray &Data() const

@@ -161,24 +161,6 @@ double TCustomIniFile::ReadFloat(const QString &section, const QString &ident, d
     return StrToFloatDef(ReadString(section, ident, QString()), def);
 }
 
-TDateTime TCustomIniFile::ReadDateTime(const QString &section, const QString &ident, TDateTime def) const
-{
-    const QString s = ReadString(section, ident, QString()).trimmed();
-    if (s.isEmpty())
-        return def;
-    double v = 0;
-    if (TryStrToFloat(s, v))
-        return v;
-    // The US English text form that WriteDateTime writes.
-    const QLocale us(QLocale::English, QLocale::UnitedStates);
-    for (const char *fmt : {"M/d/yyyy h:mm:ss AP", "M/d/yyyy"}) {
-        const QDateTime dt = us.toDateTime(s, QLatin1String(fmt));
-        if (dt.isValid())
-            return QDateTimeToDateTime(dt);
-    }
-    return def;
-}
-
 void TCustomIniFile::WriteString(const QString &section, const QString &ident, const QString &value)
 {
     QString v = value;
@@ -218,14 +200,6 @@ void TCustomIniFile::WriteBool(const QString &section, const QString &ident, boo
 void TCustomIniFile::WriteFloat(const QString &section, const QString &ident, double value)
 {
     WriteString(section, ident, FloatToStr(value));
-}
-
-void TCustomIniFile::WriteDateTime(const QString &section, const QString &ident, TDateTime value)
-{
-    const QLocale us(QLocale::English, QLocale::UnitedStates);
-    const QDateTime dt = DateTimeToQDateTime(value);
-    const bool midnight = dt.time() == QTime(0, 0);
-    WriteString(section, ident, us.toString(dt, QLatin1String(midnight ? "M/d/yyyy" : "M/d/yyyy h:mm:ss AP")));
 }
 
 void TCustomIniFile::ReadSection(const QString &section, QStringList &keys) const

@@ -28,13 +28,11 @@ public:
     int ReadInteger(const QString &section, const QString &ident, int def) const;
     bool ReadBool(const QString &section, const QString &ident, bool def) const;
     double ReadFloat(const QString &section, const QString &ident, double def) const;
-    TDateTime ReadDateTime(const QString &section, const QString &ident, TDateTime def) const;
 
     void WriteString(const QString &section, const QString &ident, const QString &value);
     void WriteInteger(const QString &section, const QString &ident, int value);
     void WriteBool(const QString &section, const QString &ident, bool value);
     void WriteFloat(const QString &section, const QString &ident, double value);
-    void WriteDateTime(const QString &section, const QString &ident, TDateTime value);
 
     // Key names of a section, in file order.
     void ReadSection(const QString &section, QStringList &keys) const;

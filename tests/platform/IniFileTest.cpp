@@ -117,16 +117,13 @@ TEST_F(IniFileTest, TypedReadsFallBackToDefaultOnBadText)
     EXPECT_TRUE(ini.ReadBool("N", "bx", true));
 }
 
-TEST_F(IniFileTest, FloatsAndDateTimesRoundTrip)
+TEST_F(IniFileTest, FloatsRoundTrip)
 {
     TMemIniFile ini(path());
     ini.WriteFloat("F", "a", 0.1);
     ini.WriteFloat("F", "b", 1.5e-5);
-    ini.WriteDateTime("F", "d", EncodeDate(2026, 12, 12) + EncodeTime(13, 5, 0));
     EXPECT_EQ(ini.ReadString("F", "a", ""), "0.1");
     EXPECT_EQ(ini.ReadString("F", "b", ""), "1.5E-5");
-    EXPECT_EQ(ini.ReadString("F", "d", ""), "12/12/2026 1:05:00 PM");
-    EXPECT_NEAR(ini.ReadDateTime("F", "d", 0), EncodeDate(2026, 12, 12) + EncodeTime(13, 5, 0), 1e-9);
 }
 
 TEST_F(IniFileTest, MemIniFileWritesOnlyOnUpdateFile)

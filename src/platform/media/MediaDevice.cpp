@@ -81,13 +81,6 @@ private:
 
 // ---- The device ----
 
-QRect TMediaDevice::DisplayRect() const
-{
-    if (!FDisplayRect.isEmpty() || !FDisplay)
-        return FDisplayRect;
-    return FDisplay->rect();
-}
-
 void TMediaDevice::SetDisplayRect(const QRect &rect)
 {
     FDisplayRect = rect;

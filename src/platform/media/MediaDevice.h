@@ -66,7 +66,6 @@ public:
     // rectangle in it (empty: the widget's whole area).
     virtual void SetDisplay(QWidget *display) { FDisplay = display; }
     QWidget *Display() const { return FDisplay; }
-    virtual QRect DisplayRect() const;
     virtual void SetDisplayRect(const QRect &rect);
     // The video's own size (empty for sound or while unknown).
     virtual QSize VideoSize() const { return {}; }

@@ -23,7 +23,6 @@ public:
     // Whether the hint is shown or waiting to show.
     bool Shown() const;
     QString Text() const;
-    int ShowDelay() const { return FDelay; }
 
 private:
     void showNow();
