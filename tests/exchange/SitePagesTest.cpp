@@ -9,11 +9,15 @@
 #include "elementwindow/ElWindFixture.h"
 #include "exchange/FakeBrowserDocument.h"
 #include "memory/older/OlderServices.h"
+#include "platform/web/WebBridge.h"
+#include "platform/web/WebBrowser.h"
 #include "registries/references/ReferenceFormat.h"
 #include "registries/text/TextRegistry.h"
+#include "support/LocalHttpServer.h"
 #include "support/ServiceDoubles.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -285,6 +289,38 @@ TEST_F(SitePageImport, APageWithoutABodyIsImportedWithTheNotReadyText)
     EXPECT_EQ(Db->GetReferences(e).Source, "Pictures");
     ImportSitePage(0, &page, page.Title(), itWiki); // element 0 does nothing
     EXPECT_EQ(Main.Titles.size(), 1);
+}
+
+// The browser's tab is closed while the import waits for its page: the
+// import ends at once and passes the page's end on to its caller, and it has
+// stored, referenced, titled and scheduled nothing.
+TEST_F(SitePageImport, ATabClosedWhileItsPageIsReadEndsTheImportWithNothingStored)
+{
+    TLocalHttpServer server;
+    ASSERT_TRUE(server.Listening());
+    server.Routes["/wiki/Tower"] = {"200 OK", "text/html",
+                                    "<html><head><title>Tower - Wikipedia</title></head><body>" + WikiPage.toUtf8()
+                                        + "</body></html>",
+                                    -1};
+    const int e = AddPage(1);
+    const QString before = Text(e, 1);
+    const int dueBefore = Db->GetNextRepetitionDayNo(e);
+    TBrowserDocument *document = OpenInWebBrowser(server.Url("/wiki/Tower"), true);
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->HasBody());
+    const QPointer<TBrowserDocument> guard = document;
+    QTimer::singleShot(0, [guard] {
+        if (guard)
+            guard->Quit();
+    });
+    EXPECT_THROW(ImportSitePage(e, document, QStringLiteral("Tower - Wikipedia"), itWiki), EWebPageGone);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(Text(e, 1), before);
+    EXPECT_TRUE(Db->GetReferences(e).Link.isEmpty());
+    EXPECT_TRUE(Main.Titles.isEmpty());
+    EXPECT_EQ(Db->GetNextRepetitionDayNo(e), dueBefore);
+    if (TWebBrowserWindow *window = WebBrowserWindow(false))
+        window->close();
 }
 
 class DisplayedSitePage : public ElWindFixture {};

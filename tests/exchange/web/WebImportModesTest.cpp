@@ -10,6 +10,7 @@
 #include "exchange/FakeBrowserDocument.h"
 #include "exchange/web/WebImportDialog.h"
 #include "memory/priority/Priority.h"
+#include "platform/web/WebBrowser.h"
 #include "registries/references/ReferenceFormat.h"
 #include "support/LocalHttpServer.h"
 #include "support/MessageRecorder.h"
@@ -22,6 +23,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <deque>
 
@@ -393,4 +397,65 @@ TEST_F(WebImportModes, TheDialogsImportMakesTheChosenModesElementsUnderANewNode)
     EXPECT_EQ(Db->GetTitle(made[0]), "Link to: Page A:");
     EXPECT_EQ(Db->GetTitle(made[1]), "Link to: Page B:");
     EXPECT_FALSE(ElementBatch);
+}
+
+// A tab of the browser closed while the dialog's import waits for its page:
+// that page's import stops and says why, nothing touches the gone document,
+// and the other pages are imported as usual.
+TEST_F(WebImportModes, ATabClosedWhileTheDialogsImportReadsItStopsOnlyThatPage)
+{
+    TLocalHttpServer server;
+    ASSERT_TRUE(server.Listening());
+    server.Routes["/first.html"] = {"200 OK", "text/html",
+                                    "<html><head><title>First</title></head><body><p>First page text</p></body></html>",
+                                    -1};
+    server.Routes["/second.html"] = {
+        "200 OK", "text/html", "<html><head><title>Second</title></head><body><p>Second page text</p></body></html>",
+        -1};
+    TBrowserDocument *first = OpenInWebBrowser(server.Url("/first.html"), true);
+    ASSERT_NE(OpenInWebBrowser(server.Url("/second.html"), true), nullptr);
+    ASSERT_NE(first, nullptr);
+    const QPointer<TBrowserDocument> gone = first;
+    Dialog = std::make_unique<TWebDlg>();
+    TWebDlg &dialog = *Dialog;
+    dialog.FillDocumentList(0);
+    ASSERT_EQ(dialog.ListBox1->count(), 2);
+    for (int i = 0; i < dialog.ListBox1->count(); ++i)
+        dialog.ListBox1->item(i)->setCheckState(Qt::Checked);
+    dialog.ImportMode->SetItemIndex(2);
+    dialog.Location->SetItemIndex(0);
+    dialog.Modified = false;
+    dialog.show();
+    // The tab closes while the import, begun once the dialog has stepped
+    // aside, waits for the first page's answer.
+    struct TCloseOnHide : QObject {
+        QPointer<TBrowserDocument> Document;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Hide && Document)
+                QTimer::singleShot(0, [d = Document] {
+                    if (d)
+                        d->Quit();
+                });
+            return false;
+        }
+    } closer;
+    closer.Document = first;
+    dialog.installEventFilter(&closer);
+    dialog.findChild<QPushButton *>(QStringLiteral("ImportPages"))->click();
+    dialog.removeEventFilter(&closer);
+
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_TRUE(std::any_of(Messages.Texts.begin(), Messages.Texts.end(),
+                            [](const QString &m) { return m.contains(QLatin1String("The browser component was closed")); }))
+        << Messages.Texts.join('|').toStdString();
+    const int node = Db->GetLastChild(1);
+    ASSERT_NE(node, Target);
+    const QList<int> made = Children(node);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(Db->GetTitle(made[0]), "Second");
+    EXPECT_TRUE(HTMLOf(made[0]).contains("Second page text"));
+    EXPECT_FALSE(ElementBatch);
+    if (TWebBrowserWindow *window = WebBrowserWindow(false))
+        window->close();
 }
