@@ -1215,6 +1215,9 @@ TEST_F(FirstHour, TheClozeCoversExactlyTheSelectedWord)
             DragMouse(page, QPoint(r.left() + 1, r.center().y()), QPoint(r.right() - 1, r.center().y()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return page->SelText() == word; }))
             << c.where << " " << doubleClick << ": " << page->SelText().toStdString();
+        int start = 0, length = 0;
+        W().GetTextSelection(1, start, length);
+        ASSERT_EQ(length, word.size()) << c.where;
         const int before = Db()->GetChildrenCount(article);
         Key(Qt::Key_Z, Qt::AltModifier);
         ASSERT_EQ(Db()->GetChildrenCount(article), before + 1) << c.where << Messages.Texts.join("\n").toStdString();
@@ -1231,6 +1234,14 @@ TEST_F(FirstHour, TheClozeCoversExactlyTheSelectedWord)
         for (const QRegularExpressionMatch &m : marked.globalMatch(shown))
             marks << m.captured(1);
         EXPECT_TRUE(marks.contains(word)) << c.where << ": " << shown.toStdString();
+        // No letter of the fresh marking is left under the selection, which
+        // would paint it in the selection's colour: the caret stands right
+        // after the clozed word.
+        int caret = 0, selected = 0;
+        W().GetTextSelection(1, caret, selected);
+        EXPECT_EQ(W().Web(1)->SelText(), QString()) << c.where;
+        EXPECT_EQ(selected, 0) << c.where;
+        EXPECT_EQ(caret, start + length) << c.where;
         KeepScreenshot(Form(), QStringLiteral("first_hour_cloze_") + word);
     }
     CloseProgram();

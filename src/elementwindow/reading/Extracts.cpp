@@ -488,7 +488,10 @@ void TElWind::ClozeDeletion(bool Memorize, bool WithInterval)
         }
         LearningMode = mode;
         ElementState = state;
-        SetTextSelection(C, S + L - 1, 1);
+        // The caret stands right after the clozed fragment: a selection left
+        // over its last character would paint that letter in the selection's
+        // colour instead of the marking's.
+        SetTextSelection(C, S + L, 0);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error generating cloze deletion"), e);
     }
