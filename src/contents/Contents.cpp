@@ -872,20 +872,24 @@ void TContents::NewTree()
 void TContents::InitTree()
 {
     try {
-        TDatabase *db = OpenCollection();
-        QString caption = Services().MainWindow().IsSimplified() ? QStringLiteral("Knowledge tree")
-                                                                 : QStringLiteral("Contents");
-        if (FSecond)
-            caption += QStringLiteral(" II");
-        caption.remove(QLatin1Char('&'));
-        if (db)
-            caption += QStringLiteral(": ") + db->KNOFileName();
-        setWindowTitle(caption);
+        SetCaption();
         NewTree();
         FTree->setAutoExpandDelay(3000);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot initialize contents tree"), e);
     }
+}
+
+void TContents::SetCaption()
+{
+    QString caption = Services().MainWindow().IsSimplified() ? QStringLiteral("Knowledge tree")
+                                                             : QStringLiteral("Contents");
+    if (FSecond)
+        caption += QStringLiteral(" II");
+    caption.remove(QLatin1Char('&'));
+    if (TDatabase *db = OpenCollection())
+        caption += QStringLiteral(": ") + db->KNOFileName();
+    setWindowTitle(caption);
 }
 
 TContentsNode *TContents::expandToChild(TContentsNode *node, int child)

@@ -123,6 +123,10 @@ public:
     bool IsVisible(int element);
     void NewTree();
     void InitTree();
+    // The window's caption, the one form it ever has: "Contents" ("Knowledge
+    // tree" in the simplified interface), " II" for the second tree, then
+    // ": " and the open collection's file.
+    void SetCaption();
     void UpdateIcon(int element, bool withTheOther);
     void UpdateContentsTitles(int element, const QString &title);
     void SetNodeTitle(int element, const QString &title);

@@ -1,5 +1,6 @@
 #include "mainwindow/Translation.h"
 
+#include "contents/Contents.h"
 #include "core/dialogs/InputDialogs.h"
 #include "core/files/Files.h"
 #include "core/Messages.h"
@@ -310,10 +311,11 @@ void UpdateTranslatedInterface()
             }
         }
         if (QWidget *contents = StartupWindows().Contents) {
-            TDatabase *db = Database();
-            const QString name = db && db->Opened() ? db->DatabaseName : QString();
-            contents->setWindowTitle(QString(TranslatedText(9)).remove(u'&') + QStringLiteral(" [") + name
-                                     + QStringLiteral("]"));
+            // The tree words its caption itself, whatever the interface's
+            // language: a caption of another form would replace it at every
+            // change of words and come back at the next rebuild.
+            if (auto *tree = qobject_cast<TContents *>(contents))
+                tree->SetCaption();
             if (auto *bar = contents->findChild<QWidget *>(QStringLiteral("BottomBar")))
                 bar->setFont(interfaceFont);
         }

@@ -1172,6 +1172,61 @@ TEST_F(FirstHour, ThemeTestingGivesTheWindowsBackAndAltCRestoresTheContents)
     EXPECT_FALSE(StartupWindows().Contents->isMinimized());
 }
 
+// The contents window's title has one form, "Contents: " and the collection's
+// file ("Knowledge tree: " in the simplified interface), whatever set it last:
+// the collection's opening, a level chosen in the menu, the interface's words
+// applied again by Options, the tree closed and opened again; a translation
+// of the interface does not change it.
+TEST_F(FirstHour, TheContentsWindowsTitleKeepsOneFormWhateverSetsIt)
+{
+    QFile translation(Program.filePath("translat/GERMAN.tra"));
+    ASSERT_TRUE(QDir().mkpath(Program.filePath("translat")));
+    ASSERT_TRUE(translation.open(QIODevice::WriteOnly));
+    translation.write("[Translation]\r\nContents=Inhalt\r\n");
+    translation.close();
+    const auto untranslated = qScopeGuard([] { ProgramSettings.LocalizationName = QStringLiteral("None"); });
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    QWidget *contents = StartupWindows().Contents;
+    ASSERT_NE(contents, nullptr);
+    const QString file = Db()->KNOFileName();
+    ASSERT_FALSE(file.isEmpty());
+    const QString full = QStringLiteral("Contents: ") + file;
+    EXPECT_EQ(contents->windowTitle(), full) << "after the opening";
+
+    ProgramSettings.LocalizationName = QStringLiteral("German");
+    QAction *options = Main()->TheMainMenu()->Item(QStringLiteral("MIOptions"));
+    ASSERT_NE(options, nullptr);
+    const struct {
+        const char *Level;
+        QString Title;
+    } levels[] = {{"MIProfessional", full},
+                  {"MIBeginner", QStringLiteral("Knowledge tree: ") + file},
+                  {"MIMiddle", full}};
+    for (const auto &l : levels) {
+        ChooseLevel(l.Level);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(contents->windowTitle(), l.Title) << l.Level << ": after the level change";
+        Messages.Answer(QStringLiteral("OKBtn"));
+        options->trigger();
+        EXPECT_EQ(Messages.Pending(), 0) << l.Level;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(contents->windowTitle(), l.Title) << l.Level << ": after Options";
+    }
+
+    Key(Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents->isVisible() && !contents->isMinimized(); }));
+    // Closing the tree puts it aside (minimized); Alt+C opens it again.
+    contents->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents->isMinimized() || !contents->isVisible(); }));
+    Form()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Form()));
+    Key(Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents->isVisible() && !contents->isMinimized(); }));
+    EXPECT_EQ(contents->windowTitle(), full) << "after the tree was closed and opened again";
+    CloseProgram();
+}
+
 // Clozes of words selected with the mouse in a pasted article: at the start,
 // in the middle and at the end of a line or a paragraph, after a line break,
 // each selected by a drag and by a double click. The cloze covers exactly the
