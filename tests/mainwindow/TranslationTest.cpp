@@ -64,7 +64,10 @@ TEST_F(Translation, ALanguageFileTranslatesTheInterfaceAndAMissingKeyShowsEnglis
     EXPECT_EQ(MenuText("MIBeginner"), "Beginner");
     EXPECT_EQ(StartupWindows().ElWind->findChild<QAbstractButton *>("ContentsBtn")->text(), "Spis");
     EXPECT_EQ(StartupWindows().Contents->findChild<QAbstractButton *>("Learn")->text(), QString::fromUtf8("Ucz się"));
-    EXPECT_TRUE(StartupWindows().Contents->windowTitle().startsWith("Spis ["));
+    // The contents window's title keeps the tree's own form.
+    ASSERT_TRUE(Db() && Db()->Opened());
+    EXPECT_EQ(StartupWindows().Contents->windowTitle(),
+              QString(Main()->IsSimplified() ? "Knowledge tree: " : "Contents: ") + Db()->KNOFileName());
     EXPECT_EQ(TranslationTable().InterfaceFont.Size, 14);
     EXPECT_EQ(StartupWindows().ElWind->font().pointSize(), 16);
     // The element window's texts go through the same table.
