@@ -305,6 +305,27 @@ const std::vector<TNoEffect> &NoEffects()
             {"SecondTree/PopupMenu1/MILinkMember", OnTheArticle(),
              "the element window shows the new folder, which has no component to link a member to"},
         };
+        // The browsers that commands open, on four articles (the subset and
+        // search browsers) or the first topic's branch, their list shown
+        // again before each command.
+        {
+            const std::pair<const char *, const char *> opened[] = {
+                {"PopupMenu1/Search/FindNext", "nothing has been searched for: the walk declined every find box"},
+                {"PopupMenu1/Search/FindCurrent",
+                 "the element of the element window is the browser's current row already"},
+                {"Speedbar/FindCurrentBtn", "the element of the element window is the browser's current row already"},
+            };
+            for (const char *browser : {"SubsetBrowser/", "SearchBrowser/", "BranchBrowser/"})
+                for (const auto &[command, why] : opened)
+                    all.push_back({QLatin1String(browser) + QLatin1String(command), OnTheArticle(), why});
+            for (const char *browser : {"SubsetBrowser/", "SearchBrowser/"})
+                all.push_back({QLatin1String(browser) + QLatin1String("PopupMenu1/Child/ChildSources"), OnTheArticle(),
+                               "every element of the list is a topic without a root article, its own source: the "
+                               "list of sources is the list shown"});
+            all.push_back({"SubsetBrowser/PopupMenu1/Sort/ByLastRep", OnTheArticle(),
+                           "with at most one repetition each, the last repetitions order the rows as the first ones "
+                           "just did"});
+        }
         for (const auto &[path, why] : NoEffect)
             all.push_back({path, OnTheArticle(), why});
         for (const TNoEffect &entry : OnElementKinds())
@@ -492,6 +513,6 @@ const std::map<QString, QStringList> MustReach = {
     {"DISABLED_OpenedImportDialogs", {"RotateForm", "TWebDlg", "TImgDown", "ImportTXTDlg", "InputDlg", "ImportMailDlg"}},
     {"OpenedToolWindows",
      {"MyFindDlg", "MyReplaceDlg", "Workload", "RepHistoryForm", "MemForm", "WebBrowser", "Contents2:Second"}},
-    {"DISABLED_OpenedBrowsers", {"Browser:Subset"}},
+    {"OpenedBrowsers", {"Browser:Subset"}},
     {"NoCollectionOpen", {"QVMain", "ElWind"}},
 };
