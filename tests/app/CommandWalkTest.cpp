@@ -544,7 +544,19 @@ TEST_F(CommandWalk, DISABLED_OpenedImportDialogs)
     Free();
     copyTree(Collections.path(), Pristine.filePath(QStringLiteral("collections")));
     copyTree(Program.path(), Pristine.filePath(QStringLiteral("program")));
-    WalkAll(Named(OpenedWindows(), {"RotateForm", "TWebDlg", "TImgDown", "ImportTXTDlg", "InputDlg", "ImportMailDlg"}));
+    QList<TWalkedWindow> dialogs =
+        Named(OpenedWindows(), {"RotateForm", "TWebDlg", "TImgDown", "ImportTXTDlg", "InputDlg", "ImportMailDlg"});
+    // The text import's file box opens in the collection's folder of texts,
+    // which the user lets it create when it is missing.
+    for (TWalkedWindow &dialog : dialogs)
+        if (dialog.Name == QLatin1String("ImportTXTDlg"))
+            dialog.Answer = [file = dialog.Answer](QDialog *d) {
+                if (auto *yes = d->findChild<QAbstractButton *>(QStringLiteral("Yes")))
+                    yes->click();
+                else if (file)
+                    file(d);
+            };
+    WalkAll(dialogs);
 }
 
 TEST_F(CommandWalk, OpenedToolWindows)
