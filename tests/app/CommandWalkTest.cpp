@@ -8,6 +8,9 @@
 // no move of the focus, nothing handed to the desktop or asked of the network.
 #include "WalkFixture.h"
 
+#include "exchange/web/BrowserDocuments.h"
+#include "exchange/web/WebImportDialog.h"
+
 #include <QScopeGuard>
 
 #include <set>
@@ -480,11 +483,9 @@ TEST_F(CommandWalk, OpenedDialogsOfTools)
 // picture beside the collection (file: addresses, nothing from the network),
 // shown in the article too; the file of questions and answers; and a Maildir
 // folder where the mail program import's local store looks for the mail
-// programs' folders ($XDG_DATA_HOME/local-mail, as KMail keeps it).
-// Run by hand: the text import does not open yet, and what the rest find
-// (the rotation window's buttons, the web import's list commands, the mail
-// import's Import, Move, Reply and View) is not sorted yet.
-TEST_F(CommandWalk, DISABLED_OpenedImportDialogs)
+// programs' folders ($XDG_DATA_HOME/local-mail, as KMail keeps it), with more
+// messages than the commands that remove one.
+TEST_F(CommandWalk, OpenedImportDialogs)
 {
     const QTemporaryDir data;
     const QByteArray oldData = qgetenv("XDG_DATA_HOME");
@@ -548,6 +549,29 @@ TEST_F(CommandWalk, DISABLED_OpenedImportDialogs)
         Named(OpenedWindows(), {"RotateForm", "TWebDlg", "TImgDown", "ImportTXTDlg", "InputDlg", "ImportMailDlg"});
     // The text import's file box opens in the collection's folder of texts,
     // which the user lets it create when it is missing.
+    // The web import's commands are given on the page open in the program's
+    // browser, the article list in sight: a command that closed the page
+    // opens it again and the dialog lists it again.
+    for (TWalkedWindow &dialog : dialogs)
+        if (dialog.Name == QLatin1String("TWebDlg"))
+            dialog.Ready = [page = Collections.filePath(QStringLiteral("Page.htm"))] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *web = dynamic_cast<TWebDlg *>(w); web && web->isVisible() && web->PageControl->currentIndex() != 0) {
+                        web->PageControl->setCurrentIndex(0);
+                        Settle();
+                    }
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *web = dynamic_cast<TWebDlg *>(w); web && web->isVisible() && web->ListBox1->count() == 0) {
+                        const QString address = QUrl::fromLocalFile(page).toString();
+                        const QList<TBrowserDocument *> open = OpenBrowserDocuments();
+                        if (std::none_of(open.cbegin(), open.cend(),
+                                         [&](TBrowserDocument *d) { return d && d->Address() == address; }))
+                            OpenInWebBrowser(address, true);
+                        TIEs.clear();
+                        web->FillDocumentList(web->TheFilter->ItemIndex());
+                        Settle();
+                    }
+            };
     for (TWalkedWindow &dialog : dialogs)
         if (dialog.Name == QLatin1String("ImportTXTDlg"))
             dialog.Answer = [file = dialog.Answer](QDialog *d) {
