@@ -547,31 +547,35 @@ TEST_F(CommandWalk, OpenedImportDialogs)
     copyTree(Program.path(), Pristine.filePath(QStringLiteral("program")));
     QList<TWalkedWindow> dialogs =
         Named(OpenedWindows(), {"RotateForm", "TWebDlg", "TImgDown", "ImportTXTDlg", "InputDlg", "ImportMailDlg"});
-    // The text import's file box opens in the collection's folder of texts,
-    // which the user lets it create when it is missing.
     // The web import's commands are given on the page open in the program's
     // browser, the article list in sight: a command that closed the page
     // opens it again and the dialog lists it again.
     for (TWalkedWindow &dialog : dialogs)
         if (dialog.Name == QLatin1String("TWebDlg"))
             dialog.Ready = [page = Collections.filePath(QStringLiteral("Page.htm"))] {
+                TWebDlg *web = nullptr;
                 for (QWidget *w : QApplication::topLevelWidgets())
-                    if (auto *web = dynamic_cast<TWebDlg *>(w); web && web->isVisible() && web->PageControl->currentIndex() != 0) {
-                        web->PageControl->setCurrentIndex(0);
-                        Settle();
-                    }
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (auto *web = dynamic_cast<TWebDlg *>(w); web && web->isVisible() && web->ListBox1->count() == 0) {
-                        const QString address = QUrl::fromLocalFile(page).toString();
-                        const QList<TBrowserDocument *> open = OpenBrowserDocuments();
-                        if (std::none_of(open.cbegin(), open.cend(),
-                                         [&](TBrowserDocument *d) { return d && d->Address() == address; }))
-                            OpenInWebBrowser(address, true);
-                        TIEs.clear();
-                        web->FillDocumentList(web->TheFilter->ItemIndex());
-                        Settle();
-                    }
+                    if (auto *shown = dynamic_cast<TWebDlg *>(w); shown && shown->isVisible())
+                        web = shown;
+                if (!web)
+                    return;
+                if (web->PageControl->currentIndex() != 0) {
+                    web->PageControl->setCurrentIndex(0);
+                    Settle();
+                }
+                if (web->ListBox1->count() == 0) {
+                    const QString address = QUrl::fromLocalFile(page).toString();
+                    const QList<TBrowserDocument *> open = OpenBrowserDocuments();
+                    if (std::none_of(open.cbegin(), open.cend(),
+                                     [&](TBrowserDocument *d) { return d && d->Address() == address; }))
+                        OpenInWebBrowser(address, true);
+                    TIEs.clear();
+                    web->FillDocumentList(web->TheFilter->ItemIndex());
+                    Settle();
+                }
             };
+    // The text import's file box opens in the collection's folder of texts,
+    // which the user lets it create when it is missing.
     for (TWalkedWindow &dialog : dialogs)
         if (dialog.Name == QLatin1String("ImportTXTDlg"))
             dialog.Answer = [file = dialog.Answer](QDialog *d) {
