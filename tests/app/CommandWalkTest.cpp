@@ -8,6 +8,9 @@
 // no move of the focus, nothing handed to the desktop or asked of the network.
 #include "WalkFixture.h"
 
+#include "exchange/web/BrowserDocuments.h"
+#include "exchange/web/WebImportDialog.h"
+
 #include <QScopeGuard>
 
 #include <set>
@@ -480,11 +483,9 @@ TEST_F(CommandWalk, OpenedDialogsOfTools)
 // picture beside the collection (file: addresses, nothing from the network),
 // shown in the article too; the file of questions and answers; and a Maildir
 // folder where the mail program import's local store looks for the mail
-// programs' folders ($XDG_DATA_HOME/local-mail, as KMail keeps it).
-// Run by hand: the text import does not open yet, and what the rest find
-// (the rotation window's buttons, the web import's list commands, the mail
-// import's Import, Move, Reply and View) is not sorted yet.
-TEST_F(CommandWalk, DISABLED_OpenedImportDialogs)
+// programs' folders ($XDG_DATA_HOME/local-mail, as KMail keeps it), with more
+// messages than the commands that remove one.
+TEST_F(CommandWalk, OpenedImportDialogs)
 {
     const QTemporaryDir data;
     const QByteArray oldData = qgetenv("XDG_DATA_HOME");
@@ -505,7 +506,7 @@ TEST_F(CommandWalk, DISABLED_OpenedImportDialogs)
     for (const char *folder : {"inbox", "archive"})
         for (const char *sub : {"cur", "new", "tmp"})
             QDir().mkpath(data.filePath(QStringLiteral("local-mail/%1/%2").arg(QLatin1String(folder), QLatin1String(sub))));
-    for (int n = 1; n <= 2; ++n)
+    for (int n = 1; n <= 5; ++n)
         write(data.filePath(QStringLiteral("local-mail/inbox/cur/17650000%1.walk:2,S").arg(n)),
               QStringLiteral("From: Ann Reader <ann@example.org>\r\nTo: learner@example.org\r\n"
                              "Subject: Review number %1\r\nDate: Mon, 14 Dec 2026 09:0%1:00 +0000\r\n"
@@ -544,7 +545,46 @@ TEST_F(CommandWalk, DISABLED_OpenedImportDialogs)
     Free();
     copyTree(Collections.path(), Pristine.filePath(QStringLiteral("collections")));
     copyTree(Program.path(), Pristine.filePath(QStringLiteral("program")));
-    WalkAll(Named(OpenedWindows(), {"RotateForm", "TWebDlg", "TImgDown", "ImportTXTDlg", "InputDlg", "ImportMailDlg"}));
+    QList<TWalkedWindow> dialogs =
+        Named(OpenedWindows(), {"RotateForm", "TWebDlg", "TImgDown", "ImportTXTDlg", "InputDlg", "ImportMailDlg"});
+    // The web import's commands are given on the page open in the program's
+    // browser, the article list in sight: a command that closed the page
+    // opens it again and the dialog lists it again.
+    for (TWalkedWindow &dialog : dialogs)
+        if (dialog.Name == QLatin1String("TWebDlg"))
+            dialog.Ready = [page = Collections.filePath(QStringLiteral("Page.htm"))] {
+                TWebDlg *web = nullptr;
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *shown = dynamic_cast<TWebDlg *>(w); shown && shown->isVisible())
+                        web = shown;
+                if (!web)
+                    return;
+                if (web->PageControl->currentIndex() != 0) {
+                    web->PageControl->setCurrentIndex(0);
+                    Settle();
+                }
+                if (web->ListBox1->count() == 0) {
+                    const QString address = QUrl::fromLocalFile(page).toString();
+                    const QList<TBrowserDocument *> open = OpenBrowserDocuments();
+                    if (std::none_of(open.cbegin(), open.cend(),
+                                     [&](TBrowserDocument *d) { return d && d->Address() == address; }))
+                        OpenInWebBrowser(address, true);
+                    TIEs.clear();
+                    web->FillDocumentList(web->TheFilter->ItemIndex());
+                    Settle();
+                }
+            };
+    // The text import's file box opens in the collection's folder of texts,
+    // which the user lets it create when it is missing.
+    for (TWalkedWindow &dialog : dialogs)
+        if (dialog.Name == QLatin1String("ImportTXTDlg"))
+            dialog.Answer = [file = dialog.Answer](QDialog *d) {
+                if (auto *yes = d->findChild<QAbstractButton *>(QStringLiteral("Yes")))
+                    yes->click();
+                else if (file)
+                    file(d);
+            };
+    WalkAll(dialogs);
 }
 
 TEST_F(CommandWalk, OpenedToolWindows)
@@ -553,12 +593,68 @@ TEST_F(CommandWalk, OpenedToolWindows)
                                     "WebBrowser", "SecondTree"}));
 }
 
-// The browsers that commands open; the branch browser on the first topic's
-// branch. Run by hand: the subset and search browsers still open on lists
-// whose commands change nothing, not sorted yet.
-TEST_F(CommandWalk, DISABLED_OpenedBrowsers)
+// The browsers that commands open, on lists their commands act on: three
+// more articles speak of reading, one of them memorized, and the queue holds
+// them beside the items and the article, so that the queue's articles (the
+// subset browser) and the elements holding the article's selected word (the
+// search browser) are four; the branch browser on the first topic's branch.
+TEST_F(CommandWalk, OpenedBrowsers)
 {
-    WalkAll(Named(OpenedWindows(), {"SubsetBrowser", "SearchBrowser", "BranchBrowser"}));
+    StartProgram();
+    {
+        TDatabase &db = *Db();
+        QList<int> readings;
+        for (const char *text : {"Reading aloud slows the reader down.", "Reading in short sessions helps the memory.",
+                                 "Skimming is reading for the gist."})
+            readings << GiveTexts(db.AddNewElement(-1, 1, dmOnNode, etTopic), {QString::fromLatin1(text)});
+        db.Memorize(readings.first());
+        for (int e : std::as_const(readings))
+            Queue.Add(e, Unique);
+    }
+    Free();
+    copyTree(Collections.path(), Pristine.filePath(QStringLiteral("collections")));
+    copyTree(Program.path(), Pristine.filePath(QStringLiteral("program")));
+    // A child of a subset browser takes the place of its list: before each
+    // command the browser shows again the elements it opened on. Its process
+    // menu pops up as on the queue browser, for the browser.
+    const QTemporaryDir lists;
+    QList<TWalkedWindow> browsers = Named(OpenedWindows(), {"SubsetBrowser", "SearchBrowser", "BranchBrowser"});
+    const auto process = Named(Windows(), {"Browser"}).value(0).Popups;
+    for (TWalkedWindow &browser : browsers) {
+        browser.Popups = process;
+        struct TOpenedOn {
+            QPointer<TBrowser> Browser;
+            QList<int> Elements;
+        };
+        const auto elements = [](const TBrowser &b) {
+            QList<int> list;
+            for (int row = 1; row <= b.BrowserSize(); ++row)
+                list << b.GetElement(row);
+            std::sort(list.begin(), list.end());
+            return list;
+        };
+        browser.Ready = [elements, file = lists.filePath(browser.Name + QStringLiteral(".sub")),
+                         opened = std::make_shared<TOpenedOn>()] {
+            TBrowser *shown = nullptr;
+            for (QWidget *w : VisibleWindows())
+                if (WindowKey(w) == QLatin1String("Browser:Subset"))
+                    shown = qobject_cast<TBrowser *>(w);
+            if (!shown)
+                return;
+            if (opened->Browser != shown) {
+                opened->Browser = shown;
+                opened->Elements = elements(*shown);
+                TQueue list(QString(), InMemory);
+                for (int row = 1; row <= shown->BrowserSize(); ++row)
+                    list.Add(shown->GetElement(row), NotUnique);
+                list.SaveToFile(file);
+            } else if (elements(*shown) != opened->Elements) {
+                shown->NewBrowser(file);
+                Settle();
+            }
+        };
+    }
+    WalkAll(browsers);
 }
 
 // The walks of the other levels, the simplified interface and the other

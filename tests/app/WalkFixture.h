@@ -790,7 +790,7 @@ protected:
             {"SleepGraph", "SleepGraph", "Sleep", "Sleep/PopupMenu1/MISleepPropensity"},
             {"TWebDlg", "TWebDlg", "ElementWindow", "ElementWindow/BottomPanel/ImportBtn"},
             {"TImgDown", "TImgDown", "ElementWindow", "ElementWindow/ElementMenu/Text/MIDownloadImages"},
-            {"ImportTXTDlg", "ImportTXTDlg", "ElementWindow", "ElementWindow/MIFile/MIImport/MIImportText", weArticle, 0,
+            {"ImportTXTDlg", "ImportTXTDlg", "ElementWindow", "ElementWindow/MIFile/MIImport/MIMCTText", weArticle, 0,
              "QA.txt"},
             {"ThemeTestDlg", "ThemeTestDlg", "ElementWindow", "ElementWindow/MIWindow/MIThemes"},
             {"FAQDlg", "FAQDlg", "ElementWindow", "ElementWindow/ElementMenu/MIEmail/MIEMailFAQ", weItem},

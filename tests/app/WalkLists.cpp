@@ -305,6 +305,59 @@ const std::vector<TNoEffect> &NoEffects()
             {"SecondTree/PopupMenu1/MILinkMember", OnTheArticle(),
              "the element window shows the new folder, which has no component to link a member to"},
         };
+        // The browsers that commands open, on four articles (the subset and
+        // search browsers) or the first topic's branch, their list shown
+        // again before each command.
+        {
+            const std::pair<const char *, const char *> opened[] = {
+                {"PopupMenu1/Search/FindNext", "nothing has been searched for: the walk declined every find box"},
+                {"PopupMenu1/Search/FindCurrent",
+                 "the element of the element window is the browser's current row already"},
+                {"Speedbar/FindCurrentBtn", "the element of the element window is the browser's current row already"},
+            };
+            for (const char *browser : {"SubsetBrowser/", "SearchBrowser/", "BranchBrowser/"})
+                for (const auto &[command, why] : opened)
+                    all.push_back({QLatin1String(browser) + QLatin1String(command), OnTheArticle(), why});
+            for (const char *browser : {"SubsetBrowser/", "SearchBrowser/"})
+                all.push_back({QLatin1String(browser) + QLatin1String("PopupMenu1/Child/ChildSources"), OnTheArticle(),
+                               "every element of the list is a topic without a root article, its own source: the "
+                               "list of sources is the list shown"});
+            all.push_back({"SubsetBrowser/PopupMenu1/Sort/ByLastRep", OnTheArticle(),
+                           "with at most one repetition each, the last repetitions order the rows as the first ones "
+                           "just did"});
+        }
+        // The import dialogs over the article: the web import on the walk's
+        // page, open once in the program's browser; the rotation window on
+        // the matrices.
+        {
+            const std::pair<const char *, const char *> imports[] = {
+                {"TWebDlg/PopupMenu/MIScan",
+                 "the page is open once and the collection holds no copy of it: there is no duplicate to uncheck"},
+                {"TWebDlg/PopupMenu/MICheckDuplicates",
+                 "the page is open once and the collection holds no copy of it: there is no duplicate to check"},
+                {"TWebDlg/PopupMenu/MICloseDuplicates",
+                 "the page is open once and the collection holds no copy of it: there is no duplicate to close"},
+                {"TWebDlg/PopupMenu/MICloseChecked",
+                 "Swap checked, given before, unchecked the page: no document is checked to close"},
+                {"TWebDlg/PopupMenu/MICloseCurrent", "no document of the list is highlighted: there is none to close"},
+                {"TWebDlg/View", "no document of the list is highlighted: there is none to view"},
+                {"TImgDown/SelectAll", "Select All of the pop-up menu, given before, selected every picture already"},
+                {"InputDlg/PopupMenu1/SelectAll1",
+                 "the one-line input of Rename opens with its text selected: Select All selects what is selected"},
+                {"RotateForm/Reset",
+                 "no element has a repetition past its first, which the matrices learn from: they hold their initial "
+                 "values (the theoretical stability increase, no cases, no recall), which Reset gives them again"},
+                {"RotateForm/ResetCases",
+                 "no element has a repetition past its first, which the matrices learn from: there are no cases and "
+                 "no recall to clear"},
+                {"RotateForm/Cancel", "no approximation search runs: there is nothing to stop"},
+                {"RotateForm/Smoothing",
+                 "the window shows the matrices, which Smoothing leaves alone: it smooths the graphs of stability "
+                 "increase, recall and post-lapse intervals"},
+            };
+            for (const auto &[path, why] : imports)
+                all.push_back({path, OnTheArticle(), why});
+        }
         for (const auto &[path, why] : NoEffect)
             all.push_back({path, OnTheArticle(), why});
         for (const TNoEffect &entry : OnElementKinds())
@@ -489,9 +542,9 @@ const std::map<QString, QStringList> MustReach = {
      {"PriorityDlg", "ElParamDlg", "CommanderDlg", "PostponeDlg", "MercyForm", "MercyOptions", "RepSortDlg",
       "TargetDlg", "RecoveryDialog", "ConceptMapForm", "FileBrowser"}},
     {"OpenedDialogsOfTools", {"ScriptEditor", "RepSimDlg", "SleepGraph", "ThemeTestDlg", "FAQDlg", "ChoicesDlg"}},
-    {"DISABLED_OpenedImportDialogs", {"RotateForm", "TWebDlg", "TImgDown", "ImportTXTDlg", "InputDlg", "ImportMailDlg"}},
+    {"OpenedImportDialogs", {"RotateForm", "TWebDlg", "TImgDown", "ImportTXTDlg", "InputDlg", "ImportMailDlg"}},
     {"OpenedToolWindows",
      {"MyFindDlg", "MyReplaceDlg", "Workload", "RepHistoryForm", "MemForm", "WebBrowser", "Contents2:Second"}},
-    {"DISABLED_OpenedBrowsers", {"Browser:Subset"}},
+    {"OpenedBrowsers", {"Browser:Subset"}},
     {"NoCollectionOpen", {"QVMain", "ElWind"}},
 };
