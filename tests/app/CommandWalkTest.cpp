@@ -210,14 +210,21 @@ protected:
             for (const QString &key : opened)
                 std::cerr << "      opens " << key.toStdString() << std::endl;
         }
+        const qint64 t4 = took.elapsed();
         Restore(before);
+        if (qEnvironmentVariableIsSet("QV_WALK_TRACE"))
+            std::cerr << "      restore " << took.elapsed() - t4 << " ms" << std::endl;
     }
 
     // Gives every shown command of the window once.
     void Walk(const TWalkedWindow &walked)
     {
         FState = walked.State;
+        QElapsedTimer start;
+        start.start();
         FreshStart();
+        if (qEnvironmentVariableIsSet("QV_WALK_TRACE"))
+            std::cerr << "fresh start " << start.elapsed() << " ms" << std::endl;
         Walked << walked.Name;
         WalkedIn[walked.Name].insert(FState.Bit());
         FReady = walked.Ready;
