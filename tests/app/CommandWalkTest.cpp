@@ -213,14 +213,21 @@ protected:
             for (const QString &key : opened)
                 std::cerr << "      opens " << key.toStdString() << std::endl;
         }
+        const qint64 t4 = took.elapsed();
         Restore(before);
+        if (qEnvironmentVariableIsSet("QV_WALK_TRACE"))
+            std::cerr << "      restore " << took.elapsed() - t4 << " ms" << std::endl;
     }
 
     // Gives every shown command of the window once.
     void Walk(const TWalkedWindow &walked)
     {
         FState = walked.State;
+        QElapsedTimer start;
+        start.start();
         FreshStart();
+        if (qEnvironmentVariableIsSet("QV_WALK_TRACE"))
+            std::cerr << "fresh start " << start.elapsed() << " ms" << std::endl;
         Walked << walked.Name;
         WalkedIn[walked.Name].insert(FState.Bit());
         FReady = walked.Ready;
@@ -658,9 +665,9 @@ TEST_F(CommandWalk, OpenedBrowsers)
 }
 
 // The walks of the other levels, the simplified interface and the other
-// kinds of element, outside learning and during it, run by hand
-// (--gtest_also_run_disabled_tests): what they find is not sorted yet into
-// faults and commands that do nothing by design.
+// kinds of element, outside learning and during it. Those still disabled run
+// by hand (--gtest_also_run_disabled_tests): what they find is not sorted yet
+// into faults and commands that do nothing by design.
 
 // The element window's commands on each kind of element, as it is shown and
 // as Learn shows it, at each level: the states of the kinds named.
@@ -683,23 +690,27 @@ QList<TWalkedWindow> InState(QList<TWalkedWindow> windows, const TWalkState &sta
     return windows;
 }
 
-// The element window at the lower levels: every command shown there on the
-// article, and those of the element and of learning on the item; the tree
-// and the queue browser.
-// Run by hand: on the item shown for learning at Middle and in the
-// simplified interface, Remember and Forget end in a row of "Deleting
-// redundant repetition history record" boxes without end; below Middle the
-// global font keys on the article and some clipboard and paragraph commands
-// on the item still do nothing.
-TEST_F(CommandWalk, DISABLED_BeginnerAndBasicLevels)
+// The element window at Beginner and at Basic: every command shown there on
+// the article, and those of the element and of learning on the item; the
+// tree and the queue browser. A test for each level, so that the two can
+// run in shards of their own.
+QList<TWalkedWindow> LowerLevel(const std::function<QList<TWalkedWindow>(const QList<TWalkState> &)> &elementWindows,
+                                const QList<TWalkedWindow> &windows, int level)
 {
-    QList<TWalkedWindow> windows;
-    for (int level : {levBeginner, levBasic}) {
-        windows << ElementWindows({TWalkState{weArticle, false, level}, TWalkState{weItem, false, level},
-                                   TWalkState{weItem, true, level}});
-        windows << InState(Named(Windows(), {"KnowledgeTree", "Browser"}), TWalkState{weArticle, false, level});
-    }
-    WalkAll(windows);
+    QList<TWalkedWindow> walked =
+        elementWindows({TWalkState{weArticle, false, level}, TWalkState{weItem, false, level}, TWalkState{weItem, true, level}});
+    walked << InState(Named(windows, {"KnowledgeTree", "Browser"}), TWalkState{weArticle, false, level});
+    return walked;
+}
+
+TEST_F(CommandWalk, BeginnerLevel)
+{
+    WalkAll(LowerLevel([this](const QList<TWalkState> &states) { return ElementWindows(states); }, Windows(), levBeginner));
+}
+
+TEST_F(CommandWalk, BasicLevel)
+{
+    WalkAll(LowerLevel([this](const QList<TWalkState> &states) { return ElementWindows(states); }, Windows(), levBasic));
 }
 
 TEST_F(CommandWalk, DISABLED_MiddleLevel)

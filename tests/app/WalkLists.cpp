@@ -510,6 +510,61 @@ const std::vector<TNoEffect> &NoEffects()
             for (const auto &[path, states, reason] : own)
                 all.push_back({path, states, reason});
         }
+        // At Beginner and Basic (the walks BeginnerLevel and BasicLevel): the
+        // commands given there that the walk at Professional leaves no
+        // reason for, the state the earlier commands of these walks leave.
+        {
+            const TStates low = AtLevels({levBeginner, levBasic}) & Untranslated();
+            const TStates article = On({weArticle}) & Displayed() & low;
+            const TStates item = On({weItem}) & Displayed() & low;
+            const TStates learned = On({weItem}) & InLearning() & low;
+            const TStates basic = AtLevels({levBasic});
+            const char *const noText = "Delete before cursor and Delete after cursor, given before by their keys, left "
+                                       "the article's text empty (but for the rule Insert horizontal rule put there): "
+                                       "there is no text to set in another style or size";
+            const char *const noneDragged = "the keys move the components being dragged; the article's texts are edited "
+                                            "and its other components displayed: none is dragged";
+            const char *const emptyPaste = "Swap put the item's answer first, Cut, given before, took all of its text, and "
+                                           "Copy then copied no text: an empty clipboard text pastes nothing";
+            const std::tuple<const char *, TStates, const char *> lowLevels[] = {
+                {"ElementWindow/MIGlobalShortcuts/Font1/MIBoldFont", article, noText},
+                {"ElementWindow/MIGlobalShortcuts/Font1/Italicfont1", article, noText},
+                {"ElementWindow/MIGlobalShortcuts/Font1/Underlinefont1", article, noText},
+                {"ElementWindow/MIGlobalShortcuts/Font1/Increasefontsize1", article, noText},
+                {"ElementWindow/MIGlobalShortcuts/Font1/Decreasefontsize1", article, noText},
+                {"ElementWindow/MIGlobalShortcuts/Edit2/FilterRTF1", article,
+                 "Delete before cursor and Delete after cursor, given before by their keys, left the article's HTML "
+                 "text empty: the filter has nothing to take out of it"},
+                {"ElementWindow/MIElementShortcuts/Dragging1/Dragup1", article, noneDragged},
+                {"ElementWindow/MIElementShortcuts/Dragging1/Dragdown1", article, noneDragged},
+                {"ElementWindow/MIElementShortcuts/Dragging1/Dragleft1", article, noneDragged},
+                {"ElementWindow/MIElementShortcuts/Dragging1/Dragright1", article, noneDragged},
+                {"ElementWindow/ElementMenu/MIEdit/MIEditAll", article,
+                 "Edit all puts the element's texts into editing; the article's one text is edited and current "
+                 "already"},
+                {"ElementWindow/ElementMenu/Clipboard/MIComponentPaste", item,
+                 emptyPaste},
+                {"ElementWindow/BottomPanel/PasteBtn", item & basic,
+                 emptyPaste},
+                {"ElementWindow/ElementMenu/Clipboard/MIDeleteContent", item,
+                 "Swap put the item's answer first, and Cut, given before, took all of its text: there is no selected "
+                 "text to delete"},
+                {"ElementWindow/ElementMenu/Text/Alignment/MILeft", item, "the item's first text is left-aligned already"},
+                {"ElementWindow/ElementMenu/Text/Conversions/MITranslateTexts", item,
+                 "the translation registry holds no translation of the item's texts"},
+                {"ElementWindow/ElementMenu/Text/Paragraph/MISubscript", item,
+                 "subscript is set in an HTML text only; the item's texts are plain"},
+                {"ElementWindow/ElementMenu/Text/Paragraph/MISuperscript", item,
+                 "superscript is set in an HTML text only; the item's texts are plain"},
+                {"ElementWindow/MIGlobalShortcuts/Classify1/Drill1", learned,
+                 "Add to drill, given before from the element menu, put the item last in the final drill: it is there "
+                 "already"},
+                {"ElementWindow/BottomPanel/ExtractButton", learned & basic,
+                 "no text is edited while Learn shows the item, and it has no picture or video page to extract from"},
+            };
+            for (const auto &[path, states, reason] : lowLevels)
+                all.push_back({path, states, reason});
+        }
         return all;
     }();
     return list;
@@ -533,7 +588,8 @@ const std::map<QString, QStringList> MustReach = {
       "ConceptSelectBox", "Options"}},
     {"TemplateWindow", {"ElWind"}},
     {"DISABLED_ElementWindowOnItems", {"ElWind"}},
-    {"DISABLED_BeginnerAndBasicLevels", {"ElWind", "Contents", "Browser:Queue"}},
+    {"BeginnerLevel", {"ElWind", "Contents", "Browser:Queue"}},
+    {"BasicLevel", {"ElWind", "Contents", "Browser:Queue"}},
     {"DISABLED_MiddleLevel", {"ElWind", "Contents", "Browser:Queue"}},
     {"DISABLED_SimplifiedInterface", {"ElWind", "Contents", "Browser:Queue", "RegistryForm:1"}},
     {"DISABLED_ElementWindowOnMedia", {"ElWind"}},
