@@ -2,6 +2,7 @@
 // status, the preview of a grade, and the scheduling commands that refresh it.
 #include "elementwindow/LearningWindowFixture.h"
 #include "memory/MemoryServices.h"
+#include "memory/history/RepetitionHistoryFile.h"
 
 #include "core/InterfaceState.h"
 #include "core/ProcessValues.h"
@@ -413,4 +414,51 @@ TEST_F(ElDataWindow, TheElementsDataChangedElsewhereAreShownWhenTheWindowComesBa
     DeliverPosted();
     EXPECT_NE(Data->CellText(QStringLiteral("Int")), shown);
     EXPECT_EQ(Data->CellText(QStringLiteral("Int")), QStringLiteral("Int: ") + Data->IntervalText(9));
+}
+
+// Remember and Forget, from the learning menu, on an item shown for
+// learning, twice on the same day: each writes its records, and the
+// element's history, read again as the windows come and go, holds nothing
+// its check calls redundant.
+TEST_F(ElDataWindow, RememberAndForgetInLearningLeaveAHistoryWithoutRedundantRecords)
+{
+    AddMemorized(etItem, 10, 100);
+    const int item = AddMemorized(etItem, 16, 5);
+    Form->show();
+    Data->show();
+    W().LearningMode = lmStandard;
+    W().ShowForLearning(item);
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    DeliverPosted();
+    auto *remember = Form->LearningMenu->findChild<QAction *>(QStringLiteral("MIRemember"));
+    auto *forget = Form->LearningMenu->findChild<QAction *>(QStringLiteral("MIForget"));
+    ASSERT_TRUE(remember && forget);
+    for (int round = 0; round < 2; ++round) {
+        Messages.Answer(QStringLiteral("OK"));
+        remember->trigger();
+        DeliverPosted();
+        ASSERT_EQ(Record(item).EStatus, esMemorized) << round << Messages.Texts.join(u'\n').toStdString();
+        Messages.Answer(QStringLiteral("Yes")).Answer(QStringLiteral("OKBtn"));
+        forget->trigger();
+        DeliverPosted();
+        ASSERT_EQ(Record(item).EStatus, esPending) << round << Messages.Texts.join(u'\n').toStdString();
+        for (QWidget *front : {static_cast<QWidget *>(Data.get()), static_cast<QWidget *>(Form.get())}) {
+            front->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(front)) << round;
+        }
+        DeliverPosted();
+    }
+    EXPECT_FALSE(Messages.Showed(QStringLiteral("Deleting redundant repetition history record")))
+        << Messages.Texts.join(u'\n').toStdString();
+    // The history: the last repetition, then each round's memorizing (first
+    // repetition) and forgetting.
+    TRepHistory history;
+    EXPECT_FALSE(GetRepetitionHistory(item, history));
+    QList<std::pair<int, int>> kept;
+    for (const TRepHistRecord &r : std::as_const(history))
+        kept << std::pair{int(r.Repetitions), int(r.Grade)};
+    const QList<std::pair<int, int>> expected = {{1, gradeMemorized}, {2, gradeForgotten}, {1, gradeMemorized},
+                                                 {2, gradeForgotten}, {1, gradeMemorized}, {2, gradeForgotten}};
+    EXPECT_EQ(kept, expected);
 }
