@@ -323,9 +323,35 @@ void TElDataWind::ShowTopicRepetitionData(int NewInterval)
 
 // ---- The refresh ----
 
+// The stored record of an element (empty when no collection is open or the
+// element is none).
+static QByteArray storedRecord(int Element)
+{
+    TDatabase *db = OpenCollection();
+    if (!db || Element == 0)
+        return {};
+    TItemInfo record;
+    db->GetItemInfo(Element, record);
+    return record.Write();
+}
+
+bool TElDataWind::ShowsAsStored(int Element) const
+{
+    if (Element == 0 || Element != FShownElement)
+        return false;
+    try {
+        return storedRecord(Element) == FShownRecord;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 void TElDataWind::Update(int Element)
 {
+    FShownElement = Element;
+    FShownRecord.clear();
     try {
+        FShownRecord = storedRecord(Element);
         UpdateExt(Element);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error displaying element data"), e);

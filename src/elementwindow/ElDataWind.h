@@ -51,6 +51,11 @@ public:
 
     // The full refresh for an element.
     void Update(int Element);
+    // The element of the last refresh (0: none yet).
+    int ShownElement() const { return FShownElement; }
+    // True when the last refresh showed the element as its record stands
+    // now: the same element, its record unchanged since.
+    bool ShowsAsStored(int Element) const;
     void ClearRepetitionData();
     // The preview of a graded item's outcome.
     void ShowItemRepetitionData(const TItemOptimizationData &OptimizationData);
@@ -78,6 +83,9 @@ private:
     // The standard place while the window still stands there (empty once it
     // was shown or placed elsewhere).
     QRect FStandardPlace;
+    int FShownElement = 0;
+    // The element's record as the last refresh read it.
+    QByteArray FShownRecord;
 };
 
 // The element data window while it exists (null otherwise).

@@ -20,6 +20,7 @@
 #include "database/Database.h"
 #include "database/ImportSettings.h"
 #include "database/elements/KnowledgeTree.h"
+#include "elementwindow/ElDataWind.h"
 #include "elementwindow/ElWindForm.h"
 #include "elementwindow/TitleEditor.h"
 #include "planning/PlanningServices.h"
@@ -446,7 +447,16 @@ void TElWind::MyActivate(bool displayState)
             SetElementState(stDisplay);
         ActivatingForm = false;
         if (!BulkOperationRunning) {
-            UpdateElementData(FTheElement);
+            // The element's data are read when it is loaded or shown afresh,
+            // or when its record changed while another window had the
+            // front (a browser or a tool rescheduled it, say). The window
+            // coming to the front again over the same, unchanged element
+            // leaves them as they are: reading its history again would
+            // repeat every finding of the history's check, each time the
+            // user comes back to the window.
+            const TElDataWind *data = ElDataWind();
+            if (displayState || LoadedElement != loadedBefore || (data && !data->ShowsAsStored(FTheElement)))
+                UpdateElementData(FTheElement);
             UpdateReferenceHint();
             if (LoadedElement != loadedBefore)
                 post(WM_QV_STARTAUTOPLAY, 0, FTheElement);

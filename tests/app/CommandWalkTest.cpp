@@ -713,6 +713,10 @@ TEST_F(CommandWalk, BasicLevel)
     WalkAll(LowerLevel([this](const QList<TWalkState> &states) { return ElementWindows(states); }, Windows(), levBasic));
 }
 
+// Run by hand: with the element data read once per element shown, Remember
+// and Forget on the item shown for learning no longer end in a row of boxes;
+// Delete of the clipboard menu on the item is not sorted yet into a fault or
+// a command that does nothing by design.
 TEST_F(CommandWalk, DISABLED_MiddleLevel)
 {
     QList<TWalkedWindow> windows = ElementWindows(
@@ -723,6 +727,13 @@ TEST_F(CommandWalk, DISABLED_MiddleLevel)
 
 // Below Middle a translated interface is simplified: the element window,
 // the tree, the browser and a registry window as they are then.
+// Run by hand: no row of boxes any more, but not sorted yet: on the article
+// the font keys, the drag keys, Filter RTF and Edit all; on the item the
+// paste, delete, alignment, sub- and superscript and translation commands;
+// in learning Extract; and the entries of the lower levels' list that have
+// an effect in the translated interface (the priority steps, the item
+// statistics' simulations, Undo repetition and Set read-point on the
+// article).
 TEST_F(CommandWalk, DISABLED_SimplifiedInterface)
 {
     const TWalkState simplified{weArticle, false, levBasic, true};

@@ -565,6 +565,48 @@ const std::vector<TNoEffect> &NoEffects()
             for (const auto &[path, states, reason] : lowLevels)
                 all.push_back({path, states, reason});
         }
+        // At Middle (CommandWalk.MiddleLevel), and the tree and the browser
+        // at Professional: what these commands do not do there, for the
+        // reasons they do nothing at Professional.
+        {
+            const TStates middle = AtLevels({levMiddle}) & Untranslated();
+            const TStates article = On({weArticle}) & Displayed() & middle;
+            const TStates item = On({weItem}) & Displayed() & middle;
+            const TStates learned = On({weItem}) & InLearning() & middle;
+            const std::tuple<const char *, TStates, const char *> middleLevel[] = {
+                // Save repetitions, given before, put the queue in the order
+                // Randomize left the browser in; opened again on the queue,
+                // the browser lists its four elements so, which (with the
+                // walk's seed) is the order of the tree.
+                {"Browser/Speedbar/ByTreeBtn", OnTheArticle(),
+                 "the browser lists its elements in the order of the knowledge tree already: sorting by the tree "
+                 "leaves them so"},
+                {"Browser/Speedbar/FindCurrentBtn", article,
+                 "the element of the element window is the browser's current row already"},
+                {"ElementWindow/BottomPanel/EditFileBtn", learned,
+                 "Learn leaves the question's plain text current, which has no file to edit"},
+                {"ElementWindow/BottomPanel/ExtractButton", learned,
+                 "no text is edited while Learn shows the element, and it has no picture or video page to extract "
+                 "from"},
+                {"ElementWindow/MIGlobalShortcuts/Classify1/Drill1", learned,
+                 "Add to drill, given before from the element menu, put the element last in the final drill: it is "
+                 "there already"},
+                {"ElementWindow/BottomPanel/PasteBtn", item,
+                 "the clipboard holds the selected word, copied by a command before: pasted over itself it changes "
+                 "nothing"},
+                {"ElementWindow/ElementMenu/Clipboard/MIComponentPaste", item,
+                 "the clipboard holds the selected word, copied by Copy before: pasted over itself it changes nothing"},
+                {"ElementWindow/ElementMenu/Text/Alignment/MILeft", item, "the item's question is left-aligned already"},
+                {"ElementWindow/ElementMenu/Text/Conversions/MITranslateTexts", item,
+                 "the translation registry holds no translation of the item's texts"},
+                {"ElementWindow/ElementMenu/Text/Paragraph/MISubscript", item,
+                 "subscript is set in an HTML text only; the item's texts are plain"},
+                {"ElementWindow/ElementMenu/Text/Paragraph/MISuperscript", item,
+                 "superscript is set in an HTML text only; the item's texts are plain"},
+            };
+            for (const auto &[path, states, reason] : middleLevel)
+                all.push_back({path, states, reason});
+        }
         return all;
     }();
     return list;

@@ -2,6 +2,7 @@
 // status, the preview of a grade, and the scheduling commands that refresh it.
 #include "elementwindow/LearningWindowFixture.h"
 #include "memory/MemoryServices.h"
+#include "memory/history/RepetitionHistoryFile.h"
 
 #include "core/InterfaceState.h"
 #include "core/ProcessValues.h"
@@ -16,7 +17,11 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QFile>
 #include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -332,4 +337,128 @@ TEST_F(ElDataWindow, RememberInTheSchedulePopupTakesTheCollectionsOptimumInterva
     EXPECT_EQ(r.Interval, optimum.NewInterval);
     EXPECT_EQ(Db->GetNextRepetitionDayNo(item), 21 + optimum.NewInterval);
     CheckInvariants();
+}
+
+// A history whose check finds something (a repetition of an unknown hour
+// written the old way) is read when its element is shown; the element window
+// coming to the front again over the same element, as after any other window
+// or box, does not read it again, so the check's box does not come back.
+TEST_F(ElDataWindow, TheHistoryChecksFindingComesOncePerElementShown)
+{
+    const int topic = AddMemorized(etTopic, 20, 4);
+    {
+        const QString path = CollectionFolder() + "/info/RepetitionHistory.dat";
+        QByteArray bytes = FileBytes(path);
+        TRepHistRecord last = LastHistoryRecord();
+        ASSERT_EQ(last.ElNo, topic);
+        last.TheHour = 0;
+        bytes.replace(bytes.size() - TRepHistRecord::Size, TRepHistRecord::Size, last.Write());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    const auto findings = [this] {
+        return int(std::count_if(Messages.Texts.cbegin(), Messages.Texts.cend(), [](const QString &text) {
+            return text.startsWith(QStringLiteral("Old style N/A hour setting"));
+        }));
+    };
+    Form->show();
+    Data->show();
+    W().NewElement(topic);
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    DeliverPosted();
+    ASSERT_EQ(W().TheElement(), topic);
+    const int shown = findings();
+    EXPECT_GE(shown, 1) << Messages.Texts.join(u'\n').toStdString();
+    const QString title = Data->windowTitle();
+    // The user goes to the element data window and back, twice.
+    for (int back = 0; back < 2; ++back) {
+        for (QWidget *front : {static_cast<QWidget *>(Data.get()), static_cast<QWidget *>(Form.get())}) {
+            front->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(front)) << back;
+        }
+        DeliverPosted();
+    }
+    EXPECT_EQ(findings(), shown) << Messages.Texts.join(u'\n').toStdString();
+    EXPECT_EQ(Data->windowTitle(), title);
+    // Shown afresh, the element's history is read and checked again.
+    const int other = AddPendingItem();
+    W().NewElement(other);
+    W().NewElement(topic);
+    DeliverPosted();
+    EXPECT_GT(findings(), shown);
+}
+
+// The element's record changed while another window had the front (as a
+// browser's rescheduling changes it): the element window coming back to the
+// front shows the element's data anew.
+TEST_F(ElDataWindow, TheElementsDataChangedElsewhereAreShownWhenTheWindowComesBack)
+{
+    const int item = AddMemorized(etItem, 20, 4);
+    Form->show();
+    Data->show();
+    W().NewElement(item);
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    DeliverPosted();
+    const QString shown = Data->CellText(QStringLiteral("Int"));
+    ASSERT_EQ(Data->ShownElement(), item);
+    Data->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Data.get()));
+    TItemInfo record = Record(item);
+    record.Interval = 9;
+    Db->SetItemInfo(item, record);
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    DeliverPosted();
+    EXPECT_NE(Data->CellText(QStringLiteral("Int")), shown);
+    EXPECT_EQ(Data->CellText(QStringLiteral("Int")), QStringLiteral("Int: ") + Data->IntervalText(9));
+}
+
+// Remember and Forget, from the learning menu, on an item shown for
+// learning, twice on the same day: each writes its records, and the
+// element's history, read again as the windows come and go, holds nothing
+// its check calls redundant.
+TEST_F(ElDataWindow, RememberAndForgetInLearningLeaveAHistoryWithoutRedundantRecords)
+{
+    AddMemorized(etItem, 10, 100);
+    const int item = AddMemorized(etItem, 16, 5);
+    Form->show();
+    Data->show();
+    W().LearningMode = lmStandard;
+    W().ShowForLearning(item);
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    DeliverPosted();
+    auto *remember = Form->LearningMenu->findChild<QAction *>(QStringLiteral("MIRemember"));
+    auto *forget = Form->LearningMenu->findChild<QAction *>(QStringLiteral("MIForget"));
+    ASSERT_TRUE(remember && forget);
+    for (int round = 0; round < 2; ++round) {
+        Messages.Answer(QStringLiteral("OK"));
+        remember->trigger();
+        DeliverPosted();
+        ASSERT_EQ(Record(item).EStatus, esMemorized) << round << Messages.Texts.join(u'\n').toStdString();
+        Messages.Answer(QStringLiteral("Yes")).Answer(QStringLiteral("OKBtn"));
+        forget->trigger();
+        DeliverPosted();
+        ASSERT_EQ(Record(item).EStatus, esPending) << round << Messages.Texts.join(u'\n').toStdString();
+        for (QWidget *front : {static_cast<QWidget *>(Data.get()), static_cast<QWidget *>(Form.get())}) {
+            front->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(front)) << round;
+        }
+        DeliverPosted();
+    }
+    EXPECT_FALSE(Messages.Showed(QStringLiteral("Deleting redundant repetition history record")))
+        << Messages.Texts.join(u'\n').toStdString();
+    // The history: the last repetition, then each round's memorizing (first
+    // repetition) and forgetting.
+    TRepHistory history;
+    EXPECT_FALSE(GetRepetitionHistory(item, history));
+    QList<std::pair<int, int>> kept;
+    for (const TRepHistRecord &r : std::as_const(history))
+        kept << std::pair{int(r.Repetitions), int(r.Grade)};
+    const QList<std::pair<int, int>> expected = {{1, gradeMemorized}, {2, gradeForgotten}, {1, gradeMemorized},
+                                                 {2, gradeForgotten}, {1, gradeMemorized}, {2, gradeForgotten}};
+    EXPECT_EQ(kept, expected);
 }
