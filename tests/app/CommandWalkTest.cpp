@@ -31,7 +31,11 @@ class CommandWalk : public WalkFixture {
 protected:
     void SetUp() override
     {
+        QElapsedTimer set;
+        set.start();
         WalkFixture::SetUp();
+        if (qEnvironmentVariableIsSet("QV_WALK_TRACE"))
+            std::cerr << "set up in " << set.elapsed() << " ms" << std::endl;
         // Each window is walked on the collection as it is now.
         Free();
         copyTree(Collections.path(), Pristine.filePath(QStringLiteral("collections")));
@@ -210,14 +214,21 @@ protected:
             for (const QString &key : opened)
                 std::cerr << "      opens " << key.toStdString() << std::endl;
         }
+        const qint64 t4 = took.elapsed();
         Restore(before);
+        if (qEnvironmentVariableIsSet("QV_WALK_TRACE"))
+            std::cerr << "      restored in " << took.elapsed() - t4 << " ms" << std::endl;
     }
 
     // Gives every shown command of the window once.
     void Walk(const TWalkedWindow &walked)
     {
         FState = walked.State;
+        QElapsedTimer started;
+        started.start();
         FreshStart();
+        if (qEnvironmentVariableIsSet("QV_WALK_TRACE"))
+            std::cerr << "fresh start in " << started.elapsed() << " ms" << std::endl;
         Walked << walked.Name;
         WalkedIn[walked.Name].insert(FState.Bit());
         FReady = walked.Ready;
