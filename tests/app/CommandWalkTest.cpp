@@ -34,7 +34,11 @@ class CommandWalk : public WalkFixture {
 protected:
     void SetUp() override
     {
+        QElapsedTimer set;
+        set.start();
         WalkFixture::SetUp();
+        if (qEnvironmentVariableIsSet("QV_WALK_TRACE"))
+            std::cerr << "set up in " << set.elapsed() << " ms" << std::endl;
         // Each window is walked on the collection as it is now.
         Free();
         copyTree(Collections.path(), Pristine.filePath(QStringLiteral("collections")));
@@ -764,23 +768,19 @@ TEST_F(CommandWalk, NoCollectionOpen)
 }
 
 // The element window on the other kinds of element, outside learning and
-// during it. Run by hand: every command they give is sorted (WalkLists.cpp,
-// "On items, media, scripts and tasks") but these, not sorted yet into faults
-// and commands that do nothing by design: Delete on the item, Final drill on
-// the item in learning, Paste and Repeat Autoplay on the sound, Repeat
-// Autoplay on the clip, and on the task Find in article, the three mail
-// commands and, in learning, the font button.
-TEST_F(CommandWalk, DISABLED_ElementWindowOnItems)
+// during it (what their commands do not do: WalkLists.cpp, "On items, media,
+// scripts and tasks").
+TEST_F(CommandWalk, ElementWindowOnItems)
 {
     WalkAll(ElementWindows(States({weItem, weCloze}, {levProfessional})));
 }
 
-TEST_F(CommandWalk, DISABLED_ElementWindowOnMedia)
+TEST_F(CommandWalk, ElementWindowOnMedia)
 {
     WalkAll(ElementWindows(States({wePicture, weSound, weVideo}, {levProfessional})));
 }
 
-TEST_F(CommandWalk, DISABLED_ElementWindowOnScriptsAndTasks)
+TEST_F(CommandWalk, ElementWindowOnScriptsAndTasks)
 {
     QList<TWalkState> states = States({weScript, weTask}, {levProfessional});
     states << TWalkState{weArticle, true};

@@ -133,6 +133,9 @@ std::vector<TNoEffect> OnElementKinds()
                                      "short queue: its place, and so the priority shown, stay";
     const char *const noComponentOfKind = "the task's one component is its HTML text, current: a command on a picture, "
                                           "a sound, a video, a script or an OLE object has nothing to act on";
+    const char *const noComponentYet = "the task has no component yet: a command on the element's texts has none "
+                                       "to act on";
+    const char *const mailOfNothing = "the task has no component yet: an element without components sends no mail";
     const char *const notEditedInLearning = "no text is edited while Learn shows the element, and it has no picture or "
                                             "video page to extract from";
     std::vector<TNoEffect> list = {
@@ -160,12 +163,16 @@ std::vector<TNoEffect> OnElementKinds()
          "the moves move the components being dragged; the current text is edited, none is dragged"},
         {"ElementWindow/ElementMenu/MIComponents/DragUp", (items | task) & shown,
          "the moves move the components being dragged; the current text is edited, none is dragged"},
-        {"ElementWindow/ElementMenu/MIEdit/MIEditFirstQuestion", (items | task) & shown,
+        {"ElementWindow/ElementMenu/MIEdit/MIEditFirstQuestion", items & shown,
          "the first text is the first question, edited and current already"},
         {"ElementWindow/BottomPanel/PasteBtn", items & shown,
          "the clipboard holds the selected word, copied by a command before: pasted over itself it changes nothing"},
         {"ElementWindow/ElementMenu/Clipboard/MIComponentPaste", item & shown,
-         "the clipboard holds the selected word, copied by Copy before: pasted over itself it changes nothing"},
+         "Cut, given before, emptied the current text, and Copy put that empty text on the clipboard: an empty text "
+         "pastes nothing"},
+        {"ElementWindow/ElementMenu/Clipboard/MIDeleteContent", item & shown,
+         "the current text, the item's four-letter answer that the component moves put first, was taken whole by Cut "
+         "given before: no text is left to delete"},
         {"ElementWindow/ElementMenu/Reading/MIDeleteAfterText", items & shown,
          "text after the caret is deleted in an HTML text only; the item's texts are plain"},
         {"ElementWindow/ElementMenu/Reading/MIDeletePriorText", items & shown,
@@ -212,6 +219,9 @@ std::vector<TNoEffect> OnElementKinds()
          "the element has never been repeated: there is no repetition to undo"},
         {"ElementWindow/ElementMenu/MILearning/MITestRepetition", (items | media) & learned,
          "the test shows the element's question for learning, as Learn shows it already"},
+        {"ElementWindow/MILearn/MILearnStages/MILearnDrill", item & learned,
+         "the final drill is empty: learning goes on to the pending queue, whose first element is the item, shown for "
+         "learning already"},
         {"ElementWindow/MIGlobalShortcuts/Classify1/Drill1", (items | media) & learned,
          "Add to drill, given before from the element menu, put the element last in the final drill: it is there "
          "already"},
@@ -227,20 +237,39 @@ std::vector<TNoEffect> OnElementKinds()
         {"ElementWindow/BottomPanel/PlainTextBtn", sound & shown, "the sound's text is plain already"},
         {"ElementWindow/ElementMenu/Clipboard/MIDeleteContent", sound & shown,
          "Delete clears the selection of a text or unlinks a picture: a sound is neither"},
+        {"ElementWindow/ElementMenu/Clipboard/MIComponentPaste", sound & shown,
+         "the sound has no caption: Copy, given before, put its empty text on the clipboard, and an empty text pastes "
+         "nothing"},
+        {"ElementWindow/ElementMenu/MIRepleatAutoPlay", sound & shown,
+         "the sound's Play at set is empty, as a new component's is: Repeat Autoplay plays a sound only in a state of "
+         "that set, and the element has no video, script or binary file"},
+        {"ElementWindow/ElementMenu/MIRepleatAutoPlay", video & shown,
+         "needs a clip the test's media backend can decode: the walk's clip, an empty wave, plays with nothing to see "
+         "or hear"},
         // The script: its script component current, no text edited.
         {"ElementWindow/BottomPanel/ClozeButton", (script & shown) | ((script | task | On({weArticle})) & learned),
          "a cloze is made of the selected text of the text being edited, and no text is edited"},
         {"ElementWindow/ElementMenu/Type/MITopic", script & shown, "the element with the script is a topic already"},
-        // The task: one HTML text, edited with a word selected.
+        // The task, as the task list makes it: no component until Add HTML
+        // component, given after the mail and edit commands, gives it an
+        // HTML text, current and edited with a word selected from then on.
+        {"ElementWindow/ElementMenu/MIEmail/MISendElement", task & shown, mailOfNothing},
+        {"ElementWindow/ElementMenu/MIEmail/MISendAsAttachment", task & shown, mailOfNothing},
+        {"ElementWindow/ElementMenu/MIEmail/MIEMailFAQ", task & shown, mailOfNothing},
+        {"ElementWindow/ElementMenu/MIEdit/MIEditFirstQuestion", task & shown, noComponentYet},
+        {"ElementWindow/ElementMenu/MIEdit/MISearchText", task & shown,
+         "the task has no component yet: with no current component Find in article does nothing"},
         {"ElementWindow/ComponentMenu/MIImage/", task & shown, noComponentOfKind},
         {"ElementWindow/ComponentMenu/MISoundVideo/", task & shown, noComponentOfKind},
         {"ElementWindow/ComponentMenu/MIInsertOLE", task & shown, noComponentOfKind},
         {"ElementWindow/ComponentMenu/MIScript", task & shown, noComponentOfKind},
         {"ElementWindow/ComponentMenu/MIRenameMember", task & shown,
          "an HTML text's member is not renamed from the element window, and the task's one component is its HTML text"},
-        {"ElementWindow/ElementMenu/MIEdit/MIEditAll", task & shown, "the task's one text is edited already"},
+        {"ElementWindow/ElementMenu/MIEdit/MIEditAll", task & shown, noComponentYet},
         {"ElementWindow/ElementMenu/MIEdit/MIEditFirstAnswer", task & shown, "the task has no answer"},
         // During learning.
+        {"ElementWindow/BottomPanel/FontBtn", task & learned,
+         "the task has no component: there is no text whose font to choose"},
         {"ElementWindow/BottomPanel/EditFileBtn", (items | media | script) & learned,
          "Learn leaves the question's plain text current, which has no file to edit"},
         {"ElementWindow/BottomPanel/ExtractButton", (items | sound | video | script | task | On({weArticle})) & learned,
@@ -629,13 +658,13 @@ const std::map<QString, QStringList> MustReach = {
      {"TaskManager", "PlanDlg", "SleepForm", "Stats", "AnalysisDlg", "ElDataWind", "LeechManagerDlg",
       "ConceptSelectBox", "Options"}},
     {"TemplateWindow", {"ElWind"}},
-    {"DISABLED_ElementWindowOnItems", {"ElWind"}},
+    {"ElementWindowOnItems", {"ElWind"}},
     {"BeginnerLevel", {"ElWind", "Contents", "Browser:Queue"}},
     {"BasicLevel", {"ElWind", "Contents", "Browser:Queue"}},
     {"DISABLED_MiddleLevel", {"ElWind", "Contents", "Browser:Queue"}},
     {"DISABLED_SimplifiedInterface", {"ElWind", "Contents", "Browser:Queue", "RegistryForm:1"}},
-    {"DISABLED_ElementWindowOnMedia", {"ElWind"}},
-    {"DISABLED_ElementWindowOnScriptsAndTasks", {"ElWind"}},
+    {"ElementWindowOnMedia", {"ElWind"}},
+    {"ElementWindowOnScriptsAndTasks", {"ElWind"}},
     {"OpenedDialogs",
      {"PriorityDlg", "ElParamDlg", "CommanderDlg", "PostponeDlg", "MercyForm", "MercyOptions", "RepSortDlg",
       "TargetDlg", "RecoveryDialog", "ConceptMapForm", "FileBrowser"}},

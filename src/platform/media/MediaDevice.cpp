@@ -199,7 +199,11 @@ void TQtMediaDevice::Close()
     QMediaPlayer *player = std::exchange(FPlayer, nullptr);
     FOutput = nullptr;
     player->disconnect(this);
-    player->stop();
+    // Stopping a player that is not playing waits for its media to load
+    // (up to a second for a file the backend cannot decode): only a playing
+    // or paused player is stopped.
+    if (player->playbackState() != QMediaPlayer::StoppedState)
+        player->stop();
     player->setSource(QUrl());
     player->deleteLater();
 }
