@@ -276,8 +276,8 @@ TEST_F(Alarm, TheFileKeptOpenIsReadAgainSoThatTwoCopiesSeeEachOthersAlarm)
     const struct {
         bool ours; // which copy sets the alarm
         double minutes;
-        const char *panel; // what our copy then shows
-    } cases[] = {{false, 5, "00:05:00"}, {true, 2, "00:02:00"}, {false, 7, "00:07:00"}};
+        const char *panel; // what our copy then shows (unclaimed: 6 s longer)
+    } cases[] = {{false, 5, "00:05:06"}, {true, 2, "00:02:06"}, {false, 7, "00:07:06"}};
     for (const auto &c : cases) {
         (c.ours ? alarm : other).SetAlarmIn(c.minutes);
         alarm.CheckAlarm();
