@@ -510,7 +510,9 @@ TEST_F(Layouts, EscElsewhereGoesBackToTheTreeOrABrowserOrTheDefaultLayout)
         {"browser", [&] { Choose("MIBrowseAll"); }, [&] { return Main()->Browser(btGeneral); }, "Browser"},
         {"default layout",
          [&] {
-             ApplyLayout(LastUsedLayout);
+             SaveLayout("Other", false);
+             ASSERT_TRUE(ApplyLayout("Other"));
+             ASSERT_EQ(GetLastLayoutName(), "Other");
              element->setGeometry(QRect(QPoint(10, 10), element->size()));
          },
          [] { return nullptr; }, "Mine"},
