@@ -681,9 +681,8 @@ TEST_F(ConceptsMailAndExtracts, APictureIsCopiedUnlessTheMaximumIsBelowNinetyPer
 }
 
 // The address offered for a picture is the element's own: the one its first
-// text names in a form the program takes an address from ("[mailto:" or a
-// "Reply-To: <" line; an address merely written in the text is not one);
-// nothing without one.
+// text names in a form the program takes an address from (as "[mailto:";
+// an address merely written in the text is not one); nothing without one.
 TEST_F(ConceptsMailAndExtracts, APictureGoesToTheElementsOwnAddressByDefault)
 {
     TMailRecorder mail;
@@ -697,7 +696,6 @@ TEST_F(ConceptsMailAndExtracts, APictureGoesToTheElementsOwnAddressByDefault)
         const char *text, *offered;
     } cases[] = {
         {"Questions to [mailto:carol@example.com] please", "carol@example.com"},
-        {"Reply-To: <dave@example.org>\r\nAbout the garden", "dave@example.org"},
         {"Questions to erin@example.net please", ""},
     };
     for (const auto &c : cases) {

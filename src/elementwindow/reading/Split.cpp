@@ -59,6 +59,9 @@ void saveMailAsHTML(TElWind &W, int CompNo, TTextRegistry &Texts)
         W.SaveComponents();
     }
     W.ReloadComponentObject(CompNo);
+    // The split marks the page it reloaded: it must be there first.
+    if (TWeb *page = W.Web(CompNo))
+        page->WaitLoad(false);
 }
 
 } // namespace
