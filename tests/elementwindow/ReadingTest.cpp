@@ -21,7 +21,6 @@
 #include "registries/text/TextRegistry.h"
 #include "support/ScriptedAnswerer.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -538,56 +537,6 @@ TEST_F(Reading, SplittingTenSectionsLowersThePriorityAndAFactorTenTimes)
     EXPECT_TRUE(StoredHtml(first, 1).contains(QStringLiteral("Section 1")));
     EXPECT_FALSE(StoredHtml(first, 1).contains(QStringLiteral("Section 2")));
     EXPECT_EQ(W().ComponentData->ElementParameters.ReadPointComponent(), 0);
-    EXPECT_EQ(W().TheElement(), P);
-}
-
-// A mail message shown in an HTML component splits as the page it shows: its
-// member becomes an ordinary HTML page first, then one child per section.
-TEST_F(Reading, SplittingAMailMessageSavesItAsAPageAndSplitsThePage)
-{
-    TSplitDouble split;
-    TExchangeServices *old = Services().SetExchange(&split);
-    const QString file = Outside(QStringLiteral("letter.eml"),
-                                 "From: Ann Reader <ann@example.org>\r\n"
-                                 "To: learner@example.org\r\n"
-                                 "Subject: Three drinks\r\n"
-                                 "Date: Mon, 14 Dec 2026 09:00:00 +0000\r\n"
-                                 "MIME-Version: 1.0\r\n"
-                                 "Content-Type: text/html; charset=us-ascii\r\n"
-                                 "\r\n"
-                                 "<html><body><p>Water quenches thirst</p><hr><p>Tea warms the hands</p>"
-                                 "<hr><p>Milk builds bones</p></body></html>\r\n");
-    const int member = Texts->AddFile(file, QStringLiteral("Three drinks"), 0, true);
-    ASSERT_GT(member, 0);
-    int at = member;
-    ASSERT_EQ(Texts->GetFormat(at), 4);
-    const int P = AddTopic();
-    {
-        auto d = NewElementData(P);
-        d->CreateNewComponent(1, ctHTM);
-        d->SetCors(1, 10, 10, 500, 300);
-        d->SetTextItem(1, member);
-        d->SetModified(true);
-        d->Save(P);
-        d->DisposeData();
-    }
-    Form->show();
-    W().NewElement(P);
-    W().MakeCurrent(1);
-    ASSERT_TRUE(W().IsEML(1));
-    Form->findChild<QAction *>(QStringLiteral("MISplitArticle"))->trigger();
-    Services().SetExchange(old);
-    EXPECT_FALSE(W().IsEML(1));
-    int stored = W().ComponentData->GetTextItem(1);
-    EXPECT_EQ(Texts->GetFormat(stored), 2);
-    EXPECT_TRUE(StoredHtml(P, 1).contains(QStringLiteral("Water quenches thirst"))) << StoredHtml(P, 1).toStdString();
-    ASSERT_EQ(Db->GetChildrenCount(P), 3);
-    int child = Db->GetFirstChild(P);
-    for (const char *part : {"Water quenches thirst", "Tea warms the hands", "Milk builds bones"}) {
-        const QString html = StoredHtml(child, 1);
-        EXPECT_TRUE(html.contains(QLatin1String(part))) << part << "\n" << html.toStdString();
-        child = Db->GetNextSibling(child);
-    }
     EXPECT_EQ(W().TheElement(), P);
 }
 

@@ -42,28 +42,6 @@ double jitteredPriority(double p)
     return std::clamp((1 + up - down) * p, 0.0, 100.0);
 }
 
-// The mail message of the HTML component saved as an ordinary HTML text
-// member (its page as the component shows it), the component reloaded from it.
-void saveMailAsHTML(TElWind &W, int CompNo, TTextRegistry &Texts)
-{
-    TWeb *web = W.Web(CompNo);
-    if (!web)
-        return;
-    const QString html = web->SourceText(web->FullHTML);
-    int posit = W.ComponentData->GetTextItem(CompNo);
-    int slot = web->TheTextSlot;
-    Texts.SaveHTMToPosition(html, posit, slot);
-    if (posit > 0 && posit != W.ComponentData->GetTextItem(CompNo)) {
-        W.ComponentData->SetTextItem(CompNo, posit);
-        W.SetModified(ModifyFlags(modSource));
-        W.SaveComponents();
-    }
-    W.ReloadComponentObject(CompNo);
-    // The split marks the page it reloaded: it must be there first.
-    if (TWeb *page = W.Web(CompNo))
-        page->WaitLoad(false);
-}
-
 } // namespace
 
 void TElWind::MISplitArticleClick()
@@ -86,8 +64,6 @@ void TElWind::MISplitArticleClick()
         THourglassScope busy(*this);
         SaveEditors();
         TTextRegistry *texts = db->TextRegistryExt();
-        if (texts && IsEML(C))
-            saveMailAsHTML(*this, C, *texts);
         const QString HTML = texts ? texts->HTMLFromPosition(ComponentData->GetTextItem(C)) : QString();
         SetElementState(stDisplay);
         bool complete = false;
