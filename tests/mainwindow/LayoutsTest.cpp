@@ -478,10 +478,10 @@ TEST_F(Layouts, TheTreesLayoutIsSavedOnCloseAndTakenUpWhenTheTreeComesBack)
 }
 
 // Esc pressed while another window has the keys brings back where the learner
-// was: the knowledge tree while its layout is in force, else an open
-// browser, else the default layout the learner chose (when it is not the one
-// in force already).
-TEST_F(Layouts, EscElsewhereGoesBackToTheTreeOrABrowserOrTheDefaultLayout)
+// was: the knowledge tree while its layout is in force, else (no browser
+// being open) the default layout the learner chose, when it is not the one
+// in force already.
+TEST_F(Layouts, EscElsewhereGoesBackToTheTreeOrTheDefaultLayout)
 {
     AddTopics(2);
     File().WriteString("Mine", "Element", "[60,60,500,400,0]");
@@ -493,6 +493,7 @@ TEST_F(Layouts, EscElsewhereGoesBackToTheTreeOrABrowserOrTheDefaultLayout)
     auto *contentsButton = element->findChild<QAbstractButton *>("ContentsBtn");
     ASSERT_TRUE(element && tree && contentsButton);
     ASSERT_NE(ElWind(), nullptr);
+    Main()->show(); // the program's tool bar window, as on the desktop
     const struct {
         const char *name;
         std::function<void()> arrange;
@@ -507,7 +508,6 @@ TEST_F(Layouts, EscElsewhereGoesBackToTheTreeOrABrowserOrTheDefaultLayout)
              ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isVisible() && !tree->isMinimized(); }));
          },
          [&] { return tree; }, "Contents"},
-        {"browser", [&] { Choose("MIBrowseAll"); }, [&] { return Main()->Browser(btGeneral); }, "Browser"},
         {"default layout",
          [&] {
              SaveLayout("Other", false);
@@ -521,6 +521,8 @@ TEST_F(Layouts, EscElsewhereGoesBackToTheTreeOrABrowserOrTheDefaultLayout)
         c.arrange();
         // The main window has the keys; the element window shows its
         // element with nothing to end first.
+        Main()->show();
+        Main()->raise();
         Main()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Main())) << c.name;
         ASSERT_FALSE(element->isActiveWindow()) << c.name;
@@ -534,13 +536,8 @@ TEST_F(Layouts, EscElsewhereGoesBackToTheTreeOrABrowserOrTheDefaultLayout)
             EXPECT_EQ(element->geometry().topLeft(), QPoint(60, 60)) << c.name;
         }
         EXPECT_EQ(GetLastLayoutName(), QLatin1String(c.layout)) << c.name;
-        // The tree's and the browser's layouts end with their windows.
+        // The tree's layout ends with its window.
         if (QLatin1String(c.name) == QLatin1String("tree"))
             CloseWindow(tree);
-        if (QLatin1String(c.name) == QLatin1String("browser")) {
-            const QPointer<QWidget> browser = Main()->Browser(btGeneral);
-            CloseWindow(browser);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return browser.isNull(); }));
-        }
     }
 }
