@@ -94,6 +94,8 @@ int main(int argc, char *argv[])
         RestoreCursor();
         result = RunWindows();
         SleepServices().FreeSleepLog();
+        // The alarm's settings file stays open until the program ends.
+        FreeAlarmIniFile();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error running Quorvalen"), &e);
         result = 1;

@@ -197,11 +197,11 @@ void TElWind::AddMailComment(const QString &Address, const QString &Subject, con
 }
 
 // The address to confirm: the reference's sender, else its author, else the
-// first address in the text. False when the user cancelled or the address is
-// not one plain address (reported).
-static bool confirmAddress(TReference &Ref, const QString &Text, bool Ask, QString &Address)
+// address found elsewhere (Found). False when the user cancelled or the
+// address is not one plain address (reported).
+static bool confirmAddress(TReference &Ref, const QString &Found, bool Ask, QString &Address)
 {
-    Address = !Ref.FromAddress.isEmpty() ? Ref.FromAddress : !Ref.Author.isEmpty() ? Ref.Author : ExtractMailAddress(Text);
+    Address = !Ref.FromAddress.isEmpty() ? Ref.FromAddress : !Ref.Author.isEmpty() ? Ref.Author : Found;
     if (Ask && !InputTextDefault(QStringLiteral("Sending mail"), QStringLiteral("Address:"), Address))
         return false;
     Address = Address.trimmed();
@@ -292,7 +292,7 @@ void TElWind::SendEMail(uint8_t Type)
         }
         const QString text = MailText(type, body, selection, QuoteReplies, share, footer);
         QString address;
-        if (!confirmAddress(ref, body, type != mailFAQ, address))
+        if (!confirmAddress(ref, ExtractMailAddress(body), type != mailFAQ, address))
             return;
         const QString mailSubject = MailSubject(subject, db->DatabaseName, FTheElement);
         bool sent = false;
@@ -400,7 +400,8 @@ void TElWind::MISendPictureClick()
                                          Services().MainWindow().GetBuildString());
     TReference ref = db->GetReferences(FTheElement);
     QString address;
-    if (confirmAddress(ref, text, true, address)) {
+    // The element's own address is the default.
+    if (confirmAddress(ref, GetElementEmailAddress(), true, address)) {
         const QString subject = QStringLiteral("Picture from Quorvalen: ") + ElementText(FTheElement);
         WritePictureDataFile(page, name, compression, 0, 0, QString(), QFileInfo(picture).size(), size,
                              FileDateText(source));

@@ -70,6 +70,20 @@ TAlarmFileLock::~TAlarmFileLock()
 
 TAlarm::TAlarm(TAlarmControls &controls, const QString &settingsFile) : FControls(controls), FFile(settingsFile) {}
 
+TAlarm::TAlarm(TAlarmControls &controls, const QString &settingsFile, TSettingsSource settings)
+    : FControls(controls), FFile(settingsFile), FSettings(std::move(settings))
+{
+}
+
+TCustomIniFile &TAlarm::Settings(std::unique_ptr<TCustomIniFile> &own)
+{
+    if (FSettings)
+        if (TCustomIniFile *opened = FSettings())
+            return *opened;
+    own = std::make_unique<TMemIniFile>(FFile);
+    return *own;
+}
+
 QString TAlarm::OpenCollection() const
 {
     return UpperCaseAscii(FControls.CollectionPath());
@@ -78,7 +92,8 @@ QString TAlarm::OpenCollection() const
 void TAlarm::LoadAlarmSettings()
 {
     THold hold(FFile, lockDepth);
-    const TMemIniFile ini(FFile);
+    std::unique_ptr<TCustomIniFile> own;
+    const TCustomIniFile &ini = Settings(own);
     FFileKnown = ini.ValueExists(Section, TimeKey) && ini.ValueExists(Section, CollectionKey);
     FAlarmTime = ini.ReadFloat(Section, TimeKey, FAlarmTime);
     FAlarmCollection = ini.ReadString(Section, CollectionKey, QString());
@@ -92,10 +107,12 @@ void TAlarm::SaveAlarmSettings()
     if (FFileKnown && FFileTime == FAlarmTime && FFileCollection == collection)
         return;
     THold hold(FFile, lockDepth);
-    TMemIniFile ini(FFile);
+    std::unique_ptr<TCustomIniFile> own;
+    TCustomIniFile &ini = Settings(own);
     ini.WriteFloat(Section, TimeKey, FAlarmTime);
     ini.WriteString(Section, CollectionKey, collection);
-    ini.UpdateFile();
+    if (own)
+        ini.UpdateFile();
     FFileKnown = true;
     FFileTime = FAlarmTime;
     FFileCollection = collection;

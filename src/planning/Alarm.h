@@ -7,6 +7,10 @@
 #include "platform/DateTime.h"
 
 #include <QString>
+#include <functional>
+#include <memory>
+
+class TCustomIniFile;
 
 // How the alarm panel looks.
 enum TAlarmPanelLook {
@@ -50,8 +54,15 @@ public:
 
 class TAlarm {
 public:
-    // settingsFile is bin/alarm.ini of the program folder.
+    // settingsFile is bin/alarm.ini of the program folder, read afresh for
+    // every load and save.
     TAlarm(TAlarmControls &controls, const QString &settingsFile);
+    // The alarm on the settings file the program keeps open for its run:
+    // settings reads that file again (other running copies write it too) and
+    // gives it, or null once the program freed it (the alarm then reads
+    // settingsFile itself).
+    using TSettingsSource = std::function<TCustomIniFile *()>;
+    TAlarm(TAlarmControls &controls, const QString &settingsFile, TSettingsSource settings);
 
     TDateTime AlarmTime() const { return FAlarmTime; }
 
@@ -79,8 +90,13 @@ private:
     void PlayAlarmSound();
     QString OpenCollection() const;
 
+    // The settings to read or write now (under the lock): the program's open
+    // file read again, else the file read into own.
+    TCustomIniFile &Settings(std::unique_ptr<TCustomIniFile> &own);
+
     TAlarmControls &FControls;
     QString FFile;
+    TSettingsSource FSettings;
     TDateTime FAlarmTime = 0;
     QString FAlarmCollection;
     bool FAlarmFlash = false;

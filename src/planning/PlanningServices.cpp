@@ -1,9 +1,11 @@
 #include "planning/PlanningServices.h"
 #include "planning/PlanWindow.h"
 
+#include "core/files/Drives.h"
 #include "planning/Alarm.h"
 #include "planning/AlarmControls.h"
 #include "planning/TaskManager.h"
+#include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 
 TPlanningUnitServices &ProgramPlanningServices()
@@ -28,11 +30,16 @@ TAlarm &ProgramAlarm()
     static TMainAlarmControls controls;
     static std::unique_ptr<TAlarm> alarm;
     static QString file;
-    // The program folder is fixed for a run; tests move it.
-    const QString path = ProgramPath(QStringLiteral("bin/alarm.ini"));
-    if (!alarm || path != file) {
+    static bool onOpened = false;
+    // The settings file the start-up opened for the run; before it and after
+    // the program freed it, the program folder's file (tests move the folder).
+    const TIniFile *opened = AlarmIniFile();
+    const QString path = opened ? opened->FileName() : ProgramPath(QStringLiteral("bin/alarm.ini"));
+    if (!alarm || path != file || (opened != nullptr) != onOpened) {
         file = path;
-        alarm = std::make_unique<TAlarm>(controls, file);
+        onOpened = opened != nullptr;
+        alarm = onOpened ? std::make_unique<TAlarm>(controls, file, [] { return RereadAlarmIniFile(); })
+                         : std::make_unique<TAlarm>(controls, file);
     }
     return *alarm;
 }

@@ -680,6 +680,47 @@ TEST_F(ConceptsMailAndExtracts, APictureIsCopiedUnlessTheMaximumIsBelowNinetyPer
     }
 }
 
+// The address offered for a picture is the element's own: the one its first
+// text names in a form the program takes an address from (as "[mailto:";
+// an address merely written in the text is not one); nothing without one.
+TEST_F(ConceptsMailAndExtracts, APictureGoesToTheElementsOwnAddressByDefault)
+{
+    TMailRecorder mail;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString file = CollectionsFolder() + QStringLiteral("/outside/green.png");
+    QDir().mkpath(QFileInfo(file).path());
+    ASSERT_TRUE(picture.save(file));
+    const int image = Db->ImageRegistry->ImportFile(file, QStringLiteral("green"));
+    const struct {
+        const char *text, *offered;
+    } cases[] = {
+        {"Questions to [mailto:carol@example.com] please", "carol@example.com"},
+        {"Questions to erin@example.net please", ""},
+    };
+    for (const auto &c : cases) {
+        Form->show();
+        ShowComponents({{ctText, QLatin1String(c.text)}, {ctImage}});
+        W().SetComponentItem(2, image, rtImage);
+        Type(QStringLiteral("1000"));
+        QString offered = QStringLiteral("(not asked)");
+        Messages.Answer(
+            [&offered](QDialog *d) {
+                auto *memo = d->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
+                offered = memo->toPlainText();
+                if (offered.isEmpty())
+                    memo->setPlainText(QStringLiteral("typed@example.com"));
+            },
+            QStringLiteral("OK"));
+        mail.Sent.clear();
+        Form->findChild<QAction *>(QStringLiteral("MISendPicture"))->trigger();
+        EXPECT_EQ(Messages.Pending(), 0) << c.text;
+        EXPECT_EQ(offered, QLatin1String(c.offered)) << c.text;
+        ASSERT_EQ(mail.Sent.size(), 1) << c.text;
+        EXPECT_EQ(mail.Sent[0].address, *c.offered ? QLatin1String(c.offered) : QLatin1String("typed@example.com"));
+    }
+}
+
 TEST_F(ConceptsMailAndExtracts, AnAnsweredFragmentIsStampedWithTheAddressee)
 {
     SetNowForTesting(QDateTime(QDate(2026, 3, 4), QTime(9, 5)));

@@ -4,6 +4,7 @@
 #include "contents/Contents.h"
 #include "core/WindowMessages.h"
 #include "core/WindowPlacement.h"
+#include "elementwindow/ElWind.h"
 #include "mainwindow/Background.h"
 #include "mainwindow/dialogs/LayoutDlg.h"
 #include "mainwindow/Layouts.h"
@@ -25,6 +26,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -473,4 +475,69 @@ TEST_F(Layouts, TheTreesLayoutIsSavedOnCloseAndTakenUpWhenTheTreeComesBack)
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isVisible() && !tree->isMinimized(); }));
     EXPECT_EQ(WindowPlace(tree), treePlace);
     EXPECT_EQ(WindowPlace(statistics), aside);
+}
+
+// Esc pressed while another window has the keys brings back where the learner
+// was: the knowledge tree while its layout is in force, else (no browser
+// being open) the default layout the learner chose, when it is not the one
+// in force already.
+TEST_F(Layouts, EscElsewhereGoesBackToTheTreeOrTheDefaultLayout)
+{
+    AddTopics(2);
+    File().WriteString("Mine", "Element", "[60,60,500,400,0]");
+    SaveLayout("Mine", true);
+    File().WriteString("Mine", "Element", "[60,60,500,400,0]");
+    ASSERT_EQ(GetDefaultLayoutName(), "Mine");
+    QWidget *element = StartupWindows().ElWind;
+    QWidget *tree = StartupWindows().Contents;
+    auto *contentsButton = element->findChild<QAbstractButton *>("ContentsBtn");
+    ASSERT_TRUE(element && tree && contentsButton);
+    ASSERT_NE(ElWind(), nullptr);
+    Main()->show(); // the program's tool bar window, as on the desktop
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+        // The window Esc brings to the front (null: the element window is
+        // then where the default layout puts it).
+        std::function<QWidget *()> front;
+        const char *layout; // the layout in force afterwards
+    } cases[] = {
+        {"tree",
+         [&] {
+             contentsButton->click();
+             ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isVisible() && !tree->isMinimized(); }));
+         },
+         [&] { return tree; }, "Contents"},
+        {"default layout",
+         [&] {
+             SaveLayout("Other", false);
+             ASSERT_TRUE(ApplyLayout("Other"));
+             ASSERT_EQ(GetLastLayoutName(), "Other");
+             element->setGeometry(QRect(QPoint(10, 10), element->size()));
+         },
+         [] { return nullptr; }, "Mine"},
+    };
+    for (const auto &c : cases) {
+        c.arrange();
+        // The main window has the keys; the element window shows its
+        // element with nothing to end first.
+        Main()->show();
+        Main()->raise();
+        Main()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Main())) << c.name;
+        ASSERT_FALSE(element->isActiveWindow()) << c.name;
+        ASSERT_EQ(ElWind()->ElementState, stDisplay) << c.name;
+        ASSERT_EQ(ElWind()->LearningMode, lmNone) << c.name;
+        QTest::keyClick(Main(), Qt::Key_Escape);
+        if (QWidget *front = c.front()) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(front)) << c.name;
+            EXPECT_EQ(QApplication::activeWindow(), front) << c.name;
+        } else {
+            EXPECT_EQ(element->geometry().topLeft(), QPoint(60, 60)) << c.name;
+        }
+        EXPECT_EQ(GetLastLayoutName(), QLatin1String(c.layout)) << c.name;
+        // The tree's layout ends with its window.
+        if (QLatin1String(c.name) == QLatin1String("tree"))
+            CloseWindow(tree);
+    }
 }

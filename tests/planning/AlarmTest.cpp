@@ -2,10 +2,17 @@
 // settings file in a temporary folder.
 #include "planning/Alarm.h"
 
+#include "core/ProcessValues.h"
+#include "core/files/Drives.h"
+#include "planning/PlanningServices.h"
 #include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
 #include "support/MessageRecorder.h"
+#include "support/ServiceDoubles.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -246,4 +253,86 @@ TEST_F(Alarm, TheFlickerAlternatesRedAndYellow)
     EXPECT_EQ(controls.Look, apFlashYellow);
 }
 
+// The settings file kept open for the run is read again for every check and
+// written under the lock, so that two running copies see each other's alarm.
+TEST_F(Alarm, TheFileKeptOpenIsReadAgainSoThatTwoCopiesSeeEachOthersAlarm)
+{
+    TServiceDoubles doubles;
+    const QString oldTitle = ApplicationTitle();
+    SetProgramFolder(Dir.path());
+    InitializeFiles(); // opens the file while it is still empty
+    ASSERT_NE(AlarmIniFile(), nullptr);
+    ASSERT_EQ(QFileInfo(AlarmIniFile()->FileName()), QFileInfo(File()));
+    const auto restore = qScopeGuard([&] {
+        FreeAlarmIniFile();
+        SetProgramFolder(doubles.ProgramDir());
+        SetApplicationTitle(oldTitle);
+    });
+    TFakeAlarmControls controls, otherControls;
+    controls.Path = QStringLiteral("/data/Test");
+    otherControls.Path = QStringLiteral("/data/Other");
+    TAlarm alarm(controls, File(), [] { return RereadAlarmIniFile(); });
+    TAlarm other(otherControls, File()); // the other running copy
+    const struct {
+        bool ours; // which copy sets the alarm
+        double minutes;
+        const char *panel; // what our copy then shows (unclaimed: 6 s longer)
+    } cases[] = {{false, 5, "00:05:06"}, {true, 2, "00:02:06"}, {false, 7, "00:07:06"}};
+    for (const auto &c : cases) {
+        (c.ours ? alarm : other).SetAlarmIn(c.minutes);
+        alarm.CheckAlarm();
+        EXPECT_EQ(controls.Panel, QLatin1String(c.panel)) << c.minutes;
+        other.LoadAlarmSettings();
+        EXPECT_NEAR(other.AlarmTime(), T0 + c.minutes * Minute, 1e-9) << c.minutes;
+        EXPECT_NEAR(FileTime(), T0 + c.minutes * Minute, 1e-9) << c.minutes;
+    }
+    // A key the other copy's file holds besides the alarm's survives our write.
+    {
+        TMemIniFile ini(File());
+        ini.WriteString(QStringLiteral("Kept"), QStringLiteral("Key"), QStringLiteral("value"));
+        ini.UpdateFile();
+    }
+    alarm.SetAlarmIn(3);
+    EXPECT_EQ(TMemIniFile(File()).ReadString(QStringLiteral("Kept"), QStringLiteral("Key"), QString()), "value");
+    EXPECT_NEAR(FileTime(), T0 + 3 * Minute, 1e-9);
+    // The program's own object holds what was written last.
+    EXPECT_NEAR(AlarmIniFile()->ReadFloat(QStringLiteral("Alarm"), QStringLiteral("Time"), -1), T0 + 3 * Minute, 1e-9);
+}
+
 } // namespace
+
+// The program's alarm works on the settings file the start-up opened for the
+// run, even when the program folder is looked up elsewhere later, and reads
+// another copy's alarm from it; once the program freed the file, the alarm
+// goes back to the program folder's file.
+TEST(ProgramAlarm, UsesTheSettingsFileTheStartUpOpenedUntilItIsFreed)
+{
+    TServiceDoubles doubles;
+    const QString oldTitle = ApplicationTitle();
+    InitializeFiles();
+    ASSERT_NE(AlarmIniFile(), nullptr);
+    const QString opened = AlarmIniFile()->FileName();
+    const auto otherCopyWrites = [](const QString &file, double time) {
+        QDir().mkpath(QFileInfo(file).path());
+        TMemIniFile ini(file);
+        ini.WriteFloat(QStringLiteral("Alarm"), QStringLiteral("Time"), time);
+        ini.WriteString(QStringLiteral("Alarm"), QStringLiteral("Collection"), QStringLiteral("/DATA/ONE"));
+        ini.UpdateFile();
+    };
+    QTemporaryDir elsewhere;
+    SetProgramFolder(elsewhere.path());
+    otherCopyWrites(opened, 46000.25);
+    ProgramAlarm().LoadAlarmSettings();
+    EXPECT_EQ(ProgramAlarm().AlarmTime(), 46000.25);
+    otherCopyWrites(opened, 46000.5);
+    ProgramAlarm().LoadAlarmSettings();
+    EXPECT_EQ(ProgramAlarm().AlarmTime(), 46000.5);
+    FreeAlarmIniFile();
+    EXPECT_EQ(AlarmIniFile(), nullptr);
+    QDir().mkpath(elsewhere.filePath(QStringLiteral("bin")));
+    otherCopyWrites(elsewhere.filePath(QStringLiteral("bin/alarm.ini")), 46001.75);
+    ProgramAlarm().LoadAlarmSettings();
+    EXPECT_EQ(ProgramAlarm().AlarmTime(), 46001.75);
+    SetProgramFolder(doubles.ProgramDir());
+    SetApplicationTitle(oldTitle);
+}

@@ -290,6 +290,13 @@ TIniFile *AlarmIniFile()
     return alarmIni.get();
 }
 
+TIniFile *RereadAlarmIniFile()
+{
+    if (alarmIni)
+        alarmIni = std::make_unique<TIniFile>(alarmIni->FileName());
+    return alarmIni.get();
+}
+
 void FreeAlarmIniFile()
 {
     alarmIni.reset();

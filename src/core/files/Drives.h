@@ -87,4 +87,8 @@ void InitializeFiles();
 // bin/alarm.ini of the program folder, open from InitializeFiles until
 // FreeAlarmIniFile; null outside that time.
 TIniFile *AlarmIniFile();
+// The alarm settings file read again from the disk (the running copies of
+// the program share it; the caller holds the alarm's file lock); null
+// outside that time.
+TIniFile *RereadAlarmIniFile();
 void FreeAlarmIniFile();

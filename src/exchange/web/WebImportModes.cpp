@@ -437,8 +437,11 @@ void ImportLinkList(TWebDlg &dialog)
     if (text.isEmpty())
         return;
     text += LinkListEnd();
-    const int element = w->AddPage(text, imConceptLeaf, 1, tmpWeb);
-    if (element == 0)
+    // The new topic is the element the window shows next.
+    const int before = w->TheElement();
+    w->AddNewURL(text, etTopic, imConceptLeaf);
+    const int element = w->TheElement();
+    if (element == 0 || element == before)
         return;
     run.SetTitle(element, QStringLiteral("Link list: ") + run.DialogTitle());
     w->ScheduleInInterval(1);

@@ -25,6 +25,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <algorithm>
 #include <deque>
@@ -235,6 +236,38 @@ TEST_F(WebImportModes, TheLinkListIsOneTopicAtTheConceptLeafNumberingTheDocument
     EXPECT_FALSE(html.contains("Gone"));
     EXPECT_EQ(Docs[0]->Quits, 1);
     EXPECT_EQ(Docs[1]->Quits, 1);
+}
+
+// The dialog's Import in the page-of-links mode makes one new HTML article
+// of the documents' links, titled by the dialog and due tomorrow.
+TEST_F(WebImportModes, ThePageOfLinksFromTheDialogIsANewArticleOfTheLinks)
+{
+    Open("http://a.org/x", "First page");
+    Open("http://b.org/y", "Second page");
+    TWebDlg &dialog = Dlg();
+    dialog.TitleEdit->setText("Evening reading");
+    QRadioButton *links = nullptr;
+    for (QRadioButton *b : dialog.ImportMode->findChildren<QRadioButton *>())
+        if (b->text().startsWith(QLatin1String("Page of lin")))
+            links = b;
+    ASSERT_NE(links, nullptr);
+    links->click();
+    ASSERT_EQ(dialog.ImportMode->ItemIndex(), 1);
+    const int before = W().TheElement();
+    Messages.Answer("No"); // the new mode only for this import
+    dialog.ImportPages->click();
+    EXPECT_TRUE(Messages.Texts.contains("Use new import settings in future imports?"));
+    EXPECT_EQ(Messages.Pending(), 0);
+    const int made = W().TheElement();
+    ASSERT_GT(made, 0);
+    ASSERT_NE(made, before);
+    EXPECT_EQ(Db->GetTitle(made), "Link list: Evening reading");
+    EXPECT_TRUE(DueTomorrow(made));
+    const QString html = HTMLOf(made);
+    for (const char *part : {"Quorvalen Link List: <b>Evening reading</b>", "First page:", "Second page:",
+                             "<a href=\"http://a.org/x\">http://a.org/x</a>", "<a href=\"http://b.org/y\">"})
+        EXPECT_TRUE(html.contains(QLatin1String(part))) << part << "\n" << html.toStdString();
+    EXPECT_EQ(W().GetType(1), ctHTM);
 }
 
 TEST_F(WebImportModes, LocalPagesTakeTheSelectionOrTheFilteredPage)
