@@ -44,7 +44,6 @@ void run(const QByteArray &input)
             (void)ini.ReadInteger(e.Section, e.Key, 0);
             (void)ini.ReadFloat(e.Section, e.Key, 0);
             (void)ini.ReadBool(e.Section, e.Key, false);
-            (void)ini.ReadDateTime(e.Section, e.Key, 0);
         }
         ini.WriteString(QStringLiteral("Fuzz check"), QStringLiteral("Written key"), QStringLiteral("written value"));
         ini.UpdateFile();
@@ -79,7 +78,8 @@ QList<QByteArray> seeds()
             ini.WriteInteger(QStringLiteral("Options"), QStringLiteral("Level"), 3 + variant);
             ini.WriteBool(QStringLiteral("Web"), QStringLiteral("Offline"), variant % 2);
             ini.WriteFloat(QStringLiteral("Web"), QStringLiteral("Ratio"), 1.25 * variant);
-            ini.WriteDateTime(QStringLiteral("Dates"), QStringLiteral("Started"), 44256.5 + variant);
+            ini.WriteString(QStringLiteral("Dates"), QStringLiteral("Started"),
+                            QStringLiteral("3/%1/2021 12:00:00 PM").arg(1 + variant));
             ini.WriteString(QStringLiteral("Zażółć"), QStringLiteral("Key=with"), QStringLiteral("value = x ; y"));
             if (variant == 2)
                 ini.EraseSection(QStringLiteral("Web"));
