@@ -717,11 +717,7 @@ TEST_F(CommandWalk, BasicLevel)
     WalkAll(LowerLevel([this](const QList<TWalkState> &states) { return ElementWindows(states); }, Windows(), levBasic));
 }
 
-// Run by hand: with the element data read once per element shown, Remember
-// and Forget on the item shown for learning no longer end in a row of boxes;
-// Delete of the clipboard menu on the item is not sorted yet into a fault or
-// a command that does nothing by design.
-TEST_F(CommandWalk, DISABLED_MiddleLevel)
+TEST_F(CommandWalk, MiddleLevel)
 {
     QList<TWalkedWindow> windows = ElementWindows(
         {TWalkState{weArticle, false, levMiddle}, TWalkState{weItem, false, levMiddle}, TWalkState{weItem, true, levMiddle}});

@@ -515,6 +515,9 @@ protected:
         auto d = NewComponentData(&db);
         d->SetParentElement(element);
         d->SetDefaultElementParameters();
+        // Not played when shown: the text keeps its own line until a command
+        // plays the script, so that playing it shows.
+        d->SetAutoPlay(false);
         d->CreateNewComponent(1, ctText);
         d->SetCors(1, 10, 10, 400, 60);
         d->SetText(1, QStringLiteral("A line the script replaces."));

@@ -222,6 +222,9 @@ std::vector<TNoEffect> OnElementKinds()
         {"ElementWindow/MILearn/MILearnStages/MILearnDrill", item & learned,
          "the final drill is empty: learning goes on to the pending queue, whose first element is the item, shown for "
          "learning already"},
+        {"ElementWindow/MILearn/MILearnStages/MILearnDrill", On({weCloze}) & learned,
+         "the final drill is empty: learning goes on with the repetition under way, the cloze shown for learning "
+         "already"},
         {"ElementWindow/MIGlobalShortcuts/Classify1/Drill1", (items | media) & learned,
          "Add to drill, given before from the element menu, put the element last in the final drill: it is there "
          "already"},
@@ -579,6 +582,10 @@ const std::vector<TNoEffect> &NoEffects()
                  "Swap put the item's answer first, and Cut, given before, took all of its text: there is no selected "
                  "text to delete"},
                 {"ElementWindow/ElementMenu/Text/Alignment/MILeft", item, "the item's first text is left-aligned already"},
+                {"KnowledgeTree/ProcessMenu/Learning/PMReviewTopics",
+                 AtLevels({levBeginner}) & On({weArticle}) & Displayed() & Untranslated(),
+                 "the branch's first topic is the folder the element window shows already, unchanged: reviewing it "
+                 "shows it as it is"},
                 {"ElementWindow/ElementMenu/Text/Conversions/MITranslateTexts", item,
                  "the translation registry holds no translation of the item's texts"},
                 {"ElementWindow/ElementMenu/Text/Paragraph/MISubscript", item,
@@ -625,6 +632,15 @@ const std::vector<TNoEffect> &NoEffects()
                  "nothing"},
                 {"ElementWindow/ElementMenu/Clipboard/MIComponentPaste", item,
                  "the clipboard holds the selected word, copied by Copy before: pasted over itself it changes nothing"},
+                {"ElementWindow/ElementMenu/Clipboard/MIDeleteContent", item,
+                 "Delete clears the selected text only; Cut, given before, left no text selected in the item"},
+                {"ElementWindow/MILearn/MILearnStages/MILearnDrill", learned,
+                 "the final drill is empty: learning goes on with the repetition under way, the item shown for "
+                 "learning already"},
+                // The walk's fixed seed: Randomize, given on the browser's
+                // four elements, draws their order as it stands.
+                {"Browser/Speedbar/RandomizeBtn", article,
+                 "the random order drawn for the browser's four elements is the order they stand in"},
                 {"ElementWindow/ElementMenu/Text/Alignment/MILeft", item, "the item's question is left-aligned already"},
                 {"ElementWindow/ElementMenu/Text/Conversions/MITranslateTexts", item,
                  "the translation registry holds no translation of the item's texts"},
@@ -661,7 +677,7 @@ const std::map<QString, QStringList> MustReach = {
     {"ElementWindowOnItems", {"ElWind"}},
     {"BeginnerLevel", {"ElWind", "Contents", "Browser:Queue"}},
     {"BasicLevel", {"ElWind", "Contents", "Browser:Queue"}},
-    {"DISABLED_MiddleLevel", {"ElWind", "Contents", "Browser:Queue"}},
+    {"MiddleLevel", {"ElWind", "Contents", "Browser:Queue"}},
     {"DISABLED_SimplifiedInterface", {"ElWind", "Contents", "Browser:Queue", "RegistryForm:1"}},
     {"ElementWindowOnMedia", {"ElWind"}},
     {"ElementWindowOnScriptsAndTasks", {"ElWind"}},
