@@ -5,6 +5,8 @@
 #include "registries/RegistryTypes.h"
 #include "registries/window/RegistryForm.h"
 
+#include <QScopeGuard>
+
 #include <cmath>
 
 TRegistryWindowTable &RegistryWindows()
@@ -51,9 +53,7 @@ bool OpenRegistryWindow(int type, int subsetNo, QWidget *owner)
 {
     // A requested place is for this opening only: a window open already
     // keeps its own, and the next window opened elsewhere takes its own.
-    struct TEndRequest {
-        ~TEndRequest() { RequestRegistryPosition(0, 0); }
-    } endRequest;
+    const auto endRequest = qScopeGuard([] { RequestRegistryPosition(0, 0); });
     try {
         if (type <= rtNone || type >= RegistryTypeCount)
             throw std::runtime_error("No registry of type " + std::to_string(type));
