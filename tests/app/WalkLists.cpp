@@ -253,6 +253,9 @@ std::vector<TNoEffect> OnElementKinds()
         {"ElementWindow/BottomPanel/ClozeButton", (script & shown) | ((script | task | On({weArticle})) & learned),
          "a cloze is made of the selected text of the text being edited, and no text is edited"},
         {"ElementWindow/ElementMenu/Type/MITopic", script & shown, "the element with the script is a topic already"},
+        {"ElementWindow/ElementMenu/MIRepleatAutoPlay", script & shown,
+         "the script writes its line into the first text, which Edit first question, given before, left edited: a "
+         "script shows a text in a component that is not edited or dragged only, and its run leaves nothing else"},
         // The task, as the task list makes it: no component until Add HTML
         // component, given after the mail and edit commands, gives it an
         // HTML text, current and edited with a word selected from then on.

@@ -1,5 +1,6 @@
 #include "WalkSupport.h"
 
+#include "components/scripts/ScriptInterpreter.h"
 #include "components/web/Web.h"
 #include "contents/Contents.h"
 #include "contents/browser/Browser.h"
@@ -832,6 +833,10 @@ void Settle()
     };
     if (loading())
         (void)QTest::qWaitFor([&] { return !loading(); });
+    // A script runs its lines one timer tick apart: what it leaves is seen,
+    // not how far it got, whatever the build's speed.
+    if (Scripts().ScriptRunning)
+        (void)QTest::qWaitFor([] { return !Scripts().ScriptRunning; }, 1000);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
