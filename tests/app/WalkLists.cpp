@@ -406,8 +406,9 @@ const std::vector<TNoEffect> &NoEffects()
             // clears the article's read-point. After it Undo repetition has
             // the dismissal to offer, and Set read-point a read-point to set.
             const TStates notSimplified = ~simplified;
-            const QStringList workAfterDismiss = {QStringLiteral("ElementWindow/ElementMenu/MILearning/MIUndoRepetition"),
-                                                  QStringLiteral("ElementWindow/ElementMenu/Reading/Read-points/MISetReadPoint")};
+            const QStringList workAfterDismiss = {
+                QStringLiteral("ElementWindow/ElementMenu/MILearning/MIUndoRepetition"),
+                QStringLiteral("ElementWindow/ElementMenu/Reading/Read-points/MISetReadPoint")};
             // On the item Remember (which forgets the memorized item first)
             // and then Dismiss write their records at the walk's one fixed
             // instant, that of the item's memorizing: records of one instant
