@@ -726,15 +726,10 @@ TEST_F(CommandWalk, MiddleLevel)
 }
 
 // Below Middle a translated interface is simplified: the element window,
-// the tree, the browser and a registry window as they are then.
-// Run by hand: no row of boxes any more, but not sorted yet: on the article
-// the font keys, the drag keys, Filter RTF and Edit all; on the item the
-// paste, delete, alignment, sub- and superscript and translation commands;
-// in learning Extract; and the entries of the lower levels' list that have
-// an effect in the translated interface (the priority steps, the item
-// statistics' simulations, Undo repetition and Set read-point on the
-// article).
-TEST_F(CommandWalk, DISABLED_SimplifiedInterface)
+// the tree, the browser and a registry window as they are then (what their
+// commands do not do there: WalkLists.cpp, "At the lower levels and in the
+// simplified interface" and "At Beginner and Basic").
+TEST_F(CommandWalk, SimplifiedInterface)
 {
     const TWalkState simplified{weArticle, false, levBasic, true};
     QList<TWalkedWindow> windows =

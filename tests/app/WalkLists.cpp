@@ -404,6 +404,24 @@ const std::vector<TNoEffect> &NoEffects()
             const TStates item = On({weItem}) & Displayed() & lower;
             const TStates learned = On({weItem}) & InLearning() & lower;
             const TStates simplified = Translated() & AtLevels({levBeginner, levBasic});
+            // In the simplified interface Dismiss, given before, asks nothing:
+            // it takes the element out of learning, records the dismissal and
+            // clears the article's read-point. After it Undo repetition has
+            // the dismissal to offer, and Set read-point a read-point to set.
+            const TStates notSimplified = ~simplified;
+            const QStringList workAfterDismiss = {
+                QStringLiteral("ElementWindow/ElementMenu/MILearning/MIUndoRepetition"),
+                QStringLiteral("ElementWindow/ElementMenu/Reading/Read-points/MISetReadPoint")};
+            // On the item Remember (which forgets the memorized item first)
+            // and then Dismiss write their records at the walk's one fixed
+            // instant, that of the item's memorizing: records of one instant
+            // are ordered by likelihood alone, and the history check, which
+            // writes nothing back, reports one of them as redundant each time
+            // the history is read. In the simplified interface every command
+            // that reads the item's history shows that report: the priority
+            // steps (with the element data they refresh) and the simulations.
+            // (With a clock that runs, the records stand in their order.)
+            const TStates itemHistoryQuiet = (item | learned) & notSimplified;
             // The article is walked at each level as at Professional: these
             // commands do nothing for the reasons they do nothing there.
             const auto why = [&all](const char *path) {
@@ -439,7 +457,8 @@ const std::vector<TNoEffect> &NoEffects()
                   "Browser/PopupMenu1/Search/FindCurrent", "Browser/PopupMenu1/Sort/ByLastRep",
                   "Browser/PopupMenu1/Sort/Other/ByType", "Browser/PopupMenu1/Sort/Other/ByUFactor",
                   "KnowledgeTree/PopupMenu1/MILinkMember"})
-                all.push_back({path, article, why(path)});
+                all.push_back({path, workAfterDismiss.contains(QLatin1String(path)) ? article & notSimplified : article,
+                               why(path)});
             const std::tuple<const char *, TStates, const char *> own[] = {
                 // Templates are applied from Middle on; the status bar shows
                 // from Basic on.
@@ -453,10 +472,10 @@ const std::vector<TNoEffect> &NoEffects()
                  "at Beginner the status bar is never shown, whatever its setting"},
                 // The item: a question and its answer in plain texts, the
                 // question edited with a word of it selected.
-                {"ElementWindow/ElementMenu/MILearning/MIIncreasePriority", item | learned,
+                {"ElementWindow/ElementMenu/MILearning/MIIncreasePriority", itemHistoryQuiet,
                  "a step of a tenth of a percent moves the item past no other element of the short queue: its place, "
                  "and so the priority shown, stay"},
-                {"ElementWindow/ElementMenu/MILearning/MIDecreasePriority", item | learned,
+                {"ElementWindow/ElementMenu/MILearning/MIDecreasePriority", itemHistoryQuiet,
                  "a step of a tenth of a percent moves the item past no other element of the short queue: its place, "
                  "and so the priority shown, stay"},
                 {"ElementWindow/ElementMenu/MILearning/MITestRepetition", learned,
@@ -487,11 +506,11 @@ const std::vector<TNoEffect> &NoEffects()
                 {"ElementWindow/ComponentMenu/MIMCT/MITestNone", item,
                  "the item's question is in no test: None is its setting already"},
                 {"ElementWindow/ComponentMenu/MIDeleteHyperlink", item, "the item's question has no hyperlink to delete"},
-                {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MIBestForgettingIndex", item | learned,
+                {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MIBestForgettingIndex", itemHistoryQuiet,
                  "Reset repetition history, given before, left the item no repetitions to replay: nothing is simulated"},
-                {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MIOptimumRepetitionSchedule", item | learned,
+                {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MIOptimumRepetitionSchedule", itemHistoryQuiet,
                  "Reset repetition history, given before, left the item no repetitions to replay: nothing is simulated"},
-                {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MINextRepetitionSInc", item | learned,
+                {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MINextRepetitionSInc", itemHistoryQuiet,
                  "Reset repetition history, given before, left the item no repetitions to replay: nothing is simulated"},
                 {"ElementWindow/ElementMenu/MIReference/MITitleRef", item,
                  "reference labels are marked in HTML texts: the item's question is plain text"},
@@ -548,8 +567,12 @@ const std::vector<TNoEffect> &NoEffects()
         // At Beginner and Basic (the walks BeginnerLevel and BasicLevel): the
         // commands given there that the walk at Professional leaves no
         // reason for, the state the earlier commands of these walks leave.
+        // The simplified interface (CommandWalk.SimplifiedInterface, at Basic
+        // translated) gives the same commands in the same order on the
+        // article and the item, and leaves them the same: these reasons hold
+        // there too.
         {
-            const TStates low = AtLevels({levBeginner, levBasic}) & Untranslated();
+            const TStates low = AtLevels({levBeginner, levBasic});
             const TStates article = On({weArticle}) & Displayed() & low;
             const TStates item = On({weItem}) & Displayed() & low;
             const TStates learned = On({weItem}) & InLearning() & low;
@@ -595,7 +618,10 @@ const std::vector<TNoEffect> &NoEffects()
                  "subscript is set in an HTML text only; the item's texts are plain"},
                 {"ElementWindow/ElementMenu/Text/Paragraph/MISuperscript", item,
                  "superscript is set in an HTML text only; the item's texts are plain"},
-                {"ElementWindow/MIGlobalShortcuts/Classify1/Drill1", learned,
+                // Not in the simplified interface: there Add to drill reads the
+                // item's history, which Dismiss left with a record the check
+                // reports (as the priority steps show, above).
+                {"ElementWindow/MIGlobalShortcuts/Classify1/Drill1", learned & Untranslated(),
                  "Add to drill, given before from the element menu, put the item last in the final drill: it is there "
                  "already"},
                 {"ElementWindow/BottomPanel/ExtractButton", learned & basic,
@@ -681,7 +707,7 @@ const std::map<QString, QStringList> MustReach = {
     {"BeginnerLevel", {"ElWind", "Contents", "Browser:Queue"}},
     {"BasicLevel", {"ElWind", "Contents", "Browser:Queue"}},
     {"MiddleLevel", {"ElWind", "Contents", "Browser:Queue"}},
-    {"DISABLED_SimplifiedInterface", {"ElWind", "Contents", "Browser:Queue", "RegistryForm:1"}},
+    {"SimplifiedInterface", {"ElWind", "Contents", "Browser:Queue", "RegistryForm:1"}},
     {"ElementWindowOnMedia", {"ElWind"}},
     {"ElementWindowOnScriptsAndTasks", {"ElWind"}},
     {"OpenedDialogs",
