@@ -21,6 +21,7 @@
 #include "registries/text/TextRegistry.h"
 #include "support/ScriptedAnswerer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -191,6 +192,64 @@ protected:
         return html.contains(QRegularExpression(QStringLiteral("<span class=\"?") + cls + QStringLiteral("\"?>")
                                                     + QRegularExpression::escape(text) + QStringLiteral("</span>"),
                                                 QRegularExpression::CaseInsensitiveOption));
+    }
+
+    // A topic whose one HTML component shows this text member.
+    int MemberElement(int member)
+    {
+        const int e = AddTopic();
+        auto d = NewElementData(e);
+        d->CreateNewComponent(1, ctHTM);
+        d->SetCors(1, 10, 10, 500, 300);
+        d->SetTextItem(1, member);
+        d->SetModified(true);
+        d->Save(e);
+        d->DisposeData();
+        return e;
+    }
+    // The format of the text member that component n of element e stores.
+    int StoredFormat(int e, int n)
+    {
+        auto d = NewComponentData(Db.get());
+        d->Load(e);
+        int member = d->GetTextItem(n);
+        d->DisposeData();
+        return member > 0 ? Texts->GetFormat(member) : -1;
+    }
+    // Splits the shown element at "<hr>" with the window's own command.
+    void SplitWithTheMenu()
+    {
+        TSplitDouble split;
+        TExchangeServices *old = Services().SetExchange(&split);
+        Form->findChild<QAction *>(QStringLiteral("MISplitArticle"))->trigger();
+        Services().SetExchange(old);
+    }
+    // Three sections apart at "<hr>"; the words of each.
+    static QString ThreeSections()
+    {
+        return QStringLiteral("<p>Water quenches thirst</p><hr><p>Tea warms the hands</p>"
+                              "<hr><p>Milk builds bones</p>");
+    }
+    static QStringList SectionWords()
+    {
+        return {QStringLiteral("Water quenches thirst"), QStringLiteral("Tea warms the hands"),
+                QStringLiteral("Milk builds bones")};
+    }
+    // P keeps every section's words, as stored, and has one child per section.
+    void ExpectSplitAsStored(int P)
+    {
+        const QString parent = StoredHtml(P, 1);
+        ASSERT_EQ(Db->GetChildrenCount(P), 3);
+        int child = Db->GetFirstChild(P);
+        for (const QString &words : SectionWords()) {
+            EXPECT_TRUE(parent.contains(words)) << words.toStdString() << "\n" << parent.toStdString();
+            const QString html = StoredHtml(child, 1);
+            EXPECT_TRUE(html.contains(words)) << words.toStdString() << "\n" << html.toStdString();
+            for (const QString &other : SectionWords())
+                if (other != words)
+                    EXPECT_FALSE(html.contains(other)) << other.toStdString() << "\n" << html.toStdString();
+            child = Db->GetNextSibling(child);
+        }
     }
 
     TTextRegistry *Texts = nullptr;
@@ -538,6 +597,29 @@ TEST_F(Reading, SplittingTenSectionsLowersThePriorityAndAFactorTenTimes)
     EXPECT_FALSE(StoredHtml(first, 1).contains(QStringLiteral("Section 2")));
     EXPECT_EQ(W().ComponentData->ElementParameters.ReadPointComponent(), 0);
     EXPECT_EQ(W().TheElement(), P);
+}
+
+// The parent of a split or a decomposition keeps its text, given the
+// processed background; marking it must not delete what it marks.
+TEST_F(Reading, SplittingAndDecomposingKeepTheParentsTextAsStored)
+{
+    Form->show();
+    const int P = MemberElement(Texts->SaveHTML(ThreeSections()));
+    W().NewElement(P);
+    W().MakeCurrent(1);
+    SplitWithTheMenu();
+    EXPECT_EQ(W().TheElement(), P);
+    ExpectSplitAsStored(P);
+    EXPECT_TRUE(StoredHtml(P, 1).contains(QStringLiteral("background-color: rgb(123, 225, 225)")))
+        << StoredHtml(P, 1).toStdString();
+
+    const int Q = HtmlElement({QStringLiteral("{water/beer/juice} helps avoid kidney stones")});
+    W().NewElement(Q);
+    Form->findChild<QAction *>(QStringLiteral("MIDecompose"))->trigger();
+    ASSERT_EQ(Db->GetChildrenCount(Q), 3);
+    W().SaveComponents();
+    const QString parent = StoredHtml(Q, 1);
+    EXPECT_TRUE(parent.contains(QStringLiteral("{water/beer/juice} helps avoid kidney stones"))) << parent.toStdString();
 }
 
 TEST_F(Reading, DismemberingKeepsTheTickedComponentsInEveryChild)

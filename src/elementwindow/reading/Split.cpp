@@ -42,6 +42,15 @@ double jitteredPriority(double p)
     return std::clamp((1 + up - down) * p, 0.0, 100.0);
 }
 
+// Gives the whole text the processed background. The selection is then
+// only taken away: clearing it would delete the text it covers.
+void markProcessed(TWeb &web)
+{
+    web.SelectAll();
+    web.SetBackgroundColor(ProcessedBackground);
+    web.SetSelection(0, 0);
+}
+
 } // namespace
 
 void TElWind::MISplitArticleClick()
@@ -74,9 +83,7 @@ void TElWind::MISplitArticleClick()
         if (complete) {
             if (TWeb *web = Web(C)) {
                 SetState(C, stEdit);
-                web->SelectAll();
-                web->SetBackgroundColor(ProcessedBackground);
-                web->ClearSelection();
+                markProcessed(*web);
                 web->Modified = true;
                 SetState(C, stDisplay);
                 SaveEditors();
@@ -251,9 +258,7 @@ void TElWind::MIDecomposeClick()
         }
         if (TWeb *parent = Web(TheCurrentComponent ? TheCurrentComponent : C)) {
             SetState(C, stEdit);
-            parent->SelectAll();
-            parent->SetBackgroundColor(ProcessedBackground);
-            parent->ClearSelection();
+            markProcessed(*parent);
             parent->Modified = true;
         }
         LearningMode = mode;
