@@ -252,6 +252,24 @@ protected:
         }
     }
 
+    // A text member holding a mail message whose HTML body is the page.
+    int MailMember(const QString &page)
+    {
+        const QString file = Outside(QStringLiteral("letter.eml"),
+                                     "From: Ann Reader <ann@example.org>\r\n"
+                                     "To: learner@example.org\r\n"
+                                     "Subject: Three drinks\r\n"
+                                     "Date: Mon, 14 Dec 2026 09:00:00 +0000\r\n"
+                                     "MIME-Version: 1.0\r\n"
+                                     "Content-Type: text/html; charset=us-ascii\r\n"
+                                     "\r\n"
+                                     "<html><body>"
+                                         + page.toLatin1() + "</body></html>\r\n");
+        const int member = Texts->AddFile(file, QStringLiteral("Three drinks"), 0, true);
+        EXPECT_GT(member, 0);
+        return member;
+    }
+
     TTextRegistry *Texts = nullptr;
     TPriorityDialogAnswer Priority;
     TSettingsInForce OldSettings;
@@ -620,6 +638,25 @@ TEST_F(Reading, SplittingAndDecomposingKeepTheParentsTextAsStored)
     W().SaveComponents();
     const QString parent = StoredHtml(Q, 1);
     EXPECT_TRUE(parent.contains(QStringLiteral("{water/beer/juice} helps avoid kidney stones"))) << parent.toStdString();
+}
+
+// A mail message splits as the page it shows: the component's text becomes
+// that page, as an ordinary HTML text, split like any other.
+TEST_F(Reading, SplittingAMailMessageSavesItAsAPageAndSplitsThePage)
+{
+    Form->show();
+    const int mail = MailMember(ThreeSections());
+    int at = mail;
+    ASSERT_EQ(Texts->GetFormat(at), 4);
+    const int P = MemberElement(mail);
+    W().NewElement(P);
+    W().MakeCurrent(1);
+    ASSERT_TRUE(W().IsEML(1));
+    SplitWithTheMenu();
+    EXPECT_EQ(W().TheElement(), P);
+    EXPECT_FALSE(W().IsEML(1));
+    EXPECT_EQ(StoredFormat(P, 1), 2);
+    ExpectSplitAsStored(P);
 }
 
 TEST_F(Reading, DismemberingKeepsTheTickedComponentsInEveryChild)

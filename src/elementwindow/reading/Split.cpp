@@ -72,6 +72,9 @@ void TElWind::MISplitArticleClick()
         TUpdateLockScope lock(*this);
         THourglassScope busy(*this);
         SaveEditors();
+        // A mail message splits as the page it shows.
+        if (IsEML(C) && !SaveMailAsHTML(C))
+            return;
         TTextRegistry *texts = db->TextRegistryExt();
         const QString HTML = texts ? texts->HTMLFromPosition(ComponentData->GetTextItem(C)) : QString();
         SetElementState(stDisplay);
