@@ -659,6 +659,24 @@ TEST_F(Reading, SplittingAMailMessageSavesItAsAPageAndSplitsThePage)
     ExpectSplitAsStored(P);
 }
 
+// "Plain text" on a mail message shows it as the HTML text it is, stored
+// as one, and says so.
+TEST_F(Reading, PlainTextOfAMailMessageMakesItAnHTMLText)
+{
+    Form->show();
+    const int P = MemberElement(MailMember(ThreeSections()));
+    W().NewElement(P);
+    W().MakeCurrent(1);
+    ASSERT_TRUE(W().IsEML(1));
+    Form->MIPlainText->trigger();
+    EXPECT_EQ(Messages.Last(), QStringLiteral("EML text converted to HTML"));
+    EXPECT_FALSE(W().IsEML(1));
+    EXPECT_EQ(StoredFormat(P, 1), 2);
+    const QString page = StoredHtml(P, 1);
+    for (const QString &words : SectionWords())
+        EXPECT_TRUE(page.contains(words)) << words.toStdString() << "\n" << page.toStdString();
+}
+
 TEST_F(Reading, DismemberingKeepsTheTickedComponentsInEveryChild)
 {
     for (const bool tickFirst : {false, true}) {
