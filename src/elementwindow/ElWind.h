@@ -1323,6 +1323,10 @@ public:
     bool AddNewEMail(int Where);
     void SetEMailTitle(int CompNo, QString &Title);
     bool IsEML(int CompNo);
+    // A mail message shown in the HTML component becomes an ordinary HTML
+    // text: the page it shows is saved as the component's text and shown
+    // from there. Whether the component's text is no longer a mail message.
+    bool SaveMailAsHTML(int CompNo);
     void MIWebSearchClick();
     void ChooseHighlighter();
     void MIDownloadImagesClick();

@@ -140,6 +140,26 @@ bool TElWind::IsEML(int CompNo)
     return (t == ctText || t == ctRTF || t == ctHTM) && item > 0 && db->TextRegistryExt()->GetFormat(item) == fmtEML;
 }
 
+bool TElWind::SaveMailAsHTML(int CompNo)
+{
+    if (!IsEML(CompNo) || GetType(CompNo) != ctHTM)
+        return !IsEML(CompNo);
+    TWeb *web = Web(CompNo);
+    if (!web || ComponentData->IsExtrinsic(CompNo))
+        return false;
+    // The message's view is kept from being saved back; here it is saved on
+    // purpose, as the page it shows.
+    web->WaitLoad(false);
+    web->Modified = true;
+    SaveEditor(CompNo);
+    SetState(CompNo, stDisplay);
+    SaveComponents();
+    ReloadComponentObject(CompNo);
+    if (TWeb *page = Web(CompNo))
+        page->WaitLoad(false);
+    return !IsEML(CompNo);
+}
+
 // ---- Web commands ----
 
 void TElWind::MIWebSearchClick()

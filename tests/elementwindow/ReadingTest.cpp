@@ -21,6 +21,7 @@
 #include "registries/text/TextRegistry.h"
 #include "support/ScriptedAnswerer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -191,6 +192,82 @@ protected:
         return html.contains(QRegularExpression(QStringLiteral("<span class=\"?") + cls + QStringLiteral("\"?>")
                                                     + QRegularExpression::escape(text) + QStringLiteral("</span>"),
                                                 QRegularExpression::CaseInsensitiveOption));
+    }
+
+    // A topic whose one HTML component shows this text member.
+    int MemberElement(int member)
+    {
+        const int e = AddTopic();
+        auto d = NewElementData(e);
+        d->CreateNewComponent(1, ctHTM);
+        d->SetCors(1, 10, 10, 500, 300);
+        d->SetTextItem(1, member);
+        d->SetModified(true);
+        d->Save(e);
+        d->DisposeData();
+        return e;
+    }
+    // The format of the text member that component n of element e stores.
+    int StoredFormat(int e, int n)
+    {
+        auto d = NewComponentData(Db.get());
+        d->Load(e);
+        int member = d->GetTextItem(n);
+        d->DisposeData();
+        return member > 0 ? Texts->GetFormat(member) : -1;
+    }
+    // Splits the shown element at "<hr>" with the window's own command.
+    void SplitWithTheMenu()
+    {
+        TSplitDouble split;
+        TExchangeServices *old = Services().SetExchange(&split);
+        Form->findChild<QAction *>(QStringLiteral("MISplitArticle"))->trigger();
+        Services().SetExchange(old);
+    }
+    // Three sections apart at "<hr>"; the words of each.
+    static QString ThreeSections()
+    {
+        return QStringLiteral("<p>Water quenches thirst</p><hr><p>Tea warms the hands</p>"
+                              "<hr><p>Milk builds bones</p>");
+    }
+    static QStringList SectionWords()
+    {
+        return {QStringLiteral("Water quenches thirst"), QStringLiteral("Tea warms the hands"),
+                QStringLiteral("Milk builds bones")};
+    }
+    // P keeps every section's words, as stored, and has one child per section.
+    void ExpectSplitAsStored(int P)
+    {
+        const QString parent = StoredHtml(P, 1);
+        ASSERT_EQ(Db->GetChildrenCount(P), 3);
+        int child = Db->GetFirstChild(P);
+        for (const QString &words : SectionWords()) {
+            EXPECT_TRUE(parent.contains(words)) << words.toStdString() << "\n" << parent.toStdString();
+            const QString html = StoredHtml(child, 1);
+            EXPECT_TRUE(html.contains(words)) << words.toStdString() << "\n" << html.toStdString();
+            for (const QString &other : SectionWords())
+                if (other != words)
+                    EXPECT_FALSE(html.contains(other)) << other.toStdString() << "\n" << html.toStdString();
+            child = Db->GetNextSibling(child);
+        }
+    }
+
+    // A text member holding a mail message whose HTML body is the page.
+    int MailMember(const QString &page)
+    {
+        const QString file = Outside(QStringLiteral("letter.eml"),
+                                     "From: Ann Reader <ann@example.org>\r\n"
+                                     "To: learner@example.org\r\n"
+                                     "Subject: Three drinks\r\n"
+                                     "Date: Mon, 14 Dec 2026 09:00:00 +0000\r\n"
+                                     "MIME-Version: 1.0\r\n"
+                                     "Content-Type: text/html; charset=us-ascii\r\n"
+                                     "\r\n"
+                                     "<html><body>"
+                                         + page.toLatin1() + "</body></html>\r\n");
+        const int member = Texts->AddFile(file, QStringLiteral("Three drinks"), 0, true);
+        EXPECT_GT(member, 0);
+        return member;
     }
 
     TTextRegistry *Texts = nullptr;
@@ -538,6 +615,66 @@ TEST_F(Reading, SplittingTenSectionsLowersThePriorityAndAFactorTenTimes)
     EXPECT_FALSE(StoredHtml(first, 1).contains(QStringLiteral("Section 2")));
     EXPECT_EQ(W().ComponentData->ElementParameters.ReadPointComponent(), 0);
     EXPECT_EQ(W().TheElement(), P);
+}
+
+// The parent of a split or a decomposition keeps its text, given the
+// processed background; marking it must not delete what it marks.
+TEST_F(Reading, SplittingAndDecomposingKeepTheParentsTextAsStored)
+{
+    Form->show();
+    const int P = MemberElement(Texts->SaveHTML(ThreeSections()));
+    W().NewElement(P);
+    W().MakeCurrent(1);
+    SplitWithTheMenu();
+    EXPECT_EQ(W().TheElement(), P);
+    ExpectSplitAsStored(P);
+    EXPECT_TRUE(StoredHtml(P, 1).contains(QStringLiteral("background-color: rgb(123, 225, 225)")))
+        << StoredHtml(P, 1).toStdString();
+
+    const int Q = HtmlElement({QStringLiteral("{water/beer/juice} helps avoid kidney stones")});
+    W().NewElement(Q);
+    Form->findChild<QAction *>(QStringLiteral("MIDecompose"))->trigger();
+    ASSERT_EQ(Db->GetChildrenCount(Q), 3);
+    W().SaveComponents();
+    const QString parent = StoredHtml(Q, 1);
+    EXPECT_TRUE(parent.contains(QStringLiteral("{water/beer/juice} helps avoid kidney stones"))) << parent.toStdString();
+}
+
+// A mail message splits as the page it shows: the component's text becomes
+// that page, as an ordinary HTML text, split like any other.
+TEST_F(Reading, SplittingAMailMessageSavesItAsAPageAndSplitsThePage)
+{
+    Form->show();
+    const int mail = MailMember(ThreeSections());
+    int at = mail;
+    ASSERT_EQ(Texts->GetFormat(at), 4);
+    const int P = MemberElement(mail);
+    W().NewElement(P);
+    W().MakeCurrent(1);
+    ASSERT_TRUE(W().IsEML(1));
+    SplitWithTheMenu();
+    EXPECT_EQ(W().TheElement(), P);
+    EXPECT_FALSE(W().IsEML(1));
+    EXPECT_EQ(StoredFormat(P, 1), 2);
+    ExpectSplitAsStored(P);
+}
+
+// "Plain text" on a mail message shows it as the HTML text it is, stored
+// as one, and says so.
+TEST_F(Reading, PlainTextOfAMailMessageMakesItAnHTMLText)
+{
+    Form->show();
+    const int P = MemberElement(MailMember(ThreeSections()));
+    W().NewElement(P);
+    W().MakeCurrent(1);
+    ASSERT_TRUE(W().IsEML(1));
+    Form->MIPlainText->trigger();
+    EXPECT_EQ(Messages.Last(), QStringLiteral("EML text converted to HTML"));
+    EXPECT_FALSE(W().IsEML(1));
+    EXPECT_EQ(StoredFormat(P, 1), 2);
+    const QString page = StoredHtml(P, 1);
+    for (const QString &words : SectionWords())
+        EXPECT_TRUE(page.contains(words)) << words.toStdString() << "\n" << page.toStdString();
 }
 
 TEST_F(Reading, DismemberingKeepsTheTickedComponentsInEveryChild)

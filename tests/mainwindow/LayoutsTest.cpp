@@ -478,9 +478,9 @@ TEST_F(Layouts, TheTreesLayoutIsSavedOnCloseAndTakenUpWhenTheTreeComesBack)
 }
 
 // Esc pressed while another window has the keys brings back where the learner
-// was: the knowledge tree while its layout is in force, else (no browser
-// being open) the default layout the learner chose, when it is not the one
-// in force already.
+// was: the knowledge tree while its layout is in force, else an open browser,
+// else the default layout the learner chose, when it is not the one in force
+// already.
 TEST_F(Layouts, EscElsewhereGoesBackToTheTreeOrTheDefaultLayout)
 {
     AddTopics(2);
@@ -494,6 +494,7 @@ TEST_F(Layouts, EscElsewhereGoesBackToTheTreeOrTheDefaultLayout)
     ASSERT_TRUE(element && tree && contentsButton);
     ASSERT_NE(ElWind(), nullptr);
     Main()->show(); // the program's tool bar window, as on the desktop
+    QPointer<QWidget> browser;
     const struct {
         const char *name;
         std::function<void()> arrange;
@@ -508,6 +509,16 @@ TEST_F(Layouts, EscElsewhereGoesBackToTheTreeOrTheDefaultLayout)
              ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isVisible() && !tree->isMinimized(); }));
          },
          [&] { return tree; }, "Contents"},
+        {"browser",
+         [&] {
+             Choose("MIBrowseAll");
+             browser = Main()->Browser(btGeneral);
+             ASSERT_TRUE(browser && browser->isVisible());
+             // The activations the opening asked for are taken first, as
+             // the desktop takes them before the learner's next click.
+             QCoreApplication::processEvents();
+         },
+         [&] { return browser.data(); }, "Browser"},
         {"default layout",
          [&] {
              SaveLayout("Other", false);
@@ -536,8 +547,10 @@ TEST_F(Layouts, EscElsewhereGoesBackToTheTreeOrTheDefaultLayout)
             EXPECT_EQ(element->geometry().topLeft(), QPoint(60, 60)) << c.name;
         }
         EXPECT_EQ(GetLastLayoutName(), QLatin1String(c.layout)) << c.name;
-        // The tree's layout ends with its window.
+        // The tree's layout ends with its window; the browser is closed.
         if (QLatin1String(c.name) == QLatin1String("tree"))
             CloseWindow(tree);
+        if (QLatin1String(c.name) == QLatin1String("browser"))
+            CloseWindow(browser);
     }
 }

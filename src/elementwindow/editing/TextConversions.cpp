@@ -190,10 +190,8 @@ void TElWind::ConvertToPlainText(int CompNo, bool Confirm)
     int item = ComponentData->GetTextItem(CompNo);
     const int format = item > 0 ? texts->GetFormat(item) : fmtPlain;
     if (t == ctHTM && format == fmtEML) {
-        SetState(CompNo, stDisplay);
-        SaveComponents();
-        ReloadComponentObject(CompNo);
-        InfoMsg(QStringLiteral("EML text converted to HTML"));
+        if (SaveMailAsHTML(CompNo))
+            InfoMsg(QStringLiteral("EML text converted to HTML"));
         return;
     }
     ComponentData->ClearReadPoint();

@@ -42,6 +42,15 @@ double jitteredPriority(double p)
     return std::clamp((1 + up - down) * p, 0.0, 100.0);
 }
 
+// Gives the whole text the processed background. The selection is then
+// only taken away: clearing it would delete the text it covers.
+void markProcessed(TWeb &web)
+{
+    web.SelectAll();
+    web.SetBackgroundColor(ProcessedBackground);
+    web.SetSelection(0, 0);
+}
+
 } // namespace
 
 void TElWind::MISplitArticleClick()
@@ -63,6 +72,9 @@ void TElWind::MISplitArticleClick()
         TUpdateLockScope lock(*this);
         THourglassScope busy(*this);
         SaveEditors();
+        // A mail message splits as the page it shows.
+        if (IsEML(C) && !SaveMailAsHTML(C))
+            return;
         TTextRegistry *texts = db->TextRegistryExt();
         const QString HTML = texts ? texts->HTMLFromPosition(ComponentData->GetTextItem(C)) : QString();
         SetElementState(stDisplay);
@@ -74,9 +86,7 @@ void TElWind::MISplitArticleClick()
         if (complete) {
             if (TWeb *web = Web(C)) {
                 SetState(C, stEdit);
-                web->SelectAll();
-                web->SetBackgroundColor(ProcessedBackground);
-                web->ClearSelection();
+                markProcessed(*web);
                 web->Modified = true;
                 SetState(C, stDisplay);
                 SaveEditors();
@@ -251,9 +261,7 @@ void TElWind::MIDecomposeClick()
         }
         if (TWeb *parent = Web(TheCurrentComponent ? TheCurrentComponent : C)) {
             SetState(C, stEdit);
-            parent->SelectAll();
-            parent->SetBackgroundColor(ProcessedBackground);
-            parent->ClearSelection();
+            markProcessed(*parent);
             parent->Modified = true;
         }
         LearningMode = mode;
