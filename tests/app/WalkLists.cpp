@@ -229,11 +229,17 @@ std::vector<TNoEffect> OnElementKinds()
          "Add to drill, given before from the element menu, put the element last in the final drill: it is there "
          "already"},
         {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MIBestForgettingIndex", item,
-         "the item has no repetition history yet: there is no memory state to simulate from"},
+         "Remember, given before, forgot the memorized item before it asked for the first interval, which the walk "
+         "declined: the item was left pending, and the simulations start from the memory state of a memorized item "
+         "only"},
         {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MINextRepetitionSInc", item,
-         "the item has no repetition history yet: there is no memory state to simulate from"},
+         "Remember, given before, forgot the memorized item before it asked for the first interval, which the walk "
+         "declined: the item was left pending, and the simulations start from the memory state of a memorized item "
+         "only"},
         {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MIOptimumRepetitionSchedule", item,
-         "the item has no repetition history yet: there is no memory state to simulate from"},
+         "Remember, given before, forgot the memorized item before it asked for the first interval, which the walk "
+         "declined: the item was left pending, and the simulations start from the memory state of a memorized item "
+         "only"},
         // Pictures, sounds and clips: the picture, the sound or the clip
         // current.
         {"ElementWindow/ComponentMenu/MIImage/MIConvertPNG", picture & shown, "the picture is a PNG file already"},
