@@ -229,11 +229,17 @@ std::vector<TNoEffect> OnElementKinds()
          "Add to drill, given before from the element menu, put the element last in the final drill: it is there "
          "already"},
         {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MIBestForgettingIndex", item,
-         "the item has no repetition history yet: there is no memory state to simulate from"},
+         "Remember, given before, forgot the memorized item before it asked for the first interval, which the walk "
+         "declined: the item was left pending, and the simulations start from the memory state of a memorized item "
+         "only"},
         {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MINextRepetitionSInc", item,
-         "the item has no repetition history yet: there is no memory state to simulate from"},
+         "Remember, given before, forgot the memorized item before it asked for the first interval, which the walk "
+         "declined: the item was left pending, and the simulations start from the memory state of a memorized item "
+         "only"},
         {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MIOptimumRepetitionSchedule", item,
-         "the item has no repetition history yet: there is no memory state to simulate from"},
+         "Remember, given before, forgot the memorized item before it asked for the first interval, which the walk "
+         "declined: the item was left pending, and the simulations start from the memory state of a memorized item "
+         "only"},
         // Pictures, sounds and clips: the picture, the sound or the clip
         // current.
         {"ElementWindow/ComponentMenu/MIImage/MIConvertPNG", picture & shown, "the picture is a PNG file already"},
@@ -422,6 +428,14 @@ const std::vector<TNoEffect> &NoEffects()
             // steps (with the element data they refresh) and the simulations.
             // (With a clock that runs, the records stand in their order.)
             const TStates itemHistoryQuiet = (item | learned) & notSimplified;
+            // Remember forgets a memorized item before it asks for the
+            // first interval, and the walk declines the interval: the item
+            // stays forgotten, pending (Reset repetition history, given
+            // after it, is declined and deletes nothing).
+            const char *const noMemoryState =
+                "Remember, given before, forgot the memorized item before it asked for the first interval, which the "
+                "walk declined: the item was left pending, and the simulations start from the memory state of a "
+                "memorized item only";
             // The article is walked at each level as at Professional: these
             // commands do nothing for the reasons they do nothing there.
             const auto why = [&all](const char *path) {
@@ -507,11 +521,11 @@ const std::vector<TNoEffect> &NoEffects()
                  "the item's question is in no test: None is its setting already"},
                 {"ElementWindow/ComponentMenu/MIDeleteHyperlink", item, "the item's question has no hyperlink to delete"},
                 {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MIBestForgettingIndex", itemHistoryQuiet,
-                 "Reset repetition history, given before, left the item no repetitions to replay: nothing is simulated"},
+                 noMemoryState},
                 {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MIOptimumRepetitionSchedule", itemHistoryQuiet,
-                 "Reset repetition history, given before, left the item no repetitions to replay: nothing is simulated"},
+                 noMemoryState},
                 {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MINextRepetitionSInc", itemHistoryQuiet,
-                 "Reset repetition history, given before, left the item no repetitions to replay: nothing is simulated"},
+                 noMemoryState},
                 {"ElementWindow/ElementMenu/MIReference/MITitleRef", item,
                  "reference labels are marked in HTML texts: the item's question is plain text"},
                 {"ElementWindow/ElementMenu/MIReference/MIAuthor", item,
@@ -577,9 +591,18 @@ const std::vector<TNoEffect> &NoEffects()
             const TStates item = On({weItem}) & Displayed() & low;
             const TStates learned = On({weItem}) & InLearning() & low;
             const TStates basic = AtLevels({levBasic});
-            const char *const noText = "Delete before cursor and Delete after cursor, given before by their keys, left "
-                                       "the article's text empty (but for the rule Insert horizontal rule put there): "
-                                       "there is no text to set in another style or size";
+            // Answer, given from the component menu, made the article's
+            // first text an answer; Swap, given later by its key, swaps the
+            // first question text with the first answer text, and here the
+            // first question text is the empty HTML text that Add HTML
+            // component of the element menu put second (at Professional the
+            // commands that add components come in another order, and the
+            // key swaps the article's text back).
+            const char *const noText = "Answer, given before from the component menu, made the article's first text an "
+                                       "answer, and Swap, given before by its key, swapped it with the first question "
+                                       "text, the empty one Add HTML component had added: the article's first text is "
+                                       "empty (but for the rule Insert horizontal rule put there), and there is no text "
+                                       "to set in another style or size";
             const char *const noneDragged = "the keys move the components being dragged; the article's texts are edited "
                                             "and its other components displayed: none is dragged";
             const char *const emptyPaste = "Swap put the item's answer first, Cut, given before, took all of its text, and "
@@ -591,8 +614,9 @@ const std::vector<TNoEffect> &NoEffects()
                 {"ElementWindow/MIGlobalShortcuts/Font1/Increasefontsize1", article, noText},
                 {"ElementWindow/MIGlobalShortcuts/Font1/Decreasefontsize1", article, noText},
                 {"ElementWindow/MIGlobalShortcuts/Edit2/FilterRTF1", article,
-                 "Delete before cursor and Delete after cursor, given before by their keys, left the article's HTML "
-                 "text empty: the filter has nothing to take out of it"},
+                 "Answer, given before from the component menu, made the article's first text an answer, and Swap, "
+                 "given before by its key, swapped it with the first question text, the empty one Add HTML component "
+                 "had added: the filter has nothing to take out of the empty HTML text"},
                 {"ElementWindow/MIElementShortcuts/Dragging1/Dragup1", article, noneDragged},
                 {"ElementWindow/MIElementShortcuts/Dragging1/Dragdown1", article, noneDragged},
                 {"ElementWindow/MIElementShortcuts/Dragging1/Dragleft1", article, noneDragged},
