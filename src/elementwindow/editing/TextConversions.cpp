@@ -188,7 +188,7 @@ void TElWind::ConvertToPlainText(int CompNo, bool Confirm)
     if (!texts)
         return;
     int item = ComponentData->GetTextItem(CompNo);
-    const int format = item > 0 ? texts->GetFormat(item) : fmtPlain;
+    const int format = item > 0 ? texts->GetFormat(item) : int(fmtPlain);
     if (t == ctHTM && format == fmtEML) {
         if (SaveMailAsHTML(CompNo))
             InfoMsg(QStringLiteral("EML text converted to HTML"));
