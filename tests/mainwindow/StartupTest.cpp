@@ -18,6 +18,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Rounding.h"
 #include "planning/PlanWindow.h"
+#include "platform/web/WebBrowser.h"
 #include "support/TestPrinters.h"
 
 #include <QAbstractButton>
@@ -333,6 +334,30 @@ TEST_F(Startup, TheCloseWaitsForTheElementWindowsFeedback)
     EXPECT_EQ(closed.count(), 0);
     EXPECT_TRUE(closed.wait(1000)) << "the close comes after the flashing";
     EXPECT_TRUE(StartupWindows().ElWind.isNull());
+}
+
+// The web browser that Edit > Web import > Web browser opens goes with the
+// program's windows at the close: its pages do not outlive the run, and the
+// next run opens a browser of its own.
+TEST_F(Startup, TheCloseFreesTheWebBrowser)
+{
+    Start(CollectionPath("Browsing.kno"));
+    QAction *browser = StartupWindows().ElWind->findChild<QAction *>(QStringLiteral("MIWebBrowser"));
+    ASSERT_TRUE(browser);
+    browser->trigger();
+    const QPointer<TWebBrowserWindow> first = WebBrowserWindow(false);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->Tabs->count(), 1);
+    Exit();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_FALSE(WebBrowserWindow(false));
+
+    Start(CollectionPath("Browsing.kno"));
+    EXPECT_FALSE(WebBrowserWindow(false));
+    StartupWindows().ElWind->findChild<QAction *>(QStringLiteral("MIWebBrowser"))->trigger();
+    ASSERT_TRUE(WebBrowserWindow(false));
+    EXPECT_TRUE(WebBrowserWindow(false)->isVisible());
 }
 
 TEST_F(Startup, TheForcedExitWritesNothing)

@@ -11,6 +11,7 @@
 #include "mainwindow/StatusBar.h"
 #include "statistics/Stats.h"
 #include "core/InterfaceState.h"
+#include "platform/web/WebBrowser.h"
 #include "platform/widgets/ScreenPlacement.h"
 
 #include <QApplication>
@@ -55,6 +56,9 @@ void FreeStartupWindows()
 {
     TStartupWindows &w = StartupWindows();
     FreeElementWindow();
+    // The web browser is a window of the program too: its pages go before
+    // the web engine does, and the next run opens a browser of its own.
+    delete WebBrowserWindow(false);
     for (QPointer<QWidget> *window : {&w.CommanderDlg, &w.ElDataWind, &w.StatBar, &w.Ancestors, &w.Back, &w.Stats,
                                        &w.Contents}) {
         delete window->data();

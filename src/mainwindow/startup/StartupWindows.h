@@ -32,7 +32,8 @@ class TAboutBox;
 void CreateStartupWindows(TAboutBox *aboutBox = nullptr);
 // Frees the element window and clears its reference.
 void FreeElementWindow();
-// Frees whatever of the nine still exists, the main window last.
+// Frees whatever of the nine still exists, and the web browser window, the
+// main window last.
 void FreeStartupWindows();
 
 // The run of the program, as its entry runs it. StartWindows makes the nine
