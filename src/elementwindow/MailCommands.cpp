@@ -34,14 +34,13 @@
 #include "core/WindowMessages.h"
 #include "core/text/NumberDateFormat.h"
 #include "platform/EventHold.h"
+#include "registries/text/TextFormats.h"
 
 #include <QFile>
 #include <QTextEdit>
 #include <QFileInfo>
 
 namespace {
-
-enum : uint8_t { fmtPlain = 0, fmtTXT = 3, fmtEML = 4 };
 
 bool isText(TComponentType t)
 {
@@ -142,8 +141,9 @@ bool TElWind::IsEML(int CompNo)
 
 bool TElWind::SaveMailAsHTML(int CompNo)
 {
-    if (!IsEML(CompNo) || GetType(CompNo) != ctHTM)
-        return !IsEML(CompNo);
+    const bool mail = IsEML(CompNo);
+    if (!mail || GetType(CompNo) != ctHTM)
+        return !mail;
     TWeb *web = Web(CompNo);
     if (!web || ComponentData->IsExtrinsic(CompNo))
         return false;

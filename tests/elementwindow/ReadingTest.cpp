@@ -20,6 +20,7 @@
 #include "planning/PlanningServices.h"
 #include "registries/text/TextRegistry.h"
 #include "support/ScriptedAnswerer.h"
+#include "registries/text/TextFormats.h"
 
 #include <QAction>
 #include <QApplication>
@@ -245,9 +246,11 @@ protected:
             EXPECT_TRUE(parent.contains(words)) << words.toStdString() << "\n" << parent.toStdString();
             const QString html = StoredHtml(child, 1);
             EXPECT_TRUE(html.contains(words)) << words.toStdString() << "\n" << html.toStdString();
-            for (const QString &other : SectionWords())
-                if (other != words)
+            for (const QString &other : SectionWords()) {
+                if (other != words) {
                     EXPECT_FALSE(html.contains(other)) << other.toStdString() << "\n" << html.toStdString();
+                }
+            }
             child = Db->GetNextSibling(child);
         }
     }
@@ -647,7 +650,7 @@ TEST_F(Reading, SplittingAMailMessageSavesItAsAPageAndSplitsThePage)
     Form->show();
     const int mail = MailMember(ThreeSections());
     int at = mail;
-    ASSERT_EQ(Texts->GetFormat(at), 4);
+    ASSERT_EQ(Texts->GetFormat(at), fmtEML);
     const int P = MemberElement(mail);
     W().NewElement(P);
     W().MakeCurrent(1);
@@ -655,7 +658,7 @@ TEST_F(Reading, SplittingAMailMessageSavesItAsAPageAndSplitsThePage)
     SplitWithTheMenu();
     EXPECT_EQ(W().TheElement(), P);
     EXPECT_FALSE(W().IsEML(1));
-    EXPECT_EQ(StoredFormat(P, 1), 2);
+    EXPECT_EQ(StoredFormat(P, 1), fmtHTM);
     ExpectSplitAsStored(P);
 }
 
@@ -671,7 +674,7 @@ TEST_F(Reading, PlainTextOfAMailMessageMakesItAnHTMLText)
     Form->MIPlainText->trigger();
     EXPECT_EQ(Messages.Last(), QStringLiteral("EML text converted to HTML"));
     EXPECT_FALSE(W().IsEML(1));
-    EXPECT_EQ(StoredFormat(P, 1), 2);
+    EXPECT_EQ(StoredFormat(P, 1), fmtHTM);
     const QString page = StoredHtml(P, 1);
     for (const QString &words : SectionWords())
         EXPECT_TRUE(page.contains(words)) << words.toStdString() << "\n" << page.toStdString();

@@ -25,6 +25,7 @@
 #include "registries/text/TextRegistry.h"
 #include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryWindows.h"
+#include "registries/text/TextFormats.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -48,9 +49,6 @@ bool fileTypes(TComponentType t)
         return false;
     }
 }
-
-// Text formats of the text registry's members.
-enum : uint8_t { fmtPlain = 0, fmtRTF = 1, fmtHTM = 2, fmtTXT = 3, fmtEML = 4 };
 
 // The primary file of the member; when only the secondary one exists it is
 // copied to the primary place first (an extension mask takes the

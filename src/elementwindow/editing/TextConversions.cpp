@@ -24,6 +24,7 @@
 #include "platform/EventHold.h"
 #include "registries/references/ReferenceFormat.h"
 #include "registries/text/TextRegistry.h"
+#include "registries/text/TextFormats.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -31,8 +32,6 @@
 bool FilterHTMLImports = false;
 
 namespace {
-
-enum : uint8_t { fmtPlain = 0, fmtRTF = 1, fmtHTM = 2, fmtTXT = 3, fmtEML = 4 };
 
 bool isPlainFormat(int format)
 {
