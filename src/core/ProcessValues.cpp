@@ -11,7 +11,6 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
@@ -34,8 +33,6 @@ namespace {
 std::optional<QString> gApplicationTitle;
 std::optional<QFont> gMainFormFont;
 QPointer<QWidget> gMainForm;
-std::optional<QString> gKeptText;
-std::optional<QImage> gKeptImage;
 uint16_t gFPUControlWord = FPUControlWordChecksOn;
 
 void showCursor(Qt::CursorShape shape)
@@ -124,41 +121,6 @@ void RestoreCursor()
         showCursor(Qt::WaitCursor);
     else
         showNormalCursor();
-}
-
-void SaveClipboard()
-{
-    gKeptText.reset();
-    gKeptImage.reset();
-    QClipboard *cb = clipboard();
-    const QMimeData *data = cb ? cb->mimeData() : nullptr;
-    if (!data)
-        return;
-    if (data->hasText())
-        gKeptText = data->text();
-    if (data->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(data->imageData());
-        if (!image.isNull())
-            gKeptImage = image;
-    }
-}
-
-void RestoreClipboard()
-{
-    if (!gKeptText && !gKeptImage)
-        return;
-    QClipboard *cb = clipboard();
-    if (cb) {
-        // Both kept parts go back together: setting one alone would clear the other.
-        auto *data = new QMimeData;
-        if (gKeptImage)
-            data->setImageData(*gKeptImage);
-        if (gKeptText)
-            data->setText(*gKeptText);
-        cb->setMimeData(data);
-    }
-    gKeptImage.reset();
-    gKeptText.reset();
 }
 
 bool SaveClipboardWave(const QString &fileName)

@@ -74,10 +74,6 @@ public:
     TWaitCursor &operator=(const TWaitCursor &) = delete;
 };
 
-// Keeps the clipboard's text and image (dropping earlier kept copies), and puts
-// them back (and drops them). RestoreClipboard without kept copies does nothing.
-void SaveClipboard();
-void RestoreClipboard();
 // When the clipboard holds WAV audio, writes its bytes to fileName and returns
 // true; otherwise false. Write failures are raised to the caller.
 bool SaveClipboardWave(const QString &fileName);

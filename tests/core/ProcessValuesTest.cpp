@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QScreen>
@@ -83,36 +82,6 @@ TEST_F(Cursors, HourglassLockKeepsTheWaitCursor)
     HourglassLock = false;
     RestoreCursor();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-}
-
-TEST(Clipboard, KeptAndRestored)
-{
-    QClipboard *cb = QGuiApplication::clipboard();
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    auto *data = new QMimeData;
-    data->setText("kept text");
-    data->setImageData(image);
-    cb->setMimeData(data);
-
-    SaveClipboard();
-    cb->setText("used for a transfer");
-    RestoreClipboard();
-    EXPECT_EQ(cb->text(), "kept text");
-    const QImage back = cb->image();
-    EXPECT_EQ(back.size(), QSize(4, 3));
-
-    // Nothing kept any more: a second restore changes nothing.
-    cb->setText("later");
-    RestoreClipboard();
-    EXPECT_EQ(cb->text(), "later");
-
-    // Saving an empty clipboard keeps nothing.
-    cb->clear();
-    SaveClipboard();
-    cb->setText("after");
-    RestoreClipboard();
-    EXPECT_EQ(cb->text(), "after");
 }
 
 TEST(Clipboard, WaveAudioIsWrittenAsRawBytes)
