@@ -295,14 +295,6 @@ bool FolderContains(const QString &outer, const QString &inner, bool WhenEqual)
     return ui.startsWith(uo);
 }
 
-int DriveNumberOfPath(const QString &path)
-{
-    if (path.size() < 2 || path[1] != u':')
-        return 0;
-    const QChar letter = UpCaseAscii(path[0]);
-    return letter >= u'A' && letter <= u'Z' ? letter.unicode() - u'A' + 1 : 0;
-}
-
 int NumberFromFileName(const QString &path)
 {
     bool ok = false;

@@ -67,9 +67,6 @@ bool FoldersOverlap(const QString &a, const QString &b);
 // True when inner lies inside outer (ignoring case); WhenEqual when both name
 // the same folder.
 bool FolderContains(const QString &outer, const QString &inner, bool WhenEqual);
-// 1 for a path that starts with "A:" up to 26 for "Z:", 0 otherwise (always 0
-// for the program's own paths, which have no drive letters).
-int DriveNumberOfPath(const QString &path);
 // The bare file name read as a decimal number (element and slot files are
 // named by their numbers); 0 when it is not a number.
 int NumberFromFileName(const QString &path);

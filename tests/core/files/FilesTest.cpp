@@ -102,10 +102,6 @@ TEST(PathStrings, RootsOverlapsAndContainment)
 
 TEST(PathStrings, NumbersFromNames)
 {
-    EXPECT_EQ(DriveNumberOfPath("/home/a"), 0);
-    EXPECT_EQ(DriveNumberOfPath("a:x"), 1);
-    EXPECT_EQ(DriveNumberOfPath("Z:"), 26);
-    EXPECT_EQ(DriveNumberOfPath("1:"), 0);
     EXPECT_EQ(NumberFromFileName("/c/elements/3/1234.htm"), 1234);
     EXPECT_EQ(NumberFromFileName("77"), 77);
     EXPECT_EQ(NumberFromFileName("/c/page.htm"), 0);
