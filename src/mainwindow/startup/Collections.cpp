@@ -5,6 +5,7 @@
 #include "database/seams/StatisticsServices.h"
 
 #include "database/seams/ContentsServices.h"
+#include "core/files/Drives.h"
 #include "core/files/FileKinds.h"
 #include "core/files/Files.h"
 #include "core/files/Folders.h"
@@ -51,15 +52,6 @@ QString WithoutKno(const QString &path)
     return UpperCase(ExtractExtNoDot(path)) == QLatin1String("KNO") ? RemoveExt(path) : path;
 }
 
-namespace {
-
-QString introductoryCollectionFile()
-{
-    return ProgramPath(QStringLiteral("systems/") + IntroductoryCollection + QStringLiteral(".kno"));
-}
-
-} // namespace
-
 bool TQVMain::pickListWritable() const
 {
     return !FINIFileReadOnly && const_cast<TQVMain *>(this)->INIFile();
@@ -99,7 +91,7 @@ bool TQVMain::OpenNewDatabase(QString &path, bool CheckFolders)
             return true;
         }
         FFailedEntries << WithoutKno(asked) << WithoutKno(path);
-        if (UpperCase(introductoryCollectionFile()).contains(UpperCase(path))) {
+        if (UpperCase(GetTutorialCollectionPath()).contains(UpperCase(path))) {
             introductoryCollectionFailed(path);
             return false;
         }
@@ -157,7 +149,7 @@ void TQVMain::OpenLastCollection()
     }
     if (next.isEmpty()) {
         // Every entry failed: the introductory collection, unless that failed too.
-        const QString intro = RemoveExt(introductoryCollectionFile());
+        const QString intro = RemoveExt(GetTutorialCollectionPath());
         for (const QString &tried : FFailedEntries)
             if (SameTextAscii(tried, intro) || SameTextAscii(tried, IntroductoryCollection))
                 next = intro;
