@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -15,8 +16,8 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -145,10 +146,12 @@ void WaitSeconds(double seconds)
     const int64_t ms = Round(seconds * 1000);
     if (ms <= 0 || !QCoreApplication::instance())
         return;
-    // A local event loop: timers, painting and input keep running while we wait.
-    QEventLoop loop;
-    QTimer::singleShot(std::chrono::milliseconds(ms), &loop, &QEventLoop::quit);
-    loop.exec();
+    // Pending events run while we wait, but in no event loop of our own: an
+    // object that a handler deletes later is left to the caller's loop, so the
+    // caller still finds its window when the wait ends.
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::max<qint64>(1, deadline.remainingTime())));
 }
 
 void BringMainFormToFront()

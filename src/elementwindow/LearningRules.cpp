@@ -154,9 +154,7 @@ void TLearningFeedback::Beep(bool)
 
 void TLearningFeedback::Pause(double seconds)
 {
-    QDeadlineTimer deadline(qint64(seconds * 1000));
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::max<qint64>(1, deadline.remainingTime())));
+    WaitSeconds(seconds);
 }
 
 namespace {

@@ -31,6 +31,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace {
 
@@ -331,6 +332,29 @@ TEST_F(Startup, TheCloseWaitsForTheElementWindowsFeedback)
     FlashWindowTimes(StartupWindows().ElWind, 3, true);
     SetLearningFeedback(old);
     EXPECT_EQ(feedback.WindowAlive, QList<bool>({true, true, true}));
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(closed.wait(1000)) << "the close comes after the flashing";
+    EXPECT_TRUE(StartupWindows().ElWind.isNull());
+}
+
+// The program's own flash pauses keep the program answering: a timer due
+// during the flashing runs in a pause, and the close it asks for waits for the
+// flashing to end, so the window flashed is still there for its last flash.
+TEST_F(Startup, TheProgramsFlashPausesRunPendingEventsAndKeepTheWindow)
+{
+    Start(CollectionPath("OwnFeedback.kno"));
+    QSignalSpy closed(Main(), &TQVMain::Closed);
+    QPointer<QWidget> window = StartupWindows().ElWind;
+    TLearningFeedback *old = SetLearningFeedback(nullptr);
+    bool ran = false;
+    QTimer::singleShot(0, Main(), [&ran] {
+        ran = true;
+        StartupWindows().QVMain->close();
+    });
+    FlashWindowTimes(window, 2, true);
+    SetLearningFeedback(old);
+    EXPECT_TRUE(ran) << "no event ran in the pauses";
+    EXPECT_FALSE(window.isNull());
     EXPECT_EQ(closed.count(), 0);
     EXPECT_TRUE(closed.wait(1000)) << "the close comes after the flashing";
     EXPECT_TRUE(StartupWindows().ElWind.isNull());
