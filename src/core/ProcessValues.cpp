@@ -124,19 +124,42 @@ void RestoreCursor()
         showNormalCursor();
 }
 
-bool SaveClipboardWave(const QString &fileName)
+namespace {
+
+// The types under which programs put wave audio on the clipboard.
+constexpr const char *WaveTypes[] = {"audio/wav", "audio/x-wav", "audio/wave", "audio/vnd.wave"};
+
+// The clipboard's type of wave audio, empty when it holds none.
+QString clipboardWaveType(const QMimeData *data)
+{
+    if (data)
+        for (const char *type : WaveTypes)
+            if (data->hasFormat(QLatin1String(type)))
+                return QLatin1String(type);
+    return QString();
+}
+
+const QMimeData *clipboardData()
 {
     QClipboard *cb = clipboard();
-    const QMimeData *data = cb ? cb->mimeData() : nullptr;
-    if (!data)
+    return cb ? cb->mimeData() : nullptr;
+}
+
+} // namespace
+
+bool ClipboardHoldsWave()
+{
+    return !clipboardWaveType(clipboardData()).isEmpty();
+}
+
+bool SaveClipboardWave(const QString &fileName)
+{
+    const QMimeData *data = clipboardData();
+    const QString type = clipboardWaveType(data);
+    if (type.isEmpty())
         return false;
-    for (const char *format : {"audio/wav", "audio/x-wav", "audio/wave", "audio/vnd.wave"}) {
-        if (data->hasFormat(QLatin1String(format))) {
-            RewriteFile(fileName, data->data(QLatin1String(format)));
-            return true;
-        }
-    }
-    return false;
+    RewriteFile(fileName, data->data(type));
+    return true;
 }
 
 void WaitSeconds(double seconds)

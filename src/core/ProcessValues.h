@@ -77,6 +77,8 @@ public:
 // When the clipboard holds WAV audio, writes its bytes to fileName and returns
 // true; otherwise false. Write failures are raised to the caller.
 bool SaveClipboardWave(const QString &fileName);
+// The clipboard holds wave audio (that SaveClipboardWave writes).
+bool ClipboardHoldsWave();
 
 // Waits round(seconds x 1000) milliseconds while pending events keep running.
 void WaitSeconds(double seconds);

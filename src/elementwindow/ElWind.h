@@ -586,8 +586,6 @@ public:
     // The clipboard's wave audio into a sound component; false when the
     // clipboard holds none.
     bool PasteSound(int CompNo);
-    // The wave bytes pasted as a sound of the component.
-    void PasteSoundData(int CompNo, const QByteArray &Wave);
     void InsertPastedSound(int CompNo, const QString &FileName, bool IsNew, const QString &ProposedName);
     void ImportSoundFile(int CompNo, const QString &FileName, const QString &ProposedName);
     // The component that a pasted picture file of the width goes to (0 when

@@ -14,6 +14,7 @@
 #include "support/DragRelease.h"
 #include "support/ScriptedAnswerer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QTest>
@@ -69,6 +71,19 @@ protected:
     {
         ElWindFixture::TearDown();
         SettingsInForce = FOldSettings;
+    }
+    // Paste from the element window's Clipboard menu, into the current
+    // component.
+    void TriggerPaste()
+    {
+        QAction *paste = Form->findChild<QAction *>(QStringLiteral("MIComponentPaste"));
+        ASSERT_NE(paste, nullptr);
+        // The menu sets its entries as it opens.
+        for (QObject *o : paste->associatedObjects())
+            if (auto *menu = qobject_cast<QMenu *>(o))
+                emit menu->aboutToShow();
+        ASSERT_TRUE(paste->isEnabled());
+        paste->trigger();
     }
     // An element with plain texts at these rectangles, shown.
     int Show(const QList<QRect> &rects, TComponentType type = ctText)
@@ -211,7 +226,11 @@ TEST_F(ComponentEditing, ASoundIsPastedIntoTheEmptyCurrentSoundComponentWithoutA
 {
     const int e = Show({QRect(10, 10, 200, 50), QRect(10, 100, 200, 50)}, ctSound);
     W().MakeCurrent(2);
-    W().PasteSoundData(2, silentWave());
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("audio/wav"), silentWave());
+    QApplication::clipboard()->setMimeData(mime);
+    TriggerPaste();
+    QApplication::clipboard()->clear();
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
     ASSERT_EQ(W().ComponentNo(), 2);
     EXPECT_EQ(W().ComponentData->GetSoundItem(1), 0);
@@ -230,14 +249,14 @@ TEST_F(ComponentEditing, ASoundIsPastedIntoTheEmptyCurrentSoundComponentWithoutA
 
 TEST_F(ComponentEditing, PasteTakesAClipboardWaveUnderEachOfItsTypes)
 {
-    for (const char *type : {"audio/wav", "audio/x-wav", "audio/wave"}) {
+    for (const char *type : {"audio/wav", "audio/x-wav", "audio/wave", "audio/vnd.wave"}) {
         SCOPED_TRACE(type);
         Show({QRect(10, 10, 200, 50), QRect(10, 100, 200, 50)}, ctSound);
         W().MakeCurrent(2);
         auto *mime = new QMimeData;
         mime->setData(QLatin1String(type), silentWave());
         QApplication::clipboard()->setMimeData(mime);
-        W().Paste(2);
+        TriggerPaste();
         EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
         EXPECT_GT(W().ComponentData->GetSoundItem(2), 0);
     }

@@ -6,6 +6,7 @@
 
 #include "components/VideoLinks.h"
 #include "core/Messages.h"
+#include "core/ProcessValues.h"
 #include "core/Services.h"
 #include "core/files/Files.h"
 #include "core/text/HtmlText.h"
@@ -421,7 +422,7 @@ TClipboardFormat ClipboardContentKind()
     TClipboardFormat kind = fNone;
     if (data->hasImage())
         kind = fImage;
-    else if (data->hasFormat(QStringLiteral("audio/wav")) || data->hasFormat(QStringLiteral("audio/x-wav")))
+    else if (ClipboardHoldsWave())
         kind = fSound;
     else if (data->hasText())
         kind = fText;

@@ -8,6 +8,7 @@
 #include "components/web/Web.h"
 #include "core/dialogs/ChoiceDialogs.h"
 #include "core/Messages.h"
+#include "core/ProcessValues.h"
 #include "database/Database.h"
 #include "elementwindow/editing/EditingScopes.h"
 #include "elementwindow/editing/LayoutRules.h"
@@ -22,22 +23,6 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScrollArea>
-
-namespace {
-
-// The clipboard's wave audio (empty when it holds none).
-QByteArray clipboardWave()
-{
-    const QMimeData *mime = QApplication::clipboard()->mimeData();
-    if (!mime)
-        return {};
-    for (const char *type : {"audio/wav", "audio/x-wav", "audio/wave"})
-        if (mime->hasFormat(QLatin1String(type)))
-            return mime->data(QLatin1String(type));
-    return {};
-}
-
-} // namespace
 
 // ---- Adding ----
 
@@ -297,36 +282,28 @@ void TElWind::PasteImage(int CompNo)
 
 bool TElWind::PasteSound(int CompNo)
 {
-    const QByteArray wave = clipboardWave();
-    if (wave.isEmpty())
+    if (!ClipboardHoldsWave())
         return false;
-    PasteSoundData(CompNo, wave);
-    return true;
-}
-
-void TElWind::PasteSoundData(int CompNo, const QByteArray &Wave)
-{
     TDatabase *db = OpenCollection();
-    if (!db || FTheElement == 0 || Wave.isEmpty())
-        return;
+    if (!db || FTheElement == 0)
+        return true;
     try {
         QString name;
         bool isNew = false;
         const int n = GetComponentToInsert(CompNo, ctSound, true, 0.16, name, isNew);
         if (n == 0)
-            return;
+            return true;
         const QString folder = db->GetTempPath();
         QDir().mkpath(folder);
         const QString file = folder + QStringLiteral("/pasted-") + QString::number(FTheElement) + QStringLiteral("-")
                              + QString::number(ComponentNo() + 1) + QStringLiteral(".wav");
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(Wave) != Wave.size())
-            throw std::runtime_error(out.errorString().toStdString());
-        out.close();
-        InsertPastedSound(n, file, isNew, name);
+        // The questions above let other programs change the clipboard.
+        if (SaveClipboardWave(file))
+            InsertPastedSound(n, file, isNew, name);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error pasting sound"), e);
     }
+    return true;
 }
 
 void TElWind::InsertPastedSound(int CompNo, const QString &FileName, bool IsNew, const QString &ProposedName)
