@@ -184,6 +184,36 @@ TEST_F(FindDialogTest, FindSavesTheLastSearchAndHidesTheDialog)
     EXPECT_TRUE(Messages.Showed(QStringLiteral("No elements containing text \"absent\" found")));
 }
 
+// The terms typed in the dialog's lists reach the search through Find next:
+// a line typed twice or already given as the search text counts once, and a
+// must-not-find line leaves the may-find terms.
+TEST_F(FindDialogTest, FindNextTakesEachTypedTermOnceAndDropsTheExcludedOnes)
+{
+    struct Case {
+        const char *text, *must, *may, *mustNot;
+        QStringList mustFind, mayFind, mustNotFind;
+    };
+    const Case cases[] = {
+        {"apple", "pear\napple\npear\n\nplum", "", "", {"APPLE", "PEAR", "PLUM"}, {"APPLE"}, {}},
+        {"", "", "fig\nkiwi\nfig\nlime", "kiwi\nlime\nkiwi", {}, {"FIG"}, {"KIWI", "LIME"}},
+        {"fig", "", "kiwi\nfig", "fig\nnut", {}, {"FIG", "KIWI"}, {"FIG", "NUT"}},
+    };
+    SettingsInForce.ShowDetails = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text + std::string("|") + c.must + "|" + c.may + "|" + c.mustNot);
+        ShowFindDialog(FindAllElements, rtText, 0);
+        ASSERT_TRUE(Control<QPlainTextEdit>("MustFindList")->isVisibleTo(FindDialog()));
+        Control<QLineEdit>("FindText")->setText(QString::fromUtf8(c.text));
+        Control<QPlainTextEdit>("MustFindList")->setPlainText(QString::fromUtf8(c.must));
+        Control<QPlainTextEdit>("MayFindList")->setPlainText(QString::fromUtf8(c.may));
+        Control<QPlainTextEdit>("MustNotFindList")->setPlainText(QString::fromUtf8(c.mustNot));
+        Control<QPushButton>("FindNextBtn")->click();
+        EXPECT_EQ(QStringList(SearchOptions.MustFind), c.mustFind);
+        EXPECT_EQ(QStringList(SearchOptions.MayFind), c.mayFind);
+        EXPECT_EQ(QStringList(SearchOptions.MustNotFind), c.mustNotFind);
+    }
+}
+
 // The pop-up menu of the dialog, entry by entry: caption, key, whether it is
 // shown, and what the entry and its key do.
 TEST_F(FindDialogTest, ThePopupEntriesAndTheirKeysDoTheirWork)

@@ -8,6 +8,7 @@
 #include "core/WindowPlacement.h"
 #include "core/dialogs/InputDialogs.h"
 #include "core/text/Letters.h"
+#include "core/text/ListText.h"
 #include "database/CollectionSettings.h"
 #include "mainwindow/Layouts.h"
 #include "platform/web/WebBrowser.h"
@@ -81,21 +82,17 @@ void CollectSearchTerms(const TFindTerms &terms)
         if (!terms.MustFindText.isEmpty()) {
             if (!terms.Text.isEmpty())
                 o.MustFind.Add(terms.Text);
-            for (const QString &line : MemoLines(terms.MustFindText))
-                o.MustFind.Add(line);
+            AddMissingStrings(MemoLines(terms.MustFindText), o.MustFind);
             if (!terms.MayFindText.isEmpty())
                 InfoMsg(QStringLiteral("\"May find\" entries are meaningless if \"Must find\" is non-empty"));
         } else {
             if (!terms.Text.isEmpty())
                 o.MayFind.Add(terms.Text);
-            for (const QString &line : MemoLines(terms.MayFindText))
-                o.MayFind.Add(line);
+            AddMissingStrings(MemoLines(terms.MayFindText), o.MayFind);
         }
         const QStringList notLines = MemoLines(terms.MustNotFindText);
-        for (const QString &line : notLines)
-            o.MayFind.removeAll(line);
-        for (const QString &line : notLines)
-            o.MustNotFind.Add(line);
+        RemoveListedStrings(o.MayFind, notLines);
+        AddMissingStrings(notLines, o.MustNotFind);
         if (hasPattern) {
             o.MayFind.removeAll(terms.Text);
             o.MayFind.prepend(terms.Text);
