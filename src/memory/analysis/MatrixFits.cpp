@@ -62,7 +62,6 @@ double RecallAtR90(double D, int &cases, double &a, double &valueAtS1)
 {
     TNumbers X{}, L{}, W{}, Y{};
     cases = 0;
-    double weightedY = 0;
     for (int c = 1; c <= 20; ++c) {
         const double Sc = StabilityOfCategory(uint8_t(c));
         X[size_t(c)] = std::log(Sc);
@@ -75,7 +74,6 @@ double RecallAtR90(double D, int &cases, double &a, double &valueAtS1)
         if (y < 1.01)
             y = 1.01;
         Y[size_t(c)] = y;
-        weightedY += n * y;
         L[size_t(c)] = std::log(y - 1);
     }
     if (cases == 0) {
@@ -87,7 +85,7 @@ double RecallAtR90(double D, int &cases, double &a, double &valueAtS1)
     WeightedLinearRegression(X, L, W, 20, a, b);
     if (b > -0.03) {
         b = -0.03;
-        const double m = std::max(1.01, weightedY / cases);
+        const double m = std::max(1.01, WeightedAverage(Y, W, 20));
         a = std::log(m - 1);
         // ln(y - 1) = a + b ln S through the fixed intercept.
         b = FixedInterceptSlope(X, L, W, a, 20);
