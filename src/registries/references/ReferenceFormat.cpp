@@ -74,11 +74,6 @@ QString upTo(const QString &s, QChar closing)
     return p < 0 ? s : s.left(p);
 }
 
-qsizetype lastIndexOfText(const QString &sub, const QString &s)
-{
-    return UpperCase(s).lastIndexOf(UpperCase(sub));
-}
-
 bool isSafeTarget(const QString &target)
 {
     if (target.startsWith(ElementLinkPrefix))
@@ -299,9 +294,8 @@ void CutHTMLReferences(const QString &Text, QString &Ref, QString &Rest)
             text.remove(open, (close >= 0 ? close + ReferenceCloseTag.size() : text.size()) - open);
             const qsizetype marker = Ref.indexOf(ReferenceMarker);
             if (marker >= 0) {
-                const qsizetype separator = lastIndexOfText(ReferenceSeparator, text);
-                if (separator >= 0)
-                    text.truncate(separator);
+                QString separated;
+                SplitAfterDelimiter(text, ReferenceSeparator, false, separated);
                 Ref.remove(0, marker + ReferenceMarker.size());
             }
             StripAffix(Ref, QStringLiteral("</font>"), true, false);
@@ -317,20 +311,18 @@ void CutHTMLReferences(const QString &Text, QString &Ref, QString &Rest)
 
 void SplitAtReferenceMarker(const QString &Text, QString &Ref, QString &Rest)
 {
-    const qsizetype p = Text.lastIndexOf(ReferenceMarker);
-    if (p < 0) {
-        Rest = Text;
-        if (Text.size() < MaxPlainBlock)
-            Ref = Text;
-        return;
-    }
-    QString after = Text.mid(p + ReferenceMarker.size());
+    QString before = Text, after;
+    TruncateAtLast(before, ReferenceMarker, true, after);
+    // Without a marker the text stays whole and after is all of it.
+    const bool marked = before.size() < Text.size();
     if (after.size() < MaxPlainBlock) {
-        trimChars(after, u"\r\n ");
+        if (marked)
+            trimChars(after, u"\r\n ");
         Ref = after;
     }
-    Rest = Text.left(p);
-    TrimCharSet(Rest, TCharSet{u'\r', u'\n', u' '}, false, true);
+    Rest = before;
+    if (marked)
+        TrimCharSet(Rest, TCharSet{u'\r', u'\n', u' '}, false, true);
 }
 
 QString StripReferences(const QString &Text)
