@@ -2,6 +2,7 @@
 
 #include "components/images/Image.h"
 #include "core/Messages.h"
+#include "core/numeric/Numeric.h"
 #include "platform/Rounding.h"
 
 #include <QPainter>
@@ -16,29 +17,23 @@ int DragStartX = 0, DragStartY = 0;
 
 int roundInt(double value) { return int(Round(value)); }
 
-// The linear value between two ends across a band of p.
-double across(double p, double from, double to, double low, double high)
-{
-    return low + (high - low) * (p - from) / (to - from);
-}
-
 // One axis of a zoom around a point at p percent.
 void zoomAxis(double p, double &low, double &high)
 {
     if (p < 25) {
         low = 0;
-        high = across(p, 0, 25, 70, 90);
+        high = LinearMap(p, 0, 25, 70, 90);
     } else if (p < 50) {
-        low = across(p, 25, 50, 0, 5);
-        high = across(p, 25, 50, 90, 95);
+        low = LinearMap(p, 25, 50, 0, 5);
+        high = LinearMap(p, 25, 50, 90, 95);
     } else if (p == 50) {
         low = 5;
         high = 95;
     } else if (p < 75) {
-        low = across(p, 50, 75, 5, 10);
-        high = across(p, 50, 75, 95, 100);
+        low = LinearMap(p, 50, 75, 5, 10);
+        high = LinearMap(p, 50, 75, 95, 100);
     } else {
-        low = across(p, 75, 100, 10, 30);
+        low = LinearMap(p, 75, 100, 10, 30);
         high = 100;
     }
 }
