@@ -627,16 +627,6 @@ std::unique_ptr<TFileStream> OpenFileReadWrite(const QString &file)
     return std::make_unique<TFileStream>(path, fmOpenReadWrite);
 }
 
-bool FileIsReadable(const QString &file)
-{
-    try {
-        OpenFileReadWrite(file);
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
-}
-
 bool CanCreateFile(const QString &file)
 {
     try {

@@ -116,8 +116,6 @@ bool RemoveReadOnly(const QString &file);
 // True for a missing or writable file; for a read-only one asks whether to
 // delete it anyway and on Yes removes the read-only status.
 bool ConfirmReadOnlyDelete(const QString &file);
-// True when the file opens for reading and writing.
-bool FileIsReadable(const QString &file);
 // True for an existing file; otherwise whether the file can be created (it is
 // created under that name only when no entry of that name exists, and removed
 // again).

@@ -313,14 +313,13 @@ TEST_F(FilesTest, ConfirmReadOnlyDeleteAsksOnlyForReadOnlyFiles)
     EXPECT_EQ(boxes.Shown(), 3);
 }
 
-TEST_F(FilesTest, FileIsReadableNeedsAWritableFile)
+TEST_F(FilesTest, OpenFileReadWriteNeedsAWritableFile)
 {
     const QString ro = make("ro.txt");
     setReadOnly(ro);
-    EXPECT_TRUE(FileIsReadable(make("rw.txt")));
-    EXPECT_FALSE(FileIsReadable(ro));
-    EXPECT_FALSE(FileIsReadable(root + "none.txt"));
-    EXPECT_FALSE(FileIsReadable(folder("sub")));
+    EXPECT_NO_THROW(OpenFileReadWrite(make("rw.txt")));
+    EXPECT_ANY_THROW(OpenFileReadWrite(root + "none.txt"));
+    EXPECT_ANY_THROW(OpenFileReadWrite(folder("sub")));
     EXPECT_THROW(OpenFileReadWrite(ro), EFOpenError);
     EXPECT_EQ(boxes.Shown(), 0);
 }
@@ -417,14 +416,14 @@ TEST_F(FilesTest, LockFileExclusiveHoldsTheFileUntilUnlocked)
     const int handle = LockFileExclusive(file);
     ASSERT_NE(handle, -1);
     EXPECT_TRUE(FileIsLocked(file));
-    EXPECT_FALSE(FileIsReadable(file));
+    EXPECT_ANY_THROW(OpenFileReadWrite(file));
     EXPECT_EQ(LockFileExclusive(file), -1);
     EXPECT_EQ(boxes.Last(), "File access denied\r\n" + file);
     EXPECT_EQ(LockFileExclusive(root + "none"), -1);
 
     UnlockFile(handle);
     EXPECT_FALSE(FileIsLocked(file));
-    EXPECT_TRUE(FileIsReadable(file));
+    EXPECT_NO_THROW(OpenFileReadWrite(file));
     const int shown = boxes.Shown();
     UnlockFile(-1);
     EXPECT_EQ(boxes.Shown(), shown);
