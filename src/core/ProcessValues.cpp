@@ -177,18 +177,6 @@ void WaitSeconds(double seconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::max<qint64>(1, deadline.remainingTime())));
 }
 
-void BringMainFormToFront()
-{
-    QWidget *w = MainForm();
-    if (!w)
-        return;
-    if (w->isMinimized())
-        w->showNormal();
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
 void ClearWindowStyleBits(QWidget *window, Qt::WindowFlags bits)
 {
     if (!window) {

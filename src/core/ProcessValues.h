@@ -57,7 +57,7 @@ void SetApplicationTitle(const QString &title);
 // external leading).
 void SetMainFormFont(const QFont &font);
 QFont MainFormFont();
-// The application's main window, for BringMainFormToFront; null until set.
+// The application's main window; null until set.
 void SetMainForm(QWidget *window);
 QWidget *MainForm();
 
@@ -83,7 +83,6 @@ bool ClipboardHoldsWave();
 // Waits round(seconds x 1000) milliseconds while pending events keep running.
 void WaitSeconds(double seconds);
 
-void BringMainFormToFront();
 // Removes window flags (such as the title bar of a component editor).
 void ClearWindowStyleBits(QWidget *window, Qt::WindowFlags bits);
 

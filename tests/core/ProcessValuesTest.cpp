@@ -170,14 +170,11 @@ TEST_F(MainWindowFont, FitLabelAndPanel)
     FitPanelFont(nullptr);
 }
 
-TEST(Windows, MainFormToFrontAndStyleBits)
+TEST(Windows, MainFormAndStyleBits)
 {
-    BringMainFormToFront(); // no main window yet: nothing happens
     QWidget main;
     SetMainForm(&main);
     EXPECT_EQ(MainForm(), &main);
-    BringMainFormToFront();
-    EXPECT_TRUE(main.isVisible());
 
     main.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     main.show();
