@@ -1,7 +1,6 @@
 #include "core/ProcessValues.h"
 
 #include "core/text/Letters.h"
-#include "core/Messages.h"
 #include "platform/SafeWrite.h"
 #include "platform/Rounding.h"
 
@@ -175,18 +174,6 @@ void WaitSeconds(double seconds)
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::max<qint64>(1, deadline.remainingTime())));
-}
-
-void ClearWindowStyleBits(QWidget *window, Qt::WindowFlags bits)
-{
-    if (!window) {
-        ErrorMsg(QStringLiteral("Error executing SetWindowLong"));
-        return;
-    }
-    const bool visible = window->isVisible();
-    window->setWindowFlags(window->windowFlags() & ~bits);
-    if (visible)
-        window->show();
 }
 
 int MainFormTextWidth(const QString &text)

@@ -83,8 +83,6 @@ bool ClipboardHoldsWave();
 // Waits round(seconds x 1000) milliseconds while pending events keep running.
 void WaitSeconds(double seconds);
 
-// Removes window flags (such as the title bar of a component editor).
-void ClearWindowStyleBits(QWidget *window, Qt::WindowFlags bits);
 
 // Width of text in the main window's font, in pixels.
 int MainFormTextWidth(const QString &text);

@@ -1,6 +1,5 @@
 #include "core/ProcessValues.h"
 
-#include "support/MessageRecorder.h"
 #include "support/TestPrinters.h"
 #include "core/text/Letters.h"
 
@@ -170,22 +169,13 @@ TEST_F(MainWindowFont, FitLabelAndPanel)
     FitPanelFont(nullptr);
 }
 
-TEST(Windows, MainFormAndStyleBits)
+TEST(Windows, MainFormIsTheOneSet)
 {
     QWidget main;
     SetMainForm(&main);
     EXPECT_EQ(MainForm(), &main);
-
-    main.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-    main.show();
-    ClearWindowStyleBits(&main, Qt::WindowTitleHint);
-    EXPECT_FALSE(main.windowFlags().testFlag(Qt::WindowTitleHint));
-    EXPECT_TRUE(main.isVisible());
-
-    TMessageRecorder messages;
-    ClearWindowStyleBits(nullptr, Qt::WindowTitleHint);
-    EXPECT_EQ(messages.Texts, QStringList{"Error executing SetWindowLong"});
     SetMainForm(nullptr);
+    EXPECT_EQ(MainForm(), nullptr);
 }
 
 TEST(FloatingPointChecks, StateIsKept)
