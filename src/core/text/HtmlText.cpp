@@ -537,22 +537,6 @@ void TakeCommonPrefix(QString &A, QString &B, QString &Prefix)
     }
 }
 
-void ReplaceAllInHTML(const QString &S, const QString &Open, const QString &Nested, QString &R, const QString &Close)
-{
-    R = S;
-    for (;;) {
-        const qsizetype p = IndexOfText(Open, R);
-        if (p < 0)
-            return;
-        // The scan starts inside Open, so an Open that begins with Nested is
-        // not counted as a level of its own.
-        const qsizetype end = balancedCloseEnd(R, p + 1, Nested, Close);
-        if (end < 0)
-            return;
-        R.remove(p, end - p);
-    }
-}
-
 void ReplaceBalancedBlock(QString &S, const QString &Open, const QString &Nested, const QString &Replacement,
                           const QString &Close)
 {

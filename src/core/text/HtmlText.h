@@ -105,9 +105,6 @@ void StripLeadingTags(QString &S, QString &Tags);
 // Takes the characters both texts start with (ignoring leading tags and
 // blanks, letter case by the locale's rules) into Prefix; both texts lose them.
 void TakeCommonPrefix(QString &A, QString &B, QString &Prefix);
-// R = S without every block from Open to the Close that balances it (each
-// Nested opens one level more). An unclosed block ends the removal.
-void ReplaceAllInHTML(const QString &S, const QString &Open, const QString &Nested, QString &R, const QString &Close);
 // The first block from Open to its balancing Close becomes Replacement; without
 // a balancing Close only the Open is replaced.
 void ReplaceBalancedBlock(QString &S, const QString &Open, const QString &Nested, const QString &Replacement,

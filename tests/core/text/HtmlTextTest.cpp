@@ -337,26 +337,6 @@ TEST(TakeCommonPrefix, StopsWhereTheTextsDepart)
 
 // ------------------------------------------------------------ balanced blocks
 
-TEST(ReplaceAllInHTML, RemovesBalancedBlocks)
-{
-    const struct {
-        QString input;
-        QString expected;
-    } cases[] = {
-        {"<FONT class=extract><FONT>a</FONT>b</FONT>c", "c"},
-        {"x<font class=EXTRACT>a</font>y<FONT class=extract>b</FONT>z", "xyz"},
-        {"<FONT class=extract><font>a</FONT><FONT>b</FONT>c</FONT>d", "d"},
-        // an unclosed block ends the removal and stays
-        {"a<FONT class=extract>b</FONT>c<FONT class=extract><FONT>d</FONT>e", "ac<FONT class=extract><FONT>d</FONT>e"},
-        {"nothing", "nothing"},
-    };
-    for (const auto &c : cases) {
-        QString r;
-        ReplaceAllInHTML(c.input, "<FONT class=extract", "<FONT", r, "</FONT>");
-        EXPECT_EQ(r, c.expected) << c.input.toStdString();
-    }
-}
-
 TEST(ReplaceBalancedBlock, ReplacesTheFirstBlock)
 {
     const QString open = "<IFRAME id=google_ads", nested = "<IFrame", close = "</IFrame>";
