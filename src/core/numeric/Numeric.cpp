@@ -23,16 +23,6 @@ double MaxReal(double A, double B)
     return A > B ? A : B;
 }
 
-void SwapInt(int32_t &A, int32_t &B)
-{
-    std::swap(A, B);
-}
-
-void SwapReal(double &A, double &B)
-{
-    std::swap(A, B);
-}
-
 void SwapExtended(long double &A, long double &B)
 {
     std::swap(A, B);

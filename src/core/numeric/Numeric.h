@@ -16,8 +16,6 @@
 double MinInt(double A, double B);
 // The larger of the two; B on a tie.
 double MaxReal(double A, double B);
-void SwapInt(int32_t &A, int32_t &B);
-void SwapReal(double &A, double &B);
 void SwapExtended(long double &A, long double &B);
 // V below Min becomes Min, then V above Max becomes Max (so Max wins when Min is
 // above Max). True when V changed.

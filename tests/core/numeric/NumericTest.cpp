@@ -24,14 +24,6 @@ TEST(Bounds, MinMaxPreferTheSecondOnTies)
 
 TEST(Bounds, SwapsExchange)
 {
-    int32_t a = 1, b = 2;
-    SwapInt(a, b);
-    EXPECT_EQ(a, 2);
-    EXPECT_EQ(b, 1);
-    double x = 1.5, y = -2;
-    SwapReal(x, y);
-    EXPECT_EQ(x, -2);
-    EXPECT_EQ(y, 1.5);
     long double p = 1, q = 3;
     SwapExtended(p, q);
     EXPECT_EQ(p, 3);
