@@ -43,11 +43,6 @@ bool clamp(T &v, T min, T max)
 
 } // namespace
 
-bool ClampInt(int32_t &V, int32_t Min, int32_t Max)
-{
-    return clamp(V, Min, Max);
-}
-
 bool ClampReal(double &V, double Min, double Max)
 {
     return clamp(V, Min, Max);

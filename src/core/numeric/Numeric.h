@@ -19,7 +19,6 @@ double MaxReal(double A, double B);
 void SwapExtended(long double &A, long double &B);
 // V below Min becomes Min, then V above Max becomes Max (so Max wins when Min is
 // above Max). True when V changed.
-bool ClampInt(int32_t &V, int32_t Min, int32_t Max);
 bool ClampReal(double &V, double Min, double Max);
 // P moved by Offset bytes. Throws ERangeError when the address would wrap.
 const void *OffsetPointer(const void *P, intptr_t Offset);

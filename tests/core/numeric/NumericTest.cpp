@@ -41,9 +41,6 @@ TEST(Bounds, ClampTable)
         {5, 8, 3, 3, true},   {1, 8, 3, 3, true},
     };
     for (const auto &c : cases) {
-        int32_t v = c.v;
-        EXPECT_EQ(ClampInt(v, c.min, c.max), c.changed) << c.v;
-        EXPECT_EQ(v, c.result) << c.v;
         double r = c.v;
         EXPECT_EQ(ClampReal(r, c.min, c.max), c.changed) << c.v;
         EXPECT_EQ(r, c.result) << c.v;
