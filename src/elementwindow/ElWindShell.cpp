@@ -855,6 +855,10 @@ void TElWind::CreateBalloonHint(int showDelayMs)
 {
     FreeBalloonHint();
     BalloonHint = new TBalloonHint(showDelayMs, FForm);
+    // The hints of this window and of the knowledge-tree windows.
+    BalloonHint->ServeWindows([form = QPointer<QWidget>(FForm)](const QWidget *window) {
+        return window == form || qobject_cast<const TContents *>(window);
+    });
 }
 
 void TElWind::HideBalloonHint()

@@ -11,12 +11,16 @@
 #include "mainwindow/startup/ProgramSettings.h"
 #include "mainwindow/StatusBar.h"
 #include "platform/EventHold.h"
+#include "platform/widgets/BalloonHint.h"
 
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStatusTipEvent>
+#include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -177,6 +181,51 @@ TEST_F(StatusBar, StatusTipsReachTheHintAreaWhileHintsAreOn)
     QCoreApplication::sendEvent(&control, &help);
     EXPECT_EQ(control.toolTipDuration(), HintHidePauseMs);
     recorder.reset();
+    Exit();
+}
+
+// With the program's hints on, the hints of the element window's controls
+// and of the knowledge tree's show in the element window's balloon, after
+// its delay, instead of the platform's tool tip; leaving the control hides
+// the balloon, and switching the hints off frees it.
+TEST_F(StatusBar, TheElementWindowsAndTheTreesHintsShowInTheBalloon)
+{
+    Start(CollectionPath("Balloon.kno"));
+    if (!ProgramHintsOn())
+        Main()->HintsButton->click();
+    ASSERT_TRUE(ProgramHintsOn());
+    QWidget *form = StartupWindows().ElWind;
+    ASSERT_NE(form, nullptr);
+    QPointer<TBalloonHint> balloon = form->findChild<TBalloonHint *>(QStringLiteral("BalloonHint"));
+    ASSERT_FALSE(balloon.isNull());
+    QWidget *tree = StartupWindows().Contents;
+    ASSERT_NE(tree, nullptr);
+    QList<QWidget *> controls{form->findChild<QWidget *>(QStringLiteral("ConceptEdit"))};
+    for (QWidget *w : tree->findChildren<QWidget *>())
+        if (!w->toolTip().isEmpty()) {
+            controls << w;
+            break;
+        }
+    ASSERT_EQ(controls.size(), 2);
+    for (QWidget *control : controls) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        ASSERT_NE(control, nullptr);
+        ASSERT_FALSE(control->toolTip().isEmpty());
+        const QPoint mouse = control->mapToGlobal(QPoint(2, 2));
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), mouse);
+        QCoreApplication::sendEvent(control, &help);
+        EXPECT_EQ(balloon->Text(), control->toolTip());
+        EXPECT_TRUE(balloon->Shown());
+        EXPECT_FALSE(QToolTip::isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&balloon] { return balloon->isVisible(); }, 2000));
+        EXPECT_EQ(balloon->pos().y(), mouse.y() + TBalloonHint::HintBelowMouse);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(control, &leave);
+        EXPECT_FALSE(balloon->Shown());
+    }
+    Main()->HintsButton->click();
+    EXPECT_FALSE(ProgramHintsOn());
+    EXPECT_TRUE(balloon.isNull());
     Exit();
 }
 

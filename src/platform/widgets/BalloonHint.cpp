@@ -1,7 +1,9 @@
 #include "platform/widgets/BalloonHint.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
@@ -57,6 +59,41 @@ bool TBalloonHint::Shown() const
 QString TBalloonHint::Text() const
 {
     return FLabel->text();
+}
+
+void TBalloonHint::ServeWindows(std::function<bool(const QWidget *window)> served)
+{
+    FServed = std::move(served);
+    // Removed by Qt when the balloon is freed.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+bool TBalloonHint::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!FServed || !watched->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    if (widget == this || !FServed(widget->window()))
+        return false;
+    switch (event->type()) {
+    case QEvent::ToolTip:
+        // A control without a hint passes the request on to its parent.
+        if (widget->toolTip().isEmpty())
+            return false;
+        ShowHint(widget->toolTip(), static_cast<QHelpEvent *>(event)->globalPos() + QPoint(0, HintBelowMouse));
+        return true;
+    case QEvent::Leave:
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+    case QEvent::Hide:
+        HideHint();
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 void TBalloonHint::showNow()
