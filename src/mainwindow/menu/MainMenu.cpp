@@ -1,5 +1,6 @@
 #include "mainwindow/menu/MainMenu.h"
 
+#include "core/InterfaceState.h"
 #include "mainwindow/QVMain.h"
 #include "platform/widgets/KeyDispatcher.h"
 
@@ -123,9 +124,10 @@ void TMainMenu::ApplyLevel(TQuorvalenLevel level)
             continue;
         QAction *action = FItems.value(QLatin1String(entry.Name));
         const bool shown = ShownAtLevel(entry.Shown, level);
-        action->setVisible(shown);
         if (entry.Flags & mfEnabledByLevel)
-            action->setEnabled(shown);
+            SetMenuItemShown(action, shown);
+        else
+            action->setVisible(shown);
     }
 }
 
