@@ -1,6 +1,7 @@
 #include "elementwindow/LearningRules.h"
 
 #include "core/InterfaceState.h"
+#include "core/ProcessValues.h"
 #include "database/elements/DataRecord.h"
 #include "core/text/StrUtils.h"
 #include "memory/older/OlderServices.h"
