@@ -8,8 +8,6 @@
 #include "platform/Rounding.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QWidget>
