@@ -14,7 +14,7 @@
 #include "support/DragRelease.h"
 #include "support/ScriptedAnswerer.h"
 
-#include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -22,7 +22,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QLabel>
-#include <QMenu>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QTest>
@@ -72,18 +71,14 @@ protected:
         ElWindFixture::TearDown();
         SettingsInForce = FOldSettings;
     }
-    // Paste from the element window's Clipboard menu, into the current
-    // component.
+    // Paste with the learning bar's Paste button, into the current component
+    // (the Clipboard menu's Paste is offered for texts only).
     void TriggerPaste()
     {
-        QAction *paste = Form->findChild<QAction *>(QStringLiteral("MIComponentPaste"));
+        auto *paste = Form->findChild<QAbstractButton *>(QStringLiteral("PasteBtn"));
         ASSERT_NE(paste, nullptr);
-        // The menu sets its entries as it opens.
-        for (QObject *o : paste->associatedObjects())
-            if (auto *menu = qobject_cast<QMenu *>(o))
-                emit menu->aboutToShow();
         ASSERT_TRUE(paste->isEnabled());
-        paste->trigger();
+        paste->click();
     }
     // An element with plain texts at these rectangles, shown.
     int Show(const QList<QRect> &rects, TComponentType type = ctText)
