@@ -7,6 +7,7 @@
 #include "core/text/NumberDateFormat.h"
 #include "database/Database.h"
 #include "database/DisplayColours.h"
+#include "database/elements/ElementEnums.h"
 #include "database/elements/ItemInfo.h"
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
@@ -512,8 +513,10 @@ void TElDataWind::UpdateExt(int Element)
     // 14.
     SetRowText(QStringLiteral("NextDate"), QStringLiteral("-"));
     if (record.Interval > 0) {
-        const bool due = record.LastRepetition + record.Interval <= db->Today();
-        SetRow(QStringLiteral("NextDate"), (due ? QStringLiteral("Now: ") : QString()) + dateText(scheduledDate), 208);
+        // "Now" goes with the date shown: a night repetition's next date falls
+        // a calendar day after its record's due day.
+        SetRow(QStringLiteral("NextDate"), (IsDayDue(scheduledDate) ? QStringLiteral("Now: ") : QString())
+                                               + dateText(scheduledDate), 208);
     }
     // 15. The first repetition (a day number with the hour as a fraction).
     const double firstDay = MemoryServices().GetFirstRepetitionDate(Element, record);

@@ -153,6 +153,41 @@ TEST_F(ElDataWindow, ANightRepetition)
     EXPECT_TRUE(Data->CellText(QStringLiteral("LastDate")).startsWith(QStringLiteral("Last: Mar 20, 2021")));
 }
 
+// "Now" marks the next date shown when that date is today or earlier. A night
+// repetition (01:30 of Mar 21, counted for Mar 20) with an interval of one day
+// shows Mar 22: not yet now on Mar 21, although its record's due day is today.
+TEST_F(ElDataWindow, NowMarksTheNextDateShownWhenThatDateHasCome)
+{
+    const struct {
+        const char *name;
+        int day;             // the day the repetition counts for
+        TDateTime repeated;  // when it was made
+        int interval;
+        const char *next;
+    } cases[] = {
+        {"by day", 20, Db->DayNoToDate(20) + 10.0 / 24, 1, "Next: Now: Mar 21, 2021"},
+        {"at night", 20, Db->DayNoToDate(21) + 1.5 / 24, 1, "Next: Mar 22, 2021"},
+        {"by day, due tomorrow", 20, Db->DayNoToDate(20) + 10.0 / 24, 2, "Next: Mar 22, 2021"},
+        {"long ago", 5, Db->DayNoToDate(5) + 10.0 / 24, 3, "Next: Now: Mar 08, 2021"},
+    };
+    Form->show();
+    Data->show();
+    for (const auto &c : cases) {
+        const int item = AddMemorized(etItem, c.day, c.interval);
+        TItemInfo r = Record(item);
+        int pointer = r.RepHistPtr;
+        MemoryServices().RegisterRepetition(item, 2, 0, c.interval, c.repeated, c.day, 4, 0.3, 0, repNormal, 0.9,
+                                            pointer);
+        r.RepHistPtr = pointer;
+        r.Repetitions = 2;
+        Db->SetItemInfo(item, r);
+        W().NewElement(item);
+        DeliverPosted();
+        ASSERT_EQ(Data->ShownElement(), item) << c.name;
+        EXPECT_EQ(Data->CellText(QStringLiteral("NextDate")), QLatin1String(c.next)) << c.name;
+    }
+}
+
 TEST_F(ElDataWindow, AShortOlderIntervalCountsAsSevenTenthsOfADay)
 {
     TShortOlderInterval memory;

@@ -146,6 +146,32 @@ TEST_F(HtmlExport, ABranchWithoutChildrenGivesOnlyTheIndex)
     EXPECT_TRUE(Page("index.htm").contains("<b>Subject: Topic #" + QString::number(A) + ": Amazon</b><p>"));
 }
 
+// A multiple-choice test's answers are marked wrong or correct on the page;
+// a plain text stays as it is. The export runs from its dialog's OK button.
+TEST_F(HtmlExport, MultipleChoiceAnswersAreMarkedFalseOrTrue)
+{
+    QStringList lines = {"ElementColor=-1", "ComponentNo=3"};
+    const struct {
+        QString text;
+        int mark;
+    } answers[] = {{"Manaus", mctWrong}, {"Belem", mctCorrect}, {"Iquitos", mctNone}};
+    int n = 0;
+    for (const auto &a : answers) {
+        const QString no = QString::number(++n);
+        lines << "Begin Component #" + no << "Type=Text" << "Cors=(10,20,300,40)" << "DisplayAt=255"
+              << "TestElement=" + QString::number(a.mark) << "Text=" + a.text << "End Component #" + no;
+    }
+    SetComponents(A, lines);
+    UseProgramsExchange();
+    Messages.Answer("OK");
+    Services().Exchange().ShowHTMLExport(A);
+    EXPECT_EQ(Messages.Pending(), 0) << "the export dialog was not shown";
+    const QStringList page = Page("index.htm");
+    for (const QString &line : {"False: Manaus", "True: Belem", "Iquitos"})
+        EXPECT_TRUE(page.contains(line)) << line.toStdString() << "\n" << page.join("\n").toStdString();
+    EXPECT_FALSE(page.join("\n").contains(": Iquitos"));
+}
+
 TEST_F(HtmlExport, ThePriceShowsForSharewareAndCommercialWhenItIsANumber)
 {
     struct Case {

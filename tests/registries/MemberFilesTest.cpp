@@ -39,6 +39,26 @@ TEST(MemberFileFormats, ExtensionsByRegistryAndFormatsByFileName)
         EXPECT_EQ(FormatFromFileName(f.file), f.format) << f.file;
 }
 
+// A member's slot by its place in the name order, and the extension of its
+// file by its registry and format.
+TEST_F(MemberFiles, ASlotByNameOrderAndAnExtensionByFormat)
+{
+    TRegistry &images = *Db->ImageRegistry, &texts = *Db->TextRegistry;
+    Allocate(30);
+    const int zeta = Member(images, "zeta", 21, 2);
+    const int alpha = Member(images, "alpha", 22, 5);
+    const int page = Member(texts, "page", 23, 2);
+    EXPECT_EQ(images.SlotFromIndex(1), 22);
+    EXPECT_EQ(images.SlotFromIndex(2), 21);
+    const struct {
+        TRegistry *registry;
+        int position;
+        const char *ext;
+    } cases[] = {{&images, zeta, "jpg"}, {&images, alpha, "png"}, {&texts, page, "htm"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(c.registry->ExtensionFromPosition(c.position), c.ext) << c.position;
+}
+
 TEST_F(MemberFiles, TheFileThatAMemberShows)
 {
     QTemporaryDir secondary;

@@ -9,6 +9,7 @@
 #include "core/text/HtmlText.h"
 #include "core/text/StrUtils.h"
 #include "database/Database.h"
+#include "database/elements/ElementEnums.h"
 #include "platform/AnsiCodec.h"
 #include "registries/Registry.h"
 
@@ -454,11 +455,10 @@ void THTMLExport::writeElementBlock(TPage &page, int element, bool child, bool &
 void THTMLExport::writeComponentHTML(TPage &page, TComponentData &data, int n)
 {
     const auto textHTML = [&] {
+        // A multiple-choice answer says whether it is the wrong or the correct one.
         QString prefix;
-        if (data.GetMCT(n) == mctWrong)
-            prefix = QStringLiteral("False: ");
-        else if (data.GetMCT(n) == mctCorrect)
-            prefix = QStringLiteral("True: ");
+        if (const TMCT mct = data.GetMCT(n); mct == mctWrong || mct == mctCorrect)
+            prefix = TriStateName(mct) + QStringLiteral(": ");
         if (FSettings.UseTemplate && data.IsAnswer(n))
             prefix = QStringLiteral("<b>Answer:</b><br>") + prefix;
         page.line(prefix + data.GetText(n));
