@@ -212,7 +212,7 @@ int TElWind::CountComponentType(TComponentTypeSet TypeSet, bool CanBeEmpty)
     return n;
 }
 
-void TElWind::GetFirstHTMLText(QString &Text)
+void TElWind::GetFirstHTMLText(QString &Text) const
 {
     Text.clear();
     try {
@@ -245,8 +245,7 @@ bool TElWind::FirstTextComponent(QString &text, QString &htmlSource) const
         if (IsTextComponent(ComponentData->GetType(i))) {
             text = ComponentData->GetText(i);
             if (i == 1 && ComponentData->GetType(1) == ctHTM)
-                if (auto *web = qobject_cast<TWeb *>(Object(1)))
-                    htmlSource = web->SourceText(false);
+                GetFirstHTMLText(htmlSource);
             return true;
         }
     return false;

@@ -349,7 +349,7 @@ public:
     int CountComponentType(TComponentTypeSet TypeSet, bool CanBeEmpty);
     int CountTexts(TComponentTypeSet TypeSet) { return CountComponentType(TypeSet, true); }
     bool HasPictures(bool CanBeEmpty) { return CountComponentType({ctImage}, CanBeEmpty) > 0; }
-    void GetFirstHTMLText(QString &Text);
+    void GetFirstHTMLText(QString &Text) const;
     bool ObjectPresent(int Posit, TComponentType CType);
     void HideComponent(int CompNo);
     // A new answer component of CType below question component QuestionCompNo.

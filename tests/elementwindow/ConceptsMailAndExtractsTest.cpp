@@ -693,14 +693,17 @@ TEST_F(ConceptsMailAndExtracts, APictureGoesToTheElementsOwnAddressByDefault)
     ASSERT_TRUE(picture.save(file));
     const int image = Db->ImageRegistry->ImportFile(file, QStringLiteral("green"));
     const struct {
+        TComponentType type;
         const char *text, *offered;
     } cases[] = {
-        {"Questions to [mailto:carol@example.com] please", "carol@example.com"},
-        {"Questions to erin@example.net please", ""},
+        {ctText, "Questions to [mailto:carol@example.com] please", "carol@example.com"},
+        {ctText, "Questions to erin@example.net please", ""},
+        // An article's address may stand only in its page's source.
+        {ctHTM, "<p>Questions to <a href=\"mailto:dave@example.org\">Dave</a> please</p>", "dave@example.org"},
     };
     for (const auto &c : cases) {
         Form->show();
-        ShowComponents({{ctText, QLatin1String(c.text)}, {ctImage}});
+        ShowComponents({{c.type, QLatin1String(c.text)}, {ctImage}});
         W().SetComponentItem(2, image, rtImage);
         Type(QStringLiteral("1000"));
         QString offered = QStringLiteral("(not asked)");

@@ -799,6 +799,20 @@ TEST_F(WindowMedia, ScriptsChangeTheShownComponents)
     }
 }
 
+TEST_F(WindowMedia, AMovedComponentTakesItsOwnSizeAtItsNewPlace)
+{
+    const int script = Script(QStringLiteral("mover"), {QStringLiteral("MOVE 2 40 200")});
+    // Component 2 is stored at 10, 70 with 300 x 50.
+    ScriptElement({{ctImage, {}}, {ctText, QStringLiteral("own text")}, {ctScript, {}}}, script);
+    ASSERT_NE(W().Object(2), nullptr);
+    // Shown at another size for a while, as a picture is while it is rescaled.
+    W().Object(2)->resize(20, 10);
+    QTest::mouseClick(W().Object(3), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Scripts().ScriptRunning; }, 2000));
+    EXPECT_EQ(W().Object(2)->geometry(), QRect(40, 200, 300, 50));
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+}
+
 TEST_F(WindowMedia, AClickWithCtrlOrShiftOpensTheFileAsF9Does)
 {
     const int image = Db->ImageRegistry->ImportFile(Picture("tree.png", QSize(8, 8)), QStringLiteral("tree"));

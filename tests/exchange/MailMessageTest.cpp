@@ -56,21 +56,6 @@ TEST(MimeParts, KindFollowsTheContentTypeAndTheFileName)
     }
 }
 
-TEST(MimeParts, TextScoresGrowWithTheLength)
-{
-    const struct {
-        QString body;
-        int score;
-    } cases[] = {
-        {"", 0},
-        {"abc<br>\r\n", 62 * 3 / 16},
-        {QString(13, u'x'), 31},
-        {QString(2001, u'x'), 55},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(MimeTextScore(c.body), c.score) << c.body.size();
-}
-
 class MailMessageTest : public ::testing::Test {
 protected:
     void SetUp() override { FOld = Services().SetExchange(&FExchange); }

@@ -84,11 +84,6 @@ void ReleaseKeyboardHook(const TWeb *web);
 // exists. The version stays 0 when the engine cannot be reached.
 void ReadBrowserData();
 
-// The element of a document (one of the page's) whose id equals Id ignoring
-// case: its outer HTML, empty when there is none. Throws "Invalid HTML
-// document" without a document and "Can't find <body> element" without a body.
-QString FindHTMLElementById(TWebPage *Document, const QString &Id);
-
 class TWeb : public QWebEngineView {
     Q_OBJECT
 public:

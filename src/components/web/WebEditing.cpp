@@ -302,21 +302,6 @@ void TWeb::PlaceCaretAt(int X, int Y)
     }
 }
 
-QString FindHTMLElementById(TWebPage *Document, const QString &Id)
-{
-    if (!Document)
-        throw Exception(QStringLiteral("Invalid HTML document"));
-    try {
-        return Document->CallFunction(QStringLiteral("window.__qvWeb.elementById"), {Id}).toString();
-    } catch (const EWebPageGone &) {
-        throw; // gone with its page: nothing of the component is touched
-    } catch (const EWebBridgeError &e) {
-        const QString text = e.Message();
-        throw Exception(text.contains(QLatin1String("<body>")) ? QStringLiteral("Can't find <body> element")
-                                                               : QStringLiteral("Invalid HTML document"));
-    }
-}
-
 // ---- Formatting and the clipboard ----
 
 bool TWeb::Exec(const QString &Command, const QVariant &Value)

@@ -582,14 +582,6 @@ window.__qvWeb = {
     if (document.body && document.body.isContentEditable) document.body.focus();
     return true;
   },
-  elementById: function (id) {
-    if (!(document instanceof HTMLDocument)) throw new Error('Invalid HTML document');
-    if (!document.body) throw new Error("Can't find <body> element");
-    const want = String(id).toLocaleUpperCase();
-    for (const el of Array.from(document.body.getElementsByTagName('*')))
-      if (el.id && el.id.toLocaleUpperCase() === want) return el.outerHTML;
-    return '';
-  },
   // Sends the document's mouse, key and context-menu events to the program;
   // with programKeys the program does the work of some keys itself.
   listen: function (on, programKeys) {

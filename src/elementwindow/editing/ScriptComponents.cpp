@@ -26,6 +26,7 @@
 #include "registries/filespace/Filespace.h"
 #include "registries/media/MediaRegistries.h"
 
+#include <algorithm>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
@@ -138,8 +139,10 @@ public:
         if (!Window || Window->InvalidComponentNo(compNo, QStringLiteral("Move component")))
             return;
         Window->SetState(compNo, stDisplay);
+        // The component keeps its own width and height at the new place.
         if (QWidget *o = Window->Object(compNo))
-            o->move(x, y);
+            o->setGeometry(x, y, std::max(Window->ComponentData->GetW(compNo), 0),
+                           std::max(Window->ComponentData->GetH(compNo), 0));
     }
     void SetTextExtrinsic(int compNo, const QString &text) override
     {

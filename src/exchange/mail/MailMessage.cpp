@@ -185,17 +185,6 @@ QString DecodePartText(const QByteArray &bytes, const QByteArray &charset)
     return text.isNull() ? AnsiToString(bytes) : text;
 }
 
-int MimeTextScore(const QString &Body)
-{
-    if (Body.size() > 2000)
-        return 55;
-    QString s = Body;
-    ReplaceAllText(s, QStringLiteral("<br>"), QString());
-    s.remove(CRLF);
-    const int n = int(s.size());
-    return 62 * n / (n + 13);
-}
-
 TMailLimits MailLimits;
 
 QString MailMessageTooLarge(const QString &File, qint64 Size)

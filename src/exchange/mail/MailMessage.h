@@ -28,9 +28,6 @@ QString MimeFileName(const QString &UpperHeader);
 // refused (empty), "?" as "-" and characters not allowed in file names
 // replaced in the name, the extension reduced to letters and digits.
 QString SafePartFileName(const QString &fileName);
-// How much a decoded body looks like the message's text: 55 above 2000
-// characters, else 62 n / (n + 13) with n its length without breaks.
-int MimeTextScore(const QString &Body);
 
 // The text of a decoded part: read in its charset when the system knows it,
 // else in the ANSI code page.

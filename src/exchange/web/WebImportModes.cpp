@@ -153,7 +153,7 @@ QList<TPictureEntry> collectDocumentImages(TBrowserDocument &document, const TPi
 // a strip freed by squeezing the components to 0.8 of the width.
 QRect pictureAreaForPage(TElWind &w)
 {
-    if (w.CountComponentType({ctImage}, true) > 0) {
+    if (w.HasPictures(true)) {
         int x = 0, y = 0, width = 0, height = 0;
         w.ComponentData->GetComponentTypeArea({ctImage}, x, y, width, height);
         return QRect(x, y, width, height);

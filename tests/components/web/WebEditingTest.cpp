@@ -394,13 +394,6 @@ TEST_F(WebCollectionFixture, TheDefaultFontIsTheQuestionOrAnswerFontWhenTheOptio
     EXPECT_EQ(item, 0);
 }
 
-TEST_F(WebFixture, ElementsAreFoundByTheirIdIgnoringCase)
-{
-    Scene.Show(QStringLiteral("<p><span id=\"Start\">0:10</span></p>"));
-    EXPECT_EQ(FindHTMLElementById(Web.Page(), QStringLiteral("start")), QStringLiteral("<span id=\"Start\">0:10</span>"));
-    EXPECT_EQ(FindHTMLElementById(Web.Page(), QStringLiteral("end")), QString());
-}
-
 TEST_F(WebFixture, TheFontDialogGivesTheSelectionItsNameSizeAndStyle)
 {
     Scene.Show(QStringLiteral("<p>styled</p>"));

@@ -357,6 +357,20 @@ TEST_F(WebImportModes, PagesWithPicturesTakeEachChosenAddressOnceIntoTheImageReg
     // it holds.
     EXPECT_EQ(TempPictureFiles(), QStringList({QStringLiteral("ImageDownload-%1-4.htm").arg(made[0])}));
     EXPECT_EQ(Db->GetTitle(made[0]), "Pictures");
+    // The page's layout has a place for pictures: they go there, and the text
+    // keeps the place the layout gives it.
+    const auto textPlace = [this](int e) {
+        W().NewElement(e);
+        const int c = W().GetFirstComponent(1, TComponentTypeSet{ctHTM});
+        int x = 0, y = 0, w = 0, h = 0;
+        if (c > 0)
+            W().GetCors(c, x, y, w, h);
+        return QRect(x, y, w, h);
+    };
+    const int bare = AddImportedPage(W(), QString(), tmpPictureTopic);
+    ASSERT_NE(bare, 0);
+    EXPECT_FALSE(textPlace(bare).isEmpty());
+    EXPECT_EQ(textPlace(made[0]), textPlace(bare));
 }
 
 TEST_F(WebImportModes, PicturesOnlyReportTheirListAndTakeTheLargestWhenNoneQualifies)
