@@ -89,4 +89,24 @@ TEST(WebBrowser, ClosingTheWindowFreesItsTabs)
         EXPECT_TRUE(tab.isNull());
 }
 
+// The browser opened again right after it was closed is a new window, shown
+// with a tab, not the closed one that goes with its tabs.
+TEST(WebBrowser, OpenedAgainRightAfterClosingItIsANewWindow)
+{
+    ShowWebBrowser();
+    QPointer<TWebBrowserWindow> closed = WebBrowserWindow(false);
+    ASSERT_FALSE(closed.isNull());
+    closed->close();
+    ShowWebBrowser();
+    QPointer<TWebBrowserWindow> opened = WebBrowserWindow(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    ASSERT_FALSE(opened.isNull());
+    EXPECT_EQ(WebBrowserWindow(false), opened.data());
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_EQ(opened->Tabs->count(), 1);
+    opened->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace

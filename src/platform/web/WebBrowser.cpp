@@ -2,6 +2,7 @@
 
 #include "platform/web/WebBridge.h"
 
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -214,6 +215,15 @@ TWebBrowserWindow::~TWebBrowserWindow()
     // otherwise free before them.
     for (TBrowserDocument *document : Documents())
         delete document;
+}
+
+void TWebBrowserWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    // A closed window goes with its tabs: from now on the browser is a new
+    // window, and the pages opened meanwhile open there.
+    if (event->isAccepted() && TheWindow == this)
+        TheWindow = nullptr;
 }
 
 TBrowserTab *TWebBrowserWindow::NewTab(const QString &address)
