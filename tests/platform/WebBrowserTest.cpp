@@ -4,6 +4,7 @@
 
 #include "support/LocalHttpServer.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QWebEngineView>
 #include <QEvent>
 #include <QPointer>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -216,4 +218,33 @@ TEST(WebBrowser, TheRowGoesBackForwardAndReloads)
                                                              window->CloseTabBtn})
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
     window->close();
+}
+
+// The close button on a tab closes that tab, not the one shown; the pages
+// of the other tabs stay.
+TEST(WebBrowser, ATabsCloseButtonClosesThatTab)
+{
+    TPages pages;
+    for (int n = 1; n <= 2; ++n)
+        pages.Write(n, QStringLiteral("Page %1").arg(n));
+    TBrowserDocument *first = OpenInWebBrowser(pages.Address(1).toString(), true);
+    TBrowserDocument *second = OpenInWebBrowser(pages.Address(2).toString(), true);
+    TWebBrowserWindow *window = WebBrowserWindow(false);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->Tabs->count(), 2);
+    ASSERT_EQ(window->Tabs->currentIndex(), 1);
+    QTabBar *bar = window->Tabs->tabBar();
+    QWidget *close = bar->tabButton(0, QTabBar::RightSide);
+    if (!close)
+        close = bar->tabButton(0, QTabBar::LeftSide);
+    auto *button = qobject_cast<QAbstractButton *>(close);
+    ASSERT_NE(button, nullptr);
+    QPointer<TBrowserDocument> closed = first;
+    button->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    EXPECT_EQ(window->Documents(), QList<TBrowserDocument *>{second});
+    EXPECT_EQ(window->AddressEdit->text(), pages.Address(2).toString());
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
