@@ -245,11 +245,16 @@ protected:
             qsizetype from = next;
             const bool shown = WithWindow(Presenter, walked, [&](QWidget *window) {
                 QPointer<QWidget> alive = window;
+                if (walked.ReadyWhenShown && walked.Ready) {
+                    walked.Ready();
+                    Settle();
+                }
                 const QString key = WindowKey(window);
                 if (!walked.Key.isEmpty() && key != walked.Key)
                     Faults << walked.Name + QStringLiteral(": opened ") + key + QStringLiteral(", not ") + walked.Key;
                 Reached.insert(key);
                 TCommandFinder finder;
+                finder.ToolButtons = walked.ToolButtons;
                 // Menus built when they first pop up exist from now on.
                 for (const auto &[popup, gesture] : walked.Popups) {
                     const int menus = Guard.MenusShown;
@@ -602,6 +607,10 @@ TEST_F(CommandWalk, OpenedToolWindows)
 {
     WalkAll(Named(OpenedWindows(), {"MyFindDlg", "MyReplaceDlg", "Workload", "RepHistoryForm", "MemForm",
                                     "WebBrowser", "SecondTree"}));
+    // The web browser's commands are the tool buttons of its row.
+    for (const char *command : {"WebBrowser/BackBtn", "WebBrowser/ForwardBtn", "WebBrowser/ReloadBtn",
+                                "WebBrowser/CloseTabBtn"})
+        EXPECT_TRUE(GivenPaths.contains(QLatin1String(command))) << command << " was not given";
 }
 
 // The browsers that commands open, on lists their commands act on: three

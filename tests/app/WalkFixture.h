@@ -38,6 +38,7 @@
 #include "memory/analysis/RepetitionSimulator.h"
 #include "elementwindow/ElDataWind.h"
 #include "exchange/mail/MailImport.h"
+#include "platform/web/WebBridge.h"
 #include "platform/web/WebBrowser.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/startup/ProgramSettings.h"
@@ -68,7 +69,12 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QWebEngineHistory>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QWebEngineView>
 #include <iostream>
 #include <map>
@@ -160,6 +166,12 @@ struct TWalkedWindow {
     QStringList Skip = {};
     // Answers a box that the command opening the window shows first.
     std::function<void(QDialog *)> Answer = {};
+    // The tool buttons standing in the window are its commands
+    // (TCommandFinder::ToolButtons).
+    bool ToolButtons = false;
+    // Ready runs as soon as the window shows too, before its commands are
+    // listed: which of them are enabled comes from what it makes ready.
+    bool ReadyWhenShown = false;
 };
 
 // The walks' tables (WalkLists.cpp).
@@ -871,6 +883,8 @@ protected:
                     });
                 };
             ReadyImportOrBrowser(window);
+            if (window.Name == QLatin1String("WebBrowser"))
+                ReadyWebBrowser(window);
             opened << window;
         }
         return opened;
@@ -911,6 +925,71 @@ protected:
                 if (TContents *tree = MainContentsWindow(); tree && !Topics.isEmpty())
                     tree->MakeVisible(Topics.first(), true);
             });
+    }
+
+    // The program's web browser as a user leaves it before each of its
+    // commands: its tab shows the second of three pages of the computer,
+    // opened one after the other through the address edit and gone back
+    // from once, so that Back and Forward have a page to go to; the page
+    // shown has changed on disk since, so that Reload shows it anew. Its
+    // commands are the tool buttons of its row.
+    static void ReadyWebBrowser(TWalkedWindow &window)
+    {
+        window.ToolButtons = true;
+        window.ReadyWhenShown = true;
+        const auto pages = std::make_shared<QTemporaryDir>();
+        const auto version = std::make_shared<int>(0);
+        window.Ready = [pages, version] {
+            TWebBrowserWindow *browser = WebBrowserWindow(false);
+            if (!browser || !browser->isVisible())
+                return;
+            const auto address = [&pages](int n) {
+                return QUrl::fromLocalFile(pages->filePath(QStringLiteral("Page%1.htm").arg(n)));
+            };
+            const auto write = [&](int n, const QString &title) {
+                QFile f(address(n).toLocalFile());
+                if (f.open(QIODevice::WriteOnly))
+                    f.write(QStringLiteral("<html><head><title>%1</title></head><body><p>%1 of the walk.</p></body></html>")
+                                .arg(title)
+                                .toUtf8());
+            };
+            for (int n : {1, 3})
+                if (!QFileInfo::exists(address(n).toLocalFile()))
+                    write(n, QStringLiteral("Reading page %1").arg(n));
+            // The second page changes once it is shown.
+            const auto change = qScopeGuard([&] { write(2, QStringLiteral("Reading page 2, version %1").arg(++*version)); });
+            if (*version == 0)
+                write(2, QStringLiteral("Reading page 2"));
+            const auto view = [browser] { return qobject_cast<QWebEngineView *>(browser->Tabs->currentWidget()); };
+            const auto shows = [&view](const QUrl &url) {
+                QWebEngineView *v = view();
+                auto *page = v ? qobject_cast<TWebPage *>(v->page()) : nullptr;
+                return page && v->url() == url && !page->Loading();
+            };
+            const auto ready = [&] {
+                QWebEngineView *v = view();
+                return v && shows(address(2)) && v->history()->canGoBack() && v->history()->canGoForward();
+            };
+            // From the page before or after, a step through the history.
+            if (QWebEngineView *v = view(); v && !ready()) {
+                if (shows(address(1)) && v->history()->canGoForward())
+                    v->forward();
+                else if (shows(address(3)) && v->history()->canGoBack())
+                    v->back();
+                static_cast<void>(QTest::qWaitFor(ready, 5000));
+            }
+            if (ready())
+                return;
+            for (int n : {1, 2, 3}) {
+                browser->AddressEdit->setText(address(n).toString());
+                QTest::keyClick(browser->AddressEdit, Qt::Key_Return);
+                static_cast<void>(QTest::qWaitFor([&] { return shows(address(n)); }, 5000));
+            }
+            if (QWebEngineView *v = view()) {
+                v->back();
+                static_cast<void>(QTest::qWaitFor([&] { return shows(address(2)); }, 5000));
+            }
+        };
     }
 
     // Opens a window through the command of its host that opens it, and runs

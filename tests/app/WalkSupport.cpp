@@ -203,6 +203,11 @@ QList<TCommand> TCommandFinder::Commands(const QString &name, QWidget *window)
                 // part of the tab bar, shown and hidden as its width asks.
                 if (b->isVisibleTo(bar) && inside(b) && !qobject_cast<QTabBar *>(b->parentWidget()))
                     button(name + u'/' + bar->objectName(), b);
+    if (ToolButtons)
+        for (QToolButton *b : window->findChildren<QToolButton *>())
+            if (b->parentWidget() == window && b->isVisibleTo(window) && !b->objectName().isEmpty()
+                && !b->objectName().startsWith(QLatin1String("qt_")))
+                button(name, b);
     // Push buttons anywhere: the commands of dialogs.
     for (QPushButton *b : window->findChildren<QPushButton *>())
         if (b->isVisibleTo(window) && inside(b) && !b->objectName().startsWith(QLatin1String("qt_")))

@@ -55,6 +55,12 @@ QString CommandName(const QObject *object, const QString &text);
 // left out. Menus already walked once are not walked again.
 class TCommandFinder {
 public:
+    // The tool buttons that the window itself holds, outside its bars, are
+    // commands too ("window/button"): set for a window whose commands are a
+    // row of tool buttons (the program's web browser: Back, Forward, Reload,
+    // Close tab). Unset, such buttons are left out.
+    bool ToolButtons = false;
+
     QList<TCommand> Commands(const QString &name, QWidget *window);
     // The entries of one menu (a pop-up menu the window showed).
     QList<TCommand> MenuCommands(const QString &path, QMenu *menu);

@@ -173,6 +173,30 @@ TEST_F(FileMenuCommands, TheLearningProcessGoesOutAsABackupAndComesBackIntoANewC
     Exit();
 }
 
+// A new collection remembers no folder of transfer texts: the learning
+// export's file box opens in the collection's temporary folder, and no
+// folder of no name is asked for on the way.
+TEST_F(FileMenuCommands, TheLearningExportWithNoFolderRememberedOpensInTheTemporaryFolder)
+{
+    Start(CollectionPath("Learned.kno"));
+    const QList<int> planets = AddPlanets();
+    ASSERT_TRUE(Db()->MemorizeElement(planets[1], 4, false));
+    ASSERT_TRUE(Db()->SourceTextPath.isEmpty());
+    QString start;
+    Messages.Answer([&start](QDialog *d) { start = static_cast<TFileBrowser *>(d)->TheStartPath; }, "Cancel");
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler old = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { warnings << text; });
+    Main()->TheMainMenu()->Open("MIFile");
+    Item("MIExportLearning")->trigger();
+    qInstallMessageHandler(old);
+    EXPECT_EQ(QDir::cleanPath(start), QDir::cleanPath(Db()->GetTempPath()));
+    EXPECT_TRUE(warnings.filter("QDir::mkpath").isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(Db()->SourceTextPath.isEmpty());
+    Exit();
+}
+
 TEST_F(FileMenuCommands, SourceCodeImportPutsATransferTextUnderTheShownElement)
 {
     Start(CollectionPath("Origin.kno"));

@@ -231,7 +231,10 @@ void ExportElementsAsText(int BranchRoot)
     if (!db || !db->Opened())
         return;
     try {
-        QDir().mkpath(db->SourceTextPath);
+        // A remembered folder that has gone is made again; with none
+        // remembered the dialog opens in the collection's temporary folder.
+        if (!db->SourceTextPath.isEmpty())
+            QDir().mkpath(db->SourceTextPath);
         const QString file = Services().MainWindow().SetTextSaveDialog(db->SourceTextPath, db->DatabaseName);
         if (file.isEmpty())
             return;

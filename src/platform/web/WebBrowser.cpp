@@ -2,6 +2,7 @@
 
 #include "platform/web/WebBridge.h"
 
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -18,6 +19,13 @@ namespace {
 
 std::function<QList<TBrowserDocument *>()> DocumentSource;
 QPointer<TWebBrowserWindow> TheWindow;
+
+// Going from one address to another loads another document, unless both
+// are places in one document.
+bool loadsDocument(const QUrl &from, const QUrl &to)
+{
+    return !to.isEmpty() && to.adjusted(QUrl::RemoveFragment) != from.adjusted(QUrl::RemoveFragment);
+}
 
 QString lastPart(const QString &address)
 {
@@ -183,17 +191,29 @@ TWebBrowserWindow::TWebBrowserWindow(QWidget *parent) : QWidget(parent, Qt::Wind
     resize(1000, 750);
 
     connect(AddressEdit, &QLineEdit::returnPressed, this, &TWebBrowserWindow::AddressEntered);
+    // A tab whose page loads another document reads as loading from the
+    // moment the load is asked for, as a new tab does: whoever waits for the
+    // page waits for that document.
     connect(BackBtn, &QToolButton::clicked, this, [this] {
-        if (TBrowserTab *t = CurrentTab())
+        if (TBrowserTab *t = CurrentTab(); t && t->View->history()->canGoBack()) {
+            if (loadsDocument(t->View->url(), t->View->history()->backItem().url()))
+                t->Page->MarkLoading();
             t->View->back();
+        }
     });
     connect(ForwardBtn, &QToolButton::clicked, this, [this] {
-        if (TBrowserTab *t = CurrentTab())
+        if (TBrowserTab *t = CurrentTab(); t && t->View->history()->canGoForward()) {
+            if (loadsDocument(t->View->url(), t->View->history()->forwardItem().url()))
+                t->Page->MarkLoading();
             t->View->forward();
+        }
     });
     connect(ReloadBtn, &QToolButton::clicked, this, [this] {
-        if (TBrowserTab *t = CurrentTab())
+        if (TBrowserTab *t = CurrentTab()) {
+            if (!t->View->url().isEmpty())
+                t->Page->MarkLoading();
             t->View->reload();
+        }
     });
     connect(CloseTabBtn, &QToolButton::clicked, this, [this] {
         if (TBrowserTab *t = CurrentTab())
@@ -214,6 +234,15 @@ TWebBrowserWindow::~TWebBrowserWindow()
     // otherwise free before them.
     for (TBrowserDocument *document : Documents())
         delete document;
+}
+
+void TWebBrowserWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    // A closed window goes with its tabs: from now on the browser is a new
+    // window, and the pages opened meanwhile open there.
+    if (event->isAccepted() && TheWindow == this)
+        TheWindow = nullptr;
 }
 
 TBrowserTab *TWebBrowserWindow::NewTab(const QString &address)
@@ -271,9 +300,12 @@ void TWebBrowserWindow::AddressEntered()
     const QString address = AddressEdit->text().trimmed();
     if (address.isEmpty())
         return;
-    if (TBrowserTab *t = CurrentTab())
-        t->View->load(QUrl::fromUserInput(address));
-    else
+    if (TBrowserTab *t = CurrentTab()) {
+        const QUrl url = QUrl::fromUserInput(address);
+        if (loadsDocument(t->View->url(), url) || !url.hasFragment())
+            t->Page->MarkLoading();
+        t->View->load(url);
+    } else
         NewTab(address);
 }
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 
+class QCloseEvent;
 class QLineEdit;
 class QTabWidget;
 class QToolButton;
@@ -82,6 +83,9 @@ public:
     QList<TBrowserDocument *> Documents() const;
     void CloseTab(TBrowserTab *tab);
     TBrowserTab *CurrentTab() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void AddressEntered();
