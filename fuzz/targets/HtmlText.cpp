@@ -46,8 +46,6 @@ void run(const QByteArray &input)
     StripLeadingTags(stripped, tags);
     QString a = text.left(text.size() / 2), b = text.mid(text.size() / 2), prefix;
     TakeCommonPrefix(a, b, prefix);
-    QString replaced;
-    ReplaceAllInHTML(text, QStringLiteral("<b>"), QStringLiteral("<b"), replaced, QStringLiteral("</b>"));
     QString block = text;
     ReplaceBalancedBlock(block, QStringLiteral("<div"), QStringLiteral("<div"), QStringLiteral("[div]"),
                          QStringLiteral("</div>"));
