@@ -1,5 +1,7 @@
 #include "platform/widgets/BalloonHint.h"
 
+#include "platform/EventReceiver.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -71,10 +73,21 @@ void TBalloonHint::ServeWindows(std::function<bool(const QWidget *window)> serve
 
 bool TBalloonHint::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!FServed || !watched->isWidgetType())
+    // Every event of the program passes here: the receiver is looked at only
+    // for the events the balloon answers, and only as its meta-object tells.
+    switch (event->type()) {
+    case QEvent::ToolTip:
+    case QEvent::Leave:
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+    case QEvent::Hide:
+        break;
+    default:
         return false;
-    auto *widget = static_cast<QWidget *>(watched);
-    if (widget == this || !FServed(widget->window()))
+    }
+    QWidget *widget = ReceiverWidget(watched);
+    if (!FServed || !widget || widget == this || !FServed(widget->window()))
         return false;
     switch (event->type()) {
     case QEvent::ToolTip:
