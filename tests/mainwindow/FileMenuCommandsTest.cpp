@@ -197,6 +197,33 @@ TEST_F(FileMenuCommands, TheLearningExportWithNoFolderRememberedOpensInTheTempor
     Exit();
 }
 
+// A collection that remembers no XML folder: the XML export's file box
+// opens in the collection's reports folder, not wherever a box of no folder
+// happens to fall back to.
+TEST_F(FileMenuCommands, TheXMLExportWithNoFolderRememberedOpensInTheReportsFolder)
+{
+    Start(CollectionPath("Exported.kno"));
+    AddPlanets();
+    Db()->XMLPath.clear();
+    QString start;
+    bool browsed = false;
+    Messages.Answer("OK").Answer(
+        [&](QDialog *d) {
+            browsed = true;
+            start = static_cast<TFileBrowser *>(d)->TheStartPath;
+        },
+        "Cancel");
+    Main()->TheMainMenu()->Open("MIFile");
+    Item("MIExportAsXML")->trigger();
+    ASSERT_TRUE(browsed);
+    const QString reports = Db()->GetReportPath();
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(QDir::cleanPath(start), QDir::cleanPath(reports));
+    EXPECT_TRUE(QFileInfo(reports).isDir());
+    EXPECT_TRUE(Db()->XMLPath.isEmpty());
+    Exit();
+}
+
 TEST_F(FileMenuCommands, SourceCodeImportPutsATransferTextUnderTheShownElement)
 {
     Start(CollectionPath("Origin.kno"));
