@@ -224,6 +224,41 @@ TEST_F(FileMenuCommands, TheXMLExportWithNoFolderRememberedOpensInTheReportsFold
     Exit();
 }
 
+// The imports that read an XML or a question-and-answer text start in the
+// collection's reports folder when the collection remembers no folder of
+// their kind.
+TEST_F(FileMenuCommands, TheXMLAndQAImportsWithNoFolderRememberedOpenInTheReportsFolder)
+{
+    Start(CollectionPath("Imported.kno"));
+    struct Case {
+        const char *Action;
+        QString TDatabase::*Folder;
+    };
+    const Case cases[] = {
+        {"ImportQA_XML", &TDatabase::XMLPath},
+        {"MIXMLSynchronization", &TDatabase::XMLPath},
+        {"MIMCTText", &TDatabase::TextPath},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Action);
+        Db()->*c.Folder = QString();
+        QString start;
+        bool browsed = false;
+        Messages.Answer(
+            [&](QDialog *d) {
+                browsed = true;
+                start = static_cast<TFileBrowser *>(d)->TheStartPath;
+            },
+            "Cancel");
+        Main()->TheMainMenu()->Open("MIFile");
+        Item(c.Action)->trigger();
+        ASSERT_TRUE(browsed);
+        EXPECT_EQ(QDir::cleanPath(start), QDir::cleanPath(Db()->GetReportPath()));
+        EXPECT_TRUE((Db()->*c.Folder).isEmpty());
+    }
+    Exit();
+}
+
 TEST_F(FileMenuCommands, SourceCodeImportPutsATransferTextUnderTheShownElement)
 {
     Start(CollectionPath("Origin.kno"));
