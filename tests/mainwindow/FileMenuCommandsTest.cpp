@@ -197,6 +197,68 @@ TEST_F(FileMenuCommands, TheLearningExportWithNoFolderRememberedOpensInTheTempor
     Exit();
 }
 
+// A collection that remembers no XML folder: the XML export's file box
+// opens in the collection's reports folder, not wherever a box of no folder
+// happens to fall back to.
+TEST_F(FileMenuCommands, TheXMLExportWithNoFolderRememberedOpensInTheReportsFolder)
+{
+    Start(CollectionPath("Exported.kno"));
+    AddPlanets();
+    Db()->XMLPath.clear();
+    QString start;
+    bool browsed = false;
+    Messages.Answer("OK").Answer(
+        [&](QDialog *d) {
+            browsed = true;
+            start = static_cast<TFileBrowser *>(d)->TheStartPath;
+        },
+        "Cancel");
+    Main()->TheMainMenu()->Open("MIFile");
+    Item("MIExportAsXML")->trigger();
+    ASSERT_TRUE(browsed);
+    const QString reports = Db()->GetReportPath();
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(QDir::cleanPath(start), QDir::cleanPath(reports));
+    EXPECT_TRUE(QFileInfo(reports).isDir());
+    EXPECT_TRUE(Db()->XMLPath.isEmpty());
+    Exit();
+}
+
+// The imports that read an XML or a question-and-answer text start in the
+// collection's reports folder when the collection remembers no folder of
+// their kind.
+TEST_F(FileMenuCommands, TheXMLAndQAImportsWithNoFolderRememberedOpenInTheReportsFolder)
+{
+    Start(CollectionPath("Imported.kno"));
+    struct Case {
+        const char *Action;
+        QString TDatabase::*Folder;
+    };
+    const Case cases[] = {
+        {"ImportQA_XML", &TDatabase::XMLPath},
+        {"MIXMLSynchronization", &TDatabase::XMLPath},
+        {"MIMCTText", &TDatabase::TextPath},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Action);
+        Db()->*c.Folder = QString();
+        QString start;
+        bool browsed = false;
+        Messages.Answer(
+            [&](QDialog *d) {
+                browsed = true;
+                start = static_cast<TFileBrowser *>(d)->TheStartPath;
+            },
+            "Cancel");
+        Main()->TheMainMenu()->Open("MIFile");
+        Item(c.Action)->trigger();
+        ASSERT_TRUE(browsed);
+        EXPECT_EQ(QDir::cleanPath(start), QDir::cleanPath(Db()->GetReportPath()));
+        EXPECT_TRUE((Db()->*c.Folder).isEmpty());
+    }
+    Exit();
+}
+
 TEST_F(FileMenuCommands, SourceCodeImportPutsATransferTextUnderTheShownElement)
 {
     Start(CollectionPath("Origin.kno"));

@@ -10,6 +10,7 @@
 #include "database/ImportPatterns.h"
 #include "exchange/text/QAImport.h"
 #include "exchange/web/WebImportDialog.h"
+#include "exchange/xml/XmlExport.h"
 #include "exchange/xml/XmlImport.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "platform/widgets/NamedWidget.h"
@@ -237,7 +238,7 @@ void ImportTextFile(bool XML)
     TDatabase *db = Database();
     if (!db || !db->Opened())
         return;
-    QString folder = XML ? db->XMLPath : db->TextPath, file;
+    QString folder = ExchangeStartFolder(XML ? db->XMLPath : db->TextPath), file;
     GetFileFromBrowser(folder, QString(), XML ? ftXML : ftText, file);
     if (file.isEmpty())
         return;

@@ -331,6 +331,11 @@ bool ExportElementsToXML(const TQueue &Elements, const QString &FileName)
     return written;
 }
 
+QString ExchangeStartFolder(const QString &Remembered)
+{
+    return Remembered.isEmpty() ? Services().Collection().GetReportPath() : Remembered;
+}
+
 void ExportToXML(const TQueue &Elements, const QString &Name)
 {
     TDatabase *db = Database();
@@ -339,7 +344,7 @@ void ExportToXML(const TQueue &Elements, const QString &Name)
     QString start = db->DatabaseName + QStringLiteral(" (") + Name + u')';
     MakeValidFileName(start);
     QString file;
-    GetFileFromBrowserNoCreate(db->XMLPath, start + QStringLiteral(".xml"), ftXML, file);
+    GetFileFromBrowserNoCreate(ExchangeStartFolder(db->XMLPath), start + QStringLiteral(".xml"), ftXML, file);
     if (file.isEmpty())
         return;
     const QFileInfo info(file);

@@ -23,6 +23,10 @@ extern TXMLExportOptions XMLExportOptions;
 // into (<xml folder>/<xml name>_files/Elements); empty otherwise.
 extern QString XMLStoragePath;
 
+// The folder an exchange file box starts in: the remembered one, or the
+// collection's reports folder when none is remembered.
+QString ExchangeStartFolder(const QString &Remembered);
+
 // The text without the characters #3, #8 and #26.
 QString StripXMLControlChars(const QString &text);
 

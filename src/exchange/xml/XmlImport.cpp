@@ -23,6 +23,7 @@
 #include "exchange/html/HTMLFilter.h"
 #include "exchange/text/ElementText.h"
 #include "exchange/text/TextImport.h"
+#include "exchange/xml/XmlExport.h"
 #include "exchange/xml/XmlLearning.h"
 #include "exchange/xml/XmlNodes.h"
 #include "memory/history/HistoryBackup.h"
@@ -803,7 +804,7 @@ void RunXMLSynchronization()
     TDatabase *db = Database();
     if (!db || !db->Opened())
         return;
-    QString folder = db->XMLPath, file;
+    QString folder = ExchangeStartFolder(db->XMLPath), file;
     GetFileFromBrowser(folder, QString(), ftXML, file);
     if (file.isEmpty() || !ChooseXMLSyncOptions())
         return;
