@@ -255,8 +255,7 @@ std::vector<TNoEffect> OnElementKinds()
         {"ElementWindow/ElementMenu/MIRepleatAutoPlay", video & shown,
          "the machine's media backend, GStreamer with its base plugins only, has no wave decoder and no sound output: "
          "the clip, a quarter of a second of a tone, fails to load when the element is shown, and Play on it plays "
-         "nothing; the other backend, FFmpeg, crashes without a sound device, and a clip of a kind the base plugins "
-         "decode (Ogg Theora) needs an encoder the test does not have"},
+         "nothing; the other backend, FFmpeg, crashes without a sound device"},
         // The script: its script component current, no text edited.
         {"ElementWindow/BottomPanel/ClozeButton", (script & shown) | ((script | task | On({weArticle})) & learned),
          "a cloze is made of the selected text of the text being edited, and no text is edited"},
