@@ -378,7 +378,12 @@ protected:
                     boxes.Answer(QStringLiteral("OK"));
                 return registry->ImportFile(write(file, bytes), member);
             };
-            const QByteArray wave = WaveHeader(0, 8000, 1, 8);
+            // The sound and the clip are a real wave, as a user's are: a
+            // quarter of a second of a tone (8-bit samples at 8000 Hz, a
+            // square wave of about 440 Hz).
+            QByteArray wave = WaveHeader(2000, 8000, 1, 8);
+            for (int i = 0; i < 2000; ++i)
+                wave.append(char((i / 9) % 2 != 0 ? 160 : 96));
             const std::pair<TComponentType, int> imported[] = {
                 // The pictures come from a web page, as a user takes them
                 // in from the browser: each gets its image reference.

@@ -253,8 +253,9 @@ std::vector<TNoEffect> OnElementKinds()
          "the sound's Play at set is empty, as a new component's is: Repeat Autoplay plays a sound only in a state of "
          "that set, and the element has no video, script or binary file"},
         {"ElementWindow/ElementMenu/MIRepleatAutoPlay", video & shown,
-         "needs a clip the test's media backend can decode: the walk's clip, an empty wave, plays with nothing to see "
-         "or hear"},
+         "the machine's media backend, GStreamer with its base plugins only, has no wave decoder and no sound output: "
+         "the clip, a quarter of a second of a tone, fails to load when the element is shown, and Play on it plays "
+         "nothing; the other backend, FFmpeg, crashes without a sound device"},
         // The script: its script component current, no text edited.
         {"ElementWindow/BottomPanel/ClozeButton", (script & shown) | ((script | task | On({weArticle})) & learned),
          "a cloze is made of the selected text of the text being edited, and no text is edited"},
