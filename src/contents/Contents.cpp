@@ -10,6 +10,7 @@
 #include "contents/TargetChooser.h"
 #include "core/Fonts.h"
 #include "core/Messages.h"
+#include "core/Scopes.h"
 #include "core/Services.h"
 #include "core/WindowMessages.h"
 #include "core/numeric/Queue.h"
@@ -21,6 +22,7 @@
 #include "mainwindow/startup/ProgramSettings.h"
 #include "mainwindow/startup/StartupWindows.h"
 #include "platform/EventHold.h"
+#include "platform/widgets/ScreenPlacement.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -145,6 +147,12 @@ void TContentsWindowServices::UpdateIcon(int element)
 {
     if (TContents *w = MainContentsWindow())
         w->UpdateIcon(element, true);
+}
+
+void TContentsWindowServices::AddMissingNode(int element)
+{
+    if (TContents *w = MainContentsWindow())
+        w->AddMissingNode(element, true);
 }
 
 void TContentsWindowServices::UpdateTitle(int element, const QString &title)
@@ -972,6 +980,36 @@ void TContents::UpdateIcon(int element, bool withTheOther)
     FModel->NodeChanged(node);
 }
 
+void TContents::AddMissingNode(int element, bool withTheOther)
+{
+    if (withTheOther && FOther)
+        FOther->AddMissingNode(element, false);
+    TDatabase *db = OpenCollection();
+    if (!db || element <= 1 || !db->CorrectElement(element) || FindElementNode(element))
+        return;
+    try {
+        const int parent = db->GetParent(element);
+        TContentsNode *holder = FindElementNode(parent);
+        if (!holder)
+            return;
+        // The parent's children are built again (a parent shown as a leaf
+        // gets its expand button); the focus stays where it was.
+        const int focused = focusedNode() ? focusedNode()->Data.ElementNo : 0;
+        const TValueScope<bool> quiet(FQuiet, true);
+        if (holder->Data.Restored) {
+            const bool expanded = holder->Expanded;
+            UnRestoreOnePanel(parent);
+            if (expanded)
+                ExpandNode(parent);
+        }
+        UpdateTitleChain(parent);
+        if (TContentsNode *node = focused ? FindElementNode(focused) : nullptr; node && node != focusedNode())
+            focusNode(node, false);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error updating contents tree node"), e);
+    }
+}
+
 void TContents::UpdateContentsTitles(int element, const QString &title)
 {
     TContents *main = MainContents();
@@ -1292,6 +1330,28 @@ void TContents::placeSecondWindow()
     FOther->setGeometry(SecondContentsBeside(geometry(), work));
 }
 
+void TContents::placeElementWindows()
+{
+    try {
+        QWidget *elWind = StartupWindows().ElWind.data();
+        QWidget *dataWind = StartupWindows().ElDataWind.data();
+        if (!elWind)
+            return;
+        const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        QRect element = WindowFrameRect(elWind);
+        QRect data = dataWind ? WindowFrameRect(dataWind) : QRect();
+        if (!ElementWindowsBesideTree(WindowFrameRect(this), isVisible() && !isMinimized(), FSecond || FOther, work,
+                                      &element, dataWind ? &data : nullptr))
+            return;
+        SetFrameRect(elWind, element);
+        if (dataWind)
+            SetFrameRect(dataWind, data);
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Error resizing contents window"), e);
+    }
+}
+
 void TContents::SynchronizeElement()
 {
     if (FQuiet || PettyDeactivation || !OpenCollection())
@@ -1299,6 +1359,18 @@ void TContents::SynchronizeElement()
     const int current = focusedNode() ? focusedNode()->Data.ElementNo : 0;
     if (current != 0 && isActiveWindow() && Synch->isChecked() && !AcceptBtn->isEnabled())
         Services().ElementWindow().NewElement(current);
+}
+
+bool TContents::ClickShowsElement(const TContentsNode *node)
+{
+    if (!node || !OpenCollection() || !Synch->isChecked() || AcceptBtn->isEnabled())
+        return false;
+    const int element = node->Data.ElementNo;
+    const int shown = Services().ElementWindow().TheElement();
+    if (element == 0 || shown == 0 || element == shown)
+        return false;
+    Services().ElementWindow().NewElement(element);
+    return true;
 }
 
 void TContents::SelectTheElementClick()
@@ -1447,10 +1519,12 @@ void TContents::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     placeSecondWindow();
+    placeElementWindows();
 }
 
 void TContents::moveEvent(QMoveEvent *e)
 {
     QWidget::moveEvent(e);
     placeSecondWindow();
+    placeElementWindows();
 }

@@ -128,6 +128,9 @@ public:
     // ": " and the open collection's file.
     void SetCaption();
     void UpdateIcon(int element, bool withTheOther);
+    // Gives an element that has no node its node under its parent's built
+    // children (with withTheOther, in the other window first).
+    void AddMissingNode(int element, bool withTheOther);
     void UpdateContentsTitles(int element, const QString &title);
     void SetNodeTitle(int element, const QString &title);
     void UpdateTitleChain(int element);
@@ -161,6 +164,10 @@ public:
     void SplitWithElementClick();
     void CloseSecondContents();
     void SynchronizeElement();
+    // A click on the selected node: with Synch down and no link request
+    // pending, the element window shows its element when it shows another
+    // one; true when it did (the click renames nothing).
+    bool ClickShowsElement(const TContentsNode *node);
     void SelectTheElementClick();
     // Auto-scroll: a pointer position in the tree's client coordinates, and
     // one tick of the timer.
@@ -260,6 +267,9 @@ private:
     void post(QObject *receiver, int number, qintptr wParam, qintptr lParam);
     bool verifyDelete(int element, bool ask);
     void placeSecondWindow();
+    // The element window and the element data window follow the tree's right
+    // edge when they stand next to it (ElementWindowsBesideTree).
+    void placeElementWindows();
     void typeComboChange();
     void addCommandDone(int element);
     void createControls();

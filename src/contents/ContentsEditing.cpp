@@ -127,6 +127,11 @@ bool TContentsTree::edit(const QModelIndex &index, EditTrigger trigger, QEvent *
     TContentsNode *node = FOwner->Model()->NodeOf(index);
     if (!node || node->IsPlaceholder())
         return false;
+    // A click on the selected node that the element window does not show
+    // (the tree went to a new child, the window stayed) shows it; the next
+    // click renames it.
+    if (trigger == SelectedClicked && state() != EditingState && FOwner->ClickShowsElement(node))
+        return false;
     // A click on the focused node comes back after the double-click time as
     // an edit of every trigger, unless a double click took it.
     if (state() != EditingState && trigger != SelectedClicked

@@ -81,6 +81,25 @@ QRect SecondContentsBeside(const QRect &mainWindow, const QRect &workArea)
     return QRect(left, mainWindow.top(), workArea.left() + workArea.width() - left, mainWindow.height());
 }
 
+bool ElementWindowsBesideTree(const QRect &tree, bool treeShown, bool secondTree, const QRect &workArea,
+                              QRect *element, QRect *data)
+{
+    if (secondTree || !treeShown || !element)
+        return false;
+    const int edge = tree.left() + tree.width();
+    if (std::abs(element->left() - edge) >= TreeStickDistance)
+        return false;
+    const int width = workArea.left() + workArea.width() - edge;
+    const QRect placedElement(edge, element->top(), width, element->height());
+    const QRect placedData = data ? QRect(edge, data->top(), width, data->height()) : QRect();
+    if (placedElement == *element && (!data || placedData == *data))
+        return false;
+    *element = placedElement;
+    if (data)
+        *data = placedData;
+    return true;
+}
+
 bool IsElementText(const QString &text)
 {
     return text.startsWith(QLatin1String("Begin Element #"));

@@ -42,6 +42,17 @@ TSplitGeometry SplitWithContentsGeometry(const QRect &workArea);
 // The place of the second window to the right of the main one.
 QRect SecondContentsBeside(const QRect &mainWindow, const QRect &workArea);
 
+// The element window and the element data window follow the tree when it
+// moves or changes its size beside them: without a second tree, with the
+// tree shown and the element window there (element not null), an element
+// window whose left edge lies less than 90 pixels from the tree's right edge,
+// on either side, starts at that edge, and so does the element data window
+// (data, when not null); both reach to the work area's right edge and keep
+// their tops and heights. Frame rectangles; false when both stay as they are.
+inline constexpr int TreeStickDistance = 90;
+bool ElementWindowsBesideTree(const QRect &tree, bool treeShown, bool secondTree, const QRect &workArea,
+                              QRect *element, QRect *data);
+
 // The link text that a text hyperlink to an element inserts.
 QString ElementLinkText(int element);
 // Text that holds an element in its element-as-text form.

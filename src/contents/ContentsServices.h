@@ -28,6 +28,7 @@ public:
     void MakeVisible(int element, bool clearSelection) override;
     bool DeleteCurrentElement(bool ask) override;
     void UpdateIcon(int element) override;
+    void AddMissingNode(int element) override;
     void UpdateTitle(int element, const QString &title) override;
     void RefreshAncestors() override;
     void ShowAncestors(int element, bool focus) override;

@@ -126,7 +126,7 @@ QString systemErrorText(int code)
 
 QString terminationFile()
 {
-    return ProgramPath(QStringLiteral("bin/quorvalen.ini"));
+    return OwnCopyOf(ProgramPath(QStringLiteral("bin/quorvalen.ini")));
 }
 
 // The main settings file: the main window's while it has it open (so that its

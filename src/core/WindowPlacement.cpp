@@ -9,6 +9,7 @@
 #include "core/dialogs/MsgDlg.h"
 #include "core/Services.h"
 #include "platform/IniFile.h"
+#include "platform/widgets/PaintFreeze.h"
 #include "platform/widgets/ScreenPlacement.h"
 
 #include <QFont>
@@ -59,19 +60,6 @@ bool isElementWindow(const QWidget *form)
     return elementWindow && form == elementWindow;
 }
 
-// Window updates stay frozen while the guard lives.
-class TUpdateLock {
-public:
-    explicit TUpdateLock(QWidget *w) : FWidget(w), FWasEnabled(w->updatesEnabled()) { w->setUpdatesEnabled(false); }
-    ~TUpdateLock() { FWidget->setUpdatesEnabled(FWasEnabled); }
-    TUpdateLock(const TUpdateLock &) = delete;
-    TUpdateLock &operator=(const TUpdateLock &) = delete;
-
-private:
-    QWidget *FWidget;
-    bool FWasEnabled;
-};
-
 void restorePlacement(const QString &layout, QWidget *form, const QString &name, bool position, bool width,
                       bool height)
 {
@@ -104,7 +92,7 @@ void restorePlacement(const QString &layout, QWidget *form, const QString &name,
         }
         if (form->isMaximized())
             form->setWindowState(form->windowState() & ~Qt::WindowMaximized);
-        TUpdateLock lock(form);
+        const TPaintFreeze frozen(form);
         if (p.State == 1) {
             form->hide();
             form->setWindowState(form->windowState() | Qt::WindowMinimized);

@@ -16,6 +16,7 @@
 #include "core/text/StrUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
+#include "platform/widgets/PaintFreeze.h"
 
 #include <QTextEdit>
 #include <algorithm>
@@ -165,7 +166,7 @@ void ShowCollectionPreview(const TCollectionPreview &p, QTextEdit *Edit)
 {
     if (!Edit)
         return;
-    Edit->setUpdatesEnabled(false);
+    const TPaintFreeze frozen(Edit);
     QFont font = MainFormFont();
     font.setBold(p.Bold);
     QPalette palette = Edit->palette();
@@ -183,6 +184,4 @@ void ShowCollectionPreview(const TCollectionPreview &p, QTextEdit *Edit)
     QTextCursor cursor = Edit->textCursor();
     cursor.clearSelection();
     Edit->setTextCursor(cursor);
-    Edit->setUpdatesEnabled(true);
-    Edit->update();
 }

@@ -11,6 +11,7 @@
 #include "core/dialogs/ProgressBox.h"
 #include "core/text/StrUtils.h"
 #include "database/seams/MemoryServices.h"
+#include "platform/AsciiCase.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeWrite.h"
 #include "registries/filespace/Filespace.h"
@@ -135,6 +136,16 @@ bool TDatabase::LocateLikeliestPath(QString &DBName)
         const QString folder = slash < 0 ? QString() : DBName.left(slash + 1);
         const QString base = FileNameNoExt(DBName);
         if (!base.isEmpty()) {
+            // A collection shipped with the program (the introductory one) is
+            // opened from the user's own copy, made the first time: its
+            // folder first, so that the file appears only beside a whole one.
+            const QString own = ProgramPath(QStringLiteral("systems/") + base + QStringLiteral(".kno"));
+            if ((folder.isEmpty() || SameTextAscii(folder + base + QStringLiteral(".kno"), own))
+                && !FileExistsFast(own)) {
+                const QString shippedFolder = ShippedPath(QStringLiteral("systems/") + base);
+                if (QFileInfo(OwnCopyOf(RemoveExt(own))).isDir() || !QFileInfo::exists(shippedFolder))
+                    OwnCopyOf(own);
+            }
             QString absolute = folder + base + QStringLiteral(".kno");
             MakeAbsolutePath(absolute);
             QString bare = base;

@@ -300,8 +300,14 @@ bool TDatabase::CreateDatabaseInfoFile(const QString &FileName)
         const QFileInfo existing(collectionFolder);
         if ((existing.exists() || existing.isSymLink()) && !existing.isDir() && !DeleteFileSafe(collectionFolder))
             return false;
-        if (WriteOptimizationRecord(collectionFolder, true))
+        if (WriteOptimizationRecord(collectionFolder, true)) {
+            // The folders that the new collection's settings name by default
+            // (exports, imports and reports; subsets), so that the file
+            // boxes that start there open without asking to create them.
+            ForceFolderPath(collectionFolder + QStringLiteral("/reports"));
+            ForceFolderPath(collectionFolder + QStringLiteral("/subsets"));
             return true;
+        }
         // Nothing half-made stays behind: the next try creates it afresh.
         DeleteFileSafe(FileName);
         return false;

@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "core/text/StrUtils.h"
 #include "database/seams/PlanningServices.h"
+#include "platform/AsciiCase.h"
 #include "platform/ProgramFolder.h"
 #include "registries/ConceptRegistry.h"
 #include "registries/FontRegistry.h"
@@ -21,6 +22,8 @@
 #include "registries/TasklistRegistry.h"
 #include "registries/text/TextRegistry.h"
 #include "planning/Tasklist.h"
+
+#include <QDir>
 
 namespace {
 
@@ -93,6 +96,12 @@ void TDatabase::CreatePhoneticRegistries()
     try {
         if (UpperCase(name) == QLatin1String("NONE"))
             return;
+        // The twins shipped with the program are used, and changed, as the
+        // user's own copies.
+        for (const QString &file : QDir(ShippedPath(QStringLiteral("phonetic"))).entryList(QDir::Files))
+            if (file.size() > name.size() && SameTextAscii(file.left(name.size()), name)
+                && (file[name.size()] == u'1' || file[name.size()] == u'2'))
+                OwnCopyOf(ShippedPath(QStringLiteral("phonetic/") + file));
         const QString base = ProgramPath(QStringLiteral("phonetic/")) + name;
         const auto exists = [&base](const QString &suffix) { return FileExistsFast(base + suffix); };
         if (exists(QStringLiteral("1.reg")) && exists(QStringLiteral("2.reg")))

@@ -1,6 +1,7 @@
 #include "database/FileScopes.h"
 
 #include "core/Messages.h"
+#include "core/Services.h"
 #include "core/numeric/Queue.h"
 #include "database/HeldFiles.h"
 #include "database/elements/ComponentStore.h"
@@ -113,6 +114,10 @@ TBulkPassScope::~TBulkPassScope()
             if (queue)
                 queue->Save();
     }
+    // The notices that the pass held back, at once: the counts, the tree
+    // icon and the browsers' rows of the last element it made.
+    if (FOutermost)
+        Services().MainWindow().NewParameters(FLastAdded);
 }
 
 bool TBulkPassScope::Finish()
@@ -159,6 +164,7 @@ void TBulkPassScope::ElementAdded(int element)
     if (!FRunning)
         return;
     ++FRunning->FAdded;
+    FRunning->FLastAdded = element;
     FRunning->FUnwritten.push_back(element);
 }
 

@@ -60,7 +60,8 @@ private:
 // TRegistry::HoldForBulkPass), and the files end as the same changes made
 // one by one leave them. Per-element refreshes and queue saves wait for the
 // end of the pass (BulkOperationRunning, SuspendQueueSaving), which saves
-// the priority and pending queues unless an enclosing pass holds saving off.
+// the priority and pending queues unless an enclosing pass holds saving off
+// and gives the main window the notice of changed elements once.
 //
 // What the pass holds is written back at its checkpoints, which run between
 // two elements (ElementBoundary, called before each new element) and at its
@@ -113,6 +114,8 @@ private:
     bool FOutermost = false, FFinished = false;
     QString FFailure;
     int FAdded = 0, FWritten = 0;
+    // The last element that the pass added (0: none yet).
+    int FLastAdded = 0;
     // The elements added since the last checkpoint that wrote everything.
     std::vector<int> FUnwritten;
 };

@@ -419,6 +419,9 @@ void TDatabase::DismissTask(int ElementNo, int TasklistNo, int TaskNo)
 bool TDatabase::MoveElementToTasklist(int ElementNo, int TasklistNo, int &TaskNo, int NewTasklistNo)
 {
     const int remembered = CurrentTasklistNo;
+    // The task's copy in the target while the move is not complete: a move
+    // that fails takes it out again, so that each list stays as it was.
+    int added = 0;
     try {
         int current = TasklistNo;
         AssignCurrentTasklist(current);
@@ -436,7 +439,7 @@ bool TDatabase::MoveElementToTasklist(int ElementNo, int TasklistNo, int &TaskNo
         AssignCurrentTasklist(current);
         if (!Tasklist)
             throw EFOpenError(QStringLiteral("Tasklist #") + QString::number(NewTasklistNo));
-        const int added = Tasklist->AddTask(TNewTask{ElementNo, 1.0, 1.0, description});
+        added = Tasklist->AddTask(TNewTask{ElementNo, 1.0, 1.0, description});
         if (added == 0)
             throw EWriteError(QStringLiteral("No task added to tasklist #") + QString::number(NewTasklistNo));
         TTaskInfo fresh;
@@ -449,8 +452,13 @@ bool TDatabase::MoveElementToTasklist(int ElementNo, int TasklistNo, int &TaskNo
         AssignCurrentTasklist(current);
         if (!Tasklist)
             throw EFOpenError(QStringLiteral("Tasklist #") + QString::number(TasklistNo));
+        // The deletion reports its own failure; the task is then still there.
         Tasklist->Delete(TaskNo);
+        if (Tasklist->TaskExists(TaskNo))
+            throw EWriteError(QStringLiteral("Task #") + QString::number(TaskNo)
+                              + QStringLiteral(" stays on tasklist #") + QString::number(TasklistNo));
         TaskNo = added;
+        added = 0;
         SetTaskData(ElementNo, TaskNo, NewTasklistNo);
         ContentsServices().MoveElementToConcept(ElementNo, targetConcept);
         if (CurrentTasklistNo != remembered) {
@@ -459,6 +467,17 @@ bool TDatabase::MoveElementToTasklist(int ElementNo, int TasklistNo, int &TaskNo
         }
         return true;
     } catch (const std::exception &e) {
+        if (added > 0) {
+            try {
+                int target = NewTasklistNo;
+                AssignCurrentTasklist(target);
+                if (Tasklist)
+                    Tasklist->Delete(added);
+            } catch (const std::exception &undo) {
+                ErrorMsgExc(taskMessage(QStringLiteral("Error deleting task"), TasklistName(NewTasklistNo), added),
+                            &undo);
+            }
+        }
         ErrorMsgExc(QStringLiteral("Error changing tasklist affiliation"), &e);
         if (CurrentTasklistNo != remembered) {
             int back = remembered;

@@ -928,7 +928,10 @@ void TElParamDlg::ChangeTasklist()
             InfoMsg(QStringLiteral("Cannot find target category: ") + TaskCombo->currentText());
             return;
         }
-        db->MoveElementToTasklist(ElementNo, TasklistNo, TaskNo, chosen);
+        // A move that failed (and said so) leaves the task where it was: the
+        // dialog goes on with the task's own tasklist.
+        if (!db->MoveElementToTasklist(ElementNo, TasklistNo, TaskNo, chosen))
+            return;
         TasklistNo = chosen;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error changing tasklist affiliation"), e);

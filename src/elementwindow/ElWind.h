@@ -236,9 +236,12 @@ public:
     bool SetLearnFocus();
     void NewTitle(const QString &Title);
 
-    // ---- Locks: toggles that say whether the call changed them ----
+    // ---- Locks: set (not counted), saying whether the call changed them ----
     void EnterUpdateLock(bool Lock, bool &WasSwapped);
-    void QuitUpdateLock(bool WasSwapped);
+    // Gives back what EnterUpdateLock(Lock) changed: the lock is set to what
+    // it was before that call, never toggled, so that a release in between
+    // (a refused element, a dialog outside the lock) cannot turn it on again.
+    void QuitUpdateLock(bool WasSwapped, bool Lock = true);
 
     // ---- Navigation and history ----
     void NavigationButtonClick(TNavigationTarget target);
@@ -1529,6 +1532,8 @@ public:
     void post(int number, qintptr wParam = 0, qintptr lParam = 0);
 
 private:
+    // Sets the update lock; whether it changed.
+    bool SetUpdateLock(bool Lock);
     void applyEditedReference(const QString &Text);
     bool validComponent(int compNo) const { return ComponentData && compNo >= 1 && compNo <= ComponentNo(); }
     void DisplayNewElement(int E, int PushedElement, TDisplayState State);
@@ -1582,13 +1587,19 @@ private:
 // held), and gives it back on every way out.
 class TUpdateLockScope {
 public:
-    explicit TUpdateLockScope(TElWind &window) : FWindow(window) { FWindow.EnterUpdateLock(true, FWasSwapped); }
-    ~TUpdateLockScope() { FWindow.QuitUpdateLock(FWasSwapped); }
+    // Lock false releases the lock for the lifetime instead (a dialog or a
+    // paste that must be seen inside a locked operation).
+    explicit TUpdateLockScope(TElWind &window, bool Lock = true) : FWindow(window), FLock(Lock)
+    {
+        FWindow.EnterUpdateLock(FLock, FWasSwapped);
+    }
+    ~TUpdateLockScope() { FWindow.QuitUpdateLock(FWasSwapped, FLock); }
     TUpdateLockScope(const TUpdateLockScope &) = delete;
     TUpdateLockScope &operator=(const TUpdateLockScope &) = delete;
 
 private:
     TElWind &FWindow;
+    bool FLock;
     bool FWasSwapped = false;
 };
 

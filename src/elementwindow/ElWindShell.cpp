@@ -33,6 +33,7 @@
 #include "platform/widgets/BalloonHint.h"
 #include "platform/EventHold.h"
 #include "platform/widgets/PaintBox.h"
+#include "platform/widgets/PaintFreeze.h"
 #include "registries/Concept.h"
 #include "contents/History.h"
 
@@ -119,10 +120,7 @@ TElWind::~TElWind()
         ComponentData->DisposeData();
     } catch (const std::exception &) {
     }
-    if (UpdateLocked) {
-        bool swapped = false;
-        EnterUpdateLock(false, swapped);
-    }
+    SetUpdateLock(false);
     // Borrowed bars go back before the learn panel takes them down with it,
     // so that their window never holds a bar that is gone.
     if (FForm && FForm->LearnPanel)
@@ -344,10 +342,7 @@ void TElWind::NewElementStatePush(int ElementNo, TDisplayState State, int Pushed
     try {
         HideBalloonHint();
         auto releaseUpdateLock = [this] {
-            if (UpdateLocked) {
-                bool swapped = false;
-                EnterUpdateLock(false, swapped);
-            }
+            SetUpdateLock(false);
         };
         if (LoadingHTML) {
             QApplication::beep();
@@ -545,27 +540,30 @@ void TElWind::EnterUpdateLock(bool Lock, bool &WasSwapped)
     WasSwapped = false;
     if (BulkOperationRunning || BulkMode || FTemplateViewer)
         return;
-    WasSwapped = Lock != UpdateLocked;
-    if (!WasSwapped)
-        return;
-    UpdateLocked = Lock;
-    FForm->setUpdatesEnabled(!Lock);
-    if (Lock)
-        SetWaitCursor();
-    else
-        RestoreCursor();
+    WasSwapped = SetUpdateLock(Lock);
 }
 
-void TElWind::QuitUpdateLock(bool WasSwapped)
+void TElWind::QuitUpdateLock(bool WasSwapped, bool Lock)
 {
-    if (!WasSwapped)
-        return;
-    UpdateLocked = !UpdateLocked;
-    FForm->setUpdatesEnabled(!UpdateLocked);
-    if (UpdateLocked)
+    if (WasSwapped)
+        SetUpdateLock(!Lock);
+}
+
+bool TElWind::SetUpdateLock(bool Lock)
+{
+    if (Lock == UpdateLocked)
+        return false;
+    UpdateLocked = Lock;
+    // The window's painting is one hold among others (a window being placed,
+    // the user level changing), so that each gives back only its own.
+    if (Lock) {
+        FreezePainting(FForm);
         SetWaitCursor();
-    else
+    } else {
+        ThawPainting(FForm);
         RestoreCursor();
+    }
+    return true;
 }
 
 void TElWind::EnterHourglassLock(bool lock, bool &wasSwapped)

@@ -900,13 +900,24 @@ void TElWind::UpdateLearnButtons()
 void TElWind::ShowGradePanel(bool Show)
 {
     TElWindForm &f = *FForm;
-    f.GradePanel->setVisible(Show);
-    f.Learn->setVisible(!Show);
-    f.AddNew->setVisible(!Show);
-    f.CancelShowAnswer->setVisible(!Show);
+    // What goes is hidden before what comes is shown, and the grade buttons
+    // have their faces before they show: each change of a button's
+    // visibility lays the window out at once, and a least width passing
+    // through both sets of buttons would widen the window for good.
+    const std::array<QWidget *, 3> learnButtons{f.Learn, f.AddNew, f.CancelShowAnswer};
+    if (Show) {
+        for (QWidget *b : learnButtons)
+            b->setVisible(false);
+        SetGradeIcons(ProgramSettings.GradeIcons);
+        f.GradePanel->setVisible(true);
+    } else {
+        f.GradePanel->setVisible(false);
+        SetGradeIcons(ProgramSettings.GradeIcons);
+        for (QWidget *b : learnButtons)
+            b->setVisible(true);
+    }
     f.Pass->setDefault(Show);
     f.Learn->setDefault(!Show);
-    SetGradeIcons(ProgramSettings.GradeIcons);
     post(WM_QV_RESTOREFOCUS, 0, FTheElement);
 }
 

@@ -175,10 +175,12 @@ bool TElWind::PreparePlayer(int CompNo, bool RewindToStart)
         TPlayerForm *form = PlayerForm(CompNo);
         if (!form)
             return false;
-        TMediaDevice *device = form->MediaPlayer1;
+        // Opening waits for the file to load, and what runs meanwhile may
+        // free the player with its form.
+        const QPointer<TMediaDevice> device(form->MediaPlayer1);
         if (!device->IsOpen())
             Services().MainWindow().OpenPlayer(device, false);
-        if (!device->IsOpen())
+        if (!device || !device->IsOpen())
             return false;
         SetExtraction(CompNo, RewindToStart);
         if (ComponentData->GetType(CompNo) == ctVideo)

@@ -79,11 +79,8 @@ bool TElWind::MemorizeCurrentElement(TIntervalChoice IntervalChoice, bool Automa
     try {
         if (ExecuteUncommittedRepetition(true, true))
             refreshData(FTheElement);
-        if (db->GetStatus(FTheElement) == esMemorized) {
-            ForgetCurrentElement(false, false);
-            if (db->GetStatus(FTheElement) == esMemorized)
-                return false;
-        }
+        // The interval comes first: a learner who cancels it keeps the
+        // element as it was, a memorized one with its schedule.
         int interval = 4;
         switch (IntervalChoice) {
         case icAsk:
@@ -99,6 +96,11 @@ bool TElWind::MemorizeCurrentElement(TIntervalChoice IntervalChoice, bool Automa
         case icOneDay:
             interval = 1;
             break;
+        }
+        if (db->GetStatus(FTheElement) == esMemorized) {
+            ForgetCurrentElement(false, false);
+            if (db->GetStatus(FTheElement) == esMemorized)
+                return false;
         }
         if (!db->MemorizeElement(FTheElement, interval, Automatic))
             return false;

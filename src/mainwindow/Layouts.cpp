@@ -168,12 +168,17 @@ void applyFullLayout(const QString &name, bool keepShown)
         if (!ownLayout(name))
             SetBackground(ini ? ini->ReadBool(name, QStringLiteral("Background"), true) : true);
         try {
-            for (const TLayoutWindow &w : LayoutWindows) {
-                QWidget *window = windowOf(w.Window);
-                if (keepShown && recordHides(ini, name, w.Key, window))
-                    continue;
-                RestoreWindowPlacementOf(name, window, QLatin1String(w.Key), true);
-            }
+            // The tree first: the element windows beside it follow its moves,
+            // and then take their own places.
+            for (const bool tree : {true, false})
+                for (const TLayoutWindow &w : LayoutWindows) {
+                    if ((w.Window == &TStartupWindows::Contents) != tree)
+                        continue;
+                    QWidget *window = windowOf(w.Window);
+                    if (keepShown && recordHides(ini, name, w.Key, window))
+                        continue;
+                    RestoreWindowPlacementOf(name, window, QLatin1String(w.Key), true);
+                }
         } catch (const std::exception &e) {
             ErrorMsgExc(QStringLiteral("Error restoring windows for layout ") + name, &e);
         }

@@ -16,6 +16,7 @@
 #include "mainwindow/startup/ProgramSettings.h"
 #include "mainwindow/startup/StartupWindows.h"
 #include "platform/EventHold.h"
+#include "platform/widgets/PaintFreeze.h"
 #include "database/seams/PlanningServices.h"
 #include "registries/Concept.h"
 #include "platform/Rounding.h"
@@ -127,6 +128,8 @@ void TQVMain::ParametersChanged(int element)
     if (!StartupWindows().ElWind || !FDatabase->Opened())
         return;
     try {
+        // An element made without the tree joins it where its place is shown.
+        ContentsServices().AddMissingNode(element);
         RefreshElementInBrowsers(element);
         StatisticsServices().Update();
         TElementWindowServices &elementWindow = Services().ElementWindow();
@@ -284,14 +287,8 @@ void TQVMain::SetLevel(int level)
         StoreLastUsedLayout();
         SetQuorvalenLevel(TQuorvalenLevel(level));
         // The element window is drawn once, when everything has changed.
-        const QPointer<QWidget> elementWindow = StartupWindows().ElWind;
-        if (elementWindow)
-            elementWindow->setUpdatesEnabled(false);
-        const auto thaw = qScopeGuard([elementWindow, hints, this] {
-            if (elementWindow)
-                elementWindow->setUpdatesEnabled(true);
-            ShowHints(hints);
-        });
+        const TPaintFreeze frozen(StartupWindows().ElWind);
+        const auto hintsBack = qScopeGuard([hints, this] { ShowHints(hints); });
         if (level < levMiddle) {
             const TStartupWindows &w = StartupWindows();
             if (w.Back)

@@ -79,12 +79,12 @@ void ReadServiceSettings(TQVMainServices &services, const TCustomIniFile &ini)
 
 void TQVMainServices::OpenSettingsFile()
 {
-    FINIFile = std::make_unique<TIniFile>(ProgramPath(QStringLiteral("bin/quorvalen.ini")));
+    FINIFile = std::make_unique<TIniFile>(OwnCopyOf(ProgramPath(QStringLiteral("bin/quorvalen.ini"))));
 }
 
 void TQVMainServices::OpenLayoutFile()
 {
-    FLayoutFile = std::make_unique<TIniFile>(ProgramPath(QStringLiteral("bin/layout.ini")));
+    FLayoutFile = std::make_unique<TIniFile>(OwnCopyOf(ProgramPath(QStringLiteral("bin/layout.ini"))));
 }
 
 void TQVMainServices::CloseLayoutFile()

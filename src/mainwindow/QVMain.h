@@ -629,6 +629,8 @@ private:
     TAppHintFilter *FHintFilter = nullptr;
     QPointer<TPasswordDlg> FPasswordDlg;
     TRestoreChannel *FRestoreChannel = nullptr;
+    // The machine's lack of a sound output was told (once a run).
+    bool FNoSoundOutputTold = false;
 };
 
 // The run marker: a per-user local server that exists while the program runs

@@ -20,11 +20,14 @@
 #include "platform/widgets/ModalPresenter.h"
 #include "platform/ProgramFolder.h"
 
+#include <QPointer>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
+#include <utility>
 
 namespace {
 
@@ -168,6 +171,12 @@ void TQVMain::OpenPlayer(TMediaDevice *Player, bool CloseIfOpen)
     OpenPlayerDevice(Player);
 }
 
+namespace {
+// The player whose file was last told not to play, and that file.
+QPointer<TMediaDevice> LastFailedPlayer;
+QString LastFailedFile;
+} // namespace
+
 void TQVMain::OpenPlayerDevice(TMediaDevice *Player)
 {
     if (!Player || Player->IsOpen() || !QFileInfo(Player->FileName()).isFile())
@@ -182,8 +191,20 @@ void TQVMain::OpenPlayerDevice(TMediaDevice *Player)
                 registryPlayer && registryPlayer != Player && registryPlayer->IsOpen()
                 && SameMediaFile(*registryPlayer, *Player))
                 registryPlayer->Close();
-        if (!Player->Open())
-            ErrorMsg(QStringLiteral("Cannot open player device\r\n") + Player->ErrorText());
+        // What the opening runs may free the device.
+        const QPointer<TMediaDevice> device(Player);
+        if (Player->Open() || !device)
+            return;
+        // A file that cannot be played is told once for each player that
+        // tries it (showing an element readies its players, and its autoplay
+        // then tries the same player again); the machine's lack of a sound
+        // output, the same for every sound, once.
+        if (Player->NoSoundOutput() ? std::exchange(FNoSoundOutputTold, true)
+                                    : LastFailedPlayer == Player && LastFailedFile == Player->FileName())
+            return;
+        LastFailedPlayer = Player;
+        LastFailedFile = Player->FileName();
+        ErrorMsg(QStringLiteral("Cannot open player device\r\n") + Player->ErrorText());
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot open player device"), &e);
     }

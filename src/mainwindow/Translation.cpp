@@ -100,6 +100,21 @@ QString GetTranslationFile(const QString &language)
     return ResolvePathCase(GetTranslationDirectory() + u'/' + language + QStringLiteral(".tra"));
 }
 
+namespace {
+
+// The translation to read: the user's own, else the one shipped with the
+// program, else the user's (absent) file.
+QString translationToRead(const QString &language)
+{
+    const QString own = GetTranslationFile(language);
+    if (QFileInfo(own).isFile())
+        return own;
+    const QString shipped = ResolvePathCase(ShippedPath(QStringLiteral("translat/") + language + QStringLiteral(".tra")));
+    return QFileInfo(shipped).isFile() ? shipped : own;
+}
+
+} // namespace
+
 bool IsPlainFileName(const QString &name)
 {
     return name != QLatin1String(".") && IsRegistryFileToken(name);
@@ -147,7 +162,7 @@ void ReadTranslationTable(const QString &fileName, bool create)
         ErrorMsg(QStringLiteral("Invalid file name: ") + language);
         return;
     }
-    const QString file = GetTranslationFile(language);
+    const QString file = translationToRead(language);
     try {
         if (!QFileInfo(file).isFile()) {
             if (create) {
@@ -164,7 +179,7 @@ void ReadTranslationTable(const QString &fileName, bool create)
                 return;
             }
         }
-        const TIniFile ini(GetTranslationFile(language));
+        const TIniFile ini(file);
         TTranslationTable &t = TranslationTable();
         for (int i = 0; i < TranslationEntries; ++i) {
             const QString key = TranslationKey(i);
@@ -183,7 +198,8 @@ void ReadTranslationTable(const QString &fileName, bool create)
 
 bool SaveTranslationTable(const QString &fileName)
 {
-    QString file = fileName;
+    // A translation shipped with the program is saved as the user's own.
+    QString file = OwnCopyOf(fileName);
     QString name = baseName(file);
     while (name.toUpper() == QLatin1String("NONE")) {
         InfoMsg(QStringLiteral("The name \"") + name + QStringLiteral("\" is reserved"));

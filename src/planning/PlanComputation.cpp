@@ -9,6 +9,7 @@
 #include "core/text/NumberDateFormat.h"
 #include "platform/widgets/StringGrid.h"
 
+#include <QScopeGuard>
 #include <cmath>
 #include <exception>
 
@@ -51,6 +52,11 @@ void TScheduleTable::UpdatePlan(bool makeModified)
 {
     if (Hooks.SuspendPainting)
         Hooks.SuspendPainting(true);
+    // Painting comes back however the pass ends.
+    auto resume = qScopeGuard([this] {
+        if (Hooks.SuspendPainting)
+            Hooks.SuspendPainting(false);
+    });
     if (makeModified)
         SetModified(true);
     VerifyFixedTimes();
@@ -68,6 +74,7 @@ void TScheduleTable::UpdatePlan(bool makeModified)
     Select(selectedCol, selected);
     ComputeColumns();
     ShowLength();
+    resume.dismiss();
     if (Hooks.SuspendPainting)
         Hooks.SuspendPainting(false);
     if (Hooks.Recomputed)

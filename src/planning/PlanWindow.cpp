@@ -19,6 +19,7 @@
 #include "platform/IniFile.h"
 #include "platform/widgets/ScreenPlacement.h"
 #include "platform/widgets/StringGrid.h"
+#include "platform/widgets/PaintFreeze.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -326,7 +327,12 @@ TPlanDlg::TPlanDlg(QWidget *parent) : QWidget(parent, Qt::Window)
         if (isVisible() && !FGrid->CellEditorOpen())
             StringGrid1->setFocus();
     };
-    p.Hooks.SuspendPainting = [this](bool on) { StringGrid1->setUpdatesEnabled(!on); };
+    p.Hooks.SuspendPainting = [this](bool on) {
+        if (on)
+            FreezePainting(StringGrid1);
+        else
+            ThawPainting(StringGrid1);
+    };
     p.Hooks.CloseWindow = [this] { QTimer::singleShot(0, this, &QWidget::close); };
     p.Hooks.EditActivityOptions = [this] { EditActivityOptions(); };
 

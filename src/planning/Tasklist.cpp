@@ -399,15 +399,18 @@ int TTasklist::GetTaskElement(int taskNo)
 void TTasklist::Delete(int posit)
 {
     try {
+        // The emptied record is written first: a deletion that cannot write
+        // it leaves the task whole, listed and with its description.
+        const TTaskInfo info = ReadRecord(posit);
+        TTaskInfo emptied = info;
+        emptied.DescriptionPtr = 0;
+        emptied.ElementNo = 0;
+        WriteRecord(posit, emptied);
         FTasks->Remove(posit);
-        TTaskInfo info = ReadRecord(posit);
         if (TRegistry *registry = texts(); registry && info.DescriptionPtr > 0) {
             int description = info.DescriptionPtr;
             registry->RemovePositionUser(description, info.ElementNo);
         }
-        info.DescriptionPtr = 0;
-        info.ElementNo = 0;
-        WriteRecord(posit, info);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error deleting task #") + QString::number(posit), &e);
     }

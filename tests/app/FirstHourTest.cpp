@@ -9,15 +9,20 @@
 
 #include "components/ComponentData.h"
 #include "components/ComponentEditor.h"
+#include "contents/Contents.h"
+#include "contents/ContentsModel.h"
 #include "contents/browser/Browser.h"
 #include "contents/search/FindDlg.h"
 #include "core/files/FileBrowser.h"
 #include "core/InterfaceState.h"
+#include "core/dialogs/ChoiceDialogs.h"
+#include "core/dialogs/MsgDlg.h"
 #include "core/numeric/RandomNumbers.h"
 #include "database/CollectionInvariants.h"
 #include "database/elements/ItemInfo.h"
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
+#include "exchange/mail/MailImport.h"
 #include "components/web/Web.h"
 #include "core/text/HtmlText.h"
 #include "mainwindow/menu/MainMenu.h"
@@ -26,6 +31,7 @@
 #include "mainwindow/startup/ProgramSettings.h"
 #include "memory/history/RepetitionHistory.h"
 #include "platform/DateTime.h"
+#include "platform/media/MediaDevice.h"
 #include "platform/ProgramFolder.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "registries/Registry.h"
@@ -33,6 +39,7 @@
 #include "support/HistoryBytes.h"
 #include "support/ScriptedAnswerer.h"
 #include "support/Screenshots.h"
+#include "support/TemporaryHome.h"
 #include "platform/widgets/ScreenPlacement.h"
 #include "sleep/SleepUnit.h"
 #include "sleep/window/SleepForm.h"
@@ -65,6 +72,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
@@ -1545,6 +1553,58 @@ TEST_F(FirstHour, APressAndADragOnAnArticleSelectExactlyTheDraggedWords)
     EXPECT_EQ(HtmlText(Db()->GetFirstChild(article)), passage);
 }
 
+// Alt+X on a passage of an article: the extract, titled from its own text,
+// is the one node selected in the knowledge tree, and a click on it there
+// shows it in the element window (the element window went back to the
+// article).
+TEST_F(FirstHour, AnExtractIsTheTreesOneSelectedNodeAndAClickOnItShowsIt)
+{
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    ChooseLevel("MIProfessional");
+    const QString passage = QStringLiteral("Spaced repetition schedules each review just before the memory fades.");
+    QGuiApplication::clipboard()->setText(QStringLiteral("Learning lasts when reviews are spread out.\n\n") + passage
+                                          + QStringLiteral("\n\nCramming gives way to forgetting."));
+    Key(Qt::Key_N, Qt::ControlModifier);
+    const int article = W().TheElement();
+    TWeb *page = W().Web(1);
+    ASSERT_TRUE(page && W().GetType(1) == ctHTM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->Text().contains(QStringLiteral("Cramming")); }));
+    const QString articleTitle = Db()->GetTitle(article);
+    const QRect from = WordRect(page, QStringLiteral("Spaced"));
+    const QRect to = WordRect(page, QStringLiteral("fades."));
+    ASSERT_TRUE(from.isValid() && to.isValid());
+    DragMouse(page, QPoint(from.left() + 1, from.center().y()), QPoint(to.right() - 1, to.center().y()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->SelText().trimmed() == passage; })) << page->SelText().toStdString();
+    Key(Qt::Key_X, Qt::AltModifier);
+    ASSERT_EQ(Db()->GetChildrenCount(article), 1) << Messages.Texts.join("\n").toStdString();
+    const int extract = Db()->GetFirstChild(article);
+    EXPECT_EQ(W().TheElement(), article);
+    EXPECT_EQ(Db()->GetTitle(extract), passage) << "the article's title: " << articleTitle.toStdString();
+
+    TContents *tree = MainContentsWindow();
+    ASSERT_NE(tree, nullptr);
+    if (!tree->isVisible()) {
+        tree->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tree));
+    }
+    QList<int> selected;
+    for (const QModelIndex &index : tree->Selection()->selectedRows())
+        if (const TContentsNode *node = tree->Model()->NodeOf(index))
+            selected << node->Data.ElementNo;
+    EXPECT_EQ(selected, QList<int>({extract}));
+    ASSERT_EQ(tree->CurrentElementNo(), extract);
+
+    TContentsTree *view = tree->Tree();
+    const QModelIndex row = tree->Model()->IndexOf(tree->FindElementNode(extract));
+    view->scrollTo(row);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(row).center());
+    EXPECT_EQ(W().TheElement(), extract);
+    // The click shows the extract and starts no renaming (which would come
+    // after the double-click time).
+    EXPECT_FALSE(QTest::qWaitFor([&] { return view->Editing(); }, 3 * QApplication::doubleClickInterval()));
+}
+
 // The tasklist window's title counts the tasks it lists, also when a new
 // task is declined or the last one deleted.
 TEST_F(FirstHour, TheTasklistTitleCountsTheTasksItLists)
@@ -1650,6 +1710,223 @@ TEST_F(FirstHour, AFolderImportShowsItsOptionsWholeAndTheStatusBarCountsWhatItMa
     EXPECT_EQ(counted(), before + QPoint(0, int(names.size()))) << bar->MemorizedLabel->text().toStdString();
     for (const QString &name : names)
         EXPECT_TRUE(QFile::exists(source.filePath(name))) << name.toStdString();
+}
+
+// One message of a mailbox file: its "From " line, a header, a line of text
+// and the empty line that ends it.
+QByteArray MailboxMessage(const QByteArray &from, const QByteArray &subject, const QByteArray &text)
+{
+    return "From - Mon Jun  1 12:00:00 2020\nFrom: " + from + "\nTo: Learner <learner@example.org>\nSubject: " + subject
+           + "\nDate: Mon, 1 Jun 2020 12:00:00 +0000\nMIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n\n"
+           + text + "\n\n";
+}
+
+// Edit > Mail import > Mail program on the mail program's local folder of two
+// messages (a Thunderbird mailbox file, under the profile that its
+// profiles.ini names): Import All, or Insert on each line, makes one topic of
+// each message, in the folder's order; after an Insert the list and the
+// preview show the same next message; Import All's report counts what it
+// made. The mailbox file is only read.
+TEST_F(FirstHour, AMailProgramsLocalFolderOfTwoMessagesImportsEachOnce)
+{
+    const TTemporaryHome home;
+    home.Write(QStringLiteral(".thunderbird/profiles.ini"),
+               "[Profile0]\nName=main\nIsRelative=1\nPath=abc.default\nDefault=1\n\n[General]\nVersion=2\n");
+    const QByteArray mailbox = MailboxMessage("Ann <ann@example.org>", "First review", "Ann writes first.")
+                               + MailboxMessage("Bob <bob@example.org>", "Second review", "Bob writes second.");
+    const QString inbox = home.Write(QStringLiteral(".thunderbird/abc.default/Mail/Local Folders/Inbox"), mailbox);
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    const QStringList texts = {QStringLiteral("Ann writes first."), QStringLiteral("Bob writes second.")};
+
+    const struct {
+        const char *way;
+        const char *button; // of the dialog, pressed on each line in turn
+        QStringList answers; // the boxes the button brings up
+    } cases[] = {
+        {"Import All", "ImportAll", {QStringLiteral("Yes")}},
+        {"Insert", "Import", {QStringLiteral("OK"), QStringLiteral("OK")}},
+    };
+    bool chosen = false;
+    for (const auto &c : cases) {
+        const int before = Db()->GetHierarchySize();
+        ScriptedAnswerer answers;
+        // The first time the mail program is chosen; then the program asks
+        // whether to import from it again.
+        if (!chosen)
+            answers.Then(
+                [](QDialog *d) {
+                    auto *choice = d->findChild<QRadioButton *>(QStringLiteral("Choice3"));
+                    ASSERT_NE(choice, nullptr);
+                    EXPECT_EQ(choice->text(), QStringLiteral("&Mail program"));
+                    choice->setChecked(true);
+                },
+                QStringLiteral("OK"));
+        else
+            answers.Click(QStringLiteral("Yes"));
+        chosen = true;
+        QStringList listed;
+        answers.Then([&](QDialog *d) {
+            auto *senders = d->findChild<QListWidget *>(QStringLiteral("Senders"));
+            auto *preview = d->findChild<QPlainTextEdit *>(QStringLiteral("Preview"));
+            auto *from = d->findChild<QLabel *>(QStringLiteral("From"));
+            auto *button = d->findChild<QPushButton *>(QLatin1String(c.button));
+            auto *close = d->findChild<QAction *>(QStringLiteral("MIClose"));
+            ASSERT_TRUE(senders && preview && from && button && close);
+            // Each line with the message its preview shows, until none is left.
+            for (int left = 2; left > 0 && senders->count() > 0;) {
+                listed << senders->currentItem()->text() + u'|' + from->text() + u'|' + preview->toPlainText().trimmed();
+                button->click();
+                left = c.button == QLatin1String("Import") ? left - 1 : 0;
+            }
+            EXPECT_EQ(senders->count(), 0) << c.way;
+            close->trigger();
+        });
+        for (const QString &answer : c.answers)
+            answers.Click(answer);
+        QAction *import = Main()->TheMainMenu()->Item(QStringLiteral("MIImportMail"));
+        ASSERT_NE(import, nullptr);
+        import->trigger();
+        EXPECT_EQ(answers.Pending(), 0) << c.way;
+        const QStringList expectedListed =
+            c.button == QLatin1String("Import")
+                ? QStringList{QStringLiteral("Ann|From: Ann|") + texts[0], QStringLiteral("Bob|From: Bob|") + texts[1]}
+                : QStringList{QStringLiteral("Ann|From: Ann|") + texts[0]};
+        EXPECT_EQ(listed, expectedListed) << c.way;
+
+        // The topics made: each holds its own message, once, in order.
+        QList<int> made;
+        for (int e = before + 1; e <= Db()->GetHierarchySize(); ++e)
+            if (Html(e).contains(QStringLiteral("<b>From:</b>")))
+                made << e;
+        ASSERT_EQ(made.size(), 2) << c.way;
+        for (int i = 0; i < 2; ++i) {
+            const QString text = HtmlText(made[i]);
+            EXPECT_EQ(text.count(texts[i]), 1) << c.way << ": " << text.toStdString();
+            EXPECT_FALSE(text.contains(texts[1 - i])) << c.way << ": " << text.toStdString();
+        }
+        EXPECT_EQ(Db()->GetParent(made[0]), Db()->GetParent(made[1])) << c.way;
+        if (c.button == QLatin1String("ImportAll")) {
+            EXPECT_TRUE(Db()->GetTitle(Db()->GetParent(made[0])).startsWith(QStringLiteral("Mail from \"Inbox\" (")))
+                << Db()->GetTitle(Db()->GetParent(made[0])).toStdString();
+            QFile report(Db()->DatabasePath() + QStringLiteral("/reports/Importing mail.txt"));
+            ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+            const QString said = QString::fromLatin1(report.readAll());
+            EXPECT_TRUE(said.contains(QStringLiteral("MAIL MESSAGES IMPORTED: 2"))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("NO ERRORS"))) << said.toStdString();
+        }
+    }
+    QFile file(inbox);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), mailbox);
+}
+
+// Edit > Mail import (Shift+F4), a store of mail files: the store is proposed
+// in the home; a missing one is offered for creation once, and the folder box
+// opens on it when it was created, else on the home. With no folder chosen,
+// Shift+F4 offers the mail programs again.
+TEST_F(FirstHour, TheStoreOfMailFilesIsProposedInTheHomeAndTheChoiceComesBack)
+{
+    const TTemporaryHome home;
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    const struct {
+        const char *choice, *caption;
+        QString store;
+        const char *create;
+    } cases[] = {
+        {"Choice1", "&Local mail store with accounts (EML files)", MailStoreWithAccounts, "No"},
+        {"Choice2", "Mail store &with mail folders (EML files)", MailStoreWithFolders, "Yes"},
+    };
+    for (const auto &c : cases) {
+        const QString store = home.Path() + u'/' + c.store + u'/';
+        const bool create = c.create == QLatin1String("Yes");
+        QStringList said;
+        QString opened, offeredAgain;
+        const auto record = [&said](QDialog *d) {
+            auto *box = dynamic_cast<TMsgDialog *>(d);
+            ASSERT_NE(box, nullptr);
+            said << box->Message();
+        };
+        ScriptedAnswerer answers;
+        answers
+            .Then(
+                [&c](QDialog *d) {
+                    auto *choice = d->findChild<QRadioButton *>(QLatin1String(c.choice));
+                    ASSERT_NE(choice, nullptr);
+                    EXPECT_EQ(choice->text(), QLatin1String(c.caption));
+                    choice->setChecked(true);
+                },
+                QStringLiteral("OK"))
+            .Then(record, QStringLiteral("Ok"))
+            .Then(record, QLatin1String(c.create))
+            .Then([&](QDialog *d) {
+                auto *box = qobject_cast<QFileDialog *>(d);
+                ASSERT_NE(box, nullptr);
+                opened = box->directory().absolutePath();
+            })
+            .Then(
+                [&](QDialog *d) {
+                    auto *choices = qobject_cast<TChoicesDlg *>(d);
+                    ASSERT_NE(choices, nullptr);
+                    offeredAgain = choices->TheChoices.join(u'|');
+                },
+                QStringLiteral("Cancel"));
+        Key(Qt::Key_F4, Qt::ShiftModifier);
+        EXPECT_EQ(answers.Pending(), 1) << c.caption;
+        Key(Qt::Key_F4, Qt::ShiftModifier);
+        EXPECT_EQ(answers.Pending(), 0) << c.caption;
+        EXPECT_EQ(said, (QStringList{QStringLiteral("The mail folder cannot be found\r\nInput the folder where *.EML "
+                                                    "messages are stored\r\nThe path: ")
+                                         + store,
+                                     QStringLiteral("Cannot find folder:\r\n") + store + QStringLiteral("\r\n\r\nCreate?")}))
+            << c.caption;
+        EXPECT_EQ(opened, create ? home.Path() + u'/' + c.store : home.Path()) << c.caption;
+        EXPECT_EQ(QFileInfo(store).isDir(), create) << c.caption;
+        EXPECT_TRUE(offeredAgain.contains(QLatin1String(c.caption))) << offeredAgain.toStdString();
+    }
+}
+
+// A sound from a file beside a page: a sound component from the menu, then
+// Import file (Ctrl+Q) in the element window. Once the sound is in, the
+// status bar holds no wait hint of the page loaded again beside it (the
+// clock stands still here, so a hint left behind is never cleared as stale).
+TEST_F(FirstHour, ASoundImportedBesideAPageLeavesNoWaitHint)
+{
+    Start();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    ChooseLevel("MIProfessional");
+    AddMaterial();
+    W().NewElement(PageTopic);
+    ASSERT_EQ(W().TheElement(), PageTopic);
+    const QString sound = QDir(Collections.path()).filePath(QStringLiteral("harbour bell.wav"));
+    {
+        QFile file(sound);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray wave = WaveHeader(800, 8000, 1, 8);
+        wave.append(QByteArray(800, char(128)));
+        file.write(wave);
+    }
+    QAction *addSound = Main()->TheMainMenu()->Item(QStringLiteral("MIAddSound"));
+    ASSERT_NE(addSound, nullptr);
+    addSound->trigger();
+    const int added = W().ComponentNo();
+    ASSERT_EQ(W().GetType(added), ctSound);
+    W().MakeCurrent(added);
+    // The file, the member's name as offered, and the file left where it is.
+    Messages.Answer([&](QDialog *d) { dynamic_cast<TFileBrowser *>(d)->FileNameEdit->setText(sound); }, "OK")
+        .Answer("OK")
+        .Answer("Yes");
+    Press(Qt::Key_Q, Qt::ControlModifier);
+    const int member = W().ComponentData->GetComponentItem(added);
+    ASSERT_GT(member, 0) << Messages.Texts.join("\n").toStdString();
+    EXPECT_EQ(member, Db()->SoundRegistry->LastPosition);
+    EXPECT_EQ(Messages.Pending(), 0);
+    auto *bar = qobject_cast<TStatBar *>(StartupWindows().StatBar.data());
+    ASSERT_NE(bar, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar->Hinter->text().startsWith(QStringLiteral("Please wait"))) << bar->Hinter->text().toStdString();
+    EXPECT_TRUE(ApplicationHint().isEmpty()) << ApplicationHint().toStdString();
 }
 
 } // namespace

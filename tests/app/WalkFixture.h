@@ -877,15 +877,26 @@ protected:
                         ok->click();
                 };
             // A simulation runs until the user stops it: Stop comes a moment
-            // after Simulate.
+            // after Simulate, however long the build takes to get there (a
+            // watch of the open window, not a time counted from before the
+            // command).
             if (window.Name == QLatin1String("RepSimDlg"))
                 window.Ready = [] {
-                    QTimer::singleShot(300, qApp, [] {
-                        for (QWidget *w : QApplication::topLevelWidgets())
-                            if (auto *simulator = dynamic_cast<TRepSimDlg *>(w); simulator && simulator->RunningSimulation)
+                    for (QWidget *w : QApplication::topLevelWidgets()) {
+                        auto *simulator = dynamic_cast<TRepSimDlg *>(w);
+                        if (!simulator || !simulator->isVisible()
+                            || simulator->findChild<QTimer *>(QStringLiteral("WalkStop")))
+                            continue;
+                        auto *watch = new QTimer(simulator);
+                        watch->setObjectName(QStringLiteral("WalkStop"));
+                        watch->setInterval(300);
+                        QObject::connect(watch, &QTimer::timeout, simulator, [simulator] {
+                            if (simulator->RunningSimulation)
                                 if (auto *stop = simulator->findChild<QPushButton *>(QStringLiteral("Button3")))
                                     stop->click();
-                    });
+                        });
+                        watch->start();
+                    }
                 };
             ReadyImportOrBrowser(window);
             if (window.Name == QLatin1String("WebBrowser"))
@@ -977,22 +988,29 @@ protected:
             };
             // From the page before or after, a step through the history.
             if (QWebEngineView *v = view(); v && !ready()) {
+                bool stepped = true;
                 if (shows(address(1)) && v->history()->canGoForward())
                     v->forward();
                 else if (shows(address(3)) && v->history()->canGoBack())
                     v->back();
-                static_cast<void>(QTest::qWaitFor(ready, 5000));
+                else
+                    stepped = false;
+                if (stepped)
+                    WaitUntil(ready, QStringLiteral("the web browser to step through its history to ") + address(2).toString());
             }
             if (ready())
                 return;
             for (int n : {1, 2, 3}) {
                 browser->AddressEdit->setText(address(n).toString());
                 QTest::keyClick(browser->AddressEdit, Qt::Key_Return);
-                static_cast<void>(QTest::qWaitFor([&] { return shows(address(n)); }, 5000));
+                if (!WaitUntil([&] { return shows(address(n)); },
+                               QStringLiteral("the web browser to show the address typed: ") + address(n).toString()))
+                    return;
             }
             if (QWebEngineView *v = view()) {
                 v->back();
-                static_cast<void>(QTest::qWaitFor([&] { return shows(address(2)); }, 5000));
+                WaitUntil([&] { return shows(address(2)); },
+                          QStringLiteral("the web browser to go back to ") + address(2).toString());
             }
         };
     }
@@ -1104,12 +1122,12 @@ protected:
             // In the active window the focus reaches the page's own widget
             // in a while: the command comes after.
             if (window.window()->isActiveWindow())
-                static_cast<void>(QTest::qWaitFor(
+                WaitUntil(
                     [web] {
                         QWidget *focus = QApplication::focusWidget();
                         return focus && (focus == web || web->isAncestorOf(focus));
                     },
-                    1000));
+                    QStringLiteral("the focus to reach the text of ") + window.window()->objectName(), 10000);
         } else if (const TComponentType type = w.ComponentData->GetType(1); type == ctText || type == ctRTF) {
             int start = 0, length = 0;
             w.GetTextSelection(1, start, length);
@@ -1129,14 +1147,27 @@ protected:
         // A right click as a hand gives it: the page hears it and asks the
         // window for its menu.
         QWidget *target = web->focusProxy() ? web->focusProxy() : web;
+        // The menu comes in a while; the walk's guard may close it again at
+        // once, so its showing is what is waited for.
+        struct TMenuWatch : QObject {
+            bool Shown = false;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Show && qobject_cast<QMenu *>(watched))
+                    Shown = true;
+                return false;
+            }
+        } watch;
+        qApp->installEventFilter(&watch);
         const QPoint at(20, 15);
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
             QCoreApplication::postEvent(target, new QMouseEvent(type, at, target->mapToGlobal(at), Qt::RightButton,
                                                                 type == QEvent::MouseButtonPress ? Qt::RightButton
                                                                                                  : Qt::NoButton,
                                                                 Qt::NoModifier));
-        // The walk itself tells whether a menu came.
-        static_cast<void>(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+        WaitUntil([&] { return watch.Shown || QApplication::activePopupWidget() != nullptr; },
+                  QStringLiteral("a menu to pop up on a right click in the article's text"), 10000);
+        qApp->removeEventFilter(&watch);
     }
 
     // Opens a modeless window; null when it did not show.

@@ -219,27 +219,8 @@ std::vector<TNoEffect> OnElementKinds()
          "the element has never been repeated: there is no repetition to undo"},
         {"ElementWindow/ElementMenu/MILearning/MITestRepetition", (items | media) & learned,
          "the test shows the element's question for learning, as Learn shows it already"},
-        {"ElementWindow/MILearn/MILearnStages/MILearnDrill", item & learned,
-         "the final drill is empty: learning goes on to the pending queue, whose first element is the item, shown for "
-         "learning already"},
-        {"ElementWindow/MILearn/MILearnStages/MILearnDrill", On({weCloze}) & learned,
-         "the final drill is empty: learning goes on with the repetition under way, the cloze shown for learning "
-         "already"},
-        {"ElementWindow/MIGlobalShortcuts/Classify1/Drill1", (items | media) & learned,
-         "Add to drill, given before from the element menu, put the element last in the final drill: it is there "
-         "already"},
-        {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MIBestForgettingIndex", item,
-         "Remember, given before, forgot the memorized item before it asked for the first interval, which the walk "
-         "declined: the item was left pending, and the simulations start from the memory state of a memorized item "
-         "only"},
-        {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MINextRepetitionSInc", item,
-         "Remember, given before, forgot the memorized item before it asked for the first interval, which the walk "
-         "declined: the item was left pending, and the simulations start from the memory state of a memorized item "
-         "only"},
-        {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MIOptimumRepetitionSchedule", item,
-         "Remember, given before, forgot the memorized item before it asked for the first interval, which the walk "
-         "declined: the item was left pending, and the simulations start from the memory state of a memorized item "
-         "only"},
+        {"ElementWindow/ElementMenu/MILearning/MIDrill", On({weCloze}) & walked,
+         "the cloze stands last in the final drill already, where Add to drill would put it"},
         // Pictures, sounds and clips: the picture, the sound or the clip
         // current.
         {"ElementWindow/ComponentMenu/MIImage/MIConvertPNG", picture & shown, "the picture is a PNG file already"},
@@ -253,9 +234,8 @@ std::vector<TNoEffect> OnElementKinds()
          "the sound's Play at set is empty, as a new component's is: Repeat Autoplay plays a sound only in a state of "
          "that set, and the element has no video, script or binary file"},
         {"ElementWindow/ElementMenu/MIRepleatAutoPlay", video & shown,
-         "the machine's media backend, GStreamer with its base plugins only, has no wave decoder and no sound output: "
-         "the clip, a quarter of a second of a tone, fails to load when the element is shown, and Play on it plays "
-         "nothing; the other backend, FFmpeg, crashes without a sound device"},
+         "the machine has no sound output, and the clip, a quarter of a second of a tone, has no pictures: its "
+         "player does not open, which the program tells once a run, the first time it tries"},
         // The script: its script component current, no text edited.
         {"ElementWindow/BottomPanel/ClozeButton", (script & shown) | ((script | task | On({weArticle})) & learned),
          "a cloze is made of the selected text of the text being edited, and no text is edited"},
@@ -429,14 +409,12 @@ const std::vector<TNoEffect> &NoEffects()
             // steps (with the element data they refresh) and the simulations.
             // (With a clock that runs, the records stand in their order.)
             const TStates itemHistoryQuiet = (item | learned) & notSimplified;
-            // Remember forgets a memorized item before it asks for the
-            // first interval, and the walk declines the interval: the item
-            // stays forgotten, pending (Reset repetition history, given
-            // after it, is declined and deletes nothing).
-            const char *const noMemoryState =
-                "Remember, given before, forgot the memorized item before it asked for the first interval, which the "
-                "walk declined: the item was left pending, and the simulations start from the memory state of a "
-                "memorized item only";
+            // Remember, declined at its interval box, leaves the memorized
+            // item and its history as they were: the history holds no two
+            // records of one instant, and its check reports nothing.
+            const char *const nothingToReport =
+                "in the simplified interface the command shows no window of its own here, and the item's history, "
+                "which Remember, declined before, left as it was, gives its check nothing to report";
             // The article is walked at each level as at Professional: these
             // commands do nothing for the reasons they do nothing there.
             const auto why = [&all](const char *path) {
@@ -487,10 +465,10 @@ const std::vector<TNoEffect> &NoEffects()
                  "at Beginner the status bar is never shown, whatever its setting"},
                 // The item: a question and its answer in plain texts, the
                 // question edited with a word of it selected.
-                {"ElementWindow/ElementMenu/MILearning/MIIncreasePriority", itemHistoryQuiet,
+                {"ElementWindow/ElementMenu/MILearning/MIIncreasePriority", itemHistoryQuiet & AtLevels({levMiddle}),
                  "a step of a tenth of a percent moves the item past no other element of the short queue: its place, "
                  "and so the priority shown, stay"},
-                {"ElementWindow/ElementMenu/MILearning/MIDecreasePriority", itemHistoryQuiet,
+                {"ElementWindow/ElementMenu/MILearning/MIDecreasePriority", itemHistoryQuiet & AtLevels({levMiddle}),
                  "a step of a tenth of a percent moves the item past no other element of the short queue: its place, "
                  "and so the priority shown, stay"},
                 {"ElementWindow/ElementMenu/MILearning/MITestRepetition", learned,
@@ -521,12 +499,16 @@ const std::vector<TNoEffect> &NoEffects()
                 {"ElementWindow/ComponentMenu/MIMCT/MITestNone", item,
                  "the item's question is in no test: None is its setting already"},
                 {"ElementWindow/ComponentMenu/MIDeleteHyperlink", item, "the item's question has no hyperlink to delete"},
-                {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MIBestForgettingIndex", itemHistoryQuiet,
-                 noMemoryState},
-                {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MIOptimumRepetitionSchedule", itemHistoryQuiet,
-                 noMemoryState},
-                {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MINextRepetitionSInc", itemHistoryQuiet,
-                 noMemoryState},
+                {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MIBestForgettingIndex",
+                 (item | learned) & simplified, nothingToReport},
+                {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MIOptimumRepetitionSchedule",
+                 (item | learned) & simplified, nothingToReport},
+                {"ElementWindow/ElementMenu/MILearning/MIItemStatistics/MINextRepetitionSInc",
+                 (item | learned) & simplified, nothingToReport},
+                {"ElementWindow/ElementMenu/MILearning/MIIncreasePriority", (item | learned) & simplified,
+                 nothingToReport},
+                {"ElementWindow/ElementMenu/MILearning/MIDecreasePriority", (item | learned) & simplified,
+                 nothingToReport},
                 {"ElementWindow/ElementMenu/MIReference/MITitleRef", item,
                  "reference labels are marked in HTML texts: the item's question is plain text"},
                 {"ElementWindow/ElementMenu/MIReference/MIAuthor", item,
@@ -643,12 +625,6 @@ const std::vector<TNoEffect> &NoEffects()
                  "subscript is set in an HTML text only; the item's texts are plain"},
                 {"ElementWindow/ElementMenu/Text/Paragraph/MISuperscript", item,
                  "superscript is set in an HTML text only; the item's texts are plain"},
-                // Not in the simplified interface: there Add to drill reads the
-                // item's history, which Dismiss left with a record the check
-                // reports (as the priority steps show, above).
-                {"ElementWindow/MIGlobalShortcuts/Classify1/Drill1", learned & Untranslated(),
-                 "Add to drill, given before from the element menu, put the item last in the final drill: it is there "
-                 "already"},
                 {"ElementWindow/BottomPanel/ExtractButton", learned & basic,
                  "no text is edited while Learn shows the item, and it has no picture or video page to extract from"},
             };
@@ -678,9 +654,6 @@ const std::vector<TNoEffect> &NoEffects()
                 {"ElementWindow/BottomPanel/ExtractButton", learned,
                  "no text is edited while Learn shows the element, and it has no picture or video page to extract "
                  "from"},
-                {"ElementWindow/MIGlobalShortcuts/Classify1/Drill1", learned,
-                 "Add to drill, given before from the element menu, put the element last in the final drill: it is "
-                 "there already"},
                 {"ElementWindow/BottomPanel/PasteBtn", item,
                  "the clipboard holds the selected word, copied by a command before: pasted over itself it changes "
                  "nothing"},
@@ -688,13 +661,6 @@ const std::vector<TNoEffect> &NoEffects()
                  "the clipboard holds the selected word, copied by Copy before: pasted over itself it changes nothing"},
                 {"ElementWindow/ElementMenu/Clipboard/MIDeleteContent", item,
                  "Delete clears the selected text only; Cut, given before, left no text selected in the item"},
-                {"ElementWindow/MILearn/MILearnStages/MILearnDrill", learned,
-                 "the final drill is empty: learning goes on with the repetition under way, the item shown for "
-                 "learning already"},
-                // The walk's fixed seed: Randomize, given on the browser's
-                // four elements, draws their order as it stands.
-                {"Browser/Speedbar/RandomizeBtn", article,
-                 "the random order drawn for the browser's four elements is the order they stand in"},
                 {"ElementWindow/ElementMenu/Text/Alignment/MILeft", item, "the item's question is left-aligned already"},
                 {"ElementWindow/ElementMenu/Text/Conversions/MITranslateTexts", item,
                  "the translation registry holds no translation of the item's texts"},

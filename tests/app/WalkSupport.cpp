@@ -823,6 +823,14 @@ void CloseItemEditors()
     }
 }
 
+bool WaitUntil(const std::function<bool()> &done, const QString &what, int milliseconds)
+{
+    if (QTest::qWaitFor(done, milliseconds))
+        return true;
+    ADD_FAILURE() << "waited " << milliseconds / 1000.0 << " s in vain for " << what.toStdString();
+    return false;
+}
+
 void Settle()
 {
     for (int round = 0; round < 4; ++round) {
@@ -830,18 +838,20 @@ void Settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
     const auto loading = [] {
+        QStringList pages;
         for (QWidget *w : QApplication::allWidgets())
             if (auto *view = qobject_cast<QWebEngineView *>(w); view && view->isVisible())
                 if (auto *page = qobject_cast<TWebPage *>(view->page()); page && page->Loading())
-                    return true;
-        return false;
+                    pages << view->url().toString();
+        return pages;
     };
-    if (loading())
-        (void)QTest::qWaitFor([&] { return !loading(); });
+    if (!loading().isEmpty() && !QTest::qWaitFor([&] { return loading().isEmpty(); }, 30000))
+        ADD_FAILURE() << "waited 30 s in vain for the pages of the program's browser to load: "
+                      << loading().join(QStringLiteral(", ")).toStdString();
     // A script runs its lines one timer tick apart: what it leaves is seen,
     // not how far it got, whatever the build's speed.
     if (Scripts().ScriptRunning)
-        (void)QTest::qWaitFor([] { return !Scripts().ScriptRunning; }, 1000);
+        WaitUntil([] { return !Scripts().ScriptRunning; }, QStringLiteral("the running script to end"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

@@ -227,6 +227,14 @@ QList<QWidget *> VisibleWindows();
 // who does not want to go on closes them: with Escape.
 void CloseItemEditors();
 
-// Lets the posted work run until nothing is left: events, deferred deletes
-// and loading pages of the program's browser.
+// Lets the posted work run until nothing is left: events, deferred deletes,
+// loading pages of the program's browser and a running script. A page or a
+// script that does not end within its bound fails the test, named: what it
+// did later would be taken for the next command's work.
 void Settle();
+
+// Lets events run until done() holds, for at most the time given; when the
+// time runs out the test fails with what was waited for. True when done()
+// held. The bounds leave room for a sanitized build that shares the machine
+// with others.
+bool WaitUntil(const std::function<bool()> &done, const QString &what, int milliseconds = 30000);

@@ -181,6 +181,49 @@ TEST(ContentsRules, TwoTreesShareTheWorkAreaLessThreePixels)
     EXPECT_EQ(SecondContentsBeside(QRect(0, 0, 500, 700), QRect(0, 0, 1920, 1080)), QRect(500, 0, 1420, 700));
 }
 
+// The element windows follow a tree whose right edge lies less than 90
+// pixels from the element window's left edge, on either side; nothing moves
+// with a second tree, with the tree hidden, without the element window, or
+// when the element window stands further away.
+TEST(ContentsRules, TheElementWindowsFollowATreeTheyStandNextTo)
+{
+    const QRect work(0, 24, 1280, 1000);
+    const QRect element(600, 24, 680, 500), data(610, 540, 600, 300);
+    const struct Case {
+        const char *what;
+        QRect tree;
+        bool shown = true, second = false, withElement = true, withData = true;
+        bool moves = false;
+    } cases[] = {
+        {"a gap of 10", QRect(0, 24, 590, 900), true, false, true, true, true},
+        {"overlapping by 89", QRect(0, 24, 689, 900), true, false, true, true, true},
+        {"a gap of 89", QRect(0, 24, 511, 900), true, false, true, true, true},
+        {"flush already", QRect(0, 24, 600, 900), true, false, true, false, false},
+        {"a gap of 90", QRect(0, 24, 510, 900)},
+        {"overlapping by 90", QRect(0, 24, 690, 900)},
+        {"a second tree", QRect(0, 24, 590, 900), true, true},
+        {"the tree hidden", QRect(0, 24, 590, 900), false},
+        {"no element window", QRect(0, 24, 590, 900), true, false, false},
+        {"no element data window", QRect(100, 24, 520, 900), true, false, true, false, true},
+    };
+    for (const Case &c : cases) {
+        QRect e = element, d = data;
+        const bool moved = ElementWindowsBesideTree(c.tree, c.shown, c.second, work, c.withElement ? &e : nullptr,
+                                                    c.withData ? &d : nullptr);
+        EXPECT_EQ(moved, c.moves) << c.what;
+        const int edge = c.tree.left() + c.tree.width();
+        if (c.moves) {
+            EXPECT_EQ(e, QRect(edge, element.top(), work.right() + 1 - edge, element.height())) << c.what;
+            if (c.withData)
+                EXPECT_EQ(d, QRect(edge, data.top(), work.right() + 1 - edge, data.height())) << c.what;
+        } else {
+            EXPECT_EQ(e, element) << c.what;
+        }
+        if (!c.moves || !c.withData)
+            EXPECT_EQ(d, data) << c.what;
+    }
+}
+
 TEST_F(ContentsFixture, TheSecondWindowRepeatsTitlesAndNewNodes)
 {
     const int a = Add(1, QStringLiteral("A"));

@@ -1,11 +1,13 @@
 #include "core/WindowPlacement.h"
 
 #include "platform/IniFile.h"
+#include "platform/widgets/PaintFreeze.h"
 #include "platform/widgets/ScreenPlacement.h"
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -228,3 +230,47 @@ TEST_F(WindowPlacementTest, AlignToElementWindowMeetsItsBottomRightCorner)
 }
 
 } // namespace
+
+// Placing a window holds its painting only for the placing: when another
+// holder (the element window's own lock) lets go while the window shows,
+// the window paints again, whatever the order the holds end in.
+TEST_F(WindowPlacementTest, PlacingAWindowGivesBackOnlyItsOwnHoldOnPainting)
+{
+    struct ThawOnShow : QObject {
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show && Holding) {
+                Holding = false;
+                ThawPainting(static_cast<QWidget *>(o));
+            }
+            return false;
+        }
+        bool Holding = true;
+    };
+    const struct {
+        const char *Name;
+        bool OtherHold;
+        bool LetGoWhileShowing;
+        bool Paints;
+    } cases[] = {
+        {"no other hold", false, false, true},
+        {"another hold let go while the window shows", true, true, true},
+        {"another hold kept", true, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Collection.WriteString("Window", "Contents", "[30,40,300,200,0]");
+        auto w = window(QRect(500, 500, 400, 300));
+        w->hide();
+        ThawOnShow thaw;
+        thaw.Holding = c.LetGoWhileShowing;
+        if (c.OtherHold)
+            FreezePainting(w.get());
+        w->installEventFilter(&thaw);
+        RestoreWindowPlacement(w.get(), "Contents");
+        w->removeEventFilter(&thaw);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->updatesEnabled(), c.Paints);
+        EXPECT_EQ(PaintFreezes(w.get()), c.Paints ? 0 : 1);
+    }
+}

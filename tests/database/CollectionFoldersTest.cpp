@@ -119,6 +119,10 @@ TEST_F(CollectionFolders, NewCollectionLayout)
                                     "test/stats/itemprioritymissed.dat", "test/stats/topicprioritymissed.dat",
                                     "test/stats/time.dat"};
     expected << statistics;
+    // The folders that the collection's settings name by default: reports
+    // (texts, pages and XML files too) and subsets.
+    const QStringList named = {"test/reports/", "test/subsets/"};
+    expected << named;
     expected.sort();
     EXPECT_EQ(tree(CollectionsFolder()), expected);
     // The component store holds the records of the sixteen built-in
@@ -146,7 +150,7 @@ TEST_F(CollectionFolders, NewCollectionLayout)
             expected << QStringLiteral("test/registry/") + QLatin1String(name) + QLatin1String(ext);
     // An empty task queue leaves no file.
     expected << "test/registry/concept.dat" << "test/registry/tasklist.dat" << "test/tasks/" << "test/tasks/Tasks.dat";
-    expected << statistics;
+    expected << statistics << named;
     for (const QString &name : MemoryFileNames())
         expected << "test/alg17/" + name;
     expected.sort();

@@ -5,6 +5,7 @@
 #include "memory/history/RepetitionHistoryFile.h"
 
 #include "core/InterfaceState.h"
+#include "core/dialogs/IntervalDialog.h"
 #include "core/ProcessValues.h"
 #include "core/text/NumberDateFormat.h"
 #include "memory/MemoryModel.h"
@@ -262,6 +263,62 @@ TEST_F(ElDataWindow, RememberForgetsAMemorizedElementFirst)
     EXPECT_EQ(r.Interval, 1);
     EXPECT_EQ(r.LastRepetition, 21);
     EXPECT_EQ(Db->RepDates->GetItem(item), 22);
+    CheckInvariants();
+}
+
+// Learning > Remember on a memorized item asks for the first interval before
+// it touches the item: Cancel leaves the item, its history and the queues as
+// they were; OK forgets it and memorizes it again with the interval given.
+TEST_F(ElDataWindow, RememberCancelledAtTheIntervalBoxLeavesAMemorizedItemAsItWas)
+{
+    AddMemorized(etItem, 10, 100);
+    const struct {
+        const char *button;
+        bool memorizedAgain;
+    } cases[] = {{"CancelBtn", false}, {"OK", true}};
+    auto *remember = Form->LearningMenu->findChild<QAction *>(QStringLiteral("MIRemember"));
+    ASSERT_NE(remember, nullptr);
+    for (const auto &c : cases) {
+        const int item = AddMemorized(etItem, 16, 5);
+        W().NewElement(item);
+        const QByteArray record = Record(item).Write();
+        const QByteArray history = HistoryBytes();
+        const auto queues = [this] {
+            QList<QList<int>> all;
+            for (TQueue *q : {Db->Pending.get(), Db->Outstanding.get(), Db->Drill.get(), Db->PQueue.get()}) {
+                QList<int> items;
+                for (int p = 1; p <= q->Size; ++p)
+                    items << q->GetItem(p);
+                all << items;
+            }
+            return all;
+        };
+        const QList<QList<int>> before = queues();
+        const int due = Db->GetNextRepetitionDayNo(item);
+        Messages.Answer(
+            [](QDialog *dialog) {
+                auto *box = static_cast<TGetIntervalDlg *>(dialog);
+                box->IntervalEdit->setText(QStringLiteral("7"));
+                box->ApplyTypedInterval();
+            },
+            QLatin1String(c.button));
+        remember->trigger();
+        DeliverPosted();
+        EXPECT_EQ(Messages.Pending(), 0) << c.button;
+        if (!c.memorizedAgain) {
+            EXPECT_EQ(Record(item).Write(), record) << c.button;
+            EXPECT_EQ(HistoryBytes(), history) << c.button;
+            EXPECT_EQ(queues(), before) << c.button;
+            EXPECT_EQ(Db->GetNextRepetitionDayNo(item), due) << c.button;
+        } else {
+            const TItemInfo r = Record(item);
+            EXPECT_EQ(r.EStatus, esMemorized);
+            EXPECT_EQ(r.Interval, 7);
+            EXPECT_EQ(Db->GetNextRepetitionDayNo(item), 21 + 7) << "today and the interval given";
+            EXPECT_EQ(LastHistoryRecord().Grade, gradeMemorized);
+            EXPECT_GT(HistoryBytes().size(), history.size() + TRepHistRecord::Size) << "forgotten, then memorized";
+        }
+    }
     CheckInvariants();
 }
 

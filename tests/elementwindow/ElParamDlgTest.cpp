@@ -8,8 +8,16 @@
 #include "core/dialogs/ComboBoxes.h"
 #include "core/dialogs/IntervalDialog.h"
 #include "database/CollectionSettings.h"
+#include "planning/PlanningServices.h"
 #include "planning/Tasklist.h"
+#include "registries/Registry.h"
+#include "registries/TasklistRegistry.h"
 #include "support/Screenshots.h"
+
+#include <QAction>
+#include <QDir>
+#include <QtEndian>
+#include <QTest>
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -25,6 +33,35 @@ class TMovingContents : public TLeechContents {
 public:
     QList<QPair<int, int>> Moves;
     void MoveElementToConcept(int element, int conceptNo) override { Moves << qMakePair(element, conceptNo); }
+};
+
+// A tasklist on its files whose task records cannot be rewritten: a task does
+// not leave it, and the deletion says so, as when its file refuses the write.
+class TStuckTasklist : public TTasklist {
+public:
+    explicit TStuckTasklist(const QString &path) : TTasklist(path) {}
+    void Delete(int posit) override
+    {
+        ErrorMsgExc(QStringLiteral("Error deleting task #") + QString::number(posit),
+                    EWriteError(QStringLiteral("Task #") + QString::number(posit)));
+    }
+};
+
+// The program's tasklists, the one at Stuck excepted.
+class TStuckPlanning : public TPlanningUnitServices {
+public:
+    TStuckPlanning() { FOld = SetPlanningServices(this); }
+    ~TStuckPlanning() override { SetPlanningServices(FOld); }
+    std::unique_ptr<TTasklist> CreateTasklist(const QString &path) override
+    {
+        if (path == Stuck)
+            return std::make_unique<TStuckTasklist>(path);
+        return TPlanningUnitServices::CreateTasklist(path);
+    }
+    QString Stuck;
+
+private:
+    TPlanningServices *FOld = nullptr;
 };
 
 } // namespace
@@ -217,5 +254,94 @@ TEST_F(ElParam, MovingATaskAsksOnceWhetherItsNewTasklistJoinsTheTransferList)
             << c.answer;
         EXPECT_EQ(Messages.Pending(), 0) << c.answer;
         EXPECT_EQ(ReadTasklistNames(), SortedChooserList(c.after)) << c.answer;
+    }
+}
+
+// The tasklist chosen in the dialog cannot take the task (a folder stands
+// where its task file would be), or the task cannot leave its own tasklist:
+// OK reports the failure, and both tasklists keep their tasks as they were,
+// the task stays on its own tasklist, and the tasklist it did not join is not
+// offered for the transfer list.
+TEST_F(ElParam, AFailedTasklistMoveLeavesBothListsAsTheyWere)
+{
+    ShowComponents({{ctText, QStringLiteral("shown")}});
+    int own = CurrentTasklistNo;
+    Db->AssignCurrentTasklist(own);
+    const QString ownName = Db->TasklistName(own);
+    SaveTasklistList({ownName});
+    const auto addTasklist = [this](const QString &name) {
+        TTasklistRecord record;
+        Db->TasklistRegistryExt()->InitializeTasklist(record);
+        return Db->TasklistRegistryExt()->AddTasklist(record, name, false);
+    };
+    // A tasklist's tasks as its files hold them: each listed position with
+    // its record.
+    const auto tasksOf = [this](const QString &name) {
+        const QString path = Db->TasklistPath(name);
+        const QByteArray order = FileBytes(path + QStringLiteral(".ptr"));
+        const QByteArray records = QFileInfo(path + QStringLiteral(".dat")).isFile()
+                                       ? FileBytes(path + QStringLiteral(".dat"))
+                                       : QByteArray();
+        QList<QPair<int, QByteArray>> tasks;
+        for (qsizetype at = 0; at + 4 <= order.size(); at += 4) {
+            const int task = qFromLittleEndian<qint32>(order.constData() + at);
+            tasks << qMakePair(task, records.mid(qsizetype(task - 1) * TaskRecordSize, TaskRecordSize));
+        }
+        return tasks;
+    };
+    TStuckPlanning planning;
+    const struct {
+        const char *target;
+        bool stuck; // the own tasklist keeps its tasks; else the target's file is a folder
+    } cases[] = {{"Errands", false}, {"Home", true}};
+    for (const auto &c : cases) {
+        const QString target = QLatin1String(c.target);
+        ASSERT_GT(addTasklist(target), 0) << c.target;
+        if (c.stuck) {
+            // The target holds a task of its own.
+            int at = 0;
+            ASSERT_TRUE(Db->TasklistRegistry->FindPosition(target, at)) << c.target;
+            Db->AssignCurrentTasklist(at);
+            int other = 0, otherTask = 0;
+            ASSERT_TRUE(W().AddNewTaskEx(other, otherTask, 5, 2, QStringLiteral("Buy bread")));
+            Db->AssignCurrentTasklist(own);
+            planning.Stuck = Db->TasklistPath(ownName);
+        } else {
+            ASSERT_TRUE(QDir().mkpath(Db->TasklistPath(target) + QStringLiteral(".dat")));
+        }
+        int element = 0, task = 0;
+        ASSERT_TRUE(W().AddNewTaskEx(element, task, 10, 1, QStringLiteral("Call the plumber")));
+        W().NewElement(element);
+        const auto ownBefore = tasksOf(ownName), targetBefore = tasksOf(target);
+        const int description = Db->GetTaskDescriptionPtr(own, task);
+        ASSERT_GT(description, 0) << c.target;
+        const int uses = Db->TextRegistry->GetUserCount(description);
+        Messages.Texts.clear();
+        Messages.Answer(
+            [&target](QDialog *dialog) {
+                auto *parameters = dynamic_cast<TElParamDlg *>(dialog);
+                ASSERT_NE(parameters, nullptr);
+                parameters->TaskCombo->lineEdit()->clear();
+                QTest::keyClicks(parameters->TaskCombo->lineEdit(), target);
+            },
+            QStringLiteral("OK"));
+        auto *parametersItem = Form->LearningMenu->findChild<QAction *>(QStringLiteral("MIEditParamters"));
+        ASSERT_NE(parametersItem, nullptr);
+        parametersItem->trigger();
+        EXPECT_EQ(Messages.Pending(), 0) << c.target;
+        EXPECT_TRUE(Messages.Showed(QStringLiteral("Error changing tasklist affiliation")))
+            << c.target << Messages.Texts.join(u'|').toStdString();
+        EXPECT_FALSE(Messages.Showed(QStringLiteral("Do you want to add the tasklist to the transfer list?")))
+            << c.target;
+        EXPECT_EQ(tasksOf(ownName), ownBefore) << c.target;
+        EXPECT_EQ(tasksOf(target), targetBefore) << c.target;
+        int taskNow = 0, tasklistNow = 0;
+        Db->GetTaskData(element, taskNow, tasklistNow);
+        EXPECT_EQ(tasklistNow, own) << c.target;
+        EXPECT_EQ(taskNow, task) << c.target;
+        EXPECT_EQ(Db->GetTaskDescription(own, task), QStringLiteral("Call the plumber")) << c.target;
+        EXPECT_EQ(Db->TextRegistry->GetUserCount(description), uses) << c.target;
+        EXPECT_EQ(CurrentTasklistNo, own) << c.target;
+        EXPECT_EQ(ReadTasklistNames(), SortedChooserList({ownName})) << c.target;
     }
 }

@@ -11,8 +11,13 @@
 #include "platform/EventHold.h"
 #include "platform/widgets/ElidedLabel.h"
 #include "registries/Concept.h"
+#include "components/web/Web.h"
+#include "core/Scopes.h"
 
 #include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <functional>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -507,4 +512,73 @@ TEST_F(ElWindShell, ElementMenuFollowsTheShownElement)
     EXPECT_TRUE(Form->MIDeleteElement->isEnabled());
     EXPECT_TRUE(Form->MIScaled->isEnabled());
     EXPECT_FALSE(Form->MIDeleteComponents->isEnabled());
+}
+
+namespace {
+
+// Whether the screen shows the part of window drawn: both ink (its text)
+// and background in the part's rectangle of what the window system shows.
+bool ScreenShowsInk(QWidget *window, QWidget *part)
+{
+    QCoreApplication::processEvents();
+    const QRect place(part->mapTo(window, QPoint(0, 0)), part->size());
+    const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+    const QRect area = place & shown.rect();
+    int ink = 0, paper = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const int grey = qGray(shown.pixel(x, y));
+            ink += grey < 96;
+            paper += grey > 160;
+        }
+    return ink > 0 && paper > 0;
+}
+
+} // namespace
+
+// An operation that holds the update lock may see the lock released inside
+// it (an element refused while a page is written or under the activation
+// lock gives it back at once); its end must not take it again, or the window
+// stops drawing for good.
+TEST_F(ElWindShell, TheWindowDrawsAgainAfterALockReleasedInsideAnOperation)
+{
+    struct Case {
+        const char *Name;
+        std::function<void(TElWind &, int)> Inside;
+    };
+    const Case cases[] = {
+        {"an element refused while a page is written",
+         [](TElWind &w, int e) {
+             const TValueScope<bool> writing(LoadingHTML, true);
+             w.NewElement(e);
+         }},
+        {"an element refused under the activation lock",
+         [](TElWind &w, int e) {
+             ActivationLock = true;
+             w.NewElement(e);
+         }},
+    };
+    const int empty = AddTopic();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int text = AddTopic();
+        GiveComponents(text, {{ctText, QStringLiteral("Words that the learner reads")}});
+        W().NewElement(empty);
+        QCoreApplication::processEvents();
+        {
+            TUpdateLockScope operation(W());
+            c.Inside(W(), text);
+        }
+        EXPECT_FALSE(W().UpdateLocked);
+        // Learn's key brings the pending text; the window shows its words.
+        Db->Pending->Add(text, Unique);
+        QTest::keyClick(Form.get(), Qt::Key_L, Qt::ControlModifier);
+        ASSERT_EQ(W().TheElement(), text);
+        ASSERT_GE(W().ComponentNo(), 1);
+        EXPECT_TRUE(Form->updatesEnabled());
+        EXPECT_TRUE(ScreenShowsInk(Form.get(), W().Object(1)));
+        Db->Pending->Remove(text);
+    }
 }

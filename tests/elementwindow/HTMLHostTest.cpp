@@ -446,3 +446,46 @@ TEST_F(HTMLHost, TabInAnEditedRichTextSelectsTheNextComponent)
     EXPECT_EQ(W().ComponentData->GetState(1), stDisplay);
     EXPECT_EQ(W().ComponentData->GetState(2), stEdit);
 }
+
+// In learning, Return in an HTML page that is only shown presses the learn
+// bar's button as it does over a plain text; while the page is edited it is
+// the page's key.
+TEST_F(HTMLHost, ReturnInAShownPageOfATopicGoesToTheNextRepetition)
+{
+    const struct {
+        const char *Name;
+        bool Edited;
+    } cases[] = {
+        {"shown", false},
+        {"edited", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int first = HtmlElement(etTopic, {QStringLiteral("<p>Some words to read</p>")});
+        const int second = HtmlElement(etTopic, {QStringLiteral("<p>Other words</p>")});
+        Db->Pending->Add(first, Unique);
+        Db->Pending->Add(second, Unique);
+        W().LearnClick();
+        ASSERT_EQ(W().TheElement(), first);
+        ASSERT_EQ(W().ElementState, stNextRepetition);
+        ASSERT_EQ(Form->Learn->text(), QStringLiteral("Next repetition"));
+        TWeb *web = W().Web(1);
+        ASSERT_NE(web, nullptr);
+        web->WaitLoad(true);
+        if (c.Edited)
+            W().SetState(1, stEdit);
+        ASSERT_EQ(W().ComponentData->GetState(1) == stEdit, c.Edited);
+        Form->activateWindow();
+        View(web)->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == View(web); }));
+        PostKey(web, Qt::Key_Return, Qt::NoModifier);
+        // The key reaches the page (and so the window) with the posted events.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(W().TheElement(), c.Edited ? first : second);
+        Db->Pending->Remove(first);
+        Db->Pending->Remove(second);
+        W().Escape();
+        W().Escape();
+    }
+}

@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 
 // ---- Rules ----
 
@@ -587,4 +588,35 @@ TEST_F(LearningCycle, HTMLComponentsReachTheWindow)
     host.RunCommand(TWebCommand::LearnOutstanding);
     EXPECT_EQ(W().ElementState, stQuestion);
     EXPECT_EQ(W().LearningMode, lmStandard);
+}
+
+// The answer shown and graded leaves the window the width the learner gave
+// it, with the grade buttons as faces or as words.
+TEST_F(LearningCycle, ANarrowWindowKeepsItsWidthThroughAnswerAndGrade)
+{
+    const bool oldIcons = ProgramSettings.GradeIcons;
+    const auto restore = qScopeGuard([oldIcons] { ProgramSettings.GradeIcons = oldIcons; });
+    SetQuorvalenLevel(levProfessional);
+    W().SetAccessMode();
+    Form->show();
+    for (const bool icons : {true, false}) {
+        SCOPED_TRACE(icons ? "faces" : "words");
+        ProgramSettings.GradeIcons = icons;
+        const int item = AddMemorized(etItem, 16, 5);
+        GiveComponents(item, {{ctText, QStringLiteral("q")}, {ctText, QStringLiteral("a")}});
+        W().NewElement(item);
+        Form->resize(640, 512);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Form->width(), 640);
+        Form->Learn->click();
+        ASSERT_EQ(W().ElementState, stQuestion);
+        Form->Learn->click();
+        ASSERT_EQ(W().ElementState, stGrading);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Form->width(), 640);
+        Form->Pass->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Form->width(), 640);
+        W().Escape();
+    }
 }

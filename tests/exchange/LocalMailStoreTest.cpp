@@ -338,6 +338,29 @@ TEST_F(LocalMailStoreTest, AMaildirMessageMovesOrIsDeletedByTheRenameOfItsFile)
     }
 }
 
+// Without a folder of deleted mail the archive is the import folder itself:
+// Archive leaves the message where it is, and every other line on its own
+// message.
+TEST_F(LocalMailStoreTest, ArchivingIntoTheImportFolderLeavesEveryLineOnItsMessage)
+{
+    Maildir("Maildir");
+    Home.Write("Maildir/cur/1.a.host:2,S", crlf(message("Ann <ann@x.org>", "one", "Ann's text")));
+    Home.Write("Maildir/cur/2.b.host:2,S", crlf(message("Bob <bob@x.org>", "two", "Bob's text")));
+    Home.Write("Maildir/cur/3.c.host:2,S", crlf(message("Cid <cid@x.org>", "three", "Cid's text")));
+    const QMap<QString, QByteArray> before = filesBelow(Home.Path());
+    TImportMailDlg dialog;
+    ASSERT_TRUE(dialog.Connected());
+    EXPECT_EQ(dialog.ArchiveFolder->text(), "Inbox");
+    dialog.LoadMailList();
+    dialog.ShowMail(dialog.Senders, 0);
+    dialog.ToArchive->click();
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join('|').toStdString();
+    EXPECT_EQ(lines(dialog.Senders), (QStringList{"Bob#2", "Cid#3"}));
+    EXPECT_EQ(dialog.From->text(), "From: Bob");
+    EXPECT_EQ(dialog.Preview->toPlainText().trimmed(), "Bob's text");
+    EXPECT_EQ(filesBelow(Home.Path()), before);
+}
+
 TEST_F(LocalMailStoreTest, AMovedMessageNeverReplacesAnother)
 {
     Maildir("Maildir");

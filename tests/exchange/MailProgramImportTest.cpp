@@ -71,12 +71,16 @@ public:
     }
     void Display(const TMailFolder &, int) override {}
     void Reply(const TMailFolder &, int) override {}
-    void Delete(const TMailFolder &folder, int index) override { Move(folder, index, Sub[0]); }
-    void Move(const TMailFolder &folder, int index, const TMailFolder &target) override
+    bool Delete(const TMailFolder &folder, int index) override { return Move(folder, index, Sub[0]); }
+    // A message moved into its own folder stays where it is.
+    bool Move(const TMailFolder &folder, int index, const TMailFolder &target) override
     {
         const TMailStoreItem item = at(folder, index);
+        if (folder == target)
+            return false;
         Items[folder.EntryID].removeAt(index - 1);
         Items[target.EntryID].append(item);
+        return true;
     }
     void SaveAttachment(const TMailFolder &folder, int index, int a, const QString &file) override
     {
@@ -196,30 +200,59 @@ TEST(MailProgramTexts, TheHeaderEscapesWhatTheMessageSays)
     EXPECT_TRUE(html.startsWith("<FONT style=\"BACKGROUND-COLOR: #ffff80\" size=2>"));
 }
 
+// A message that leaves the folder moves the later ones up one place; one
+// that the folder keeps (imported, or archived into the import folder itself)
+// leaves every other line on its own message.
 TEST_F(MailProgramImportTest, LinesFollowTheirMessagesWhenOneLeaves)
 {
-    Inbox() = {TFakeMailStore::Mail("Ann", "FW: RE: one"), TFakeMailStore::Mail("Bob", "RE: FW: two"),
-               TFakeMailStore::Mail("Cid", "three")};
-    TImportMailDlg dialog;
-    ASSERT_TRUE(dialog.Connected());
-    EXPECT_EQ(dialog.ImportFolder->text(), "Inbox");
-    EXPECT_EQ(dialog.ArchiveFolder->text(), "Deleted Items");
-    dialog.LoadMailList();
-    EXPECT_EQ(lines(dialog.Subjects), (QStringList{"one#1", "FW: two#2", "three#3"}));
-    dialog.ShowMail(dialog.Senders, 1);
-    EXPECT_EQ(dialog.ItemNo, 2);
-    EXPECT_EQ(dialog.From->text(), "From: Bob");
-    dialog.DeleteClick();
-    EXPECT_EQ(lines(dialog.Senders), (QStringList{"Ann#1", "Cid#2"}));
-    EXPECT_EQ(dialog.ItemNo, 2);
-    EXPECT_EQ(dialog.From->text(), "From: Cid");
-    EXPECT_EQ(Store.Items["del"].size(), 1);
+    const struct {
+        const char *name;
+        QPushButton *TImportMailDlg::*button;
+        bool archiveIsInbox;
+        const char *interval; // Insert's interval box, answered
+        QStringList senders;
+        int shown;   // the message selected after it
+        int deleted; // messages in Deleted Items
+    } cases[] = {
+        {"Delete", &TImportMailDlg::Delete, false, nullptr, {"Ann#1", "Cid#2"}, 2, 1},
+        {"Archive into the import folder", &TImportMailDlg::ToArchive, true, nullptr, {"Ann#1", "Cid#3"}, 3, 0},
+        {"Insert", &TImportMailDlg::Import, false, "OK", {"Ann#1", "Cid#3"}, 3, 0},
+    };
+    for (const auto &c : cases) {
+        Inbox() = {TFakeMailStore::Mail("Ann", "FW: RE: one", QString(), "Ann's text"),
+                   TFakeMailStore::Mail("Bob", "RE: FW: two", QString(), "Bob's text"),
+                   TFakeMailStore::Mail("Cid", "three", QString(), "Cid's text")};
+        Store.Items["del"].clear();
+        TImportMailDlg dialog;
+        ASSERT_TRUE(dialog.Connected());
+        EXPECT_EQ(dialog.ImportFolder->text(), "Inbox");
+        EXPECT_EQ(dialog.ArchiveFolder->text(), "Deleted Items");
+        if (c.archiveIsInbox)
+            dialog.Archive = dialog.Inbox;
+        dialog.LoadMailList();
+        EXPECT_EQ(lines(dialog.Subjects), (QStringList{"one#1", "FW: two#2", "three#3"}));
+        dialog.ShowMail(dialog.Senders, 1);
+        EXPECT_EQ(dialog.ItemNo, 2);
+        EXPECT_EQ(dialog.From->text(), "From: Bob");
+        ScriptedAnswerer answers;
+        if (c.interval)
+            answers.Click(c.interval);
+        (dialog.*c.button)->click();
+        EXPECT_EQ(answers.Pending(), 0) << c.name;
+        EXPECT_EQ(lines(dialog.Senders), c.senders) << c.name;
+        EXPECT_EQ(lines(dialog.Subjects).size(), c.senders.size()) << c.name;
+        // The next line is selected, and the preview shows its message.
+        EXPECT_EQ(dialog.ItemNo, c.shown) << c.name;
+        EXPECT_EQ(dialog.From->text(), "From: Cid") << c.name;
+        EXPECT_EQ(dialog.Preview->toPlainText(), "Cid's text") << c.name;
+        EXPECT_EQ(Store.Items["del"].size(), c.deleted) << c.name;
+    }
 }
 
 TEST_F(MailProgramImportTest, ImportAllKeepsMailWhenTheArchiveIsTheInboxAndMovesItOtherwise)
 {
     for (const bool sameArchive : {true, false}) {
-        Inbox() = {TFakeMailStore::Mail("Ann", "one", "<p>First</p>"), TFakeMailStore::Mail("Bob", "two")};
+        Inbox() = {TFakeMailStore::Mail("Ann", "one", "<p>First</p>"), TFakeMailStore::Mail("Bob", "two", "<p>Second</p>")};
         Store.Items["old"].clear();
         TImportMailDlg dialog;
         dialog.Archive = sameArchive ? dialog.Inbox : Store.Sub[2];
@@ -230,12 +263,24 @@ TEST_F(MailProgramImportTest, ImportAllKeepsMailWhenTheArchiveIsTheInboxAndMoves
         const int target = GetImportTarget();
         ASSERT_GT(target, 0);
         EXPECT_TRUE(Db->GetTitle(target).startsWith("Mail from \"Inbox\" ("));
+        // Each message once, in the folder's order.
         const QList<int> topics = Children(target);
         ASSERT_EQ(topics.size(), 2);
-        EXPECT_EQ(Db->GetTitle(topics[0]), "Ann (one)");
-        const QString html = ComponentHTML(topics[0]);
-        EXPECT_TRUE(html.contains("<b>From:</b> Ann [mailto:ann@x.org]")) << html.toStdString();
-        EXPECT_TRUE(html.contains("</font><p><p>First")) << html.toStdString();
+        const struct {
+            const char *title, *from, *text, *other;
+        } expected[] = {{"Ann (one)", "<b>From:</b> Ann [mailto:ann@x.org]", "</font><p><p>First", "Second"},
+                        {"Bob (two)", "<b>From:</b> Bob [mailto:bob@x.org]", "</font><p><p>Second", "First"}};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(Db->GetTitle(topics[i]), expected[i].title);
+            const QString html = ComponentHTML(topics[i]);
+            EXPECT_TRUE(html.contains(expected[i].from)) << html.toStdString();
+            EXPECT_TRUE(html.contains(expected[i].text)) << html.toStdString();
+            EXPECT_FALSE(html.contains(expected[i].other)) << html.toStdString();
+        }
+        // The report counts the topics made.
+        const QString report = QString::fromLatin1(FileBytes(Db->DatabasePath() + "/reports/Importing mail.txt"));
+        EXPECT_TRUE(report.contains("MAIL MESSAGES IMPORTED: 2")) << report.toStdString();
+        EXPECT_TRUE(report.contains("NO ERRORS")) << report.toStdString();
     }
 }
 

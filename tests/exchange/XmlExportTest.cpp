@@ -1,6 +1,7 @@
 // The XML export: the nesting of exported elements inside their ancestors'
 // nodes, the children of each node and their order, the options, the
 // cleaned texts, the storage copies and the saved file.
+#include "components/ComponentData.h"
 #include "core/Shell.h"
 #include "core/files/FileBrowser.h"
 #include "core/numeric/Queue.h"
@@ -159,6 +160,48 @@ TEST_F(XmlExport, LearningDataIsFormattedAndTheOptionsLeaveOutOrAddNodes)
     // The question comes as HTML unless "Remove HTML codes" asks for plain text.
     EXPECT_TRUE(html.contains("a &lt; b"));
     EXPECT_EQ(node.firstChildElement("Content").firstChildElement("Question").text(), "a < b");
+}
+
+// An item shows with its question every question-side text it has (the page
+// a cloze was made from, above the cloze's sentence): the export puts their
+// texts after its question's, each after the part mark. The choices of a
+// multiple-choice test, a topic's texts and a plain-text export keep the
+// question component's text alone.
+TEST_F(XmlExport, AnItemsFurtherQuestionTextsFollowItsQuestion)
+{
+    const struct {
+        TElementType Type;
+        TMCT Choice;
+        bool Plain;
+        bool Joined;
+    } cases[] = {
+        {etItem, mctNone, false, true},
+        {etItem, mctWrong, false, false},
+        {etTopic, mctNone, false, false},
+        {etItem, mctNone, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << int(c.Type) << ", choice " << int(c.Choice) << ", plain "
+                                        << c.Plain);
+        const int e = Add(1, c.Type, "Page");
+        TComponentData d(Db.get());
+        d.SetParentElement(e);
+        const QStringList texts{"Source: page", "The curve [...] after each review", "flattens"};
+        for (int n = 1; n <= texts.size(); ++n) {
+            ASSERT_TRUE(d.CreateNewComponent(n, ctText));
+            d.SetText(n, texts[n - 1]);
+        }
+        d.SetMCT(2, c.Choice);
+        d.MakeAnswer(3);
+        d.Save(e);
+        XMLExportOptions.RemoveHTML = c.Plain;
+        const QDomElement content =
+            ChildNode(Build({e}).documentElement().firstChildElement("QuorvalenElement"), QString::number(e))
+                .firstChildElement("Content");
+        EXPECT_EQ(content.firstChildElement("Question").text(),
+                  c.Joined ? texts[0] + XMLQuestionPartMark + texts[1] : texts[0]);
+        EXPECT_EQ(content.firstChildElement("Answer").text(), texts[2]);
+    }
 }
 
 TEST_F(XmlExport, ControlCharactersThreeEightAndTwentySixAreRemoved)

@@ -1,6 +1,7 @@
 // XML files back into a collection: the plain import nests new elements as in
 // the file; the synchronisation keeps numbers, revives missing ones, updates
 // texts by policy and merges learning data; hostile documents are refused.
+#include "components/ComponentData.h"
 #include "core/files/Files.h"
 #include "core/numeric/Queue.h"
 #include "core/text/NumberDateFormat.h"
@@ -244,6 +245,53 @@ TEST_F(XmlImport, SynchronisingKeepsTheStatusOfTextlessElementsItMeets)
     const int added = Db->ItemInfoSize();
     EXPECT_EQ(Db->GetTitle(added), "New empty");
     EXPECT_EQ(Db->GetStatus(added), esDismissed);
+}
+
+// The question of an item that shows further texts with it comes with those
+// texts after the part mark: a synchronisation compares and updates the
+// question component's text alone, so that an unchanged file changes
+// nothing and a changed question becomes the element's question as it is,
+// without the texts that follow it in the file.
+TEST_F(XmlImport, SynchronisingTakesAnItemsQuestionWithoutItsFurtherTexts)
+{
+    TextUpdatePolicy = tuAll;
+    const int e = Add(1, etItem, "Source: page");
+    TComponentData d(Db.get());
+    d.SetParentElement(e);
+    const QStringList texts{"Source: page", "The curve [...] after each review", "flattens"};
+    for (int n = 1; n <= texts.size(); ++n) {
+        ASSERT_TRUE(d.CreateNewComponent(n, ctText));
+        d.SetText(n, texts[n - 1]);
+    }
+    d.MakeAnswer(3);
+    d.Save(e);
+    const QString file = Export({e});
+    ASSERT_TRUE(Read(file).contains("Source: page&lt;hr class=QuestionPart>The curve")) << Read(file).toStdString();
+    const struct {
+        QString From, To;
+        int Updated;
+    } cases[] = {
+        {QString(), QString(), 0},
+        {"<Question>Source: page&lt;hr", "<Question>Source: new page&lt;hr", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.To.toStdString());
+        QString xml = Read(file);
+        if (!c.From.isEmpty())
+            xml.replace(c.From, c.To);
+        const QString report = Sync(xml);
+        EXPECT_EQ(XMLImportCounts.TextsUpdated, c.Updated) << report.toStdString();
+        TComponentData after(Db.get());
+        after.Load(e);
+        if (c.Updated) {
+            EXPECT_EQ(QuestionOf(e), "Source: new page");
+            EXPECT_EQ(AnswerOf(e), texts[2]);
+            continue;
+        }
+        ASSERT_EQ(after.DComponentNo(), 3);
+        for (int n = 1; n <= texts.size(); ++n)
+            EXPECT_EQ(after.GetText(n), texts[n - 1]) << n;
+    }
 }
 
 TEST_F(XmlImport, AnIdBeyondTheCollectionMakesPlaceholdersAndRevivesTheLastOne)

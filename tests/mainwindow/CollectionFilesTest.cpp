@@ -27,6 +27,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <QTest>
+#include <QToolButton>
 #include <cmath>
 
 namespace {
@@ -113,6 +115,44 @@ TEST_F(CollectionFiles, ABackupLeavesOutWorkFoldersAndIsRemembered)
     EXPECT_TRUE(QString(Messages.Last()).replace("\n", "\r\n").contains("Last backup:\r\n" + target + "\r\nLast backup size: "))
         << Messages.Texts.join("\n---\n").toStdString();
     EXPECT_EQ(QDir(ProgramPath("backup")).entryList({"*.kno"}).size(), 1);
+    Exit();
+}
+
+// File > New collection, given again and again as a user gives it: each time
+// the file box proposes "Noname" selected in its name field, so that the name
+// typed takes its place, and its Find button shows what it does, not a cut
+// caption.
+TEST_F(CollectionFiles, EachNewCollectionIsNamedAsTypedOverTheProposedName)
+{
+    Start(CollectionPath("Notes.kno"));
+    ASSERT_TRUE(Db()->Opened());
+    QAction *create = Main()->TheMainMenu()->Item(QStringLiteral("MINew"));
+    ASSERT_NE(create, nullptr);
+    for (const QString &name : {QStringLiteral("Tree2"), QStringLiteral("Tree3")}) {
+        QString proposed, selected, find;
+        Messages.Answer(
+            [&](QDialog *d) {
+                auto *box = static_cast<TFileBrowser *>(d);
+                d->show();
+                QCoreApplication::processEvents();
+                proposed = box->FileNameEdit->text();
+                selected = box->FileNameEdit->selectedText();
+                // A picture, or a caption as wide as it asks to be.
+                const bool picture = !box->FindBtn->icon().isNull()
+                                     && box->FindBtn->toolButtonStyle() == Qt::ToolButtonIconOnly;
+                if (!picture && box->FindBtn->width() < box->FindBtn->sizeHint().width())
+                    find = QStringLiteral("caption cut: %1 of %2").arg(box->FindBtn->width()).arg(box->FindBtn->sizeHint().width());
+                QTest::keyClicks(box->FileNameEdit, name);
+            },
+            "OK");
+        create->trigger();
+        EXPECT_EQ(proposed, QStringLiteral("Noname")) << name.toStdString();
+        EXPECT_EQ(selected, proposed) << name.toStdString();
+        EXPECT_TRUE(find.isEmpty()) << find.toStdString();
+        ASSERT_TRUE(Db()->Opened());
+        EXPECT_EQ(QFileInfo(Db()->DatabasePath()).fileName(), name) << Db()->DatabasePath().toStdString();
+        EXPECT_TRUE(QFileInfo(CollectionPath(name + QStringLiteral(".Kno"))).isFile()) << name.toStdString();
+    }
     Exit();
 }
 

@@ -4,22 +4,30 @@
 // written and added back, and the lexicon written as questions and answers.
 #include "StartupFixture.h"
 
+#include "components/ComponentData.h"
+#include "components/web/Web.h"
 #include "contents/Contents.h"
 #include "core/files/FileBrowser.h"
 #include "core/numeric/Queue.h"
+#include "core/text/NumberDateFormat.h"
 #include "database/elements/ItemInfo.h"
 #include "elementwindow/ElWind.h"
+#include "elementwindow/ElWindForm.h"
 #include "exchange/ExchangeServices.h"
 #include "mainwindow/menu/MainMenu.h"
+#include "memory/MemoryModel.h"
 #include "memory/history/RepetitionHistoryFile.h"
+#include "platform/DateTime.h"
 #include "registries/Registry.h"
+#include "registries/text/TextRegistry.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
+#include <QMap>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -40,6 +48,29 @@ void PrintTo(const TLearning &l, std::ostream *out)
          << l.LastRepetition << ", A-Factor " << l.AFactor << ", history " << l.History;
 }
 
+// What an element keeps through an XML export and import: its schedule
+// (dates as calendar dates, since day numbers count from each collection's
+// first day), its history, its place in the pending queue and the texts it
+// shows.
+struct TRoundTrip {
+    int Type = 0, Status = 0, Repetitions = 0, Lapses = 0, Interval = 0;
+    QDate Last, Next;
+    QString AFactor;
+    qsizetype History = 0;
+    bool Pending = false;
+    QString Question, Answer;
+    bool operator==(const TRoundTrip &) const = default;
+};
+
+void PrintTo(const TRoundTrip &r, std::ostream *out)
+{
+    *out << "type " << r.Type << ", status " << r.Status << ", repetitions " << r.Repetitions << ", lapses "
+         << r.Lapses << ", interval " << r.Interval << ", last " << r.Last.toString(Qt::ISODate).toStdString()
+         << ", next " << r.Next.toString(Qt::ISODate).toStdString() << ", A-Factor " << r.AFactor.toStdString()
+         << ", history " << r.History << (r.Pending ? ", pending queue" : "") << ", Q \"" << r.Question.toStdString()
+         << "\", A \"" << r.Answer.toStdString() << '"';
+}
+
 class FileMenuCommands : public StartupFixture {
 protected:
     // The program's own imports and exports serve the File menu.
@@ -49,7 +80,13 @@ protected:
     // The next file browser is answered with the file.
     void ChooseFile(const QString &file)
     {
-        Messages.Answer([file](QDialog *d) { static_cast<TFileBrowser *>(d)->FileNameEdit->setText(file); }, "OK");
+        Messages.Answer(
+            [file](QDialog *d) {
+                auto *browser = qobject_cast<TFileBrowser *>(d);
+                ASSERT_NE(browser, nullptr) << "a file box was expected for " << file.toStdString();
+                browser->FileNameEdit->setText(file);
+            },
+            "OK");
     }
     // The next choice window is answered with its choice n (from 1).
     void Choose(int n)
@@ -103,6 +140,86 @@ protected:
         TRepHistoryFileScope file;
         return RepetitionRecordCount();
     }
+    // The element's schedule (its dates when it is memorized) and texts.
+    // The texts are those of its text components as plain text, without
+    // white space: for an item those it shows with its question and those
+    // it shows as its answer, for other elements all of them.
+    TRoundTrip RoundTrip(int e)
+    {
+        TItemInfo r;
+        Db()->GetItemInfo(e, r);
+        auto date = [&](int day) {
+            return r.EStatus == esMemorized ? DateTimeToQDateTime(Db()->DayNoToDate(day)).date() : QDate();
+        };
+        TRoundTrip t{int(r.EType),
+                     int(r.EStatus),
+                     r.Repetitions,
+                     r.Lapses,
+                     r.Interval,
+                     date(r.LastRepetition),
+                     date(r.LastRepetition + r.Interval),
+                     FormatFloat("0.000", r.AF.ToDouble()),
+                     Learning(e).History,
+                     Db()->Pending->InQueue(e)};
+        TComponentData own(Db()), layout(Db()), shown(Db());
+        Db()->MergeComponentData(e, own, layout, shown);
+        for (int k = 1; k <= shown.DComponentNo(); ++k) {
+            const TComponentType type = shown.GetType(k);
+            if (type != ctText && type != ctRTF && type != ctHTM)
+                continue;
+            QString &side = r.EType == etItem && shown.IsAnswer(k) ? t.Answer : t.Question;
+            side += shown.GetComponentPlainText(k);
+        }
+        static const QRegularExpression space(QStringLiteral("\\s"));
+        t.Question.remove(space);
+        t.Answer.remove(space);
+        return t;
+    }
+    // The elements below the element, by the texts they show with their
+    // question.
+    QMap<QString, int> ByQuestion(int root)
+    {
+        QMap<QString, int> elements;
+        const QList<int> children = Children(root);
+        for (int e : children) {
+            elements.insert(RoundTrip(e).Question, e);
+            const QMap<QString, int> below = ByQuestion(e);
+            for (auto i = below.begin(); i != below.end(); ++i)
+                elements.insert(i.key(), i.value());
+        }
+        return elements;
+    }
+    // The day of the learner's at the hour; the collection was last used
+    // the day before (as its file's date says), so that opening it asks
+    // nothing about the clock.
+    void SetDay(const QDate &date, int hour)
+    {
+        const QDateTime now(date, QTime(hour, 0));
+        SetNowForTesting(now);
+        QFile kno(CollectionPath("Learned.kno"));
+        if (kno.exists() && kno.open(QIODevice::ReadWrite))
+            kno.setFileTime(now.addDays(-1), QFileDevice::FileModificationTime);
+    }
+    // A topic laid out as a file import lays one out: a page that names the
+    // source, and the source's text below it.
+    int ImportedPage(const QString &page, const QString &text)
+    {
+        const int e = Add(1, "Forgetting", etTopic);
+        auto d = NewComponentData(Db());
+        d->SetParentElement(e);
+        d->SetDefaultElementParameters();
+        const QStringList texts{page, text};
+        for (int n = 1; n <= texts.size(); ++n) {
+            d->CreateNewComponent(n, ctHTM);
+            d->SetCors(n, 10, 10 + 210 * (n - 1), 600, 200);
+            d->SetTextItem(n, Db()->TextRegistryExt()->SaveHTML(texts[n - 1]));
+        }
+        d->SetModified(true);
+        d->Save(e);
+        d->DisposeData();
+        return e;
+    }
+    TElWindForm *Form() const { return qobject_cast<TElWindForm *>(StartupWindows().ElWind.data()); }
     QTemporaryDir Files;
     TQVExchangeServices Exchange;
 
@@ -255,6 +372,147 @@ TEST_F(FileMenuCommands, TheXMLAndQAImportsWithNoFolderRememberedOpenInTheReport
         ASSERT_TRUE(browsed);
         EXPECT_EQ(QDir::cleanPath(start), QDir::cleanPath(Db()->GetReportPath()));
         EXPECT_TRUE((Db()->*c.Folder).isEmpty());
+    }
+    Exit();
+}
+
+// An XML export of learned items, a cloze among them, imported into a new
+// collection on the day of the export: every element comes back with its
+// schedule, its history and the texts it shows. The items were last
+// repeated today, yesterday (the day before the new collection's first day)
+// and more than two months ago; the cloze was made from the text below a
+// page that names its source, so that it shows the page above its sentence.
+TEST_F(FileMenuCommands, AnXMLExportOfLearnedItemsAndAClozeComesBackIntoANewCollection)
+{
+    const QDate today(2024, 5, 20);
+    constexpr int Never = 1; // no day of the learner's
+    const struct {
+        const char *Question, *Answer;
+        int Memorized, Interval; // Never: the item waits in the pending queue
+        int Repeated, NewInterval;
+    } items[] = {
+        {"Capital of France?", "Paris", -80, 120, Never, 0},
+        {"Red planet?", "Mars", -20, 5, -15, 40},
+        {"Largest planet?", "Jupiter", -1, 10, Never, 0},
+        {"Smallest planet?", "Mercury", 0, 5, Never, 0},
+        {"Hottest planet?", "Venus", 0, 7, Never, 0},
+        {"Coldest planet?", "Neptune", Never, 0, Never, 0},
+    };
+    SetDay(today.addDays(-80), 9);
+    Start(CollectionPath("Learned.kno"));
+    QList<int> made;
+    for (const auto &i : items) {
+        made << GiveTexts(Add(1, i.Question, etItem), {i.Question, i.Answer});
+        if (i.Memorized == Never)
+            Db()->Pending->Add(made.last(), Unique);
+    }
+    Exit();
+    for (const int offset : {-80, -20, -15, -1, 0}) {
+        SetDay(today.addDays(offset), 9);
+        Start(CollectionPath("Learned.kno"));
+        ASSERT_TRUE(Db()->Opened()) << Messages.Texts.join('|').toStdString();
+        for (int k = 0; k < made.size(); ++k) {
+            if (items[k].Memorized == offset)
+                ASSERT_TRUE(Db()->MemorizeElement(made[k], items[k].Interval, false)) << k;
+            if (items[k].Repeated == offset) {
+                TItemOptimizationData outcome;
+                Db()->AlgorithmOutcomes(made[k], 4, outcome);
+                outcome.NewInterval = items[k].NewInterval;
+                Db()->CommitItemOptimizationData(made[k], outcome, false);
+            }
+        }
+        if (offset != 0)
+            Exit();
+    }
+    // Today's reading: the source's text gives a cloze (Alt+Z in the text).
+    const int page = ImportedPage("<p>Source: <a href=\"file:///home/learner/forgetting.txt\">forgetting.txt</a></p>",
+                                  "<p>The forgetting curve flattens after each review.</p>");
+    ASSERT_TRUE(Db()->MemorizeElement(page, 3, false));
+    TElWind &w = Form()->Logic();
+    w.NewElement(page);
+    w.SetState(2, stEdit);
+    w.MakeCurrent(2);
+    const int at = int(w.Web(2)->Text().indexOf("flattens"));
+    ASSERT_GE(at, 0) << w.Web(2)->Text().toStdString();
+    w.SetTextSelection(2, at, 8);
+    Form()->findChild<QAction *>("MIRememberCloze")->trigger();
+    ASSERT_EQ(Db()->GetChildrenCount(page), 1) << Messages.Texts.join('|').toStdString();
+    const int cloze = Db()->GetFirstChild(page);
+    ASSERT_EQ(RoundTrip(cloze).Question, "Source:forgetting.txtTheforgettingcurve[...]aftereachreview.");
+    ASSERT_EQ(RoundTrip(cloze).Answer, "flattens");
+    const QMap<QString, int> learned = ByQuestion(1);
+    ASSERT_EQ(learned.size(), made.size() + 2);
+    QMap<QString, TRoundTrip> before;
+    for (auto i = learned.begin(); i != learned.end(); ++i)
+        before.insert(i.key(), RoundTrip(i.value()));
+
+    // In the afternoon: File > Export > XML with the options as they are,
+    // File > New collection, File > Import > XML Import.
+    SetDay(today, 15);
+    const QString xml = Files.filePath("learned.xml");
+    Messages.Answer("OK");
+    ChooseFile(xml);
+    Item("MIExportAsXML")->trigger();
+    ASSERT_TRUE(QFile::exists(xml)) << Messages.Texts.join('|').toStdString();
+    ChooseFile(CollectionPath("Fresh.kno"));
+    Item("MINew")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Db()->Opened());
+    ASSERT_EQ(Db()->DatabasePath(), CollectionPath("Fresh"));
+    ChooseFile(xml);
+    Messages.Answer("OKBtn");
+    Item("ImportQA_XML")->trigger();
+    QCoreApplication::processEvents();
+    const QString report = QString::fromLatin1(Bytes(Db()->GetReportPath() + "/XML Import Report.txt"));
+    EXPECT_TRUE(report.contains("NO ERRORS")) << report.toStdString();
+
+    const QList<int> roots = Children(1);
+    ASSERT_EQ(roots.size(), 1) << Messages.Texts.join('|').toStdString();
+    const QMap<QString, int> fresh = ByQuestion(roots[0]);
+    EXPECT_EQ(fresh.keys().join('|').toStdString(), learned.keys().join('|').toStdString());
+    for (auto i = before.begin(); i != before.end(); ++i)
+        if (fresh.contains(i.key()))
+            EXPECT_EQ(RoundTrip(fresh[i.key()]), i.value()) << i.key().toStdString();
+    EXPECT_FALSE(Messages.Showed("Directory not found")) << Messages.Texts.join('|').toStdString();
+    Exit();
+    SetNowForTesting(QDateTime());
+}
+
+// File > New collection makes the folders that the collection's settings
+// name by default: the exchange and report boxes open there without asking
+// for a folder to be made.
+TEST_F(FileMenuCommands, ANewCollectionHasTheFoldersItsSettingsName)
+{
+    Start(CollectionPath("Old.kno"));
+    ChooseFile(CollectionPath("Fresh.kno"));
+    Item("MINew")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Db()->Opened());
+    ASSERT_EQ(Db()->DatabasePath(), CollectionPath("Fresh"));
+    EXPECT_TRUE(QFileInfo(CollectionPath("Fresh/reports")).isDir());
+    EXPECT_TRUE(QFileInfo(CollectionPath("Fresh/subsets")).isDir());
+    const struct {
+        const char *Action;
+        QString TDatabase::*Folder;
+    } cases[] = {
+        {"ImportQA_XML", &TDatabase::XMLPath},
+        {"MIXMLSynchronization", &TDatabase::XMLPath},
+        {"MIMCTText", &TDatabase::TextPath},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Action);
+        QString start;
+        const int shown = Messages.Shown();
+        Messages.Answer(
+            [&](QDialog *d) {
+                if (auto *browser = qobject_cast<TFileBrowser *>(d))
+                    start = browser->TheStartPath;
+            },
+            "Cancel");
+        Item(c.Action)->trigger();
+        EXPECT_EQ(Messages.Shown(), shown + 1) << Messages.Last().toStdString();
+        EXPECT_EQ(QDir::cleanPath(start), QDir::cleanPath(Db()->*c.Folder));
+        EXPECT_EQ(QDir::cleanPath(start), QDir::cleanPath(CollectionPath("Fresh/reports")));
     }
     Exit();
 }

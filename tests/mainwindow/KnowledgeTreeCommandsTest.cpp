@@ -7,6 +7,7 @@
 #include "support/Screenshots.h"
 
 #include "components/ComponentData.h"
+#include "components/web/Web.h"
 #include "contents/BranchOperations.h"
 #include "contents/Contents.h"
 #include "contents/ContentsModel.h"
@@ -20,6 +21,8 @@
 #include "elementwindow/ElWind.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/startup/ProgramSettings.h"
+#include "mainwindow/startup/StartupWindows.h"
+#include "platform/widgets/ScreenPlacement.h"
 #include "registries/Concept.h"
 #include "registries/ConceptRegistry.h"
 #include "registries/Registry.h"
@@ -28,6 +31,7 @@
 #include "registries/window/RegistryWindows.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -38,6 +42,8 @@
 #include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -495,4 +501,204 @@ TEST_F(KnowledgeTreeCommands, TheTreeFollowsTheLevelChosenInTheMainMenu)
     EXPECT_TRUE(second.isNull());
 }
 
+// The tree moved and then widened next to the element window takes the
+// element window and the element data window along: both start at the tree's
+// right edge and reach the work area's right edge, each keeping its top and
+// height, and the tree stays where it was put. A tree 90 pixels or more away
+// leaves them be.
+TEST_F(KnowledgeTreeCommands, MovingAndWideningTheTreeNextToTheElementWindowMovesTheElementWindows)
+{
+    SetWindowFrameForTesting(QMargins(4, 30, 4, 4));
+    const auto frames = qScopeGuard([] { SetWindowFrameForTesting(QMargins()); });
+    QWidget *element = StartupWindows().ElWind;
+    QWidget *data = StartupWindows().ElDataWind;
+    ASSERT_TRUE(element && data);
+    const QRect work = Tree->screen()->availableGeometry();
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    // The tree hidden, the element windows to the right of where it goes (the
+    // sizes leave each window at least its least size on a small screen).
+    Tree->hide();
+    element->show();
+    data->show();
+    settle();
+    const QRect elementAt(work.left() + 440, work.top(), work.width() - 440, 400);
+    const QRect dataAt(work.left() + 410, work.top() + 150, work.width() - 410, 650);
+    SetFrameRect(element, elementAt);
+    SetFrameRect(data, dataAt);
+    settle();
+    ASSERT_EQ(WindowFrameRect(element), elementAt);
+    ASSERT_EQ(WindowFrameRect(data), dataAt);
+    const struct {
+        const char *what;
+        QRect tree;
+        bool follows;
+    } steps[] = {
+        {"shown 100 pixels away", QRect(work.left(), work.top(), 340, 500), false},
+        {"moved 40 pixels to the right", QRect(work.left() + 40, work.top(), 340, 500), true},
+        {"widened by 30 pixels", QRect(work.left() + 40, work.top(), 370, 500), true},
+        {"widened by 90 pixels more", QRect(work.left() + 40, work.top(), 460, 500), false},
+    };
+    const int boxes = Messages.Shown();
+    Tree->show();
+    for (const auto &step : steps) {
+        const QRect elementBefore = WindowFrameRect(element), dataBefore = WindowFrameRect(data);
+        SetFrameRect(Tree, step.tree);
+        settle();
+        EXPECT_EQ(WindowFrameRect(Tree), step.tree) << step.what;
+        const int edge = step.tree.left() + step.tree.width();
+        const int width = work.left() + work.width() - edge;
+        if (step.follows) {
+            EXPECT_EQ(WindowFrameRect(element), QRect(edge, elementBefore.top(), width, elementBefore.height()))
+                << step.what;
+            EXPECT_EQ(WindowFrameRect(data), QRect(edge, dataBefore.top(), width, dataBefore.height())) << step.what;
+        } else {
+            EXPECT_EQ(WindowFrameRect(element), elementBefore) << step.what;
+            EXPECT_EQ(WindowFrameRect(data), dataBefore) << step.what;
+        }
+    }
+    EXPECT_EQ(Messages.Shown(), boxes) << Messages.Texts.join('|').toStdString();
+}
+
 } // namespace
+
+namespace {
+
+// The tree's add commands in the running program, on the focused element.
+class TreeAddCommands : public KnowledgeTreeCommands {
+protected:
+    struct Command {
+        const char *name;
+        std::function<void()> run;
+        TElementType type;
+    };
+    TElWind &W() const { return *Main()->ElWindLogic(); }
+    void ChooseType(const QString &text)
+    {
+        auto *combo = Tree->findChild<QComboBox *>(QStringLiteral("TypeCombo"));
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(combo->findText(text));
+    }
+    void Click(const char *button)
+    {
+        auto *b = Tree->findChild<QToolButton *>(QLatin1String(button));
+        ASSERT_NE(b, nullptr) << button;
+        b->click();
+    }
+    QList<Command> Commands()
+    {
+        return {
+            {"Add with Items", [this] { ChooseType("Items"); Click("Add"); }, etItem},
+            {"Add with Topics", [this] { ChooseType("Topics"); Click("Add"); }, etTopic},
+            {"Insert with Items", [this] { ChooseType("Items"); Click("Insert"); }, etItem},
+            {"Insert with Topics", [this] { ChooseType("Topics"); Click("Insert"); }, etTopic},
+            {"New > Item", [this] { TreeItem("MINewItem")->trigger(); }, etItem},
+            {"New > Topic", [this] { TreeItem("MINewTopic")->trigger(); }, etTopic},
+        };
+    }
+    // Runs the command on a fresh element focused in the tree; the element
+    // it made (focused in the tree), 0 when none.
+    int Run(const Command &c)
+    {
+        const int at = Add(1, QString::fromLatin1(c.name));
+        Tree->NewTree();
+        Tree->MakeVisible(at, true);
+        c.run();
+        const int made = Tree->CurrentElementNo();
+        return made == at ? 0 : made;
+    }
+    // The user deletes the template of that name in the template registry's
+    // window.
+    void DeleteTemplate(const QString &name)
+    {
+        int posit = 0;
+        ASSERT_TRUE(Db()->TemplateRegistry->FindPosition(name, posit)) << name.toStdString();
+        ASSERT_TRUE(Main()->OpenReg(rtTemplate));
+        TRegistryForm *form = RegistryWindowOf(rtTemplate);
+        ASSERT_NE(form, nullptr);
+        form->UpdateListBoxPosition(posit, posit, true);
+        Messages.Answer("Yes");
+        // Elements that use it keep their looks.
+        if (Db()->TemplateRegistryExt()->GetUserCount(posit) > 0)
+            Messages.Answer("OK");
+        auto *remove = form->findChild<QAction *>(QStringLiteral("MIDeleteMember"));
+        ASSERT_NE(remove, nullptr);
+        remove->trigger();
+        ASSERT_TRUE(Db()->TemplateRegistry->IsDeleted(posit)) << Messages.Texts.join('|').toStdString();
+        ASSERT_EQ(Messages.Pending(), 0);
+        CloseRegistryWindows();
+    }
+};
+
+} // namespace
+
+// Every add command of the tree gives the new element the built-in layout of
+// its type as its own components, in a new collection and after the learner
+// deleted the registry's standard templates: an item two HTML texts to type
+// in, the second its answer, a topic one; and no box on the way.
+TEST_F(TreeAddCommands, GiveTheNewElementTheStandardLayoutOfItsTypeAsItsOwnComponents)
+{
+    for (const bool templatesDeleted : {false, true}) {
+        if (templatesDeleted) {
+            DeleteTemplate(QStringLiteral("Item"));
+            DeleteTemplate(QStringLiteral("Article"));
+        }
+        for (const Command &c : Commands()) {
+            const std::string label = std::string(c.name) + (templatesDeleted ? ", templates deleted" : "");
+            const QStringList before = Messages.Texts;
+            const int made = Run(c);
+            ASSERT_GT(made, 1) << label;
+            EXPECT_EQ(Messages.Texts, before) << label;
+            EXPECT_EQ(Db()->GetElementType(made), c.type) << label;
+            EXPECT_TRUE(Db()->IsMemorized(made)) << label;
+            EXPECT_EQ(Db()->GetTemplate(made), 0) << label;
+            // Stored with the element itself.
+            auto own = NewComponentData(Db());
+            own->Load(made);
+            const int texts = c.type == etItem ? 2 : 1;
+            ASSERT_EQ(own->DComponentNo(), texts) << label;
+            for (int i = 1; i <= texts; ++i) {
+                EXPECT_EQ(own->GetType(i), ctHTM) << label << " #" << i;
+                EXPECT_EQ(own->IsAnswer(i), i == 2) << label << " #" << i;
+                EXPECT_FALSE(own->GetReadOnly(i)) << label << " #" << i;
+            }
+            // Shown in the element window, each a text to type in.
+            ASSERT_EQ(W().TheElement(), made) << label;
+            ASSERT_EQ(W().ComponentNo(), texts) << label;
+            for (int i = 1; i <= texts; ++i) {
+                ASSERT_NE(W().Web(i), nullptr) << label << " #" << i;
+                EXPECT_FALSE(W().Web(i)->ReadOnly) << label << " #" << i;
+            }
+        }
+    }
+}
+
+// A concept group that applies its templates to new elements still gives a
+// topic added in the tree its topic template; the element keeps the built-in
+// layout underneath.
+TEST_F(TreeAddCommands, AGroupThatAppliesItsTopicTemplateGivesItToANewTopic)
+{
+    const int card = Template(QStringLiteral("Reading card"));
+    TConceptRegistry *registry = Db()->ConceptRegistryExt();
+    ASSERT_NE(registry, nullptr);
+    for (const TAutoApply apply : {amNever, amAlways}) {
+        int at = CurrentConceptNo;
+        TConcept record = registry->GetConcept(at);
+        record.TopicTemplate = card;
+        record.TopicAutoApply = apply;
+        registry->WriteConcept(CurrentConceptNo, record);
+        Main()->SelectDefaultConcept(CurrentConceptNo);
+        const QStringList before = Messages.Texts;
+        const int made = Run(Commands().last());
+        ASSERT_GT(made, 1) << int(apply);
+        EXPECT_EQ(Messages.Texts, before) << int(apply);
+        EXPECT_EQ(Db()->GetTemplate(made), apply == amAlways ? card : 0) << int(apply);
+        EXPECT_EQ(W().TheElement(), made) << int(apply);
+        auto own = NewComponentData(Db());
+        own->Load(made);
+        ASSERT_EQ(own->DComponentNo(), 1) << int(apply);
+        EXPECT_EQ(own->GetType(1), ctHTM) << int(apply);
+    }
+}

@@ -384,6 +384,48 @@ TEST_F(Layouts, TheStandardArrangement)
     EXPECT_EQ(StandardWindowCoordinates("Browser"), "[50,50,935,495]");
 }
 
+// A layout that keeps the element window and the element data window a few
+// pixels over the tree's right edge comes back as it was saved: the tree
+// takes its place before the windows beside it, which then take theirs.
+TEST_F(Layouts, ALayoutWithTheElementWindowNextToTheTreeComesBackAsSaved)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    WorkAreaWidth = area.width();
+    WorkAreaHeight = area.height();
+    const TStartupWindows &w = StartupWindows();
+    // Each window at least its least size, its frame inside the work area.
+    const auto place = [](QWidget *window, QPoint frameTopLeft, QSize size) {
+        const QMargins frame = WindowFrame(window);
+        return QRect(frameTopLeft + QPoint(frame.left(), frame.top()), size.expandedTo(LeastWindowSize(window)));
+    };
+    const QRect tree = place(w.Contents, area.topLeft(), QSize(300, 500));
+    const int edge = tree.marginsAdded(WindowFrame(w.Contents)).right() + 1;
+    const struct {
+        const char *what;
+        int elementOver, dataOver; // pixels over the tree's right edge
+    } cases[] = {{"by 30 and 10", 30, 10}, {"by 60 and 45", 60, 45}};
+    const auto record = [](const QRect &r) {
+        return QStringLiteral("[%1,%2,%3,%4,0]").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+    };
+    for (const auto &c : cases) {
+        const QRect element = place(w.ElWind, QPoint(edge - c.elementOver, area.top()), QSize(480, 240));
+        const QRect data =
+            place(w.ElDataWind, QPoint(edge - c.dataOver, element.bottom() + 10), QSize(380, 330));
+        ASSERT_LE(element.marginsAdded(WindowFrame(w.ElWind)).right(), area.right()) << c.what;
+        // The tree elsewhere and shown, as the learner left it.
+        SetWindowPlace(w.Contents, QRect(area.left() + 200, area.top() + 60, 350, 400));
+        w.Contents->show();
+        File().WriteString("Beside", "Contents", record(tree));
+        File().WriteString("Beside", "Element", record(element));
+        File().WriteString("Beside", "Parameters", record(data));
+        ASSERT_TRUE(ApplyLayout("Beside")) << c.what;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(WindowPlace(w.Contents), tree) << c.what;
+        EXPECT_EQ(WindowPlace(w.ElWind), element) << c.what;
+        EXPECT_EQ(WindowPlace(w.ElDataWind), data) << c.what;
+    }
+}
+
 // The thumbnail view puts the element window at the screen's corner while
 // it takes its pictures; the element window then goes back where the
 // learner had it.

@@ -184,15 +184,26 @@ TEST(OptionRules, TheThreeListsIgnoreLetterCase)
     const QStringList translations = TranslationNames(dir.path());
     ASSERT_EQ(translations.value(0), "None");
     EXPECT_EQ(tail(translations, 1), (std::set<QString>{"English", "german"}));
-    const QStringList localizations = LocalizationNames(dir.filePath("translat"));
+    const QStringList localizations = LocalizationNames({dir.filePath("translat")});
     ASSERT_EQ(localizations.mid(0, 2), (QStringList{"English", "None"}));
     EXPECT_EQ(tail(localizations, 2), (std::set<QString>{"german", "POLSKI", "Deutsch"}));
-    const QStringList phonetics = PhoneticNames(dir.path());
+    const QStringList phonetics = PhoneticNames({dir.path()});
     ASSERT_EQ(phonetics.value(0), "NONE");
     EXPECT_EQ(tail(phonetics, 1), (std::set<QString>{"EN", "de"}));
     // Missing folders give the fixed entries only.
     EXPECT_EQ(TranslationNames(dir.filePath("none")), QStringList{"None"});
-    EXPECT_EQ(PhoneticNames(dir.filePath("none")), QStringList{"NONE"});
+    EXPECT_EQ(PhoneticNames({dir.filePath("none")}), QStringList{"NONE"});
+    // The user's folder and the shipped one: a name found in both is listed once.
+    QTemporaryDir shipped;
+    for (const char *file : {"translat/polski.TRA", "translat/Magyar.tra", "phonetic/de1.PTR", "phonetic/de2.PTR",
+                             "phonetic/FR1.ptr"})
+        touch(shipped.filePath(file));
+    const QStringList bothLocalizations = LocalizationNames({dir.filePath("translat"), shipped.filePath("translat")});
+    EXPECT_EQ(bothLocalizations.size(), 6) << bothLocalizations.join(' ').toStdString();
+    EXPECT_EQ(tail(bothLocalizations, 2), (std::set<QString>{"german", "POLSKI", "Deutsch", "Magyar"}));
+    const QStringList bothPhonetics = PhoneticNames({dir.path(), shipped.path()});
+    EXPECT_EQ(bothPhonetics.size(), 4) << bothPhonetics.join(' ').toStdString();
+    EXPECT_EQ(tail(bothPhonetics, 1), (std::set<QString>{"EN", "de", "FR"}));
 }
 
 TEST(OptionRules, APasswordHoldsOnlyWesternEuropeanCharacters)

@@ -4,13 +4,21 @@
 #include "MainWindowDoubles.h"
 #include "StartupFixture.h"
 
+#include "components/ComponentData.h"
 #include "core/files/FileBrowser.h"
+#include "database/CollectionSettings.h"
+#include "elementwindow/ElWind.h"
+#include "elementwindow/ElWindForm.h"
+#include "mainwindow/menu/MainMenu.h"
 #include "platform/ProgramFolder.h"
+#include "registries/Registry.h"
 #include "support/FakeMediaDevice.h"
 #include "support/ScriptedAnswerer.h"
 
+#include <QAction>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 namespace {
@@ -179,6 +187,124 @@ TEST_F(SharedDialogs, SoundsPlayThroughTheSharedPlayerAndOneFileHasOnePlayer)
     recorder.reset();
     soundFiles.reset();
     Exit();
+}
+
+// The program on the machine's own players (no fakes): a sound that cannot
+// be played says why through the one message of the opening of a player, and
+// learning goes on.
+class MachineSounds : public StartupFixture {
+protected:
+    TElWindForm *Form() const { return qobject_cast<TElWindForm *>(StartupWindows().ElWind.data()); }
+    TElWind &W() const { return Form()->Logic(); }
+    // A new item: a question whose sound (of these bytes) plays by itself at
+    // the question, and an answer; AutoPlay on. The sound's member comes
+    // back in sound.
+    int SoundItem(const QByteArray &bytes, int &sound)
+    {
+        const QString file = Files.filePath(QStringLiteral("bell.wav"));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        sound = Db()->SoundRegistry->ImportFile(file, QStringLiteral("Bell"));
+        EXPECT_GT(sound, 0);
+        const int e = Db()->AddNewElement(-1, 1, dmOnNode, etItem);
+        Db()->SetTitle(e, QStringLiteral("Which bell rings?"));
+        auto d = NewComponentData(Db());
+        d->SetParentElement(e);
+        d->SetDefaultElementParameters();
+        d->SetAutoPlay(true);
+        d->CreateNewComponent(1, ctText);
+        d->SetCors(1, 10, 10, 400, 100);
+        d->SetText(1, QStringLiteral("Which bell rings?"));
+        d->CreateNewComponent(2, ctSound);
+        d->SetCors(2, 10, 120, 400, 60);
+        d->SetSoundItem(2, sound);
+        d->SetShowTime(2, ShownAlways);
+        d->SetPlayTime(2, TShowTime(1 << stQuestion));
+        d->CreateNewComponent(3, ctText);
+        d->SetCors(3, 10, 190, 400, 100);
+        d->SetText(3, QStringLiteral("The harbour bell"));
+        d->MakeAnswer(3);
+        d->SetModified(true);
+        d->Save(e);
+        d->DisposeData();
+        Db()->Pending->Add(e, Unique);
+        return e;
+    }
+    // The messages about the player shown since the given count of messages.
+    int Told(int since) const
+    {
+        int told = 0;
+        for (int i = since; i < Messages.Texts.size(); ++i)
+            told += Messages.Texts[i].startsWith(QStringLiteral("Cannot open player device"));
+        return told;
+    }
+    QTemporaryDir Files;
+};
+
+// Three tries to play: the question's sound as learning shows the item,
+// Repeat Autoplay, and the sound of the grade. A file the player cannot
+// decode is told with the player's own reason once for each player that
+// tries it (the element's sound player, then the grade's); a machine without
+// a sound output is told once. The repetition is committed all the same.
+TEST_F(MachineSounds, ASoundThatCannotPlaySaysWhyAndLearningGoesOn)
+{
+    QByteArray noise = "RIFF";
+    for (int i = 0; i < 400; ++i)
+        noise.append(char(i * 37));
+    struct Case {
+        const char *Name;
+        QByteArray Bytes;
+        bool Output;
+        int Told;
+    };
+    const Case cases[] = {
+        {"a file the player cannot decode", noise, true, 2},
+        {"a wave on a machine without a sound output", ToneWave(250), false, 1},
+    };
+    int run = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSoundOutputAnswer output(c.Output);
+        Start(CollectionPath(QStringLiteral("Bells %1.kno").arg(++run)));
+        ASSERT_TRUE(Db() && Db()->Opened());
+        Main()->SetLevel(levProfessional);
+        int sound = 0;
+        const int item = SoundItem(c.Bytes, sound);
+        SettingsInForce.SoundMode = 2;
+        SettingsInForce.SuccessSound = SettingsInForce.FailureSound = sound;
+        // The player's own reason for the file.
+        QObject owner;
+        TMediaDevice *probe = NewMediaDevice(&owner);
+        probe->SetFileName(Db()->SoundRegistry->FilenameFromPosition(sound));
+        const QString reason = probe->Open() ? QString() : probe->ErrorText();
+        ASSERT_FALSE(reason.isEmpty());
+        const int before = Messages.Shown();
+
+        QStringList steps;
+        Main()->TheMainMenu()->Item(QStringLiteral("MILearnNew"))->trigger();
+        QCoreApplication::processEvents();
+        steps << QStringLiteral("learn %1").arg(Told(before));
+        ASSERT_EQ(W().TheElement(), item);
+        ASSERT_EQ(W().ElementState, stQuestion);
+        Form()->MIRepleatAutoPlay->trigger();
+        steps << QStringLiteral("autoplay %1").arg(Told(before));
+        Form()->Learn->click();
+        steps << QStringLiteral("answer %1").arg(Told(before));
+        ASSERT_EQ(W().ElementState, stGrading);
+        Form()->Good->click();
+        QCoreApplication::processEvents();
+        steps << QStringLiteral("grade %1").arg(Told(before));
+        EXPECT_EQ(Told(before), c.Told) << steps.join(u' ').toStdString() << " " << Messages.Texts.join(u'|').toStdString();
+        for (int i = before; i < Messages.Shown(); ++i)
+            EXPECT_EQ(Messages.Texts[i].toStdString(),
+                      (QStringLiteral("Cannot open player device\r\n") + reason).toStdString());
+        // Learning goes on: Next commits the repetition.
+        Form()->Learn->click();
+        EXPECT_TRUE(Db()->IsMemorized(item));
+        Exit();
+    }
 }
 
 } // namespace

@@ -4,12 +4,16 @@
 
 #include "contents/Ancestors.h"
 #include "core/dialogs/ChoiceDialogs.h"
+#include "core/files/Drives.h"
+#include "core/files/FileBrowser.h"
 #include "core/files/Files.h"
 #include "core/InterfaceState.h"
 #include "core/Shell.h"
 #include "database/CollectionSettings.h"
 #include "core/WindowMessages.h"
 #include "elementwindow/LearningRules.h"
+#include "database/elements/ItemInfo.h"
+#include "mainwindow/help/QuestionOfDay.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/PickList.h"
 #include "mainwindow/startup/ProgramSettings.h"
@@ -20,8 +24,13 @@
 #include "planning/PlanWindow.h"
 #include "platform/web/WebBrowser.h"
 #include "support/TestPrinters.h"
+#include "support/Unprivileged.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
@@ -32,6 +41,7 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <unistd.h>
 
 namespace {
 
@@ -575,6 +585,243 @@ TEST_F(Startup, AnIntroductoryCollectionThatCannotBeMadeOffersToQuit)
     EXPECT_TRUE(texts.last().startsWith("Cannot open default collection\r\nCollection: ")) << texts.join("\n--\n").toStdString();
     EXPECT_EQ(Halts, 1);
     EXPECT_FALSE(Db()->Opened());
+}
+
+} // namespace
+
+namespace {
+
+// Every entry below a folder (links not followed) with its size and time of
+// change, to see that a folder was left as it was.
+QMap<QString, QString> Listing(const QString &folder)
+{
+    QMap<QString, QString> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        entries.insert(entry.filePath().mid(folder.size() + 1),
+                       entry.isDir() ? QStringLiteral("folder")
+                                     : QString::number(entry.size()) + u' '
+                                           + QString::number(entry.lastModified().toMSecsSinceEpoch()));
+    }
+    return entries;
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+// The program started as a new user starts it: the user's data and config
+// folders are fresh temporary folders, and the program folder follows them.
+// The shipped folder is the executable's unless a test ships files of its
+// own.
+class StartupInUserFolders : public StartupFixture {
+protected:
+    StartupInUserFolders() : FOldData(qgetenv("XDG_DATA_HOME")), FOldConfig(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(Data.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Config.path()));
+        SetProgramFolder(QString());
+        SetShippedFolder(QString());
+    }
+    ~StartupInUserFolders() override
+    {
+        Free();
+        FreeAlarmIniFile();
+        SetShippedFolder(QString());
+        qputenv("XDG_DATA_HOME", FOldData);
+        qputenv("XDG_CONFIG_HOME", FOldConfig);
+    }
+    // Started as the program's entry starts it: its files first, then the
+    // windows.
+    void StartAsTheProgram()
+    {
+        InitializeFiles();
+        Start();
+    }
+    // The question of the day shown at the next start, answered with Close.
+    void ReadTheQuestionOfTheDay(QString &question)
+    {
+        Messages.Answer(
+            [&question](QDialog *d) {
+                if (auto *qod = dynamic_cast<TQODDlg *>(d))
+                    question = qod->Question->toPlainText();
+            },
+            "CloseBtn");
+    }
+    QAction *Item(const char *name) const
+    {
+        QAction *item = Main()->TheMainMenu()->Item(QLatin1String(name));
+        EXPECT_NE(item, nullptr) << name;
+        return item;
+    }
+
+    QTemporaryDir Data, Config;
+
+private:
+    QByteArray FOldData, FOldConfig;
+};
+
+TEST_F(StartupInUserFolders, ASessionWithANewCollectionAndLearningWritesNothingBesideTheExecutable)
+{
+    const QString beside = ShippedFolder();
+    ASSERT_EQ(beside, QCoreApplication::applicationDirPath());
+    const auto before = Listing(beside);
+
+    StartAsTheProgram();
+    ASSERT_TRUE(Db() && Db()->Opened()) << Messages.Texts.join("\n").toStdString();
+    EXPECT_EQ(ProgramFolder(), Data.path() + "/quorvalen");
+    EXPECT_EQ(Db()->DatabasePath(), ProgramPath("systems/ABC of Quorvalen 18"));
+
+    // File > New collection proposes the user's systems folder.
+    QString proposed;
+    Messages.Answer(
+        [&proposed](QDialog *d) {
+            auto *browser = static_cast<TFileBrowser *>(d);
+            proposed = QDir::cleanPath(browser->TheStartPath);
+            browser->FileNameEdit->setText(proposed + "/Mine.kno");
+        },
+        "OK");
+    Main()->TheMainMenu()->Open("MIFile");
+    Item("MINew")->trigger();
+    EXPECT_EQ(proposed, ProgramPath("systems"));
+    ASSERT_TRUE(Db()->Opened());
+    ASSERT_EQ(Db()->DatabasePath(), ProgramPath("systems/Mine"));
+
+    // A question learnt with the Learn button and the keys.
+    const int item = Db()->AddNewElement(-1, 1, dmOnNode, etItem);
+    GiveTexts(item, {"Capital of Norway?", "Oslo"});
+    Db()->Pending->Add(item, Unique);
+    QWidget *form = StartupWindows().ElWind;
+    auto *learn = form->findChild<QAbstractButton *>("Learn");
+    ASSERT_TRUE(learn && learn->isVisible());
+    QTest::mouseClick(learn, Qt::LeftButton);
+    ASSERT_EQ(DisplayedElement(), item);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_4, Qt::Key_Return})
+        QTest::keyClick(form, key);
+    TItemInfo record;
+    Db()->GetItemInfo(item, record);
+    EXPECT_EQ(record.Repetitions, 1);
+    Exit();
+
+    EXPECT_EQ(Listing(beside), before);
+    EXPECT_EQ(LastOpenDatabaseName(TMemIniFile(ProgramPath("bin/quorvalen.ini"))), ProgramPath("systems/Mine"));
+    EXPECT_TRUE(QFileInfo(ProgramPath("systems/Mine.Kno")).isFile());
+}
+
+TEST_F(StartupInUserFolders, TheProgramRunsFromAFolderItCannotWriteTo)
+{
+    if (RanAsUnprivilegedUser())
+        return;
+    if (::access(QFile::encodeName(ShippedFolder()).constData(), W_OK) == 0)
+        GTEST_SKIP() << "this user may write beside the executable";
+    StartAsTheProgram();
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join("\n").toStdString();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    EXPECT_EQ(Db()->DatabasePath(), ProgramPath("systems/ABC of Quorvalen 18"));
+    Exit();
+    EXPECT_TRUE(QFileInfo(ProgramPath("bin/quorvalen.ini")).isFile());
+}
+
+TEST_F(StartupInUserFolders, TheShippedFilesAreReadFromBesideTheExecutableUntilTheUserHasCopies)
+{
+    // The introductory collection as the program ships it: made by the
+    // program in the shipped folder, with a title of its own; beside it a
+    // question of the day and a translation.
+    QTemporaryDir shipped;
+    SetProgramFolder(shipped.path());
+    SetShippedFolder(shipped.path());
+    Start();
+    ASSERT_TRUE(Db()->Opened());
+    Db()->SetTitle(1, "Shipped introduction");
+    Exit();
+    QDir(shipped.filePath("bin")).removeRecursively();
+    WriteFile(shipped.filePath("bin/tips.txt"), "Q: Shipped question\r\nA: Shipped answer\r\n");
+    WriteFile(shipped.filePath("translat/MAGYAR.tra"), "[Translation]\r\n");
+    WriteFile(shipped.filePath("phonetic/IPA1.ptr"), "");
+    WriteFile(shipped.filePath("phonetic/IPA2.ptr"), "");
+    SetProgramFolder(QString());
+    const auto shippedBefore = Listing(shipped.path());
+
+    QString question;
+    ReadTheQuestionOfTheDay(question);
+    StartAsTheProgram();
+    ASSERT_TRUE(Db()->Opened()) << Messages.Texts.join("\n").toStdString();
+    EXPECT_EQ(Db()->DatabasePath(), ProgramPath("systems/ABC of Quorvalen 18"));
+    EXPECT_EQ(Db()->GetTitle(1), "Shipped introduction");
+    EXPECT_EQ(question, "Shipped question");
+    QStringList languages, phonetics;
+    Messages.Answer(
+        [&](QDialog *d) {
+            for (auto [name, list] : {std::pair{"LocalizationCombo", &languages}, std::pair{"PhoneticCombo", &phonetics}})
+                if (auto *combo = d->findChild<QComboBox *>(QLatin1String(name)))
+                    for (int i = 0; i < combo->count(); ++i)
+                        *list << combo->itemText(i);
+        },
+        "CancelBtn");
+    Main()->TheMainMenu()->Open("MITools");
+    Item("MIOptions")->trigger();
+    EXPECT_TRUE(languages.contains("MAGYAR")) << languages.join(' ').toStdString();
+    EXPECT_TRUE(phonetics.contains("IPA")) << phonetics.join(' ').toStdString();
+    Exit();
+    EXPECT_EQ(Listing(shipped.path()), shippedBefore) << "the shipped folder is only read";
+
+    // The question window moved the questions on in the user's own copy; the
+    // next start reads that.
+    ASSERT_TRUE(QFileInfo(ProgramPath("bin/tips.txt")).isFile());
+    WriteFile(ProgramPath("bin/tips.txt"), "Q: Own question\r\nA: Own answer\r\n");
+    ReadTheQuestionOfTheDay(question);
+    StartAsTheProgram();
+    EXPECT_EQ(question, "Own question");
+    Exit();
+}
+
+TEST_F(StartupInUserFolders, SettingsAndCollectionsOfTheOldPlaceAreTakenOverOnce)
+{
+    // A run under the old rule: the program folder was the executable's.
+    QTemporaryDir old;
+    SetProgramFolder(old.path());
+    SetShippedFolder(old.path());
+    Start(old.filePath("systems/Mine.kno"));
+    ASSERT_TRUE(Db()->Opened());
+    const int kept = Db()->AddNewElement(-1, 1, dmOnNode, etTopic);
+    Db()->SetTitle(kept, "Kept");
+    Exit();
+    const QString oldSettings = old.filePath("bin/quorvalen.ini");
+    {
+        TMemIniFile settings(oldSettings);
+        settings.WriteString("Quorvalen", "Owner", "Old owner");
+        settings.UpdateFile();
+    }
+    SetProgramFolder(QString());
+    const auto oldBefore = Listing(old.path());
+
+    StartAsTheProgram();
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join("\n").toStdString();
+    ASSERT_TRUE(Db()->Opened());
+    EXPECT_EQ(Db()->DatabasePath(), ProgramPath("systems/Mine"));
+    EXPECT_EQ(Db()->GetTitle(kept), "Kept");
+    EXPECT_EQ(OwnerName, "Old owner");
+    Exit();
+    EXPECT_EQ(Listing(old.path()), oldBefore) << "the old place keeps everything and gets nothing";
+
+    // The next start finds them in the new place and takes nothing again.
+    {
+        TMemIniFile settings(oldSettings);
+        settings.WriteString("Quorvalen", "Owner", "Changed in the old place");
+        settings.UpdateFile();
+    }
+    StartAsTheProgram();
+    ASSERT_TRUE(Db()->Opened());
+    EXPECT_EQ(Db()->DatabasePath(), ProgramPath("systems/Mine"));
+    EXPECT_EQ(Db()->GetTitle(kept), "Kept");
+    EXPECT_EQ(OwnerName, "Old owner");
+    Exit();
 }
 
 } // namespace

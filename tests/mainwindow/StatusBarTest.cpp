@@ -10,10 +10,29 @@
 #include "mainwindow/menu/MainHints.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "mainwindow/StatusBar.h"
+#include "contents/Contents.h"
+#include "statistics/Stats.h"
+#include "contents/ContentsModel.h"
+#include "core/files/FileBrowser.h"
+#include "database/CollectionSettings.h"
+#include "exchange/mail/MailImport.h"
+#include "mainwindow/menu/MainMenu.h"
+#include "platform/widgets/ModalPresenter.h"
+#include "platform/widgets/StringGrid.h"
 #include "platform/EventHold.h"
 #include "platform/widgets/BalloonHint.h"
 
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QHelpEvent>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -240,6 +259,224 @@ TEST_F(StatusBar, TheStatusBarIsHiddenForBeginners)
     Bar()->SetStatusBarVisible(true);
     EXPECT_TRUE(Bar()->isVisible());
     EXPECT_EQ(Bar()->height(), QFontMetrics(Bar()->font()).height() + 13);
+    Exit();
+}
+
+// The counts of the collection as the status bar's memorized label and the
+// statistics window's rows show them.
+struct TShownCounts {
+    int MemorizedItems = -1, MemorizedTopics = -1; // the status bar
+    int Total = -1, Items = -1, Topics = -1, RowItems = -1, RowTopics = -1; // the statistics
+    bool operator==(const TShownCounts &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const TShownCounts &c)
+{
+    return out << c.MemorizedItems << " it+" << c.MemorizedTopics << " top; Total " << c.Total << ", Items "
+               << c.Items << ", Topics " << c.Topics << ", Memorized items " << c.RowItems << ", Memorized topics "
+               << c.RowTopics;
+}
+
+TShownCounts ShownCounts(TStatBar &bar)
+{
+    TShownCounts c;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral(R"((\d+) it\+(\d+) top)")).match(bar.MemorizedLabel->text());
+    if (m.hasMatch()) {
+        c.MemorizedItems = m.captured(1).toInt();
+        c.MemorizedTopics = m.captured(2).toInt();
+    }
+    auto *stats = dynamic_cast<TStats *>(StartupWindows().Stats.data());
+    if (!stats)
+        return c;
+    // The leading number of the row's value (thousands separators dropped).
+    const auto row = [stats](const QString &name) {
+        TStringGrid *grid = stats->StringGrid1;
+        for (int r = 0; r < grid->RowCount(); ++r)
+            if (grid->Cell(0, r) == name) {
+                const QString value = grid->Cell(1, r).section(u' ', 0, 0).remove(u',');
+                bool ok = false;
+                const int n = value.toInt(&ok);
+                return ok ? n : -1;
+            }
+        return -1;
+    };
+    c.Total = row(QStringLiteral("Total"));
+    c.Items = row(QStringLiteral("Items"));
+    c.Topics = row(QStringLiteral("Topics"));
+    c.RowItems = row(QStringLiteral("Memorized items"));
+    c.RowTopics = row(QStringLiteral("Memorized topics"));
+    return c;
+}
+
+// A new element is counted at once, in the status bar and in the statistics
+// window, by every command that adds one: Alt+N (a note, a topic), Alt+A (an
+// item), and the knowledge tree's Add, New > Item and New > Topic.
+TEST_F(StatusBar, NewElementsAreCountedAtOnceWhereverTheyAreAdded)
+{
+    Start(CollectionPath("Counts.kno"));
+    Main()->SetLevel(levProfessional);
+    QWidget *window = StartupWindows().ElWind;
+    TContents *tree = MainContentsWindow();
+    ASSERT_NE(tree, nullptr);
+    const auto treeButton = [tree](const char *name) {
+        auto *button = tree->findChild<QToolButton *>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+    };
+    const auto treeEntry = [tree](const char *name) {
+        auto *action = tree->findChild<QAction *>(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    };
+    const auto chooseType = [tree](const char *text) {
+        auto *combo = tree->findChild<QComboBox *>(QStringLiteral("TypeCombo"));
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(combo->findText(QLatin1String(text)));
+    };
+    const struct {
+        const char *name;
+        std::function<void()> run;
+        int items, topics;
+    } cases[] = {
+        {"Alt+N", [&] { QTest::keyClick(window, Qt::Key_N, Qt::AltModifier); }, 0, 1},
+        {"Alt+N again", [&] { QTest::keyClick(window, Qt::Key_N, Qt::AltModifier); }, 0, 1},
+        {"Alt+A", [&] { QTest::keyClick(window, Qt::Key_A, Qt::AltModifier); }, 1, 0},
+        {"the tree's Add with Topics", [&] { chooseType("Topics"); treeButton("Add"); }, 0, 1},
+        {"the tree's Add with Items", [&] { chooseType("Items"); treeButton("Add"); }, 1, 0},
+        {"the tree's New > Item", [&] { treeEntry("MINewItem"); }, 1, 0},
+        {"the tree's New > Topic", [&] { treeEntry("MINewTopic"); }, 0, 1},
+    };
+    for (const auto &c : cases) {
+        tree->MakeVisible(1, true);
+        const TShownCounts before = ShownCounts(*Bar());
+        ASSERT_GE(before.MemorizedItems, 0) << c.name << ": " << Bar()->MemorizedLabel->text().toStdString();
+        ASSERT_GE(before.Total, 1) << c.name << ": " << before;
+        c.run();
+        // What the command left for the event loop runs, as it does once the
+        // command returns.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        TShownCounts expected = before;
+        expected.MemorizedItems += c.items;
+        expected.MemorizedTopics += c.topics;
+        expected.Total += c.items + c.topics;
+        expected.Items += c.items;
+        expected.Topics += c.topics;
+        expected.RowItems += c.items;
+        expected.RowTopics += c.topics;
+        EXPECT_EQ(ShownCounts(*Bar()), expected) << c.name;
+    }
+    Exit();
+}
+
+// What an import makes is counted at once, and the knowledge tree shows it:
+// an XML synchronization (a long pass, which holds its notices back until its
+// end) and the mail program's Import All (whose topics are made without the
+// tree). Every box is answered as a user answers it: the file named, OK,
+// Yes.
+TEST_F(StatusBar, ImportedElementsAreCountedAtOnceAndTheTreeShowsThem)
+{
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    const bool hadData = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(Xdg.path()));
+    const auto restore = qScopeGuard([&] {
+        if (hadData)
+            qputenv("XDG_DATA_HOME", oldData);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    });
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(bytes);
+    };
+    const int messages = 3;
+    for (const char *folder : {"inbox", "archive"})
+        for (const char *sub : {"cur", "new", "tmp"})
+            QDir().mkpath(Xdg.filePath(QStringLiteral("local-mail/%1/%2").arg(QLatin1String(folder), QLatin1String(sub))));
+    for (int n = 1; n <= messages; ++n)
+        write(Xdg.filePath(QStringLiteral("local-mail/inbox/cur/17650000%1.count:2,S").arg(n)),
+              QStringLiteral("From: Ann Reader <ann@example.org>\r\nTo: learner@example.org\r\n"
+                             "Subject: Review number %1\r\nDate: Mon, 14 Dec 2026 09:0%1:00 +0000\r\n"
+                             "Message-ID: <%1@example.org>\r\n\r\nReviews keep memories alive (%1).\r\n")
+                  .arg(n)
+                  .toUtf8());
+
+    Start(CollectionPath("Imports.kno"));
+    Main()->SetLevel(levProfessional);
+    TContents *tree = MainContentsWindow();
+    ASSERT_NE(tree, nullptr);
+    const QString xml = CollectionPath("Two items.xml");
+    write(xml, ("<?xml version=\"1.0\"?><QuorvalenCollection><Count>3</Count><QuorvalenElement><ID>1</ID><Title>"
+                + Db()->GetTitle(1) + "</Title><Type>Topic</Type>"
+                + "<QuorvalenElement><ID>0</ID><Type>Item</Type><Content><Question>Sleep</Question>"
+                  "<Answer>Keeps memories</Answer></Content></QuorvalenElement>"
+                + "<QuorvalenElement><ID>0</ID><Type>Item</Type><Content><Question>Spacing</Question>"
+                  "<Answer>Slows forgetting</Answer></Content></QuorvalenElement>"
+                + "</QuorvalenElement></QuorvalenCollection>")
+                   .toUtf8());
+    QStringList boxes;
+    const TModalHandler previous = SetModalHandler([&](QDialog *d) {
+        QString text = d->objectName() + u':';
+        for (auto *label : d->findChildren<QLabel *>())
+            text += label->text() + u' ';
+        boxes << text;
+        if (auto *files = dynamic_cast<TFileBrowser *>(d)) {
+            files->FileNameEdit->setText(xml);
+        } else if (d->objectName() == QLatin1String("ImportMailDlg")) {
+            // The dialog lists the mail when it is shown.
+            d->show();
+            QCoreApplication::processEvents();
+            d->findChild<QPushButton *>(QStringLiteral("ImportAll"))->click();
+            d->hide();
+            return int(QDialog::Rejected);
+        }
+        // The button offered (a message box holds its others hidden).
+        for (const char *name : {"Ok", "Yes", "OK", "OKBtn"})
+            if (auto *b = d->findChild<QAbstractButton *>(QLatin1String(name)); b && !b->isHidden()) {
+                d->setResult(0);
+                b->click();
+                return d->result();
+            }
+        return qobject_cast<QMessageBox *>(d) ? int(QMessageBox::Yes) : int(mrYes);
+    });
+    const auto back = qScopeGuard([&] { SetModalHandler(previous); });
+    const auto entry = [this](const char *name) {
+        QAction *action = Main()->TheMainMenu()->Item(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
+
+    // The XML synchronization: two new items.
+    TShownCounts before = ShownCounts(*Bar());
+    ASSERT_GE(before.Total, 1) << before;
+    entry("MIXMLSynchronization");
+    ASSERT_EQ(Db()->DataRecord.Total, before.Total + 2) << boxes.join('|').toStdString();
+    TShownCounts shown = ShownCounts(*Bar());
+    EXPECT_EQ(shown.Total, before.Total + 2) << shown;
+    EXPECT_EQ(shown.Items, before.Items + 2) << shown;
+
+    // The mail program's Import All: a dismissed "Mail from" topic under the
+    // current group's hook (the root here), the messages its children.
+    tree->NewTree();
+    SettingsInForce.Mailer = MailerMailProgram;
+    before = ShownCounts(*Bar());
+    entry("MIImportMail");
+    ASSERT_EQ(Db()->DataRecord.Total, before.Total + messages + 1) << boxes.join('|').toStdString();
+    shown = ShownCounts(*Bar());
+    EXPECT_EQ(shown.Total, before.Total + messages + 1) << shown;
+    EXPECT_EQ(shown.Topics, before.Topics + messages + 1) << shown;
+    const int mail = Db()->GetLastChild(1);
+    ASSERT_TRUE(Db()->GetTitle(mail).startsWith(QStringLiteral("Mail from"))) << Db()->GetTitle(mail).toStdString();
+    TContentsNode *node = tree->FindElementNode(mail);
+    ASSERT_NE(node, nullptr) << "the tree shows the mail's topic";
+    EXPECT_EQ(node->Data.Caption, Db()->GetTitle(mail) + QStringLiteral(" (%1)").arg(messages));
+    tree->ExpandNode(mail);
+    EXPECT_EQ(int(node->Children.size()), messages);
     Exit();
 }
 

@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -368,6 +369,51 @@ TEST_F(TaskCommands, TheTasklistComboListsTheTasklistsAndSetKeepsTheOneTyped)
     EXPECT_GT(rows, 10) << "row height " << rowHeight;
     EXPECT_TRUE(screen.contains(popup)) << popup.bottom() << " " << screen.bottom();
     EXPECT_EQ(CurrentTasklistNo, garden);
+}
+
+// A task saved with its description left empty is described "-", and so is
+// its text where that was empty or the old description, and it is titled "-":
+// a task added in the task manager and given no description, and a task
+// whose description is cleared in its parameters.
+TEST_F(TaskCommands, ATaskSavedWithoutADescriptionIsTitledADash)
+{
+    int described = 0, describedTask = 0;
+    ASSERT_TRUE(Main()->ElWindLogic()->AddNewTaskEx(described, describedTask, 10, 1, "Water the plants"));
+    ASSERT_EQ(Db()->GetTitle(described), "Water the plants");
+    const auto clearDescription = [](QDialog *d) {
+        auto *description = d->findChild<QPlainTextEdit *>(QStringLiteral("Description"));
+        ASSERT_NE(description, nullptr) << d->windowTitle().toStdString();
+        description->selectAll();
+        QTest::keyClick(description, Qt::Key_Delete);
+        EXPECT_TRUE(description->toPlainText().isEmpty());
+    };
+    const struct {
+        const char *command;
+        bool added; // else the task described above
+    } cases[] = {{"MIAddTask", true}, {"MIEditParameters", false}};
+    for (const auto &c : cases) {
+        ScriptedAnswerer script;
+        int element = c.added ? 0 : described;
+        InTaskManager(script, [&](TTaskManager &manager) {
+            const int rows = manager.StringGrid1->model()->rowCount();
+            if (!c.added) {
+                const int row = RowOf(manager, describedTask);
+                ASSERT_GT(row, 0);
+                manager.StringGrid1->setCurrentIndex(manager.StringGrid1->model()->index(row, 4));
+            }
+            script.Then(clearDescription, "OK");
+            Run(manager, c.command);
+            if (c.added) {
+                EXPECT_EQ(manager.StringGrid1->model()->rowCount(), rows + 1) << c.command;
+                element = Main()->ElWindLogic()->TheElement();
+            }
+        });
+        EXPECT_EQ(script.Pending(), 0) << c.command;
+        ASSERT_GT(element, 0) << c.command;
+        ASSERT_EQ(Db()->GetElementType(element), etTask) << c.command;
+        EXPECT_EQ(Db()->GetTaskDescription(TasklistOf(element), TaskOf(element)), "-") << c.command;
+        EXPECT_EQ(Db()->GetTitle(element), "-") << c.command;
+    }
 }
 
 } // namespace

@@ -334,6 +334,8 @@ TEST_F(PriorityDialog, OKSetsThePriorityOfTheShownElement)
         d->findChild<QLineEdit *>(QStringLiteral("IntervalEdit"))->setText(QStringLiteral("30"));
         emit d->findChild<QLineEdit *>(QStringLiteral("IntervalEdit"))->textEdited(QStringLiteral("30"));
     }, QStringLiteral("OKBtn"));
+    // The elements the fixture made were noticed as they came in.
+    Main.ParameterChanges.clear();
     EXPECT_TRUE(EditElementPriority());
     EXPECT_EQ(Db->PQueue->Locate(Order[5]), 2);
     EXPECT_EQ(Main.ParameterChanges, QList<int>{Order[5]});

@@ -125,3 +125,30 @@ public:
 private:
     TMediaDeviceFactory FPrevious;
 };
+
+// Tells the devices whether the machine has a sound output while it lives
+// (the machine's own answer comes back after it).
+class TSoundOutputAnswer {
+public:
+    explicit TSoundOutputAnswer(bool present)
+    {
+        FPrevious = SetSoundOutputSource([present] { return present; });
+    }
+    ~TSoundOutputAnswer() { SetSoundOutputSource(std::move(FPrevious)); }
+    TSoundOutputAnswer(const TSoundOutputAnswer &) = delete;
+    TSoundOutputAnswer &operator=(const TSoundOutputAnswer &) = delete;
+
+private:
+    TSoundOutputSource FPrevious;
+};
+
+// A wave of a square tone of about 440 Hz, ms milliseconds long (8000
+// samples a second, one channel of 8 bits).
+inline QByteArray ToneWave(int ms)
+{
+    const int samples = ms * 8;
+    QByteArray wave = WaveHeader(uint32_t(samples), 8000, 1, 8);
+    for (int i = 0; i < samples; ++i)
+        wave.append(char((i / 9) % 2 != 0 ? 160 : 96));
+    return wave;
+}

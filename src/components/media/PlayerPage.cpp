@@ -88,7 +88,7 @@ const QString &YouTubePlayerPage()
 void LoadYouTubePlayerPage()
 {
     playerPage() = DefaultYouTubePlayerPage();
-    const QString file = ProgramPath(QStringLiteral("bin/YouTube.htm"));
+    const QString file = ReadablePath(QStringLiteral("bin/YouTube.htm"));
     bool ok = true;
     if (QFileInfo(file).isFile()) {
         bool failed = true;

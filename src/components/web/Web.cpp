@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -174,6 +175,13 @@ TWeb::~TWeb()
     // is cut (no script runs while the object is being destroyed).
     disconnect(FPage, nullptr, this, nullptr);
     FEventsAssigned = false;
+    // The watched widgets outlive this part of the view: their last events
+    // must not reach it.
+    for (QObject *child : children())
+        if (child->isWidgetType())
+            child->removeEventFilter(this);
+    if (QWidget *proxy = focusProxy())
+        proxy->removeEventFilter(this);
 }
 
 bool TWeb::IsElementWindow() const
@@ -215,7 +223,40 @@ bool TWeb::event(QEvent *e)
         Modified = true; // WMComponentModified
         return true;
     }
+    // The browser's own widget (the one that takes the keys) is watched.
+    if (e->type() == QEvent::ChildAdded)
+        if (QObject *child = static_cast<QChildEvent *>(e)->child(); child && child->isWidgetType())
+            child->installEventFilter(this);
     return QWebEngineView::event(e);
+}
+
+bool LearningKeyForWindow(int Key, Qt::KeyboardModifiers Modifiers)
+{
+    if (Modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier))
+        return false;
+    return Key == Qt::Key_Return || Key == Qt::Key_Enter || (Key >= Qt::Key_0 && Key <= Qt::Key_5);
+}
+
+bool TWeb::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress && watched == focusProxy() && !Editable && TheParentForm
+        && IsElementWindow()) {
+        const auto *key = static_cast<QKeyEvent *>(e);
+        if (LearningKeyForWindow(key->key(), key->modifiers())) {
+            // The window's keys: it presses the learn bar's button (or
+            // grades); what it does not take goes on to the page.
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                           key->count());
+            copy.setAccepted(false);
+            // The window may replace its components, this view among them,
+            // while it handles the key.
+            const QPointer<TWeb> alive(this);
+            QCoreApplication::sendEvent(TheParentForm, &copy);
+            if (!alive || copy.isAccepted())
+                return true;
+        }
+    }
+    return QWebEngineView::eventFilter(watched, e);
 }
 
 bool TWeb::Visible() const

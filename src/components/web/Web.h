@@ -62,6 +62,11 @@ extern TBrowserData BrowserData;
 // Set while a document is written into a component and while the load pump
 // runs; other windows test it.
 extern bool LoadingHTML;
+
+// Whether a key pressed in an HTML page that is not being edited is the
+// element window's, as it is over a plain text: Return and Enter (the learn
+// bar's default button) and the grade digits, without Ctrl, Alt or Shift.
+bool LearningKeyForWindow(int Key, Qt::KeyboardModifiers Modifiers);
 // Set while ClearHighlight writes the text back (no highlighting meanwhile).
 extern bool ClearingHighlight;
 // Reloads requested for the displayed element by pages that cancel their own
@@ -265,6 +270,9 @@ public:
 
 protected:
     bool event(QEvent *e) override;
+    // The learning keys pressed in a page that is not edited go to the
+    // element window (see LearningKeyForWindow).
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:

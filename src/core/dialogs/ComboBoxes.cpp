@@ -2,6 +2,7 @@
 
 #include "core/Services.h"
 #include "core/text/StrUtils.h"
+#include "platform/widgets/PaintFreeze.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -114,11 +115,10 @@ void ComboKeyPress(QComboBox *Box, int &Key)
         Key = 0;
         Box->hidePopup();
         TComboGuardScope guard;
-        Box->setUpdatesEnabled(false);
+        const TPaintFreeze frozen(Box);
         int value = -1;
         FindComboItem(Box, true, value);
         ApplyComboSelection(Box, value, true);
-        Box->setUpdatesEnabled(true);
     }
 }
 

@@ -56,6 +56,20 @@ void rootToToken(QString &html, const QString &root, const QString &token)
         exchange.ReplaceInsideTag(html, tag, lead + root, lead + token);
 }
 
+// The first start in the user's own folder takes over the settings and
+// collections that the program kept beside its executable; a failure leaves
+// the old place as it was, and the next start tries again.
+void takeOverOldProgramFolder()
+{
+    const TTakeOver taken = TakeOverOldProgramFolder();
+    if (taken.Failed.isEmpty())
+        return;
+    ErrorMsg(QStringLiteral("Cannot copy the program's files from their old place") + kCrLf
+             + QStringLiteral("From: ") + ShippedFolder() + kCrLf + QStringLiteral("To: ") + ProgramFolder() + kCrLf
+             + QStringLiteral("Not copied: ") + taken.Failed.mid(0, 5).join(kCrLf) + kCrLf
+             + QStringLiteral("Nothing was removed from the old place"));
+}
+
 } // namespace
 
 // ---- Drives and folders ----
@@ -250,7 +264,7 @@ void ConvertStorageTokens(QString &HTML, TTokenDirection Direction)
 
 QString GetTipsFileName()
 {
-    return ProgramPath(QStringLiteral("bin/tips.txt"));
+    return ReadablePath(QStringLiteral("bin/tips.txt"));
 }
 
 QString GetTutorialCollectionPath()
@@ -274,11 +288,13 @@ void InitializeFiles()
     if (UpperCase(title).startsWith(QLatin1String("QV18")) || UpperCase(title).contains(QLatin1String("QUORVALEN")))
         SetApplicationTitle(QStringLiteral("Quorvalen 18"));
     ClearExcludedFolders();
+    takeOverOldProgramFolder();
+    // The user's program folder is made with its bin folder on the first start.
     if (IsProductTitle())
-        ForceFolder(ProgramPath(QStringLiteral("bin")), false);
+        ForceFolderPath(ProgramPath(QStringLiteral("bin")));
     Services().Media().EnsureDefaultStyleSheet();
     try {
-        alarmIni = std::make_unique<TIniFile>(ProgramPath(QStringLiteral("bin/alarm.ini")));
+        alarmIni = std::make_unique<TIniFile>(OwnCopyOf(ProgramPath(QStringLiteral("bin/alarm.ini"))));
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot open the alarm settings"), &e);
     }

@@ -14,6 +14,7 @@
 #include "core/text/TextFiles.h"
 #include "core/WindowPlacement.h"
 #include "platform/widgets/ModalPresenter.h"
+#include "platform/widgets/ThemeIcons.h"
 #include "platform/ProgramFolder.h"
 
 #include <QApplication>
@@ -167,6 +168,9 @@ TFileBrowser::TFileBrowser(QWidget *owner) : QDialog(owner)
     FindBtn = new QToolButton(TopPanel);
     FindBtn->setObjectName(QStringLiteral("FindBtn"));
     FindBtn->setText(QStringLiteral("Find"));
+    // A square button beside the search field: its picture, not a caption
+    // cut to the button's width.
+    SetButtonPicture(FindBtn, QStringLiteral("edit-find"));
     auto *top = new QHBoxLayout(TopPanel);
     top->setContentsMargins(4, 2, 4, 2);
     top->addWidget(Label1);

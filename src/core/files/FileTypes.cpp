@@ -174,7 +174,7 @@ bool ImportAsOLEFile(const QString &source, const QString &destination)
 
 QString AboutPictureFile()
 {
-    return gAboutPictureFile.isEmpty() ? ProgramPath(QStringLiteral("bin/images/about.jpg")) : gAboutPictureFile;
+    return gAboutPictureFile.isEmpty() ? ReadablePath(QStringLiteral("bin/images/about.jpg")) : gAboutPictureFile;
 }
 
 QString BackgroundPictureFile()

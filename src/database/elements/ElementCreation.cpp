@@ -106,6 +106,9 @@ int TDatabase::AddNewElement(int CatNo, int Parent, TDropMode how, TElementType 
             ++DataRecord.ItemTotal;
         SleepServices().RegisterTimelineActivity();
         TBulkPassScope::ElementAdded(n);
+        // The counts changed: the main window refreshes what shows them once
+        // the command that adds has done its work (a long pass, at its end).
+        Services().MainWindow().NewParameters(n);
         return n;
     } catch (const std::exception &e) {
         // A half-made element leaves the files disagreeing: a pass lets go

@@ -704,7 +704,14 @@ void TElWind::NewElementWithStandardTemplate(int element)
     NewElement(element);
     if (FTheElement != element || db->GetTemplate(element) != 0)
         return;
-    const int T = db->GetElementType(element) == etItem ? CurrentConcept.ItemTemplate : CurrentConcept.TopicTemplate;
-    if (T > 0)
-        NewTemplate(T, tmApply);
+    // The built-in layout of the type becomes the element's own components:
+    // a field to type in whatever the template registry holds.
+    CreateTemplate(db->GetElementType(element) == etItem ? tmpWebItem : tmpWeb);
+    // The current concept group's template comes on top only where the
+    // group applies it to new elements.
+    ApplyTemplatePerRequest(element, CurrentConceptNo);
+    if (FTheElement == element && db->GetTemplate(element) != FTemplateUsed) {
+        SetElementReload(true);
+        MyActivate(false);
+    }
 }

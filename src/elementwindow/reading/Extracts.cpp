@@ -137,7 +137,8 @@ void TElWind::ExtractSelection(TElementType EType, bool Memorize, bool WithInter
         const int X = db->AddNewElement(-1, P, dmOnNode, EType);
         if (X <= 0)
             return;
-        ContentsServices().MakeVisible(X, false);
+        // The new child alone is selected in the tree.
+        ContentsServices().MakeVisible(X, true);
         {
             TNoReadPoint noReadPoint(*this);
             CopyElement(P, X);
@@ -466,7 +467,7 @@ void TElWind::ClozeDeletion(bool Memorize, bool WithInterval)
         db->SetOrdinal(X, ordinal);
         db->SetRootArticle(X, R);
         ContentsServices().ExpandNode(P);
-        ContentsServices().MakeVisible(X, false);
+        ContentsServices().MakeVisible(X, true);
         if (Memorize) {
             RememberElement(WithInterval ? icAsk : icCloze);
         } else {

@@ -684,7 +684,7 @@ void TLocalMailStore::Reply(const TMailFolder &folder, int index)
     SendMailSimple(item.SenderName, address, subject, true, CRLF + CRLF + quoted);
 }
 
-void TLocalMailStore::Delete(const TMailFolder &folder, int index)
+bool TLocalMailStore::Delete(const TMailFolder &folder, int index)
 {
     const TNode &node = D->node(folder);
     if (node.Kind != TKind::Maildir) {
@@ -696,16 +696,17 @@ void TLocalMailStore::Delete(const TMailFolder &folder, int index)
         if (trash.Kind == TKind::Maildir && trash.Root == node.Root && trash.Path != node.Path
             && trash.Name.compare(QLatin1String("Trash"), Qt::CaseInsensitive) == 0) {
             D->moveInto(node, index, trash);
-            return;
+            return true;
         }
     const TPlace at = D->place(node, index);
     const QFileInfo file(at.File);
     D->forget();
     renameFile(at.File, node.Path + QStringLiteral("/cur/") + WithMaildirFlag(file.fileName(), u'T'));
     D->Indexes.remove(node.Path);
+    return true;
 }
 
-void TLocalMailStore::Move(const TMailFolder &folder, int index, const TMailFolder &target)
+bool TLocalMailStore::Move(const TMailFolder &folder, int index, const TMailFolder &target)
 {
     const TNode &from = D->node(folder);
     const TNode &to = D->node(target);
@@ -717,8 +718,9 @@ void TLocalMailStore::Move(const TMailFolder &folder, int index, const TMailFold
         throw Exception(QStringLiteral("A message can only be moved into a Maildir folder; ") + to.Name
                         + QStringLiteral(" is a mailbox file, which Quorvalen only reads"));
     if (to.Path == from.Path)
-        return;
+        return false;
     D->moveInto(from, index, to);
+    return true;
 }
 
 void TLocalMailStore::SaveAttachment(const TMailFolder &folder, int index, int a, const QString &file)

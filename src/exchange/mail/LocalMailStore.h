@@ -40,8 +40,8 @@ public:
     void Display(const TMailFolder &folder, int index) override;
     // A reply to the sender through the mail program, the message quoted.
     void Reply(const TMailFolder &folder, int index) override;
-    void Delete(const TMailFolder &folder, int index) override;
-    void Move(const TMailFolder &folder, int index, const TMailFolder &target) override;
+    bool Delete(const TMailFolder &folder, int index) override;
+    bool Move(const TMailFolder &folder, int index, const TMailFolder &target) override;
     void SaveAttachment(const TMailFolder &folder, int index, int a, const QString &file) override;
 
 private:

@@ -241,17 +241,19 @@ int ImportMailFile(int Parent, const QString &FileName)
 
 QString FindMailFolder(bool LiveMail)
 {
-    QString user = GetWindowsUserName();
-    QString profile = withSlash(GetUsersFolder()) + user;
+    // The user's own folder is the home; another user's is asked for by name
+    // when there is none.
+    QString profile = QDir::homePath();
     if (!QFileInfo(profile).isDir()) {
+        QString user = GetWindowsUserName();
         if (!InputTextDefault(QStringLiteral("User name:"), QStringLiteral("Provide the name of the user of this computer"),
                               user))
             return QString();
         profile = withSlash(GetUsersFolder()) + user;
     }
-    QString folder = profile
-                     + (LiveMail ? QStringLiteral("/Local Settings/Application Data/Microsoft/Windows Live Mail/")
-                                 : QStringLiteral("/AppData/Local/Microsoft/Windows Mail/Local Folders/"));
+    // The store is a folder of the home, so that a missing one is created
+    // with one question.
+    QString folder = withSlash(profile) + (LiveMail ? MailStoreWithAccounts : MailStoreWithFolders) + u'/';
     while (!QFileInfo(folder).isDir()) {
         ErrorMsg(QStringLiteral("The mail folder cannot be found") + CRLF
                  + QStringLiteral("Input the folder where *.EML messages are stored") + CRLF
@@ -320,8 +322,12 @@ int ImportMailFolder()
         return 2;
     if (MailFolder.isEmpty())
         FindMailFolder(SettingsInForce.Mailer != MailerWindowsMail);
-    if (MailFolder.isEmpty())
+    if (MailFolder.isEmpty()) {
+        // No store was found: the command offers the choice of a mail
+        // program again.
+        SettingsInForce.Mailer.clear();
         return 2;
+    }
     MailFolder = withSlash(MailFolder);
     QStringList files;
     int count = 0;

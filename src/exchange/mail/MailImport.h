@@ -21,6 +21,10 @@ inline const QString MailerMailProgram = QStringLiteral("MS Outlook");
 inline const QString MailerWindowsMail = QStringLiteral("Windows Mail");
 inline const QString MailerLiveMail = QStringLiteral("Windows Live Mail");
 inline const QString MailerOther = QStringLiteral("Other");
+// The folders of the home where the mail stores of message files are looked
+// for: one of accounts (each with its mail folders), one of mail folders.
+inline const QString MailStoreWithAccounts = QStringLiteral("EML mail accounts");
+inline const QString MailStoreWithFolders = QStringLiteral("EML mail folders");
 
 // The command: imports from the mail program or a folder of mail files, as
 // the collection's Mailer setting says or the user chooses.
@@ -34,8 +38,8 @@ void ImportOtherMailFolder();
 // Another folder (true when one was picked), another mail program, or the
 // store folder searched again.
 bool ChooseNewMailImportMethod(QString &Folder);
-// The folder of a mail store (with accounts for LiveMail) as the user confirms
-// it; empty when cancelled.
+// The folder of a mail store (with accounts for LiveMail) in the user's home,
+// as the user confirms it; empty when cancelled.
 QString FindMailFolder(bool LiveMail);
 // Imports one message file as the last child of Parent; the new topic, 0 when
 // the file was imported before or failed (both reported).

@@ -548,7 +548,7 @@ void TImportMailDlg::ShowMail(QListWidget *list, int index)
     }
 }
 
-void TImportMailDlg::RemoveSelectedMail()
+void TImportMailDlg::RemoveSelectedMail(bool left)
 {
     if (ItemNo == 0)
         return;
@@ -560,7 +560,7 @@ void TImportMailDlg::RemoveSelectedMail()
             const int object = lineObject(l->item(r));
             if (object == removed)
                 delete l->takeItem(r);
-            else if (object > removed)
+            else if (left && object > removed)
                 l->item(r)->setData(Qt::UserRole, object - 1);
         }
     }
@@ -699,7 +699,8 @@ int TImportMailDlg::ImportSelectedMail(int parent)
     db->WriteDatabaseInfoFile(false);
     Services().ElementWindow().UpdateElementData(topic);
     raise();
-    RemoveSelectedMail();
+    // The folder keeps an imported message: the other lines keep their places.
+    RemoveSelectedMail(false);
     return topic;
 }
 
@@ -771,6 +772,7 @@ void TImportMailDlg::ImportAllMail(bool confirmed)
             if (box->Break())
                 break;
         }
+        box->ReportExt(CRLF + QStringLiteral("MAIL MESSAGES IMPORTED: ") + QString::number(imported), false, false);
     }
     ArchiveAllMail(imported);
     Services().ElementWindow().UpdateElementData(Services().ElementWindow().TheElement());
@@ -824,8 +826,9 @@ void TImportMailDlg::DeleteClick()
 {
     if (ItemNo == 0)
         return;
-    if (StoreCall(QStringLiteral("Cannot delete the message"), [this] { FStore->Delete(Inbox, ItemNo); }))
-        RemoveSelectedMail();
+    bool left = false;
+    if (StoreCall(QStringLiteral("Cannot delete the message"), [&] { left = FStore->Delete(Inbox, ItemNo); }))
+        RemoveSelectedMail(left);
 }
 
 void TImportMailDlg::MoveClick()
@@ -835,16 +838,18 @@ void TImportMailDlg::MoveClick()
     TMailFolder folder;
     if (!FStore->PickFolder(folder))
         return;
-    if (StoreCall(QStringLiteral("Cannot move the message"), [&] { FStore->Move(Inbox, ItemNo, folder); }))
-        RemoveSelectedMail();
+    bool left = false;
+    if (StoreCall(QStringLiteral("Cannot move the message"), [&] { left = FStore->Move(Inbox, ItemNo, folder); }))
+        RemoveSelectedMail(left);
 }
 
 void TImportMailDlg::ToArchiveClick()
 {
     if (ItemNo == 0)
         return;
-    if (StoreCall(QStringLiteral("Cannot move the message"), [this] { FStore->Move(Inbox, ItemNo, Archive); }))
-        RemoveSelectedMail();
+    bool left = false;
+    if (StoreCall(QStringLiteral("Cannot move the message"), [&] { left = FStore->Move(Inbox, ItemNo, Archive); }))
+        RemoveSelectedMail(left);
 }
 
 void TImportMailDlg::PickInboxClick()

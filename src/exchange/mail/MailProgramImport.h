@@ -83,8 +83,11 @@ public:
     virtual QString ReplyToAddress(const TMailFolder &folder, int index) = 0;
     virtual void Display(const TMailFolder &folder, int index) = 0;
     virtual void Reply(const TMailFolder &folder, int index) = 0;
-    virtual void Delete(const TMailFolder &folder, int index) = 0;
-    virtual void Move(const TMailFolder &folder, int index, const TMailFolder &target) = 0;
+    // Delete and Move: true when the message left the folder, so that the
+    // messages after it moved up one place; false when it is still there, in
+    // its place (a move into its own folder).
+    virtual bool Delete(const TMailFolder &folder, int index) = 0;
+    virtual bool Move(const TMailFolder &folder, int index, const TMailFolder &target) = 0;
     // Attachment a (from 1) written to file; an embedded message object is
     // written as the whole message in the message file format.
     virtual void SaveAttachment(const TMailFolder &folder, int index, int a, const QString &file) = 0;
@@ -145,7 +148,11 @@ public:
     void LoadMailList();
     bool SelectedMailItem(QListWidget *list);
     void ShowMail(QListWidget *list, int index);
-    void RemoveSelectedMail();
+    // The selected message's lines leave both lists. Left: the message left
+    // the import folder, and the lines of the messages after it follow them
+    // to their new places; otherwise (an imported message, which the folder
+    // keeps) every other line keeps its place.
+    void RemoveSelectedMail(bool left);
     // Imports the selected message as the last child of parent; the topic.
     int ImportSelectedMail(int parent);
     // Import All, without its question when confirmed.

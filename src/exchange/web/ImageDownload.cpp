@@ -30,6 +30,7 @@
 #include "registries/Registry.h"
 #include "registries/media/ImageRegistry.h"
 #include "registries/text/TextRegistry.h"
+#include "platform/widgets/PaintFreeze.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -391,9 +392,10 @@ void TImgDown::stateFromFile(int index, const QString &file, TImageItemState pre
 void TImgDown::FormShow()
 {
     RestoreWindowPlacement(this, QStringLiteral("ImgDownload"));
-    ListBox1->setUpdatesEnabled(false);
-    FillList();
-    ListBox1->setUpdatesEnabled(true);
+    {
+        const TPaintFreeze frozen(ListBox1);
+        FillList();
+    }
     if (ListBox1->count() > 0)
         ListBox1->setCurrentRow(0);
 }

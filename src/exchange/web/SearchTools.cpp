@@ -71,7 +71,7 @@ TSearchTool ToolOfLine(const QString &line)
 
 QString SearchToolsFileName()
 {
-    return ProgramFolder() + QStringLiteral("/bin/search.ini");
+    return OwnCopyOf(ProgramPath(QStringLiteral("bin/search.ini")));
 }
 
 QList<TSearchTool> LoadSearchTools()

@@ -100,8 +100,7 @@ bool pasteClipboard(TElWind &w)
     const int c = w.GetFirstComponent(1, {ctHTM});
     if (c == 0)
         return false;
-    bool unlocked = false;
-    w.EnterUpdateLock(false, unlocked);
+    TUpdateLockScope unlocked(w, false);
     w.SetState(c, stEdit);
     bool pasted = false;
     if (TWeb *web = w.Web(c)) {
@@ -112,7 +111,6 @@ bool pasteClipboard(TElWind &w)
     w.SaveEditors();
     w.SaveComponents();
     w.ModifyStatus = 0;
-    w.QuitUpdateLock(unlocked);
     return pasted;
 }
 

@@ -23,6 +23,7 @@
 #include "memory/history/HistoryBackup.h"
 #include "memory/history/RepetitionHistoryFile.h"
 #include "platform/SafeWrite.h"
+#include "registries/references/ReferenceFormat.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -71,6 +72,8 @@ public:
             QString q, a;
             int qn = 0, an = 0;
             data.ComponentsToQAExt(q, a, !XMLExportOptions.RemoveHTML, qn, an);
+            if (info.EType == etItem && !XMLExportOptions.RemoveHTML && !q.isEmpty())
+                AppendQuestionParts(data, q, qn, an);
             q = StripXMLControlChars(q);
             a = StripXMLControlChars(a);
             if (!XMLExportOptions.RemoveReferences)
@@ -127,6 +130,23 @@ private:
             current = node;
         }
         return current;
+    }
+
+    // The texts of the further components that the item shows with its
+    // question (not its answer, no choice of a multiple-choice test): a
+    // file holds only one question, and a text left to its component's
+    // node is only a link to this collection's file, which no import reads.
+    static void AppendQuestionParts(TComponentData &data, QString &question, int qn, int an)
+    {
+        for (int k = 1; k <= data.DComponentNo(); ++k) {
+            const TComponentType t = data.Directory(k).TheType;
+            if (k == qn || k == an || (t != ctText && t != ctRTF && t != ctHTM) || !data.IsQuestion(k)
+                || data.GetMCT(k) != mctNone)
+                continue;
+            const QString part = StripReferences(data.GetComponentHTMLText(k));
+            if (!part.trimmed().isEmpty())
+                question += XMLQuestionPartMark + part;
+        }
     }
 
     void AppendReference(int ElementNo, QString &text)

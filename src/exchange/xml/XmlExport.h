@@ -27,6 +27,12 @@ extern QString XMLStoragePath;
 // collection's reports folder when none is remembered.
 QString ExchangeStartFolder(const QString &Remembered);
 
+// In an item's question exported as HTML: what stands between the text of
+// its question component and the text of each further component that the
+// item shows with its question (the page a cloze was made from, say), so that
+// a synchronisation can take the question component's text alone.
+inline const QString XMLQuestionPartMark = QStringLiteral("<hr class=QuestionPart>");
+
 // The text without the characters #3, #8 and #26.
 QString StripXMLControlChars(const QString &text);
 

@@ -220,6 +220,14 @@ private:
                           : 0;
             if (Nodes.Has(node, xfQuestion))
                 SplitReferences(Nodes.Text(node, xfQuestion), ref, q);
+            // A synchronisation compares and updates the question component
+            // alone: the texts of the item's further question-side
+            // components, which the export adds, stay out of it.
+            if (Sync) {
+                const qsizetype part = q.indexOf(XMLQuestionPartMark, 0, Qt::CaseInsensitive);
+                if (part >= 0)
+                    q.truncate(part);
+            }
             a = Nodes.Text(node, xfAnswer);
             title = Nodes.Has(node, xfTitle) ? Nodes.Text(node, xfTitle) : q;
             NormalizeLineBreaks(q);
@@ -281,7 +289,7 @@ private:
             if (Sync && id > 0) {
                 QString report;
                 const double similarity = CompareElementTexts(oldTitle, oldQ, oldA, title, q, a, report);
-                const bool integrated = IntegrateLearningData(id, learning, similarity);
+                const bool integrated = IntegrateLearningData(id, learning, similarity, false);
                 data.Q = q;
                 data.A[0] = a;
                 if (UpdateTexts(id, oldQ, oldA, similarity, integrated, data, report)) {
@@ -373,9 +381,11 @@ private:
             TImportData texts = Data;
             texts.PlainTitle = true;
             Db->ImportElementData(e, texts, true);
-            if (Learning >= 0)
-                IntegrateLearningData(e, Learning, 1);
-            else if (Db->Pending)
+            // An element whose learning data does not come in (none, or the
+            // file's element is not in learning) waits in the pending queue
+            // like one the file gives no learning data.
+            if ((Learning < 0 || !IntegrateLearningData(e, Learning, 1, true)) && Db->Pending
+                && Db->GetStatus(e) == esPending)
                 Db->Pending->Add(e, NotUnique);
             ++XMLImportCounts.NewElements;
             if (XMLSyncOptions.TransferReferences)
@@ -492,8 +502,13 @@ private:
         return c;
     }
 
-    // Learning: the node whose learning data is merged; -1 for none.
-    bool IntegrateLearningData(int ElementNo, int Learning, double Similarity)
+    // Learning: the node whose learning data is merged; -1 for none. Made:
+    // the import has just made the element, which has no learning of its
+    // own: the rules that keep the collection's learning against older or
+    // duplicated data from the file have nothing to keep, and would drop
+    // the file's (the stamp of the new record's last repetition is no
+    // repetition).
+    bool IntegrateLearningData(int ElementNo, int Learning, double Similarity, bool Made)
     {
         QString description;
         try {
@@ -518,13 +533,13 @@ private:
                          + QStringLiteral(" (today)") + CRLF + description);
                 day = c.Today;
             }
-            if (day == old.LastRepetition)
+            if (day == old.LastRepetition && !Made)
                 return false;
             if (old.LastRepetition == c.Today && old.Repetitions > 0) {
                 ErrorMsg(QStringLiteral("Ignoring element repeated today\r\n") + description);
                 return false;
             }
-            if (c.Today - day > 62) {
+            if (c.Today - day > 62 && !Made) {
                 ErrorMsg(QStringLiteral("Ignoring repetitions older than 2 months\r\n") + description);
                 return false;
             }

@@ -45,7 +45,7 @@ void restoreFocus(TQVMain &m)
 
 QString commandsFile()
 {
-    return ProgramPath(QStringLiteral("bin/commands.ini"));
+    return OwnCopyOf(ProgramPath(QStringLiteral("bin/commands.ini")));
 }
 
 const QString CommandsSection = QStringLiteral("Commands");

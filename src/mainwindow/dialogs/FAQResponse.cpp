@@ -21,16 +21,16 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// The template file's text (8-bit); when it is missing or empty the built-in
-// template, which is written there for the user to adapt.
+// The template file's text (8-bit): the user's, else the one shipped with the
+// program; when both are missing or empty the built-in template, which is
+// written to the user's file for the user to adapt.
 QString templateText(const QString &relative, const QString &builtIn)
 {
-    const QString file = ProgramPath(relative);
-    const QByteArray bytes = ReadTextFile(file);
+    const QByteArray bytes = ReadTextFile(ReadablePath(relative));
     if (!bytes.isEmpty())
         return AnsiToString(bytes);
     try {
-        RewriteFile(file, StringToAnsi(builtIn));
+        RewriteFile(ProgramPath(relative), StringToAnsi(builtIn));
     } catch (const std::exception &) {
         // The built-in template serves all the same.
     }

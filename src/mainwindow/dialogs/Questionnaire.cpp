@@ -183,7 +183,7 @@ QStringList QuestionnaireMailLines(const TQuestionnaireAnswers &a)
     return lines;
 }
 
-TQuestions::TQuestions(QWidget *owner) : QDialog(owner), FFile(new TIniFile(ProgramPath(QStringLiteral("bin/questionnaire.ini"))))
+TQuestions::TQuestions(QWidget *owner) : QDialog(owner), FFile(new TIniFile(OwnCopyOf(ProgramPath(QStringLiteral("bin/questionnaire.ini")))))
 {
     setObjectName(QStringLiteral("Questions"));
     setWindowTitle(QStringLiteral("Quorvalen Questionnaire"));

@@ -9,6 +9,7 @@
 #include "database/elements/ElementEnums.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "platform/SafeWrite.h"
+#include "platform/ProgramFolder.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -234,8 +235,10 @@ void TQODDlg::FormClose()
 {
     FFinished = true;
     try {
-        if (QFile::exists(FFile) && !IsReadOnlyFile(FFile))
-            SaveTipsFile(FFile, TipsText);
+        // The questions shipped with the program are saved as the user's own.
+        const QString file = QFile::exists(FFile) && !IsReadOnlyFile(FFile) ? OwnCopyOf(FFile) : QString();
+        if (!file.isEmpty() && !IsReadOnlyFile(file))
+            SaveTipsFile(file, TipsText);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot save the questions of the day"), &e);
     }

@@ -6,6 +6,7 @@
 #include "database/repair/CollectionRepair.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "platform/AnsiCodec.h"
+#include "platform/AsciiCase.h"
 #include "core/text/StrUtils.h"
 #include "platform/Numbers.h"
 
@@ -20,6 +21,15 @@ const QString CRLF = QStringLiteral("\r\n");
 
 // The file names of the folder that match the mask (the case of "a" to "z"
 // ignored), in name order.
+// Whether the list holds the name, letter case ignored.
+bool containsName(const QStringList &names, const QString &name)
+{
+    for (const QString &n : names)
+        if (SameTextAscii(n, name))
+            return true;
+    return false;
+}
+
 QStringList filesMatching(const QString &folder, const QString &pattern)
 {
     QStringList names;
@@ -201,28 +211,30 @@ QStringList TranslationNames(const QString &collectionFolder)
     return names;
 }
 
-QStringList LocalizationNames(const QString &translationFolder)
+QStringList LocalizationNames(const QStringList &translationFolders)
 {
     QStringList names{QStringLiteral("English"), QStringLiteral("None")};
-    for (const QString &file : filesMatching(translationFolder, QStringLiteral("*.tra"))) {
-        const QString base = FileNameNoExt(file);
-        const QString upper = UpperCase(base);
-        if (upper != QLatin1String("NONE") && upper != QLatin1String("ENGLISH"))
-            names << base;
-    }
+    for (const QString &folder : translationFolders)
+        for (const QString &file : filesMatching(folder, QStringLiteral("*.tra"))) {
+            const QString base = FileNameNoExt(file);
+            const QString upper = UpperCase(base);
+            if (upper != QLatin1String("NONE") && upper != QLatin1String("ENGLISH") && !containsName(names, base))
+                names << base;
+        }
     return names;
 }
 
-QStringList PhoneticNames(const QString &programFolder)
+QStringList PhoneticNames(const QStringList &programFolders)
 {
     QStringList names{QStringLiteral("NONE")};
-    for (const QString &file : filesMatching(programFolder + QStringLiteral("/phonetic"), QStringLiteral("*.PTR"))) {
-        if (UpperCase(file).contains(QStringLiteral("2.PTR")))
-            continue;
-        const QString base = FileNameNoExt(file);
-        if (!base.isEmpty())
-            names << base.left(base.size() - 1);
-    }
+    for (const QString &folder : programFolders)
+        for (const QString &file : filesMatching(folder + QStringLiteral("/phonetic"), QStringLiteral("*.PTR"))) {
+            if (UpperCase(file).contains(QStringLiteral("2.PTR")))
+                continue;
+            const QString base = FileNameNoExt(file);
+            if (!base.isEmpty() && !containsName(names, base.left(base.size() - 1)))
+                names << base.left(base.size() - 1);
+        }
     return names;
 }
 

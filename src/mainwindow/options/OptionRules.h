@@ -71,11 +71,13 @@ QString StorageSettingValue(const QString &folder, const QString &collectionFold
 // "None" and the base names of <collection folder>/translat/*.ptr.
 QStringList TranslationNames(const QString &collectionFolder);
 // "English", "None" and the base names of the interface translations *.tra
-// in the folder other than NONE and ENGLISH.
-QStringList LocalizationNames(const QString &translationFolder);
+// in the folders (the user's, then the shipped ones) other than NONE and
+// ENGLISH, each name once.
+QStringList LocalizationNames(const QStringList &translationFolders);
 // "NONE" and, for each <program folder>/phonetic/*.PTR whose upper-cased name
-// does not contain "2.PTR", the base name without its last character.
-QStringList PhoneticNames(const QString &programFolder);
+// does not contain "2.PTR", the base name without its last character; of
+// several program folders (the user's, then the shipped one), each name once.
+QStringList PhoneticNames(const QStringList &programFolders);
 
 // The collection password holds at most this many characters.
 inline constexpr int OptionsPasswordLength = 10;

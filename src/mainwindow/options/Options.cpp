@@ -603,10 +603,10 @@ void TOptions::fillLanguageLists()
     TranslationCombo->addItems(TranslationNames(db ? db->DatabasePath() : QString()));
     TranslationCombo->setCurrentText(db ? db->SystemTranslation : QStringLiteral("None"));
     LocalizationCombo->clear();
-    LocalizationCombo->addItems(LocalizationNames(GetTranslationDirectory()));
+    LocalizationCombo->addItems(LocalizationNames({GetTranslationDirectory(), ShippedPath(QStringLiteral("translat"))}));
     LocalizationCombo->setCurrentText(ProgramSettings.LocalizationName);
     PhoneticCombo->clear();
-    PhoneticCombo->addItems(PhoneticNames(ProgramFolder()));
+    PhoneticCombo->addItems(PhoneticNames({ProgramFolder(), ShippedFolder()}));
     PhoneticCombo->setCurrentText(db ? db->Phonetics : QStringLiteral("NONE"));
 }
 

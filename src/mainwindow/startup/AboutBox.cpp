@@ -54,10 +54,10 @@ TAboutBoxSize AboutBoxSize(QSize picture, bool bottomPanel, bool startup, int bo
 
 QString StartupAboutPicture()
 {
-    const QString jpg = ProgramPath(QStringLiteral("bin/images/about.jpg"));
+    const QString jpg = ReadablePath(QStringLiteral("bin/images/about.jpg"));
     if (QFileInfo(jpg).isFile())
         return jpg;
-    const QString gif = ProgramPath(QStringLiteral("bin/images/about.gif"));
+    const QString gif = ReadablePath(QStringLiteral("bin/images/about.gif"));
     return QFileInfo(gif).isFile() ? gif : QString();
 }
 

@@ -1,8 +1,11 @@
 #include "platform/media/MediaDevice.h"
+#include "platform/EventHold.h"
 
 #include <QAudioFormat>
 #include <QAudioOutput>
 #include <QAudioSource>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMediaDevices>
 #include <QMediaMetaData>
@@ -11,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMediaPlayer>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <cmath>
 #include <utility>
@@ -101,27 +106,41 @@ bool TQtMediaDevice::Open()
 {
     Close();
     SetErrorText(QString());
+    SetNoSoundOutput(false);
     const QFileInfo file(FileName());
     if (FileName().isEmpty() || !file.isFile()) {
         SetErrorText(QStringLiteral("File not found: ") + FileName());
         return false;
     }
-    FPlayer = new QMediaPlayer(this);
-    FOutput = new QAudioOutput(FPlayer);
-    FPlayer->setAudioOutput(FOutput);
+    // Without a sound output a sound has nowhere to go; a video still shows
+    // its pictures.
+    const bool output = HasSoundOutput();
+    if (!output && !Display())
+        return failForNoOutput();
+    auto *player = new QMediaPlayer(this);
+    FPlayer = player;
+    FOutput = new QAudioOutput(player);
+    player->setAudioOutput(FOutput);
     FEnded = false;
-    connect(FPlayer, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+    connect(player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::EndOfMedia) {
             FEnded = true;
             emit Notify(nvSuccessful);
         }
     });
-    connect(FPlayer, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &text) {
+    connect(player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &text) {
+        if (FLoading) {
+            // The first failure of a load tells most (a missing decoder, say).
+            if (!FLoadFailed)
+                SetErrorText(text);
+            FLoadFailed = true;
+            return;
+        }
         SetErrorText(text);
         emit Notify(nvFailure);
     });
     // The end of the stretch: playing pauses there and reports the end.
-    connect(FPlayer, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
+    connect(player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
         if (FPlayEnd < 0 || ms < FPlayEnd || FPlayer->playbackState() != QMediaPlayer::PlayingState)
             return;
         FPlayEnd = -1;
@@ -130,8 +149,68 @@ bool TQtMediaDevice::Open()
     });
     if (Display())
         SetDisplay(Display());
-    FPlayer->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+    FLoading = true;
+    FLoadFailed = false;
+    player->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+    const QPointer<TQtMediaDevice> self(this);
+    const bool loaded = waitForMedia(player);
+    if (!self)
+        return false;
+    if (loaded && !output && !player->hasVideo()) {
+        Close();
+        return failForNoOutput();
+    }
+    return loaded;
+}
+
+bool TQtMediaDevice::waitForMedia(QMediaPlayer *player)
+{
+    // The player loads in the background and reports through the event
+    // queue: the wait runs the pending work (input and the program's own
+    // messages are held back until it ends, in order), but in no event loop
+    // of its own, so that nothing it runs outlives it.
+    const QPointer<TQtMediaDevice> self(this);
+    const QPointer<QMediaPlayer> watched(player);
+    {
+        TEventHold hold(ecAll, ecAll);
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(LoadTimeoutMs);
+        const QDeadlineTimer deadline(LoadTimeoutMs);
+        while (self && watched && FPlayer == player && !FLoadFailed
+               && player->mediaStatus() == QMediaPlayer::LoadingMedia && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    if (!self)
+        return false;
+    FLoading = false;
+    if (!watched || FPlayer != player) {
+        // Closed meanwhile, or opened again by what ran during the wait.
+        if (!IsOpen() && ErrorText().isEmpty())
+            SetErrorText(QStringLiteral("The player was closed before it loaded the file"));
+        return IsOpen();
+    }
+    const QMediaPlayer::MediaStatus status = player->mediaStatus();
+    if (FLoadFailed || status == QMediaPlayer::InvalidMedia || status == QMediaPlayer::NoMedia) {
+        const QString reason =
+            ErrorText().isEmpty() ? QStringLiteral("The player cannot play this file") : ErrorText();
+        Close();
+        SetErrorText(reason);
+        return false;
+    }
+    if (status == QMediaPlayer::LoadingMedia) {
+        Close();
+        SetErrorText(QStringLiteral("The player did not load the file within %1 seconds").arg(LoadTimeoutMs / 1000));
+        return false;
+    }
     return true;
+}
+
+bool TQtMediaDevice::failForNoOutput()
+{
+    SetErrorText(QStringLiteral("No sound output device"));
+    SetNoSoundOutput(true);
+    return false;
 }
 
 void TQtMediaDevice::SetDisplay(QWidget *display)
@@ -281,7 +360,31 @@ TMediaDeviceFactory &factory()
     return f;
 }
 
+TSoundOutputSource &outputSource()
+{
+    static TSoundOutputSource check;
+    return check;
+}
+
+bool machineHasSoundOutput()
+{
+    if (!QMediaDevices::audioOutputs().isEmpty())
+        return true;
+    const QDir drivers(QStringLiteral("/dev/snd"));
+    return !drivers.entryList({QStringLiteral("pcmC*D*p")}, QDir::System | QDir::Files).isEmpty();
+}
+
 } // namespace
+
+bool HasSoundOutput()
+{
+    return outputSource() ? outputSource()() : machineHasSoundOutput();
+}
+
+TSoundOutputSource SetSoundOutputSource(TSoundOutputSource check)
+{
+    return std::exchange(outputSource(), std::move(check));
+}
 
 TMediaDevice *NewMediaDevice(QObject *parent)
 {

@@ -37,9 +37,14 @@ public:
     void SetFileName(const QString &file) { FFileName = file; }
     // The reason the last Open failed, or of the last failure while playing.
     QString ErrorText() const { return FErrorText; }
+    // True when the last Open failed because the machine has no sound output:
+    // the machine's fault, the same for every file, not the file's.
+    bool NoSoundOutput() const { return FNoSoundOutput; }
 
-    // Opens the device on its file; false (with ErrorText) when it cannot.
-    // Opening an open device opens it again.
+    // Opens the device on its file, ready to play with its length known;
+    // false (with ErrorText) when the file is missing, cannot be played, or
+    // holds only sound on a machine without a sound output. Opening an open
+    // device opens it again.
     virtual bool Open() = 0;
     // Releases the file; playing stops without a notice.
     virtual void Close() = 0;
@@ -80,10 +85,12 @@ signals:
 
 protected:
     void SetErrorText(const QString &text) { FErrorText = text; }
+    void SetNoSoundOutput(bool none) { FNoSoundOutput = none; }
 
 private:
     QString FFileName;
     QString FErrorText;
+    bool FNoSoundOutput = false;
     int64_t FStartPos = 0;
     int64_t FEndPos = 0;
     TMPTimeFormat FTimeFormat = tfMilliseconds;
@@ -95,6 +102,9 @@ private:
 class TQtMediaDevice : public TMediaDevice {
     Q_OBJECT
 public:
+    // How long Open waits for the player to load its file.
+    static constexpr int LoadTimeoutMs = 10000;
+
     explicit TQtMediaDevice(QObject *parent = nullptr);
     ~TQtMediaDevice() override;
 
@@ -120,11 +130,18 @@ private:
     int64_t toUnits(int64_t ms) const;
     int64_t toMs(int64_t units) const;
     void stopRecording();
+    // Waits until player has loaded its file or failed; false (with
+    // ErrorText) when it failed, did not load in time or was closed meanwhile.
+    bool waitForMedia(QMediaPlayer *player);
+    bool failForNoOutput();
 
     QMediaPlayer *FPlayer = nullptr;
     QAudioOutput *FOutput = nullptr;
     class TWaveRecorder *FRecorder = nullptr;
     bool FEnded = false;
+    // While Open waits: the player's failures are Open's, not notices.
+    bool FLoading = false;
+    bool FLoadFailed = false;
     // The end of the stretch being played (ms; -1 none).
     int64_t FPlayEnd = -1;
 };
@@ -136,6 +153,15 @@ using TMediaDeviceFactory = std::function<TMediaDevice *(QObject *parent)>;
 // Installs a factory (an empty one brings the standard one back); returns the
 // one installed before.
 TMediaDeviceFactory SetMediaDeviceFactory(TMediaDeviceFactory factory);
+
+// Whether the machine has a sound output: one that the sound server lists,
+// or a playback device of the sound drivers (a machine without a sound server
+// plays through ALSA), unless a test installed its own answer.
+bool HasSoundOutput();
+using TSoundOutputSource = std::function<bool()>;
+// Installs the answer of HasSoundOutput (an empty one brings the machine's
+// back); returns the one installed before.
+TSoundOutputSource SetSoundOutputSource(TSoundOutputSource check);
 
 // True when both devices name the same file (by its absolute path).
 bool SameMediaFile(const TMediaDevice &a, const TMediaDevice &b);

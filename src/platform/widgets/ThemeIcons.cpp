@@ -1,6 +1,7 @@
 #include "platform/widgets/ThemeIcons.h"
 
-#include <QCoreApplication>
+#include "platform/ProgramFolder.h"
+
 #include <QFileInfo>
 #include <QToolButton>
 
@@ -24,7 +25,7 @@ void useOwnFolder()
 
 QString IconFolder()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/icons");
+    return ShippedPath(QStringLiteral("icons"));
 }
 
 bool HasOwnIcon(const QString &name)

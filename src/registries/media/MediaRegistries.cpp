@@ -130,7 +130,8 @@ void EnsureDefaultStyleSheet()
 {
     if (!IsProductTitle())
         return;
-    const QString file = ProgramPath(QStringLiteral("bin/quorvalen.css"));
+    // The style sheet shipped with the program, else the built-in one.
+    const QString file = OwnCopyOf(ProgramPath(QStringLiteral("bin/quorvalen.css")));
     if (!FileExistsFast(file))
         WriteStringToTextFile(file, DefaultStyleSheetText());
 }

@@ -19,6 +19,8 @@
 #include "registries/references/ReferenceFormat.h"
 #include "registries/references/ReferenceRegistry.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 // The component is shown by the element window.
@@ -38,6 +40,10 @@ void TTextRegistry::LoadHTMFromPosition(TWeb *AWeb, int &Posit)
         return;
     }
     ShowPleaseWait(QStringLiteral("Loading HTML file"));
+    // The hint goes when the text is in, however the load ends: a text
+    // loaded again on its own (beside a sound imported into the element)
+    // has no later step that would take it away.
+    const auto hint = qScopeGuard([] { ShowPleaseWait(QString()); });
     try {
         bool shut = false;
         OpenRegistryFiles(shut);

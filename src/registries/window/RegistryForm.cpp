@@ -29,6 +29,7 @@
 #include "registries/media/MediaRegistries.h"
 #include "registries/text/TextRegistry.h"
 #include "registries/window/RegistryWindows.h"
+#include "platform/widgets/PaintFreeze.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1381,7 +1382,7 @@ void TRegistryForm::wheelEvent(QWheelEvent *event)
 
 void TRegistryForm::ShowPage(const QList<TMemberItem> &items, int itemIndex)
 {
-    MemberListBox->setUpdatesEnabled(false);
+    const TPaintFreeze frozen(MemberListBox);
     const QSignalBlocker block(MemberListBox);
     MemberListBox->clear();
     for (const TMemberItem &m : items) {
@@ -1393,7 +1394,6 @@ void TRegistryForm::ShowPage(const QList<TMemberItem> &items, int itemIndex)
         item->setData(Qt::UserRole, m.Format);
     }
     MemberListBox->setCurrentRow(itemIndex);
-    MemberListBox->setUpdatesEnabled(true);
 }
 
 void TRegistryForm::SetItemIndex(int index)

@@ -3,7 +3,9 @@
 #include "support/ServiceDoubles.h"
 #include "support/TestPrinters.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QScreen>
 #include <QLineEdit>
 #include <QWidget>
 #include <QtTest/QTest>
@@ -198,6 +200,40 @@ TEST_F(ComboBoxesTest, TheDropDownFitsTheScreenWithAtLeastFiveRows)
     window.move(0, 0);
     FitComboDropDown(box);
     EXPECT_GE(box->maxVisibleItems(), 5);
+}
+
+// A click on a connected box with many entries opens its list with as many
+// rows as fit between the box and the bottom of the work area, and at least
+// five where only a few would fit.
+TEST_F(ComboBoxesTest, AClickedBoxShowsAsManyRowsAsFitBelowIt)
+{
+    for (int i = 0; i < 200; ++i)
+        box->addItem(QStringLiteral("Entry %1").arg(i), 100 + i);
+    box->setGeometry(10, 10, 200, box->sizeHint().height());
+    const QRect area = window.screen()->availableGeometry();
+    const int rowHeight = box->view()->sizeHintForRow(0);
+    ASSERT_GT(rowHeight, 0);
+    const struct {
+        const char *where;
+        int top; // of the window
+        bool least;
+    } cases[] = {{"at the top", area.top(), false}, {"near the bottom", area.bottom() - 40, true}};
+    for (const auto &c : cases) {
+        window.move(area.left(), c.top);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << c.where;
+        box->setMaxVisibleItems(10);
+        const int below = area.bottom() - box->mapToGlobal(QPoint(0, box->height())).y();
+        const int fitting = c.least ? 5 : below / rowHeight;
+        ASSERT_NE(fitting, 10) << c.where;
+        EXPECT_EQ(c.least, below / rowHeight < 5) << c.where;
+        // The arrow at the box's right end.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 5, box->height() / 2));
+        EXPECT_TRUE(box->view()->isVisible()) << c.where;
+        EXPECT_EQ(box->maxVisibleItems(), fitting) << c.where;
+        box->hidePopup();
+        window.hide();
+    }
 }
 
 TEST_F(ComboBoxesTest, KeysTypedIntoAConnectedBoxAreHandled)
