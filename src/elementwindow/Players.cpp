@@ -157,8 +157,11 @@ void TElWind::PlayRewind(int CompNo)
 
 void TElWind::PlayPlayer(int CompNo, bool RewindToStart)
 {
-    if (!PreparePlayer(CompNo, RewindToStart))
+    if (!PreparePlayer(CompNo, RewindToStart)) {
+        // Nothing plays: a script waiting for the end of this play goes on.
+        ScriptPlayEnded();
         return;
+    }
     TPlayerForm *form = PlayerForm(CompNo);
     Services().MainWindow().CloseMediaPlayer();
     FMutedPlayers.remove(CompNo);

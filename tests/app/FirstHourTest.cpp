@@ -39,6 +39,8 @@
 #include "support/HistoryBytes.h"
 #include "support/ScriptedAnswerer.h"
 #include "support/Screenshots.h"
+#include "support/ScreenInk.h"
+#include "platform/widgets/PaintFreeze.h"
 #include "support/TemporaryHome.h"
 #include "platform/widgets/ScreenPlacement.h"
 #include "sleep/SleepUnit.h"
@@ -1927,6 +1929,82 @@ TEST_F(FirstHour, ASoundImportedBesideAPageLeavesNoWaitHint)
     QCoreApplication::processEvents();
     EXPECT_FALSE(bar->Hinter->text().startsWith(QStringLiteral("Please wait"))) << bar->Hinter->text().toStdString();
     EXPECT_TRUE(ApplicationHint().isEmpty()) << ApplicationHint().toStdString();
+}
+
+// The learner's next days: the layout the last session saved comes back at
+// the start (after the level went to Beginner and wrapped back to
+// Professional with Ctrl+Alt+Shift+F12, it holds minimized windows), and the
+// element window draws its components, and gives its painting back, after
+// the start, after a collection opened from the File menu's list of recent
+// collections, and after Ctrl+L on each.
+TEST_F(FirstHour, TheElementWindowDrawsAfterAStartWithTheSavedLayoutAndACollectionFromTheRecentList)
+{
+    const auto closeMainWindow = [this] {
+        QSignalSpy closed(Main(), &TQVMain::Closed);
+        Main()->close();
+        QTRY_COMPARE(closed.count(), 1);
+        Free();
+        EXPECT_EQ(Halts, 0);
+    };
+    // Two collections with questions pending, each used in a session.
+    for (const char *name : {"Rivers.kno", "Capitals.kno"}) {
+        Start(CollectionPath(QLatin1String(name)));
+        ASSERT_TRUE(Db() && Db()->Opened()) << name;
+        ChooseLevel("MIProfessional");
+        AddMaterial();
+        ChooseLevel("MIBeginner");
+        ASSERT_EQ(QuorvalenLevel(), levBeginner);
+        Form()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form()));
+        Key(Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+        ASSERT_EQ(QuorvalenLevel(), levProfessional);
+        ASSERT_NO_FATAL_FAILURE(closeMainWindow());
+    }
+    const auto drawsItsQuestion = [this](const char *when) {
+        SCOPED_TRACE(when);
+        ASSERT_NE(Form(), nullptr);
+        EXPECT_TRUE(Form()->isVisible() && !Form()->isMinimized());
+        for (QWidget *w = Form(); w; w = w->parentWidget())
+            EXPECT_TRUE(w->updatesEnabled()) << w->objectName().toStdString();
+        for (QWidget *window : QApplication::topLevelWidgets())
+            EXPECT_EQ(PaintFreezes(window), 0) << window->objectName().toStdString();
+        // Learn shows the first question pending.
+        if (!Form()->isActiveWindow()) {
+            Form()->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(Form()));
+        }
+        Key(Qt::Key_L, Qt::ControlModifier);
+        ASSERT_EQ(W().ElementState, stQuestion) << Messages.Texts.join("\n").toStdString();
+        ASSERT_GE(W().ComponentNo(), 1);
+        EXPECT_TRUE(Form()->updatesEnabled());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenShowsInk(Form(), W().Object(1)); }))
+            << "the element window shows no question";
+    };
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    EXPECT_TRUE(Db()->KNOFileName().endsWith(QStringLiteral("Capitals.kno"))) << Db()->KNOFileName().toStdString();
+    const QStringList minimized = [] {
+        QStringList names;
+        for (QWidget *window : {StartupWindows().Stats.data(), StartupWindows().ElDataWind.data(),
+                                StartupWindows().Ancestors.data()})
+            if (window && window->isMinimized())
+                names << window->objectName();
+        return names;
+    }();
+    EXPECT_FALSE(minimized.isEmpty()) << "the saved layout holds minimized windows";
+    ASSERT_NO_FATAL_FAILURE(drawsItsQuestion("after the start with the saved layout"));
+
+    // File > the first collection of the recent list.
+    QAction *recent = Main()->TheMainMenu()->Item(QStringLiteral("MI1"));
+    ASSERT_NE(recent, nullptr);
+    ASSERT_TRUE(recent->isVisible()) << recent->text().toStdString();
+    recent->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    EXPECT_TRUE(Db()->KNOFileName().endsWith(QStringLiteral("Rivers.kno"))) << Db()->KNOFileName().toStdString();
+    ASSERT_NO_FATAL_FAILURE(drawsItsQuestion("after a collection from the recent list"));
+    KeepScreenScreenshot(QStringLiteral("second-start-recent-collection"));
+    CloseProgram();
 }
 
 } // namespace

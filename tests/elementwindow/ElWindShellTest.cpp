@@ -12,6 +12,7 @@
 #include "platform/widgets/ElidedLabel.h"
 #include "registries/Concept.h"
 #include "components/web/Web.h"
+#include "support/ScreenInk.h"
 #include "core/Scopes.h"
 
 #include <QPointer>
@@ -514,27 +515,6 @@ TEST_F(ElWindShell, ElementMenuFollowsTheShownElement)
     EXPECT_FALSE(Form->MIDeleteComponents->isEnabled());
 }
 
-namespace {
-
-// Whether the screen shows the part of window drawn: both ink (its text)
-// and background in the part's rectangle of what the window system shows.
-bool ScreenShowsInk(QWidget *window, QWidget *part)
-{
-    QCoreApplication::processEvents();
-    const QRect place(part->mapTo(window, QPoint(0, 0)), part->size());
-    const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
-    const QRect area = place & shown.rect();
-    int ink = 0, paper = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const int grey = qGray(shown.pixel(x, y));
-            ink += grey < 96;
-            paper += grey > 160;
-        }
-    return ink > 0 && paper > 0;
-}
-
-} // namespace
 
 // An operation that holds the update lock may see the lock released inside
 // it (an element refused while a page is written or under the activation

@@ -752,6 +752,21 @@ TEST_F(WindowMedia, AScriptGoesOnWhenTheSoundItPlaysEnds)
     EXPECT_EQ(qobject_cast<QToolButton *>(W().Object(3))->text(), play);
 }
 
+// A script that plays a sound which cannot be opened goes on as if the sound
+// had ended.
+TEST_F(WindowMedia, AScriptGoesOnWhenTheSoundItPlaysCannotOpen)
+{
+    const int sound = Sound(QStringLiteral("gone"));
+    ASSERT_TRUE(QFile::remove(Db->SoundRegistry->FilenameFromPosition(sound)));
+    const int script = Script(QStringLiteral("play then hide"), {QStringLiteral("PLAY 2"), QStringLiteral("HIDE 1")});
+    ScriptElement({{ctText, QStringLiteral("shown until the sound is done")}, {ctSound, {}}, {ctScript, {}}}, script,
+                  sound);
+    ASSERT_NE(W().Object(3), nullptr);
+    QTest::mouseClick(W().Object(3), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Scripts().ScriptRunning; }, 2000));
+    EXPECT_TRUE(W().Object(1)->isHidden());
+}
+
 TEST_F(WindowMedia, ScriptsChangeTheShownComponents)
 {
     // A picture member in BMP format, a red square of 10 pixels.

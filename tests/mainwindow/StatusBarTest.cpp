@@ -370,6 +370,68 @@ TEST_F(StatusBar, NewElementsAreCountedAtOnceWhereverTheyAreAdded)
     Exit();
 }
 
+// What the element window's commands do to the displayed element is counted
+// at once: a memorized item converted to a topic and back, forgotten and
+// remembered again, then deleted.
+TEST_F(StatusBar, ConvertedForgottenRememberedAndDeletedElementsAreCountedAtOnce)
+{
+    Start(CollectionPath("Changes.kno"));
+    Main()->SetLevel(levProfessional);
+    QWidget *window = StartupWindows().ElWind;
+    // Two new items: the second is the one changed, the first keeps the
+    // collection's learning going (the last memorized element asks more).
+    QTest::keyClick(window, Qt::Key_A, Qt::AltModifier);
+    QTest::keyClick(window, Qt::Key_A, Qt::AltModifier);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const int changed = Services().ElementWindow().TheElement();
+    TContents *tree = MainContentsWindow();
+    ASSERT_NE(tree, nullptr);
+    tree->MakeVisible(changed, true);
+    ASSERT_NE(tree->FindElementNode(changed), nullptr);
+    const auto entry = [window](const char *name) {
+        auto *action = window->findChild<QAction *>(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    };
+    // The changes to Total, Items, Topics, memorized items and memorized
+    // topics; the status bar counts the memorized ones.
+    const struct {
+        const char *name;
+        QStringList answers; // the buttons that answer the command's boxes
+        int total, items, topics, memorizedItems, memorizedTopics;
+    } cases[] = {
+        {"MITopic", {"Yes"}, 0, -1, 1, -1, 1},
+        {"MIItem", {"Yes"}, 0, 1, -1, 1, -1},
+        {"MIForget", {"Yes", "OKBtn"}, 0, 0, 0, -1, 0},
+        {"MIRemember", {"OK"}, 0, 0, 0, 1, 0},
+        {"MIDeleteElement", {"Yes"}, -1, -1, 0, -1, 0},
+    };
+    for (const auto &c : cases) {
+        const TShownCounts before = ShownCounts(*Bar());
+        ASSERT_GE(before.Total, 1) << c.name << ": " << before;
+        for (const QString &button : c.answers)
+            Messages.Answer(button);
+        ASSERT_NO_FATAL_FAILURE(entry(c.name));
+        EXPECT_EQ(Messages.Pending(), 0) << c.name;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        TShownCounts expected = before;
+        expected.Total += c.total;
+        expected.Items += c.items;
+        expected.Topics += c.topics;
+        expected.MemorizedItems += c.memorizedItems;
+        expected.RowItems += c.memorizedItems;
+        expected.MemorizedTopics += c.memorizedTopics;
+        expected.RowTopics += c.memorizedTopics;
+        EXPECT_EQ(ShownCounts(*Bar()), expected) << c.name << "\n" << Messages.Texts.join("\n").toStdString();
+    }
+    // The tree shows the element no more.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->FindElementNode(changed), nullptr);
+    Exit();
+}
+
 // What an import makes is counted at once, and the knowledge tree shows it:
 // an XML synchronization (a long pass, which holds its notices back until its
 // end) and the mail program's Import All (whose topics are made without the
