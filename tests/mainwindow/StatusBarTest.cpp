@@ -21,6 +21,7 @@
 #include "platform/widgets/StringGrid.h"
 #include "platform/EventHold.h"
 #include "platform/widgets/BalloonHint.h"
+#include "support/TemporaryHome.h"
 
 #include <QAction>
 #include <QDir>
@@ -439,15 +440,8 @@ TEST_F(StatusBar, ConvertedForgottenRememberedAndDeletedElementsAreCountedAtOnce
 // Yes.
 TEST_F(StatusBar, ImportedElementsAreCountedAtOnceAndTheTreeShowsThem)
 {
-    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
-    const bool hadData = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(Xdg.path()));
-    const auto restore = qScopeGuard([&] {
-        if (hadData)
-            qputenv("XDG_DATA_HOME", oldData);
-        else
-            qunsetenv("XDG_DATA_HOME");
-    });
+    // The mail programs' folders are looked for in the user's home.
+    const TTemporaryHome home;
     const auto write = [](const QString &path, const QByteArray &bytes) {
         QDir().mkpath(QFileInfo(path).path());
         QFile f(path);
@@ -457,9 +451,9 @@ TEST_F(StatusBar, ImportedElementsAreCountedAtOnceAndTheTreeShowsThem)
     const int messages = 3;
     for (const char *folder : {"inbox", "archive"})
         for (const char *sub : {"cur", "new", "tmp"})
-            QDir().mkpath(Xdg.filePath(QStringLiteral("local-mail/%1/%2").arg(QLatin1String(folder), QLatin1String(sub))));
+            home.Folder(QStringLiteral(".local/share/local-mail/%1/%2").arg(QLatin1String(folder), QLatin1String(sub)));
     for (int n = 1; n <= messages; ++n)
-        write(Xdg.filePath(QStringLiteral("local-mail/inbox/cur/17650000%1.count:2,S").arg(n)),
+        home.Write(QStringLiteral(".local/share/local-mail/inbox/cur/17650000%1.count:2,S").arg(n),
               QStringLiteral("From: Ann Reader <ann@example.org>\r\nTo: learner@example.org\r\n"
                              "Subject: Review number %1\r\nDate: Mon, 14 Dec 2026 09:0%1:00 +0000\r\n"
                              "Message-ID: <%1@example.org>\r\n\r\nReviews keep memories alive (%1).\r\n")
