@@ -631,6 +631,9 @@ private:
     TRestoreChannel *FRestoreChannel = nullptr;
     // The machine's lack of a sound output was told (once a run).
     bool FNoSoundOutputTold = false;
+    // The player whose file was last told not to play, and that file.
+    QPointer<TMediaDevice> FLastFailedPlayer;
+    QString FLastFailedFile;
 };
 
 // The run marker: a per-user local server that exists while the program runs

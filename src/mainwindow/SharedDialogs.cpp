@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPointer>
 #include <utility>
 
 namespace {
@@ -171,12 +170,6 @@ void TQVMain::OpenPlayer(TMediaDevice *Player, bool CloseIfOpen)
     OpenPlayerDevice(Player);
 }
 
-namespace {
-// The player whose file was last told not to play, and that file.
-QPointer<TMediaDevice> LastFailedPlayer;
-QString LastFailedFile;
-} // namespace
-
 void TQVMain::OpenPlayerDevice(TMediaDevice *Player)
 {
     if (!Player || Player->IsOpen() || !QFileInfo(Player->FileName()).isFile())
@@ -200,10 +193,10 @@ void TQVMain::OpenPlayerDevice(TMediaDevice *Player)
         // then tries the same player again); the machine's lack of a sound
         // output, the same for every sound, once.
         if (Player->NoSoundOutput() ? std::exchange(FNoSoundOutputTold, true)
-                                    : LastFailedPlayer == Player && LastFailedFile == Player->FileName())
+                                    : FLastFailedPlayer == Player && FLastFailedFile == Player->FileName())
             return;
-        LastFailedPlayer = Player;
-        LastFailedFile = Player->FileName();
+        FLastFailedPlayer = Player;
+        FLastFailedFile = Player->FileName();
         ErrorMsg(QStringLiteral("Cannot open player device\r\n") + Player->ErrorText());
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot open player device"), &e);
