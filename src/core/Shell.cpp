@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/text/StrUtils.h"
+#include "platform/ProgramFolder.h"
 #include "platform/SafeWrite.h"
 
 #include <QCoreApplication>
@@ -322,7 +323,7 @@ int ShellRunFile(const QString &file)
 
 QString XdgDataFolder()
 {
-    return dataFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) : dataFolder;
+    return dataFolder.isEmpty() ? UserDataFolder() : dataFolder;
 }
 
 void SetXdgDataFolder(const QString &folder)

@@ -79,7 +79,7 @@ void OpenTextFileFromBrowser(const QString &folder);
 // nothing was picked.
 QString GetTextFileName(const QString &folder);
 
-// The user's data folder of the registration (XDG_DATA_HOME); tests point it
+// The user's data folder of the registration (UserDataFolder); tests point it
 // at a temporary folder. An empty folder brings the standard one back.
 QString XdgDataFolder();
 void SetXdgDataFolder(const QString &folder);

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -38,15 +40,6 @@ QString executableFolder()
         return target.isEmpty() ? QDir::currentPath() : QFileInfo(target).absolutePath();
     }();
     return folder;
-}
-
-// The user's data folder as the XDG rules give it.
-QString userDataFolder()
-{
-    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-    if (QDir::isAbsolutePath(xdg))
-        return withoutTrailingSlash(xdg);
-    return withoutTrailingSlash(QDir::homePath() + QStringLiteral("/.local/share"));
 }
 
 // The part of path below folder ("bin/a.ini"), or a null string when the path
@@ -111,63 +104,296 @@ void copyMissing(const QString &source, const QString &target, QStringList &fail
 // where they are and are read from there.
 const char *const OldProgramFolders[] = {"systems", "backup", "plans", "sleep", "filters", "wiki", "bin"};
 
-// A value that names a path inside one of the taken-over folders of the old
-// place names the same path in the new one (letter case of the old folder
-// ignored: some lists keep their paths upper-cased).
-bool movedValue(QString &value, const QString &oldFolder, const QString &newFolder)
+// The main settings: what makes a folder the program folder of a run.
+const QString SettingsFile = QStringLiteral("bin/quorvalen.ini");
+
+bool isCollectionFile(const QString &name)
 {
-    if (value.size() <= oldFolder.size() || !SameTextAscii(value.left(oldFolder.size()), oldFolder)
-        || value[oldFolder.size()] != u'/')
-        return false;
-    const QString rest = value.mid(oldFolder.size() + 1);
-    const QString first = rest.section(u'/', 0, 0);
-    for (const char *folder : OldProgramFolders)
-        if (SameTextAscii(first, QLatin1String(folder))) {
-            value = newFolder + u'/' + rest;
-            return true;
-        }
-    return false;
+    return name.size() > 4 && SameTextAscii(name.right(4), QLatin1String(".kno"));
 }
 
-void moveIniValues(const QString &file, const QString &oldFolder, const QString &newFolder)
+bool isIniFile(const QString &name)
 {
-    TMemIniFile ini(file);
-    QStringList sections;
-    ini.ReadSections(sections);
-    for (const QString &section : sections) {
-        QStringList keys;
-        ini.ReadSection(section, keys);
-        for (const QString &key : keys) {
-            QString value = ini.ReadString(section, key, QString());
-            if (movedValue(value, oldFolder, newFolder))
-                ini.WriteString(section, key, value);
-        }
-    }
-    if (ini.Modified())
-        ini.UpdateFile();
+    return name.size() > 4 && SameTextAscii(name.right(4), QLatin1String(".ini"));
 }
 
-// The INI files of a folder tree that are not in before.
-void newIniFiles(const QString &folder, const QStringList &before, QStringList &found)
+// The name of folder's entry that is name with letter case ignored (the
+// exact name first); null when there is none.
+QString entryNamed(const QString &folder, const QString &name)
 {
-    const QDir dir(folder);
-    for (const QFileInfo &entry : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    const QFileInfo exact(folder + u'/' + name);
+    if (exact.exists() || exact.isSymLink())
+        return name;
+    for (const QString &entry :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (SameTextAscii(entry, name))
+            return entry;
+    return QString();
+}
+
+// The INI files of a folder tree (symbolic links not followed), below relative.
+void iniFilesBelow(const QString &root, const QString &relative, QStringList &found)
+{
+    for (const QFileInfo &entry : QDir(root + u'/' + relative)
+                                      .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                     QDir::Name)) {
+        const QString path = relative + u'/' + entry.fileName();
         if (entry.isSymLink())
             continue;
         if (entry.isDir())
-            newIniFiles(entry.filePath(), before, found);
-        else if (entry.suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0
-                 && !before.contains(entry.filePath()))
-            found << entry.filePath();
+            iniFilesBelow(root, path, found);
+        else if (isIniFile(entry.fileName()))
+            found << path;
     }
 }
 
+// One try of the take over: what the old place holds is walked and copied
+// where the program folder lacks it. Paths in the progress list are relative
+// to both folders: the collections (their .kno files) and the INI files that
+// the take over put into the program folder, in this try or an earlier one.
+class TTakeOverRun {
+public:
+    TTakeOverRun(const QString &oldFolder, const QString &newFolder, TTakeOver &result)
+        : FOld(oldFolder), FNew(newFolder), FResult(result)
+    {
+    }
+
+    void Run()
+    {
+        const bool resumed = readProgress();
+        if (!resumed && !saveProgress())
+            return;
+        for (const char *folder : OldProgramFolders)
+            takeFolder(QLatin1String(folder));
+        if (FResult.Failed.isEmpty())
+            takeSettings();
+        moveIniValues();
+        if (FResult.Failed.isEmpty() && leaveMark())
+            QFile::remove(progressFile());
+        else
+            saveProgress();
+    }
+
+private:
+    QString progressFile() const { return FNew + u'/' + TakeOverProgress; }
+
+    bool readProgress()
+    {
+        QFile f(progressFile());
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        // The first line names the old place for the reader.
+        FTaken = lines.mid(1);
+        return true;
+    }
+
+    bool saveProgress()
+    {
+        QDir().mkpath(FNew);
+        QSaveFile f(progressFile());
+        const QString text = QStringLiteral("Taking over from ") + FOld + u'\n' + FTaken.join(u'\n') + u'\n';
+        if (f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0 && f.commit())
+            return true;
+        FResult.Failed << progressFile();
+        return false;
+    }
+
+    bool leaveMark()
+    {
+        QSaveFile f(FNew + u'/' + TakeOverMark);
+        const QString text = QStringLiteral("Taken over from ") + FOld + QStringLiteral(" on ")
+                             + QDateTime::currentDateTime().toString(Qt::ISODate) + u'\n';
+        if (f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0 && f.commit())
+            return true;
+        FResult.Failed << f.fileName();
+        return false;
+    }
+
+    void takeFolder(const QString &relative)
+    {
+        const QString from = FOld + u'/' + relative;
+        const QFileInfo info(from);
+        if (info.isSymLink() || !info.isDir())
+            return;
+        const QStringList entries =
+            QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        // The folders of the collections come with their .kno files.
+        QStringList collectionFolders;
+        for (const QString &entry : entries) {
+            const QFileInfo file(from + u'/' + entry);
+            if (isCollectionFile(entry) && file.isFile() && !file.isSymLink())
+                collectionFolders << UpperCaseAscii(entry.chopped(4));
+        }
+        for (const QString &entry : entries) {
+            const QString path = relative + u'/' + entry;
+            const QFileInfo source(FOld + u'/' + path);
+            if (source.isSymLink())
+                continue;
+            if (source.isDir()) {
+                if (!collectionFolders.contains(UpperCaseAscii(entry)))
+                    takeFolder(path);
+            } else if (isCollectionFile(entry)) {
+                takeCollection(relative, entry);
+            } else if (path != SettingsFile) {
+                takeFile(path);
+            }
+        }
+    }
+
+    void takeFile(const QString &relative)
+    {
+        const QString target = FNew + u'/' + relative;
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            return;
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !copyOneFile(FOld + u'/' + relative, target))
+            FResult.Failed << FOld + u'/' + relative;
+        else if (isIniFile(relative))
+            FTaken << relative;
+    }
+
+    // A collection comes whole: its .kno file and its folder are copied into a
+    // hidden folder beside their place and moved in together.
+    void takeCollection(const QString &relative, const QString &knoName)
+    {
+        const QString kno = relative + u'/' + knoName;
+        if (FTaken.contains(kno))
+            return;
+        const QString name = knoName.chopped(4);
+        const QString oldKno = FOld + u'/' + kno;
+        const QString folderName = entryNamed(FOld + u'/' + relative, name);
+        const QFileInfo oldCollectionFolder(FOld + u'/' + relative + u'/' + folderName);
+        const bool hasFolder = !folderName.isNull() && oldCollectionFolder.isDir() && !oldCollectionFolder.isSymLink();
+        const QString place = FNew + u'/' + relative;
+        if (!entryNamed(place, knoName).isNull() || !entryNamed(place, name).isNull()) {
+            FResult.LeftOut << oldKno;
+            FStayed << UpperCaseAscii(relative + u'/' + name);
+            return;
+        }
+        const QString staging = place + QStringLiteral("/.") + name + QStringLiteral(".taking-over");
+        QDir(staging).removeRecursively();
+        const qsizetype failedBefore = FResult.Failed.size();
+        if (!QDir().mkpath(staging) || !QFile::copy(oldKno, staging + u'/' + knoName))
+            FResult.Failed << oldKno;
+        else if (hasFolder)
+            copyMissing(oldCollectionFolder.filePath(), staging + u'/' + folderName, FResult.Failed);
+        bool placed = FResult.Failed.size() == failedBefore;
+        if (placed && hasFolder && !QDir().rename(staging + u'/' + folderName, place + u'/' + folderName)) {
+            FResult.Failed << oldCollectionFolder.filePath();
+            placed = false;
+        }
+        if (placed && !QFile::rename(staging + u'/' + knoName, place + u'/' + knoName)) {
+            if (hasFolder)
+                QDir().rename(place + u'/' + folderName, staging + u'/' + folderName);
+            FResult.Failed << oldKno;
+            placed = false;
+        }
+        QDir(staging).removeRecursively();
+        if (!placed) {
+            FResult.NotCopied << oldKno;
+            FStayed << UpperCaseAscii(relative + u'/' + name);
+            return;
+        }
+        FTaken << kno;
+        if (hasFolder)
+            iniFilesBelow(FNew, relative + u'/' + folderName, FTaken);
+        saveProgress();
+    }
+
+    // The old settings replace any that the program wrote into the program
+    // folder since the take over began; those are kept beside them.
+    void takeSettings()
+    {
+        const QString source = FOld + u'/' + SettingsFile;
+        const QString target = FNew + u'/' + SettingsFile;
+        if (FTaken.contains(SettingsFile) || !QFileInfo(source).isFile())
+            return;
+        const QString partial = target + QStringLiteral(".partial");
+        const QString interim = FNew + QStringLiteral("/bin/quorvalen-interim.ini");
+        QFile::remove(partial);
+        bool taken = QDir().mkpath(QFileInfo(target).absolutePath()) && QFile::copy(source, partial);
+        if (taken && QFileInfo::exists(target)) {
+            QFile::remove(interim);
+            taken = QFile::rename(target, interim);
+        }
+        if (!taken || !QFile::rename(partial, target)) {
+            QFile::remove(partial);
+            FResult.Failed << source;
+            return;
+        }
+        FTaken << SettingsFile;
+    }
+
+    // A value that names a path inside one of the taken-over folders of the
+    // old place names the same path in the new one (letter case of the old
+    // folder ignored: some lists keep their paths upper-cased), unless the
+    // path belongs to a collection that stays in the old place.
+    bool movedValue(QString &value) const
+    {
+        if (value.size() <= FOld.size() || !SameTextAscii(value.left(FOld.size()), FOld) || value[FOld.size()] != u'/')
+            return false;
+        const QString rest = value.mid(FOld.size() + 1);
+        const QString first = rest.section(u'/', 0, 0);
+        if (std::none_of(std::begin(OldProgramFolders), std::end(OldProgramFolders),
+                         [&first](const char *folder) { return SameTextAscii(first, QLatin1String(folder)); }))
+            return false;
+        const QString upper = UpperCaseAscii(QDir::cleanPath(rest));
+        for (const QString &stayed : FStayed)
+            if (upper == stayed || upper == stayed + QStringLiteral(".KNO") || upper.startsWith(stayed + u'/'))
+                return false;
+        value = FNew + u'/' + rest;
+        return true;
+    }
+
+    void moveIniValues()
+    {
+        for (const QString &relative : std::as_const(FTaken)) {
+            const QString file = FNew + u'/' + relative;
+            if (!isIniFile(relative) || !QFileInfo(file).isFile())
+                continue;
+            try {
+                TMemIniFile ini(file);
+                QStringList sections;
+                ini.ReadSections(sections);
+                for (const QString &section : std::as_const(sections)) {
+                    QStringList keys;
+                    ini.ReadSection(section, keys);
+                    for (const QString &key : std::as_const(keys)) {
+                        QString value = ini.ReadString(section, key, QString());
+                        if (movedValue(value))
+                            ini.WriteString(section, key, value);
+                    }
+                }
+                if (ini.Modified())
+                    ini.UpdateFile();
+            } catch (const std::exception &) {
+                FResult.Failed << file;
+            }
+        }
+    }
+
+    const QString FOld, FNew;
+    TTakeOver &FResult;
+    QStringList FTaken;
+    // The collections of the old place that stay there (upper-cased relative
+    // paths without the extension).
+    QStringList FStayed;
+};
+
 } // namespace
+
+QString UserDataFolder()
+{
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    if (QDir::isAbsolutePath(xdg))
+        return withoutTrailingSlash(xdg);
+    return withoutTrailingSlash(QDir::homePath() + QStringLiteral("/.local/share"));
+}
 
 QString ProgramFolder()
 {
     const QString &set = programOverride();
-    return set.isEmpty() ? userDataFolder() + QStringLiteral("/quorvalen") : set;
+    return set.isEmpty() ? UserDataFolder() + QStringLiteral("/quorvalen") : set;
 }
 
 void SetProgramFolder(const QString &folder)
@@ -221,7 +447,7 @@ QString OwnCopyOf(const QString &path)
         return path;
     const QString own = ProgramPath(relative);
     const QString source = ShippedPath(relative);
-    if (QFileInfo::exists(own) || !QFileInfo::exists(source))
+    if (QFileInfo::exists(own) || !QFileInfo::exists(source) || relative == SettingsFile)
         return own;
     QStringList failed;
     if (QFileInfo(source).isDir()) {
@@ -242,51 +468,12 @@ TTakeOver TakeOverOldProgramFolder()
     TTakeOver result;
     const QString oldFolder = ShippedFolder();
     const QString newFolder = ProgramFolder();
-    if (oldFolder == newFolder || sameFile(oldFolder, newFolder))
+    if (oldFolder == newFolder || sameFile(oldFolder, newFolder) || QFileInfo::exists(newFolder + u'/' + TakeOverMark))
         return result;
-    const QString mark = newFolder + u'/' + TakeOverMark;
-    if (QFileInfo::exists(mark) || QFileInfo::exists(newFolder + QStringLiteral("/bin/quorvalen.ini"))
-        || !QFileInfo(oldFolder + QStringLiteral("/bin/quorvalen.ini")).isFile())
+    if (!QFileInfo::exists(newFolder + u'/' + TakeOverProgress)
+        && (QFileInfo::exists(newFolder + u'/' + SettingsFile) || !QFileInfo(oldFolder + u'/' + SettingsFile).isFile()))
         return result;
     result.Ran = true;
-    QStringList iniBefore;
-    newIniFiles(newFolder, QStringList(), iniBefore);
-    // The main settings come last: until they are there, the next start
-    // tries again.
-    const QString settings = QStringLiteral("bin/quorvalen.ini");
-    for (const char *folder : OldProgramFolders) {
-        const QString name = QLatin1String(folder);
-        const QString from = oldFolder + u'/' + name;
-        if (name != QLatin1String("bin")) {
-            copyMissing(from, newFolder + u'/' + name, result.Failed);
-            continue;
-        }
-        for (const QString &entry :
-             QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
-            if (QStringLiteral("bin/") + entry != settings)
-                copyMissing(from + u'/' + entry, newFolder + QStringLiteral("/bin/") + entry, result.Failed);
-    }
-    if (!result.Failed.isEmpty())
-        return result;
-    copyMissing(oldFolder + u'/' + settings, newFolder + u'/' + settings, result.Failed);
-    QStringList copied;
-    newIniFiles(newFolder, iniBefore, copied);
-    for (const QString &file : copied) {
-        try {
-            moveIniValues(file, oldFolder, newFolder);
-        } catch (const std::exception &) {
-            result.Failed << file;
-        }
-    }
-    if (result.Failed.isEmpty()) {
-        QDir().mkpath(newFolder);
-        QFile f(mark);
-        if (!f.open(QIODevice::WriteOnly)
-            || f.write((QStringLiteral("Taken over from ") + oldFolder + QStringLiteral(" on ")
-                        + QDateTime::currentDateTime().toString(Qt::ISODate) + QStringLiteral("\n"))
-                           .toUtf8())
-                   < 0)
-            result.Failed << mark;
-    }
+    TTakeOverRun(oldFolder, newFolder, result).Run();
     return result;
 }

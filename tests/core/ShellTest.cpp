@@ -1,8 +1,10 @@
 #include "core/Shell.h"
 #include "core/text/StrUtils.h"
+#include "platform/ProgramFolder.h"
 
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"
+#include "support/TemporaryHome.h"
 #include "support/TestPrinters.h"
 
 #include <QCoreApplication>
@@ -314,6 +316,33 @@ TEST_F(RegistrationTest, AnUnwritableDataFolderIsSilent)
     RegisterCollectionFileType();
     EXPECT_EQ(Messages.Shown(), 0);
     EXPECT_FALSE(QFileInfo(blocked).isDir());
+}
+
+TEST_F(RegistrationTest, ARelativeDataFolderVariableMeansTheOneInTheHomeFolder)
+{
+    // The XDG rules ignore a relative XDG_DATA_HOME: the registration goes
+    // where the program folder goes, nothing below the working folder.
+    TTemporaryHome home;
+    qputenv("XDG_DATA_HOME", "rel/data");
+    SetXdgDataFolder(QString());
+    QTemporaryDir working;
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    RegisterCollectionFileType();
+    QDir::setCurrent(current);
+
+    const QString data = home.Path() + "/.local/share";
+    EXPECT_EQ(XdgDataFolder(), data);
+    EXPECT_EQ(UserDataFolder(), data);
+    EXPECT_TRUE(QDir(working.path()).isEmpty()) << QDir(working.path()).entryList().join(' ').toStdString();
+    for (const QString &file : {CollectionDesktopFile(), MimeAppsFile(), CollectionMimeFile()}) {
+        EXPECT_TRUE(file.startsWith(data + "/")) << file.toStdString();
+        EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+    }
+    for (const TRecordingLauncher::Start &start : Launcher.Started) {
+        ASSERT_EQ(start.arguments.size(), 1);
+        EXPECT_TRUE(start.arguments[0].startsWith(data + "/")) << start.arguments[0].toStdString();
+    }
 }
 
 TEST_F(RegistrationTest, ConfirmDefaultProgramChangeRules)

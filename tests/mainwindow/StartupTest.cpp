@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QAction>
 #include <QLabel>
@@ -660,6 +661,43 @@ protected:
         EXPECT_NE(item, nullptr) << name;
         return item;
     }
+    // A new question of the open collection learnt with the Learn button and
+    // the keys.
+    void LearnANewQuestion()
+    {
+        const int item = Db()->AddNewElement(-1, 1, dmOnNode, etItem);
+        GiveTexts(item, {"Capital of Norway?", "Oslo"});
+        Db()->Pending->Add(item, Unique);
+        QWidget *form = StartupWindows().ElWind;
+        auto *learn = form->findChild<QAbstractButton *>("Learn");
+        ASSERT_TRUE(learn && learn->isVisible());
+        QTest::mouseClick(learn, Qt::LeftButton);
+        ASSERT_EQ(DisplayedElement(), item);
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_4, Qt::Key_Return})
+            QTest::keyClick(form, key);
+        TItemInfo record;
+        Db()->GetItemInfo(item, record);
+        EXPECT_EQ(record.Repetitions, 1);
+    }
+    // Runs under the old rule, when the program folder was the executable's
+    // (here old stands for it): the program makes the named collections there
+    // one after the other, the last one is open at the exit, and the owner's
+    // name is put in the settings. The program folder is the user's again
+    // afterwards.
+    void RunInTheOldPlace(const QTemporaryDir &old, const QStringList &collections)
+    {
+        SetProgramFolder(old.path());
+        SetShippedFolder(old.path());
+        for (const QString &name : collections) {
+            Start(old.filePath("systems/" + name + ".kno"));
+            ASSERT_TRUE(Db()->Opened());
+            Exit();
+        }
+        TMemIniFile settings(old.filePath("bin/quorvalen.ini"));
+        settings.WriteString("Quorvalen", "Owner", "Old owner");
+        settings.UpdateFile();
+        SetProgramFolder(QString());
+    }
 
     QTemporaryDir Data, Config;
 
@@ -693,20 +731,7 @@ TEST_F(StartupInUserFolders, ASessionWithANewCollectionAndLearningWritesNothingB
     ASSERT_TRUE(Db()->Opened());
     ASSERT_EQ(Db()->DatabasePath(), ProgramPath("systems/Mine"));
 
-    // A question learnt with the Learn button and the keys.
-    const int item = Db()->AddNewElement(-1, 1, dmOnNode, etItem);
-    GiveTexts(item, {"Capital of Norway?", "Oslo"});
-    Db()->Pending->Add(item, Unique);
-    QWidget *form = StartupWindows().ElWind;
-    auto *learn = form->findChild<QAbstractButton *>("Learn");
-    ASSERT_TRUE(learn && learn->isVisible());
-    QTest::mouseClick(learn, Qt::LeftButton);
-    ASSERT_EQ(DisplayedElement(), item);
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_4, Qt::Key_Return})
-        QTest::keyClick(form, key);
-    TItemInfo record;
-    Db()->GetItemInfo(item, record);
-    EXPECT_EQ(record.Repetitions, 1);
+    LearnANewQuestion();
     Exit();
 
     EXPECT_EQ(Listing(beside), before);
@@ -822,6 +847,76 @@ TEST_F(StartupInUserFolders, SettingsAndCollectionsOfTheOldPlaceAreTakenOverOnce
     EXPECT_EQ(Db()->GetTitle(kept), "Kept");
     EXPECT_EQ(OwnerName, "Old owner");
     Exit();
+}
+
+TEST_F(StartupInUserFolders, ATakeOverStoppedByAnUnreadableFileIsFinishedByALaterStart)
+{
+    if (RanAsUnprivilegedUser())
+        return;
+    QTemporaryDir old;
+    RunInTheOldPlace(old, {"Mine"});
+    // An INI file of the old bin folder that names the collection.
+    WriteFile(old.filePath("bin/places.ini"),
+              "[Places]\r\nMine=" + QFile::encodeName(old.filePath("systems/Mine")) + "\r\n");
+    // An earlier run under sudo left a file of the collection unreadable.
+    const QString blocked = old.filePath("systems/Mine/info/ElementInfo.dat");
+    ASSERT_TRUE(QFileInfo(blocked).isFile());
+    ASSERT_TRUE(QFile::setPermissions(blocked, QFileDevice::Permissions()));
+    const auto oldBefore = Listing(old.path());
+
+    // This start tells where the collection stays and works in the user's
+    // folder, with settings of its own.
+    StartAsTheProgram();
+    ASSERT_EQ(Messages.Shown(), 1) << Messages.Texts.join("\n---\n").toStdString();
+    const QString told = Messages.Last();
+    EXPECT_TRUE(told.startsWith("Cannot copy the program's files from their old place")) << told.toStdString();
+    EXPECT_TRUE(told.contains("Not copied: " + blocked)) << told.toStdString();
+    EXPECT_TRUE(told.contains(old.filePath("systems/Mine.kno"))) << told.toStdString();
+    ASSERT_TRUE(Db()->Opened());
+    EXPECT_EQ(Db()->DatabasePath(), ProgramPath("systems/ABC of Quorvalen 18"));
+    EXPECT_NE(OwnerName, "Old owner");
+    LearnANewQuestion();
+    Exit();
+    EXPECT_EQ(Listing(old.path()), oldBefore) << "nothing is written beside the executable";
+    const TMemIniFile interim(ProgramPath("bin/quorvalen.ini"));
+    EXPECT_NE(interim.ReadString("Quorvalen", "Owner", ""), "Old owner");
+    EXPECT_FALSE(QFileInfo::exists(ProgramPath("systems/Mine.kno")));
+    EXPECT_FALSE(QFileInfo::exists(ProgramPath(TakeOverMark)));
+
+    // Readable again: the next start finishes the take over.
+    ASSERT_TRUE(QFile::setPermissions(blocked, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    Messages.Texts.clear();
+    StartAsTheProgram();
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join("\n---\n").toStdString();
+    ASSERT_TRUE(Db()->Opened());
+    EXPECT_EQ(Db()->DatabasePath(), ProgramPath("systems/Mine"));
+    EXPECT_EQ(OwnerName, "Old owner");
+    Exit();
+    EXPECT_EQ(TMemIniFile(ProgramPath("bin/places.ini")).ReadString("Places", "Mine", ""), ProgramPath("systems/Mine"));
+    EXPECT_EQ(LastOpenDatabaseName(TMemIniFile(ProgramPath("bin/quorvalen.ini"))), ProgramPath("systems/Mine"));
+    EXPECT_TRUE(QFileInfo::exists(ProgramPath(TakeOverMark)));
+    EXPECT_EQ(Listing(old.path()), oldBefore);
+}
+
+TEST_F(StartupInUserFolders, ACollectionWhoseNameTheUserHasStaysWholeInTheOldPlace)
+{
+    QTemporaryDir old;
+    RunInTheOldPlace(old, {"Other", "Mine"});
+    WriteFile(ProgramPath("systems/Other.kno"), "the user's own");
+    const auto oldBefore = Listing(old.path());
+
+    StartAsTheProgram();
+    ASSERT_EQ(Messages.Shown(), 1) << Messages.Texts.join("\n---\n").toStdString();
+    EXPECT_TRUE(Messages.Last().contains(old.filePath("systems/Other.kno"))) << Messages.Last().toStdString();
+    ASSERT_TRUE(Db()->Opened());
+    EXPECT_EQ(Db()->DatabasePath(), ProgramPath("systems/Mine"));
+    Exit();
+    EXPECT_EQ(Listing(old.path()), oldBefore);
+    EXPECT_EQ(Listing(ProgramPath("systems")).keys().filter(QRegularExpression("^Other")), QStringList{"Other.kno"});
+    QFile own(ProgramPath("systems/Other.kno"));
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), "the user's own");
+    EXPECT_TRUE(QFileInfo::exists(ProgramPath(TakeOverMark)));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // take over of the program folder's old place.
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "support/Unprivileged.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -81,6 +82,7 @@ TEST_F(ProgramFolderTest, TheProgramFolderIsTheUsersDataFolder)
         SCOPED_TRACE(c.data.toStdString());
         qputenv("XDG_DATA_HOME", c.data);
         EXPECT_EQ(ProgramFolder(), c.expected);
+        EXPECT_EQ(UserDataFolder() + "/quorvalen", c.expected);
         EXPECT_EQ(ProgramPath("bin/quorvalen.ini"), c.expected + "/bin/quorvalen.ini");
     }
     // Without a folder of its own the shipped folder is the executable's.
@@ -119,6 +121,7 @@ TEST_F(ProgramFolderTest, AShippedFileIsCopiedBeforeItChanges)
     write(User.filePath("bin/layout.ini"), "[Layouts]\r\nOwn=1\r\n");
     write(Shipped.filePath("systems/Intro/info/a.dat"), "a");
     write(Shipped.filePath("systems/Intro/registry/b.reg"), "b");
+    write(Shipped.filePath("bin/quorvalen.ini"), "[Quorvalen]\r\nOwner=Old owner\r\n");
     const auto shippedBefore = contents(Shipped.path());
     struct Case {
         QString path;       // asked for
@@ -134,6 +137,10 @@ TEST_F(ProgramFolderTest, AShippedFileIsCopiedBeforeItChanges)
         {User.filePath("bin/layout.ini"), User.filePath("bin/layout.ini"), "[Layouts]\r\nOwn=1\r\n"},
         // Nothing shipped: the user's path, nothing made.
         {User.filePath("bin/alarm.ini"), User.filePath("bin/alarm.ini"), ""},
+        // The main settings beside the executable are an earlier run's, never
+        // a default.
+        {User.filePath("bin/quorvalen.ini"), User.filePath("bin/quorvalen.ini"), ""},
+        {Shipped.filePath("bin/quorvalen.ini"), User.filePath("bin/quorvalen.ini"), ""},
         // A shipped folder comes whole.
         {User.filePath("systems/Intro"), User.filePath("systems/Intro"), ""},
         // Paths elsewhere are left alone.
@@ -145,6 +152,7 @@ TEST_F(ProgramFolderTest, AShippedFileIsCopiedBeforeItChanges)
         EXPECT_EQ(readAll(c.expected), c.bytes);
     }
     EXPECT_FALSE(QFileInfo::exists(User.filePath("bin/alarm.ini")));
+    EXPECT_FALSE(QFileInfo::exists(User.filePath("bin/quorvalen.ini")));
     EXPECT_EQ(contents(User.filePath("systems/Intro")), contents(Shipped.filePath("systems/Intro")));
     EXPECT_EQ(contents(Shipped.path()), shippedBefore) << "the shipped folder is only read";
 
@@ -215,16 +223,17 @@ TEST_F(TakeOverTest, WhatTheUserHasStaysAndNoOldSettingsMeansNothingToTake)
     struct Case {
         const char *name;
         std::function<void()> arrange;
-        bool ran;
+        bool ran;  // when it runs, the old collection Mine stays in the old place
     };
     const Case cases[] = {
         // The user's own settings: this is not the first start.
         {"own settings", [&] { write(New("bin/quorvalen.ini"), "[Quorvalen]\r\nOwner=New owner\r\n"); }, false},
         // The user's folder is the old place.
         {"same folder", [&] { SetProgramFolder(Shipped.path()); }, false},
-        // A collection of the same name in the user's folder is kept, the
-        // rest of it comes.
-        {"own collection", [&] { write(New("systems/Mine.kno"), "own header"); }, true},
+        // A collection of the same name in the user's folder: the old one is
+        // left out whole, the rest comes.
+        {"own collection file", [&] { write(New("systems/Mine.kno"), "own header"); }, true},
+        {"own collection folder", [&] { write(New("systems/mine/info/ElementInfo.dat"), "own records"); }, true},
         // No settings in the old place: nothing was kept there.
         {"no old settings", [&] { QFile::remove(Old("bin/quorvalen.ini")); }, false},
     };
@@ -240,14 +249,74 @@ TEST_F(TakeOverTest, WhatTheUserHasStaysAndNoOldSettingsMeansNothingToTake)
         EXPECT_EQ(taken.Ran, c.ran);
         EXPECT_TRUE(taken.Failed.isEmpty());
         EXPECT_EQ(contents(Shipped.path()), old);
-        if (c.ran) {
-            EXPECT_EQ(readAll(New("systems/Mine.kno")), "own header");
-            EXPECT_EQ(readAll(New("systems/Mine/info/ElementInfo.dat")), "records");
-            EXPECT_TRUE(QFileInfo::exists(New(TakeOverMark)));
-        } else {
+        if (!c.ran) {
             EXPECT_EQ(contents(User.path()), own);
+            continue;
         }
+        EXPECT_EQ(taken.LeftOut, QStringList{Old("systems/Mine.kno")});
+        // Nothing of the old collection joins the user's one.
+        for (auto f = own.begin(); f != own.end(); ++f)
+            EXPECT_EQ(readAll(New(f.key())), f.value()) << f.key().toStdString();
+        const QStringList inSystems = contents(New("systems")).keys();
+        EXPECT_EQ(inSystems.size(), own.size()) << inSystems.join(' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(New("systems/Mine/collection.ini")));
+        // The rest comes, and the settings still name the old collection.
+        EXPECT_EQ(readAll(New("sleep/sleep.tim")), "sleep");
+        EXPECT_EQ(TMemIniFile(New("bin/quorvalen.ini")).ReadString("Systems", "System1", ""), Old("systems/Mine"));
+        EXPECT_TRUE(QFileInfo::exists(New(TakeOverMark)));
     }
+}
+
+// An earlier run under sudo left one file of the collection root's own and
+// unreadable.
+TEST_F(TakeOverTest, ATryThatFailsIsFinishedByALaterOne)
+{
+    if (RanAsUnprivilegedUser())
+        return;
+    const QByteArray old = QFile::encodeName(Shipped.path());
+    write(Old("bin/extra.ini"), "[Places]\r\nCollection=" + old + "/systems/Mine\r\nBackups=" + old + "/backup\r\n");
+    const QString blocked = Old("systems/Mine/info/ElementInfo.dat");
+    ASSERT_TRUE(QFile::setPermissions(blocked, QFileDevice::Permissions()));
+    const auto oldBefore = contents(Shipped.path());
+
+    TTakeOver taken = TakeOverOldProgramFolder();
+    EXPECT_TRUE(taken.Ran);
+    EXPECT_EQ(taken.Failed, QStringList{blocked});
+    EXPECT_EQ(taken.NotCopied, QStringList{Old("systems/Mine.kno")});
+    // The collection does not come in part, nor do the settings; the rest
+    // is there, its paths in the new place except the collection's.
+    EXPECT_FALSE(QFileInfo::exists(New("systems/Mine.kno")));
+    EXPECT_FALSE(QFileInfo::exists(New("systems/Mine")));
+    EXPECT_TRUE(QDir(New("systems")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(New("bin/quorvalen.ini")));
+    EXPECT_EQ(readAll(New("bin/layout.ini")), readAll(Old("bin/layout.ini")));
+    EXPECT_EQ(TMemIniFile(New("bin/extra.ini")).ReadString("Places", "Collection", ""), Old("systems/Mine"));
+    EXPECT_EQ(TMemIniFile(New("bin/extra.ini")).ReadString("Places", "Backups", ""), New("backup"));
+    EXPECT_FALSE(QFileInfo::exists(New(TakeOverMark)));
+    EXPECT_TRUE(QFileInfo::exists(New(TakeOverProgress)));
+    EXPECT_EQ(contents(Shipped.path()), oldBefore);
+
+    // Meanwhile the program kept its settings in the user's folder.
+    write(New("bin/quorvalen.ini"), "[Quorvalen]\r\nOwner=Meanwhile\r\n");
+    ASSERT_TRUE(QFile::setPermissions(blocked, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const auto oldReadable = contents(Shipped.path());
+    taken = TakeOverOldProgramFolder();
+    EXPECT_TRUE(taken.Ran);
+    EXPECT_TRUE(taken.Failed.isEmpty()) << taken.Failed.join('\n').toStdString();
+    EXPECT_TRUE(taken.NotCopied.isEmpty());
+    for (const char *file : {"systems/Mine.kno", "systems/Mine/info/ElementInfo.dat"})
+        EXPECT_EQ(readAll(New(file)), readAll(Old(file))) << file;
+    const TMemIniFile settings(New("bin/quorvalen.ini"));
+    EXPECT_EQ(settings.ReadString("Quorvalen", "Owner", ""), "Old owner");
+    EXPECT_EQ(settings.ReadString("Systems", "System1", ""), New("systems/Mine"));
+    EXPECT_EQ(TMemIniFile(New("bin/quorvalen-interim.ini")).ReadString("Quorvalen", "Owner", ""), "Meanwhile");
+    // The INI files of both tries name the new place.
+    EXPECT_EQ(TMemIniFile(New("bin/extra.ini")).ReadString("Places", "Collection", ""), New("systems/Mine"));
+    EXPECT_EQ(TMemIniFile(New("systems/Mine/collection.ini")).ReadString("Path", "BackupPath", ""), New("backup"));
+    EXPECT_TRUE(QFileInfo::exists(New(TakeOverMark)));
+    EXPECT_FALSE(QFileInfo::exists(New(TakeOverProgress)));
+    EXPECT_EQ(contents(Shipped.path()), oldReadable);
+    EXPECT_FALSE(TakeOverOldProgramFolder().Ran);
 }
 
 } // namespace

@@ -56,18 +56,43 @@ void rootToToken(QString &html, const QString &root, const QString &token)
         exchange.ReplaceInsideTag(html, tag, lead + root, lead + token);
 }
 
+// Up to five paths, one a line.
+QString firstPaths(const QStringList &paths)
+{
+    return paths.mid(0, 5).join(kCrLf) + (paths.size() > 5 ? kCrLf + QStringLiteral("...") : QString());
+}
+
 // The first start in the user's own folder takes over the settings and
-// collections that the program kept beside its executable; a failure leaves
-// the old place as it was, and the next start tries again.
+// collections that the program kept beside its executable. A failure leaves
+// the old place as it was and the program works in the user's folder; the
+// next start tries again. The learner is told where the collections that did
+// not come stay, to open them from there if they wish.
 void takeOverOldProgramFolder()
 {
     const TTakeOver taken = TakeOverOldProgramFolder();
-    if (taken.Failed.isEmpty())
+    if (taken.Failed.isEmpty() && taken.LeftOut.isEmpty())
         return;
-    ErrorMsg(QStringLiteral("Cannot copy the program's files from their old place") + kCrLf
-             + QStringLiteral("From: ") + ShippedFolder() + kCrLf + QStringLiteral("To: ") + ProgramFolder() + kCrLf
-             + QStringLiteral("Not copied: ") + taken.Failed.mid(0, 5).join(kCrLf) + kCrLf
-             + QStringLiteral("Nothing was removed from the old place"));
+    const QString places =
+        QStringLiteral("From: ") + ShippedFolder() + kCrLf + QStringLiteral("To: ") + ProgramFolder();
+    QString leftOut;
+    if (!taken.LeftOut.isEmpty())
+        leftOut = kCrLf
+                  + QStringLiteral("Left in the old place, since your folder holds collections of the same names:")
+                  + kCrLf + firstPaths(taken.LeftOut);
+    if (taken.Failed.isEmpty()) {
+        InfoMsg(QStringLiteral("Some collections were not taken over from the program's old place") + kCrLf + places
+                + leftOut);
+        return;
+    }
+    QString notCopied;
+    if (!taken.NotCopied.isEmpty())
+        notCopied = kCrLf
+                    + QStringLiteral("Until then these collections stay in the old place, where they can be opened:")
+                    + kCrLf + firstPaths(taken.NotCopied);
+    ErrorMsg(QStringLiteral("Cannot copy the program's files from their old place") + kCrLf + places + kCrLf
+             + QStringLiteral("Not copied: ") + firstPaths(taken.Failed) + kCrLf
+             + QStringLiteral("Nothing was removed from the old place. The next start tries again.") + notCopied
+             + leftOut);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "exchange/mail/MimeParts.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
 #include "platform/widgets/ModalPresenter.h"
 
 #include <QDialog>
@@ -92,12 +93,6 @@ QString shownName(const QString &fileName)
     if (name.compare(QLatin1String("inbox"), Qt::CaseInsensitive) == 0)
         name = QStringLiteral("Inbox");
     return name;
-}
-
-QString dataHome()
-{
-    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-    return QDir::isAbsolutePath(xdg) ? xdg : QDir::homePath() + QStringLiteral("/.local/share");
 }
 
 bool isRealDir(const QString &path)
@@ -383,8 +378,9 @@ struct TLocalMailStore::TData {
         for (const char *thunderbird : {"/.thunderbird", "/.icedove", "/snap/thunderbird/common/.thunderbird",
                                         "/.var/app/org.mozilla.Thunderbird/.thunderbird"})
             addThunderbird(home + QLatin1String(thunderbird), seen);
-        addAccount(QStringLiteral("Evolution: On This Computer"), dataHome() + QStringLiteral("/evolution/mail/local"), seen);
-        addAccount(QStringLiteral("KMail: Local Folders"), dataHome() + QStringLiteral("/local-mail"), seen);
+        addAccount(QStringLiteral("Evolution: On This Computer"),
+                   UserDataFolder() + QStringLiteral("/evolution/mail/local"), seen);
+        addAccount(QStringLiteral("KMail: Local Folders"), UserDataFolder() + QStringLiteral("/local-mail"), seen);
         addAccount(QStringLiteral("Maildir: ~/Maildir"), home + QStringLiteral("/Maildir"), seen);
         addAccount(QStringLiteral("Mail: ~/Mail"), home + QStringLiteral("/Mail"), seen);
         // The accounts whose inbox holds mail come first.

@@ -6,8 +6,8 @@
 // ~/.thunderbird, ~/.icedove and the snap and flatpak homes of Thunderbird),
 // each account folder of a profile's Mail and ImapMail folders; Evolution's
 // local folders (<data>/evolution/mail/local); KMail's local folders
-// (<data>/local-mail); and ~/Maildir and ~/Mail. <data> is $XDG_DATA_HOME,
-// else ~/.local/share. Each account is a top-level folder; its mailbox files
+// (<data>/local-mail); and ~/Maildir and ~/Mail. <data> is the user's data folder
+// (UserDataFolder). Each account is a top-level folder; its mailbox files
 // and Maildir folders are its folders (an inbox first), their subfolders
 // below them.
 //

@@ -271,6 +271,8 @@ QString GetKnownFolder(const QString &folderId)
     const QString home = QDir::homePath();
     if (folderId == QStringLiteral("Profiles"))
         return QFileInfo(home).absolutePath();
+    if (folderId == QStringLiteral("AppData"))
+        return UserDataFolder();
     static const struct {
         const char *id;
         QStandardPaths::StandardLocation location;
@@ -278,7 +280,7 @@ QString GetKnownFolder(const QString &folderId)
         {"Desktop", QStandardPaths::DesktopLocation},     {"Documents", QStandardPaths::DocumentsLocation},
         {"Downloads", QStandardPaths::DownloadLocation},  {"Music", QStandardPaths::MusicLocation},
         {"Pictures", QStandardPaths::PicturesLocation},   {"Videos", QStandardPaths::MoviesLocation},
-        {"AppData", QStandardPaths::GenericDataLocation}, {"Home", QStandardPaths::HomeLocation},
+        {"Home", QStandardPaths::HomeLocation},
     };
     for (const auto &p : places)
         if (folderId == QLatin1String(p.id))
