@@ -115,9 +115,15 @@ TBulkPassScope::~TBulkPassScope()
                 queue->Save();
     }
     // The notices that the pass held back, at once: the counts, the tree
-    // icon and the browsers' rows of the last element it made.
-    if (FOutermost)
-        Services().MainWindow().NewParameters(FLastAdded);
+    // icon and the browsers' rows of the last element it made. A notice that
+    // fails is told; the elements stand written all the same.
+    if (FOutermost) {
+        try {
+            Services().MainWindow().NewParameters(FLastAdded);
+        } catch (const std::exception &e) {
+            ErrorMsgExc(QStringLiteral("Error updating element parameters"), &e);
+        }
+    }
 }
 
 bool TBulkPassScope::Finish()

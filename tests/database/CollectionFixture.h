@@ -63,9 +63,16 @@ public:
         Titles << title;
         return false;
     }
-    // The elements whose parameters changed, in order.
+    // The elements whose parameters changed, in order; OnNewParameters runs
+    // at each notice (a test makes it fail there).
     QList<int> ParameterChanges;
-    void NewParameters(int element) override { ParameterChanges << element; }
+    std::function<void(int)> OnNewParameters;
+    void NewParameters(int element) override
+    {
+        ParameterChanges << element;
+        if (OnNewParameters)
+            OnNewParameters(element);
+    }
     // The concept and tasklist combos, filled from the open collection as
     // the main window fills them.
     void SetConceptCombo(QComboBox *combo, int &selectedConcept) override

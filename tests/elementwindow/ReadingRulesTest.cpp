@@ -41,9 +41,48 @@ TEST(ReadingRules, RemovingProcessedMarkingsKeepsEveryOtherByte)
          "\xc5\xbc\xc3\xb3\xc5\x82w  \xf0\x9f\x98\x80"},
         // A marking without its end stays.
         {"a<span class=extract>x", "a<span class=extract>x"},
+        // Paragraphs extracted whole are marked paragraph by paragraph.
+        {"<p><span class=\"extract\">One</span></p>\n<p><span class=\"extract\">Two <b>2</b></span></p><p>kept</p>",
+         "<p></p>\n<p></p><p>kept</p>"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(RemoveProcessedMarkings(c.In), c.Out) << c.In.toStdString();
+}
+
+// A cancelled extract's marking loses its class: one marking that holds the
+// fragment's text, else the markings of a fragment of several paragraphs
+// (one per paragraph, nothing but tags and blanks between them).
+TEST(ReadingRules, UnmarkingAnExtractEmptiesTheClassOfItsMarkings)
+{
+    struct Case {
+        const char *Name;
+        QString In, Fragment, Out;
+        bool Found;
+    } cases[] = {
+        {"one marking", "<p>a <span class=extract>x y</span> b <span class=extract>z</span></p>", "x y",
+         "<p>a <span class=>x y</span> b <span class=extract>z</span></p>", true},
+        {"the first of two alike", "<span class=\"extract\">x</span><span class=\"extract\">x</span>", "<b>x</b>",
+         "<span class=>x</span><span class=\"extract\">x</span>", true},
+        {"paragraphs marked one by one",
+         "<p><span class=\"extract\">Zero</span></p>\n<p><span class=\"extract\">One</span></p>\n"
+         "<p><span class=\"extract\">Two <b>2</b></span></p><p>Three</p>",
+         "<p>One</p>\n<p>Two <b>2</b></p><p></p>",
+         "<p><span class=\"extract\">Zero</span></p>\n<p><span class=>One</span></p>\n"
+         "<p><span class=>Two <b>2</b></span></p><p>Three</p>",
+         true},
+        {"list items", "<ul><li><span class=extract>a</span></li><li><span class=extract>b</span></li></ul>",
+         "<li>a</li><li>b</li>", "<ul><li><span class=>a</span></li><li><span class=>b</span></li></ul>", true},
+        {"text between the markings",
+         "<p><span class=extract>One</span> more</p><p><span class=extract>Two</span></p>", "<p>One</p><p>Two</p>",
+         "<p><span class=extract>One</span> more</p><p><span class=extract>Two</span></p>", false},
+        {"no marking of the text", "<p><span class=extract>One</span></p>", "Two",
+         "<p><span class=extract>One</span></p>", false},
+    };
+    for (const Case &c : cases) {
+        QString html = c.In;
+        EXPECT_EQ(UnmarkExtract(html, c.Fragment), c.Found) << c.Name;
+        EXPECT_EQ(html, c.Out) << c.Name;
+    }
 }
 
 TEST(ReadingRules, AnEnumerationGivesOneTextPerAlternative)

@@ -18,14 +18,20 @@
 #include "memory/older/OlderServices.h"
 #include "registries/references/ReferenceRegistry.h"
 #include "planning/PlanningServices.h"
+#include "platform/ProgramFolder.h"
+#include "registries/media/MediaRegistries.h"
 #include "registries/text/TextRegistry.h"
+#include "support/MarkPaint.h"
 #include "support/ScriptedAnswerer.h"
 #include "registries/text/TextFormats.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeySequence>
 #include <QImage>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -83,6 +89,31 @@ public:
     TDatabase *Db = nullptr;
     int Shown = 0;
     bool DeleteCurrentElement(bool) override { return Db->DeleteChildless(ElWind()->TheElement()); }
+};
+
+// The program's own style sheet where the HTML components read it, while
+// the object lives (a sheet that is there already stays as it is).
+class TProgramStyleSheet {
+public:
+    TProgramStyleSheet() : FPath(ProgramPath(QStringLiteral("bin/quorvalen.css")))
+    {
+        if (QFile::exists(FPath))
+            return;
+        QDir().mkpath(QFileInfo(FPath).path());
+        QFile sheet(FPath);
+        FMade = sheet.open(QIODevice::WriteOnly) && sheet.write(DefaultStyleSheetText()) > 0;
+    }
+    ~TProgramStyleSheet()
+    {
+        if (FMade)
+            QFile::remove(FPath);
+    }
+    TProgramStyleSheet(const TProgramStyleSheet &) = delete;
+    TProgramStyleSheet &operator=(const TProgramStyleSheet &) = delete;
+
+private:
+    QString FPath;
+    bool FMade = false;
 };
 
 } // namespace
@@ -324,6 +355,71 @@ TEST_F(Reading, AnHTMLExtractMakesAChildAndMarksTheFragmentInTheParent)
     }
 }
 
+// Alt+X on a whole paragraph, selected as a triple click selects it (from its
+// first character to the start of the next paragraph), or on several
+// paragraphs marks the extracted text in the parent as it marks a part of a
+// paragraph: the marking stands inside each paragraph and paints, on the
+// parent shown again after the extract (from its saved file) and on any later
+// showing.
+TEST_F(Reading, AnExtractOfWholeParagraphsIsMarkedInTheParentAndPaints)
+{
+    TProgramStyleSheet sheet;
+    const QString article = QStringLiteral("<p>Alpha beta gamma delta.</p>\n"
+                                           "<p>Second paragraph, <b>extracted</b> whole.</p>\n"
+                                           "<p>Third paragraph stays.</p>");
+    struct TCase {
+        const char *Name;
+        // The selection: characters from Start, or a script that selects.
+        int Start, Length;
+        const char *Script;
+        // What paints as extracted, the parent's marking, the child's text.
+        const char *Paints, *Marked, *Child;
+    };
+    const TCase cases[] = {
+        {"part of a paragraph", 6, 4, nullptr, "beta", "Alpha <span class=extract>beta</span> gamma", "beta"},
+        {"a whole paragraph, as a triple click selects it", 0, 0,
+         "getSelection().setBaseAndExtent(p[1].firstChild, 0, p[2], 0);", "Second paragraph,|extracted|whole.",
+         "<p><span class=extract>Second paragraph, <b>extracted</b> whole.</span></p>",
+         "Second paragraph, <b>extracted</b> whole."},
+        {"two whole paragraphs", 0, 0, "getSelection().setBaseAndExtent(p[0].firstChild, 0, p[2], 0);",
+         "Alpha beta gamma delta.|Second paragraph,|extracted|whole.",
+         "<p><span class=extract>Alpha beta gamma delta.</span></p>\n"
+         "<p><span class=extract>Second paragraph, <b>extracted</b> whole.</span></p>\n"
+         "<p>Third paragraph stays.</p>",
+         "Second paragraph, <b>extracted</b> whole."},
+    };
+    QAction *extract = Form->findChild<QAction *>(QStringLiteral("MIRememberExtract"));
+    ASSERT_NE(extract, nullptr);
+    EXPECT_EQ(extract->shortcut(), QKeySequence(QStringLiteral("Alt+X")));
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int P = HtmlElement({article});
+        TWeb *web = Select(P, 1, c.Start, c.Length);
+        ASSERT_NE(web, nullptr);
+        if (c.Script)
+            web->Page()->Call(QStringLiteral("const p = document.querySelectorAll('p');") + QLatin1String(c.Script)
+                              + QStringLiteral("return true;"));
+        ASSERT_GT(web->SelLength(), 0);
+        extract->trigger();
+        ASSERT_EQ(Db->GetChildrenCount(P), 1);
+        const int X = Db->GetLastChild(P);
+        EXPECT_EQ(W().TheElement(), P);
+        ASSERT_NE(W().Web(1), nullptr);
+        EXPECT_EQ(PaintedTexts(*W().Web(1)->Page()), QString::fromLatin1(c.Paints));
+        const QString parent = StoredHtml(P, 1);
+        EXPECT_TRUE(parent.contains(QLatin1String(c.Marked))) << parent.toStdString();
+        const QString child = StoredHtml(X, 1);
+        EXPECT_TRUE(child.contains(QLatin1String(c.Child))) << child.toStdString();
+        EXPECT_FALSE(child.contains(QStringLiteral("Third"))) << child.toStdString();
+        // Shown again from its file, the parent paints the same.
+        W().NewElement(X);
+        W().NewElement(P);
+        W().SetState(1, stEdit);
+        EXPECT_EQ(PaintedTexts(*W().Web(1)->Page()), QString::fromLatin1(c.Paints));
+    }
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+}
+
 TEST_F(Reading, ACancelledScheduledExtractIsDeletedAndItsMarkingEmptied)
 {
     TDeletingContents contents;
@@ -343,6 +439,35 @@ TEST_F(Reading, ACancelledScheduledExtractIsDeletedAndItsMarkingEmptied)
     EXPECT_FALSE(HasMarking(html, QStringLiteral("extract"), QStringLiteral("fragment"))) << html.toStdString();
     EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<span( class=(\"\")?)?>fragment</span>"))))
         << html.toStdString();
+}
+
+// Cancelled, an extract of several paragraphs leaves every paragraph's
+// marking without its class, and the text as it was.
+TEST_F(Reading, ACancelledScheduledExtractOfParagraphsEmptiesEachMarking)
+{
+    TDeletingContents contents;
+    contents.Db = Db.get();
+    TContentsServices *old = SetContentsServices(&contents);
+    const int P = HtmlElement({QStringLiteral("<p>First paragraph.</p>\n<p>Second <i>one</i>.</p>\n<p>Third.</p>")});
+    Priority.Ok = false;
+    TWeb *web = Select(P, 1, 0, 0);
+    ASSERT_NE(web, nullptr);
+    web->Page()->Call(QStringLiteral("const p = document.querySelectorAll('p');"
+                                     "getSelection().setBaseAndExtent(p[0].firstChild, 0, p[2], 0);"
+                                     "return true;"));
+    Form->findChild<QAction *>(QStringLiteral("MIScheduleExtract"))->trigger();
+    SetContentsServices(old);
+    ASSERT_EQ(Priority.Asked.size(), 1);
+    EXPECT_TRUE(Db->IsDeleted(Priority.Asked.first()));
+    EXPECT_EQ(W().TheElement(), P);
+    W().SaveComponents();
+    const QString html = StoredHtml(P, 1);
+    EXPECT_FALSE(html.contains(QStringLiteral("extract"), Qt::CaseInsensitive)) << html.toStdString();
+    const QRegularExpression unmarked(QStringLiteral("<p><span( class=(\"\")?)?>First paragraph.</span></p>\\s*"
+                                                     "<p><span( class=(\"\")?)?>Second <i>one</i>.</span></p>\\s*"
+                                                     "<p>Third.</p>"));
+    EXPECT_TRUE(html.contains(unmarked)) << html.toStdString();
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
 }
 
 TEST_F(Reading, QueuedExtractsJoinThePendingQueueOnceAndClozesEvenWhenPresent)

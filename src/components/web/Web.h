@@ -187,6 +187,14 @@ public:
     bool ReplaceSelection(const QString &HTML) { return ReplaceSelectionExt(HTML, false); }
     bool ReplaceSelectionError(const QString &HTML) { return ReplaceSelectionExt(HTML, true); }
     bool ReplaceSelectionExt(const QString &HTML, bool ShowError);
+    // Marks the selection as processed with Marking, one element that holds
+    // the selection's HTML ("<span class=extract>" + fragment + "</span>"):
+    // the selection is replaced by it. A selection that holds blocks (whole
+    // paragraphs, list items, cells) is marked block by block instead, the
+    // selected text of each block inside a copy of the marking's element, so
+    // that the marking paints and outlives the source being read again; the
+    // text keeps its positions. False when the marking cannot be written.
+    bool MarkSelection(const QString &Marking);
     void FindText(const QString &TheText);
     void ReplaceStrings(const QString &OldStr, const QString &NewStr);
     int GetScrollTop();
@@ -284,6 +292,8 @@ private:
     // document.
     void ReadDocumentState();
     QVariant Call(const QString &Function, const QVariantList &Args = {});
+    // Puts HTML in place of the selection with the document's function.
+    bool ChangeSelection(const QString &Function, const QString &HTML, bool ShowError);
     // Writes the text into the view and waits for it.
     void WriteDocument(const QString &HTML);
     void BackupDeletedText(const QString &Text);

@@ -219,10 +219,20 @@ QString TWeb::GetHTMLSelection()
 
 bool TWeb::ReplaceSelectionExt(const QString &HTML, bool ShowError)
 {
+    return ChangeSelection(QStringLiteral("replaceSelection"), HTML, ShowError);
+}
+
+bool TWeb::MarkSelection(const QString &Marking)
+{
+    return ChangeSelection(QStringLiteral("markSelection"), Marking, false);
+}
+
+bool TWeb::ChangeSelection(const QString &Function, const QString &HTML, bool ShowError)
+{
     try {
         if (!GetTextRange())
             return false;
-        Call(QStringLiteral("replaceSelection"), {HTML});
+        Call(Function, {HTML});
         Modified = true;
         return true;
     } catch (const EWebPageGone &) {

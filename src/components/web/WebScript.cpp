@@ -296,6 +296,108 @@ function paste(range, html) {
   return range;
 }
 
+// The range's content holds a block (a paragraph, a list item, a cell ...).
+function holdsBlock(range) {
+  for (const el of range.cloneContents().querySelectorAll('*'))
+    if (BLOCKS.has(el.tagName)) return true;
+  return false;
+}
+
+function hasBlock(el) {
+  if (BLOCKS.has(el.tagName)) return true;
+  for (const inner of el.getElementsByTagName('*'))
+    if (BLOCKS.has(inner.tagName)) return true;
+  return false;
+}
+
+function isInline(node) {
+  return node.nodeType === 1 && node !== document.body && !BLOCKS.has(node.tagName);
+}
+
+// Moves the range's ends between nodes: a text node that an end cuts is
+// split there, and an end at the edge of a text node goes outside it, so
+// that every node lies wholly inside the range or not; an end at the edge of
+// an inline element goes outside it too, so that the element is marked
+// whole.
+function endsBetweenNodes(range) {
+  const start = range.startContainer;
+  if (start.nodeType === 3) {
+    // A split moves an end in the same node into the new one.
+    if (range.startOffset > 0 && range.startOffset < start.length) start.splitText(range.startOffset);
+    if (range.startOffset === 0) range.setStartBefore(start);
+    else range.setStartAfter(start);
+  }
+  const end = range.endContainer;
+  if (end.nodeType === 3) {
+    if (range.endOffset > 0 && range.endOffset < end.length) end.splitText(range.endOffset);
+    if (range.endOffset === 0) range.setEndBefore(end);
+    else range.setEndAfter(end);
+  }
+  while (range.startOffset === 0 && isInline(range.startContainer)) range.setStartBefore(range.startContainer);
+  while (range.endOffset === range.endContainer.childNodes.length && isInline(range.endContainer))
+    range.setEndAfter(range.endContainer);
+}
+
+// The runs of neighbouring inline nodes that lie wholly inside the range,
+// each within its block: the largest such nodes, none of them a block or
+// holding one.
+function inlineRuns(range) {
+  const runs = [];
+  function visit(parent) {
+    let run = null, i = 0;
+    for (let n = parent.firstChild; n; n = n.nextSibling, i++) {
+      const element = n.nodeType === 1;
+      if (element && SKIPPED.has(n.tagName)) {
+        run = null;
+      } else if (range.comparePoint(parent, i) === 0 && range.comparePoint(parent, i + 1) === 0 &&
+                 !(element && hasBlock(n))) {
+        if (!run) runs.push(run = []);
+        run.push(n);
+      } else {
+        run = null;
+        if (element && range.intersectsNode(n)) visit(n);
+      }
+    }
+  }
+  const top = range.commonAncestorContainer;
+  if (top.nodeType === 1) visit(top);
+  return runs;
+}
+
+// A run with something to show: text other than blanks, or an element other
+// than a line break.
+function showsSomething(run) {
+  return run.some(function (n) {
+    return n.nodeType === 1 ? n.tagName !== 'BR' : n.nodeType === 3 && /\S/.test(n.data);
+  });
+}
+
+// Marks the range with html, an element that holds the range's HTML: the
+// range is replaced by it. A range that holds blocks is marked block by
+// block instead: an inline marking around blocks paints nothing and does not
+// outlive the source being read again, so each run of the range's inline
+// content gets its own copy of the marking's element (without its content),
+// inside its block. The range ends after the marking.
+function mark(range, html) {
+  if (!holdsBlock(range)) return paste(range, html);
+  const box = document.createElement('template');
+  box.innerHTML = html;
+  const marking = box.content.firstElementChild;
+  if (!marking) throw new Error('The marking is no element: ' + html);
+  endsBetweenNodes(range);
+  let last = null;
+  for (const run of inlineRuns(range)) {
+    if (!showsSomething(run)) continue;
+    const wrap = marking.cloneNode(false);
+    run[0].parentNode.insertBefore(wrap, run[0]);
+    for (const n of run) wrap.appendChild(n);
+    last = wrap;
+  }
+  if (last) range.setEndAfter(last);
+  range.collapse(false);
+  return range;
+}
+
 // The text nodes of the body with their offsets in the joined text.
 function textMap() {
   const nodes = [], starts = [];
@@ -466,6 +568,11 @@ window.__qvWeb = {
   replaceSelection: function (html) {
     if (!document.body) return false;
     select(paste(currentRange(), html));
+    return true;
+  },
+  markSelection: function (html) {
+    if (!document.body) return false;
+    select(mark(currentRange(), html));
     return true;
   },
   findText: function (text) {

@@ -115,7 +115,7 @@ void TElWind::ExtractSelection(TElementType EType, bool Memorize, bool WithInter
         const int scroll = web->GetScrollTop();
         TUpdateLockScope lock(*this);
         const QString F = web->GetHTMLSelection();
-        if (web->ReplaceSelection(ExtractMarking(F)))
+        if (web->MarkSelection(ExtractMarking(F)))
             web->Modified = true;
         else
             web->SetBackgroundColor(RGBColor(123, 225, 225));

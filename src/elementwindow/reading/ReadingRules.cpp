@@ -19,21 +19,63 @@ QString ClozedMarking(const QString &fragment)
     return QStringLiteral("<span class=clozed>") + fragment + QStringLiteral("</span>");
 }
 
+namespace {
+
+// The text without its blanks (line breaks between blocks included).
+QString withoutBlanks(const QString &text)
+{
+    QString bare;
+    bare.reserve(text.size());
+    for (const QChar c : text)
+        if (!c.isSpace())
+            bare += c;
+    return bare;
+}
+
+} // namespace
+
 bool UnmarkExtract(QString &HTML, const QString &fragment)
 {
     static const QRegularExpression marking(QStringLiteral(R"(<span\s+class=(["']?)extract\1\s*>)"),
                                             QRegularExpression::CaseInsensitiveOption);
-    const QString wanted = HTMLToPlainText(fragment).trimmed();
+    // The extract markings in order: the opening tag, the text up to the
+    // closing one.
+    struct TMarking {
+        qsizetype Start, Length, Close;
+        QString Text;
+    };
+    QList<TMarking> marks;
     for (auto it = marking.globalMatch(HTML); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const qsizetype inner = m.capturedEnd();
         const qsizetype close = HTML.indexOf(QStringLiteral("</span>"), inner, Qt::CaseInsensitive);
         if (close < 0)
             break;
-        if (HTMLToPlainText(HTML.mid(inner, close - inner)).trimmed() != wanted)
-            continue;
-        HTML.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("<span class=>"));
+        marks.append({m.capturedStart(), m.capturedLength(), close, HTMLToPlainText(HTML.mid(inner, close - inner))});
+    }
+    const auto unmark = [&HTML, &marks](qsizetype first, qsizetype last) {
+        for (qsizetype i = last; i >= first; --i)
+            HTML.replace(marks[i].Start, marks[i].Length, QStringLiteral("<span class=>"));
         return true;
+    };
+    const QString wanted = HTMLToPlainText(fragment).trimmed();
+    for (qsizetype i = 0; i < marks.size(); ++i)
+        if (marks[i].Text.trimmed() == wanted)
+            return unmark(i, i);
+    // A fragment of several blocks is marked block by block: markings one
+    // after the other, with no text between them, that hold the fragment's
+    // text together.
+    const QString bare = withoutBlanks(wanted);
+    for (qsizetype first = 0; first < marks.size(); ++first) {
+        QString joined = withoutBlanks(marks[first].Text);
+        for (qsizetype last = first + 1; last < marks.size() && bare.startsWith(joined); ++last) {
+            const qsizetype after = marks[last - 1].Close;
+            if (!HTMLToPlainText(HTML.mid(after, marks[last].Start - after)).trimmed().isEmpty())
+                break;
+            joined += withoutBlanks(marks[last].Text);
+            if (joined == bare)
+                return unmark(first, last);
+        }
     }
     return false;
 }

@@ -25,7 +25,10 @@ QString ExtractMarking(const QString &fragment);
 QString ClozedMarking(const QString &fragment);
 
 // The first extract marking in HTML whose text is the fragment's loses its
-// class ("<span class=>"); false when there is none.
+// class ("<span class=>"); with none, the first markings one after the other
+// (no text between them) whose texts together are the fragment's, as a
+// fragment of several blocks is marked, lose theirs. False when there are
+// none.
 bool UnmarkExtract(QString &HTML, const QString &fragment);
 
 // Drops the class of "clozed" and "extract" spans and font tags, keeping the

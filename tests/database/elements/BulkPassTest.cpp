@@ -15,6 +15,7 @@
 #include "database/TypedFile.h"
 #include "exchange/text/QAImport.h"
 #include "platform/ByteOrder.h"
+#include "platform/Exceptions.h"
 #include "registries/Registry.h"
 
 #include <QDir>
@@ -165,6 +166,48 @@ unsigned TestSeed(unsigned fixed)
 {
     const char *given = std::getenv("QV_TEST_SEED");
     return given ? unsigned(std::strtoul(given, nullptr, 10)) : fixed;
+}
+
+// The end of a pass tells the main window of the elements it made; a notice
+// that fails there (a read error while the tree's icon is refreshed) is told,
+// and the pass ends as it would otherwise: the elements stand written, the
+// bulk flags are put back and the program goes on.
+TEST_F(BulkPass, ANoticeThatFailsAtTheEndOfAPassIsToldAndTheProgramGoesOn)
+{
+    ASSERT_TRUE(CreateCollection());
+    Grow(5, 2);
+    const int before = Db->DataRecord.Total;
+    const int shown = Messages.Shown();
+    int last = 0;
+    {
+        TBulkPassScope pass(*Db);
+        Grow(20, 4);
+        last = Db->ItemInfoSize();
+        // Only the notice of the pass's end fails: the elements' own notices
+        // came before.
+        Main.OnNewParameters = [](int) { throw EReadError(QStringLiteral("Read error in info/ElementInfo.dat")); };
+        Main.ParameterChanges.clear();
+    }
+    Main.OnNewParameters = {};
+    EXPECT_EQ(Main.ParameterChanges, QList<int>{last});
+    ASSERT_EQ(Messages.Shown(), shown + 1) << Messages.Texts.join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(Messages.Last().startsWith(QStringLiteral("Error updating element parameters")))
+        << Messages.Last().toStdString();
+    EXPECT_TRUE(Messages.Last().contains(QStringLiteral("Read error in info/ElementInfo.dat")))
+        << Messages.Last().toStdString();
+    EXPECT_FALSE(BulkOperationRunning);
+    EXPECT_FALSE(SuspendQueueSaving);
+    // The program goes on: one more element, and the collection reopens with
+    // all of them.
+    ASSERT_GT(Db->AddNewElement(-1, 1, dmOnNode, etTopic), 0);
+    EXPECT_EQ(Db->DataRecord.Total, before + 21);
+    CheckInvariants();
+    Db->CloseDatabase();
+    ASSERT_TRUE(Open(CollectionFile())) << Messages.Texts.join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(Db->DataRecord.Total, before + 21);
+    EXPECT_FALSE(Db->IsDeleted(last));
+    CheckInvariants();
+    ExpectSoundTree(*Db);
 }
 
 // A child process grows the collection in one long bulk pass and is killed
