@@ -167,15 +167,18 @@ QString TFolderImport::MapTextExtension(const QString &extension) const
     return i >= 0 && TextAnswers[size_t(i)] == anYes ? QStringLiteral("TXT") : upper;
 }
 
-bool TFolderImport::ImportFileAsElement(int Parent, QString &File)
+bool TFolderImport::ImportFileAsElement(int Parent, const QString &File)
 {
     TDatabase *db = Database();
     bool result = false;
     try {
         SetImportTarget(Parent);
         const QString page = FolderImportPageText(File);
-        SniffFileFormat(File);
-        const TFolderImportKind kind = FolderImportKind(MapTextExtension(ExtractExtNoDot(File)));
+        // The learner's file stays as it is; the collection takes it in
+        // under the name its content calls for.
+        const TRecognisedFile taken(File, db->GetTempPath());
+        const QString &name = taken.File();
+        const TFolderImportKind kind = FolderImportKind(MapTextExtension(ExtractExtNoDot(name)));
         const int element = db->AddNewElement(CurrentConcept.Posit > 0 ? CurrentConcept.Posit : -1, Parent, dmOnNode,
                                               etTopic);
         // An element that could not be made stops the import (a fatal
@@ -184,14 +187,14 @@ bool TFolderImport::ImportFileAsElement(int Parent, QString &File)
             Aborted = true;
             return false;
         }
-        db->SetTitle(element, QStringLiteral("New: ") + QFileInfo(File).fileName());
+        db->SetTitle(element, QStringLiteral("New: ") + QFileInfo(name).fileName());
         TComponentData data(db);
         data.SetParentElement(element);
         const int compNo = LayFolderImportPage(data, kind, page);
         int member = 0;
         if (TRegistry *registry = db->RegistryFromRType(kind.Registry)) {
             TValueScope<bool> importing(ImportingText, true);
-            member = registry->AddFile(File, File, element, true);
+            member = registry->AddFile(name, File, element, true);
             if (member > 0) {
                 int posit = member;
                 TFileStatus status = fsNone;
@@ -239,7 +242,7 @@ int TFolderImport::ImportFolderBranch(int AtElement, const QString &Folder)
     const QStringList files = folderEntries(Folder, false);
     const QStringList folders = folderEntries(Folder, true);
     if (!ChildrenLimitExceeded(int(files.size() + folders.size()))) {
-        for (QString file : files) {
+        for (const QString &file : files) {
             if (ImportFileAsElement(topic, file) && DeleteAfterImport)
                 QFile::remove(file);
             if (Aborted)

@@ -63,9 +63,10 @@ public:
     int ImportFolderBranch(int AtElement, const QString &Folder);
     // Imports one file as a new element under Parent; true when the stored
     // member file is a separate copy of the same size, so that the source may
-    // be deleted. A file renamed to the extension of its real format comes
-    // back with its new name.
-    bool ImportFileAsElement(int Parent, QString &File);
+    // be deleted. The file itself is never renamed or changed: a file whose
+    // extension does not fit its content is taken in as a copy under the
+    // recognised name (TRecognisedFile), which decides its kind.
+    bool ImportFileAsElement(int Parent, const QString &File);
 };
 
 // The command: asks for a folder and the options, and imports the tree under

@@ -98,14 +98,19 @@ TEST_F(ImageFormats, PicturesLoadOrSayWhyNot)
         else
             EXPECT_EQ(Messages.Last(), c.message + c.file);
     }
-    // A picture whose content differs from its extension is renamed and its
-    // format follows the content.
-    QString renamed = Path("really.jpg");
-    QFile::copy(Path("picture.png"), renamed);
+    // A picture whose content differs from its extension is shown by its
+    // content, and its format follows the content; the file keeps its name
+    // and bytes.
+    const QString misnamed = Path("really.jpg");
+    ASSERT_TRUE(QFile::copy(Path("picture.png"), misnamed));
+    const QByteArray bytes = Bytes(misnamed);
     int format = -1;
-    ASSERT_TRUE(LoadImageFileChecked(&image, renamed, format, 0, 0, 0, 0));
+    image.ClearPicture();
+    ASSERT_TRUE(LoadImageFileChecked(&image, misnamed, format, 0, 0, 0, 0));
     EXPECT_EQ(format, ifPNG);
-    EXPECT_TRUE(renamed.endsWith(QStringLiteral(".png")));
+    EXPECT_TRUE(image.HasPicture());
+    EXPECT_EQ(Bytes(misnamed), bytes);
+    EXPECT_FALSE(QFile::exists(Path("really.png")));
 }
 
 TEST_F(ImageFormats, ZoomMarginsCropEitherWayRound)

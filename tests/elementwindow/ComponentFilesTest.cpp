@@ -2,6 +2,7 @@
 // component hyperlinks in the element window.
 #include "elementwindow/ElWindFixture.h"
 
+#include "components/images/Image.h"
 #include "components/scripts/ScriptInterpreter.h"
 #include "core/Shell.h"
 #include "core/files/FileBrowser.h"
@@ -12,6 +13,7 @@
 #include "support/ScriptedAnswerer.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -281,6 +283,65 @@ TEST_F(ComponentFiles, TheCommandersImportAsksWhereTheFileOfTheFirstImportableCo
     W().ImportAFile();
     EXPECT_EQ(answers.Pending(), 0);
     EXPECT_GT(W().ComponentData->GetImageItem(2), 0);
+}
+
+// The component menu's Import file (Ctrl+Q) and External file
+// (Ctrl+Shift+K) on a picture in the learner's own folder, as in ~/Pictures:
+// a JPEG named .jpeg and a PNG named .jpg. The folder stays name for name and
+// byte for byte; the imported copy carries the picture's real format, the
+// linked picture is read where it is; the component shows both.
+TEST_F(ComponentFiles, APictureImportedOrLinkedFromItsOwnPlaceKeepsItsNameAndShows)
+{
+    const QString folder = CollectionsFolder() + QStringLiteral("/Pictures");
+    QDir().mkpath(folder);
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(folder + QStringLiteral("/holiday.jpeg"), "JPEG"));
+    ASSERT_TRUE(image.save(folder + QStringLiteral("/scan.jpg"), "PNG"));
+    const QStringList before = FolderFiles(folder);
+    Form->show();
+    const struct {
+        const char *command, *file, *stored;
+        uint8_t format;
+    } cases[] = {
+        {"MIImport", "holiday.jpeg", ".jpg", 2},
+        {"MIImport", "scan.jpg", ".png", 5},
+        {"MILinkExternal", "holiday.jpeg", "", 2},
+        {"MILinkExternal", "scan.jpg", "", 2}, // typed by its name; shown by its content
+    };
+    TRegistry &images = *Db->ImageRegistry;
+    for (const auto &c : cases) {
+        const QString file = folder + u'/' + QLatin1String(c.file);
+        const std::string label = std::string(c.command) + ' ' + c.file;
+        ShowComponents({{ctImage, {}}});
+        ScriptedAnswerer answers;
+        answers.Then([file](QDialog *d) {
+            auto *browser = dynamic_cast<TFileBrowser *>(d);
+            ASSERT_NE(browser, nullptr);
+            browser->TheResult = file;
+            d->done(QDialog::Accepted);
+        });
+        const bool imported = QLatin1String(c.command) == QLatin1String("MIImport");
+        answers.Click(QStringLiteral("OK")); // the member's name
+        if (imported)
+            answers.Click(QStringLiteral("Yes")); // leave the file in its place
+        QAction *command = Form->ComponentMenu->findChild<QAction *>(QLatin1String(c.command));
+        ASSERT_NE(command, nullptr) << label;
+        command->trigger();
+        EXPECT_EQ(answers.Pending(), 0) << label;
+        int member = W().ComponentData->GetImageItem(1);
+        ASSERT_GT(member, 0) << label;
+        EXPECT_EQ(images.IsLinked(member), !imported) << label;
+        EXPECT_EQ(images.GetFormat(member), c.format) << label;
+        // The collection's copy, or the learner's own file for a link.
+        const QString stored = images.FilenameFromPosition(member);
+        EXPECT_TRUE(imported ? stored.endsWith(QLatin1String(c.stored)) : stored == file)
+            << label << ": " << stored.toStdString();
+        auto *shown = qobject_cast<TImage *>(W().Object(1));
+        ASSERT_NE(shown, nullptr) << label;
+        EXPECT_EQ(shown->Picture().size(), QSize(6, 4)) << label;
+        EXPECT_EQ(FolderFiles(folder), before) << label;
+    }
 }
 
 TEST_F(ComponentFiles, RegistryImageOpensTheImageRegistryForHTMLTextsOnly)

@@ -162,12 +162,11 @@ bool LoadImageFile(TImage *Image, const QString &FileName)
 {
     if (!Image)
         return false;
-    QString file = FileName;
     int format = 0;
-    return LoadImageFileChecked(Image, file, format, 0, 0, 0, 0);
+    return LoadImageFileChecked(Image, FileName, format, 0, 0, 0, 0);
 }
 
-bool LoadImageFileChecked(TImage *Image, QString &FileName, int &Format, double Left, double Top, double Right,
+bool LoadImageFileChecked(TImage *Image, const QString &FileName, int &Format, double Left, double Top, double Right,
                           double Bottom)
 {
     try {
@@ -179,8 +178,8 @@ bool LoadImageFileChecked(TImage *Image, QString &FileName, int &Format, double 
             ErrorMsg(QStringLiteral("Cannot display image!\r\nFile is of zero size\r\nFile: ") + FileName);
             return false;
         }
-        SniffFileFormat(FileName);
-        const QString ext = ExtractExtNoDot(FileName);
+        // The format comes from the content; the file keeps its name.
+        const QString ext = ExtractExtNoDot(RecognisedFileName(FileName, SniffFormatOfFile(FileName)));
         if (!IsImageExtension(ext))
             return false;
         Format = ImageFormatOfExtension(ext);

@@ -35,11 +35,11 @@ bool WritePictureFile(const QImage &Picture, const QString &FileName, int Format
 
 // ---- Loading and showing ----
 bool LoadImageFile(TImage *Image, const QString &FileName);
-// Loads the picture with the zoom margins. FileName may get the extension its
-// content shows, and Format becomes the format of the extension. False (after
-// a message) for a missing or empty file or one that cannot be loaded; false
-// silently for a file that is no picture.
-bool LoadImageFileChecked(TImage *Image, QString &FileName, int &Format, double Left, double Top, double Right,
+// Loads the picture with the zoom margins. Format becomes the format that the
+// file's content shows (RecognisedFileName), else that of its extension; the
+// file keeps its name. False (after a message) for a missing or empty file or
+// one that cannot be loaded; false silently for a file that is no picture.
+bool LoadImageFileChecked(TImage *Image, const QString &FileName, int &Format, double Left, double Top, double Right,
                           double Bottom);
 void LoadPictureByFormat(TImage *Image, int Format, const QString &FileName, double Left, double Top, double Right,
                          double Bottom);

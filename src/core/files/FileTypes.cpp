@@ -12,6 +12,7 @@
 #include "platform/Exceptions.h"
 #include "platform/ProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -74,19 +75,56 @@ QString SniffFormatOfBytes(const QByteArray &Head)
     return format;
 }
 
+QString SniffFormatOfFile(const QString &file)
+{
+    if (!FileExistsFast(file))
+        return QString();
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return SniffFormatOfBytes(f.read(SniffLength));
+}
+
+QString RecognisedFileName(const QString &name, const QString &format)
+{
+    if (format.isEmpty())
+        return name;
+    const QString ext = UpperCase(ExtractExtNoDot(name));
+    const QString upper = UpperCase(format);
+    // ".jpeg" and ".html" are other spellings of the formats jpg and htm
+    if (ext == upper || (ext == QLatin1String("JPEG") && upper == QLatin1String("JPG"))
+        || (ext == QLatin1String("HTML") && upper == QLatin1String("HTM")))
+        return name;
+    return RemoveExt(name) + u'.' + format;
+}
+
+TRecognisedFile::TRecognisedFile(const QString &file, const QString &folder) : FFile(file)
+{
+    const QString format = SniffFormatOfFile(file);
+    const QString name = RecognisedFileName(LastPathPart(file), format);
+    if (name == LastPathPart(file))
+        return;
+    const QString base = folder.isEmpty() ? QDir::tempPath() : folder;
+    if (!ForceFolderPath(base))
+        return;
+    auto stage = std::make_unique<QTemporaryDir>(base + QStringLiteral("/import-XXXXXX"));
+    if (!stage->isValid())
+        return;
+    const QString copy = stage->filePath(name);
+    // A page keeps its parts folder beside it, as the learner's page does.
+    if (format == QLatin1String("htm") ? CopyHTMLFile(file, copy) : CopyFileChecked(file, copy)) {
+        FFile = copy;
+        FStage = std::move(stage);
+    }
+}
+
+TRecognisedFile::~TRecognisedFile() = default;
+
 void SniffFileFormat(QString &file)
 {
     try {
-        const QString ext = UpperCase(ExtractExtNoDot(file));
-        if (!FileExistsFast(file))
-            return;
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            return;
-        const QByteArray head = f.read(SniffLength);
-        f.close();
-        const QString format = SniffFormatOfBytes(head);
-        if (format.isEmpty() || UpperCase(format) == ext)
+        const QString format = SniffFormatOfFile(file);
+        if (format.isEmpty() || UpperCase(format) == UpperCase(ExtractExtNoDot(file)))
             return;
 
         const QString base = RemoveExt(file);

@@ -1,23 +1,60 @@
 #pragma once
 // What kind of file a file is: the format told by its first bytes (with the
-// extension corrected to match), picture and common-document extensions, the
-// size check before large files are taken into a registry, documents wrapped
-// as OLE files, and the pictures of the about box and of the background.
+// extension of the program's own files corrected to match, and the name that
+// the collection's copy of a learner's file takes), picture and
+// common-document extensions, the size check before large files are taken
+// into a registry, documents wrapped as OLE files, and the pictures of the
+// about box and of the background.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
+
+class QTemporaryDir;
 
 // The format of a file by its first 30 bytes: "htm", "wav", "avi", "mpg",
 // "jpg", "gif", "png" or "bmp"; empty when none is recognised. Shorter data
 // count as padded with zero bytes.
 QString SniffFormatOfBytes(const QByteArray &Head);
 
-// Tells the format of an existing file from its first bytes and, when that
-// differs from its extension (ignoring case), gives it the extension of the
-// format: file then holds the new name. An existing file of the new name is
-// never replaced: the file gets the first free name "<name>_2.<ext>",
-// "<name>_3.<ext>" ... instead, which is reported. A file that cannot be read
-// or whose format is not recognised keeps its name.
+// The format of an existing file by its first bytes (SniffFormatOfBytes); empty
+// when the file is missing, cannot be read or shows no known format.
+QString SniffFormatOfFile(const QString &file);
+
+// The name of the collection's copy of a file called name whose content is of
+// this format (SniffFormatOfBytes): name itself when the format is unknown or is
+// the one its extension names (case ignored; ".html" names htm and ".jpeg"
+// jpg), else name with the format's extension in place of its own (or added,
+// when it has none).
+QString RecognisedFileName(const QString &name, const QString &format);
+
+// A learner's file as the collection takes it in, read by its content and
+// never renamed or changed: File() is the file itself when its name already
+// fits its content (RecognisedFileName), else a copy under the recognised name
+// (an HTML page with its parts folder) in a new folder below folder (the
+// system's temporary folder when empty). The copy goes with the object; a copy
+// that cannot be made leaves File() at the file itself.
+class TRecognisedFile {
+public:
+    TRecognisedFile(const QString &file, const QString &folder);
+    ~TRecognisedFile();
+    TRecognisedFile(const TRecognisedFile &) = delete;
+    TRecognisedFile &operator=(const TRecognisedFile &) = delete;
+    const QString &File() const { return FFile; }
+
+private:
+    QString FFile;
+    std::unique_ptr<QTemporaryDir> FStage; // the folder of the copy
+};
+
+// For a file of the program's own (a download, a member file in the file
+// space; a learner's file goes through TRecognisedFile): tells the format of
+// an existing file from its first bytes and, when that differs from its
+// extension (ignoring case), gives it the extension of the format: file then
+// holds the new name. An existing file of the new name is never replaced: the
+// file gets the first free name "<name>_2.<ext>", "<name>_3.<ext>" ...
+// instead, which is reported. A file that cannot be read or whose format is
+// not recognised keeps its name.
 void SniffFileFormat(QString &file);
 
 // GIF, JPEG, JPG, PNG, BMP, WMF, ICO, TIF or TIFF (any case, without dot).

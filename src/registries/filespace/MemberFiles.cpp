@@ -482,8 +482,20 @@ int TRegistry::FetchFile(bool ExternalFile, bool Internet)
     if (ExternalFile)
         return LinkFile(file, true);
     const QString name = Internet ? address : file;
-    SniffFileFormat(file);
-    const int position = ImportFileExt(file, name, 0, true, true);
+    int position = 0;
+    if (Internet) {
+        // The download is the program's own: it takes the extension of its
+        // content.
+        SniffFileFormat(file);
+        position = ImportFileExt(file, name, 0, true, true);
+    } else {
+        // The learner's file stays where and as it is: a name that does not
+        // fit its content goes only to the collection's copy. Its folder is
+        // the one remembered, also when a copy is taken in.
+        SetImportPath(file);
+        const TRecognisedFile taken(file, FOwner ? FOwner->GetTempPath() : QString());
+        position = ImportFileExt(taken.File(), name, 0, true, true);
+    }
     if (position != 0 && !Internet
         && AskYesNoCancel(QStringLiteral("Leave the imported file in its original location?")) == mrNo
         && AskYesNo(QStringLiteral("Do you want to delete this file:") + CrLf + file) == mrYes) {

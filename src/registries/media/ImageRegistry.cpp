@@ -3,6 +3,7 @@
 #include "components/images/Image.h"
 #include "components/images/ImageFormats.h"
 #include "core/Scopes.h"
+#include "core/files/FileTypes.h"
 #include "core/files/Files.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
@@ -68,7 +69,12 @@ void TImageRegistry::SetImageExt(TImage *Image, int &Posit, bool ModifyPosit, do
             ClearImage(Image);
         } else {
             TWaitCursor wait;
+            // The member's own file in the file space takes the extension of
+            // its content, and the member its format; a linked picture is
+            // read where it is and keeps its name.
             QString loaded = file;
+            if (!IsLinked(Posit))
+                SniffFileFormat(loaded);
             int format = GetFormat(Posit);
             if (LoadImageFileChecked(Image, loaded, format, X, Y, W, H) && loaded != file)
                 SetFormat(Posit, uint8_t(format));

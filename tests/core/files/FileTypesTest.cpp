@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -116,6 +117,31 @@ TEST_F(FileTypesFiles, SniffingNeverReplacesAnExistingFile)
     EXPECT_TRUE(messages.Last().contains(QStringLiteral("New name: ") + file));
 }
 
+TEST(FileTypes, TheCollectionsCopyIsNamedByTheContent)
+{
+    const struct {
+        const char *name, *format, *copy;
+    } cases[] = {
+        {"index.html", "htm", "index.html"}, // another spelling of htm
+        {"page.HTM", "htm", "page.HTM"},
+        {"photo.jpeg", "jpg", "photo.jpeg"}, // another spelling of jpg
+        {"photo.JPG", "jpg", "photo.JPG"},
+        {"scan.jpg", "png", "scan.png"},
+        {"photo.jpeg", "gif", "photo.gif"},
+        {"page.txt", "htm", "page.htm"},
+        {"index.html", "bmp", "index.bmp"},
+        {"/docs/README", "htm", "/docs/README.htm"},
+        {"/a.b/README", "gif", "/a.b/README.gif"},
+        {"bell.mp3", "wav", "bell.wav"},
+        {"notes.txt", "", "notes.txt"},
+        {"/docs/README", "", "/docs/README"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RecognisedFileName(QString::fromLatin1(c.name), QString::fromLatin1(c.format)),
+                  QString::fromLatin1(c.copy))
+            << c.name << " " << c.format;
+}
+
 TEST(FileTypes, ExtensionTables)
 {
     for (const char *ext : {"gif", "JPEG", "jpg", "Png", "bmp", "wmf", "ico", "tif", "TIFF"})
@@ -128,6 +154,58 @@ TEST(FileTypes, ExtensionTables)
         EXPECT_TRUE(IsCommonDocumentType(QString::fromLatin1(file))) << file;
     for (const char *file : {"/a/README", "/a.txt/readme", "x.doc", "x.ht", "x.tx", "x.mp", "x."})
         EXPECT_FALSE(IsCommonDocumentType(QString::fromLatin1(file))) << file;
+}
+
+TEST_F(FileTypesFiles, ALearnersFileIsTakenInAsACopyUnderTheRecognisedName)
+{
+    TMessageRecorder messages;
+    const QByteArray page("<!DOCTYPE html><html><body><img src=\"README_files/a.png\"></body></html>");
+    const struct {
+        const char *name;
+        QByteArray content;
+        const char *taken; // the name of the copy; empty: the file itself
+    } cases[] = {
+        {"index.html", "<html><body><a href=\"intro.html\">Intro</a></body></html>", ""},
+        {"photo.jpeg", JpegHead, ""},
+        {"scan.jpg", PngHead, "scan.png"},
+        {"README", page, "README.htm"},
+        {"notes.txt", "plain notes", ""},
+    };
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("README_files"))));
+    Make(QStringLiteral("README_files/a.png"), PngHead);
+    const QString stage = Path(QStringLiteral("stage"));
+    for (const auto &c : cases)
+        Make(QString::fromLatin1(c.name), c.content);
+    const QStringList before = Entries();
+    for (const auto &c : cases) {
+        const QString file = Path(QString::fromLatin1(c.name));
+        QString copyFolder;
+        {
+            const TRecognisedFile taken(file, stage);
+            if (*c.taken == 0) {
+                EXPECT_EQ(taken.File(), file) << c.name;
+                continue;
+            }
+            const QFileInfo copy(taken.File());
+            EXPECT_EQ(copy.fileName(), QString::fromLatin1(c.taken)) << c.name;
+            EXPECT_TRUE(copy.absolutePath().startsWith(stage + u'/')) << c.name;
+            EXPECT_EQ(Read(taken.File()), c.content) << c.name;
+            copyFolder = copy.absolutePath();
+            // A page brings its parts folder along.
+            if (c.content == page) {
+                EXPECT_EQ(Read(copyFolder + QStringLiteral("/README_files/a.png")), PngHead);
+            }
+        }
+        EXPECT_FALSE(QFileInfo::exists(copyFolder)) << c.name;
+    }
+    // Every file of the learner's folder is there as it was, name for name.
+    EXPECT_EQ(Entries(), before);
+    for (const auto &c : cases)
+        EXPECT_EQ(Read(Path(QString::fromLatin1(c.name))), c.content) << c.name;
+    EXPECT_EQ(Read(Path(QStringLiteral("README_files/a.png"))), PngHead);
+    EXPECT_EQ(SniffFormatOfFile(Path(QStringLiteral("scan.jpg"))), QStringLiteral("png"));
+    EXPECT_EQ(SniffFormatOfFile(Path(QStringLiteral("missing.jpg"))), QString());
+    EXPECT_EQ(messages.Shown(), 0);
 }
 
 TEST_F(FileTypesFiles, ImagePreviewIsOffered)
