@@ -59,7 +59,7 @@ void DropFirstPickListEntry(TCustomIniFile &ini)
 QString PickListCaption(const QString &path)
 {
     return ShortenString(FileNameNoExt(path), 45) + QStringLiteral("  [")
-           + ShortenString(ExcludeTrailingBackslash(SplitDirectoryPath(path)).toLower(), 33) + QStringLiteral("]");
+           + ShortenString(ExcludeTrailingBackslash(SplitDirectoryPath(path)), 33) + QStringLiteral("]");
 }
 
 QString PickListItemCaption(int n, const QString &path)

@@ -97,6 +97,15 @@ protected:
                 "Hyperlink=" + QString::number(hyperlink), "Text=" + text, "End Component #1"};
     }
     QString File(const QString &name) const { return CollectionsFolder() + u'/' + name; }
+    // A file of the bytes in the collections folder; its path.
+    QString NewFile(const QString &name, const QByteArray &bytes) const
+    {
+        const QString file = File(name);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return file;
+    }
     static QString Read(const QString &path)
     {
         QFile f(path);

@@ -4,9 +4,12 @@
 #include "components/ComponentData.h"
 #include "support/ServiceDoubles.h"
 #include "core/files/FileBrowser.h"
+#include "core/text/HtmlText.h"
+#include "core/text/TextFiles.h"
 #include "database/ImportPatterns.h"
 #include "core/Services.h"
 #include "exchange/ExchangeFixture.h"
+#include "support/TestPrinters.h"
 #include "exchange/text/QAImportDialog.h"
 #include "exchange/web/WebImportDialog.h"
 
@@ -51,6 +54,25 @@ protected:
         ExchangeFixture::TearDown();
     }
     std::unique_ptr<TTemplateWindow> Window;
+    // The import menu's "Q&A text" command on the file: the file box, then
+    // the dialog, whose OK button imports it (Decode UTF-8 as the dialog
+    // opens or off).
+    void ImportByCommand(const QString &file, bool decode = true)
+    {
+        Db->TextPath = Db->DatabasePath();
+        auto choose = [file](QDialog *d) {
+            auto *browser = dynamic_cast<TFileBrowser *>(d);
+            ASSERT_NE(browser, nullptr);
+            browser->FileNameEdit->setText(file);
+        };
+        auto decoding = [decode](QDialog *d) {
+            if (!decode)
+                d->findChild<QCheckBox *>("DecodeUTFBox")->click();
+        };
+        Messages.Answer(choose, "OK").Answer(decoding, "OKBtn");
+        ImportTextFile(false);
+        EXPECT_EQ(Messages.Pending(), 0);
+    }
 
 private:
     TElementWindowServices *FOld = nullptr;
@@ -164,22 +186,9 @@ TEST_F(QAImportDialog, ChooseFileToImportPicksATextFileAndShowsIt)
 
 TEST_F(QAImportDialog, TheMenuCommandImportsTheChosenFileUnderANewTopic)
 {
-    const QString file = File("cards.txt");
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Q: Caf\xe9?\r\nA: Yes\r\n");
-    }
+    const QString file = NewFile("cards.txt", "Q: Caf\xe9?\r\nA: Yes\r\n");
     const int before = Children(1).size();
-    Db->TextPath = Db->DatabasePath();
-    auto choose = [file](QDialog *d) {
-        auto *browser = dynamic_cast<TFileBrowser *>(d);
-        ASSERT_NE(browser, nullptr);
-        browser->FileNameEdit->setText(file);
-    };
-    auto noDecoding = [](QDialog *d) { d->findChild<QCheckBox *>("DecodeUTFBox")->click(); };
-    Messages.Answer(choose, "OK").Answer(noDecoding, "OKBtn");
-    ImportTextFile(false);
+    ImportByCommand(file, false);
     const QList<int> tops = Children(1);
     ASSERT_EQ(tops.size(), before + 1);
     EXPECT_TRUE(Db->GetTitle(tops.last()).endsWith("from File: " + file));
@@ -191,6 +200,48 @@ TEST_F(QAImportDialog, TheMenuCommandImportsTheChosenFileUnderANewTopic)
     EXPECT_TRUE(a.contains("Yes")) << a.toStdString();
     EXPECT_EQ(QDir(Db->TextPath), QDir(CollectionsFolder()));
     EXPECT_EQ(QAImportState.FileName, file);
+}
+
+// A UTF-16LE file with its mark and LF line ends, as many editors save it:
+// each line is a line of its own.
+TEST_F(QAImportDialog, AUtf16FileWithLFLineEndsImportsItsQuestionsAndAnswers)
+{
+    const QString text = QString::fromUtf8("Q: Wie sagt man \u201eStra\u00dfe\u201c?\nA: street\n\nQ: Und \u201eZug\u201c?\n"
+                                           "A: train\nA1: plane\n");
+    const QString file = NewFile("karten.txt", EncodeText(text, teUTF16LE));
+    const int before = Children(1).size();
+    ImportByCommand(file, false);
+    const QList<int> tops = Children(1);
+    ASSERT_EQ(tops.size(), before + 1);
+    const QList<int> items = Children(tops.last());
+    ASSERT_EQ(items.size(), 2) << Messages.Texts.join('|').toStdString();
+    QString q, a;
+    Db->GetQA(items[0], q, a);
+    EXPECT_EQ(DecodeNumericEntities(q.trimmed()), QString::fromUtf8("Wie sagt man \u201eStra\u00dfe\u201c?"));
+    EXPECT_EQ(a.trimmed(), "street");
+    Db->GetQA(items[1], q, a);
+    EXPECT_EQ(DecodeNumericEntities(q.trimmed()), QString::fromUtf8("Und \u201eZug\u201c?"));
+    EXPECT_EQ(Messages.Shown(), 2) << Messages.Texts.join('|').toStdString(); // the file box and the dialog
+    CheckInvariants();
+}
+
+// A tab-separated list of cards is no question-and-answer file: the command
+// says so, names the file and the form it reads, and adds nothing.
+TEST_F(QAImportDialog, ATabSeparatedListIsReportedAndLeavesNoTopic)
+{
+    const QString file = NewFile("cards.tsv", "Haus\thouse\nBaum\ttree\nApfel\tapple\n");
+    const int total = Db->DataRecord.Total;
+    const QList<int> tops = Children(1);
+    ImportByCommand(file);
+    EXPECT_EQ(Db->DataRecord.Total, total);
+    EXPECT_EQ(Children(1), tops);
+    ASSERT_EQ(Messages.Shown(), 3) << Messages.Texts.join('|').toStdString();
+    const QString message = Messages.Last();
+    EXPECT_TRUE(message.startsWith("No questions found in the file:\r\n" + file + "\r\n")) << message.toStdString();
+    EXPECT_TRUE(message.contains("a line \"Q: \" and the question, followed by a line \"A: \" and the answer"))
+        << message.toStdString();
+    EXPECT_FALSE(Db->GetTitle(Db->GetFirstChild(1)).contains("cards.tsv"));
+    CheckInvariants();
 }
 
 } // namespace

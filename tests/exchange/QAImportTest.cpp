@@ -1,10 +1,14 @@
 // Question-and-answer text files as items: question and answer lines, several
-// answers as a multiple-choice item, cloze lines, entities and UTF-16 files.
+// answers as a multiple-choice item, cloze lines, entities, the file's encoding
+// and line ends, and files without questions.
 #include "components/ComponentData.h"
+#include "core/text/HtmlText.h"
 #include "core/text/TextFiles.h"
 #include "exchange/ExchangeFixture.h"
+#include "support/TestPrinters.h"
 #include "exchange/text/QAImport.h"
 #include "core/dialogs/ProgressBox.h"
+#include "database/ImportSettings.h"
 #include "database/TreeInvariants.h"
 #include "support/RegistryInvariants.h"
 
@@ -25,11 +29,7 @@ protected:
     }
     QList<int> ImportBytes(const QByteArray &bytes, bool decode = false)
     {
-        const QString file = File("qa.txt");
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
+        const QString file = NewFile("qa.txt", bytes);
         Topic = ImportQATextFile(file, decode);
         EXPECT_GT(Topic, 0);
         return Children(Topic);
@@ -39,6 +39,13 @@ protected:
         QString q, a;
         Db->GetQA(e, q, a);
         return {q.trimmed(), a.trimmed()};
+    }
+    // The texts as they read, with the numeric entities of the stored HTML
+    // decoded.
+    std::pair<QString, QString> ReadQA(int e)
+    {
+        const auto [q, a] = QA(e);
+        return {DecodeNumericEntities(q), DecodeNumericEntities(a)};
     }
     int Components(int e)
     {
@@ -156,6 +163,100 @@ TEST_F(QAImport, AByteOrderMarkWithinTheFileKeepsTheNameOrder)
         }
     }
     CheckInvariants();
+}
+
+// A card file in each encoding the import accepts, with each line end: the
+// same two items come back.
+TEST_F(QAImport, EveryEncodingAndLineEndGivesTheSameItems)
+{
+    const QStringList lines = {QString::fromUtf8("Q: Was hei\u00dft Stra\u00dfe?"), "A: street", "",
+                               QString::fromUtf8("Q: Wo liegt Z\u00fcrich?"), QString::fromUtf8("A: in der Schweiz")};
+    const std::pair<QString, QString> expected[] = {
+        {QString::fromUtf8("Was hei\u00dft Stra\u00dfe?"), "street"},
+        {QString::fromUtf8("Wo liegt Z\u00fcrich?"), "in der Schweiz"}};
+    const struct {
+        const char *name;
+        int encoding; // written with EncodeText (-1: UTF-8 without a mark)
+    } encodings[] = {{"ANSI", teNoMark},        {"UTF-8", -1},          {"UTF-8 with its mark", teUTF8},
+                     {"UTF-16LE", teUTF16LE}, {"UTF-16BE", teUTF16BE}};
+    for (const auto &e : encodings)
+        for (const char *end : {"\r\n", "\n", "\r"}) {
+            SCOPED_TRACE(std::string(e.name) + " " + QByteArray(end).toHex().toStdString());
+            const QList<int> items = ImportBytes(EncodeText(lines.join(end) + end, e.encoding));
+            ASSERT_EQ(items.size(), 2);
+            for (int i = 0; i < 2; ++i)
+                EXPECT_EQ(ReadQA(items[i]), expected[i]);
+        }
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join('|').toStdString();
+    CheckInvariants();
+}
+
+// The whole file decides between UTF-8 and the ANSI code page, and a file
+// the learner may not change is read like any other.
+TEST_F(QAImport, TheWholeFileDecidesItsEncoding)
+{
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        const char *question, *answer; // UTF-8
+    } cases[] = {
+        // "Ã©" written in the ANSI code page reads as UTF-8 on its own.
+        {"8-bit with a line that reads as UTF-8", "Q: \xC3\xA9t\xC3\xA9?\r\nA: d\xE9j\xE0\r\n",
+         "\u00c3\u00a9t\u00c3\u00a9?", "d\u00e9j\u00e0"},
+        {"8-bit after the UTF-8 mark", "\xEF\xBB\xBFQ: Caf\xE9?\r\nA: Oui\r\n", "Caf\u00e9?", "Oui"},
+        {"UTF-8", "Q: Caf\xC3\xA9?\r\nA: Oui\r\n", "Caf\u00e9?", "Oui"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<int> items = ImportBytes(c.bytes);
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_EQ(ReadQA(items[0]), std::make_pair(QString::fromUtf8(c.question), QString::fromUtf8(c.answer)));
+    }
+    const QString readOnly =
+        NewFile("read-only.txt", EncodeText(QString::fromUtf8("Q: Z\u00fcrich?\r\nA: Stadt\r\n"), teUTF16LE));
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    Topic = ImportQATextFile(readOnly, false);
+    const QList<int> items = Children(Topic);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(ReadQA(items[0]), std::make_pair(QString::fromUtf8("Z\u00fcrich?"), QString("Stadt")));
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join('|').toStdString();
+    CheckInvariants();
+}
+
+// A list of cards as other flashcard programs write it (a word, a tab and its
+// meaning), and other files without a question line or a cloze: a message
+// names the file and the form the import reads; the collection stays as it
+// was.
+TEST_F(QAImport, AFileWithoutQuestionsIsReportedAndAddsNothing)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"cards.tsv", "Haus\thouse\r\nBaum\ttree\r\nApfel\tapple\r\n"},
+        {"answers.txt", "A: Paris\r\nA1: Berlin\r\n"},
+        {"clozes.txt", "The {{c2::sun}} is a star\r\n"},
+        {"empty.txt", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = NewFile(c.name, c.bytes);
+        const int total = Db->DataRecord.Total;
+        const QList<int> tops = Children(1);
+        const int target = GetImportTarget();
+        Messages.Texts.clear();
+        EXPECT_EQ(ImportQATextFile(file, true), 0);
+        ASSERT_EQ(Messages.Shown(), 1) << Messages.Texts.join('|').toStdString();
+        const QString message = Messages.Last();
+        EXPECT_TRUE(message.startsWith("No questions found in the file:\r\n" + file + "\r\n")) << message.toStdString();
+        EXPECT_TRUE(message.contains("\"Q: \"") && message.contains("\"A: \"") && message.contains("{{c1::"))
+            << message.toStdString();
+        EXPECT_EQ(Db->DataRecord.Total, total);
+        EXPECT_EQ(Children(1), tops);
+        EXPECT_EQ(GetImportTarget(), target);
+    }
+    CheckInvariants();
+    ExpectSoundTree(*Db);
 }
 
 TEST_F(QAImport, AMissingFileIsReported)

@@ -1,7 +1,8 @@
 // The File menu's imports and exports in the running program: the
 // learning-process backup written and read back into a new collection, a
 // transfer text imported under the shown element, the repetition history
-// written and added back, and the lexicon written as questions and answers.
+// written and added back, the lexicon written as questions and answers, and
+// the texts of the Q&A export's options and of the recent collections.
 #include "StartupFixture.h"
 
 #include "components/ComponentData.h"
@@ -20,6 +21,7 @@
 #include "platform/DateTime.h"
 #include "registries/Registry.h"
 #include "registries/text/TextRegistry.h"
+#include "support/TestPrinters.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMap>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -593,6 +596,55 @@ TEST_F(FileMenuCommands, TheLexiconIsWrittenAsQuestionAndAnswerLines)
     ASSERT_GE(lines.size(), expected.size()) << Messages.Texts.join('|').toStdString();
     EXPECT_EQ(lines.mid(lines.size() - 1 - expected.size(), expected.size()), expected);
     EXPECT_TRUE(Launcher.Opened.contains(QUrl::fromLocalFile(file)));
+    Exit();
+}
+
+// The options box of File > Export > Q&A text file shows its text as the
+// learner reads it: one ampersand (a label is no menu caption).
+TEST_F(FileMenuCommands, TheQAExportOptionsBoxShowsOneAmpersand)
+{
+    Start(CollectionPath("Captions.kno"));
+    QString shown;
+    bool plain = false, mnemonic = true;
+    Messages.Answer(
+        [&](QDialog *d) {
+            auto *label = d->findChild<QLabel *>(QStringLiteral("MessageLabel"));
+            ASSERT_NE(label, nullptr);
+            shown = label->text();
+            plain = label->textFormat() == Qt::PlainText;
+            mnemonic = label->buddy() != nullptr;
+        },
+        "Cancel");
+    Main()->TheMainMenu()->Open("MIFile");
+    Item("MIExportQA")->trigger();
+    EXPECT_EQ(shown, "Question&Answer export options:") << Messages.Texts.join('|').toStdString();
+    EXPECT_TRUE(plain);
+    EXPECT_FALSE(mnemonic);
+    Exit();
+}
+
+// The File menu's list of recent collections shows a collection's folder in
+// its own letter case, and the entry opens the collection at its own path.
+TEST_F(FileMenuCommands, TheRecentListShowsTheFolderInItsOwnCase)
+{
+    QTemporaryDir course(QDir::tempPath() + QStringLiteral("/Sprachkurs-XXXXXX"));
+    ASSERT_TRUE(course.isValid());
+    const QString folder = course.path();
+    // The folder is short enough to be shown whole.
+    ASSERT_LE(folder.size(), 33) << folder.toStdString();
+    Start(folder + QStringLiteral("/Deutsch.kno"));
+    ASSERT_TRUE(Db()->Opened());
+    ASSERT_TRUE(Main()->CreateNewCollection(CollectionPath("Other.kno")));
+    Main()->SetLevel(levBasic); // the list is hidden from beginners
+    Main()->TheMainMenu()->Open("MIFile");
+    QAction *recent = Item("MI1");
+    ASSERT_NE(recent, nullptr);
+    EXPECT_TRUE(recent->isVisible());
+    EXPECT_EQ(recent->text(), QStringLiteral(" &1 Deutsch  [") + folder + QStringLiteral("]"));
+    recent->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Db()->Opened()) << Messages.Texts.join('|').toStdString();
+    EXPECT_EQ(Db()->DatabasePath(), folder + QStringLiteral("/Deutsch"));
     Exit();
 }
 

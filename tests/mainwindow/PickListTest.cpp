@@ -74,10 +74,10 @@ TEST_F(PickList, ANewEntryPushesTheEleventhOff)
     EXPECT_FALSE(small.ValueExists("Systems", "System2"));
 }
 
-TEST(PickListCaption, NameAndLowerCasedFolderShortenedAndNumbered)
+TEST(PickListCaption, NameAndFolderInTheirOwnCaseShortenedAndNumbered)
 {
-    EXPECT_EQ(PickListCaption("/Home/Ann/Learning/Geography"), "Geography  [/home/ann/learning]");
-    EXPECT_EQ(PickListItemCaption(3, "/Home/Ann/Geography"), " &3 Geography  [/home/ann]");
+    EXPECT_EQ(PickListCaption("/Home/Ann/Learning/Geography"), "Geography  [/Home/Ann/Learning]");
+    EXPECT_EQ(PickListItemCaption(3, "/Home/Ann/Geography"), " &3 Geography  [/Home/Ann]");
     EXPECT_EQ(PickListItemCaption(10, "/x/Tenth"), "1&0 Tenth  [/x]");
     EXPECT_EQ(PickListItemCaption(11, "/x/Eleventh"), "1&0 Eleventh  [/x]");
     // Long parts are shortened the program's way (at a break, never below
@@ -85,12 +85,14 @@ TEST(PickListCaption, NameAndLowerCasedFolderShortenedAndNumbered)
     const QString longName = QString(30, u'n') + " " + QString(30, u'm');
     const QString longFolder = "/" + QString(40, u'F');
     EXPECT_EQ(PickListCaption(longFolder + "/" + longName),
-              QString(30, u'n') + " ...  [" + ShortenString(longFolder.toLower(), 33) + "]");
+              QString(30, u'n') + " ...  [" + ShortenString(longFolder, 33) + "]");
 
     EXPECT_EQ(PickListItemNumber(" &3 Geography  [/home/ann]"), 3);
     EXPECT_EQ(PickListItemNumber("1&0 Tenth  [/x]"), 10);
     EXPECT_EQ(PickListItemNumber("&About"), 0);
-    EXPECT_EQ(PickListItemPath(" &3 Geography  [/home/ann]"), "/home/ann/Geography");
+    EXPECT_EQ(PickListItemPath(" &3 Geography  [/Home/Ann]"), "/Home/Ann/Geography");
+    // A caption gives back the path it was made of.
+    EXPECT_EQ(PickListItemPath(PickListItemCaption(3, "/Kurse/Sprachkurs/Deutsch")), "/Kurse/Sprachkurs/Deutsch");
     EXPECT_EQ(PickListItemPath(" &4 Root file  [/]"), "/Root file");
     EXPECT_EQ(PickListItemPath(" &4 no folder"), "");
 }

@@ -169,7 +169,7 @@ TEST_F(Startup, ThePickListFollowsTheOpenCollection)
     WriteSettings(list);
     Start(CollectionPath("E.kno"));
     ASSERT_TRUE(Db()->Opened());
-    const QString folder = Collections.path().toLower();
+    const QString folder = Collections.path(); // shown in its own letter case
     QStringList expected;
     for (QChar c : QString("ABCDFGHIJK"))
         expected << CollectionPath(c);

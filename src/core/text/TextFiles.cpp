@@ -18,6 +18,7 @@
 
 #include <QFileInfo>
 #include <QIODevice>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -40,6 +41,12 @@ bool readByte(QIODevice &file, int64_t &count, unsigned char &byte)
     ++count;
     byte = static_cast<unsigned char>(c);
     return true;
+}
+
+// The number of bytes of the byte-order mark of an encoding.
+qsizetype markLength(int encoding)
+{
+    return encoding == teUTF8 ? 3 : encoding == teUTF16LE || encoding == teUTF16BE ? 2 : 0;
 }
 
 } // namespace
@@ -123,6 +130,7 @@ QByteArray EncodeText(const QString &Text, int Encoding)
 {
     switch (Encoding) {
     case teNoMark:
+    case teAnsi:
         return StringToAnsi(Text);
     case teUTF8:
         return QByteArray("\xEF\xBB\xBF") + Text.toUtf8();
@@ -146,24 +154,37 @@ QByteArray EncodeText(const QString &Text, int Encoding)
     }
 }
 
+int TextEncodingOfContent(const QByteArray &Bytes)
+{
+    const int mark = TextEncodingOfBytes(Bytes);
+    if (mark == teUTF16LE || mark == teUTF16BE)
+        return mark;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    // The decoding runs when its result becomes a string.
+    const QString text = utf8.decode(Bytes.mid(markLength(mark)));
+    return utf8.hasError() ? teAnsi : mark;
+}
+
 QString DecodeText(const QByteArray &Bytes)
 {
-    switch (TextEncodingOfBytes(Bytes)) {
-    case teUTF8:
-        return QString::fromUtf8(Bytes.mid(3));
+    const int encoding = TextEncodingOfContent(Bytes);
+    const QByteArray text = Bytes.mid(markLength(TextEncodingOfBytes(Bytes)));
+    switch (encoding) {
     case teUTF16LE:
     case teUTF16BE: {
-        const bool little = TextEncodingOfBytes(Bytes) == teUTF16LE;
-        QString text;
-        text.reserve(Bytes.size() / 2);
-        for (qsizetype i = 2; i + 1 < Bytes.size(); i += 2) {
-            const auto a = static_cast<unsigned char>(Bytes[i]), b = static_cast<unsigned char>(Bytes[i + 1]);
-            text.append(QChar(little ? char16_t(a | b << 8) : char16_t(a << 8 | b)));
+        const bool little = encoding == teUTF16LE;
+        QString decoded;
+        decoded.reserve(text.size() / 2);
+        for (qsizetype i = 0; i + 1 < text.size(); i += 2) {
+            const auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(text[i + 1]);
+            decoded.append(QChar(little ? char16_t(a | b << 8) : char16_t(a << 8 | b)));
         }
-        return text;
+        return decoded;
     }
+    case teAnsi:
+        return AnsiToString(text);
     default:
-        return DecodeUtf8OrAnsi(Bytes);
+        return QString::fromUtf8(text);
     }
 }
 
@@ -174,7 +195,8 @@ void ReadEncodedTextLine(QIODevice &TextFile, int Encoding, int64_t &Count, QStr
     unsigned char byte = 0;
     switch (Encoding) {
     case teNoMark:
-    case teUTF8: {
+    case teUTF8:
+    case teAnsi: {
         QByteArray bytes;
         while (readByte(TextFile, Count, byte)) {
             if (byte == '\r' || byte == '\n')
@@ -184,28 +206,40 @@ void ReadEncodedTextLine(QIODevice &TextFile, int Encoding, int64_t &Count, QStr
             else
                 bytes.append(static_cast<char>(byte));
         }
-        if (Encoding == teUTF8) {
-            if (bytes.startsWith("\xEF\xBB\xBF"))
-                bytes.remove(0, 3);
-            Line = QString::fromUtf8(bytes);
-        } else {
+        if (Encoding == teNoMark) {
             // An 8-bit line without a mark is read in the ANSI code page
-            // rather than turned into replacement characters.
+            // rather than turned into replacement characters; a valid line
+            // loses a leading mark in the decoding.
             Line = DecodeUtf8OrAnsi(bytes);
+            return;
         }
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        Line = Encoding == teUTF8 ? QString::fromUtf8(bytes) : AnsiToString(bytes);
         return;
     }
     case teUTF16LE:
     case teUTF16BE: {
         const bool little = Encoding == teUTF16LE;
-        unsigned char second = 0;
-        while (readByte(TextFile, Count, byte)) {
-            const bool paired = readByte(TextFile, Count, second);
-            const unsigned b = paired ? second : 0;
-            const auto c = little ? char16_t(byte | b << 8) : char16_t(byte << 8 | b);
+        // The next character; false at the end of the file.
+        auto next = [&](char16_t &c) {
+            unsigned char second = 0;
+            if (!readByte(TextFile, Count, byte))
+                return false;
+            const unsigned b = readByte(TextFile, Count, second) ? second : 0;
+            c = little ? char16_t(byte | b << 8) : char16_t(byte << 8 | b);
+            return true;
+        };
+        char16_t c = 0;
+        while (next(c)) {
+            if (c == u'\r') {
+                // An LF right after the CR belongs to the same line end.
+                const QByteArray ahead = TextFile.peek(2);
+                if (ahead == (little ? QByteArray("\n\0", 2) : QByteArray("\0\n", 2)))
+                    next(c);
+                break;
+            }
             if (c == u'\n')
-                continue;
-            if (c == u'\r')
                 break;
             if (c == LineBreakMark)
                 Line += CRLF;

@@ -22,12 +22,14 @@
 class QIODevice;
 
 // Encodings by their byte-order mark (the result of DetectTextEncoding, the
-// argument of ReadEncodedTextLine and EncodeText).
+// argument of ReadEncodedTextLine and EncodeText), and 8-bit text that is no
+// UTF-8 (the result of TextEncodingOfContent).
 enum : int {
     teNoMark = 0,  // no mark: UTF-8 when valid, else the ANSI code page
     teUTF8 = 1,    // EF BB BF
     teUTF16LE = 2, // FF FE
     teUTF16BE = 3, // FE FF
+    teAnsi = 4,    // bytes that are not valid UTF-8: the ANSI code page
 };
 
 // Inside a line read by ReadEncodedTextLine, this character stands for a line
@@ -59,25 +61,31 @@ bool WriteStringToTextFile(const QString &file, const QByteArray &Data);
 int DetectTextEncoding(const QString &file);
 // The same for bytes already read.
 int TextEncodingOfBytes(const QByteArray &Bytes);
-// Text as the bytes of a file in Encoding, the mark first: 0 the ANSI code
-// page without a mark, 1 UTF-8 with its mark, 2 and 3 UTF-16. Any other code
-// gives UTF-8 without a mark.
+// The encoding that a learner's text file is read in, from all its bytes:
+// UTF-16 by its mark; otherwise UTF-8 when the bytes after a UTF-8 mark are
+// valid UTF-8 (teUTF8 with the mark, teNoMark without), else teAnsi, whether
+// or not the file has the mark.
+int TextEncodingOfContent(const QByteArray &Bytes);
+// Text as the bytes of a file in Encoding, the mark first: 0 and 4 the ANSI
+// code page without a mark, 1 UTF-8 with its mark, 2 and 3 UTF-16. Any other
+// code gives UTF-8 without a mark.
 QByteArray EncodeText(const QString &Text, int Encoding);
-// The text of a whole file's bytes by their mark (which is dropped); without a
-// mark UTF-8 when the bytes are valid UTF-8, else the ANSI code page. A last
-// odd byte of UTF-16 is dropped.
+// The text of a whole file's bytes in their TextEncodingOfContent (a mark is
+// dropped): UTF-16 by its mark, UTF-8 when the bytes are valid UTF-8, else the
+// ANSI code page. A last odd byte of UTF-16 is dropped.
 QString DecodeText(const QByteArray &Bytes);
 
 // Reads one line from the open file, byte by byte. Count is set to the number
 // of bytes read; the end of the file ends the line.
-// - Encodings 0 and 1: up to a CR or an LF, which ends the line and is not
+// - Encodings 0, 1 and 4: up to a CR or an LF, which ends the line and is not
 //   kept (so CR LF gives the line and then an empty line); byte 2 adds CR LF.
-//   A leading EF BB BF is removed in encoding 1. The bytes are decoded as
-//   UTF-8; in encoding 0 a line that is not valid UTF-8 is taken in the ANSI
-//   code page instead, and a leading mark is dropped too.
+//   Encoding 1 decodes the bytes as UTF-8, encoding 4 in the ANSI code page,
+//   both after removing a leading EF BB BF; encoding 0 decodes a line that is
+//   valid UTF-8 as UTF-8 (a leading mark dropped), any other line in the ANSI
+//   code page. A file's own encoding comes from TextEncodingOfContent.
 // - Encodings 2 and 3: pairs of bytes, little- or big-endian (a last odd byte
-//   alone); LF is skipped, CR ends the line, character 2 adds CR LF; one
-//   leading U+FEFF is removed.
+//   alone); CR, LF and the pair CR LF each end the line, character 2 adds
+//   CR LF; one leading U+FEFF is removed.
 // - Any other encoding reads to the end of the file and gives an empty line.
 void ReadEncodedTextLine(QIODevice &TextFile, int Encoding, int64_t &Count, QString &Line);
 

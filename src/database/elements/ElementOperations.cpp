@@ -605,7 +605,7 @@ bool TDatabase::InitTextExport(TSubsetOp operation)
         x.Kind = operation == noExportDocument ? 0 : operation == noExportQA ? 1 : 2;
         if (x.Kind != 0) {
             QString letters;
-            ChooseChecks(QStringLiteral("Question&&Answer export options:"), QStringLiteral("Hfti"),
+            ChooseChecks(QStringLiteral("Question&Answer export options:"), QStringLiteral("Hfti"),
                          {QStringLiteral("Allow HTML"), QStringLiteral("Use export filter"),
                           QStringLiteral("Export branch titles"), QStringLiteral("Export element IDs")},
                          letters);

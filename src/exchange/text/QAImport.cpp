@@ -41,6 +41,46 @@ TConcept TopicConcept(int Topic)
     return c;
 }
 
+// The next line of the file as the import takes it: without the file's mark,
+// with every non-ASCII character as a numeric entity under DecodeUTF8. Count
+// is the number of bytes read.
+QString nextLine(QIODevice &File, int Encoding, bool DecodeUTF8, int64_t &Count)
+{
+    const bool first = File.pos() == 0;
+    QString line;
+    ReadEncodedTextLine(File, Encoding, Count, line);
+    if (first && line.startsWith(QChar(0xFEFF)))
+        line.remove(0, 1);
+    return DecodeUTF8 && !line.isEmpty() ? ToNumericEntities(line) : line;
+}
+
+// A line with cloze 1: each cloze number makes an item.
+bool isClozeLine(const QString &Line)
+{
+    return Line.contains(QLatin1String("{{c1::")) && Line.contains(QLatin1String("}}"));
+}
+
+// "Q" in either case with ":" as the second or the third character.
+bool isQuestionLine(const QString &Line)
+{
+    return !Line.isEmpty() && Line[0].toUpper() == u'Q'
+           && ((Line.size() > 1 && Line[1] == u':') || (Line.size() > 2 && Line[2] == u':'));
+}
+
+// Whether the file holds a question line or a cloze line; the file is read
+// through and set back to its start.
+bool hasQuestions(QIODevice &File, int Encoding, bool DecodeUTF8)
+{
+    bool found = false;
+    while (!found && !File.atEnd()) {
+        int64_t count = 0;
+        const QString line = nextLine(File, Encoding, DecodeUTF8, count);
+        found = isClozeLine(line) || isQuestionLine(line);
+    }
+    File.seek(0);
+    return found;
+}
+
 } // namespace
 
 int AddTextImportTopic(const QString &FileName)
@@ -105,14 +145,25 @@ int ImportQATextFile(const QString &FileName, bool DecodeUTF8)
     }
     int topic = 0;
     try {
+        QFile file(FileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("Cannot open the file");
+        // The encoding from the whole file: the file is read as it was
+        // opened, so that a source the learner may not change is read too.
+        const int encoding = TextEncodingOfContent(file.readAll());
+        file.seek(0);
+        if (!hasQuestions(file, encoding, DecodeUTF8)) {
+            ErrorMsg(QStringLiteral("No questions found in the file:\r\n") + FileName
+                     + QStringLiteral("\r\n\r\nA question-and-answer text file holds a line \"Q: \" and the question, "
+                                      "followed by a line \"A: \" and the answer (\"A1: \" to \"A6: \" for the "
+                                      "other answers of a multiple-choice test), or lines with clozes written "
+                                      "{{c1::text}}.\r\nNothing was imported."));
+            return 0;
+        }
         topic = AddTextImportTopic(FileName);
         if (topic <= 0)
             return 0;
         TConcept target = TopicConcept(topic);
-        const int encoding = DetectTextEncoding(FileName);
-        QFile file(FileName);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("Cannot open the file");
         const int64_t size = file.size();
         auto box = std::make_unique<TProgressBox>();
         box->Show(QStringLiteral("Importing ") + FileName, size);
@@ -120,7 +171,7 @@ int ImportQATextFile(const QString &FileName, bool DecodeUTF8)
         TBulkPassScope pass(*db);
         TImportData data;
         TProgressPace pace;
-        bool pending = false, broken = false, first = true;
+        bool pending = false, broken = false;
         int64_t done = 0;
         auto create = [&] {
             data.Q = WithoutScripts(data.Q);
@@ -133,17 +184,11 @@ int ImportQATextFile(const QString &FileName, bool DecodeUTF8)
         // A failed write stops the pass at the element it was making.
         const auto failed = [&] { return !pass.Failure().isEmpty(); };
         while (!file.atEnd() && !failed()) {
-            QString line;
             int64_t count = 0;
-            ReadEncodedTextLine(file, encoding, count, line);
+            const QString line = nextLine(file, encoding, DecodeUTF8, count);
             done += count;
-            if (first && line.startsWith(QChar(0xFEFF)))
-                line.remove(0, 1);
-            first = false;
             if (line.isEmpty())
                 continue;
-            if (DecodeUTF8)
-                line = ToNumericEntities(line);
             if (done < size && pace.Due()) {
                 box->ShowDone(double(done));
                 if (box->Break()) {
@@ -151,16 +196,15 @@ int ImportQATextFile(const QString &FileName, bool DecodeUTF8)
                     break;
                 }
             }
-            if (line.contains(QLatin1String("{{c1::")) && line.contains(QLatin1String("}}"))) {
+            if (isClozeLine(line)) {
                 ImportClozeLine(line, topic);
                 continue;
             }
-            const QChar c0 = line[0].toUpper();
-            if (c0 == u'Q' && ((line.size() > 1 && line[1] == u':') || (line.size() > 2 && line[2] == u':'))) {
+            if (isQuestionLine(line)) {
                 if (pending)
                     create();
                 data.Q += trimmedLine(line.mid(2)) + QStringLiteral("\r\n");
-            } else if (c0 == u'A') {
+            } else if (line[0].toUpper() == u'A') {
                 pending = true;
                 const QChar c = line.size() > 1 ? line[1] : QChar(u' ');
                 // "A:Paris" keeps its first letter: only "A:" goes.

@@ -8,7 +8,10 @@
 // concept's hook, titled after the file and the time, made the import target.
 int AddTextImportTopic(const QString &FileName);
 // Imports the file's items under a new import topic; with DecodeUTF8 every
-// non-ASCII character becomes a numeric entity. The topic, 0 on failure.
+// non-ASCII character becomes a numeric entity. The file is read in its
+// TextEncodingOfContent. A file without a question line or a cloze line is
+// reported with the form the import reads, and nothing is added. The topic,
+// 0 on failure.
 int ImportQATextFile(const QString &FileName, bool DecodeUTF8);
 // The items of one cloze line under Topic; their number.
 int ImportClozeLine(const QString &Line, int Topic);

@@ -26,6 +26,9 @@ bool isTipLine(const QString &line, QChar letter)
     return line.size() >= 3 && line[0].toUpper() == letter && line[1] == QLatin1Char(':') && line[2] == QLatin1Char(' ');
 }
 
+// A code that EncodeText names no encoding with: UTF-8 without a mark.
+constexpr int utf8WithoutMark = -1;
+
 // The encoding to write a tips file back in: a mark stays; otherwise UTF-8
 // when the file held non-ASCII text that was valid UTF-8, else the ANSI code
 // page.
@@ -40,7 +43,7 @@ int tipsEncoding(const QByteArray &bytes)
         return 0;
     QStringDecoder utf8(QStringDecoder::Utf8);
     (void)utf8.decode(bytes);
-    return utf8.hasError() ? 0 : 4;
+    return utf8.hasError() ? 0 : utf8WithoutMark;
 }
 
 } // namespace

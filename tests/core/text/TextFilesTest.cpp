@@ -202,8 +202,9 @@ class TextFileRoundTrip : public TextFilesTest, public ::testing::WithParamInter
 TEST_P(TextFileRoundTrip, LinesComeBackAsWritten)
 {
     const RoundTrip &c = GetParam();
-    // Lines end with CR, the one line end that reads alike in every encoding;
-    // character 2 is a line break inside a line.
+    // Lines end with CR, one line end in every encoding (CR LF gives an
+    // empty line too in 8-bit text); character 2 is a line break inside a
+    // line.
     QString text = QString::fromUtf8("Z\u00fcrich \u20ac5, \u201cquoted\u201d\rline two") + QChar(LineBreakMark)
                    + "continued\r\rlast";
     QStringList expected = {QString::fromUtf8("Z\u00fcrich \u20ac5, \u201cquoted\u201d"),
@@ -252,8 +253,10 @@ struct LineCase {
 TEST_F(TextFilesTest, ReadEncodedTextLineSplitsAsEachEncodingSays)
 {
     const LineCase cases[] = {
-        {"UTF-16LE: LF is skipped, CR ends", QByteArray("A\0\r\0\n\0B\0", 8), teUTF16LE, {"A", "B"}},
+        {"UTF-16LE: CR LF is one line end", QByteArray("A\0\r\0\n\0B\0", 8), teUTF16LE, {"A", "B"}},
         {"UTF-16BE", QByteArray("\xFE\xFF\0A\0\r\0\n\0B", 10), teUTF16BE, {"A", "B"}},
+        {"UTF-16: LF CR is two", QByteArray("A\0\n\0\r\0B\0", 8), teUTF16LE, {"A", "", "B"}},
+        {"UTF-16: a CR at the end", QByteArray("A\0\r\0", 4), teUTF16LE, {"A"}},
         {"UTF-16: an odd last byte stands alone", QByteArray("A\0B", 3), teUTF16LE, {"AB"}},
         {"UTF-16: a mark inside a line stays", QByteArray("A\0\xFF\xFE", 4), teUTF16LE, {QString("A") + QChar(0xFEFF)}},
         {"UTF-8: CR LF gives an empty line", "\xEF\xBB\xBFx\r\n", teUTF8, {"x", ""}},
@@ -263,11 +266,71 @@ TEST_F(TextFilesTest, ReadEncodedTextLineSplitsAsEachEncodingSays)
         {"no mark: a mark at a line start goes too", "\xEF\xBB\xBFx\n\xEF\xBB\xBFy", teNoMark, {"x", "y"}},
         {"no mark: 8-bit text in the ANSI code page", "caf\xE9 \x80", teNoMark, {QString::fromUtf8("caf\u00e9 \u20ac")}},
         {"byte 2 adds CR LF", "a\x02" "b", teNoMark, {"a\r\nb"}},
+        {"ANSI: a line that would be UTF-8 stays 8-bit", "\xEF\xBB\xBF\xC3\xA9\r\xE9", teAnsi,
+         {QString::fromUtf8("\u00c3\u00a9"), QString::fromUtf8("\u00e9")}},
     };
     for (const LineCase &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(readLines(file("lines.txt", c.bytes), c.encoding), c.lines);
     }
+}
+
+// A learner's card file in each encoding the import accepts, with each line
+// end: every line end ends a line. In 8-bit text CR LF gives the line and an
+// empty one; in UTF-16 it is one line end.
+TEST_F(TextFilesTest, EveryLineEndEndsALineInEveryEncoding)
+{
+    const QStringList lines = {QString::fromUtf8("Q: Stra\u00dfe?"), "A: street", "", QString::fromUtf8("Z\u00fcrich")};
+    const struct {
+        const char *name;
+        int encoding; // written with EncodeText (-1: UTF-8 without a mark)
+        int read;     // what TextEncodingOfContent tells
+    } encodings[] = {
+        {"ANSI", teNoMark, teAnsi},      {"UTF-8", -1, teNoMark},           {"UTF-8 with its mark", teUTF8, teUTF8},
+        {"UTF-16LE", teUTF16LE, teUTF16LE}, {"UTF-16BE", teUTF16BE, teUTF16BE},
+    };
+    for (const auto &e : encodings)
+        for (const QString end : {"\r\n", "\n", "\r"}) {
+            SCOPED_TRACE(std::string(e.name) + " " + QString(end).toUtf8().toHex().toStdString());
+            const QByteArray bytes = EncodeText(lines.join(end), e.encoding);
+            ASSERT_EQ(TextEncodingOfContent(bytes), e.read);
+            QStringList expected = lines;
+            if (end == "\r\n" && e.read != teUTF16LE && e.read != teUTF16BE)
+                for (qsizetype i = expected.size() - 1; i > 0; --i)
+                    expected.insert(i, QString());
+            EXPECT_EQ(readLines(file("cards.txt", bytes), e.read), expected);
+            EXPECT_EQ(DecodeText(bytes), lines.join(end));
+        }
+    EXPECT_EQ(boxes.Shown(), 0);
+}
+
+// A learner's text file is UTF-8 when all its bytes are, with or without the
+// mark; otherwise all of it is 8-bit text in the ANSI code page, also a line
+// whose bytes happen to be valid UTF-8 and a file that begins with the mark.
+TEST_F(TextFilesTest, AFileIsUtf8OnlyWhenAllItsBytesAre)
+{
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        int encoding;
+        const char *text; // UTF-8
+    } cases[] = {
+        {"UTF-8", "caf\xC3\xA9\r\nna\xC3\xAFve", teNoMark, "caf\u00e9\r\nna\u00efve"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" "caf\xC3\xA9", teUTF8, "caf\u00e9"},
+        {"8-bit", "caf\xE9", teAnsi, "caf\u00e9"},
+        {"8-bit with a line that reads as UTF-8", "\xC3\xA9t\xC3\xA9\r\nd\xE9j\xE0", teAnsi,
+         "\u00c3\u00a9t\u00c3\u00a9\r\nd\u00e9j\u00e0"},
+        {"8-bit after the UTF-8 mark", "\xEF\xBB\xBF" "caf\xE9 \x80", teAnsi, "caf\u00e9 \u20ac"},
+        {"a UTF-8 sequence cut at the end", "caf\xC3", teAnsi, "caf\u00c3"},
+        {"ASCII", "plain", teNoMark, "plain"},
+        {"UTF-16 by its mark", QByteArray("\xFF\xFE\xE9\0", 4), teUTF16LE, "\u00e9"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(TextEncodingOfContent(c.bytes), c.encoding);
+        EXPECT_EQ(DecodeText(c.bytes), QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(EncodeText(QString::fromUtf8("caf\u00e9"), teAnsi), QByteArray("caf\xE9"));
 }
 
 TEST_F(TextFilesTest, AnUnknownEncodingReadsToTheEnd)
