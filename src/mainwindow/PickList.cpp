@@ -65,7 +65,8 @@ QString PickListCaption(const QString &path)
 QString PickListItemCaption(int n, const QString &path)
 {
     const QString prefix = n <= 9 ? QStringLiteral(" &") + QString::number(n) + u' ' : QStringLiteral("1&0 ");
-    return prefix + PickListCaption(path);
+    // An "&" of the name or folder shows as itself, not as a shortcut mark.
+    return prefix + PickListCaption(path).replace(u'&', QStringLiteral("&&"));
 }
 
 int PickListItemNumber(const QString &caption)
@@ -80,7 +81,7 @@ int PickListItemNumber(const QString &caption)
 
 QString PickListItemPath(const QString &caption)
 {
-    const QString rest = caption.mid(4);
+    const QString rest = caption.mid(4).replace(QStringLiteral("&&"), QStringLiteral("&"));
     const qsizetype open = rest.lastIndexOf(QStringLiteral("  ["));
     if (open < 0 || !rest.endsWith(u']'))
         return QString();

@@ -29,11 +29,11 @@ void DropFirstPickListEntry(TCustomIniFile &ini);
 // case of the path (names keep their case on this platform).
 QString PickListCaption(const QString &path);
 // The caption of menu item n (1..11): " &<n> " for n up to 9, "1&0 " beyond,
-// followed by PickListCaption.
+// followed by PickListCaption with each "&" doubled (so that the menu shows it).
 QString PickListItemCaption(int n, const QString &path);
 // The number that a pick-list item's caption begins with (blanks and "&"
 // dropped); 0 when there is none.
 int PickListItemNumber(const QString &caption);
-// The path that a pick-list item's caption shows ("<folder>/<name>"); empty
-// when the caption does not have the form.
+// The path that a pick-list item's caption shows ("<folder>/<name>", a doubled
+// "&" read as one); empty when the caption does not have the form.
 QString PickListItemPath(const QString &caption);

@@ -94,6 +94,11 @@ TEST(PickListCaption, NameAndFolderInTheirOwnCaseShortenedAndNumbered)
     // A caption gives back the path it was made of.
     EXPECT_EQ(PickListItemPath(PickListItemCaption(3, "/Kurse/Sprachkurs/Deutsch")), "/Kurse/Sprachkurs/Deutsch");
     EXPECT_EQ(PickListItemPath(" &4 Root file  [/]"), "/Root file");
+    // An ampersand of a name or folder is doubled so that the menu shows it.
+    EXPECT_EQ(PickListItemCaption(5, "/Kurse/Tom & Jerry/Wörter & Sätze"),
+              " &5 Wörter && Sätze  [/Kurse/Tom && Jerry]");
+    EXPECT_EQ(PickListItemPath(PickListItemCaption(5, "/Kurse/Tom & Jerry/Wörter & Sätze")),
+              "/Kurse/Tom & Jerry/Wörter & Sätze");
     EXPECT_EQ(PickListItemPath(" &4 no folder"), "");
 }
 

@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,9 +40,7 @@ int tipsEncoding(const QByteArray &bytes)
         ascii = ascii && uchar(c) < 0x80;
     if (ascii)
         return 0;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    (void)utf8.decode(bytes);
-    return utf8.hasError() ? 0 : utf8WithoutMark;
+    return TextEncodingOfContent(bytes) == teNoMark ? utf8WithoutMark : teNoMark;
 }
 
 } // namespace
