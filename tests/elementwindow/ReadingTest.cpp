@@ -174,6 +174,25 @@ protected:
         W().SetTextSelection(n, start, length);
         return W().Web(n);
     }
+    // Shows the first component of e edited with the range selected, or
+    // what the script selects (p: the paragraphs).
+    TWeb *SelectInParagraphs(int e, int start, int length, const char *script)
+    {
+        TWeb *web = Select(e, 1, start, length);
+        if (web && script)
+            web->Page()->Call(QStringLiteral("const p = document.querySelectorAll('p');") + QLatin1String(script)
+                              + QStringLiteral("return true;"));
+        return web;
+    }
+    // The texts that the first component of e paints in the colour, shown
+    // again from its file after the element other.
+    QString PaintedWhenShownAgain(int other, int e, const QString &colour)
+    {
+        W().NewElement(other);
+        W().NewElement(e);
+        W().SetState(1, stEdit);
+        return W().Web(1) ? PaintedTexts(*W().Web(1)->Page(), colour) : QString();
+    }
     // The stored HTML of component n of element e.
     QString StoredHtml(int e, int n)
     {
@@ -394,11 +413,8 @@ TEST_F(Reading, AnExtractOfWholeParagraphsIsMarkedInTheParentAndPaints)
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         const int P = HtmlElement({article});
-        TWeb *web = Select(P, 1, c.Start, c.Length);
+        TWeb *web = SelectInParagraphs(P, c.Start, c.Length, c.Script);
         ASSERT_NE(web, nullptr);
-        if (c.Script)
-            web->Page()->Call(QStringLiteral("const p = document.querySelectorAll('p');") + QLatin1String(c.Script)
-                              + QStringLiteral("return true;"));
         ASSERT_GT(web->SelLength(), 0);
         extract->trigger();
         ASSERT_EQ(Db->GetChildrenCount(P), 1);
@@ -412,10 +428,7 @@ TEST_F(Reading, AnExtractOfWholeParagraphsIsMarkedInTheParentAndPaints)
         EXPECT_TRUE(child.contains(QLatin1String(c.Child))) << child.toStdString();
         EXPECT_FALSE(child.contains(QStringLiteral("Third"))) << child.toStdString();
         // Shown again from its file, the parent paints the same.
-        W().NewElement(X);
-        W().NewElement(P);
-        W().SetState(1, stEdit);
-        EXPECT_EQ(PaintedTexts(*W().Web(1)->Page()), QString::fromLatin1(c.Paints));
+        EXPECT_EQ(PaintedWhenShownAgain(X, P, ExtractMarkColour), QString::fromLatin1(c.Paints));
     }
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
 }
@@ -548,6 +561,80 @@ TEST_F(Reading, AnHTMLClozeMakesAGapAndAnAnswerWithTheParentsStyle)
         EXPECT_TRUE(HasMarking(StoredHtml(P, 1), QStringLiteral("clozed"), QStringLiteral("Paris")))
             << StoredHtml(P, 1).toStdString() << "\nshown: " << W().Web(1)->SourceText(false).toStdString();
         EXPECT_EQ(W().TheElement(), P);
+    }
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+}
+
+// Alt+Z on a whole paragraph, selected as a triple click selects it, or on
+// several paragraphs marks the clozed text in the parent as it marks a part
+// of a paragraph: inside each paragraph, painting in the cloze's colour, on
+// the parent shown after the cloze and once it is shown again from its file.
+// The item asks with a gap where the text was and answers with the text.
+TEST_F(Reading, AClozeOfWholeParagraphsIsMarkedInTheParentAndPaints)
+{
+    TProgramStyleSheet sheet;
+    const QString article = QStringLiteral("<p>Alpha beta gamma delta.</p>\n"
+                                           "<p>Second paragraph, <b>hidden</b> whole.</p>\n"
+                                           "<p>Third paragraph stays.</p>");
+    struct TCase {
+        const char *Name;
+        // The selection: characters from Start, or a script that selects.
+        int Start, Length;
+        const char *Script;
+        // What paints as clozed, the parent's marking, the question around
+        // its gap, the answer.
+        const char *Paints, *Marked, *Question, *Answer;
+    };
+    const TCase cases[] = {
+        {"part of a paragraph", 6, 4, nullptr, "beta", "<p>Alpha <span class=clozed>beta</span> gamma delta.</p>",
+         "<p>Alpha <span class=cloze>[...]</span> gamma delta.</p>", "beta"},
+        {"a whole paragraph, as a triple click selects it", 0, 0,
+         "getSelection().setBaseAndExtent(p[1].firstChild, 0, p[2], 0);", "Second paragraph,|hidden|whole.",
+         "<p><span class=clozed>Second paragraph, <b>hidden</b> whole.</span></p>",
+         "<p>Alpha beta gamma delta.</p>\n<p><span class=cloze>[...]</span></p>\n<p>Third paragraph stays.</p>",
+         "<p>Second paragraph, <b>hidden</b> whole.</p>"},
+        {"two whole paragraphs", 0, 0, "getSelection().setBaseAndExtent(p[0].firstChild, 0, p[2], 0);",
+         "Alpha beta gamma delta.|Second paragraph,|hidden|whole.",
+         "<p><span class=clozed>Alpha beta gamma delta.</span></p>\n"
+         "<p><span class=clozed>Second paragraph, <b>hidden</b> whole.</span></p>\n"
+         "<p>Third paragraph stays.</p>",
+         "<span class=cloze>[...]</span>",
+         "<p>Alpha beta gamma delta.</p>\n<p>Second paragraph, <b>hidden</b> whole.</p>"},
+    };
+    // The stored HTML with its class attributes unquoted, as the program
+    // writes them.
+    const auto stored = [this](int e, int n) {
+        static const QRegularExpression quoted(QStringLiteral("class=\"(\\w*)\""));
+        return StoredHtml(e, n).replace(quoted, QStringLiteral("class=\\1"));
+    };
+    QAction *cloze = Form->findChild<QAction *>(QStringLiteral("MIRememberCloze"));
+    ASSERT_NE(cloze, nullptr);
+    EXPECT_EQ(cloze->shortcut(), QKeySequence(QStringLiteral("Alt+Z")));
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int P = HtmlElement({article});
+        TWeb *web = SelectInParagraphs(P, c.Start, c.Length, c.Script);
+        ASSERT_NE(web, nullptr);
+        ASSERT_GT(web->SelLength(), 0);
+        cloze->trigger();
+        ASSERT_EQ(Db->GetChildrenCount(P), 1);
+        const int X = Db->GetLastChild(P);
+        EXPECT_EQ(Record(X).EType, etItem);
+        EXPECT_EQ(W().TheElement(), P);
+        ASSERT_NE(W().Web(1), nullptr);
+        EXPECT_EQ(PaintedTexts(*W().Web(1)->Page(), ClozedMarkColour), QString::fromLatin1(c.Paints));
+        const QString question = stored(X, 1), answer = stored(X, 2);
+        EXPECT_TRUE(question.contains(QLatin1String(c.Question))) << question.toStdString();
+        EXPECT_FALSE(question.contains(QStringLiteral("clozed"))) << question.toStdString();
+        EXPECT_FALSE(question.contains(QString::fromLatin1(c.Paints).section(u'|', 0, 0))) << question.toStdString();
+        EXPECT_TRUE(question.contains(QStringLiteral("Third paragraph stays."))) << question.toStdString();
+        EXPECT_TRUE(answer.contains(QLatin1String(c.Answer))) << answer.toStdString();
+        EXPECT_FALSE(answer.contains(QStringLiteral("Third"))) << answer.toStdString();
+        W().SaveComponents();
+        const QString parent = stored(P, 1);
+        EXPECT_TRUE(parent.contains(QLatin1String(c.Marked))) << parent.toStdString();
+        // Shown again from its file, the parent paints the same.
+        EXPECT_EQ(PaintedWhenShownAgain(X, P, ClozedMarkColour), QString::fromLatin1(c.Paints));
     }
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
 }

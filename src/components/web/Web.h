@@ -193,7 +193,9 @@ public:
     // paragraphs, list items, cells) is marked block by block instead, the
     // selected text of each block inside a copy of the marking's element, so
     // that the marking paints and outlives the source being read again; the
-    // text keeps its positions. False when the marking cannot be written.
+    // text keeps its positions. The marking (the markings, from the first to
+    // the last) is selected afterwards. False when the marking cannot be
+    // written.
     bool MarkSelection(const QString &Marking);
     void FindText(const QString &TheText);
     void ReplaceStrings(const QString &OldStr, const QString &NewStr);

@@ -285,12 +285,18 @@ function rangeHTML(range) {
   return box.innerHTML;
 }
 
-// Replaces the range's content by html; the range ends after it.
-function paste(range, html) {
+// Replaces the range's content by html; the range ends after it, or holds
+// it with keep.
+function paste(range, html, keep) {
   range.deleteContents();
   const fragment = range.createContextualFragment(html);
-  const last = fragment.lastChild;
+  const first = fragment.firstChild, last = fragment.lastChild;
   range.insertNode(fragment);
+  if (keep && first) {
+    range.setStartBefore(first);
+    range.setEndAfter(last);
+    return range;
+  }
   if (last) range.setStartAfter(last);
   range.collapse(true);
   return range;
@@ -377,24 +383,28 @@ function showsSomething(run) {
 // block instead: an inline marking around blocks paints nothing and does not
 // outlive the source being read again, so each run of the range's inline
 // content gets its own copy of the marking's element (without its content),
-// inside its block. The range ends after the marking.
+// inside its block. The range holds the marking (the markings from the
+// first to the last) afterwards.
 function mark(range, html) {
-  if (!holdsBlock(range)) return paste(range, html);
+  if (!holdsBlock(range)) return paste(range, html, true);
   const box = document.createElement('template');
   box.innerHTML = html;
   const marking = box.content.firstElementChild;
   if (!marking) throw new Error('The marking is no element: ' + html);
   endsBetweenNodes(range);
-  let last = null;
+  let first = null, last = null;
   for (const run of inlineRuns(range)) {
     if (!showsSomething(run)) continue;
     const wrap = marking.cloneNode(false);
     run[0].parentNode.insertBefore(wrap, run[0]);
     for (const n of run) wrap.appendChild(n);
+    first = first || wrap;
     last = wrap;
   }
-  if (last) range.setEndAfter(last);
-  range.collapse(false);
+  if (first) {
+    range.setStartBefore(first);
+    range.setEndAfter(last);
+  }
   return range;
 }
 

@@ -396,10 +396,13 @@ void TElWind::ClozeDeletion(bool Memorize, bool WithInterval)
         const QString D = web->GetRTL();
         const int Y = ComponentData->GetStyleItem(C);
         const bool H = ComponentData->GetFullHTML(C);
+        // The parent marks the fragment as clozed the way an extract is
+        // marked (within each paragraph of a fragment of whole ones); the
+        // question has the gap in place of the marked text.
+        web->MarkSelection(ClozedMarking(F));
+        const QString Parent = web->SourceText(false);
         web->ReplaceSelection(ClozeMarker);
-        QString Parent = web->SourceText(false);
-        QString Question = Parent;
-        ReplaceAllText(Parent, ClozeMarker, ClozedMarking(F));
+        QString Question = web->SourceText(false);
         ReplaceAllText(Question, ClozeMarker, ClozeGapHTML);
         StripProcessedSpans(Question);
         // The parent keeps the fragment marked as clozed (never the marker).

@@ -135,10 +135,13 @@ TEST_F(WebMarking, ExtractMarkingsPaintOverPartsWholeParagraphsAndSeveralParagra
         EXPECT_EQ(Painted(), QString::fromLatin1(c.Paints));
         const QString source = Web.SourceText(false);
         EXPECT_TRUE(source.contains(QLatin1String(c.Source))) << source.toStdString();
-        // The text keeps its characters and their positions.
+        // The marked text stays selected, and keeps its characters and
+        // their positions.
+        const QString marked = QString(c.Paints).replace(u'|', u' ').simplified();
+        EXPECT_EQ(Web.SelText().simplified(), marked);
         EXPECT_EQ(Web.Text(), text);
         Web.SetSelection(start, length);
-        EXPECT_EQ(Web.SelText().simplified(), QString(c.Paints).replace(u'|', u' ').simplified());
+        EXPECT_EQ(Web.SelText().simplified(), marked);
         // Read again from its source, the document paints the same.
         Web.SetHTMLText(Web.SourceText(true));
         Web.SetState(true);
