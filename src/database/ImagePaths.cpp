@@ -4,9 +4,8 @@
 #include "core/text/HtmlText.h"
 #include "core/Messages.h"
 #include "core/Services.h"
+#include "core/text/StoredPages.h"
 #include "core/text/StrUtils.h"
-#include "core/text/TextFiles.h"
-#include "platform/AnsiCodec.h"
 #include "registries/filespace/SlotPaths.h"
 
 bool HTMLChangedByPasteOrDelete = false;
@@ -210,5 +209,5 @@ bool CleanAndWriteHTMFile(QString &HTML, const QString &FileName, int SourceSlot
     if (TargetSlot != 0 && TargetSlot != SourceSlot)
         RebaseSlotFilesPaths(HTML, TargetSlot);
     // A text that could not be written is not reported as saved.
-    return WriteStringToTextFile(FileName, StringToAnsi(HTML));
+    return WriteStoredPage(FileName, HTML);
 }

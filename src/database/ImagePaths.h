@@ -38,10 +38,11 @@ int SlotFilesFolderFromPath(const QString &Text, QString &FolderPart);
 // at the same folder as seen from slot NewSlot; true when they changed.
 bool RebaseSlotFilesPaths(QString &HTML, int NewSlot);
 
-// Cleans an HTML text and writes it to FileName in the system's code page:
-// search highlights go, an edited text goes through the HTML filter, empty
-// wrappers are peeled, absolute element paths become storage tokens and, when
-// the text moves from SourceSlot to another TargetSlot (not 0), its
-// "<slot>_files" references are rebased. False, writing nothing, when the text
-// is not (or no longer) HTML.
+// Cleans an HTML text and writes it to FileName as a stored page (see
+// StoredPages.h: 8-bit text in the system's code page with references for the
+// characters beyond it, unless the page declares UTF-8): search highlights go,
+// an edited text goes through the HTML filter, empty wrappers are peeled,
+// absolute element paths become storage tokens and, when the text moves from
+// SourceSlot to another TargetSlot (not 0), its "<slot>_files" references are
+// rebased. False, writing nothing, when the text is not (or no longer) HTML.
 bool CleanAndWriteHTMFile(QString &HTML, const QString &FileName, int SourceSlot, int TargetSlot);

@@ -109,8 +109,3 @@ TEST(WebText, ClosingTagsBeforeTheFirstOpeningOneAreDropped)
         EXPECT_EQ(html, QString::fromLatin1(c.after)) << c.before;
     }
 }
-
-TEST(WebText, Latin1BytesKeepBytesAndEntityTheRest)
-{
-    EXPECT_EQ(Latin1Bytes(QStringLiteral("a\u00e9\u20ac\U0001F600")), QByteArray("a\xe9&#8364;&#128512;"));
-}

@@ -5,9 +5,12 @@
 #include "exchange/mail/LocalMailStore.h"
 
 #include "ExchangeFixture.h"
+#include "UnicodeMail.h"
 #include "core/Scopes.h"
+#include "core/text/HtmlText.h"
 #include "exchange/mail/Mailboxes.h"
 #include "exchange/mail/MailMessage.h"
+#include "platform/AnsiCodec.h"
 #include "registries/text/TextRegistry.h"
 #include "exchange/mail/MailProgramImport.h"
 #include "support/TemporaryHome.h"
@@ -261,6 +264,62 @@ TEST_F(LocalMailStoreTest, AMailboxFileListsItsMessagesAndImportsTheChosenOne)
     EXPECT_TRUE(html.contains("Second text")) << html.toStdString();
     // The mailbox file is as it was.
     EXPECT_EQ(filesBelow(Home.Path()).value(QDir(Home.Path()).relativeFilePath(file)), before);
+}
+
+// Messages whose text goes beyond the code page, imported through the import
+// window: the page each becomes holds every letter the window showed (as
+// UTF-8 under the message's own declaration, or as character references)
+// and reads back the same, also once the collection is opened again.
+TEST_F(LocalMailStoreTest, APageOfAnImportedMessageKeepsEveryLetterBeyondTheCodePage)
+{
+    const QList<TUnicodeMail> mails = UnicodeMails();
+    Maildir("Maildir");
+    for (int i = 0; i < mails.size(); ++i)
+        Home.Write(QStringLiteral("Maildir/cur/%1.a.host:2,S").arg(i + 1), mails[i].Message);
+    const int children = Children(1).size();
+    Messages.Answer(
+        [&](QDialog *d) {
+            auto *dialog = qobject_cast<TImportMailDlg *>(d);
+            ASSERT_NE(dialog, nullptr);
+            dialog->LoadMailList();
+            for (int i = 0; i < mails.size(); ++i) {
+                // The import takes the first line each time.
+                dialog->ShowMail(dialog->Subjects, 0);
+                EXPECT_EQ(dialog->Preview->toPlainText().trimmed(), MailWords) << mails[i].Name;
+                dialog->Import->click();
+            }
+        },
+        "Cancel");
+    for (int i = 0; i < mails.size(); ++i)
+        Messages.Answer("OK"); // the interval
+    ImportFromMailProgram();
+    EXPECT_EQ(Messages.Pending(), 0);
+    const QList<int> topics = Children(1).mid(children);
+    ASSERT_EQ(topics.size(), mails.size());
+    const auto check = [&] {
+        for (int topic : topics) {
+            TComponentData d(Db.get());
+            ASSERT_TRUE(d.Load(topic));
+            const QString text = d.GetComponentPlainText(1);
+            EXPECT_TRUE(text.contains("\r\nSubject: " + MailSubject + "\r\n")) << text.toStdString();
+            EXPECT_TRUE(text.endsWith("\n" + MailWords)) << text.toStdString();
+            int member = d.GetTextItem(1);
+            d.DisposeData();
+            // No letter became "?" in the page's file: the words are there
+            // in UTF-8, or in the code page with references for the rest.
+            TFileStatus status = fsNone;
+            const QByteArray bytes = FileBytes(Db->TextRegistry->FileFromPosition(member, faFirst, status));
+            ASSERT_EQ(status, fsExists);
+            EXPECT_FALSE(bytes.contains('?')) << bytes.toStdString();
+            EXPECT_TRUE(bytes.contains(MailWords.toUtf8())
+                        || DecodeNumericEntities(DecodeCodePage(bytes, 1252)).contains(MailWords))
+                << bytes.toStdString();
+        }
+    };
+    check();
+    Db->CloseDatabase();
+    ASSERT_TRUE(Open(CollectionFile()));
+    check();
 }
 
 TEST_F(LocalMailStoreTest, AMailboxFileIsOnlyRead)

@@ -1,6 +1,7 @@
 #include "exchange/mail/MailImport.h"
 
 #include "ExchangeFixture.h"
+#include "UnicodeMail.h"
 #include "core/Scopes.h"
 #include "core/dialogs/MsgDlg.h"
 #include "core/text/StrUtils.h"
@@ -198,6 +199,46 @@ TEST_F(MailImportTest, AMessageWithMorePartsThanComponentsLeavesNoTemporaryFiles
     EXPECT_EQ(d.DComponentNo(), MaxMailAttachments);
     d.DisposeData();
     EXPECT_TRUE(tempFiles(*Db).isEmpty()) << tempFiles(*Db).join(u' ').toStdString();
+    CheckInvariants();
+}
+
+// Every letter of a message beyond the code page reaches the element: its
+// text, the text of its other part, its title; also once the collection is
+// opened again.
+TEST_F(MailImportTest, EveryLetterBeyondTheCodePageReachesTheElement)
+{
+    const QList<TUnicodeMail> mails = UnicodeMails();
+    for (const TUnicodeMail &m : mails)
+        Put(QString::fromLatin1(m.Name) + ".eml", m.Message);
+    ScriptedAnswerer answers;
+    answers.Click("Yes");
+    ASSERT_EQ(ImportMailFolder(), 6);
+    ASSERT_EQ(MailTopics().size(), 1);
+    const QList<int> topics = Children(MailTopics()[0]);
+    ASSERT_EQ(topics.size(), mails.size());
+    const auto check = [&] {
+        int pages = 0;
+        for (int topic : topics) {
+            SCOPED_TRACE(Db->GetTitle(topic).toStdString());
+            EXPECT_EQ(Db->GetTitle(topic), "Ann:     " + MailSubject);
+            TComponentData d(Db.get());
+            ASSERT_TRUE(d.Load(topic));
+            EXPECT_TRUE(d.GetComponentPlainText(1).startsWith(MailWords + "\r\n\r\n= Mail Message (EML) =\r\n"))
+                << d.GetComponentPlainText(1).toStdString();
+            // The text part beside the HTML part is a page of its own.
+            for (int n = 2; n <= d.DComponentNo(); ++n)
+                if (d.GetType(n) == ctHTM && d.GetTextItem(n) > 0) {
+                    EXPECT_EQ(d.GetComponentPlainText(n), MailWords);
+                    ++pages;
+                }
+            d.DisposeData();
+        }
+        EXPECT_EQ(pages, 1); // the text part of the message that has two
+    };
+    check();
+    Db->CloseDatabase();
+    ASSERT_TRUE(Open(CollectionFile()));
+    check();
     CheckInvariants();
 }
 

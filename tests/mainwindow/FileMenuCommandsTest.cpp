@@ -8,7 +8,9 @@
 #include "components/ComponentData.h"
 #include "components/web/Web.h"
 #include "contents/Contents.h"
+#include "core/dialogs/ChoiceDialogs.h"
 #include "core/files/FileBrowser.h"
+#include "core/text/HtmlText.h"
 #include "core/numeric/Queue.h"
 #include "core/text/NumberDateFormat.h"
 #include "database/elements/ItemInfo.h"
@@ -33,6 +35,8 @@
 #include <QMap>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 namespace {
@@ -479,6 +483,130 @@ TEST_F(FileMenuCommands, AnXMLExportOfLearnedItemsAndAClozeComesBackIntoANewColl
     EXPECT_FALSE(Messages.Showed("Directory not found")) << Messages.Texts.join('|').toStdString();
     Exit();
     SetNowForTesting(QDateTime());
+}
+
+// The text of an exported file, decoded as the file itself declares it (the
+// XML declaration; a page's byte-order mark or <meta> tag, else UTF-8; a
+// text's byte-order mark, else UTF-8), character references decoded in HTML.
+QString exportedText(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = f.readAll();
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix == "xml") {
+        static const QRegularExpression declaration("^<\\?xml[^>]*encoding=\"([^\"]+)\"");
+        const QRegularExpressionMatch m = declaration.match(QString::fromLatin1(bytes.left(100)));
+        const QByteArray name = m.hasMatch() ? m.captured(1).toLatin1() : QByteArray("UTF-8");
+        QStringDecoder decoder(name.constData());
+        return decoder.decode(bytes);
+    }
+    if (suffix == "htm") {
+        QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+        return DecodeNumericEntities(decoder.decode(bytes));
+    }
+    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    return decoder.decode(bytes);
+}
+
+// Pages brought as files (UTF-8 without a declaration, Windows-1252 and
+// ISO-8859-7 as their <meta> tags declare) are imported into the answers of
+// items with the element window's Import file command, then exported with
+// File > Export > XML, Q&A text (plain and with HTML) and HTML: each page's
+// words read right in every exported file.
+TEST_F(FileMenuCommands, APageReadsRightInEveryExportWhateverItsEncoding)
+{
+    const QString german = QString::fromUtf8("Der Fußgänger weiß es."), greek = QString::fromUtf8("Καλημέρα κόσμε.");
+    const QString utf8 = german + ' ' + greek + QString::fromUtf8(" 日本語を勉強します。");
+    const auto in = [](const char *charset, const QString &text) -> QByteArray {
+        QStringEncoder encoder(charset);
+        return encoder.encode(text);
+    };
+    const struct {
+        const char *File;
+        QByteArray Bytes;
+        QString Words;
+    } pages[] = {
+        {"utf8.htm", "<html><body><p>" + utf8.toUtf8() + "</p></body></html>", utf8},
+        {"western.htm",
+         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\"></head><body><p>"
+             + in("windows-1252", german) + "</p></body></html>",
+         german},
+        {"greek.htm",
+         "<html><head><meta charset=\"iso-8859-7\"></head><body><p>" + in("ISO-8859-7", greek) + "</p></body></html>",
+         greek},
+    };
+    Start(CollectionPath("Pages.kno"));
+    TElWind &w = Form()->Logic();
+    QList<int> items;
+    for (const auto &page : pages) {
+        const QString file = Files.filePath(page.File);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(page.Bytes);
+        f.close();
+        // An item whose answer is an HTML component without a text yet.
+        const int item = Add(1, page.File, etItem);
+        auto d = NewComponentData(Db());
+        d->SetParentElement(item);
+        d->SetDefaultElementParameters();
+        d->CreateNewComponent(1, ctText);
+        d->SetText(1, QStringLiteral("Which words?"));
+        d->CreateNewComponent(2, ctHTM);
+        d->MakeAnswer(2);
+        d->SetModified(true);
+        d->Save(item);
+        d->DisposeData();
+        w.NewElement(item);
+        w.MakeCurrent(2);
+        ChooseFile(file);
+        Form()->findChild<QAction *>("MIImport")->trigger();
+        items << item;
+    }
+    // The root shown, the last item is saved too.
+    w.NewElement(1);
+    for (int i = 0; i < items.size(); ++i) {
+        auto shown = NewComponentData(Db());
+        ASSERT_TRUE(shown->Load(items[i]));
+        EXPECT_EQ(shown->GetComponentPlainText(2), pages[i].Words) << Messages.Texts.join('|').toStdString();
+        shown->DisposeData();
+    }
+
+    const QString xml = Files.filePath("pages.xml");
+    Messages.Answer("OK");
+    ChooseFile(xml);
+    Item("MIExportAsXML")->trigger();
+    QStringList exported{xml};
+    for (const bool html : {false, true}) {
+        const QString qa = Files.filePath(html ? "qa.htm" : "qa.txt");
+        Messages.Answer([html](QDialog *d) { qobject_cast<TChecksDlg *>(d)->SetChecked(0, html); }, "OK");
+        ChooseFile(qa);
+        Item("MIExportQA")->trigger();
+        exported << qa;
+    }
+    Messages.Answer("OK");
+    Item("MIHTMLExport")->trigger();
+    const QString htmlFolder = Db()->DatabasePath() + "/html";
+    const QStringList htmlFiles = QDir(htmlFolder).entryList({"*.htm"}, QDir::Files);
+    ASSERT_FALSE(htmlFiles.isEmpty()) << Messages.Texts.join('|').toStdString();
+    for (const QString &name : htmlFiles)
+        exported << htmlFolder + '/' + name;
+    QString htmlPages;
+    for (const QString &file : exported) {
+        SCOPED_TRACE(file.toStdString());
+        const QString text = exportedText(file);
+        if (file.startsWith(htmlFolder)) {
+            htmlPages += text;
+            continue;
+        }
+        ASSERT_FALSE(text.isEmpty()) << Messages.Texts.join('|').toStdString();
+        for (const auto &page : pages)
+            EXPECT_TRUE(text.contains(page.Words)) << page.File << "\n" << text.toStdString();
+    }
+    for (const auto &page : pages)
+        EXPECT_TRUE(htmlPages.contains(page.Words)) << page.File << "\n" << htmlPages.toStdString();
+    Exit();
 }
 
 // File > New collection makes the folders that the collection's settings

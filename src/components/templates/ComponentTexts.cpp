@@ -10,12 +10,11 @@
 #include "core/Services.h"
 #include "core/files/Files.h"
 #include "core/text/HtmlText.h"
+#include "core/text/StoredPages.h"
 #include "core/text/StrUtils.h"
-#include "core/text/TextFiles.h"
 #include "database/Database.h"
 #include "database/elements/ElementEnums.h"
 #include "database/elements/TextFilters.h"
-#include "platform/AnsiCodec.h"
 #include "registries/Registry.h"
 #include "registries/references/ReferenceFormat.h"
 #include "registries/references/ReferenceRegistry.h"
@@ -167,7 +166,7 @@ QString TComponentData::GetComponentPlainText(int n)
             QString file;
             if (!isFileMember(texts, position, file))
                 return text;
-            text = HTMLToPlainText(StripReferences(AnsiToString(ReadTextFile(file))));
+            text = HTMLToPlainText(StripReferences(ReadStoredPage(file)));
         }
         if (FDb && !FDb->FilterFile.isEmpty()) {
             int count = 0;
@@ -197,7 +196,7 @@ QString TComponentData::GetComponentHTMLText(int n)
     } else if (format == 2) {
         QString file;
         if (isFileMember(texts, position, file))
-            text = AnsiToString(ReadTextFile(file));
+            text = ReadStoredPage(file);
     }
     return text;
 }
@@ -335,7 +334,7 @@ QString TComponentData::ComponentToHTML(int n)
             int position = GetTextItem(n);
             QString file;
             if (texts && position != 0 && isFileMember(texts, position, file)) {
-                QString html = AnsiToString(ReadTextFile(file));
+                QString html = ReadStoredPage(file);
                 Services().Exchange().PeelHTML(html);
                 return html;
             }

@@ -13,6 +13,7 @@
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
 #include "core/Services.h"
+#include "core/text/StoredPages.h"
 #include "core/text/StrUtils.h"
 #include "core/SystemInfo.h"
 #include "core/text/TextFiles.h"
@@ -317,7 +318,7 @@ void TWeb::SafeLoadFile(const QString &FileName)
             QByteArray bytes;
             ReadFileBytes(FileName, failed, bytes);
             if (!failed) {
-                text = QString::fromLatin1(bytes); // the bytes go back out unchanged
+                text = StoredPageText(bytes);
                 break;
             }
             if (AskYesNoCancel(QStringLiteral("Do you want to attempt to read the file again: \r\n") + FileName)
@@ -331,7 +332,10 @@ void TWeb::SafeLoadFile(const QString &FileName)
         EncodeFileURLs(text);
         const QString display = displayFileName(CompNo());
         AppendReferences(text);
-        if (!WriteStringToTextFile(display, Latin1Bytes(text)))
+        // The copy starts with the byte-order mark of UTF-8, which the engine
+        // takes before any declaration of the page: it shows the text as the
+        // program read it.
+        if (!WriteStringToTextFile(display, EncodeText(text, teUTF8)))
             throw EWriteError(display);
         SetFPUChecks(false);
         FDoc = false;

@@ -196,21 +196,3 @@ bool TextRemains(const QString &HTML)
     TrimCharSet(plain, TCharSet{u'\n', u'\r', u' ', u'.'}, true, true);
     return !plain.isEmpty() && !plain.startsWith(QLatin1String("#Quorvalen Reference:"));
 }
-
-QByteArray Latin1Bytes(const QString &Text)
-{
-    QByteArray bytes;
-    bytes.reserve(Text.size());
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        const char16_t c = Text[i].unicode();
-        if (c < 256) {
-            bytes += char(c);
-            continue;
-        }
-        char32_t code = c;
-        if (QChar::isHighSurrogate(c) && i + 1 < Text.size() && Text[i + 1].isLowSurrogate())
-            code = QChar::surrogateToUcs4(c, Text[++i].unicode());
-        bytes += "&#" + QByteArray::number(uint(code)) + ';';
-    }
-    return bytes;
-}

@@ -40,7 +40,3 @@ bool LooksLikePageNotFound(const QString &T);
 // reference block: its plain text without line breaks, blanks and full stops
 // at both ends is not empty and does not begin with "#Quorvalen Reference:".
 bool TextRemains(const QString &HTML);
-
-// Bytes of a text for a file read and written as Latin-1: characters above
-// 255 as numeric entities.
-QByteArray Latin1Bytes(const QString &Text);

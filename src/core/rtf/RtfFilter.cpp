@@ -5,6 +5,7 @@
 #include "core/ProcessValues.h"
 #include "core/dialogs/ProgressBox.h"
 #include "core/Services.h"
+#include "core/text/StoredPages.h"
 #include "core/text/StrUtils.h"
 #include "core/text/TextFiles.h"
 #include "platform/AnsiCodec.h"
@@ -145,16 +146,20 @@ void FilterTextFile(const QString &FileName, int Mode, const QString &HTMLOption
 {
     if (Mode != 1 && Mode != 2)
         return;
-    // Reading and writing report their own failures.
-    const QString text = AnsiToString(ReadTextFile(FileName));
+    // Reading and writing report their own failures. RTF is 8-bit text in
+    // the code page; a page is read and written as a stored page.
+    const QString text = Mode == 1 ? AnsiToString(ReadTextFile(FileName)) : ReadStoredPage(FileName);
     if (text.isEmpty())
         return;
+    if (Mode == 1) {
+        const QString filtered = FilterRTF(text);
+        if (filtered != text)
+            WriteStringToTextFile(FileName, StringToAnsi(filtered));
+        return;
+    }
     QString filtered;
-    if (Mode == 1)
-        filtered = FilterRTF(text);
-    else
-        Services().Exchange().FilterHTML(
-            text, HTMLOptions.isEmpty() ? Services().Exchange().HTMLFilterOptions() : HTMLOptions, filtered);
+    Services().Exchange().FilterHTML(
+        text, HTMLOptions.isEmpty() ? Services().Exchange().HTMLFilterOptions() : HTMLOptions, filtered);
     if (filtered != text)
-        WriteStringToTextFile(FileName, StringToAnsi(filtered));
+        WriteStoredPage(FileName, filtered);
 }

@@ -32,6 +32,7 @@ QString FilterRTFWith(const QString &Text, const QString &Options);
 
 // Filters a file in place: Mode 1 with FilterRTF, Mode 2 with the HTML filter
 // (the option letters HTMLOptions, else its current ones); other modes change
-// nothing. The file's bytes are read as ANSI text; an empty file is left
-// alone, and the file is written back only when the text changed.
+// nothing. An RTF file is read as ANSI text, a page as a stored page
+// (StoredPages.h); an empty file is left alone, and the file is written back
+// only when the text changed.
 void FilterTextFile(const QString &FileName, int Mode, const QString &HTMLOptions = QString());

@@ -5,11 +5,11 @@
 #include "core/files/Files.h"
 #include "core/text/HtmlText.h"
 #include "core/Messages.h"
+#include "core/text/StoredPages.h"
 #include "core/text/StrUtils.h"
 #include "core/text/TextCutter.h"
 #include "core/text/TextFiles.h"
 #include "core/InterfaceState.h"
-#include "platform/AnsiCodec.h"
 #include "platform/Exceptions.h"
 
 #include <algorithm>
@@ -148,15 +148,17 @@ bool ReplaceTextsInHTMLFile(const QString &FileName, const QString &Find, const 
         ReadFileBytes(FileName, failed, bytes);
         if (failed)
             return false; // reported by the reading; nothing is written
-        const QString text = AnsiToString(bytes);
-        // Bytes that the code page cannot give back would be lost by writing.
-        if (StringToAnsi(text) != bytes)
-            throw EConvertError(QStringLiteral("The file holds bytes that code page %1 cannot keep").arg(AnsiCodePage()));
+        bool exact = true;
+        const QString text = StoredPageText(bytes, &exact);
+        // Bytes that the page's character set cannot give back would be lost
+        // by writing.
+        if (!exact)
+            throw EConvertError(QStringLiteral("The file holds bytes that its character set cannot keep"));
         QString result;
         ReplaceTextsInHTML(text, Find, Replace, result, Options);
         if (result == text)
             return true;
-        return WriteStringToTextFile(FileName, StringToAnsi(result));
+        return WriteStoredPage(FileName, result);
     } catch (const std::exception &e) {
         ErrorMsgExc(failure, &e);
         return false;

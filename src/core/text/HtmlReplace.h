@@ -31,11 +31,11 @@ struct TMatchRecord {
 void ReplaceTextsInHTML(const QString &Text, const QString &Find, const QString &Replace, QString &Result,
                         TFindOptions Options);
 
-// ReplaceTextsInHTML over an HTML file read and written back as 8-bit text in
-// the ANSI code page. Failure: "Error replacing texts in an HTML file", a line
+// ReplaceTextsInHTML over a page file read and written back as a stored page
+// (StoredPages.h). Failure: "Error replacing texts in an HTML file", a line
 // break and the file name (a read or write failure is reported by the reading
 // or writing); the file is left as it was when it is missing, cannot be read,
-// holds bytes the code page cannot give back unchanged, or nothing was
+// holds bytes its character set cannot give back unchanged, or nothing was
 // replaced. True when the file was read and written (or needed no change).
 bool ReplaceTextsInHTMLFile(const QString &FileName, const QString &Find, const QString &Replace,
                             TFindOptions Options);

@@ -9,6 +9,7 @@
 #include "core/dialogs/ProgressBox.h"
 #include "core/rtf/RtfCodec.h"
 #include "core/Services.h"
+#include "core/text/StoredPages.h"
 #include "core/text/StrUtils.h"
 #include "platform/AnsiCodec.h"
 #include "platform/DateTime.h"
@@ -321,7 +322,7 @@ QString ReadLinkFilePath(const QString &path)
 
 QString ReadHTMLFileAsText(const QString &file)
 {
-    return HTMLToPlainText(AnsiToString(ReadTextFile(file).left(1000000)));
+    return HTMLToPlainText(ReadStoredPage(file).left(1000000));
 }
 
 QString ReadRTFFileAsText(const QString &file)

@@ -111,8 +111,8 @@ QString ListFilesWithSizes(const QStringList &Files, const QStringList &Names);
 // link file, or, when it is missing, "Link file missing" and empty. Failure:
 // "Cannot locate linked path from " and the path; empty.
 QString ReadLinkFilePath(const QString &path);
-// The file's bytes in the ANSI code page, cut to 1,000,000 characters, as
-// plain text (HTMLToPlainText).
+// The page's text (ReadStoredPage), cut to 1,000,000 characters, as plain
+// text (HTMLToPlainText).
 QString ReadHTMLFileAsText(const QString &file);
 // The plain text of an RTF file (a file that is no RTF is taken as plain text
 // in the ANSI code page); empty when missing or unreadable.

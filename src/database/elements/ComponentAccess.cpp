@@ -16,8 +16,7 @@
 #include "core/dialogs/ProgressBox.h"
 #include "core/numeric/NumberMap.h"
 #include "core/numeric/RandomNumbers.h"
-#include "core/text/TextFiles.h"
-#include "platform/AnsiCodec.h"
+#include "core/text/StoredPages.h"
 #include "platform/Exceptions.h"
 #include "registries/Concept.h"
 #include "registries/Registry.h"
@@ -586,7 +585,7 @@ void TDatabase::ModifyHTMFile(int TheSlot)
 {
     try {
         const QString file = slotFile(*this, TheSlot, QStringLiteral("htm"));
-        QString text = AnsiToString(ReadTextFile(file));
+        QString text = ReadStoredPage(file);
         text = renumberLinks(text, QStringLiteral("<a href=\"QuorvalenSlotFile=("), ImportedSlotMap, false);
         text = renumberLinks(text, QStringLiteral("<a href=\"QuorvalenElementNo=("), ImportedElementMap, true);
         text.replace(u'\\', u'/');
@@ -602,7 +601,7 @@ void TDatabase::ModifyHTMFile(int TheSlot)
         }
         text.replace(QStringLiteral("zzzSrczzz"), source);
         text.replace(QStringLiteral("zzzFileszzz"), files);
-        if (!WriteStringToTextFile(file, StringToAnsi(text)))
+        if (!WriteStoredPage(file, text))
             throw EWriteError(file);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot modify HTML file at Slot #") + QString::number(TheSlot), &e);

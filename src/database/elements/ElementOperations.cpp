@@ -652,6 +652,11 @@ bool TDatabase::InitTextExport(TSubsetOp operation)
             x.File = std::make_unique<QFile>(chosen);
             if (!x.File->open(QIODevice::WriteOnly | QIODevice::Truncate))
                 throw EFCreateError(QStringLiteral("Cannot create file ") + chosen);
+            // The exported text is UTF-8. An HTML export starts with its
+            // byte-order mark, which browsers take before the <meta>
+            // declarations of the pages written into it.
+            if (x.Kind == 0 || x.AllowHTML)
+                x.File->write("\xEF\xBB\xBF");
         }
         if (x.Kind == 0 && r.ExportContents)
             StartDocumentContents();

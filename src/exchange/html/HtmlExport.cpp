@@ -7,10 +7,10 @@
 #include "core/dialogs/ProgressBox.h"
 #include "core/files/Folders.h"
 #include "core/text/HtmlText.h"
+#include "core/text/StoredPages.h"
 #include "core/text/StrUtils.h"
 #include "database/Database.h"
 #include "database/elements/ElementEnums.h"
-#include "platform/AnsiCodec.h"
 #include "registries/Registry.h"
 
 #include <QDateTime>
@@ -502,7 +502,7 @@ void THTMLExport::writeComponentHTML(TPage &page, TComponentData &data, int n)
         const QString file = texts && position ? texts->FileFromPosition(position, faFirst, status) : QString();
         QFile f(file);
         if (status == fsExists && f.open(QIODevice::ReadOnly)) {
-            QString html = AnsiToString(f.readAll());
+            QString html = StoredPageText(f.readAll());
             html.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             if (html.endsWith(u'\n'))
                 html.chop(1);
@@ -601,7 +601,7 @@ void THTMLExport::writeTemplatePage(int element)
         ErrorMsg(QStringLiteral("Error opening an HTML file\r\n") + FSettings.TemplateFile);
         return;
     }
-    QString text = AnsiToString(source.readAll());
+    QString text = StoredPageText(source.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.endsWith(u'\n'))
         text.chop(1);

@@ -6,9 +6,8 @@
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
 #include "core/rtf/RtfFilter.h"
-#include "core/text/TextFiles.h"
+#include "core/text/StoredPages.h"
 #include "database/ImagePaths.h"
-#include "platform/AnsiCodec.h"
 #include "platform/AsciiCase.h"
 #include "platform/Exceptions.h"
 #include "registries/filespace/Filespace.h"
@@ -78,7 +77,7 @@ QString TTextRegistry::HTMLFromPosition(int Posit)
     const QString path = FileFromPosition(Posit, faFirst, status);
     if (status != fsExists || !UpperCaseAscii(path).contains(QStringLiteral(".HTM")))
         return QString();
-    return AnsiToString(ReadTextFile(path));
+    return ReadStoredPage(path);
 }
 
 void TTextRegistry::FilterNewHTMLFile(int Posit)

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -87,23 +88,55 @@ TEST_F(WebFixture, WholeDocumentTextsMarkTheirPictureBelowAThousandCharacters)
     EXPECT_EQ(Web.Text(), QStringLiteral("H2O"));
 }
 
-TEST_F(WebFixture, AFileIsShownThroughItsDisplayCopyWithItsBytesKept)
+TEST_F(WebFixture, AFileIsShownThroughItsDisplayCopyInUTF8)
 {
     QTemporaryDir dir;
     const QByteArray bytes = "<html><body><p>caf\xe9 \x80</p><img src=\"file:///tmp/my pic#1.png\"></body></html>";
     const QString file = writeFile(dir, QStringLiteral("12.htm"), bytes);
     Web.LoadFile(file);
     ASSERT_TRUE(Web.HasDocument());
-    // The engine reads the 8-bit text in the program's code page.
+    // The 8-bit text is read in the program's code page.
     EXPECT_EQ(Web.Text(), QStringLiteral("caf\u00e9 \u20ac"));
     EXPECT_TRUE(Web.Page()->url().toLocalFile().endsWith(QStringLiteral("/Element#0-Component#1.htm")))
         << Web.Page()->url().toString().toStdString();
-    // The copy keeps the bytes; only the file address is encoded for the engine.
+    // The copy holds that text in UTF-8 after its byte-order mark; only the
+    // file address is encoded for the engine.
     QFile copy(Web.Page()->url().toLocalFile());
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), QByteArray(bytes).replace("my pic#1", "my%20pic%231"));
+    EXPECT_EQ(copy.readAll(), QByteArray("\xEF\xBB\xBF<html><body><p>caf\xC3\xA9 \xE2\x82\xAC</p>"
+                                         "<img src=\"file:///tmp/my%20pic%231.png\"></body></html>"));
     EXPECT_TRUE(Web.SourceText(false).contains(QStringLiteral("src=\"file:///tmp/my pic#1.png\"")));
     EXPECT_FALSE(Web.Modified);
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+}
+
+// The component shows a page as the program reads its text: by the page's
+// own declaration, else as UTF-8 when valid, else in the code page.
+TEST_F(WebFixture, APageIsShownAsItsTextIsRead)
+{
+    QTemporaryDir dir;
+    const QString words = QString::fromUtf8("Der Fußgänger weiß es. Καλημέρα. 日本語を勉強します。");
+    QStringEncoder greek("ISO-8859-7");
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"UTF-8", "<html><body><p>" + words.toUtf8() + "</p></body></html>", words},
+        {"UTF-8 after a long text", "<p>" + QByteArray(100000, 'a') + ' ' + words.toUtf8() + "</p>",
+         QString(100000, u'a') + ' ' + words},
+        {"a declared set",
+         "<html><head><meta charset=\"iso-8859-7\"></head><body>"
+             + QByteArray(greek.encode(QString::fromUtf8("Καλημέρα"))) + "</body></html>",
+         QString::fromUtf8("Καλημέρα")},
+        {"UTF-8 declared over 8-bit bytes", "<html><head><meta charset=\"utf-8\"></head><body>caf\xE9</body></html>",
+         QString::fromUtf8("café")},
+    };
+    for (const auto &c : cases) {
+        Web.LoadFile(writeFile(dir, QStringLiteral("12.htm"), c.bytes));
+        ASSERT_TRUE(Web.HasDocument()) << c.what;
+        EXPECT_EQ(Web.Text(), c.text) << c.what;
+    }
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
 }
 

@@ -1,6 +1,8 @@
 #include "core/text/TextFiles.h"
 
 #include "core/text/HtmlReplace.h"
+#include "core/text/HtmlText.h"
+#include "core/text/StoredPages.h"
 #include "core/InterfaceState.h"
 #include "core/text/ListText.h"
 #include "core/dialogs/ProgressBox.h"
@@ -451,6 +453,12 @@ TEST_F(TextFilesTest, ReadHTMLFileAsTextGivesThePlainTextOfAtMostAMillionCharact
     EXPECT_EQ(big.size(), 1000000);
     EXPECT_FALSE(big.contains("T"));
     EXPECT_EQ(ReadHTMLFileAsText(path("missing.htm")), "");
+    // A page in UTF-8 reads as UTF-8, cut after a million characters, not
+    // bytes.
+    const QString words = QString::fromUtf8("Der Fußgänger weiß es. 日本語を勉強します。");
+    EXPECT_EQ(ReadHTMLFileAsText(file("utf8.htm", "<p>" + words.toUtf8() + "</p>")), words);
+    EXPECT_EQ(ReadHTMLFileAsText(file("wide.htm", QByteArray(999999, 'a') + QString::fromUtf8("日本").toUtf8())),
+              QString(999999, u'a') + QString::fromUtf8("日"));
 }
 
 TEST_F(TextFilesTest, ReadRTFFileAsTextReadsRTFAndPlainFiles)
@@ -575,6 +583,18 @@ TEST_F(TextFilesTest, ReplaceTextsInHTMLFileChangesTheVisibleTextOnly)
     writeFile(p, "caf&#233; time");
     EXPECT_TRUE(ReplaceTextsInHTMLFile(p, QString::fromUtf8("caf\u00e9"), QString::fromUtf8("th\u00e9 \u0141"), 0));
     EXPECT_EQ(readFile(p), "th&#233; &#321; time");
+    EXPECT_EQ(boxes.Shown(), 0);
+}
+
+// A page in UTF-8 without a declaration is read as UTF-8; written back, it
+// reads the same.
+TEST_F(TextFilesTest, ReplaceTextsInHTMLFileReadsAPageInItsOwnEncoding)
+{
+    const QString before = QString::fromUtf8("<p>Der Fußgänger weiß es. 日本語を勉強します。</p>");
+    const QString p = file("utf8.htm", before.toUtf8());
+    EXPECT_TRUE(ReplaceTextsInHTMLFile(p, "Der", "Ein", frMatchCase));
+    EXPECT_EQ(DecodeNumericEntities(ReadStoredPage(p)),
+              QString::fromUtf8("<p>Ein Fußgänger weiß es. 日本語を勉強します。</p>"));
     EXPECT_EQ(boxes.Shown(), 0);
 }
 
