@@ -13,7 +13,7 @@ using TFindOptions = unsigned;
 enum : unsigned { frDown = 1, frMatchCase = 32, frWholeWord = 2048 };
 
 // A candidate match while replacing: where it begins in the output (0-based),
-// how many characters of the searched text it has matched, and the
+// how many visible characters of the searched text it has matched, and the
 // replacement built so far (with the tags met inside the phrase).
 struct TMatchRecord {
     qsizetype StartPos = 0;
@@ -22,21 +22,24 @@ struct TMatchRecord {
 };
 
 // Replaces Find by Replace in the visible text of an HTML document. Both are
-// first escaped as HTML (TextToHTML), so "&" finds "&amp;" and a non-ASCII
-// character its numeric entity. Tags inside a replaced phrase stay at the
-// same place in the replacement; a shorter Replace drops the phrase's last
-// characters, a longer one adds its tail after the phrase. Without frMatchCase
-// the letters "a".."z" match their capitals. A failure is reported and gives
-// the text unchanged.
+// first escaped as HTML (TextToHTML), so "&" finds "&amp;"; a numeric entity
+// and the character it stands for match each other. The phrase's visible
+// characters are replaced one for one by Replace's: tags inside the phrase
+// stay at the same place in the replacement; a shorter Replace drops the
+// phrase's last characters, a longer one adds its tail after the phrase.
+// Without frMatchCase letters match all their case forms (platform/WordCase.h).
+// A failure is reported and gives the text unchanged.
 void ReplaceTextsInHTML(const QString &Text, const QString &Find, const QString &Replace, QString &Result,
                         TFindOptions Options);
 
-// ReplaceTextsInHTML over an HTML file read and written back as 8-bit text in
-// the ANSI code page. Failure: "Error replacing texts in an HTML file", a line
-// break and the file name (a read or write failure is reported by the reading
-// or writing); the file is left as it was when it is missing, cannot be read,
-// holds bytes the code page cannot give back unchanged, or nothing was
-// replaced. True when the file was read and written (or needed no change).
+// ReplaceTextsInHTML over an HTML file read and written back in its encoding:
+// a byte-order mark's, UTF-8 when its bytes beyond ASCII are valid UTF-8, else
+// 8-bit text in the ANSI code page. Failure: "Error replacing texts in an HTML
+// file", a line break and the file name (a read or write failure is reported
+// by the reading or writing); the file is left as it was when it is missing,
+// cannot be read, holds bytes the code page cannot give back unchanged, or
+// nothing was replaced. True when the file was read and written (or needed no
+// change).
 bool ReplaceTextsInHTMLFile(const QString &FileName, const QString &Find, const QString &Replace,
                             TFindOptions Options);
 
