@@ -17,6 +17,7 @@
 #include "memory/history/RepHistoryForm.h"
 #include "memory/priority/Priority.h"
 #include "planning/Tasklist.h"
+#include "platform/WordCase.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "platform/widgets/ThemeIcons.h"
 #include "registries/ConceptRegistry.h"
@@ -109,9 +110,8 @@ int matchedItem(QComboBox *box)
     for (int i = 0; i < box->count(); ++i)
         if (box->itemText(i) == text)
             return box->itemData(i).toInt();
-    const QString upper = text.toUpper();
     for (int i = 0; i < box->count(); ++i)
-        if (box->itemText(i).toUpper().startsWith(upper))
+        if (StartsWithTextAnyCase(box->itemText(i), text))
             return box->itemData(i).toInt();
     return 0;
 }

@@ -23,7 +23,7 @@
 #include "mainwindow/QVMain.h"
 #include "mainwindow/startup/StartupWindows.h"
 #include "planning/TaskElements.h"
-#include "platform/AsciiCase.h"
+#include "platform/WordCase.h"
 #include "platform/widgets/ModalParent.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "platform/Rounding.h"
@@ -750,8 +750,8 @@ namespace {
 bool cellMatches(QString cell, QString text, bool caseSensitive, bool wholeWords)
 {
     if (!caseSensitive) {
-        cell = UpperCaseAscii(cell);
-        text = UpperCaseAscii(text);
+        cell = CaseKeys(cell);
+        text = CaseKeys(text);
     }
     if (!cell.contains(text))
         return false;
@@ -768,7 +768,7 @@ bool TTaskManager::SearchTaskGrid(const QString &text, bool caseSensitive, bool 
             StringGrid1->setCurrentIndex(StringGrid1->model()->index(r, description));
             return true;
         }
-    InfoMsg(QStringLiteral("Text not found: ") + (caseSensitive ? text : UpperCaseAscii(text)));
+    InfoMsg(QStringLiteral("Text not found: ") + (caseSensitive ? text : CaseKeys(text)));
     return false;
 }
 

@@ -367,7 +367,7 @@ int TRegistry::ReplaceMemberStrings(int position, QString nameText, const QStrin
                                     unsigned options)
 {
     try {
-        if (!ReplaceTextCase(nameText, oldText, newText, (options & frMatchCase) != 0))
+        if (!ReplaceWordsCase(nameText, oldText, newText, (options & frMatchCase) != 0))
             return 0;
         RenameMember(position, nameText, true);
         Services().ElementWindow().SetElementReload(false);

@@ -773,6 +773,37 @@ TEST_F(Browsers, FindingTitles)
     EXPECT_EQ(List(), std::vector<int32_t>{c});
 }
 
+TEST_F(Browsers, FindingTitlesMatchesLettersOfEveryScriptInAnyCase)
+{
+    // The searches start below the first row.
+    const int first = Add("Anfang");
+    const int german = Add("Übermaß");
+    const int greek = Add("Σωκράτης und ΣΩΚΡΆΤΗΣ");
+    const int russian = Add("в Москве");
+    const std::vector<int32_t> all{first, german, greek, russian};
+    const struct {
+        QString text;
+        std::vector<int32_t> found;
+    } cases[] = {
+        {QStringLiteral("ÜBERMAẞ"), {german}},
+        {QStringLiteral("σωκράτης"), {greek}},
+        {QStringLiteral("МОСКВЕ"), {russian}},
+        {QStringLiteral("σωκρατης"), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        Open(btSubset, all);
+        Window->SetCurrentRow(1);
+        Window->FindText(c.text);
+        const int row = c.found.empty() ? 1 : int(std::find(all.begin(), all.end(), c.found[0]) - all.begin()) + 1;
+        EXPECT_EQ(Window->CurrentRow(), row);
+        if (!c.found.empty()) {
+            Window->FindAllTexts(c.text);
+            EXPECT_EQ(List(), c.found);
+        }
+    }
+}
+
 } // namespace
 
 namespace {

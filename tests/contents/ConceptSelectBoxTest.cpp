@@ -1,5 +1,6 @@
 #include "contents/concepts/ConceptSelectBox.h"
 #include "database/CollectionFixture.h"
+#include "platform/WordCase.h"
 #include "platform/widgets/PaintBox.h"
 
 #include <QLineEdit>
@@ -27,6 +28,36 @@ TEST(ConceptNames, MatchesInAnyCaseAreSortedListedOnceAndCappedAtThirty)
                                [&] { return stopAfter-- <= 0; })
                   .size(),
               3);
+}
+
+// The filter is the case keys of the typed text: letters of every script
+// match their case forms, and the match is marked where it stands.
+TEST(ConceptNames, LettersOfEveryScriptMatchInAnyCase)
+{
+    const QStringList names = {"Übermaß", "Schreibübung", "ÜBER", "über", "Ober", "Σωκράτης", "МОСКВА"};
+    const auto find = [&](const QString &typed) {
+        return FindConceptNames(CaseKeys(typed), int(names.size()), [&](int p) { return names[p - 1]; });
+    };
+    struct Case {
+        QString typed;
+        QStringList found;
+        int matchStart;
+    } cases[] = {
+        {QStringLiteral("über"), {"ÜBER", "Übermaß"}, 0},
+        {QStringLiteral("ÜBUNG"), {"Schreibübung"}, 7},
+        {QStringLiteral("κράτ"), {"Σωκράτης"}, 2},
+        {QStringLiteral("осква"), {"МОСКВА"}, 1},
+        {QStringLiteral("κρατ"), {}, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        EXPECT_EQ(find(c.typed), c.found);
+        int match = -2;
+        if (!c.found.isEmpty()) {
+            EXPECT_EQ(ConceptLineText(c.found.last(), CaseKeys(c.typed), match), c.found.last());
+            EXPECT_EQ(match, c.matchStart);
+        }
+    }
 }
 
 TEST(ConceptNames, ALateMatchIsShownFromTwentyCharactersBeforeIt)

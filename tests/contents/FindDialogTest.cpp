@@ -60,7 +60,8 @@ TEST_F(FindDialogTest, TermRulesFillTheSearchOptions)
         {{"a", "", "b\na", "b", false, false}, "a", "A", {}, {"A"}, {"B"}, 0, "A -B"},
         {{"", "", "x\r\ny\n\n", "", false, false}, "x", "X", {}, {"X", "Y"}, {}, 0, "X OR Y"},
         {{"a", "b", "", "d", true, true}, "a", "a", {"a", "b"}, {"a"}, {"d"}, 0, "a b OR a -d"},
-        {{"caf\u00e9", "", "", "", false, false}, "caf\u00e9", "CAF\xc3\xa9", {}, {"CAF\u00e9"}, {}, 0, "CAF\u00e9"},
+        {{"caf\u00e9", "", "", "", false, false}, "caf\u00e9", "CAF\xc3\x89", {}, {"CAF\u00c9"}, {}, 0, "CAF\u00c9"},
+        {{"σοφός", "", "", "über", false, false}, "σοφός", "ΣΟΦΌΣ", {}, {"ΣΟΦΌΣ"}, {"ÜBER"}, 0, "ΣΟΦΌΣ -ÜBER"},
     };
     for (const Case &c : cases) {
         const int before = Messages.Shown();

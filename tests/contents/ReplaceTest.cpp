@@ -69,6 +69,11 @@ TEST(FindTextInString, PositionsByOptions)
         {"ab", "\u4e00ab", frWholeWord, 0},
         {"\u00e9", "CAF\u00c9", 0, 5},
         {"stra\u00dfe", "STRASSE", 0, 0},
+        {"straße", "STRAẞE", 0, 2},
+        {"σωκράτης", "😀 ΣΩΚΡΆΤΗΣ", frDown, 5},
+        {"σωκράτης", "Σωκράτης", frMatchCase, 0},
+        {"москва", "В МОСКВА.", frWholeWord, 4},
+        {"istanbul", "İSTANBUL", 0, 2},
         {"x", "", 0, 0},
         {"", "abc", frDown, 0},
     };

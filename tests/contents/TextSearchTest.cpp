@@ -6,6 +6,7 @@
 #include "database/CollectionFixture.h"
 #include "database/learning/SubsetFiles.h"
 #include "platform/IniFile.h"
+#include "platform/WordCase.h"
 #include "registries/Registry.h"
 
 #include <QCoreApplication>
@@ -54,8 +55,8 @@ TEST(TextScan, FindsEachMemberTextOnceByCaseRule)
     const QByteArray rtx = RtxBytes({{"xABCx", 7},
                                      {"abc and abc", 8},
                                      {"ab", 9},
-                                     {"caf\xe9 au lait", 10},
-                                     {"CAF\xc9", 11},
+                                     {"caf\xc3\xa9 au lait", 10},
+                                     {"CAF\xc3\x89", 11},
                                      {"Abc", 0x6162}});
     struct Case {
         QByteArray pattern;
@@ -64,14 +65,47 @@ TEST(TextScan, FindsEachMemberTextOnceByCaseRule)
     } cases[] = {
         {SearchPattern(QStringLiteral("abc"), false), false, {7, 8, 0x6162}},
         {SearchPattern(QStringLiteral("abc"), true), true, {8}},
-        {"CAF\xc9", false, {10, 11}},
-        {"caf\xe9", true, {10}},
+        {SearchPattern(QStringLiteral("café"), false), false, {10, 11}},
+        {SearchPattern(QStringLiteral("café"), true), true, {10}},
         {"ABCX", false, {7}},
         {"abc and abcd", true, {}},
     };
     for (const Case &c : cases)
         for (qint64 chunk : {qint64(18), qint64(23), qint64(40), SearchChunkSize})
             EXPECT_EQ(Scan(rtx, c.pattern, c.caseSensitive, chunk), c.hits) << c.pattern.constData() << " " << chunk;
+}
+
+// Letters beyond ASCII match their case forms with the case off, whatever
+// bytes their UTF-8 takes ("ẞ" three, its key "ß" two; the Kelvin sign three,
+// "K" one), and in every chunk size.
+TEST(TextScan, LettersOfEveryScriptMatchTheirCaseFormsWithTheCaseOff)
+{
+    const QByteArray rtx = RtxBytes({{"Ein Übermaß", 1},
+                                     {"EIN ÜBERMAẞ!", 2},
+                                     {"ubermass", 3},
+                                     {"Σωκράτης", 4},
+                                     {"МОСКВА", 5},
+                                     {"5 \u212a", 6}, // the Kelvin sign
+                                     {"😀 k", 7}});
+    struct Case {
+        QString text;
+        bool caseSensitive;
+        QList<int32_t> hits;
+    } cases[] = {
+        {QStringLiteral("übermaß"), false, {1, 2}},
+        {QStringLiteral("ÜBERMAẞ"), false, {1, 2}},
+        {QStringLiteral("Übermaß"), true, {1}},
+        {QStringLiteral("σωκράτης"), false, {4}},
+        {QStringLiteral("σωκράτης"), true, {}},
+        {QStringLiteral("москва"), false, {5}},
+        {QStringLiteral("5 k"), false, {6}},
+        {QStringLiteral("😀 K"), false, {7}},
+        {QStringLiteral("😀 K"), true, {}},
+    };
+    for (const Case &c : cases)
+        for (qint64 chunk : {qint64(20), qint64(27), qint64(41), SearchChunkSize})
+            EXPECT_EQ(Scan(rtx, SearchPattern(c.text, c.caseSensitive), c.caseSensitive, chunk), c.hits)
+                << c.text.toStdString() << " " << chunk;
 }
 
 // The position bytes of a trailer are no text: a pattern found there is no
@@ -243,6 +277,53 @@ TEST_F(TextSearch, MultiTermRunsSiftByTextsAndTitle)
         EXPECT_EQ(Searched(), c.found) << c.must.join(u',').toStdString() << "|" << c.may.join(u',').toStdString();
     }
     EXPECT_FALSE(QFile::exists(GetSearchSubsetFileName(1)));
+}
+
+// The scan, whole words, the sift and the walk compare letters of every
+// script by their case forms when the case is off.
+TEST_F(TextSearch, EveryPassComparesLettersBeyondAsciiInAnyCase)
+{
+    const int both = Element(QStringLiteral("Ein Übermaß an Σωκράτης."), QStringLiteral("Zweierlei"));
+    const int german = Element(QStringLiteral("ÜBERMAẞEN übermaß"));
+    const int greek = Element(QStringLiteral("ΣΩΚΡΆΤΗΣ"), QStringLiteral("Москва"));
+    struct Case {
+        QString text;
+        QStringList must, mustNot;
+        bool caseSensitive, matchWords;
+        QList<int> found;
+    } cases[] = {
+        {QStringLiteral("übermaß"), {}, {}, false, false, {both, german}},
+        {QStringLiteral("übermaß"), {}, {}, true, false, {german}},
+        {QStringLiteral("übermaß"), {}, {}, false, true, {both, german}},
+        {QStringLiteral("übermaße"), {}, {}, false, true, {}},
+        {QStringLiteral("σωκράτης"), {}, {}, false, false, {both, greek}},
+        {QStringLiteral("σωκράτης"), {}, {}, true, false, {}},
+        {QString(), {QStringLiteral("σωκράτης"), QStringLiteral("moskva")}, {}, false, false, {}},
+        {QString(), {QStringLiteral("σωκράτης"), QStringLiteral("москва")}, {}, false, false, {greek}},
+        {QString(), {QStringLiteral("σωκράτης"), QStringLiteral("Übermaß")}, {}, false, false, {both}},
+        {QStringLiteral("σωκράτης"), {}, {QStringLiteral("ÜBERMAẞ")}, false, false, {greek}},
+        {QStringLiteral("Σωκράτης"), {}, {QStringLiteral("ÜBERMAẞ")}, true, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.text + u'|' + c.must.join(u',') + u'|' + c.mustNot.join(u',')).toStdString());
+        InitSearch();
+        SearchOptions.SearchStr = c.text;
+        SearchOptions.CaseSensitive = c.caseSensitive;
+        SearchOptions.MatchWords = c.matchWords;
+        // The terms as the find dialog collects them.
+        for (const QString &t : c.must)
+            SearchOptions.MustFind.Add(c.caseSensitive ? t : CaseKeys(t));
+        for (const QString &t : c.mustNot)
+            SearchOptions.MustNotFind.Add(c.caseSensitive ? t : CaseKeys(t));
+        RunSearch();
+        EXPECT_EQ(Searched(), c.found);
+    }
+    EXPECT_TRUE(ElementContainsText(german, QStringLiteral("übermaßen")));
+    EXPECT_FALSE(ElementContainsText(german, QStringLiteral("uebermass")));
+    SearchOptions.SearchStr = QStringLiteral("ΣΩΚΡΆΤΗΣ");
+    Doubles.ElementWindow.Element = both;
+    EXPECT_TRUE(FindNextElementWithText());
+    EXPECT_EQ(Doubles.ElementWindow.ShownElements.last(), greek);
 }
 
 TEST_F(TextSearch, NothingFoundSaysSoByTheKindOfRun)

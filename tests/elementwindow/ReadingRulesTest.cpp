@@ -125,8 +125,25 @@ TEST(ReadingRules, ExtractsMoveTheParentsAFactorTowardsItsFloor)
 
 TEST(ReadingRules, ThePadIgnoresLetterCaseUnlessCaseSensitive)
 {
-    EXPECT_TRUE(PadAnswerIsRight(QStringLiteral("paris"), QStringLiteral("Paris"), false));
-    EXPECT_FALSE(PadAnswerIsRight(QStringLiteral("paris"), QStringLiteral("Paris"), true));
-    EXPECT_TRUE(PadAnswerIsRight(QStringLiteral("Paris"), QStringLiteral("Paris"), true));
-    EXPECT_FALSE(PadAnswerIsRight(QStringLiteral("London"), QStringLiteral("Paris"), false));
+    struct Case {
+        QString typed, correct;
+        bool caseSensitive, right;
+    } cases[] = {
+        {QStringLiteral("paris"), QStringLiteral("Paris"), false, true},
+        {QStringLiteral("paris"), QStringLiteral("Paris"), true, false},
+        {QStringLiteral("Paris"), QStringLiteral("Paris"), true, true},
+        {QStringLiteral("London"), QStringLiteral("Paris"), false, false},
+        // letters of every script, with their case forms
+        {QStringLiteral("übermaß"), QStringLiteral("Übermaß"), false, true},
+        {QStringLiteral("ÜBERMAẞ"), QStringLiteral("Übermaß"), false, true},
+        {QStringLiteral("übermaß"), QStringLiteral("Übermaß"), true, false},
+        {QStringLiteral("uebermass"), QStringLiteral("Übermaß"), false, false},
+        {QStringLiteral("σωκράτης"), QStringLiteral("Σωκράτης / Sokrates"), false, true},
+        {QStringLiteral("σωκρατης"), QStringLiteral("Σωκράτης"), false, false},
+        {QStringLiteral("москва"), QStringLiteral("МОСКВА"), false, true},
+        {QStringLiteral("istanbul"), QStringLiteral("İstanbul"), false, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PadAnswerIsRight(c.typed, c.correct, c.caseSensitive), c.right)
+            << (c.typed + u'|' + c.correct).toStdString() << " " << c.caseSensitive;
 }

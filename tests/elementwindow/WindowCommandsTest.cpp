@@ -15,6 +15,7 @@
 #include "core/Shell.h"
 #include "core/dialogs/ProgressBox.h"
 #include "core/files/FileBrowser.h"
+#include "core/text/HtmlText.h"
 #include "core/text/NumberDateFormat.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "memory/ItemHistories.h"
@@ -35,6 +36,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
@@ -565,6 +567,57 @@ TEST_F(WindowCommands, TheFindDialogFindsEveryOccurrenceInAPlainText)
     FindNextOf(dialog)->click();
     EXPECT_TRUE(Messages.Last().startsWith(QStringLiteral("Search string not found: \"four\"\r\n\r\n")))
         << Messages.Last().toStdString();
+}
+
+// Letters beyond ASCII are found in any case in an article, a plain text and
+// a rich text unless "Match case" is on; the selection covers the text found,
+// also after a surrogate pair.
+TEST_F(WindowCommands, TheFindDialogFindsLettersOfEveryScriptInAnyCase)
+{
+    const QString text = QStringLiteral("😀 Ein ÜBERMAẞ an Σωκράτης, übermaß.");
+    struct Case {
+        QString typed;
+        bool matchCase;
+        qsizetype at;
+    } cases[] = {
+        {QStringLiteral("übermaß"), false, text.indexOf(QStringLiteral("ÜBERMAẞ"))},
+        {QStringLiteral("σωκράτης"), false, text.indexOf(QStringLiteral("Σωκράτης"))},
+        {QStringLiteral("σωκράτης"), true, -1},
+        {QStringLiteral("übermaß"), true, text.indexOf(QStringLiteral("übermaß"))},
+    };
+    for (const TComponentType type : {ctHTM, ctText, ctRTF}) {
+        // The article is stored with numeric entities beyond ASCII.
+        const QString article = QStringLiteral("<p>") + ToNumericEntities(text) + QStringLiteral("</p>");
+        ShowComponents({{type, type == ctHTM ? article : text}});
+        W().TheCurrentComponent = 1;
+        for (const Case &c : cases) {
+            if (type == ctHTM && c.matchCase)
+                continue; // an article is searched without regard to case
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(int(type)).arg(c.typed).toStdString());
+            QTest::keyClick(Form.get(), Qt::Key_F3);
+            TMyFindDlg *dialog = FindDialog();
+            ASSERT_NE(dialog, nullptr);
+            FindTextOf(dialog)->setText(c.typed);
+            dialog->findChild<QCheckBox *>(QStringLiteral("MatchingCase"))->setChecked(c.matchCase);
+            const int shown = Messages.Shown();
+            FindNextOf(dialog)->click();
+            int start = -1, length = -1;
+            if (type == ctHTM) {
+                W().Web(1)->GetSelection(start, length);
+            } else {
+                const QTextCursor cursor = type == ctText ? W().Memo(1)->textCursor() : W().RichEdit(1)->textCursor();
+                start = cursor.selectionStart();
+                length = cursor.selectionEnd() - start;
+            }
+            if (c.at < 0) {
+                EXPECT_EQ(Messages.Shown(), shown + 1);
+                EXPECT_TRUE(Messages.Last().startsWith(QStringLiteral("Search string not found")));
+            } else {
+                EXPECT_EQ(start, c.at);
+                EXPECT_EQ(length, c.typed.size());
+            }
+        }
+    }
 }
 
 // ---- The statistics of the shown element ----

@@ -6,6 +6,7 @@
 #include "core/numeric/RandomNumbers.h"
 #include "planning/TaskManager.h"
 #include "planning/TasklistEditor.h"
+#include "platform/WordCase.h"
 #include "platform/widgets/StringGrid.h"
 #include "registries/TasklistRegistry.h"
 #include "support/ScriptedAnswerer.h"
@@ -116,6 +117,41 @@ TEST_F(TaskManagerWindow, TheSearchGoesDownFromTheSelectionWithoutWrapping)
     EXPECT_EQ(w.StringGrid1->currentIndex().row(), 3);
     w.SearchForTask(QStringLiteral("read"), true, false);
     EXPECT_EQ(Messages.Last(), "Text not found: read");
+}
+
+TEST_F(TaskManagerWindow, TheSearchMatchesLettersOfEveryScriptInAnyCase)
+{
+    AddTask(QStringLiteral("Über Sokrates"), 30, 1);
+    AddTask(QStringLiteral("ΣΩΚΡΆΤΗΣ lesen"), 20, 1);
+    AddTask(QStringLiteral("Москва"), 10, 1);
+    TTaskManager w;
+    w.FormShow();
+    const struct {
+        QString text;
+        bool caseSensitive, wholeWords;
+        int row;
+    } cases[] = {
+        {QStringLiteral("über"), false, false, 1},
+        {QStringLiteral("σωκράτης"), false, false, 2},
+        {QStringLiteral("σωκράτης"), false, true, 2},
+        {QStringLiteral("МОСКВА"), false, false, 3},
+        {QStringLiteral("σωκράτης"), true, false, 0},
+        {QStringLiteral("ΣΩΚΡΆ"), false, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        // The search starts below the heading.
+        w.StringGrid1->setCurrentIndex(w.StringGrid1->model()->index(0, 4));
+        const int shown = Messages.Shown();
+        w.SearchForTask(c.text, c.caseSensitive, c.wholeWords);
+        if (c.row > 0) {
+            EXPECT_EQ(w.StringGrid1->currentIndex().row(), c.row);
+            EXPECT_EQ(Messages.Shown(), shown);
+        } else {
+            const QString shownText = c.caseSensitive ? c.text : CaseKeys(c.text);
+            EXPECT_EQ(Messages.Last(), QStringLiteral("Text not found: ") + shownText);
+        }
+    }
 }
 
 TEST_F(TaskManagerWindow, RandomPreferredAsksOnceForTheWholeRun)

@@ -112,6 +112,49 @@ TEST_F(RegistrySearch, MatchesAreSelectedInNameOrder)
     SearchOptions = TSearchOptions();
 }
 
+// Letters beyond ASCII are found in any case by every search of the window:
+// Find, the search engine over the whole registry and the window's own scan.
+TEST_F(RegistrySearch, LettersOfEveryScriptAreFoundInAnyCase)
+{
+    ShowRoot();
+    // "Aaa" comes first in the name order.
+    for (const QString &name : {QStringLiteral("Ein Übermaß"), QStringLiteral("ΣΩΚΡΆΤΗΣ"), QStringLiteral("Москва"),
+                                QStringLiteral("Aaa")})
+        Db->CommentRegistry->AddMember(name);
+    Comments(3);
+    TRegistryFormLogic &w = Window(rtComment);
+    const struct {
+        QString text;
+        void (TRegistryFormLogic::*search)();
+        QStringList shown;
+    } cases[] = {
+        {QStringLiteral("übermaß"), &TRegistryFormLogic::SearchRegistry, {QStringLiteral("Ein Übermaß")}},
+        {QStringLiteral("σωκράτης"), &TRegistryFormLogic::SearchRegistry, {QStringLiteral("ΣΩΚΡΆΤΗΣ")}},
+        {QStringLiteral("МОСКВА"), &TRegistryFormLogic::SelectMatches, {QStringLiteral("Москва")}},
+        {QStringLiteral("ÜBERMAẞ"), &TRegistryFormLogic::SelectMatches, {QStringLiteral("Ein Übermaß")}},
+        {QStringLiteral("σωκρατης"), &TRegistryFormLogic::SelectMatches, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        w.SuperSetClick();
+        ASSERT_EQ(w.CurrentSubset(), 0);
+        w.UpdateListBoxIndex(1, 1, true);
+        SearchOptions.SearchStr = c.text;
+        w.FindText();
+        if (c.shown.isEmpty()) {
+            EXPECT_EQ(w.CurrentIndex(), 1);
+        } else {
+            EXPECT_EQ(View.Combo, c.shown.first());
+        }
+        w.FindAllClick();
+        (w.*c.search)();
+        if (!c.shown.isEmpty()) {
+            EXPECT_EQ(View.Texts(), c.shown);
+        }
+    }
+    SearchOptions = TSearchOptions();
+}
+
 TEST_F(RegistrySearch, FindNextGoesToTheRegistryWindowThatStartedTheSearch)
 {
     ShowRoot();

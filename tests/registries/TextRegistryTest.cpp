@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -291,6 +292,57 @@ TEST(RichEdit, ReplaceAllReplacesEveryOccurrenceOnce)
     EXPECT_FALSE(ReplaceAllInRichEdit(&edit, QString(), QStringLiteral("y")));
     edit.document()->undo();
     EXPECT_EQ(edit.toPlainText(), QStringLiteral("aa Aa aA"));
+}
+
+// Without FindCaseSensitively letters of every script match their case
+// forms; the positions are the document's, across paragraphs and after a
+// surrogate pair.
+TEST(RichEdit, LettersOfEveryScriptAreFoundAndReplacedInAnyCase)
+{
+    // Paragraph 1 holds positions 0 to 10 (the emoji takes two), paragraph 2
+    // starts at 12.
+    const QString text = QStringLiteral("😀 ΣΩΚΡΆΤΗΣ\nEin Übermaß an σωκράτης\u00a0übermaß.");
+    QTextDocument doc;
+    doc.setPlainText(text);
+    struct Case {
+        QString find;
+        int from;
+        QTextDocument::FindFlags flags;
+        int start;
+    } cases[] = {
+        {QStringLiteral("σωκράτης"), 0, {}, 3},
+        {QStringLiteral("σωκράτης"), 4, {}, 27},
+        {QStringLiteral("ÜBERMAẞ"), 0, {}, 16},
+        {QStringLiteral("ÜBERMAẞ"), 17, {}, 36},
+        {QStringLiteral("ÜBERMAẞ"), 43, QTextDocument::FindBackward, 36},
+        {QStringLiteral("ÜBERMAẞ"), 36, QTextDocument::FindBackward, 16},
+        {QStringLiteral("übermaß"), 0, QTextDocument::FindCaseSensitively, 36},
+        {QStringLiteral("an σωκράτης übermaß"), 0, {}, 24},
+        {QStringLiteral("MAẞ"), 0, {}, 20},
+        {QStringLiteral("MAẞ"), 0, QTextDocument::FindWholeWords, -1},
+        {QStringLiteral("σωκρατης"), 0, {}, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.find.toStdString() + " from " + std::to_string(c.from));
+        const QTextCursor found = FindInDocument(&doc, c.find, c.from, c.flags);
+        EXPECT_EQ(found.isNull() ? -1 : found.selectionStart(), c.start);
+        if (!found.isNull()) {
+            EXPECT_EQ(found.selectionEnd() - found.selectionStart(), c.find.size());
+        }
+    }
+    QPlainTextEdit plain;
+    plain.setPlainText(text);
+    EXPECT_TRUE(FindInTextEdit(&plain, QStringLiteral("ÜBERMAẞ")));
+    EXPECT_TRUE(FindInTextEdit(&plain, QStringLiteral("ÜBERMAẞ")));
+    EXPECT_EQ(plain.textCursor().selectionStart(), 36);
+    EXPECT_FALSE(FindInTextEdit(&plain, QStringLiteral("ÜBERMAẞ")));
+    EXPECT_EQ(plain.textCursor().selectionStart(), 36);
+
+    QTextEdit edit;
+    edit.setPlainText(text);
+    EXPECT_TRUE(ReplaceAllInRichEdit(&edit, QStringLiteral("übermaß"), QStringLiteral("Maß")));
+    EXPECT_TRUE(ReplaceAllInRichEdit(&edit, QStringLiteral("σωκράτης"), QStringLiteral("Platon")));
+    EXPECT_EQ(edit.toPlainText(), QStringLiteral("😀 Platon\nEin Maß an Platon Maß."));
 }
 
 TEST_F(TextRegistry, PlainSourcesAndImagesImportedBefore)

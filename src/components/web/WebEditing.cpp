@@ -21,6 +21,7 @@
 #include "exchange/text/TitleMarkers.h"
 #include "platform/AnsiCodec.h"
 #include "platform/EventHold.h"
+#include "platform/WordCase.h"
 #include "platform/web/WebBridge.h"
 #include "registries/references/ReferenceFormat.h"
 
@@ -613,13 +614,12 @@ bool TWeb::Highlight(const QString &Text, bool Focus)
             GetSelection(start, length);
         if (HasBody()) {
             const QStringList found = Call(QStringLiteral("findMatches"), {Text}).toStringList();
-            const QString upper = UpperCase(Text);
             QStringList wrapped;
             for (const QString &match : found) {
                 QString h = TrimHTMLEnds(match);
-                if (upper == UpperCase(SearchText1))
+                if (SameTextAnyCase(Text, SearchText1))
                     h = SearchHighlightOpen + h + SearchHighlightClose;
-                if (upper == UpperCase(SearchText2))
+                if (SameTextAnyCase(Text, SearchText2))
                     h = SearchHighlightOpen1 + h + SearchHighlightClose;
                 wrapped << h;
             }

@@ -1,5 +1,7 @@
 #include "components/web/WebScript.h"
 
+#include "platform/WordCase.h"
+
 namespace {
 
 const char *const Library = R"JS(
@@ -408,6 +410,23 @@ function mark(range, html) {
   return range;
 }
 
+// Every character that letter case changes, followed by its case key: the
+// program's rule for a learner's words, which keeps the length of a text.
+const caseKeyMap = (function () {
+  const m = new Map(), chars = Array.from(__QV_CASE_KEY_PAIRS__);
+  for (let i = 0; i + 1 < chars.length; i += 2) m.set(chars[i], chars[i + 1]);
+  return m;
+})();
+
+function caseKeys(text) {
+  let out = '';
+  for (const ch of text) {
+    const key = caseKeyMap.get(ch);
+    out += key === undefined ? ch : key;
+  }
+  return out;
+}
+
 // The text nodes of the body with their offsets in the joined text.
 function textMap() {
   const nodes = [], starts = [];
@@ -420,7 +439,7 @@ function textMap() {
     }
     return false;
   });
-  return {nodes: nodes, starts: starts, text: joined.replace(/[\t\n\r\f]/g, ' ').toLowerCase()};
+  return {nodes: nodes, starts: starts, text: caseKeys(joined.replace(/[\t\n\r\f]/g, ' '))};
 }
 
 function nodeAt(map, index, isEnd) {
@@ -455,7 +474,7 @@ function matchRange(map, index, length) {
 }
 
 function needle(text) {
-  return String(text).replace(/[\t\n\r\f]/g, ' ').toLowerCase();
+  return caseKeys(String(text).replace(/[\t\n\r\f]/g, ' '));
 }
 
 // The first occurrence of text at or after index, as a range (ignoring case).
@@ -722,9 +741,32 @@ window.__qvWebReady = true;
 })();
 )JS";
 
+// The JavaScript string literal of every code point whose case key differs
+// from it, each followed by its key.
+QString caseKeyPairsLiteral()
+{
+    QString literal = QStringLiteral("'");
+    const auto escape = [&literal](char32_t c) {
+        for (char16_t u : QChar::fromUcs4(c))
+            literal += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+    };
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const char32_t key = CaseKey(c);
+        if (key != c) {
+            escape(c);
+            escape(key);
+        }
+    }
+    return literal + u'\'';
+}
+
 } // namespace
 
 QString WebLibrarySource()
 {
-    return QString::fromUtf8(Library);
+    static const QString source =
+        QString::fromUtf8(Library).replace(QStringLiteral("__QV_CASE_KEY_PAIRS__"), caseKeyPairsLiteral());
+    return source;
 }

@@ -21,6 +21,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/SafeWrite.h"
 #include "platform/widgets/StringGrid.h"
+#include "platform/WordCase.h"
 
 #include <QDir>
 #include <QFile>
@@ -560,7 +561,7 @@ QString lastFoundText;
 
 bool titleHas(const QString &title, const QString &text)
 {
-    return title.contains(text, Qt::CaseInsensitive);
+    return ContainsTextAnyCase(title, text);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "elementwindow/ElWind.h"
-#include "platform/AsciiCase.h"
+#include "platform/WordCase.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "platform/widgets/NamedWidget.h"
 #include "platform/widgets/PaintBox.h"
@@ -51,14 +51,13 @@ QStringList FindConceptNames(const QString &filter, int count, const std::functi
         if (stop && stop())
             break;
         const QString name = nameAt(p);
-        if (!name.isEmpty() && UpperCaseAscii(name).contains(filter)) {
-            // Sorted without regard to case; a name equal but for case is
-            // listed once.
-            const auto less = [](const QString &a, const QString &b) {
-                return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-            };
-            const auto at = std::lower_bound(found.begin(), found.end(), name, less);
-            if (at == found.end() || QString::compare(*at, name, Qt::CaseInsensitive) != 0)
+        const QString key = CaseKeys(name);
+        if (!name.isEmpty() && key.contains(filter)) {
+            // Sorted by the case keys; a name equal but for case is listed
+            // once.
+            const auto at = std::lower_bound(found.begin(), found.end(), key,
+                                             [](const QString &a, const QString &k) { return CaseKeys(a) < k; });
+            if (at == found.end() || CaseKeys(*at) != key)
                 found.insert(at, name);
         }
     }
@@ -68,11 +67,11 @@ QStringList FindConceptNames(const QString &filter, int count, const std::functi
 QString ConceptLineText(const QString &name, const QString &filter, int &matchStart)
 {
     QString line = name;
-    matchStart = filter.isEmpty() ? -1 : int(UpperCaseAscii(line).indexOf(filter));
+    matchStart = filter.isEmpty() ? -1 : int(CaseKeys(line).indexOf(filter));
     const int position = matchStart + 1;
     if (position > 40) {
         line = QStringLiteral("...") + line.mid(position - 20);
-        matchStart = int(UpperCaseAscii(line).indexOf(filter));
+        matchStart = int(CaseKeys(line).indexOf(filter));
     }
     return line;
 }
@@ -211,7 +210,7 @@ void TConceptSelectBox::Edit1Change()
     const QString text = Edit1->text();
     if (text.isEmpty())
         return;
-    FFilter = UpperCaseAscii(text);
+    FFilter = CaseKeys(text);
     FoundTexts.clear();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {

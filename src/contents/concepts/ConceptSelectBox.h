@@ -19,9 +19,9 @@ enum TBoxParent : uint8_t { pElWind, pWebImport };
 // At most this many names are listed.
 inline constexpr int MaxConceptMatches = 30;
 
-// The names among names (upper-cased "a".."z" only) that contain filter, at
-// most 30, sorted without regard to case and each once; stop() is asked before each name and ends
-// the search.
+// The names among names whose case keys (platform/WordCase.h) contain filter
+// (itself case keys), at most 30, sorted by their keys and each once; stop()
+// is asked before each name and ends the search.
 QStringList FindConceptNames(const QString &filter, int count, const std::function<QString(int)> &nameAt,
                              const std::function<bool()> &stop = {});
 

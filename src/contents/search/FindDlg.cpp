@@ -7,10 +7,10 @@
 #include "core/Services.h"
 #include "core/WindowPlacement.h"
 #include "core/dialogs/InputDialogs.h"
-#include "core/text/Letters.h"
 #include "core/text/ListText.h"
 #include "database/CollectionSettings.h"
 #include "mainwindow/Layouts.h"
+#include "platform/WordCase.h"
 #include "platform/web/WebBrowser.h"
 #include "platform/widgets/KeyDispatcher.h"
 #include "platform/widgets/NamedWidget.h"
@@ -99,11 +99,10 @@ void CollectSearchTerms(const TFindTerms &terms)
         }
         if (o.SearchStr.isEmpty() && !o.MayFind.isEmpty())
             o.SearchStr = o.MayFind.first();
-        if (!o.CaseSensitive) {
-            UpperCaseList(o.MustFind);
-            UpperCaseList(o.MayFind);
-            UpperCaseList(o.MustNotFind);
-        }
+        if (!o.CaseSensitive)
+            for (TTermList *list : {&o.MustFind, &o.MayFind, &o.MustNotFind})
+                for (QString &term : *list)
+                    term = CaseKeys(term);
         o.SearchStrInternal = SearchPattern(o.SearchStr, o.CaseSensitive);
         if (o.MustFind.size() >= 2)
             SecondHighlightText = o.MustFind.at(1);

@@ -14,6 +14,7 @@
 #include "database/Database.h"
 #include "database/elements/ElementSets.h"
 #include "database/learning/SubsetFiles.h"
+#include "platform/WordCase.h"
 #include "platform/widgets/NamedWidget.h"
 #include "registries/Registry.h"
 #include "registries/RegistryTypes.h"
@@ -27,33 +28,11 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
-#include <array>
 #include <memory>
 
 namespace {
 
 QPointer<TMyReplaceDlg> TheReplaceDlg;
-
-// The platform's upper case of every UTF-16 unit, built once.
-const std::array<char16_t, 65536> &UpperCaseMap()
-{
-    static const std::array<char16_t, 65536> map = [] {
-        std::array<char16_t, 65536> m{};
-        for (int c = 0; c < 65536; ++c)
-            m[c] = QChar(char16_t(c)).toUpper().unicode();
-        return m;
-    }();
-    return map;
-}
-
-QString UpperUnits(const QString &s)
-{
-    const auto &map = UpperCaseMap();
-    QString out(s.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < s.size(); ++i)
-        out[i] = QChar(map[s.at(i).unicode()]);
-    return out;
-}
 
 // The separators of whole words: 1 to 47, 58 to 64 and 123 to 160.
 bool IsSeparator(QChar c)
@@ -156,8 +135,8 @@ int FindTextInString(const QString &searchText, const QString &text, TFindOption
         QString buffer = u' ' + text;
         QString pattern = searchText;
         if (!(options & frMatchCase)) {
-            buffer = UpperUnits(buffer);
-            pattern = UpperUnits(pattern);
+            buffer = CaseKeys(buffer);
+            pattern = CaseKeys(pattern);
         }
         const qsizetype n = pattern.size();
         const auto qualifies = [&](qsizetype at) {

@@ -13,9 +13,9 @@ class QPushButton;
 
 // The 1-based position of searchText in text with one blank put in front
 // (one more than its position in text), 0 when absent. Without frMatchCase
-// both sides are upper-cased per UTF-16 unit; frDown searches forward, else
-// backward; frWholeWord asks for a match that starts a word and is followed
-// by a separator or the end.
+// both sides are compared by their case keys (platform/WordCase.h); frDown
+// searches forward, else backward; frWholeWord asks for a match that starts
+// a word and is followed by a separator or the end.
 int FindTextInString(const QString &searchText, const QString &text, TFindOptions options);
 
 // Replaces SearchOptions.SearchStr by ReplaceStr in every member of the

@@ -20,6 +20,7 @@
 #include "database/learning/SubsetFiles.h"
 #include "database/seams/PlanningServices.h"
 #include "platform/IniFile.h"
+#include "platform/WordCase.h"
 #include "registries/Registry.h"
 #include "registries/RegistryTypes.h"
 
@@ -34,15 +35,6 @@
 #include <vector>
 
 namespace {
-
-// A to Z only, as the terms were collected.
-QString UpperLatin(QString text)
-{
-    for (QChar &c : text)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return text;
-}
 
 bool ElementMode(TSearchMode mode)
 {
@@ -79,8 +71,7 @@ TTermList &TermList(int n)
 
 QByteArray SearchPattern(const QString &text, bool caseSensitive)
 {
-    const QByteArray bytes = text.toUtf8();
-    return caseSensitive ? bytes.left(255) : UpperCaseShortString(bytes);
+    return (caseSensitive ? text : CaseKeys(text)).toUtf8().left(255);
 }
 
 bool ScanRegistryTextFile(const QString &fileName, const QByteArray &pattern, bool caseSensitive,
@@ -96,19 +87,19 @@ bool ScanRegistryTextFile(const QString &fileName, const QByteArray &pattern, bo
     const qint64 fileSize = file.size();
     // The file is read through a window that stays in the processor's cache;
     // the window widens up to the chunk size only for a text whose end lies
-    // beyond it, so a chunk still bounds how far a match may stand from its
-    // trailer.
+    // beyond it, so a chunk bounds how far a match may stand from its
+    // trailer. The text's bytes of a match may be three times the bytes of
+    // their case keys (a three-byte letter with a one-byte key): a window
+    // always holds that and a trailer twice, so that it can move on through
+    // a text longer than a chunk and keep the last of them.
     constexpr qint64 ReadWindow = 256 * 1024;
-    // Five bytes more for the look back on a trailer before a match.
-    const qint64 reach = std::max<qint64>(chunkSize, m + 6) + 5;
-    std::vector<char> buffer(size_t(std::min(reach, std::max<qint64>(ReadWindow, m + 6))));
+    const qint64 least = 3 * m + 6;
+    const qint64 reach = std::max(chunkSize, 2 * least);
+    std::vector<char> buffer(size_t(std::min(reach, std::max(ReadWindow, least))));
     qint64 base = 0, len = 0;
     bool atEnd = false;
-    int skip = 0;
-    // Moves to file offset from (never backwards) and fills the buffer: the
-    // bytes already in the buffer stay as they were upper-cased, and only the
-    // bytes read after them are upper-cased, so that trailers keep their
-    // bytes whatever the chunk boundaries.
+    // Moves to file offset from (never backwards) and fills the buffer,
+    // keeping the bytes already read from there on.
     const auto load = [&](qint64 from) {
         qint64 kept = 0;
         if (from >= base && from < base + len) {
@@ -125,77 +116,59 @@ bool ScanRegistryTextFile(const QString &fileName, const QByteArray &pattern, bo
             throw std::runtime_error(("Cannot read " + fileName).toStdString());
         len = kept + got;
         atEnd = base + len >= fileSize;
-        if (!caseSensitive)
-            skip = UpperCaseBytesFrom(buffer.data() + kept, got, skip);
+    };
+    // Whether a member text holds the pattern: its bytes as they are, or,
+    // unless caseSensitive, the UTF-8 of their case keys.
+    std::string keys;
+    const auto holds = [&](const char *text, qint64 n) {
+        if (!caseSensitive) {
+            keys.clear();
+            AppendCaseKeysUtf8(text, n, keys);
+            text = keys.data();
+            n = qint64(keys.size());
+        }
+        return n >= m && memmem(text, size_t(n), pattern.constData(), size_t(m)) != nullptr;
     };
     load(0);
-    const char *buf = buffer.data();
-    qint64 pos = 0;
-    // A match that starts within the five bytes after a text's end lies in
-    // that text's trailer (its position bytes), not in a text: the trailer
-    // is a zero, four bytes and the marker 1.
-    const auto inTrailer = [&](qint64 start) {
-        for (qint64 q = std::max<qint64>(0, start - 5); q < start; ++q)
-            if (buf[q] == 0 && q + 5 < len && uint8_t(buf[q + 5]) == 0x01)
-                return true;
-        return false;
-    };
-    // Moves the buffer on to file offset from, keeping the five bytes
-    // before it (what a trailer test looks back on) when the buffer has them.
-    const auto moveTo = [&](qint64 from) {
-        const qint64 back = std::min<qint64>(5, from - base);
-        load(from - back);
-        pos = back;
-    };
+    // The texts are walked from trailer to trailer: a text runs from the end
+    // of the trailer before it (or from a zero byte that starts no trailer)
+    // to its own trailer: a zero, the position in four bytes and the marker
+    // 1. So nothing is searched in a trailer's position bytes.
+    qint64 s = 0;
     for (;;) {
-        if (len - pos < m + 6) {
-            if (atEnd)
-                return true;
-            if (poll && !poll(base + pos))
-                return false;
-            moveTo(base + pos);
-            if (len - pos < m + 6)
-                return true;
-            continue;
-        }
-        // Start positions that leave room for the pattern and a trailer.
-        const void *found = memmem(buf + pos, size_t(len - 6 - pos), pattern.constData(), size_t(m));
-        if (!found) {
-            pos = len - m - 6 + 1;
-            continue;
-        }
-        const qint64 start = static_cast<const char *>(found) - buf;
-        if (inTrailer(start)) {
-            pos = start + 1;
-            continue;
-        }
-        const void *zero = std::memchr(buf + start + m, 0, size_t(len - start - m));
+        const char *buf = buffer.data();
+        const void *zero = std::memchr(buf + s, 0, size_t(len - s));
         const qint64 z = zero ? static_cast<const char *>(zero) - buf : len;
         if (z + 5 >= len) {
-            // The text's end is not in the buffer: reload from the match, or
-            // widen the buffer when the match already starts it, unless that
-            // cannot bring more (the file's end, or a text longer than a
-            // chunk).
-            if (!atEnd && start > 5) {
-                moveTo(base + start);
-            } else if (!atEnd && qint64(buffer.size()) < reach) {
+            // The text's end is not in the buffer: reload from its start, or
+            // widen the buffer when the text already starts it; a text
+            // longer than a chunk is searched in its last part only.
+            if (atEnd)
+                return true;
+            if (s > 0) {
+                if (poll && !poll(base + s))
+                    return false;
+                load(base + s);
+            } else if (qint64(buffer.size()) < reach) {
                 buffer.resize(size_t(std::min(reach, qint64(buffer.size()) * 2)));
-                buf = buffer.data();
                 load(base);
-                pos = 0;
             } else {
-                pos = start + 1;
+                load(base + len - least);
             }
+            s = 0;
             continue;
         }
         if (uint8_t(buf[z + 5]) != 0x01) {
-            pos = start + 1;
+            s = z + 1;
             continue;
         }
-        onHit(qFromLittleEndian<int32_t>(buf + z + 1));
-        pos = z + 6;
-        if (poll && !poll(base + pos))
-            return false;
+        const bool hit = holds(buf + s, z - s);
+        s = z + 6;
+        if (hit) {
+            onHit(qFromLittleEndian<int32_t>(buf + z + 1));
+            if (poll && !poll(base + s))
+                return false;
+        }
     }
 }
 
@@ -301,10 +274,9 @@ bool SearchRegistryTexts(const QString &text, const QString &targetFile)
                 return;
             if (o.MatchWords) {
                 int p = position;
-                QByteArray name = registry->GetName(p).toUtf8();
+                QString nameText = registry->GetName(p);
                 if (!o.CaseSensitive)
-                    UpperCaseBytes(name.data(), int(name.size()));
-                QString nameText = QString::fromUtf8(name);
+                    nameText = CaseKeys(nameText);
                 if (!FindWholeWord(patternText, nameText))
                     return;
             }
@@ -356,17 +328,14 @@ bool IsSiftedSearch()
 bool TermsQualify(QString text)
 {
     try {
-        if (!SearchOptions.CaseSensitive)
-            text = UpperLatin(text);
+        const QString keys = CaseKeys(text);
+        const QString &searched = SearchOptions.CaseSensitive ? text : keys;
         for (const QString &term : SearchOptions.MustFind)
-            if (!text.contains(term))
+            if (!searched.contains(term))
                 return false;
-        if (!SearchOptions.MustNotFind.isEmpty()) {
-            const QString upper = UpperLatin(text);
-            for (const QString &term : SearchOptions.MustNotFind)
-                if (upper.contains(UpperLatin(term)))
-                    return false;
-        }
+        for (const QString &term : SearchOptions.MustNotFind)
+            if (keys.contains(CaseKeys(term)))
+                return false;
         return true;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error testing the qualified name: ") + text, &e);
@@ -403,7 +372,7 @@ bool ElementContainsText(int element, const QString &text)
         return false;
     QStringList lines;
     data.ComponentsToTXT(lines, true, false, true);
-    return lines.join(u'\n').toUpper().contains(text.toUpper());
+    return ContainsTextAnyCase(lines.join(u'\n'), text);
 }
 
 namespace {

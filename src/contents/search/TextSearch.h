@@ -25,16 +25,16 @@ inline QString QuotedText(const QString &text)
     return u'"' + text + u'"';
 }
 
-// The scan pattern of a search text: its first 255 bytes in UTF-8,
-// upper-cased by the byte rule unless caseSensitive.
+// The scan pattern of a search text: the first 255 bytes of its UTF-8, or,
+// unless caseSensitive, of its case keys (platform/WordCase.h).
 QByteArray SearchPattern(const QString &text, bool caseSensitive);
 
 // Scans a registry text file for pattern in chunks of chunkSize bytes
-// (upper-cased unless caseSensitive; the pattern is taken as given). onHit
-// gets the position of every member text holding the pattern, once per text,
-// in file order; poll is asked at every hit and chunk (bytes consumed so far)
-// and stops the scan by returning false. False when stopped. Throws when the
-// file cannot be read.
+// (unless caseSensitive, in the UTF-8 of the texts' case keys; the pattern is
+// taken as given). onHit gets the position of every member text holding the
+// pattern, once per text, in file order; poll is asked at every hit and chunk
+// (bytes consumed so far) and stops the scan by returning false. False when
+// stopped. Throws when the file cannot be read.
 bool ScanRegistryTextFile(const QString &fileName, const QByteArray &pattern, bool caseSensitive,
                           qint64 chunkSize, const std::function<void(int32_t)> &onHit,
                           const std::function<bool(qint64)> &poll = {});
@@ -56,13 +56,16 @@ bool IsMultiTermSearch();
 // A run whose element hits are sifted by the terms: a multi-term run, or one
 // with must-not-find terms.
 bool IsSiftedSearch();
-// Every must-find term and no must-not-find term occurs in text.
+// Every must-find term and no must-not-find term occurs in text. Unless
+// CaseSensitive, the must-find terms (collected as case keys) are sought in
+// the text's case keys; must-not-find terms are compared by their keys
+// whatever CaseSensitive says.
 bool TermsQualify(QString text);
 // The element's texts (text, spelling, RTF and HTML components) and title
 // qualify by TermsQualify.
 bool ElementQualifies(int element);
-// All components of a valid element as text lines contain text (both sides
-// upper-cased).
+// All components of a valid element as text lines contain text, letter case
+// aside.
 bool ElementContainsText(int element, const QString &text);
 // Shows the next element in knowledge-tree order (after the shown one, on
 // from the root after the last) that contains SearchStr; true when found.

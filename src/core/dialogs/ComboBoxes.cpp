@@ -1,7 +1,7 @@
 #include "core/dialogs/ComboBoxes.h"
 
 #include "core/Services.h"
-#include "core/text/StrUtils.h"
+#include "platform/WordCase.h"
 #include "platform/widgets/PaintFreeze.h"
 
 #include <QAbstractItemView>
@@ -165,10 +165,9 @@ bool FindComboItem(QComboBox *Box, bool Prefix, int &Value)
     if (!Prefix || Box->count() == 0)
         return false;
     TComboGuardScope guard;
-    const QString upper = UpperCase(text);
     int chosen = 0;
     for (int i = 0; i < Box->count(); ++i)
-        if (UpperCase(Box->itemText(i)).startsWith(upper)) {
+        if (StartsWithTextAnyCase(Box->itemText(i), text)) {
             chosen = i;
             break;
         }

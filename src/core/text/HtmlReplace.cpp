@@ -1,6 +1,6 @@
 #include "core/text/HtmlReplace.h"
 
-#include "platform/AsciiCase.h"
+#include "platform/WordCase.h"
 
 #include "core/files/Files.h"
 #include "core/text/HtmlText.h"
@@ -80,6 +80,36 @@ QString cellHTML(QString cell)
     return html;
 }
 
+// One visible character of HTML text at p (outside tags): a numeric entity
+// ("&#252;", "&#xFC;"), a surrogate pair or one character; its length, and
+// the code point it stands for.
+qsizetype visibleUnit(QStringView s, qsizetype p, char32_t &c)
+{
+    if (s[p] == u'&' && p + 3 < s.size() && s[p + 1] == u'#') {
+        const bool hex = s[p + 2] == u'x' || s[p + 2] == u'X';
+        const qsizetype digits = p + (hex ? 3 : 2);
+        // At most seven digits before the ";".
+        const qsizetype semi = s.mid(digits, 8).indexOf(u';');
+        bool ok = false;
+        const uint value = semi > 0 ? s.mid(digits, semi).toUInt(&ok, hex ? 16 : 10) : 0;
+        if (ok && value > 0 && value <= 0x10FFFF && !QChar::isSurrogate(value)) {
+            c = char32_t(value);
+            return digits + semi + 1 - p;
+        }
+    }
+    if (s[p].isHighSurrogate() && p + 1 < s.size() && s[p + 1].isLowSurrogate()) {
+        c = QChar::surrogateToUcs4(s[p], s[p + 1]);
+        return 2;
+    }
+    c = s[p].unicode();
+    return 1;
+}
+
+struct TVisibleUnit {
+    qsizetype At, Length;
+    char32_t Char;
+};
+
 } // namespace
 
 void ReplaceTextsInHTML(const QString &Text, const QString &Find, const QString &Replace, QString &Result,
@@ -93,39 +123,63 @@ void ReplaceTextsInHTML(const QString &Text, const QString &Find, const QString 
         TextToHTML(replace);
         if (find.isEmpty())
             return;
+        // The visible characters of both; an entity matches the character
+        // it stands for, written as an entity or as it is, and is replaced by
+        // the replacement's character at the same index.
+        const auto visibleUnits = [](const QString &html) {
+            QList<TVisibleUnit> units;
+            for (qsizetype p = 0; p < html.size();) {
+                char32_t c;
+                const qsizetype n = visibleUnit(html, p, c);
+                units.append({p, n, c});
+                p += n;
+            }
+            return units;
+        };
+        const QList<TVisibleUnit> units = visibleUnits(find), replacing = visibleUnits(replace);
         const bool matchCase = (Options & frMatchCase) != 0;
-        auto same = [matchCase](QChar a, QChar b) { return matchCase ? a == b : UpCaseAscii(a) == UpCaseAscii(b); };
+        const auto same = [matchCase](const TVisibleUnit &u, char32_t c) {
+            return matchCase ? u.Char == c : CaseKey(u.Char) == CaseKey(c);
+        };
         QString out;
         out.reserve(Text.size());
         QList<TMatchRecord> candidates; // ordered by StartPos, newest last
         bool inTag = false;
-        for (QChar ch : Text) {
+        for (qsizetype p = 0; p < Text.size();) {
+            const QChar ch = Text[p];
             if (ch == u'<')
                 inTag = true;
-            out += ch;
             if (inTag) {
+                out += ch;
+                ++p;
                 for (TMatchRecord &c : candidates)
                     c.ReplaceStr += ch;
                 if (ch == u'>')
                     inTag = false;
                 continue;
             }
-            if (same(find[0], ch))
-                candidates.append({out.size() - 1, 0, QString()});
+            char32_t c;
+            const qsizetype n = visibleUnit(Text, p, c);
+            const QStringView unit = QStringView(Text).mid(p, n);
+            out += unit;
+            p += n;
+            if (same(units[0], c))
+                candidates.append({out.size() - n, 0, QString()});
             for (qsizetype i = candidates.size() - 1; i >= 0; --i) {
-                TMatchRecord &c = candidates[i];
-                if (!same(find[c.MatchPos], ch)) {
+                TMatchRecord &r = candidates[i];
+                const TVisibleUnit &u = units[r.MatchPos];
+                if (!same(u, c)) {
                     candidates.removeAt(i);
                     continue;
                 }
-                if (c.MatchPos < replace.size())
-                    c.ReplaceStr += replace[c.MatchPos];
-                if (++c.MatchPos < find.size())
+                if (r.MatchPos < replacing.size())
+                    r.ReplaceStr += QStringView(replace).mid(replacing[r.MatchPos].At, replacing[r.MatchPos].Length);
+                if (++r.MatchPos < units.size())
                     continue;
-                out.truncate(std::min(c.StartPos, out.size()));
-                out += c.ReplaceStr;
-                if (replace.size() > find.size())
-                    out += QStringView(replace).mid(find.size());
+                out.truncate(std::min(r.StartPos, out.size()));
+                out += r.ReplaceStr;
+                if (replacing.size() > units.size())
+                    out += QStringView(replace).mid(replacing[units.size()].At);
                 // The candidates that began inside the replaced phrase went with it.
                 candidates.resize(i);
             }

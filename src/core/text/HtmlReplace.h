@@ -13,7 +13,7 @@ using TFindOptions = unsigned;
 enum : unsigned { frDown = 1, frMatchCase = 32, frWholeWord = 2048 };
 
 // A candidate match while replacing: where it begins in the output (0-based),
-// how many characters of the searched text it has matched, and the
+// how many visible characters of the searched text it has matched, and the
 // replacement built so far (with the tags met inside the phrase).
 struct TMatchRecord {
     qsizetype StartPos = 0;
@@ -22,12 +22,13 @@ struct TMatchRecord {
 };
 
 // Replaces Find by Replace in the visible text of an HTML document. Both are
-// first escaped as HTML (TextToHTML), so "&" finds "&amp;" and a non-ASCII
-// character its numeric entity. Tags inside a replaced phrase stay at the
-// same place in the replacement; a shorter Replace drops the phrase's last
-// characters, a longer one adds its tail after the phrase. Without frMatchCase
-// the letters "a".."z" match their capitals. A failure is reported and gives
-// the text unchanged.
+// first escaped as HTML (TextToHTML), so "&" finds "&amp;"; a numeric entity
+// and the character it stands for match each other. The phrase's visible
+// characters are replaced one for one by Replace's: tags inside the phrase
+// stay at the same place in the replacement; a shorter Replace drops the
+// phrase's last characters, a longer one adds its tail after the phrase.
+// Without frMatchCase letters match all their case forms (platform/WordCase.h).
+// A failure is reported and gives the text unchanged.
 void ReplaceTextsInHTML(const QString &Text, const QString &Find, const QString &Replace, QString &Result,
                         TFindOptions Options);
 

@@ -4,6 +4,7 @@
 #include "core/Services.h"
 #include "core/Shell.h"
 #include "platform/AsciiCase.h"
+#include "platform/WordCase.h"
 
 #include "core/InterfaceState.h"
 #include "core/text/ListText.h"
@@ -52,13 +53,20 @@ void trimBreaksAtStart(QString &s)
 }
 
 
-// s with every oldText replaced by newText in one left-to-right pass.
-QString replaced(const QString &s, const QString &oldText, const QString &newText, bool caseSensitive)
+QString upperCaseView(QStringView s)
+{
+    return UpperCaseAscii(s.toString());
+}
+
+// s with every oldText replaced by newText in one left-to-right pass, both
+// compared through fold (none for a case-sensitive pass), which keeps the
+// length of a text.
+QString replaced(const QString &s, const QString &oldText, const QString &newText, QString (*fold)(QStringView))
 {
     if (oldText.isEmpty() || s.size() < oldText.size())
         return s;
-    const QString hay = caseSensitive ? s : UpperCase(s);
-    const QString needle = caseSensitive ? oldText : UpperCase(oldText);
+    const QString hay = fold ? fold(s) : s;
+    const QString needle = fold ? fold(oldText) : oldText;
     qsizetype p = hay.indexOf(needle);
     if (p < 0)
         return s;
@@ -176,18 +184,32 @@ qsizetype IndexOfText(QStringView sub, QStringView s, qsizetype from)
     return -1;
 }
 
-void ReplaceAllText(QString &s, const QString &oldText, const QString &newText)
-{
-    s = replaced(s, oldText, newText, false);
-}
+namespace {
 
-bool ReplaceTextCase(QString &s, const QString &oldText, const QString &newText, bool caseSensitive)
+bool replaceChanged(QString &s, const QString &oldText, const QString &newText, QString (*fold)(QStringView))
 {
-    QString r = replaced(s, oldText, newText, caseSensitive);
+    QString r = replaced(s, oldText, newText, fold);
     if (r == s)
         return false;
     s = std::move(r);
     return true;
+}
+
+} // namespace
+
+void ReplaceAllText(QString &s, const QString &oldText, const QString &newText)
+{
+    s = replaced(s, oldText, newText, upperCaseView);
+}
+
+bool ReplaceTextCase(QString &s, const QString &oldText, const QString &newText, bool caseSensitive)
+{
+    return replaceChanged(s, oldText, newText, caseSensitive ? nullptr : upperCaseView);
+}
+
+bool ReplaceWordsCase(QString &s, const QString &oldText, const QString &newText, bool caseSensitive)
+{
+    return replaceChanged(s, oldText, newText, caseSensitive ? nullptr : CaseKeys);
 }
 
 int ReplaceOnce(QString &s, const QString &oldText, const QString &newText)
@@ -217,7 +239,7 @@ int ReplaceWithinBlocks(QString &s, const QString &open, const QString &close, c
         out += QStringView(s).mid(pos, p - pos);
         const qsizetype end = c + close.size();
         const QString block = s.mid(p, end - p);
-        const QString changed = replaced(block, oldText, newText, false);
+        const QString changed = replaced(block, oldText, newText, upperCaseView);
         if (changed != block)
             ++count;
         out += changed;

@@ -76,6 +76,9 @@ qsizetype IndexOfText(QStringView sub, QStringView s, qsizetype from = 0);
 void ReplaceAllText(QString &s, const QString &oldText, const QString &newText);
 // True when s changed.
 bool ReplaceTextCase(QString &s, const QString &oldText, const QString &newText, bool caseSensitive);
+// The same for a learner's words: unless caseSensitive, letters of every
+// script match all their case forms (platform/WordCase.h).
+bool ReplaceWordsCase(QString &s, const QString &oldText, const QString &newText, bool caseSensitive);
 // As ReplaceAllText; 1 when s changed, else 0 (callers loop while it is > 0).
 int ReplaceOnce(QString &s, const QString &oldText, const QString &newText);
 // Inside every block from open to close (open found ignoring case, close found

@@ -2,7 +2,7 @@
 
 #include "core/text/HtmlText.h"
 #include "core/text/Letters.h"
-#include "platform/AsciiCase.h"
+#include "platform/WordCase.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -228,7 +228,7 @@ bool PadAnswerIsRight(const QString &typed, const QString &correct, bool caseSen
 {
     if (caseSensitive)
         return AnswerMatches(typed, correct);
-    return AnswerMatches(UpperCaseAscii(typed), UpperCaseAscii(correct));
+    return AnswerMatches(CaseKeys(typed), CaseKeys(correct));
 }
 
 bool IsPlainKind(TComponentType type)

@@ -63,7 +63,8 @@ double ParentAFactorAfterExtract(double AF);
 double ReadingTime(int textLength, int start);
 
 // The answer typed into a spelling pad against the correct one: letter case
-// counts only when the pad is case-sensitive.
+// counts only when the pad is case-sensitive; otherwise letters of every
+// script match all their case forms.
 bool PadAnswerIsRight(const QString &typed, const QString &correct, bool caseSensitive);
 
 // The plain text kinds, edited in a memo: plain texts, spelling pads and

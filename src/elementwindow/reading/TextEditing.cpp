@@ -15,6 +15,7 @@
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/WindowMessages.h"
+#include "core/rtf/RichEdit.h"
 #include "core/text/HtmlText.h"
 #include "core/text/StrUtils.h"
 #include "database/Database.h"
@@ -913,13 +914,13 @@ void TElWind::TextSearchDlgFind()
             const auto findIn = [&](auto *edit) {
                 if (!edit)
                     return false;
-                if (edit->find(text, flags))
+                if (FindInTextEdit(edit, text, flags))
                     return true;
                 // Past the last occurrence the search starts again at the top.
                 QTextCursor top = edit->textCursor();
                 top.movePosition(QTextCursor::Start);
                 edit->setTextCursor(top);
-                return edit->find(text, flags);
+                return FindInTextEdit(edit, text, flags);
             };
             found = type == ctText ? findIn(Memo(c)) : findIn(RichEdit(c));
         }

@@ -21,6 +21,7 @@
 #include "database/learning/SubsetFiles.h"
 #include "memory/priority/Priority.h"
 #include "registries/filespace/Filespace.h"
+#include "platform/WordCase.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -154,7 +155,7 @@ void TRegistryFormLogic::FindText()
             }
             int p = TheRegistry->GetPosition(index);
             const QString name = TheRegistry->GetShortName(p);
-            if (name.contains(text, Qt::CaseInsensitive)) {
+            if (ContainsTextAnyCase(name, text)) {
                 box.reset();
                 View.SetComboText(name, false);
                 UpdateListBoxIndex(index, index, true);
@@ -198,7 +199,7 @@ void TRegistryFormLogic::SelectMatches()
             }
             const int p = TheRegistry->GetPosition(index);
             int named = p;
-            if (!TheRegistry->GetShortName(named).contains(text, Qt::CaseInsensitive))
+            if (!ContainsTextAnyCase(TheRegistry->GetShortName(named), text))
                 continue;
             TheRegistry->SetSubset(0);
             const int top = TheRegistry->GetIndex(p);

@@ -77,6 +77,8 @@ private:
 
 TEST_F(ComboBoxesTest, FindComboItemPrefersExactThenPrefixThenFirst)
 {
+    box->addItem(QStringLiteral("Übung"), 44);
+    box->addItem(QStringLiteral("Σωκράτης"), 55);
     const struct {
         const char *text;
         bool prefix;
@@ -87,13 +89,16 @@ TEST_F(ComboBoxesTest, FindComboItemPrefersExactThenPrefixThenFirst)
         {"xab", false, true, 22, "xab"},  {"ab", false, false, -1, "ab"},  {"ab", true, true, 11, "Abc"},
         {"WO", true, true, 33, "Work"},   {"zzz", true, true, 11, "Abc"},  {"abc", false, false, -1, "abc"},
         {"", true, true, 11, "Abc"},
+        // letters beyond ASCII in any case
+        {"üB", true, true, 44, "Übung"},  {"σωκ", true, true, 55, "Σωκράτης"}, {"ΣΩΚΡΆ", true, true, 55, "Σωκράτης"},
+        {"σωκρα", true, true, 11, "Abc"},
     };
     for (const auto &c : cases) {
-        type(QString::fromLatin1(c.text));
+        type(QString::fromUtf8(c.text));
         int value = 0;
         EXPECT_EQ(FindComboItem(box, c.prefix, value), c.found) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
-        EXPECT_EQ(box->currentText(), QString::fromLatin1(c.after)) << c.text;
+        EXPECT_EQ(box->currentText(), QString::fromUtf8(c.after)) << c.text;
     }
     EXPECT_FALSE(ComboGuard);
 }

@@ -50,7 +50,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"a<br>b", "a\nb", "x", 0, "a<br>b"},
         // a failed start lets a later start match
         ReplaceCase{"aab", "ab", "X", 0, "aX"}, ReplaceCase{"aaa", "aa", "b", 0, "ba"},
-        ReplaceCase{"nothing here", "cat", "dog", 0, "nothing here"}, ReplaceCase{"text", "", "x", 0, "text"}));
+        ReplaceCase{"nothing here", "cat", "dog", 0, "nothing here"}, ReplaceCase{"text", "", "x", 0, "text"},
+        // letters beyond ASCII match their case forms without the case, as
+        // entities or as they are
+        ReplaceCase{"Ein &#220;berma&#223; und &#252;berma&#223;", "übermaß", "Maß", 0, "Ein Ma&#223; und Ma&#223;"},
+        ReplaceCase{"&#220;berma&#223; und &#252;berma&#223;", "übermaß", "Maß", frMatchCase,
+                    "&#220;berma&#223; und Ma&#223;"},
+        ReplaceCase{"Ein ÜBERMAẞ!", "übermaß", "Maß", 0, "Ein Ma&#223;!"},
+        ReplaceCase{"😀 Σωκράτης &#x3a3;&#937;", "σωκράτης", "Platon", 0, "😀 Platon &#x3a3;&#937;"},
+        ReplaceCase{"😀 ΣΩΚ<i>ΡΆ</i>ΤΗΣ.", "σωκράτης", "Platon", 0, "😀 Pla<i>to</i>n."},
+        ReplaceCase{"σωκρατης", "σωκράτης", "x", 0, "σωκρατης"}));
 
 // ------------------------------------------------------------ tables to lists
 

@@ -156,6 +156,31 @@ TEST(Replace, CaseSensitiveReplaceAndReplaceOnceLoop)
     EXPECT_EQ(ReplaceOnce(same, "a", "a"), 0);
 }
 
+// A learner's words: letters of every script match their case forms unless
+// the case counts, and exactly the text found is replaced.
+TEST(Replace, WordsMatchTheirCaseFormsInEveryScript)
+{
+    struct Case {
+        QString text, oldText, newText;
+        bool caseSensitive;
+        QString expected;
+    } cases[] = {
+        {"Ein \u00dcbermaß, ÜBERMAẞ, übermaß!", "übermaß", "Maß", false, "Ein Maß, Maß, Maß!"},
+        {"Ein \u00dcbermaß, ÜBERMAẞ, übermaß!", "übermaß", "Maß", true, "Ein \u00dcbermaß, ÜBERMAẞ, Maß!"},
+        {"😀 ΣΩΚΡΆΤΗΣ und Σωκράτης", "σωκράτης", "Platon", false, "😀 Platon und Platon"},
+        {"Москва и МОСКВА", "москва", "Киев", false, "Киев и Киев"},
+        {"STRASSE und Straße", "straße", "Weg", false, "STRASSE und Weg"},
+        {"Hello HELLO", "hello", "bye", false, "bye bye"},
+        {"σωκρατης", "σωκράτης", "x", false, "σωκρατης"},
+    };
+    for (const Case &c : cases) {
+        QString s = c.text;
+        EXPECT_EQ(ReplaceWordsCase(s, c.oldText, c.newText, c.caseSensitive), c.expected != c.text)
+            << c.text.toStdString();
+        EXPECT_EQ(s, c.expected);
+    }
+}
+
 TEST(Replace, WithinBlocksTouchesOnlyTheBlocks)
 {
     QString s = "<p>about:text</p><IMG src=\"about:a.png\"><img SRC=\"ABOUT:b.png\" alt=x><img src=\"c.png\">";

@@ -576,10 +576,12 @@ TEST_F(TextFilesTest, ReplaceTextsInHTMLFileChangesTheVisibleTextOnly)
     EXPECT_EQ(readFile(p), "<html><body>The col<b>or</b> of <a href=\"colour.htm\">color</a>"
                            " caf\xE9 \x81</body></html>");
 
+    // The character written as it is in the code page is found as its entity
+    // would be.
     EXPECT_TRUE(ReplaceTextsInHTMLFile(p, QString::fromUtf8("caf\u00e9"), QString::fromUtf8("th\u00e9 \u0141"),
                                        frMatchCase));
     EXPECT_EQ(readFile(p), "<html><body>The col<b>or</b> of <a href=\"colour.htm\">color</a>"
-                           " caf\xE9 \x81</body></html>"); // the document has no entity for the character
+                           " th&#233; &#321; \x81</body></html>");
     writeFile(p, "caf&#233; time");
     EXPECT_TRUE(ReplaceTextsInHTMLFile(p, QString::fromUtf8("caf\u00e9"), QString::fromUtf8("th\u00e9 \u0141"), 0));
     EXPECT_EQ(readFile(p), "th&#233; &#321; time");
@@ -595,6 +597,32 @@ TEST_F(TextFilesTest, ReplaceTextsInHTMLFileReadsAPageInItsOwnEncoding)
     EXPECT_TRUE(ReplaceTextsInHTMLFile(p, "Der", "Ein", frMatchCase));
     EXPECT_EQ(DecodeNumericEntities(ReadStoredPage(p)),
               QString::fromUtf8("<p>Ein Fußgänger weiß es. 日本語を勉強します。</p>"));
+    EXPECT_EQ(boxes.Shown(), 0);
+}
+
+// A page in UTF-8 is searched as the text it holds, in any letter case, and
+// reads back as the replaced text, with or without a byte-order mark.
+TEST_F(TextFilesTest, ReplaceTextsInHTMLFileSearchesAUtf8PageAsItsText)
+{
+    struct Case {
+        QByteArray page;
+        QString find, replace;
+        TFindOptions options;
+        QString written;
+    } cases[] = {
+        {"<p>\xc3\x9c" "berma\xc3\x9f und \xce\xa3\xcf\x89\xce\xba\xcf\x81\xce\xac\xcf\x84\xce\xb7\xcf\x82</p>",
+         QStringLiteral("σωκράτης"), QStringLiteral("Platon"), 0, QStringLiteral("<p>Übermaß und Platon</p>")},
+        {"<p>\xc3\x9c" "berma\xc3\x9f und \xce\xa3\xcf\x89\xce\xba\xcf\x81\xce\xac\xcf\x84\xce\xb7\xcf\x82</p>",
+         QStringLiteral("übermaß"), QStringLiteral("Maß"), 0, QStringLiteral("<p>Maß und Σωκράτης</p>")},
+        {"\xef\xbb\xbf<b>\xd0\x9c\xd0\x9e\xd0\xa1\xd0\x9a\xd0\x92\xd0\x90</b> \xc3\xa4", QStringLiteral("москва"),
+         QStringLiteral("Kiew"), 0, QStringLiteral("<b>Kiew</b> ä")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.find.toStdString());
+        const QString p = file("utf8.htm", c.page);
+        EXPECT_TRUE(ReplaceTextsInHTMLFile(p, c.find, c.replace, c.options));
+        EXPECT_EQ(DecodeNumericEntities(ReadStoredPage(p)), c.written);
+    }
     EXPECT_EQ(boxes.Shown(), 0);
 }
 
