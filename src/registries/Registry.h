@@ -46,6 +46,7 @@
 #include <memory>
 #include <vector>
 
+class QTemporaryDir;
 class TDatabase;
 class TFileStream;
 class THugeArray;
@@ -536,10 +537,13 @@ public:
     // a user. The position or 0.
     int AddFile(const QString &FileName, const QString &DefaultName, int ElementNo, bool copy);
     // CanImportFile; in the image registry a bitmap is first converted to a
-    // JPEG beside it (asked with ask; an existing JPEG is replaced only when
-    // the user agrees, never without ask), which is imported and deleted
-    // afterwards; then AddFile.
-    int ImportFileExt(const QString &FileName, const QString &DefaultName, int TheElement, bool copy, bool ask);
+    // JPEG (asked with ask, naming Source), made in the collection's temp
+    // folder and removed after the import; then AddFile. Source is the
+    // learner's file that FileName stands for (a copy of it under its
+    // recognised name, see TRecognisedFile), FileName itself when empty; it
+    // is never changed, nor is anything written beside it.
+    int ImportFileExt(const QString &FileName, const QString &DefaultName, int TheElement, bool copy, bool ask,
+                      const QString &Source = QString());
     // ImportFileExt without element, copying, asking nothing.
     int ImportFile(const QString &FileName, const QString &DefaultName);
     // The object route: a member named DefaultName (else by the file's path),
@@ -591,7 +595,10 @@ public:
 
 protected:
     // The routes of file import (the files open).
-    bool AskCompressBitmap(QString &FileName, bool ask);
+    // A bitmap (by FileName's extension) converted to a JPEG in a new Stage
+    // folder, asked with ask (the question names Source); FileName becomes
+    // the JPEG. False when nothing was converted.
+    bool AskCompressBitmap(QString &FileName, const QString &Source, bool ask, std::unique_ptr<QTemporaryDir> &Stage);
     int ImportPlainTextFile(const QString &FileName, bool copy);
     int ImportHTMFile(const QString &FileName, bool copy);
     int ImportEMLFile(const QString &FileName, const QString &DefaultName, bool copy);

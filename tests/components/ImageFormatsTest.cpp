@@ -6,9 +6,9 @@
 #include "database/CollectionFixture.h"
 #include "core/files/Files.h"
 #include "registries/Registry.h"
+#include "support/LearnersFiles.h"
 
 #include <QBuffer>
-#include <QtEndian>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -130,26 +130,42 @@ TEST_F(ImageFormats, ZoomMarginsCropEitherWayRound)
     EXPECT_TRUE(AnyMarginSet(0, 0, 0, 0.0001));
 }
 
-TEST_F(ImageFormats, ADamagedPNGIsRewrittenAsABitmap)
+// A PNG whose last data bytes and data checksum are lost decodes in part. A
+// member file of the file space is kept as the bitmap of that part; the
+// learner's file in its own place is shown the same way and stays as it was,
+// name and bytes.
+TEST_F(ImageFormats, ADamagedPNGIsRewrittenAsABitmapOnlyInTheFileSpace)
 {
-    QString file = Save("damaged.png", "PNG", 64, 64);
-    QByteArray bytes = Bytes(file);
-    const qsizetype data = bytes.indexOf("IDAT");
-    ASSERT_GT(data, 0);
-    // The last data bytes and the checksum of the data block are lost.
-    const qsizetype end = data + 4 + qFromBigEndian<quint32>(bytes.constData() + data - 4);
-    for (qsizetype i = end - 6; i < end + 4; ++i)
-        bytes[i] = char(bytes[i] ^ 0x5A);
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(bytes);
-    out.close();
-    TImage image;
-    int format = 0;
-    EXPECT_TRUE(LoadImageFileChecked(&image, file, format, 0, 0, 0, 0));
-    EXPECT_TRUE(Messages.Showed(QStringLiteral("Errors in PNG file! Converting to BMP!")));
-    EXPECT_TRUE(Bytes(file).startsWith("BM"));
-    EXPECT_EQ(image.Picture().size(), QSize(64, 64));
+    const QByteArray damaged = DamagedPNG(QSize(64, 64), Qt::red);
+    ASSERT_FALSE(damaged.isEmpty());
+    int member = 0;
+    const struct {
+        QString file;
+        bool rewritten;
+    } cases[] = {{Path("own/damaged.png"), false}, {MemberFile(7, ifPNG, member), true}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(c.file).path()));
+        QFile out(c.file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(damaged);
+        out.close();
+        const QStringList folder = FolderFiles(QFileInfo(c.file).path());
+        Messages.Texts.clear();
+        TImage image;
+        int format = 0;
+        EXPECT_TRUE(LoadImageFileChecked(&image, c.file, format, 0, 0, 0, 0)) << c.file.toStdString();
+        EXPECT_EQ(image.Picture().size(), QSize(64, 64)) << c.file.toStdString();
+        ASSERT_EQ(Messages.Shown(), 1) << c.file.toStdString();
+        EXPECT_TRUE(Messages.Last().startsWith(QStringLiteral("Errors in PNG file!") + (c.rewritten
+                                                   ? QStringLiteral(" Converting to BMP!\r\n")
+                                                   : QStringLiteral("\r\n")) + c.file))
+            << Messages.Last().toStdString();
+        if (c.rewritten) {
+            EXPECT_TRUE(Bytes(c.file).startsWith("BM"));
+        } else {
+            EXPECT_EQ(FolderFiles(QFileInfo(c.file).path()), folder);
+        }
+    }
 }
 
 TEST_F(ImageFormats, ImageMembersAreConvertedOnlyWhenAccepted)

@@ -7,8 +7,6 @@
 #include "core/ProcessValues.h"
 #include "core/numeric/RandomNumbers.h"
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 
@@ -112,17 +110,6 @@ QByteArray CollectionFixture::FileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QStringList CollectionFixture::FolderFiles(const QString &folder)
-{
-    QStringList files;
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        const QByteArray bytes = FileBytes(folder + u'/' + name);
-        files << name + u' ' + QString::number(bytes.size()) + u' '
-                     + QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-    }
-    return files;
 }
 
 void CollectionFixture::WriteElementRecords(const QList<QByteArray> &records)

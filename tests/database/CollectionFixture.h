@@ -143,9 +143,6 @@ protected:
     QByteArray HeaderBytes() const;
     // The bytes of a file (empty when it cannot be read).
     static QByteArray FileBytes(const QString &path);
-    // The files of a folder (hidden ones too), by name, each as its name, its
-    // size and a digest of its bytes.
-    static QStringList FolderFiles(const QString &folder);
     // Makes the open collection's elements these records (element N is
     // records[N - 1], the root first), each with its tree node (marked deleted
     // with a deleted element), and sets the header's counts of live elements,

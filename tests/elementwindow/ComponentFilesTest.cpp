@@ -10,6 +10,7 @@
 #include "database/ImportSettings.h"
 #include "registries/filespace/Filespace.h"
 #include "registries/Registry.h"
+#include "support/LearnersFiles.h"
 #include "support/ScriptedAnswerer.h"
 
 #include <QAbstractButton>
@@ -287,9 +288,10 @@ TEST_F(ComponentFiles, TheCommandersImportAsksWhereTheFileOfTheFirstImportableCo
 
 // The component menu's Import file (Ctrl+Q) and External file
 // (Ctrl+Shift+K) on a picture in the learner's own folder, as in ~/Pictures:
-// a JPEG named .jpeg and a PNG named .jpg. The folder stays name for name and
-// byte for byte; the imported copy carries the picture's real format, the
-// linked picture is read where it is; the component shows both.
+// a JPEG named .jpeg, a PNG named .jpg and a damaged PNG. The folder stays
+// name for name and byte for byte; the imported copy carries the picture's
+// real format (the damaged one is repaired there), the linked picture is read
+// where it is; the component shows each.
 TEST_F(ComponentFiles, APictureImportedOrLinkedFromItsOwnPlaceKeepsItsNameAndShows)
 {
     const QString folder = CollectionsFolder() + QStringLiteral("/Pictures");
@@ -298,16 +300,24 @@ TEST_F(ComponentFiles, APictureImportedOrLinkedFromItsOwnPlaceKeepsItsNameAndSho
     image.fill(Qt::darkGreen);
     ASSERT_TRUE(image.save(folder + QStringLiteral("/holiday.jpeg"), "JPEG"));
     ASSERT_TRUE(image.save(folder + QStringLiteral("/scan.jpg"), "PNG"));
+    {
+        QFile torn(folder + QStringLiteral("/torn.png"));
+        ASSERT_TRUE(torn.open(QIODevice::WriteOnly));
+        torn.write(DamagedPNG(QSize(6, 4), Qt::darkGreen));
+    }
     const QStringList before = FolderFiles(folder);
     Form->show();
     const struct {
         const char *command, *file, *stored;
         uint8_t format;
+        const char *damage; // the start of the report on a damaged picture
     } cases[] = {
-        {"MIImport", "holiday.jpeg", ".jpg", 2},
-        {"MIImport", "scan.jpg", ".png", 5},
-        {"MILinkExternal", "holiday.jpeg", "", 2},
-        {"MILinkExternal", "scan.jpg", "", 2}, // typed by its name; shown by its content
+        {"MIImport", "holiday.jpeg", ".jpg", 2, ""},
+        {"MIImport", "scan.jpg", ".png", 5, ""},
+        {"MIImport", "torn.png", ".png", 5, "Errors in PNG file! Converting to BMP!\r\n"},
+        {"MILinkExternal", "holiday.jpeg", "", 2, ""},
+        {"MILinkExternal", "scan.jpg", "", 2, ""}, // typed by its name; shown by its content
+        {"MILinkExternal", "torn.png", "", 5, "Errors in PNG file!\r\n"},
     };
     TRegistry &images = *Db->ImageRegistry;
     for (const auto &c : cases) {
@@ -325,6 +335,9 @@ TEST_F(ComponentFiles, APictureImportedOrLinkedFromItsOwnPlaceKeepsItsNameAndSho
         answers.Click(QStringLiteral("OK")); // the member's name
         if (imported)
             answers.Click(QStringLiteral("Yes")); // leave the file in its place
+        QString report;
+        if (*c.damage)
+            answers.Then([&report](QDialog *d) { report = d->findChild<QLabel *>("MsgLabel")->text(); }, "Ok");
         QAction *command = Form->ComponentMenu->findChild<QAction *>(QLatin1String(c.command));
         ASSERT_NE(command, nullptr) << label;
         command->trigger();
@@ -340,6 +353,14 @@ TEST_F(ComponentFiles, APictureImportedOrLinkedFromItsOwnPlaceKeepsItsNameAndSho
         auto *shown = qobject_cast<TImage *>(W().Object(1));
         ASSERT_NE(shown, nullptr) << label;
         EXPECT_EQ(shown->Picture().size(), QSize(6, 4)) << label;
+        // The collection's copy is repaired; the learner's file only named.
+        if (*c.damage) {
+            EXPECT_EQ(report.left(report.indexOf(u'/')), QLatin1String(c.damage)) << label;
+            EXPECT_TRUE(report.contains(stored)) << label << ": " << report.toStdString();
+            if (imported) {
+                EXPECT_TRUE(FileBytes(stored).startsWith("BM")) << label;
+            }
+        }
         EXPECT_EQ(FolderFiles(folder), before) << label;
     }
 }

@@ -2,23 +2,17 @@
 // extensions, titles, misnamed files (read by their content, never renamed),
 // the first interval and what is deleted after the import.
 #include "components/ComponentData.h"
-#include "components/images/Image.h"
 #include "contents/Ancestors.h"
 #include "core/files/Folders.h"
 #include "exchange/ExchangeFixture.h"
 #include "exchange/FolderImport.h"
-#include "registries/media/ImageRegistry.h"
-#include "support/ScriptedAnswerer.h"
 #include "support/ServiceDoubles.h"
 
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMap>
-#include <QRegularExpression>
 
 namespace {
 
@@ -57,87 +51,6 @@ protected:
         d.SetParentElement(e);
         EXPECT_TRUE(d.Load(e));
         return d.DComponentNo();
-    }
-    int ComponentItem(int e, int n)
-    {
-        TComponentData d(Db.get());
-        d.SetParentElement(e);
-        EXPECT_TRUE(d.Load(e));
-        return n <= d.DComponentNo() ? d.GetComponentItem(n) : 0;
-    }
-
-    // A documentation tree as a learner keeps it: pages that link each other
-    // and the picture that the index shows, a PNG picture named .jpg and a
-    // plain text page.
-    QString MakeDocs()
-    {
-        const QString top = File("Docs");
-        EXPECT_TRUE(QDir().mkpath(top));
-        WriteFile(top + "/index.html",
-                  "<!DOCTYPE html>\n<html><head><title>Guide</title></head><body>\n"
-                  "<a href=\"intro.html\">Introduction</a>\n<a href=\"usage.html\">Usage</a>\n"
-                  "<img src=\"photo.jpeg\" alt=\"Photo\">\n</body></html>\n");
-        WriteFile(top + "/intro.html", "<html><body><h1>Introduction</h1>\n<a href=\"index.html\">Contents</a>\n"
-                                       "<a href=\"usage.html\">Next</a></body></html>\n");
-        WriteFile(top + "/usage.html",
-                  "<html><body><h1>Usage</h1>\n<a href=\"intro.html\">Back</a></body></html>\n");
-        QImage image(4, 3, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        EXPECT_TRUE(image.save(top + "/photo.jpeg", "JPEG"));
-        EXPECT_TRUE(image.save(top + "/scan.jpg", "PNG"));
-        WriteFile(top + "/notes.txt", "Plain notes about the guide");
-        return top;
-    }
-    // File > Import > Files and folders on the folder, with "Delete files
-    // after importing" checked or not; the elements made, by the name of
-    // their file.
-    QMap<QString, int> ImportFolderByCommand(const QString &folder, bool deleteAfter)
-    {
-        const int before = Children(1).size();
-        ScriptedAnswerer answers;
-        answers
-            .Then([folder](QDialog *d) {
-                auto *chooser = qobject_cast<QFileDialog *>(d);
-                ASSERT_NE(chooser, nullptr);
-                chooser->setDirectory(folder);
-                chooser->selectFile(folder);
-                d->done(QDialog::Accepted);
-            })
-            .Click("Yes") // the entire folder
-            .Then(
-                [deleteAfter](QDialog *d) {
-                    auto *list = d->findChild<QListWidget *>("CheckListBox1");
-                    ASSERT_NE(list, nullptr);
-                    ASSERT_EQ(list->count(), 2);
-                    ASSERT_EQ(list->item(1)->text(), "Delete files after importing");
-                    list->item(0)->setCheckState(Qt::Unchecked);
-                    list->item(1)->setCheckState(deleteAfter ? Qt::Checked : Qt::Unchecked);
-                },
-                "OK");
-        if (deleteAfter)
-            answers.Click("Yes"); // erase the folder when the import emptied it
-        ImportFolder();
-        EXPECT_EQ(answers.Pending(), 0);
-        QMap<QString, int> elements;
-        const QList<int> tops = Children(1);
-        EXPECT_EQ(tops.size(), before + 1);
-        if (tops.size() != before + 1)
-            return elements;
-        for (int e : Children(tops.last())) {
-            // The title begins with the file's name without extension.
-            static const QRegularExpression word("^[A-Za-z]+");
-            elements.insert(word.match(Db->GetTitle(e)).captured(), e);
-        }
-        return elements;
-    }
-    // The stored file of a member.
-    QString StoredFile(TRegistry *registry, int member)
-    {
-        int at = member;
-        TFileStatus status = fsNone;
-        const QString file = registry->FileFromPosition(at, faFirst, status);
-        EXPECT_EQ(status, fsExists) << file.toStdString();
-        return file;
     }
 };
 
@@ -379,60 +292,6 @@ TEST_F(FolderImport, TheChosenOptionsSetTheFirstIntervalAndDeleteWhatWasCopied)
     EXPECT_FALSE(QFile::exists(top + "/shot.png"));
     EXPECT_TRUE(QFile::exists(top + "/my first NOTE.txt"));
     EXPECT_FALSE(EraseAllSwitch);
-}
-
-TEST_F(FolderImport, TheLearnersFolderStaysAsItWasAndTheCollectionReadsEachFileByItsContent)
-{
-    const QString top = MakeDocs();
-    const QStringList before = FolderFiles(top);
-    ASSERT_EQ(before.size(), 6);
-    const QMap<QString, int> elements = ImportFolderByCommand(top, false);
-    ASSERT_EQ(elements.keys(), QStringList({"Index", "Intro", "Notes", "Photo", "Scan", "Usage"}));
-    // Name for name and byte for byte: the pages still find each other and
-    // the picture.
-    EXPECT_EQ(FolderFiles(top), before);
-
-    // The pages are HTML texts whose links are the learner's.
-    TRegistry *texts = Db->TextRegistry;
-    int index = ComponentItem(elements.value("Index"), 2);
-    ASSERT_GT(index, 0);
-    EXPECT_EQ(texts->GetFormat(index), 2);
-    const QString page = StoredFile(texts, index);
-    EXPECT_TRUE(page.endsWith(".htm")) << page.toStdString();
-    EXPECT_TRUE(Read(page).contains("href=\"intro.html\"")) << Read(page).toStdString();
-
-    // The JPEG picture and the PNG picture named .jpg are images of their
-    // real formats in the collection, and both show.
-    auto *images = dynamic_cast<TImageRegistry *>(Db->ImageRegistry);
-    ASSERT_NE(images, nullptr);
-    const struct {
-        const char *element, *stored;
-        uint8_t format;
-    } pictures[] = {{"Photo", ".jpg", 2}, {"Scan", ".png", 5}};
-    for (const auto &p : pictures) {
-        const int e = elements.value(p.element);
-        ASSERT_EQ(ComponentType(e, 2), ctImage) << p.element;
-        int member = ComponentItem(e, 2);
-        ASSERT_GT(member, 0) << p.element;
-        EXPECT_EQ(images->GetFormat(member), p.format) << p.element;
-        EXPECT_TRUE(StoredFile(images, member).endsWith(QLatin1String(p.stored))) << p.element;
-        TImage shown;
-        images->SetImage(&shown, member, false);
-        EXPECT_EQ(shown.Picture().size(), QSize(4, 3)) << p.element;
-    }
-    EXPECT_EQ(FolderFiles(top), before);
-}
-
-TEST_F(FolderImport, DeletingAfterImportingStaysTheLearnersChoice)
-{
-    const QString top = MakeDocs();
-    const QStringList before = FolderFiles(top);
-    const QMap<QString, int> elements = ImportFolderByCommand(top, true);
-    EXPECT_EQ(elements.size(), 6);
-    // The pages and pictures, kept as copies of their size, went under their
-    // own names, with no renamed file left behind; the plain text, kept as a
-    // text with no file of its size, stays as it was.
-    EXPECT_EQ(FolderFiles(top), before.filter(QRegularExpression("^notes\\.txt ")));
 }
 
 } // namespace

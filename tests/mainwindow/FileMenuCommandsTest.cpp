@@ -1,11 +1,13 @@
 // The File menu's imports and exports in the running program: the
 // learning-process backup written and read back into a new collection, a
 // transfer text imported under the shown element, the repetition history
-// written and added back, the lexicon written as questions and answers, and
+// written and added back, the lexicon written as questions and answers, a
+// learner's folder imported as elements that leaves the folder as it was, and
 // the texts of the Q&A export's options and of the recent collections.
 #include "StartupFixture.h"
 
 #include "components/ComponentData.h"
+#include "components/images/Image.h"
 #include "components/web/Web.h"
 #include "contents/Contents.h"
 #include "core/dialogs/ChoiceDialogs.h"
@@ -22,7 +24,10 @@
 #include "memory/history/RepetitionHistoryFile.h"
 #include "platform/DateTime.h"
 #include "registries/Registry.h"
+#include "registries/media/ImageRegistry.h"
 #include "registries/text/TextRegistry.h"
+#include "support/LearnersFiles.h"
+#include "support/ScriptedAnswerer.h"
 #include "support/TestPrinters.h"
 
 #include <QAction>
@@ -30,8 +35,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QMap>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -227,6 +234,70 @@ protected:
         return e;
     }
     TElWindForm *Form() const { return qobject_cast<TElWindForm *>(StartupWindows().ElWind.data()); }
+    // File > Import > Files and folders on the folder, the folder chosen in
+    // the folder box, the entire folder taken, with "Delete files after
+    // importing" checked or not; the elements made, by the name of their
+    // file.
+    QMap<QString, int> ImportFolderByCommand(const QString &folder, bool deleteAfter)
+    {
+        const int before = Children(1).size();
+        ScriptedAnswerer answers;
+        answers
+            .Then([folder](QDialog *d) {
+                auto *chooser = qobject_cast<QFileDialog *>(d);
+                ASSERT_NE(chooser, nullptr);
+                chooser->setDirectory(folder);
+                chooser->selectFile(folder);
+                d->done(QDialog::Accepted);
+            })
+            .Click("Yes") // the entire folder
+            .Then(
+                [deleteAfter](QDialog *d) {
+                    auto *list = d->findChild<QListWidget *>("CheckListBox1");
+                    ASSERT_NE(list, nullptr);
+                    ASSERT_EQ(list->count(), 2);
+                    ASSERT_EQ(list->item(1)->text(), "Delete files after importing");
+                    list->item(0)->setCheckState(Qt::Unchecked);
+                    list->item(1)->setCheckState(deleteAfter ? Qt::Checked : Qt::Unchecked);
+                },
+                "OK");
+        if (deleteAfter)
+            answers.Click("Yes"); // erase the folder when the import emptied it
+        Main()->TheMainMenu()->Open("MIFile");
+        QAction *command = Item("MIFolders");
+        EXPECT_TRUE(command && command->isEnabled());
+        if (command)
+            command->trigger();
+        EXPECT_EQ(answers.Pending(), 0);
+        QMap<QString, int> elements;
+        const QList<int> tops = Children(1);
+        EXPECT_EQ(tops.size(), before + 1);
+        if (tops.size() != before + 1)
+            return elements;
+        for (int e : Children(tops.last())) {
+            // The title begins with the file's name without extension.
+            static const QRegularExpression word("^[A-Za-z]+");
+            elements.insert(word.match(Db()->GetTitle(e)).captured(), e);
+        }
+        return elements;
+    }
+    // Component n of the element as stored: its type and its member.
+    std::pair<TComponentType, int> Component(int e, int n)
+    {
+        TComponentData d(Db());
+        d.SetParentElement(e);
+        EXPECT_TRUE(d.Load(e)) << e;
+        return n <= d.DComponentNo() ? std::pair(d.GetType(n), d.GetComponentItem(n)) : std::pair(ctNone, 0);
+    }
+    // The stored file of a member.
+    static QString StoredFile(TRegistry *registry, int member)
+    {
+        int at = member;
+        TFileStatus status = fsNone;
+        const QString file = registry->FileFromPosition(at, faFirst, status);
+        EXPECT_EQ(status, fsExists) << file.toStdString();
+        return file;
+    }
     QTemporaryDir Files;
     TQVExchangeServices Exchange;
 
@@ -790,6 +861,72 @@ TEST_F(FileMenuCommands, ViewReportOpensTheChosenReportWithTheDesktop)
     ASSERT_FALSE(Launcher.Opened.isEmpty()) << Messages.Texts.join('|').toStdString();
     EXPECT_EQ(QFileInfo(Launcher.Opened.last().toLocalFile()).canonicalFilePath(),
               QFileInfo(report).canonicalFilePath());
+    Exit();
+}
+
+// A learner's documentation folder, pages that link each other and the
+// picture the index shows, a PNG picture named .jpg and plain notes, taken in
+// by File > Import > Files and folders: the folder stays name for name and
+// byte for byte, and the collection reads each file by its content.
+TEST_F(FileMenuCommands, AFolderImportLeavesTheLearnersFolderAsItWasAndReadsEachFileByItsContent)
+{
+    Start(CollectionPath("Guide.kno"));
+    const QString top = MakeLearnersDocs(Files.path());
+    const QStringList before = FolderFiles(top);
+    ASSERT_EQ(before.size(), 6);
+    const QMap<QString, int> elements = ImportFolderByCommand(top, false);
+    ASSERT_EQ(elements.keys(), QStringList({"Index", "Intro", "Notes", "Photo", "Scan", "Usage"}))
+        << Messages.Texts.join('|').toStdString();
+    // Name for name and byte for byte: the pages still find each other and
+    // the picture.
+    EXPECT_EQ(FolderFiles(top), before);
+
+    // The pages are HTML texts whose links are the learner's.
+    TRegistry *texts = Db()->TextRegistry;
+    const auto [indexType, index] = Component(elements.value("Index"), 2);
+    ASSERT_EQ(indexType, ctHTM);
+    ASSERT_GT(index, 0);
+    int at = index;
+    EXPECT_EQ(texts->GetFormat(at), 2);
+    const QString page = StoredFile(texts, index);
+    EXPECT_TRUE(page.endsWith(".htm")) << page.toStdString();
+    EXPECT_TRUE(Bytes(page).contains("href=\"intro.html\"")) << Bytes(page).toStdString();
+
+    // The JPEG picture and the PNG picture named .jpg are images of their
+    // real formats in the collection, and both show.
+    auto *images = dynamic_cast<TImageRegistry *>(Db()->ImageRegistry);
+    ASSERT_NE(images, nullptr);
+    const struct {
+        const char *element, *stored;
+        uint8_t format;
+    } pictures[] = {{"Photo", ".jpg", 2}, {"Scan", ".png", 5}};
+    for (const auto &p : pictures) {
+        auto [type, member] = Component(elements.value(p.element), 2);
+        ASSERT_EQ(type, ctImage) << p.element;
+        ASSERT_GT(member, 0) << p.element;
+        at = member;
+        EXPECT_EQ(images->GetFormat(at), p.format) << p.element;
+        EXPECT_TRUE(StoredFile(images, member).endsWith(QLatin1String(p.stored))) << p.element;
+        TImage shown;
+        images->SetImage(&shown, member, false);
+        EXPECT_EQ(shown.Picture().size(), QSize(4, 3)) << p.element;
+    }
+    EXPECT_EQ(FolderFiles(top), before);
+    Exit();
+}
+
+// The same folder with "Delete files after importing": the pages and
+// pictures, kept as copies of their size, went under their own names, with
+// no renamed file left behind; the plain text, kept as a text with no file of
+// its size, stays as it was.
+TEST_F(FileMenuCommands, DeletingAfterAFolderImportStaysTheLearnersChoice)
+{
+    Start(CollectionPath("Guide.kno"));
+    const QString top = MakeLearnersDocs(Files.path());
+    const QStringList before = FolderFiles(top);
+    const QMap<QString, int> elements = ImportFolderByCommand(top, true);
+    EXPECT_EQ(elements.size(), 6) << Messages.Texts.join('|').toStdString();
+    EXPECT_EQ(FolderFiles(top), before.filter(QRegularExpression("^notes\\.txt ")));
     Exit();
 }
 

@@ -4,13 +4,17 @@
 #include "registries/FilespaceFixture.h"
 
 #include "core/Scopes.h"
+#include "core/files/FileBrowser.h"
 #include "core/files/Files.h"
 #include "registries/media/ImportSources.h"
 #include "registries/text/TextRegistry.h"
+#include "support/LearnersFiles.h"
+#include "support/ScriptedAnswerer.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QImage>
+#include <QLabel>
 
 namespace {
 
@@ -68,26 +72,61 @@ TEST_F(FileImport, TextFilesTakeTheRouteOfTheirKind)
     CheckInvariants();
 }
 
-TEST_F(FileImport, ABitmapIsImportedAsAJPEGBesideIt)
+// A bitmap is taken in as a JPEG made in the collection's temp folder, also
+// from a folder that holds a JPEG of the same name: without questions
+// (ImportFile), and by the registry's Import with "compress" answered Yes, for
+// a bitmap named .bmp and one named .jpg. The learner's folder stays name for
+// name and byte for byte, nothing of the conversion is left behind, and the
+// question names the learner's file.
+TEST_F(FileImport, ABitmapIsCompressedInTheTempFolderAndTheLearnersFolderStaysAsItWas)
 {
     TRegistry &images = *Db->ImageRegistry;
     const QString bitmap = Outside("photo.bmp", pictureBytes("BMP"));
-    const int member = images.ImportFile(bitmap, QString());
-    ASSERT_NE(member, 0);
-    int at = member;
-    EXPECT_EQ(images.GetFormat(at), 2);
-    const QString stored = SlotFile(images.SlotFromPosition(member), "jpg");
-    ASSERT_TRUE(Exists(stored));
-    EXPECT_TRUE(Read(stored).startsWith("\xFF\xD8"));
-    // The JPEG made beside the bitmap is gone; the bitmap stays.
-    EXPECT_FALSE(Exists(OutsideFolder() + QStringLiteral("/photo.jpg")));
-    EXPECT_TRUE(Exists(bitmap));
-    // Without questions an existing JPEG of that name stops the conversion.
-    const QString kept = Outside("photo.jpg", pictureBytes("JPG"));
-    const int second = images.ImportFile(bitmap, QStringLiteral("second"));
-    at = second;
-    EXPECT_EQ(images.GetFormat(at), 0);
-    EXPECT_TRUE(Exists(kept));
+    const QString misnamed = Outside("drawing.jpg", pictureBytes("BMP"));
+    Outside("photo.jpg", pictureBytes("JPG", 10, 10)); // the learner's own
+    const QStringList before = FolderFiles(OutsideFolder());
+    const QDir temp(Db->GetTempPath());
+    const QStringList tempBefore = temp.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const struct {
+        QString file;
+        bool fetched; // by the registry's Import, else by ImportFile
+    } cases[] = {{bitmap, false}, {bitmap, true}, {misnamed, true}};
+    for (const auto &c : cases) {
+        const std::string label = c.file.toStdString() + (c.fetched ? " fetched" : "");
+        int member = 0;
+        QString question;
+        if (c.fetched) {
+            ScriptedAnswerer answers;
+            answers
+                .Then([&c](QDialog *d) {
+                    auto *browser = dynamic_cast<TFileBrowser *>(d);
+                    ASSERT_NE(browser, nullptr);
+                    browser->TheResult = c.file;
+                    d->done(QDialog::Accepted);
+                })
+                .Then([&question](QDialog *d) { question = d->findChild<QLabel *>("MsgLabel")->text(); }, "Yes")
+                .Click("OK")   // the member's name
+                .Click("Yes"); // leave the file in its place
+            member = images.FetchFile(false, false);
+            EXPECT_EQ(answers.Pending(), 0) << label;
+            EXPECT_EQ(question, "Do you want to compress this file:\r\n" + c.file) << label;
+        } else {
+            member = images.ImportFile(c.file, QString());
+        }
+        ASSERT_NE(member, 0) << label;
+        EXPECT_EQ(images.GetFormat(member), 2) << label;
+        const QString stored = images.FilenameFromPosition(member);
+        EXPECT_TRUE(stored.startsWith(CollectionFolder() + "/elements/")) << stored.toStdString();
+        EXPECT_TRUE(Read(stored).startsWith("\xFF\xD8")) << label;
+        // The bitmap's picture, not the learner's JPEG of the same name.
+        EXPECT_EQ(QImage(stored).size(), QSize(40, 30)) << label;
+        if (!c.fetched) {
+            int at = member;
+            EXPECT_EQ(images.GetName(at), RemoveExt(c.file) + ".jpg");
+        }
+        EXPECT_EQ(FolderFiles(OutsideFolder()), before) << label;
+        EXPECT_EQ(temp.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), tempBefore) << label;
+    }
     CheckInvariants();
 }
 

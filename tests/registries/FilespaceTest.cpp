@@ -194,4 +194,29 @@ TEST_F(Filespace, ASecondaryStorageIsTakenFromTheFirstFileOfAnotherFileSpace)
     EXPECT_EQ(Space().SecondarySpace, other);
 }
 
+// The file space holds the slot files below "elements" of either root (in
+// any case), not the collection's other folders, nor a learner's file.
+TEST_F(Filespace, TheFileSpaceHoldsTheFilesBelowTheElementsFolderOfEitherRoot)
+{
+    QTemporaryDir secondary;
+    Space().SecondarySpace = secondary.path();
+    const struct {
+        QString file;
+        bool held;
+    } cases[] = {
+        {SlotFile(21, "png"), true},
+        {SlotFile(23, "png", secondary.path()), true},
+        {CollectionFolder() + "/ELEMENTS/1/21.png", true},
+        {Elements(), false},
+        {CollectionFolder() + "/temp/import-a/photo.png", false},
+        {CollectionFolder() + "/elementsX/21.png", false},
+        {OutsideFolder() + "/elements/21.png", false},
+        {OutsideFolder() + "/photo.png", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Space().HoldsFile(c.file), c.held) << c.file.toStdString();
+    Space().SecondarySpace.clear();
+    EXPECT_FALSE(Space().HoldsFile(SlotFile(23, "png", secondary.path())));
+}
+
 } // namespace

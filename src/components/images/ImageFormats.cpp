@@ -17,6 +17,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
 #include "registries/Registry.h"
+#include "registries/filespace/Filespace.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -76,6 +77,13 @@ QString tempFolder()
     return db->GetTempPath();
 }
 
+// The file lies in the open collection's file space.
+bool inFileSpace(const QString &file)
+{
+    const TDatabase *db = Database();
+    return db && db->Filespace && db->Filespace->HoldsFile(file);
+}
+
 } // namespace
 
 int ImageFormatOfExtension(const QString &ext)
@@ -123,10 +131,17 @@ bool ReadPictureFile(const QString &FileName, int Format, QImage &Picture, QStri
         return true;
     }
     // A PNG whose data blocks are damaged: what the decoder got out of it
-    // before the damage is kept as a bitmap under the file's name.
+    // before the damage is the picture. A member file of the collection's
+    // file space keeps it as a bitmap under its name; any other file (the
+    // learner's own in its own place) stays as it is.
     if (partial.isNull()) {
         ErrorMsg(QStringLiteral("Cannot load PNG file") + CrLf + FileName + CrLf + error);
         return false;
+    }
+    if (!inFileSpace(FileName)) {
+        ErrorMsg(QStringLiteral("Errors in PNG file!") + CrLf + FileName + CrLf + error);
+        Picture = partial;
+        return true;
     }
     ErrorMsg(QStringLiteral("Errors in PNG file! Converting to BMP!") + CrLf + FileName + CrLf + error);
     QImageWriter writer(FileName, "bmp");

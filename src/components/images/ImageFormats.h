@@ -26,8 +26,9 @@ bool AnyMarginSet(double Left, double Top, double Right, double Bottom);
 
 // ---- Decoding and encoding ----
 // Reads a picture file by the decoder of its format; false with error set.
-// A PNG file with damaged data that still decodes in part is rewritten in
-// place as a bitmap (reported) and then read.
+// A PNG file with damaged data that still decodes in part gives the part
+// (reported); a member file in the collection's file space is rewritten in
+// place as that bitmap, any other file is left as it is.
 bool ReadPictureFile(const QString &FileName, int Format, QImage &Picture, QString &error);
 // Writes the picture in the format (JPG with the quality 1 to 100); true when
 // the file was written.

@@ -98,17 +98,23 @@ QString RecognisedFileName(const QString &name, const QString &format)
     return RemoveExt(name) + u'.' + format;
 }
 
+std::unique_ptr<QTemporaryDir> NewCopyFolder(const QString &folder)
+{
+    const QString base = folder.isEmpty() ? QDir::tempPath() : folder;
+    if (!ForceFolderPath(base))
+        return nullptr;
+    auto stage = std::make_unique<QTemporaryDir>(base + QStringLiteral("/import-XXXXXX"));
+    return stage->isValid() ? std::move(stage) : nullptr;
+}
+
 TRecognisedFile::TRecognisedFile(const QString &file, const QString &folder) : FFile(file)
 {
     const QString format = SniffFormatOfFile(file);
     const QString name = RecognisedFileName(LastPathPart(file), format);
     if (name == LastPathPart(file))
         return;
-    const QString base = folder.isEmpty() ? QDir::tempPath() : folder;
-    if (!ForceFolderPath(base))
-        return;
-    auto stage = std::make_unique<QTemporaryDir>(base + QStringLiteral("/import-XXXXXX"));
-    if (!stage->isValid())
+    auto stage = NewCopyFolder(folder);
+    if (!stage)
         return;
     const QString copy = stage->filePath(name);
     // A page keeps its parts folder beside it, as the learner's page does.

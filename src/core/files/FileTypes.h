@@ -28,12 +28,17 @@ QString SniffFormatOfFile(const QString &file);
 // when it has none).
 QString RecognisedFileName(const QString &name, const QString &format);
 
+// A new empty folder below folder (the system's temporary folder when empty)
+// for the collection's copies of a learner's files: it goes, with what it
+// holds, when the object goes. Null when it cannot be made.
+std::unique_ptr<QTemporaryDir> NewCopyFolder(const QString &folder);
+
 // A learner's file as the collection takes it in, read by its content and
 // never renamed or changed: File() is the file itself when its name already
 // fits its content (RecognisedFileName), else a copy under the recognised name
-// (an HTML page with its parts folder) in a new folder below folder (the
-// system's temporary folder when empty). The copy goes with the object; a copy
-// that cannot be made leaves File() at the file itself.
+// (an HTML page with its parts folder) in a NewCopyFolder below folder. The
+// copy goes with the object; a copy that cannot be made leaves File() at the
+// file itself.
 class TRecognisedFile {
 public:
     TRecognisedFile(const QString &file, const QString &folder);

@@ -81,6 +81,15 @@ bool TFilespace::SeparateSecondary() const
     return !SecondarySpace.isEmpty() && !SameFolder(SecondarySpace, PrimarySpace);
 }
 
+bool TFilespace::HoldsFile(const QString &file) const
+{
+    const QString path = QFileInfo(file).absoluteFilePath();
+    auto below = [&path](const QString &root) {
+        return !root.isEmpty() && FolderContains(root + QStringLiteral("/elements"), path, false);
+    };
+    return below(PrimarySpace) || below(SecondarySpace);
+}
+
 // ---- The free list ----
 
 void TFilespace::InitializeFilespace()

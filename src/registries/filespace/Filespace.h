@@ -168,6 +168,11 @@ public:
 
     // True when the secondary root is another folder than the primary one.
     bool SeparateSecondary() const;
+    // True when the file lies in the file space: below the "elements" folder
+    // of the primary or the secondary root (ignoring case, as the roots
+    // compare). A linked member's file, a learner's file in its own place,
+    // lies outside.
+    bool HoldsFile(const QString &file) const;
 
 private:
     // The storage root of an access mode.

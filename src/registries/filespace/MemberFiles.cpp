@@ -494,7 +494,7 @@ int TRegistry::FetchFile(bool ExternalFile, bool Internet)
         // the one remembered, also when a copy is taken in.
         SetImportPath(file);
         const TRecognisedFile taken(file, FOwner ? FOwner->GetTempPath() : QString());
-        position = ImportFileExt(taken.File(), name, 0, true, true);
+        position = ImportFileExt(taken.File(), name, 0, true, true, file);
     }
     if (position != 0 && !Internet
         && AskYesNoCancel(QStringLiteral("Leave the imported file in its original location?")) == mrNo

@@ -27,6 +27,7 @@
 #include "registries/text/TextRegistry.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -50,17 +51,19 @@ QString readBytesAsText(const QString &file) { return QString::fromLatin1(ReadTe
 
 } // namespace
 
-bool TRegistry::AskCompressBitmap(QString &FileName, bool ask)
+bool TRegistry::AskCompressBitmap(QString &FileName, const QString &Source, bool ask,
+                                  std::unique_ptr<QTemporaryDir> &Stage)
 {
     if (TheType != rtImage || UpperCase(ExtractExtNoDot(FileName)) != QLatin1String("BMP"))
         return false;
-    if (ask && AskYesNoCancel(QStringLiteral("Do you want to compress this file:") + CrLf + FileName) != 6)
+    if (ask && AskYesNoCancel(QStringLiteral("Do you want to compress this file:") + CrLf + Source) != 6)
         return false;
-    const QString target = RemoveExt(FileName) + QStringLiteral(".jpg");
-    if (FileExistsFast(target)) {
-        if (!ask || !AskOverwriteFile(target, FileName, QStringLiteral("picture")))
-            return false;
-    }
+    // The JPEG is made in a folder of its own in the collection's temp
+    // folder: nothing is written beside the learner's bitmap.
+    Stage = NewCopyFolder(FOwner ? FOwner->GetTempPath() : QString());
+    if (!Stage)
+        return false;
+    const QString target = Stage->filePath(FileNameNoExt(FileName) + QStringLiteral(".jpg"));
     // A bitmap that cannot be converted is imported as it is.
     if (!ConvertImageFormat(FileName, target))
         return false;
@@ -68,16 +71,20 @@ bool TRegistry::AskCompressBitmap(QString &FileName, bool ask)
     return true;
 }
 
-int TRegistry::ImportFileExt(const QString &FileName, const QString &DefaultName, int TheElement, bool copy, bool ask)
+int TRegistry::ImportFileExt(const QString &FileName, const QString &DefaultName, int TheElement, bool copy, bool ask,
+                             const QString &Source)
 {
     if (!CanImportFile(FileName))
         return 0;
+    const QString source = Source.isEmpty() ? FileName : Source;
     QString file = FileName;
-    const bool converted = AskCompressBitmap(file, ask);
-    const int position = AddFile(file, DefaultName, TheElement, copy);
-    if (converted)
-        DeleteFileSafe(file);
-    return position;
+    std::unique_ptr<QTemporaryDir> stage; // the converted picture's, removed after the import
+    QString name = DefaultName;
+    // A member of no given name is named by the learner's file with the
+    // JPEG's extension, not by the temporary picture.
+    if (AskCompressBitmap(file, source, ask, stage) && name.isEmpty())
+        name = RemoveExt(source) + QStringLiteral(".jpg");
+    return AddFile(file, name, TheElement, copy);
 }
 
 int TRegistry::ImportFile(const QString &FileName, const QString &DefaultName)
