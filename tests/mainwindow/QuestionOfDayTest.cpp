@@ -85,6 +85,21 @@ TEST_F(QuestionOfDay, NextMovesTheShownTipToTheEndAndCloseToo)
     EXPECT_EQ(Messages.Shown(), 0);
 }
 
+TEST_F(QuestionOfDay, TheTipsFileKeepsItsEncoding)
+{
+    const QString tips = QStringLiteral("Q: Größe?\r\nA: groß\r\n");
+    for (const bool utf8 : {false, true}) {
+        const auto bytes = [utf8](const QString &text) { return utf8 ? text.toUtf8() : text.toLatin1(); };
+        WriteTips(bytes(tips));
+        TQODDlg dialog;
+        EXPECT_EQ(dialog.Question->toPlainText(), QStringLiteral("Größe?")) << utf8;
+        EXPECT_EQ(dialog.Answer->toPlainText(), QStringLiteral("groß")) << utf8;
+        dialog.CloseBtn->click();
+        EXPECT_EQ(TipsBytes(), bytes(QStringLiteral("q: Größe?\r\na: groß\r\n \r\n"))) << utf8;
+    }
+    EXPECT_EQ(Messages.Shown(), 0);
+}
+
 TEST_F(QuestionOfDay, AQuestionWithoutAnAnswerLine)
 {
     WriteTips("Q: x\r\nnote\r\nA: y\r\nQ: alone\r\n");

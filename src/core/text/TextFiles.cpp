@@ -18,6 +18,7 @@
 
 #include <QFileInfo>
 #include <QIODevice>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -167,6 +168,24 @@ QString DecodeText(const QByteArray &Bytes)
     }
 }
 
+int RewriteEncodingOfBytes(const QByteArray &Bytes)
+{
+    if (const int mark = TextEncodingOfBytes(Bytes); mark != teNoMark)
+        return mark;
+    if (std::all_of(Bytes.cbegin(), Bytes.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return teNoMark;
+    // The decoder that DecodeText reads such bytes with decides; it decodes
+    // when its result is taken.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    [[maybe_unused]] const QString text = utf8.decode(Bytes);
+    return utf8.hasError() ? teNoMark : teUTF8NoMark;
+}
+
+bool RewriteTextFile(const QString &file, const QString &Text)
+{
+    return WriteStringToTextFile(file, EncodeText(Text, RewriteEncodingOfBytes(ReadTextFile(file))));
+}
+
 void ReadEncodedTextLine(QIODevice &TextFile, int Encoding, int64_t &Count, QString &Line)
 {
     Count = 0;
@@ -294,7 +313,7 @@ QString ReadRTFFileAsText(const QString &file)
 {
     const QByteArray bytes = ReadTextFile(file);
     if (!IsRTF(bytes))
-        return AnsiToString(bytes);
+        return DecodeText(bytes);
     return RTFToPlainText(bytes);
 }
 

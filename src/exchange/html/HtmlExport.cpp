@@ -8,6 +8,7 @@
 #include "core/files/Folders.h"
 #include "core/text/HtmlText.h"
 #include "core/text/StrUtils.h"
+#include "core/text/TextFiles.h"
 #include "database/Database.h"
 #include "database/elements/ElementEnums.h"
 #include "platform/AnsiCodec.h"
@@ -601,7 +602,7 @@ void THTMLExport::writeTemplatePage(int element)
         ErrorMsg(QStringLiteral("Error opening an HTML file\r\n") + FSettings.TemplateFile);
         return;
     }
-    QString text = AnsiToString(source.readAll());
+    QString text = DecodeText(source.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.endsWith(u'\n'))
         text.chop(1);
