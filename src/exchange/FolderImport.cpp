@@ -141,8 +141,12 @@ void TFolderImport::AskTextExtensions(const QStringList &Files)
         const int i = TextExtensionIndex(UpperCase(ExtractExtNoDot(file)));
         if (i < 0 || TextAnswers[size_t(i)] != anNotAsked)
             continue;
-        const int answer = AskQuestion(QStringLiteral("Do you want to import files with the extension \".")
-                                       + QLatin1String(TextExtensions[size_t(i)]) + QStringLiteral("\" as text?")
+        // The table's empty entry stands for files without an extension.
+        const QString kind = TextExtensions[size_t(i)][0] == '\0'
+                                 ? QStringLiteral("files without an extension")
+                                 : QStringLiteral("files with the extension \".")
+                                       + QLatin1String(TextExtensions[size_t(i)]) + u'"';
+        const int answer = AskQuestion(QStringLiteral("Do you want to import ") + kind + QStringLiteral(" as text?")
                                        + kCrLf + QStringLiteral("Exemplary file: ") + file);
         if (answer == mrYes) {
             TextAnswers[size_t(i)] = anYes;

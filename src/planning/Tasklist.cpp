@@ -9,6 +9,7 @@
 #include "core/text/StrUtils.h"
 #include "core/Shell.h"
 #include "core/numeric/Queue.h"
+#include "core/text/TextFiles.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "mainwindow/MainServices.h"
@@ -666,7 +667,7 @@ void TTasklist::ImportTaskText(QString fileName, int &lines, int &newTasks)
             QByteArray raw = text.readLine();
             while (raw.endsWith('\n') || raw.endsWith('\r'))
                 raw.chop(1);
-            const QString line = AnsiToString(raw);
+            const QString line = DecodeText(raw);
             ++lines;
             bytes += raw.size() + 2;
             bool added = false;

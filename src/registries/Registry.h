@@ -612,8 +612,9 @@ protected:
     // renaming the page's references to it.
     void IntegrateHTMLFolder(int Posit, const QString &Source);
     // A slot for an imported file: the file copied into a new slot with copy,
-    // else a new empty slot. 0 on failure.
-    int ImportSlot(const QString &FileName, bool copy);
+    // else a new empty slot. The copy takes Extension when one is given, else
+    // the file's own (see SlotFileExtension). 0 on failure.
+    int ImportSlot(const QString &FileName, bool copy, QString Extension = QString());
     // The collection that owns the registry (none for a program-folder
     // registry while no collection object exists).
     TDatabase *Owner() const { return FOwner; }

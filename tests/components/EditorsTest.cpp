@@ -155,6 +155,39 @@ TEST(Stylesheet, TheEditorShowsAndWritesTheClassOfTheChosenStyle)
     EXPECT_EQ(messages.Shown(), 0);
 }
 
+TEST(Stylesheet, ASheetSavedAsUtf8OutsideTheProgramIsReadAndWrittenAsUtf8)
+{
+    TServiceDoubles doubles;
+    TMessageRecorder messages;
+    const QString file = ProgramPath("bin/quorvalen.css");
+    const QString comment = QStringLiteral("/* Schriften für Ελληνικά und 日本語 */\r\n");
+    const QString clozed = QStringLiteral(".Clozed {FONT-FAMILY: Schöne Schrift; FONT-SIZE: 8pt;}");
+    // The family as the sheet gives it (its properties are read in capitals).
+    const auto family = [](const TStylesheetEditor &editor) {
+        EXPECT_EQ(editor.Shown.Family.compare(QStringLiteral("Schöne Schrift"), Qt::CaseInsensitive), 0)
+            << editor.Shown.Family.toStdString();
+        return QStringLiteral("FONT-FAMILY: ") + editor.Shown.Family + QStringLiteral(";\r\n");
+    };
+    for (const QByteArray &mark : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        ASSERT_TRUE(WriteStringToTextFile(file, mark + (comment + clozed).toUtf8()));
+        TStylesheetEditor editor(nullptr, 0, "Clozed");
+        const QString font = family(editor);
+        editor.Shown.Size = 7;
+        editor.WriteStyle();
+        const QByteArray written = ReadTextFile(file);
+        EXPECT_TRUE(written.startsWith(mark + comment.toUtf8())) << written.toStdString();
+        EXPECT_TRUE(written.contains(font.toUtf8())) << written.toStdString();
+        EXPECT_TRUE(written.contains("FONT-SIZE: 10pt;")) << written.toStdString();
+    }
+    // A sheet in the ANSI code page stays in it.
+    ASSERT_TRUE(WriteStringToTextFile(file, StringToAnsi(clozed)));
+    TStylesheetEditor editor(nullptr, 0, "Clozed");
+    const QString font = family(editor);
+    editor.WriteStyle();
+    EXPECT_TRUE(ReadTextFile(file).contains(StringToAnsi(font)));
+    EXPECT_EQ(messages.Shown(), 0);
+}
+
 // ---- Alignment ----
 
 namespace {

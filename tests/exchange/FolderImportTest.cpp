@@ -78,6 +78,9 @@ TEST_F(FolderImport, EachTextExtensionIsAskedOnceAndAllOrEscEndTheQuestions)
         ASSERT_EQ(messages.Shown(), c.questions) << c.answers.join(",").toStdString();
         EXPECT_EQ(messages.Texts[0],
                   "Do you want to import files with the extension \".EM\" as text?\r\nExemplary file: /f/a.EM");
+        if (c.questions == 3)
+            EXPECT_EQ(messages.Texts[2],
+                      "Do you want to import files without an extension as text?\r\nExemplary file: /f/d");
         EXPECT_EQ(import.TextAnswers[0], c.em);
         EXPECT_EQ(import.TextAnswers[1], c.cap);
         EXPECT_EQ(import.TextAnswers[11], c.none);

@@ -205,8 +205,9 @@ TEST_F(HtmlExport, AMissingTemplateAsksAndATemplateWithoutTagsWarns)
     EXPECT_TRUE(Page("index.htm").join("\n").contains("bgcolor=\"#FFCCFF\""));
 
     // A template with the element tag only: pages still come, with the warning.
+    // The template was saved as UTF-8 by a text editor.
     const QString file = CollectionsFolder() + "/layout.htm";
-    Write(file, "<html>\r\n<div>#element#</div>\r\n<p>#Download#</p>\r\n</html>\r\n");
+    Write(file, "<html>\r\n<h1>Größe Η 日本</h1>\r\n<div>#element#</div>\r\n<p>#Download#</p>\r\n</html>\r\n");
     QDir().mkpath(CollectionsFolder() + "/layout_files");
     Write(CollectionsFolder() + "/layout_files/style.css", "body{}");
     Settings.TemplateFile = file;
@@ -217,7 +218,7 @@ TEST_F(HtmlExport, AMissingTemplateAsksAndATemplateWithoutTagsWarns)
     EXPECT_TRUE(Messages.Last().startsWith("Warning! You need to insert the text #Content# and #Pages#"))
         << Messages.Texts.join(" | ").toStdString();
     const QStringList page = Page("index.htm");
-    EXPECT_EQ(page.mid(0, 2), QStringList({"<html>", "<div>"}));
+    EXPECT_EQ(page.mid(0, 3), QStringList({"<html>", "<h1>Gr&#246;&#223;e &#919; &#26085;&#26412;</h1>", "<div>"}));
     EXPECT_TRUE(page.contains("<b>Subject: Amazon</b><p>"));
     EXPECT_TRUE(page.contains("</div>"));
     EXPECT_TRUE(page.contains("No download URL currently available"));

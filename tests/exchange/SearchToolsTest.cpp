@@ -79,6 +79,15 @@ TEST_F(SearchToolsTest, LinesBecomeToolsByTheFirstComma)
         EXPECT_EQ(tools[i].URL, expected[i].url);
     }
     EXPECT_EQ(SearchToolAddress(tools[0], QStringLiteral("C++ 50%")), QStringLiteral("https://x.org/?q=C%2B%2B%2050%25"));
+    // A list saved as UTF-8 by a text editor, with or without its mark.
+    const QString line = QStringLiteral("Λεξικό 日本語, https://x.org/?q=%thetext%");
+    for (const QByteArray &mark : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        WriteTools(mark + line.toUtf8());
+        const QList<TSearchTool> read = LoadSearchTools();
+        ASSERT_EQ(read.size(), 1);
+        EXPECT_EQ(read[0].Name, QStringLiteral("Λεξικό 日本語"));
+        EXPECT_EQ(read[0].URL, QStringLiteral("https://x.org/?q=%thetext%"));
+    }
     EXPECT_EQ(SearchToolAddress({QStringLiteral("own"), QStringLiteral("SearchQuorvalen+%TheText%")}, QStringLiteral("x")),
               QString());
 }

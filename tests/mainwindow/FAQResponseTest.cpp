@@ -270,6 +270,28 @@ TEST_F(FAQ, ANewPageStartsWithTheMarkerAndKeepsEveryCharacter)
     EXPECT_TRUE(Launcher.Opened.isEmpty());
 }
 
+TEST_F(FAQ, APageAndATemplateSavedAsUtf8OutsideTheProgramStayUtf8)
+{
+    writeBytes(ProgramPath("bin/FAQ_template.htm"), QStringLiteral("<h2>#Title#</h2> Größe Η 日本").toUtf8());
+    QString html, wiki;
+    FillFAQTemplates(Entry(), true, false, html, wiki);
+    EXPECT_EQ(html, QStringLiteral("<h2>Spacing</h2> Größe Η 日本"));
+
+    const QString file = Reports() + QStringLiteral("/faq.htm");
+    const QString page =
+        QStringLiteral("<html><body>\r\n<!--#FAQ_TableOfContents#-->\r\n<p>Über Ελληνικά</p>\r\n</body></html>");
+    for (const QByteArray &mark : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        writeBytes(file, mark + page.toUtf8());
+        Messages.Answer("No");
+        QString written = file;
+        EXPECT_TRUE(AppendToHTMLFAQ(written, QStringLiteral("café"), QStringLiteral("Frage"), "7-1"));
+        QString expected = page;
+        expected.insert(expected.indexOf("</body>"), QStringLiteral("café\r\n"));
+        expected.insert(expected.indexOf("<!--"), QStringLiteral("<li><a href=\"#7-1\">Frage</a></li>\r\n"));
+        EXPECT_EQ(readBytes(file), mark + expected.toUtf8());
+    }
+}
+
 TEST_F(FAQ, AnUnwritablePageIsReported)
 {
     if (RanAsUnprivilegedUser())

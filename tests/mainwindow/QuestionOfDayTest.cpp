@@ -85,27 +85,19 @@ TEST_F(QuestionOfDay, NextMovesTheShownTipToTheEndAndCloseToo)
     EXPECT_EQ(Messages.Shown(), 0);
 }
 
-TEST_F(QuestionOfDay, TheTipsFileKeepsItsEncodingWhenWrittenBack)
+TEST_F(QuestionOfDay, TheTipsFileKeepsItsEncoding)
 {
-    struct Case {
-        const char *name;
-        QByteArray before, after;
-    };
-    const Case cases[] = {
-        {"UTF-8", "Q: Gr\xC3\xB6\xC3\x9F\x65\r\nA: \xCE\xB1\r\nQ: two\r\nA: 2\r\n",
-         "q: Gr\xC3\xB6\xC3\x9F\x65\r\na: \xCE\xB1\r\n \r\nq: two\r\na: 2\r\n \r\n"},
-        {"Windows-1252", "Q: Gr\xF6\xDF\x65\r\nA: caf\xE9\r\nQ: two\r\nA: 2\r\n",
-         "q: Gr\xF6\xDF\x65\r\na: caf\xE9\r\n \r\nq: two\r\na: 2\r\n \r\n"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        WriteTips(c.before);
+    const QString tips = QStringLiteral("Q: Größe?\r\nA: groß\r\n");
+    for (const bool utf8 : {false, true}) {
+        const auto bytes = [utf8](const QString &text) { return utf8 ? text.toUtf8() : text.toLatin1(); };
+        WriteTips(bytes(tips));
         TQODDlg dialog;
-        EXPECT_EQ(dialog.Question->toPlainText(), QString::fromUtf8("Gr\xC3\xB6\xC3\x9F\x65"));
-        dialog.NextQuestion->click(); // the first tip goes last, then Close puts the second after it
+        EXPECT_EQ(dialog.Question->toPlainText(), QStringLiteral("Größe?")) << utf8;
+        EXPECT_EQ(dialog.Answer->toPlainText(), QStringLiteral("groß")) << utf8;
         dialog.CloseBtn->click();
-        EXPECT_EQ(TipsBytes(), c.after);
+        EXPECT_EQ(TipsBytes(), bytes(QStringLiteral("q: Größe?\r\na: groß\r\n \r\n"))) << utf8;
     }
+    EXPECT_EQ(Messages.Shown(), 0);
 }
 
 TEST_F(QuestionOfDay, AQuestionWithoutAnAnswerLine)

@@ -199,6 +199,37 @@ TEST_F(Tasklists, ATextImportAddsNewTasksAndUpdatesThoseOfTheSameDescription)
     CheckInvariants();
 }
 
+TEST_F(Tasklists, ATextImportReadsUtf8AndLatin1FilesAsWritten)
+{
+    TCollectionTaskWindow window(*Db);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {
+        {"utf8.txt", "\xEF\xBB\xBF" + QStringLiteral("1 2 3 Größe prüfen\r\n").toUtf8()},
+        {"bare.txt", QStringLiteral("1 2 3 Λέξεις 日本語\r\n").toUtf8()},
+        {"latin.txt", QStringLiteral("1 2 3 Straße fegen\r\n").toLatin1()},
+    };
+    for (const auto &c : files) {
+        const QString file = CollectionFolder() + u'/' + QLatin1String(c.name);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        int lines = 0, added = 0;
+        Db->Tasklist->ImportTaskText(file, lines, added);
+        EXPECT_EQ(added, 1) << c.name;
+    }
+    TQueue *tasks = Db->Tasklist->Tasks();
+    QStringList descriptions;
+    for (int i = 1; i <= tasks->Size; ++i)
+        descriptions << Db->Tasklist->GetDescription(tasks->GetItem(i));
+    descriptions.sort();
+    EXPECT_EQ(descriptions, QStringList({QStringLiteral("Größe prüfen"), QStringLiteral("Straße fegen"),
+                                         QStringLiteral("Λέξεις 日本語")}));
+    CheckInvariants();
+}
+
 TEST_F(Tasklists, TheRepairReportsMismatchesAndOtherwiseFindsNoErrors)
 {
     AddTaskElement(QStringLiteral("One"), 1, 1);

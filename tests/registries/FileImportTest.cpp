@@ -37,12 +37,18 @@ TEST_F(FileImport, TextFilesTakeTheRouteOfTheirKind)
 {
     TRegistry &texts = *Db->TextRegistry;
     const int plain = texts.ImportFile(Outside("plain.txt", "Just words"), QString());
-    const int tagged = texts.ImportFile(Outside("tagged.txt", "x < y and more"), QString());
+    // Brackets that are no markup keep a text plain, every character kept.
+    const int compared = texts.ImportFile(Outside("compared.txt", "x < y and more"), QString());
+    const int tagged = texts.ImportFile(Outside("tagged.txt", "x <b>y</b> and more"), QString());
     ASSERT_NE(plain, 0);
+    ASSERT_NE(compared, 0);
     ASSERT_NE(tagged, 0);
     int at = plain;
     EXPECT_EQ(texts.GetFormat(at), 3);
     EXPECT_EQ(texts.GetName(at), QStringLiteral("Just words"));
+    at = compared;
+    EXPECT_EQ(texts.GetFormat(at), 3);
+    EXPECT_EQ(texts.GetName(at), QStringLiteral("x < y and more"));
     at = tagged;
     EXPECT_EQ(texts.GetFormat(at), 2);
     // The page is named by its plain text and stored as a page.

@@ -13,7 +13,9 @@
 #include "core/numeric/RandomNumbers.h"
 #include "planning/TasklistEditor.h"
 
+#include "core/text/TextFiles.h"
 #include "registries/lexicon/TwinRegistries.h"
+#include "registries/media/MediaRegistries.h"
 #include "registries/media/ImageRegistry.h"
 #include "registries/references/ReferenceFormat.h"
 #include "registries/references/ReferenceRegistry.h"
@@ -882,6 +884,35 @@ TEST_F(RegistryWindow, EveryTypeOpensWithItsOwnView)
     }
     EXPECT_EQ(RegistryWindows().OpenTypes, 0u);
     EXPECT_EQ(RegistryWindows().CascadeCount, 0);
+}
+
+// A style sheet saved as UTF-8 by a text editor is shown as written, and an
+// edit in the window keeps the file in UTF-8.
+TEST_F(RegistryWindow, AStyleSheetSavedAsUtf8IsShownAndSavedAsWritten)
+{
+    Allocate(20);
+    auto *styles = dynamic_cast<TStyleRegistry *>(Db->RegistryFromRType(rtStyle));
+    ASSERT_NE(styles, nullptr);
+    ASSERT_EQ(styles->GetLastPosition(), 0);
+    const int position = Member(*styles, QStringLiteral("Sheet"), 3);
+    int at = position;
+    QString file;
+    styles->GetStyleSheetFile(at, file);
+    const QString css = QStringLiteral("/* Schriften für Ελληνικά und 日本語 */\n.Cloze {COLOR: red;}");
+    ASSERT_TRUE(WriteStringToTextFile(file, css.toUtf8()));
+    ASSERT_TRUE(OpenRegistryWindow(rtStyle, 0, nullptr));
+    TRegistryForm *form = RegistryWindowOf(rtStyle);
+    ASSERT_NE(form, nullptr);
+    form->Logic->SelectRow(0);
+    ASSERT_EQ(form->Logic->ObjectPosit, position);
+    EXPECT_EQ(form->RichEdit->toPlainText(), css);
+    const QString edited = css + QStringLiteral("\n.Größe {COLOR: blue;}");
+    form->RichEdit->setPlainText(edited);
+    form->RichEdit->document()->setModified(true);
+    form->Logic->SaveMemberEdits(position);
+    EXPECT_EQ(ReadTextFile(file), edited.toUtf8());
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The page of members fills the list's pane: as many rows as fit in it when

@@ -6,7 +6,6 @@
 #include "core/Shell.h"
 #include "core/text/TextFiles.h"
 #include "database/Database.h"
-#include "platform/AnsiCodec.h"
 #include "platform/widgets/ModalPresenter.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Rounding.h"
@@ -270,7 +269,7 @@ void TStylesheetEditor::ComboBox1Change()
 
 void TStylesheetEditor::LoadStyle()
 {
-    const QString css = AnsiToString(ReadTextFile(TheFile));
+    const QString css = DecodeText(ReadTextFile(TheFile));
     ShowStyle(GetClassBlock(css, PName));
     if (PName == QLatin1String("BODY"))
         Sample->setPlainText(QStringLiteral("Text Sample"));
@@ -301,14 +300,15 @@ void TStylesheetEditor::ApplySample()
 
 void TStylesheetEditor::WriteFile(const QString &text)
 {
-    WriteStringToTextFile(TheFile, StringToAnsi(text));
+    // The sheet keeps the encoding it was written in outside the program.
+    RewriteTextFile(TheFile, text);
     Services().ElementWindow().RefreshElement();
 }
 
 void TStylesheetEditor::WriteStyle()
 {
     try {
-        const QString css = AnsiToString(ReadTextFile(TheFile));
+        const QString css = DecodeText(ReadTextFile(TheFile));
         WriteFile(ReplaceClass(css, PName, StyleBlock(PName, Shown)));
     } catch (const std::range_error &e) {
         ErrorMsgExc(QStringLiteral("Range check error"), &e);
@@ -317,7 +317,7 @@ void TStylesheetEditor::WriteStyle()
 
 void TStylesheetEditor::DeleteStyle()
 {
-    WriteFile(DeleteClass(AnsiToString(ReadTextFile(TheFile)), PName));
+    WriteFile(DeleteClass(DecodeText(ReadTextFile(TheFile)), PName));
     ShowStyle(QString());
     raise();
 }

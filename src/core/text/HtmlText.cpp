@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "core/text/StrUtils.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
 
@@ -285,21 +286,94 @@ QString HTMLToPlainText(const QString &S)
     return r;
 }
 
+namespace {
+
+// The "&" at i begins "&#", "&lt;", "&gt;", "&amp;" or "&nbsp;".
+bool beginsEntity(QStringView text, qsizetype i)
+{
+    const QStringView rest = text.mid(i + 1);
+    for (const char *mark : {"#", "lt;", "gt;", "amp;", "nbsp;"})
+        if (rest.startsWith(QLatin1String(mark)))
+            return true;
+    return false;
+}
+
+// Elements whose tags mark a text as a page. Names that plain texts put in
+// angle brackets as stand-ins ("<address>", "<source>", "<table>", "<title>")
+// are left out: a page holds these tags beside its paragraphs and breaks.
+bool isPageElement(const QString &upperName)
+{
+    static const char *const names[] = {
+        "A", "B", "BIG", "BLOCKQUOTE", "BODY", "BR", "CENTER", "DD", "DIV", "DL", "DT", "EM", "FONT", "H1", "H2", "H3",
+        "H4", "H5", "H6", "HR", "HTML", "I", "IMG", "LI", "NOBR", "OL", "P", "PRE", "SMALL", "SPAN", "STRIKE", "STRONG",
+        "SUB", "SUP", "TBODY", "TD", "TH", "THEAD", "TR", "TT", "U", "UL"};
+    return std::any_of(std::begin(names), std::end(names), [&](const char *n) { return upperName == QLatin1String(n); });
+}
+
+// Page elements that pages often leave unclosed: their bare opening tag is
+// markup. Others ("<I>", "<b>" as stand-ins in a plain text) count by their
+// closing tag or by attributes.
+bool isOpenElement(const QString &upperName)
+{
+    static const char *const names[] = {"BODY", "BR", "DD", "DT", "HR", "HTML", "IMG", "LI", "P", "TD", "TH", "TR"};
+    return std::any_of(std::begin(names), std::end(names), [&](const char *n) { return upperName == QLatin1String(n); });
+}
+
+bool isAsciiLetterOrDigit(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+// The "<" at i opens a document type or a tag of a page element: a closing
+// tag ("</b>"), an opening tag with attributes ('<a href="x">'), or the bare
+// opening tag of an element that pages leave unclosed ("<p>", "<br/>").
+bool opensTag(QStringView text, qsizetype i)
+{
+    const QStringView rest = text.mid(i + 1);
+    if (rest.startsWith(u"!DOCTYPE", Qt::CaseInsensitive))
+        return true;
+    const bool closing = rest.startsWith(u'/');
+    qsizetype end = closing ? 1 : 0;
+    while (end < rest.size() && isAsciiLetterOrDigit(rest[end]))
+        ++end;
+    const QString name = UpperCaseAscii(rest.mid(closing ? 1 : 0, end - (closing ? 1 : 0)).toString());
+    if (name.isEmpty() || !isPageElement(name))
+        return false;
+    // What stands between the name and the tag's ">", which comes before any
+    // other "<".
+    const qsizetype close = rest.indexOf(u'>', end), open = rest.indexOf(u'<', end);
+    if (close < 0 || (open >= 0 && open < close))
+        return false;
+    const QStringView inside = rest.mid(end, close - end).trimmed();
+    if (inside.isEmpty())
+        return closing || isOpenElement(name);
+    if (inside == u"/")
+        return !closing && isOpenElement(name);
+    // Attributes follow the name after a blank.
+    return !closing && rest[end].isSpace() && inside.contains(u'=');
+}
+
+} // namespace
+
 bool LooksLikeHTML(const QString &S)
 {
-    // One walk over the text: a bracket, or "&" that begins "&#", "&lt;",
-    // "&gt;", "&amp;" or "&nbsp;".
+    // One walk over the text: a bracket, or "&" that begins an entity.
     const QStringView text(S);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == u'<' || c == u'>')
+        if (c == u'<' || c == u'>' || (c == u'&' && beginsEntity(text, i)))
             return true;
-        if (c != u'&')
-            continue;
-        const QStringView rest = text.mid(i + 1);
-        for (const char *mark : {"#", "lt;", "gt;", "amp;", "nbsp;"})
-            if (rest.startsWith(QLatin1String(mark)))
-                return true;
+    }
+    return false;
+}
+
+bool HoldsHTMLMarkup(const QString &S)
+{
+    const QStringView text(S);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if ((c == u'<' && opensTag(text, i)) || (c == u'&' && beginsEntity(text, i)))
+            return true;
     }
     return false;
 }

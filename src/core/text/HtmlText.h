@@ -53,6 +53,14 @@ QString DecodeNumericEntities(const QString &S);
 QString HTMLToPlainText(const QString &S);
 // S contains "&#", "<", ">", "&lt;", "&gt;", "&amp;" or "&nbsp;".
 bool LooksLikeHTML(const QString &S);
+// S holds HTML markup: one of the entities of LooksLikeHTML, a document type,
+// or a tag of a page element (paragraphs, breaks, lines, divisions and spans,
+// lists, table rows and cells, headings, text styles, fonts, links, pictures,
+// "<html>", "<body>"), its name in any letter case: a closing tag, an opening
+// tag with attributes, or the bare opening tag of an element that pages leave
+// unclosed ("<p>", "<br>", "<li>", "<html>"). Other text in angle brackets
+// ("<https://fsf.org/>", "<maint@debian.org>", "<file>", "<I>") is no markup.
+bool HoldsHTMLMarkup(const QString &S);
 // No text but TABs, line breaks and blanks once the markup is gone.
 bool IsBlankHTML(const QString &S);
 // The plain text of A occurs in the plain text of B (letter case counts; an

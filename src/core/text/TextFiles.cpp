@@ -189,6 +189,23 @@ QString DecodeText(const QByteArray &Bytes)
     }
 }
 
+int RewriteEncodingOfBytes(const QByteArray &Bytes)
+{
+    const int encoding = TextEncodingOfContent(Bytes);
+    if (encoding == teAnsi)
+        return teNoMark;
+    if (encoding != teNoMark)
+        return encoding;
+    const bool ascii =
+        std::all_of(Bytes.cbegin(), Bytes.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? teNoMark : teUTF8NoMark;
+}
+
+bool RewriteTextFile(const QString &file, const QString &Text)
+{
+    return WriteStringToTextFile(file, EncodeText(Text, RewriteEncodingOfBytes(ReadTextFile(file))));
+}
+
 void ReadEncodedTextLine(QIODevice &TextFile, int Encoding, int64_t &Count, QString &Line)
 {
     Count = 0;
@@ -329,7 +346,7 @@ QString ReadRTFFileAsText(const QString &file)
 {
     const QByteArray bytes = ReadTextFile(file);
     if (!IsRTF(bytes))
-        return AnsiToString(bytes);
+        return DecodeText(bytes);
     return RTFToPlainText(bytes);
 }
 

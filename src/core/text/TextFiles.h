@@ -30,6 +30,8 @@ enum : int {
     teUTF16LE = 2, // FF FE
     teUTF16BE = 3, // FE FF
     teAnsi = 4,    // bytes that are not valid UTF-8: the ANSI code page
+    // For writing only (EncodeText): UTF-8 without a mark.
+    teUTF8NoMark = 5,
 };
 
 // Inside a line read by ReadEncodedTextLine, this character stands for a line
@@ -74,6 +76,15 @@ QByteArray EncodeText(const QString &Text, int Encoding);
 // dropped): UTF-16 by its mark, UTF-8 when the bytes are valid UTF-8, else the
 // ANSI code page. A last odd byte of UTF-16 is dropped.
 QString DecodeText(const QByteArray &Bytes);
+// The encoding in which a file read by DecodeText is written back in its own
+// form: its mark's; without a mark UTF-8 (teUTF8NoMark) when the bytes hold
+// text beyond ASCII that is valid UTF-8, else the ANSI code page (teNoMark).
+int RewriteEncodingOfBytes(const QByteArray &Bytes);
+// Replaces the content of a text file the user may edit outside the program
+// by Text in the encoding the file has now (RewriteEncodingOfBytes of its
+// bytes; the ANSI code page for a new or empty file), as WriteStringToTextFile
+// does. True when written.
+bool RewriteTextFile(const QString &file, const QString &Text);
 
 // Reads one line from the open file, byte by byte. Count is set to the number
 // of bytes read; the end of the file ends the line.

@@ -85,7 +85,8 @@ QList<TSearchTool> LoadSearchTools()
         WriteStringToTextFile(file, StringToAnsi(DefaultTools()));
     }
     QList<TSearchTool> tools;
-    QString text = AnsiToString(ReadTextFile(file));
+    // The learner edits the list in a text editor of their own.
+    QString text = DecodeText(ReadTextFile(file));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.endsWith(u'\n'))
         text.chop(1);

@@ -21,14 +21,15 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// The template file's text (8-bit): the user's, else the one shipped with the
+// The template file's text: the user's, else the one shipped with the
 // program; when both are missing or empty the built-in template, which is
-// written to the user's file for the user to adapt.
+// written to the user's file (8-bit) for the user to adapt. The user's file is
+// read as UTF-8 when it is, else 8-bit.
 QString templateText(const QString &relative, const QString &builtIn)
 {
     const QByteArray bytes = ReadTextFile(ReadablePath(relative));
     if (!bytes.isEmpty())
-        return AnsiToString(bytes);
+        return DecodeText(bytes);
     try {
         RewriteFile(ProgramPath(relative), StringToAnsi(builtIn));
     } catch (const std::exception &) {
@@ -196,7 +197,11 @@ bool AppendToHTMLFAQ(QString &File, const QString &Entry, const QString &Subject
             RewriteFile(File, (FAQTableOfContentsMarker + CRLF).toLatin1());
         }
 
-        QString page = AnsiToString(ReadTextFile(File));
+        // The page may have been edited outside the program: it is read as
+        // UTF-8 when it is, and written back in the encoding it had.
+        const QByteArray before = ReadTextFile(File);
+        const int encoding = RewriteEncodingOfBytes(before);
+        QString page = DecodeText(before);
         if (!page.contains(FAQTableOfContentsMarker)
             && AskYesNo(QStringLiteral("Add table of contents to the FAQ file?\r\n") + File) == mrYes) {
             const qsizetype body = page.indexOf(QLatin1String("<body>"), 0, Qt::CaseInsensitive);
@@ -208,7 +213,7 @@ bool AppendToHTMLFAQ(QString &File, const QString &Entry, const QString &Subject
                                     + QStringLiteral("</a></li>") + CRLF);
         const qsizetype end = page.indexOf(QLatin1String("</body>"), 0, Qt::CaseInsensitive);
         page.insert(end < 0 ? page.size() : end, Entry + CRLF);
-        RewriteFile(File, StringToAnsiHTML(page));
+        RewriteFile(File, encoding == teNoMark ? StringToAnsiHTML(page) : EncodeText(page, encoding));
     } catch (const std::exception &) {
         ErrorMsg(QStringLiteral("Error writing FAQ response\r\nFile: ") + File);
         return false;

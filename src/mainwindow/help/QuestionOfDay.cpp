@@ -25,24 +25,6 @@ bool isTipLine(const QString &line, QChar letter)
     return line.size() >= 3 && line[0].toUpper() == letter && line[1] == QLatin1Char(':') && line[2] == QLatin1Char(' ');
 }
 
-// A code that EncodeText names no encoding with: UTF-8 without a mark.
-constexpr int utf8WithoutMark = -1;
-
-// The encoding to write a tips file back in: a mark stays; otherwise UTF-8
-// when the file held non-ASCII text that was valid UTF-8, else the ANSI code
-// page.
-int tipsEncoding(const QByteArray &bytes)
-{
-    if (const int mark = TextEncodingOfBytes(bytes); mark != 0)
-        return mark;
-    bool ascii = true;
-    for (char c : bytes)
-        ascii = ascii && uchar(c) < 0x80;
-    if (ascii)
-        return 0;
-    return TextEncodingOfContent(bytes) == teNoMark ? utf8WithoutMark : teNoMark;
-}
-
 } // namespace
 
 TTip ReadNextTip(QStringList &lines, bool remove)
@@ -95,7 +77,8 @@ void SaveTipsFile(const QString &file, const QStringList &lines)
     QFile old(file);
     const QByteArray before = old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray();
     old.close();
-    RewriteFile(file, EncodeText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), tipsEncoding(before)));
+    RewriteFile(file, EncodeText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"),
+                                 RewriteEncodingOfBytes(before)));
 }
 
 // ---- The dialog ----

@@ -19,7 +19,6 @@
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "database/elements/InternalLinks.h"
-#include "platform/AnsiCodec.h"
 #include "platform/Exceptions.h"
 #include "registries/filespace/SlotPaths.h"
 #include "registries/media/ImportSources.h"
@@ -92,7 +91,7 @@ int TRegistry::ImportFile(const QString &FileName, const QString &DefaultName)
     return ImportFileExt(FileName, DefaultName, 0, true, false);
 }
 
-int TRegistry::ImportSlot(const QString &FileName, bool copy)
+int TRegistry::ImportSlot(const QString &FileName, bool copy, QString Extension)
 {
     TFilespace *space = FileSpace();
     if (!space)
@@ -101,13 +100,16 @@ int TRegistry::ImportSlot(const QString &FileName, bool copy)
         return space->AllocateFileSpaceSlot(true, true);
     // A text file becomes a page only in the text registry; elsewhere a page
     // in a slot would hide the member's file, so it keeps its extension.
-    if (TheType != rtText && UpperCase(ExtractExtNoDot(FileName)) == QLatin1String("TXT")) {
-        const int slot = space->AllocateFileSpaceSlot(true, true);
-        if (slot <= 0 || !CopyFileChecked(FileName, space->GetFileSpaceFile(slot, QStringLiteral("txt"), faPrimaryCreate)))
-            return 0;
-        return slot;
-    }
-    return space->CopyToNewFileSpaceSlot(FileName);
+    if (Extension.isEmpty() && TheType != rtText && UpperCase(ExtractExtNoDot(FileName)) == QLatin1String("TXT"))
+        Extension = QStringLiteral("txt");
+    if (Extension.isEmpty())
+        return space->CopyToNewFileSpaceSlot(FileName);
+    const int slot = space->AllocateFileSpaceSlot(true, true);
+    if (slot <= 0
+        || !CopyLargeFileChecked(FileName, space->GetFileSpaceFile(slot, Extension, faPrimaryCreate),
+                                 QStringLiteral(" from ") + ShortenMiddle(FileName, 57)))
+        return 0;
+    return slot;
 }
 
 int TRegistry::AddFile(const QString &FileName, const QString &DefaultName, int ElementNo, bool copy)
@@ -170,8 +172,11 @@ int TRegistry::ImportObjectFile(const QString &Filename, QString DefaultName, bo
 
 int TRegistry::ImportPlainTextFile(const QString &FileName, bool copy)
 {
-    const QString text = AnsiToString(ReadTextFile(FileName));
-    if (LooksLikeHTML(text))
+    // A learner's text file: UTF-8 when its bytes are, else 8-bit. Only real
+    // markup makes it a page; the brackets of an address in a plain text do
+    // not.
+    const QString text = DecodeText(ReadTextFile(FileName));
+    if (HoldsHTMLMarkup(text))
         return ImportHTMFile(FileName, copy);
     return AddMember(text);
 }
@@ -187,7 +192,9 @@ int TRegistry::ImportFormattedTextFile(const QString &FileName, QString name, ui
     const bool exists = FindPosition(name, position);
     if (exists && GetFormat(position) == format)
         return position;
-    const int slot = ImportSlot(FileName, copy);
+    // The copy is named as the member's format is read, whatever the
+    // source's extension (none, ".txt", ".HTML").
+    const int slot = ImportSlot(FileName, copy, RegistryFileExtension(TheType, format));
     if (slot <= 0)
         return 0;
     if (exists)

@@ -67,7 +67,7 @@ void TStyleRegistry::SaveStyle(const QString &Text, int Posit)
 {
     TFileStatus status = fsNone;
     const QString file = FileFromPosition(Posit, faPrimaryCreate, status);
-    WriteStringToTextFile(file, StringToAnsi(Text));
+    RewriteTextFile(file, Text);
 }
 
 void TStyleRegistry::GetStyleSheetFile(int &Posit, QString &FileName)

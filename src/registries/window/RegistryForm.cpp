@@ -8,6 +8,7 @@
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/WindowMessages.h"
+#include "core/text/TextFiles.h"
 #include "database/Database.h"
 #include "database/DisplayColours.h"
 #include "database/FileScopes.h"
@@ -1531,7 +1532,8 @@ bool TRegistryForm::DisplayMember(const TMemberDisplay &d)
         if (RichEdit) {
             QFile file(d.File);
             if (!d.File.isEmpty() && file.open(QIODevice::ReadOnly)) {
-                RichEdit->setPlainText(AnsiToString(file.readAll()));
+                const QByteArray bytes = file.readAll();
+                RichEdit->setPlainText(d.OutsideText ? DecodeText(bytes) : AnsiToString(bytes));
             } else {
                 RichEdit->clear();
                 found = false;

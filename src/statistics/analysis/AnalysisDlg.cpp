@@ -9,6 +9,7 @@
 #include "core/numeric/Queue.h"
 #include "core/numeric/RandomNumbers.h"
 #include "core/text/NumberDateFormat.h"
+#include "core/text/TextFiles.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "memory/model/MemoryMatrices.h"
@@ -755,7 +756,7 @@ void TAnalysisDlg::Import1Click()
         ErrorMsgExc(QStringLiteral("Cannot open file"), e);
         return;
     }
-    const QString text = AnsiToString(f.readAll());
+    const QString text = DecodeText(f.readAll());
     f.close();
     const QString dat = folder + name + QStringLiteral(".dat");
     CopyFileChecked(dat, folder + name + QStringLiteral(".bak") + QString::number(RandomInt(1000)));

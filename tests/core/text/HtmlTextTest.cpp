@@ -157,6 +157,52 @@ INSTANTIATE_TEST_SUITE_P(
         // it stands, in any letter case
         TextCase{"x XXXX_Amp_Placeholder_xxxx y", "x & y"}));
 
+TEST(HTMLToPlainText, OnlyTagsOfPageElementsCommentsAndEntitiesAreMarkup)
+{
+    const struct {
+        const char *text;
+        bool markup;
+    } cases[] = {
+        // plain texts: addresses, stand-ins and comparisons in angle brackets
+        {"Copyright (C) 2007 Free Software Foundation, Inc. <https://fsf.org/>", false},
+        {" -- A. Maintainer <maint@debian.org>  Sun, 05 May 2024", false},
+        {"usage: cp <source> <dest>\nSELECT * FROM <table>", false},
+        {"if a < b and c > d", false},
+        {"<p", false},
+        {"a <b c < d> e", false},
+        {"<bold>", false},
+        {"When a package <T> activates a trigger, <I> is added", false},
+        {"Nikos Mavrogiannopoulos <a at juaristi.eus>", false},
+        {"<!-- a comment kept from a page -->", false},
+        {"<b> and <i> stand for two packages", false},
+        {"</ p>", false},
+        {"a & b; &NBSP;", false},
+        {"", false},
+        // markup
+        {"<p>One</p>", true},
+        {"line<br>line", true},
+        {"<BR/>", true},
+        {"<b>bold</b>", true},
+        {"</DIV>", true},
+        {"<html>", true},
+        {"<a href=\"x.htm\">link</a>", true},
+        {"<img src=\"a.png\" />", true},
+        {"<td\nalign=left>", true},
+        {"<p>First\n<p>Second", true},
+        {"<LI>item", true},
+        {"<br />", true},
+        {"<div class=\"x\">", true},
+        {"<i>slanted</I>", true},
+        {"</b >", true},
+        {"<!doctype html>", true},
+        {"x &amp; y", true},
+        {"&nbsp;", true},
+        {"&#233;", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HoldsHTMLMarkup(QString::fromUtf8(c.text)), c.markup) << c.text;
+}
+
 TEST(HTMLToPlainText, ChecksLooksAndBlanks)
 {
     EXPECT_TRUE(LooksLikeHTML("a<b"));

@@ -245,6 +245,35 @@ TEST_F(TextFilesTest, EncodeTextWritesTheMarkAndTheBytes)
     EXPECT_EQ(DecodeText(QByteArray("\xFF\xFE\x41\x00\x42", 5)), "A"); // a last odd byte is dropped
 }
 
+TEST_F(TextFilesTest, ATextFileIsRewrittenInTheEncodingItHas)
+{
+    const QString text = QString::fromUtf8("Gr\u00f6\u00dfe \u03a9 \u65e5\u672c");
+    const struct {
+        const char *what;
+        QByteArray before;
+        int encoding;
+    } cases[] = {
+        {"missing", QByteArray(), teNoMark},
+        {"ASCII", "plain", teNoMark},
+        {"ANSI", "Gr\xF6\xDF" "e", teNoMark},
+        {"cut UTF-8", "Gr\xC3", teNoMark},
+        {"UTF-8", "Gr\xC3\xB6\xC3\x9F" "e", teUTF8NoMark},
+        {"UTF-8 mark", "\xEF\xBB\xBF" "plain", teUTF8},
+        {"UTF-16", QByteArray("\xFF\xFEp\x00", 4), teUTF16LE},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(RewriteEncodingOfBytes(c.before), c.encoding) << c.what;
+        const QString p = path(QStringLiteral("sheet.css"));
+        QFile::remove(p);
+        if (!c.before.isEmpty())
+            writeFile(p, c.before);
+        ASSERT_TRUE(RewriteTextFile(p, text)) << c.what;
+        EXPECT_EQ(readFile(p), EncodeText(text, c.encoding)) << c.what;
+    }
+    EXPECT_EQ(EncodeText(text, teUTF8NoMark), text.toUtf8());
+    EXPECT_EQ(boxes.Shown(), 0);
+}
+
 struct LineCase {
     const char *what;
     QByteArray bytes;
@@ -465,6 +494,7 @@ TEST_F(TextFilesTest, ReadRTFFileAsTextReadsRTFAndPlainFiles)
 {
     EXPECT_EQ(ReadRTFFileAsText(file("doc.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Title\\par}")), "Title");
     EXPECT_EQ(ReadRTFFileAsText(file("plain.rtf", "not rich \xE9")), QString::fromUtf8("not rich \u00e9"));
+    EXPECT_EQ(ReadRTFFileAsText(file("utf8.rtf", "not rich \xC3\xA9 \xCE\xA9")), QString::fromUtf8("not rich \u00e9 \u03a9"));
     EXPECT_EQ(ReadRTFFileAsText(path("missing.rtf")), "");
     EXPECT_EQ(boxes.Shown(), 0);
 }
