@@ -36,7 +36,7 @@ TEST(StoredPages, APageReadsByItsMarkItsDeclarationOrItsBytes)
         {"UTF-8 without a declaration", "<p>" + Words.toUtf8() + "</p>", "<p>" + Words + "</p>", true},
         {"8-bit without a declaration", "<p>caf\xE9 \x80</p>", QString::fromUtf8("<p>café €</p>"), true},
         {"the mark of UTF-8", "\xEF\xBB\xBF<p>" + Words.toUtf8() + "</p>", "<p>" + Words + "</p>", true},
-        {"the mark of UTF-8 over other bytes", "\xEF\xBB\xBFz\xE9", QString::fromUtf8("z\uFFFD"), false},
+        {"the mark of UTF-8 over other bytes", "\xEF\xBB\xBFz\xE9", QString::fromUtf8("z\u00e9"), false},
         {"the mark of UTF-16", QByteArray("\xFF\xFE<\0p\0>\0\xAC\x20", 10), QString::fromUtf8("<p>€"), true},
         {"a charset attribute",
          "<html><head><meta charset=\"iso-8859-7\"></head><body>" + encoded("ISO-8859-7", greek) + "</body>",
