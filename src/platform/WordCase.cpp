@@ -116,13 +116,6 @@ qsizetype IndexOfTextAnyCase(QStringView sub, QStringView s, qsizetype from)
     return CaseKeys(s).indexOf(CaseKeys(sub), from);
 }
 
-qsizetype LastIndexOfTextAnyCase(QStringView sub, QStringView s, qsizetype from)
-{
-    if (sub.isEmpty() || s.size() < sub.size())
-        return -1;
-    return CaseKeys(s).lastIndexOf(CaseKeys(sub), from);
-}
-
 void AppendCaseKeysUtf8(const char *bytes, qsizetype n, std::string &out)
 {
     const auto &keys = bmpKeys();

@@ -24,8 +24,6 @@ bool SameTextAnyCase(QStringView a, QStringView b);
 // 0-based index of the first occurrence of sub in s at or after from,
 // comparing keys; -1 when there is none (and for an empty sub).
 qsizetype IndexOfTextAnyCase(QStringView sub, QStringView s, qsizetype from = 0);
-// The same searching backwards from from (-1: from the end).
-qsizetype LastIndexOfTextAnyCase(QStringView sub, QStringView s, qsizetype from = -1);
 inline bool ContainsTextAnyCase(QStringView s, QStringView sub)
 {
     return IndexOfTextAnyCase(sub, s) >= 0;

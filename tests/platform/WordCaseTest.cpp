@@ -95,7 +95,6 @@ TEST(WordCase, SearchesGivePositionsInTheText)
     for (const Case &c : cases) {
         SCOPED_TRACE((c.Sub + u'|' + c.Text).toStdString());
         EXPECT_EQ(IndexOfTextAnyCase(c.Sub, c.Text, c.From), c.First);
-        EXPECT_EQ(LastIndexOfTextAnyCase(c.Sub, c.Text), c.Last);
         EXPECT_EQ(ContainsTextAnyCase(c.Text, c.Sub), c.Last >= 0);
         if (c.First >= 0) {
             EXPECT_TRUE(SameTextAnyCase(QStringView(c.Text).mid(c.First, c.Sub.size()), c.Sub));

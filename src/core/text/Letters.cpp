@@ -2,9 +2,6 @@
 
 #include "core/Messages.h"
 
-#include <cstdint>
-#include <cstring>
-
 namespace {
 
 QString specialCharsText()
@@ -46,48 +43,6 @@ QString CapitalizeWords(const QString &S)
             break;
         }
     }
-    return r;
-}
-
-void UpperCaseList(QStringList &List)
-{
-    for (QString &line : List)
-        line = UpperCase(line);
-}
-
-void UpperCaseBytes(char *Buffer, int Len)
-{
-    UpperCaseBytesFrom(Buffer, Len, 0);
-}
-
-int UpperCaseBytesFrom(char *Buffer, qint64 Len, int Skip)
-{
-    // The runs between zero bytes are upper-cased by a branch-free loop
-    // that the compiler turns into vector code; the zeros are found by
-    // memchr.
-    const auto upperRun = [](uint8_t *p, qint64 n) {
-        for (qint64 k = 0; k < n; ++k) {
-            const uint8_t byte = p[k];
-            const bool letter = uint8_t(byte - 'a') < 26 || byte >= 192;
-            p[k] = letter ? uint8_t(byte & 223) : byte;
-        }
-    };
-    qint64 i = Skip;
-    while (i < Len) {
-        const void *zero = std::memchr(Buffer + i, 0, size_t(Len - i));
-        const qint64 end = zero ? static_cast<const char *>(zero) - Buffer : Len;
-        upperRun(reinterpret_cast<uint8_t *>(Buffer + i), end - i);
-        if (!zero)
-            return 0;
-        i = end + 6;
-    }
-    return int(i - Len);
-}
-
-QByteArray UpperCaseShortString(const QByteArray &S)
-{
-    QByteArray r = S.left(255);
-    UpperCaseBytes(r.data(), static_cast<int>(r.size()));
     return r;
 }
 

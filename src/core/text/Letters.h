@@ -24,17 +24,6 @@ void BuildSpecialChars();
 // (normally its first letter) in upper case, by the locale's rules; digits,
 // blanks and punctuation before it stay.
 QString CapitalizeWords(const QString &S);
-// Every line upper-cased ("a".."z").
-void UpperCaseList(QStringList &List);
-// Upper-cases 8-bit characters in place: "a".."z" and the bytes from 192 on
-// lose their 32 bit (the Latin-1 letters 224..255 become 192..223). A zero
-// byte lets the next five bytes pass unchanged.
-void UpperCaseBytes(char *Buffer, int Len);
-// The same over a buffer that goes on where an earlier one ended: the first
-// Skip bytes pass unchanged; the bytes that the next buffer's start must pass.
-int UpperCaseBytesFrom(char *Buffer, qint64 Len, int Skip);
-// S cut to 255 bytes, upper-cased by the rule of UpperCaseBytes.
-QByteArray UpperCaseShortString(const QByteArray &S);
 
 // ---- Words and answers ----
 

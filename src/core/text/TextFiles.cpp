@@ -116,17 +116,6 @@ int TextEncodingOfBytes(const QByteArray &Bytes)
     return teNoMark;
 }
 
-int DetectTextEncoding(const QString &file)
-{
-    try {
-        auto stream = OpenFileReadWrite(file);
-        return TextEncodingOfBytes(stream->ReadBytes(3));
-    } catch (const std::exception &e) {
-        ErrorMsgExc(QStringLiteral("Error determining text encoding") + CRLF + QStringLiteral("File: ") + file, &e);
-        return teNoMark;
-    }
-}
-
 QByteArray EncodeText(const QString &Text, int Encoding)
 {
     switch (Encoding) {

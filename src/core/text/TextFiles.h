@@ -21,7 +21,7 @@
 
 class QIODevice;
 
-// Encodings by their byte-order mark (the result of DetectTextEncoding, the
+// Encodings by their byte-order mark (the result of TextEncodingOfBytes, the
 // argument of ReadEncodedTextLine and EncodeText), and 8-bit text that is no
 // UTF-8 (the result of TextEncodingOfContent).
 enum : int {
@@ -57,11 +57,8 @@ bool WriteStringToTextFile(const QString &file, const QByteArray &Data);
 
 // ---- Encodings ----
 
-// The encoding of the file by its first bytes: EF BB BF 1, FF FE 2, FE FF 3,
-// anything else (also a file shorter than the mark) 0. Failure: "Error
-// determining text encoding", a line break, "File: " and the name; 0.
-int DetectTextEncoding(const QString &file);
-// The same for bytes already read.
+// The encoding of a file by its first bytes: EF BB BF 1, FF FE 2, FE FF 3,
+// anything else (also bytes shorter than the mark) 0.
 int TextEncodingOfBytes(const QByteArray &Bytes);
 // The encoding that a learner's text file is read in, from all its bytes:
 // UTF-16 by its mark; otherwise UTF-8 when the bytes after a UTF-8 mark are

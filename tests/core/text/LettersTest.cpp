@@ -72,57 +72,6 @@ TEST(CapitalizeWords, LongTextsAreCapitalizedWithoutAnError)
     EXPECT_EQ(messages.Shown(), 0);
 }
 
-TEST(UpperCaseList, UpperCasesAsciiLetters)
-{
-    QStringList list{"abc", QString::fromUtf8("éa"), ""};
-    UpperCaseList(list);
-    EXPECT_EQ(list, (QStringList{"ABC", QString::fromUtf8("éA"), ""}));
-}
-
-TEST(UpperCaseBytes, FollowsTheEightBitRule)
-{
-    QByteArray data("az{\xe0\xff\xf7\xc0\x80 Z");
-    UpperCaseBytes(data.data(), int(data.size()));
-    EXPECT_EQ(data, QByteArray("AZ{\xc0\xdf\xd7\xc0\x80 Z"));
-    // a zero byte lets the next five bytes pass
-    QByteArray zero("a\0bcdefg", 8);
-    UpperCaseBytes(zero.data(), int(zero.size()));
-    EXPECT_EQ(zero, QByteArray("A\0bcdefG", 8));
-    // only Len bytes are touched
-    QByteArray part("abcd");
-    UpperCaseBytes(part.data(), 2);
-    EXPECT_EQ(part, QByteArray("ABcd"));
-}
-
-TEST(UpperCaseBytesFrom, SplitBuffersMatchOneBuffer)
-{
-    // Texts with trailers (zero, four position bytes, 0x01), the position
-    // bytes holding letters that must pass; split at every point, the two
-    // parts upper-cased one after the other equal the whole upper-cased.
-    QByteArray whole;
-    for (const char *text : {"abc\xe9z", "", "Quorvexia \xff end", "x"}) {
-        whole += text;
-        whole += QByteArray("\0az\xe0q\x01", 6);
-    }
-    whole += "tail abc";
-    QByteArray expected = whole;
-    UpperCaseBytes(expected.data(), int(expected.size()));
-    EXPECT_EQ(expected.left(11), QByteArray("ABC\xc9Z\0az\xe0q\x01", 11));
-    EXPECT_TRUE(expected.endsWith("TAIL ABC"));
-    for (int split = 0; split <= whole.size(); ++split) {
-        QByteArray parts = whole;
-        const int skip = UpperCaseBytesFrom(parts.data(), split, 0);
-        UpperCaseBytesFrom(parts.data() + split, parts.size() - split, skip);
-        EXPECT_EQ(parts, expected) << "split at " << split;
-    }
-}
-
-TEST(UpperCaseShortString, KeepsLengthUpTo255)
-{
-    EXPECT_EQ(UpperCaseShortString(QByteArray(100, 'q')), QByteArray(100, 'Q'));
-    EXPECT_EQ(UpperCaseShortString(QByteArray(300, 'q')), QByteArray(255, 'Q'));
-}
-
 // ------------------------------------------------------------ words and answers
 
 TEST(StripSpecialChars, KeepsTheFirstWord)

@@ -150,7 +150,7 @@ struct MarkCase {
     int encoding;
 };
 
-TEST_F(TextFilesTest, DetectTextEncodingReadsTheByteOrderMark)
+TEST_F(TextFilesTest, TextEncodingOfBytesReadsTheByteOrderMark)
 {
     const MarkCase cases[] = {
         {"\xEF\xBB\xBFtext", teUTF8}, {"\xEF\xBB\xBF", teUTF8},    {"\xFF\xFE", teUTF16LE},
@@ -160,17 +160,9 @@ TEST_F(TextFilesTest, DetectTextEncodingReadsTheByteOrderMark)
     };
     for (const MarkCase &c : cases) {
         SCOPED_TRACE(c.bytes.toHex().toStdString());
-        EXPECT_EQ(DetectTextEncoding(file("mark.txt", c.bytes)), c.encoding);
         EXPECT_EQ(TextEncodingOfBytes(c.bytes), c.encoding);
     }
     EXPECT_EQ(boxes.Shown(), 0);
-}
-
-TEST_F(TextFilesTest, DetectTextEncodingOfAMissingFileIsReported)
-{
-    EXPECT_EQ(DetectTextEncoding(path("missing.txt")), teNoMark);
-    ASSERT_EQ(boxes.Shown(), 1);
-    EXPECT_TRUE(boxes.Last().startsWith("Error determining text encoding\r\nFile: " + path("missing.txt") + "\r\n"));
 }
 
 // All lines of a file read in its own encoding; Count adds up to the size.
@@ -219,7 +211,7 @@ TEST_P(TextFileRoundTrip, LinesComeBackAsWritten)
     const QString p = path(c.name);
     ASSERT_TRUE(WriteStringToTextFile(p, c.utf8WithoutMark ? text.toUtf8() : EncodeText(text, c.encoding)));
 
-    const int encoding = DetectTextEncoding(p);
+    const int encoding = TextEncodingOfBytes(ReadTextFile(p));
     EXPECT_EQ(encoding, c.detected);
     EXPECT_EQ(readLines(p, encoding), expected);
     EXPECT_EQ(DecodeText(ReadTextFile(p)), text);
