@@ -38,6 +38,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 int DefaultAddType = 0;
 bool ChildrenWarningOff = false;
@@ -335,6 +336,43 @@ void showInBar(QToolBar *bar, QWidget *control, bool shown)
 
 } // namespace
 
+// The Topics/Items box of the bottom bar. Every place that shows the command
+// gets a box of its own: the bar, and the bar's overflow menu while the box
+// does not fit there; a choice in any of them sets the type of new elements.
+class TTypeBoxAction : public QWidgetAction {
+public:
+    TTypeBoxAction(QObject *parent, std::function<void()> chosen)
+        : QWidgetAction(parent), FChosen(std::move(chosen))
+    {
+    }
+    // Every box shows the type of new elements.
+    void ShowType()
+    {
+        for (QWidget *widget : createdWidgets())
+            if (auto *box = qobject_cast<QComboBox *>(widget)) {
+                const QSignalBlocker quiet(box);
+                box->setCurrentIndex(DefaultAddType == 0 ? 0 : 1);
+            }
+    }
+
+protected:
+    QWidget *createWidget(QWidget *parent) override
+    {
+        auto *box = new QComboBox(parent);
+        box->setObjectName(QStringLiteral("TypeCombo"));
+        box->addItems({QStringLiteral("Topics"), QStringLiteral("Items")});
+        box->setCurrentIndex(DefaultAddType == 0 ? 0 : 1);
+        connect(box, &QComboBox::currentIndexChanged, this, [this](int index) {
+            DefaultAddType = index == 0 ? 0 : 1;
+            FChosen();
+        });
+        return box;
+    }
+
+private:
+    std::function<void()> FChosen;
+};
+
 // ---- Creation ----
 
 TContents::TContents(bool second, TContents *main)
@@ -385,18 +423,24 @@ void TContents::createControls()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // Each command of the bars is an action: the bar shows it as a button of
+    // the command's name, and in its overflow menu when it does not fit.
     auto button = [this](QToolBar *bar, const char *name, const QString &text, auto slot) {
-        auto *b = new QToolButton(bar);
+        auto *action = new QAction(text, bar);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, slot);
+        bar->addAction(action);
+        auto *b = qobject_cast<QToolButton *>(bar->widgetForAction(action));
         b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setToolTip(text);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bar->addWidget(b);
-        connect(b, &QToolButton::clicked, this, slot);
         return b;
     };
-    TopBar = new QToolBar(this);
-    TopBar->setObjectName(QStringLiteral("TopBar"));
+    auto bar = [this](const char *name) {
+        auto *b = new QToolBar(this);
+        b->setObjectName(QLatin1String(name));
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        return b;
+    };
+    TopBar = bar("TopBar");
     SplitWithElement = button(TopBar, "SplitWithElement", QStringLiteral("Beside element"),
                               [this] { SplitWithElementClick(); });
     SplitWithContents = button(TopBar, "SplitWithContents", QStringLiteral("Two trees"),
@@ -405,15 +449,15 @@ void TContents::createControls()
     RootBtn = button(TopBar, "RootBtn", QStringLiteral("Root"), [this] { SetRootClick(*this); });
     InfoButton = button(TopBar, "InfoButton", QStringLiteral("Info"), [this] { InfoButtonClick(); });
     Synch = button(TopBar, "Synch", QStringLiteral("Synchronize"), [this] {
-        if (Synch->isChecked()) {
+        if (SynchOn()) {
             CloseContentsLink();
             const int current = CurrentElementNo();
             if (current != 0)
                 Services().ElementWindow().NewElement(current);
         }
     });
-    Synch->setCheckable(true);
-    Synch->setChecked(true);
+    Synch->defaultAction()->setCheckable(true);
+    Synch->defaultAction()->setChecked(true);
     SelectTheElement = button(TopBar, "SelectTheElement", QStringLiteral("Show element"),
                               [this] { SelectTheElementClick(); });
     layout->addWidget(TopBar);
@@ -423,8 +467,7 @@ void TContents::createControls()
     FTree->setSelectionModel(FSelection);
     layout->addWidget(FTree, 1);
 
-    BottomBar = new QToolBar(this);
-    BottomBar->setObjectName(QStringLiteral("BottomBar"));
+    BottomBar = bar("BottomBar");
     LearnBtn = button(BottomBar, "Learn", QStringLiteral("Learn"), [this] { LearnBranch(*this, lmSubset); });
     ProcessBtn = button(BottomBar, "ProcessBtn", QStringLiteral("Process"), [this] {
         SetContentsProcessing(*this);
@@ -441,14 +484,10 @@ void TContents::createControls()
     AcceptBtn = button(BottomBar, "Accept", QStringLiteral("Accept"), [this] { AcceptClick(); });
     ViewBtn = button(BottomBar, "View", QStringLiteral("View"), [this] { ViewElement(true); });
     DeleteBtn = button(BottomBar, "Delete", QStringLiteral("Delete"), [this] { DeleteClick(); });
-    TypeCombo = new QComboBox(BottomBar);
-    TypeCombo->setObjectName(QStringLiteral("TypeCombo"));
-    TypeCombo->addItems({QStringLiteral("Topics"), QStringLiteral("Items")});
-    BottomBar->addWidget(TypeCombo);
-    connect(TypeCombo, &QComboBox::currentIndexChanged, this, [this] {
-        DefaultAddType = TypeCombo->currentText().contains(QStringLiteral("Topic")) ? 0 : 1;
-        typeComboChange();
-    });
+    FTypeBox = new TTypeBoxAction(BottomBar, [this] { typeComboChange(); });
+    FTypeBox->setObjectName(QStringLiteral("TypeCombo"));
+    BottomBar->addAction(FTypeBox);
+    TypeCombo = qobject_cast<QComboBox *>(BottomBar->widgetForAction(FTypeBox));
     layout->addWidget(BottomBar);
     // Never so narrow that the branches' titles and the bars' first buttons
     // are cut to nothing (the standard place asks for less).
@@ -609,10 +648,8 @@ void TContents::createMenu()
 
 void TContents::typeComboChange()
 {
-    TypeCombo->blockSignals(true);
-    TypeCombo->setCurrentIndex(DefaultAddType == 0 ? 0 : 1);
-    TypeCombo->blockSignals(false);
-    AddBtn->setToolTip(DefaultAddType == 0 ? QStringLiteral("Add topic") : QStringLiteral("Add item"));
+    FTypeBox->ShowType();
+    AddBtn->defaultAction()->setToolTip(DefaultAddType == 0 ? QStringLiteral("Add topic") : QStringLiteral("Add item"));
 }
 
 TContents *TContents::OtherContents() const
@@ -985,26 +1022,28 @@ void TContents::AddMissingNode(int element, bool withTheOther)
     if (withTheOther && FOther)
         FOther->AddMissingNode(element, false);
     TDatabase *db = OpenCollection();
-    if (!db || element <= 1 || !db->CorrectElement(element) || FindElementNode(element))
+    if (!db || element <= 1 || !db->CorrectElement(element))
         return;
     try {
         const int parent = db->GetParent(element);
         TContentsNode *holder = FindElementNode(parent);
-        if (!holder)
-            return;
-        // The parent's children are built again (a parent shown as a leaf
-        // gets its expand button); the focus stays where it was.
-        const int focused = focusedNode() ? focusedNode()->Data.ElementNo : 0;
-        const TValueScope<bool> quiet(FQuiet, true);
-        if (holder->Data.Restored) {
-            const bool expanded = holder->Expanded;
-            UnRestoreOnePanel(parent);
-            if (expanded)
-                ExpandNode(parent);
+        if (holder && !FindElementNode(element)) {
+            // The parent's children are built again (a parent shown as a leaf
+            // gets its expand button); the focus stays where it was.
+            const int focused = focusedNode() ? focusedNode()->Data.ElementNo : 0;
+            const TValueScope<bool> quiet(FQuiet, true);
+            if (holder->Data.Restored) {
+                const bool expanded = holder->Expanded;
+                UnRestoreOnePanel(parent);
+                if (expanded)
+                    ExpandNode(parent);
+            }
+            if (TContentsNode *node = focused ? FindElementNode(focused) : nullptr; node && node != focusedNode())
+                focusNode(node, false);
         }
+        // Whoever built the element's node (the command that made it shows it
+        // itself, an extract say), the captions above it count it now.
         UpdateTitleChain(parent);
-        if (TContentsNode *node = focused ? FindElementNode(focused) : nullptr; node && node != focusedNode())
-            focusNode(node, false);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error updating contents tree node"), e);
     }
@@ -1044,8 +1083,15 @@ void TContents::UpdateTitleChain(int element)
         db->GetPathList(element, path);
         for (int i = 1; i <= path.Size; ++i) {
             const int e = path.GetItem(i);
-            if (TContentsNode *node = FindElementNode(e)) {
-                node->Data.Caption = NodeCaption(db->GetTitle(e), db->GetDescendantCount(e));
+            TContentsNode *node = FindElementNode(e);
+            // A node renamed in place keeps the bare title in its editor; it
+            // gets its count when the editing ends. Only a caption that
+            // changes is drawn again.
+            if (!node || (FTree->Editing() && FModel->IndexOf(node) == FSelection->currentIndex()))
+                continue;
+            const QString caption = NodeCaption(db->GetTitle(e), db->GetDescendantCount(e));
+            if (node->Data.Caption != caption) {
+                node->Data.Caption = caption;
                 FModel->NodeChanged(node);
             }
         }
@@ -1266,8 +1312,8 @@ void TContents::SplitWithContentsClick()
     setGeometry(g.Main);
     FOther->setGeometry(g.Second);
     FOther->InitTree();
-    FOther->SplitWithContents->setEnabled(false);
-    FOther->SplitWithElement->setEnabled(false);
+    FOther->SplitWithContents->defaultAction()->setEnabled(false);
+    FOther->SplitWithElement->defaultAction()->setEnabled(false);
     FOther->SetTreeFont(TreeFont());
     FOther->MakeVisible(CurrentElementNo(), false);
     FOther->show();
@@ -1298,7 +1344,7 @@ void TContents::SplitWithElementClick()
         elWind->raise();
     }
     BringToFront(true);
-    Synch->setChecked(true);
+    SetSynch(true);
     PushLayoutName(QStringLiteral("Contents"));
     SaveLayout(QStringLiteral("Contents"), false);
 }
@@ -1357,13 +1403,13 @@ void TContents::SynchronizeElement()
     if (FQuiet || PettyDeactivation || !OpenCollection())
         return;
     const int current = focusedNode() ? focusedNode()->Data.ElementNo : 0;
-    if (current != 0 && isActiveWindow() && Synch->isChecked() && !AcceptBtn->isEnabled())
+    if (current != 0 && isActiveWindow() && SynchOn() && !AcceptBtn->isEnabled())
         Services().ElementWindow().NewElement(current);
 }
 
 bool TContents::ClickShowsElement(const TContentsNode *node)
 {
-    if (!node || !OpenCollection() || !Synch->isChecked() || AcceptBtn->isEnabled())
+    if (!node || !OpenCollection() || !SynchOn() || AcceptBtn->isEnabled())
         return false;
     const int element = node->Data.ElementNo;
     const int shown = Services().ElementWindow().TheElement();
@@ -1421,12 +1467,12 @@ void TContents::SetAutoScroll(bool on)
 
 bool TContents::SynchOn() const
 {
-    return Synch->isChecked();
+    return Synch->defaultAction()->isChecked();
 }
 
 void TContents::SetSynch(bool on)
 {
-    Synch->setChecked(on);
+    Synch->defaultAction()->setChecked(on);
 }
 
 // ---- Window events ----
@@ -1458,12 +1504,12 @@ bool TContents::event(QEvent *e)
     }
     if (e->type() == QEvent::WindowActivate) {
         Services().MainWindow().UpdateMenusMenu();
-        AcceptBtn->setEnabled(ContentsLinkRecord.LinkStatus == lsPending);
+        AcceptBtn->defaultAction()->setEnabled(ContentsLinkRecord.LinkStatus == lsPending);
         FTree->setFocus();
     } else if (e->type() == QEvent::WindowDeactivate && !PettyDeactivation) {
         if (FTree->Editing())
             FTree->setFocus();
-        AcceptBtn->setEnabled(false);
+        AcceptBtn->defaultAction()->setEnabled(false);
         switch (ContentsLinkRecord.CallerType) {
         case lsBrowserMove:
         case lsBrowserChild:

@@ -29,6 +29,7 @@ class QToolButton;
 class TContents;
 class TDatabase;
 class TQueue;
+class TTypeBoxAction;
 
 // A pending request of another window for an element of the tree.
 enum TLinkStatus : uint8_t { lsPending = 0, lsInactive = 1 };
@@ -129,7 +130,8 @@ public:
     void SetCaption();
     void UpdateIcon(int element, bool withTheOther);
     // Gives an element that has no node its node under its parent's built
-    // children (with withTheOther, in the other window first).
+    // children, and brings the counts of the captions above it up to date
+    // (with withTheOther, in the other window first).
     void AddMissingNode(int element, bool withTheOther);
     void UpdateContentsTitles(int element, const QString &title);
     void SetNodeTitle(int element, const QString &title);
@@ -237,12 +239,15 @@ public:
     // Where posted messages go out (recorded by tests before posting).
     std::function<void(QObject *receiver, int number, qintptr wParam, qintptr lParam)> OnPost;
 
-    // Controls by the names of the window.
+    // Controls by the names of the window. A bar's button shows its command's
+    // action (defaultAction()), which the bar's overflow menu offers while the
+    // button does not fit: its state (enabled, checked, hint) is the action's.
     QToolButton *AddBtn = nullptr, *InsertBtn = nullptr, *AcceptBtn = nullptr, *DeleteBtn = nullptr,
                 *LearnBtn = nullptr, *ViewBtn = nullptr, *SplitWithElement = nullptr, *SplitWithContents = nullptr,
                 *FindButton = nullptr, *RootBtn = nullptr, *InfoButton = nullptr, *Synch = nullptr,
                 *SelectTheElement = nullptr, *ProcessBtn = nullptr, *PostponeBtn = nullptr, *SaveBtn = nullptr,
                 *HookButton = nullptr;
+    // The Topics/Items box of the bottom bar (the overflow menu has its own).
     QComboBox *TypeCombo = nullptr;
     QToolBar *TopBar = nullptr, *BottomBar = nullptr;
     QMenu *PopupMenu1 = nullptr;
@@ -279,6 +284,7 @@ private:
     QItemSelectionModel *FSelection;
     TContentsTree *FTree;
     QTimer *FScrollTimer;
+    TTypeBoxAction *FTypeBox = nullptr;
     TScrollZone FScrollZone = szNone;
     QPointer<TContents> FOther;
     QPointer<TContents> FMain;

@@ -15,6 +15,7 @@
 #include "mainwindow/startup/StartupWindows.h"
 #include "contents/History.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
@@ -200,9 +201,10 @@ int TContents::AddElement(int catNo, int atElementNo, int how, TElementType type
         // The children are counted in full (the 16-bit count stops at 65,535).
         const int children = db->ReadHElement(parent).Children;
         if (children > db->ChildrenLimit && !ChildrenWarningOff)
-            InfoMsg(QStringLiteral("Too many children (see Options : Quorvalen)\r\nYour current children limit is: ")
-                    + QString::number(db->ChildrenLimit) + QStringLiteral("\r\nChildren found: ")
-                    + QString::number(children) + QStringLiteral("\r\n") + ElementText(parent));
+            InfoMsg(QStringLiteral("Too many children (see Toolkit : Options : Quorvalen)\r\n")
+                    + QStringLiteral("Your current children limit is: ") + QString::number(db->ChildrenLimit)
+                    + QStringLiteral("\r\nChildren found: ") + QString::number(children) + QStringLiteral("\r\n")
+                    + ElementText(parent));
         const int added = db->AddNewElement(catNo, atElementNo, how == 1 ? dmAbove : dmOnNode, type);
         if (added != 0) {
             if (catNo > 0)
@@ -690,7 +692,7 @@ void TContents::SetUpLink(TCallerType callerType, QObject *caller, int oldLink, 
     ContentsLinkRecord.CallerElementNo = callerElementNo;
     ContentsLinkRecord.CallerCompNo = callerCompNo;
     ContentsLinkRecord.OldLink = oldLink;
-    AcceptBtn->setEnabled(true);
+    AcceptBtn->defaultAction()->setEnabled(true);
     if (callerType == lsContentsMove)
         ContentsLinkRecord.SelectionQueue = GetSelection(true);
     if (oldLink != 0)
@@ -702,7 +704,7 @@ bool TContents::CloseContentsLink()
     if (!AcceptBtn->isEnabled() && ContentsLinkRecord.LinkStatus == lsInactive)
         return false;
     ContentsLinkRecord.LinkStatus = lsInactive;
-    AcceptBtn->setEnabled(false);
+    AcceptBtn->defaultAction()->setEnabled(false);
     FInsertBefore = false;
     FTree->viewport()->unsetCursor();
     ContentsLinkRecord.SelectionQueue.reset();
@@ -720,12 +722,12 @@ void TContents::UpdateLinkCursor(Qt::KeyboardModifiers modifiers)
 void TContents::AcceptClick()
 {
     if (ContentsLinkRecord.LinkStatus == lsInactive) {
-        AcceptBtn->setEnabled(false);
+        AcceptBtn->defaultAction()->setEnabled(false);
         ErrorMsg(QStringLiteral("LinkStatus=lsInactive at TContents.LinkClick"));
         return;
     }
     if (!ContentsLinkRecord.Caller) {
-        AcceptBtn->setEnabled(false);
+        AcceptBtn->defaultAction()->setEnabled(false);
         ErrorMsg(QStringLiteral("Caller=nil at TContents.LinkClick"));
         return;
     }

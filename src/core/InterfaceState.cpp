@@ -267,7 +267,7 @@ bool ChildrenLimitExceeded(int Count)
             QStringLiteral("Import count exceeds your children per branch limit:") + CRLF
             + QStringLiteral("   Import count: ") + QString::number(Count) + CRLF
             + QStringLiteral("   Children limit: ") + QString::number(limit) + CRLF
-            + QStringLiteral("You can change the children limit in Tools : Options : Quorvalen.") + CRLF
+            + QStringLiteral("You can change the children limit in Toolkit : Options : Quorvalen.") + CRLF
             + QStringLiteral("Do you want to continue?"));
         if (answer != mrYes)
             return true;

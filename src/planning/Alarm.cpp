@@ -280,7 +280,7 @@ void TAlarm::PlayAlarmSound()
     }
     FControls.Beep();
     StopAlarm(false);
-    InfoMsg(QStringLiteral("Alarm!\r\nCannot find alarm sound file\r\nUse Tools : Plan : Alarm : Choose music"));
+    InfoMsg(QStringLiteral("Alarm!\r\nCannot find alarm sound file\r\nUse Toolkit : Plan : Alarm : Choose music"));
 }
 
 void TAlarm::DetachAlarmFromCollection()

@@ -57,7 +57,7 @@ bool NoSleepLog()
     // again within the same pass.
     NoticeShown = NoticeScopes > 0;
     InfoMsg(QStringLiteral("No sleep data available") + QStringLiteral("\r\n")
-            + QStringLiteral("Add new data manually or use File : Import Dozemark file"));
+            + QStringLiteral("Add new data manually or use File : Import : Dozemark file"));
     return true;
 }
 

@@ -643,8 +643,9 @@ const std::vector<TNoEffect> &NoEffects()
                 // Save repetitions, given before, put the queue in the order
                 // Randomize left the browser in; opened again on the queue,
                 // the browser lists its four elements so, which (with the
-                // walk's seed) is the order of the tree.
-                {"Browser/Speedbar/ByTreeBtn", OnTheArticle(),
+                // walk's seed, at Middle as at Professional) is the order of
+                // the tree.
+                {"Browser/Speedbar/ByTreeBtn", OnTheArticle() | article,
                  "the browser lists its elements in the order of the knowledge tree already: sorting by the tree "
                  "leaves them so"},
                 {"Browser/Speedbar/FindCurrentBtn", article,

@@ -45,6 +45,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 #include <QTreeView>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
@@ -239,6 +240,10 @@ void TCommandFinder::action(const QString &path, QAction *a, QMenu *owner, const
                             bool hidden)
 {
     if (a->isSeparator() || !a->isVisible())
+        return;
+    // A control that a menu shows (a bar's box in the bar's overflow menu) is
+    // set as the control in the bar is, not given as a command.
+    if (qobject_cast<QWidgetAction *>(a))
         return;
     // An entry that two menus share is one command.
     if (!a->menu() && FActions.contains(a))

@@ -26,7 +26,7 @@ TEST_F(ContentsFixture, AddingAboveTheChildrenLimitTellsButStillAdds)
         if (existing == 100)
             EXPECT_EQ(Messages.Shown(), 0);
         else
-            EXPECT_EQ(Messages.Last(), QStringLiteral("Too many children (see Options : Quorvalen)\r\n"
+            EXPECT_EQ(Messages.Last(), QStringLiteral("Too many children (see Toolkit : Options : Quorvalen)\r\n"
                                                       "Your current children limit is: 100\r\nChildren found: 101\r\n")
                                            + Db->ElementDescription(parent));
     }

@@ -249,7 +249,7 @@ TEST_F(InterfaceStateTest, ChildrenLimitAsksOnlyBeyondTheLimit)
     EXPECT_TRUE(ChildrenLimitExceeded(6));
     EXPECT_EQ(boxes.Last(), "Import count exceeds your children per branch limit:" + CRLF + "   Import count: 6" + CRLF
                                 + "   Children limit: 5" + CRLF
-                                + "You can change the children limit in Tools : Options : Quorvalen." + CRLF
+                                + "You can change the children limit in Toolkit : Options : Quorvalen." + CRLF
                                 + "Do you want to continue?");
     EXPECT_FALSE(ChildrenLimitAccepted);
 

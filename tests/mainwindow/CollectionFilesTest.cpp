@@ -382,7 +382,7 @@ TEST_F(CollectionFiles, AMissingSecondaryStorageSendsTheUserToTheOptions)
     // The refusal, then the options window on its Access page.
     ASSERT_GE(Messages.Shown(), 2);
     EXPECT_EQ(Messages.Texts[Messages.Shown() - 2], "Cannot begin recovery with an invalid secondary storage setting\r\nMissing files: "
-                                   + elsewhere + "/elements/*.*\r\nCheck the setting in Tools : Options : Access : "
+                                   + elsewhere + "/elements/*.*\r\nCheck the setting in Toolkit : Options : Access : "
                                                  "Secondary storage");
     EXPECT_EQ(Main()->INIFile()->ReadInteger("Windows", "Options page", 0), 1);
     Db()->Filespace->SecondarySpace.clear();

@@ -11,6 +11,7 @@
 #include "contents/BranchOperations.h"
 #include "contents/Contents.h"
 #include "contents/ContentsModel.h"
+#include "contents/ContentsRules.h"
 #include "contents/FindDialog.h"
 #include "contents/browser/Browser.h"
 #include "contents/search/FindDlg.h"
@@ -19,6 +20,7 @@
 #include "database/CollectionSettings.h"
 #include "database/elements/ItemInfo.h"
 #include "elementwindow/ElWind.h"
+#include "elementwindow/ElWindForm.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "mainwindow/startup/StartupWindows.h"
@@ -27,6 +29,7 @@
 #include "registries/ConceptRegistry.h"
 #include "registries/Registry.h"
 #include "registries/references/ReferenceRegistry.h"
+#include "registries/text/TextRegistry.h"
 #include "registries/window/RegistryForm.h"
 #include "registries/window/RegistryWindows.h"
 
@@ -45,6 +48,8 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <functional>
@@ -702,3 +707,306 @@ TEST_F(TreeAddCommands, AGroupThatAppliesItsTopicTemplateGivesItToANewTopic)
         EXPECT_EQ(own->GetType(1), ctHTM) << int(apply);
     }
 }
+
+namespace {
+
+// The counts that the tree shows in its captions, after the element window's
+// commands that make elements.
+class TreeCounts : public KnowledgeTreeCommands {
+protected:
+    TElWind &W() const { return *Main()->ElWindLogic(); }
+    TElWindForm *Form() const { return qobject_cast<TElWindForm *>(StartupWindows().ElWind.data()); }
+    // A page of HTML under a folder of pages, shown in the tree.
+    int Page(int folder, const QString &title, const QString &html)
+    {
+        const int e = Add(folder, title);
+        auto d = NewComponentData(Db());
+        d->SetParentElement(e);
+        d->SetDefaultElementParameters();
+        d->CreateNewComponent(1, ctHTM);
+        d->SetCors(1, 10, 10, 600, 300);
+        d->SetTextItem(1, Db()->TextRegistryExt()->SaveHTML(html));
+        d->SetModified(true);
+        d->Save(e);
+        d->DisposeData();
+        return e;
+    }
+    // The element window shows the element with its first text edited and
+    // the words selected; the key goes to the window as the learner types it.
+    void SelectAndPress(int element, const QString &words, Qt::Key key)
+    {
+        W().NewElement(element);
+        ASSERT_EQ(W().TheElement(), element);
+        W().SetState(1, stEdit);
+        W().MakeCurrent(1);
+        ASSERT_NE(W().Web(1), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W().Web(1)->Text().contains(words); }))
+            << W().Web(1)->Text().toStdString();
+        W().SetTextSelection(1, int(W().Web(1)->Text().indexOf(words)), int(words.size()));
+        PressAlt(key);
+    }
+    // Alt and the key, typed in the element window.
+    void PressAlt(Qt::Key key)
+    {
+        Form()->show();
+        Form()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form()));
+        QTest::keyClick(Form(), key, Qt::AltModifier);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    // The built nodes whose caption is not the element's title with the
+    // count of its descendants that the collection holds.
+    QStringList WrongCounts()
+    {
+        QStringList wrong;
+        Tree->Model()->FindInOrder([&](const TContentsNode *node) {
+            const int e = node->Data.ElementNo;
+            const QString right = NodeCaption(Db()->GetTitle(e), Db()->GetDescendantCount(e));
+            if (!node->IsPlaceholder() && node->Data.Caption != right)
+                wrong << node->Data.Caption + QStringLiteral(" instead of ") + right;
+            return false;
+        });
+        return wrong;
+    }
+    // The element's caption in the tree, and the caption that shows its
+    // title with the count given.
+    std::string Caption(int element)
+    {
+        const TContentsNode *node = Tree->FindElementNode(element);
+        return node ? node->Data.Caption.toStdString() : std::string("no node");
+    }
+    std::string Counted(int element, int descendants)
+    {
+        return NodeCaption(Db()->GetTitle(element), descendants).toStdString();
+    }
+};
+
+// Alt+X on a page and Alt+Z in its extract: the tree shows the new elements,
+// and every caption above them counts them at once, up to the root, as the
+// collection does.
+TEST_F(TreeCounts, AnExtractAndAClozeAreCountedByEveryAncestorAtOnce)
+{
+    const int folder = Add(1, QStringLiteral("html – Seiten"));
+    const int page = Page(folder, QStringLiteral("Vergessenskurve"),
+                          QStringLiteral("<p>Die Vergessenskurve flacht nach jeder Wiederholung ab.</p>"));
+    Add(folder, QStringLiteral("Übungen"));
+    Tree->show();
+    Tree->NewTree();
+    Tree->MakeVisible(page, true);
+    const int all = Db()->GetDescendantCount(1);
+    ASSERT_EQ(Caption(folder), "html – Seiten (2)");
+
+    SelectAndPress(page, QStringLiteral("flacht nach jeder Wiederholung"), Qt::Key_X);
+    ASSERT_EQ(Db()->GetChildrenCount(page), 1) << Messages.Texts.join('|').toStdString();
+    const int extract = Db()->GetFirstChild(page);
+    ASSERT_NE(Tree->FindElementNode(extract), nullptr) << "the tree shows the extract";
+    EXPECT_EQ(Caption(folder), "html – Seiten (3)");
+    EXPECT_EQ(Caption(page), Counted(page, 1));
+    EXPECT_EQ(Caption(1), Counted(1, all + 1));
+    EXPECT_EQ(WrongCounts().join('|').toStdString(), "");
+
+    SelectAndPress(extract, QStringLiteral("Wiederholung"), Qt::Key_Z);
+    ASSERT_EQ(Db()->GetChildrenCount(extract), 1) << Messages.Texts.join('|').toStdString();
+    ASSERT_NE(Tree->FindElementNode(Db()->GetFirstChild(extract)), nullptr) << "the tree shows the cloze";
+    EXPECT_EQ(Caption(folder), "html – Seiten (4)");
+    EXPECT_EQ(Caption(page), Counted(page, 2));
+    EXPECT_EQ(Caption(extract), Counted(extract, 1));
+    EXPECT_EQ(Caption(1), Counted(1, all + 2));
+    EXPECT_EQ(WrongCounts().join('|').toStdString(), "");
+}
+
+// The tree's Add on a branch that it has not opened renames the branch in
+// place: the editor keeps the bare title while the new child is counted, and
+// the title stays as it was when the learner confirms it.
+TEST_F(TreeCounts, ABranchRenamedInPlaceKeepsItsBareTitleWhileItsCountChanges)
+{
+    const QList<int> branch = Branch(QStringLiteral("Überblick"));
+    Tree->show();
+    Tree->MakeVisible(branch[0], true);
+    ASSERT_FALSE(Tree->IsExpanded(branch[0]));
+    Tree->findChild<QToolButton *>(QStringLiteral("Add"))->click();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Children(branch[0]).size(), 3);
+    auto *editor = Tree->Tree()->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    EXPECT_EQ(editor->text(), QStringLiteral("Überblick"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Db()->GetTitle(branch[0]), QStringLiteral("Überblick"));
+    EXPECT_EQ(Caption(branch[0]), "Überblick (3)");
+    EXPECT_EQ(WrongCounts().join('|').toStdString(), "");
+}
+
+// The other commands that make an element count it at once as well: Alt+D
+// (a duplicate under the shown element), Alt+A (a new item) and the tree's
+// Add button.
+TEST_F(TreeCounts, TheOtherAddsAreCountedByEveryAncestorAtOnce)
+{
+    const int folder = Add(1, QStringLiteral("Lesestoff"));
+    const int page =
+        Page(folder, QStringLiteral("Gedächtnis"), QStringLiteral("<p>Wiederholen hilft dem Gedächtnis.</p>"));
+    Tree->show();
+    Tree->NewTree();
+    Tree->MakeVisible(page, true);
+    const auto key = [this, page](Qt::Key k) {
+        return [this, page, k] {
+            W().NewElement(page);
+            PressAlt(k);
+        };
+    };
+    const struct {
+        const char *Command;
+        std::function<void()> Run;
+    } commands[] = {
+        {"Alt+D", key(Qt::Key_D)},
+        {"Alt+A", key(Qt::Key_A)},
+        {"the tree's Add", [this, page] {
+             Tree->MakeVisible(page, true);
+             Tree->findChild<QToolButton *>(QStringLiteral("Add"))->click();
+         }},
+    };
+    for (const auto &c : commands) {
+        const int all = Db()->GetDescendantCount(1);
+        c.Run();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Db()->GetDescendantCount(1), all + 1) << c.Command << " " << Messages.Texts.join('|').toStdString();
+        EXPECT_EQ(Caption(1), Counted(1, all + 1)) << c.Command;
+        EXPECT_EQ(WrongCounts().join('|').toStdString(), "") << c.Command;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The tree window's two bars at the window's default width.
+class TreeBars : public KnowledgeTreeCommands {
+protected:
+    void SetUp() override
+    {
+        KnowledgeTreeCommands::SetUp();
+        Tree->show();
+        Tree->resize(360, 600);
+        QCoreApplication::processEvents();
+    }
+    QToolBar *Bar(const char *name) const { return Tree->findChild<QToolBar *>(QLatin1String(name)); }
+    // The bar's overflow button ("»").
+    static QToolButton *More(QToolBar *bar)
+    {
+        return bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly);
+    }
+    // The bar's commands that it shows as buttons (and boxes), and those it
+    // does not.
+    static QStringList Commands(QToolBar *bar, bool shown)
+    {
+        QStringList names;
+        for (QAction *action : bar->actions()) {
+            const QWidget *control = bar->widgetForAction(action);
+            const bool inBar = control && control->isVisible() && bar->rect().contains(control->geometry());
+            if (action->isVisible() && inBar == shown)
+                names << action->objectName();
+        }
+        return names;
+    }
+    static QStringList Entries(const QMenu *menu)
+    {
+        QStringList names;
+        for (const QAction *action : menu->actions())
+            if (!action->isSeparator() && action->isVisible())
+                names << action->objectName();
+        return names;
+    }
+    // Clicks the bar's overflow button as the learner does; while its menu is
+    // up, act gets it. The menu's entries.
+    QStringList ClickMore(QToolBar *bar, const std::function<void(QMenu *)> &act)
+    {
+        QToolButton *more = More(bar);
+        EXPECT_TRUE(more && more->isVisible() && more->isEnabled()) << bar->objectName().toStdString();
+        if (!more || !more->menu())
+            return {};
+        QStringList entries;
+        QMenu *menu = more->menu();
+        const auto shown = QObject::connect(menu, &QMenu::aboutToShow, menu, [&] {
+            // Once the menu is up and waits for the learner.
+            QTimer::singleShot(0, menu, [&] {
+                entries = Entries(menu);
+                const QRect screen = Tree->screen()->availableGeometry();
+                EXPECT_TRUE(screen.contains(menu->geometry()))
+                    << bar->objectName().toStdString() << ": the menu does not fit on the screen";
+                KeepScreenScreenshot(QStringLiteral("contents-") + bar->objectName() + QStringLiteral("-overflow"));
+                act(menu);
+                if (menu->isVisible())
+                    menu->hide();
+            });
+        });
+        QTest::mouseClick(more, Qt::LeftButton);
+        QObject::disconnect(shown);
+        QCoreApplication::processEvents();
+        return entries;
+    }
+    // The learner clicks the menu's entry.
+    static void Choose(QMenu *menu, const char *name)
+    {
+        for (QAction *action : menu->actions())
+            if (action->objectName() == QLatin1String(name)) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                return;
+            }
+        ADD_FAILURE() << "no entry " << name;
+    }
+};
+
+// At the default width neither bar shows all its commands; each bar's
+// overflow button shows the others in its menu, and each works from there.
+TEST_F(TreeBars, TheOverflowButtonsOfferEveryCommandThatDoesNotFit)
+{
+    KeepScreenshot(Tree, QStringLiteral("contents-default-width"));
+    const struct {
+        const char *Bar;
+        QStringList Hidden;
+    } bars[] = {
+        {"TopBar", {"RootBtn", "InfoButton", "Synch", "SelectTheElement", "HookButton"}},
+        {"BottomBar", {"Add", "Insert", "Accept", "View", "Delete", "TypeCombo"}},
+    };
+    for (const auto &b : bars) {
+        QToolBar *bar = Bar(b.Bar);
+        ASSERT_NE(bar, nullptr) << b.Bar;
+        EXPECT_EQ(Commands(bar, false).join(' ').toStdString(), b.Hidden.join(' ').toStdString()) << b.Bar;
+        EXPECT_EQ(ClickMore(bar, [](QMenu *) {}).join(' ').toStdString(), Commands(bar, false).join(' ').toStdString())
+            << b.Bar;
+    }
+
+    // A command chosen in each menu does what its button does.
+    const auto typeBack = qScopeGuard([type = DefaultAddType] { DefaultAddType = type; });
+    const QList<int> branch = Branch(QStringLiteral("Überblick"));
+    const struct {
+        const char *Bar, *Entry;
+        std::function<void(QMenu *)> Act;
+        std::function<bool()> Done;
+    } choices[] = {
+        {"BottomBar", "Add", [](QMenu *menu) { Choose(menu, "Add"); },
+         [&] { return Children(branch[0]).size() == 3; }},
+        {"BottomBar", "TypeCombo",
+         [](QMenu *menu) {
+             auto *box = menu->findChild<QComboBox *>(QStringLiteral("TypeCombo"));
+             ASSERT_NE(box, nullptr);
+             ASSERT_EQ(box->currentText(), QStringLiteral("Topics"));
+             QTest::keyClick(box, Qt::Key_Down);
+         },
+         [&] { return DefaultAddType == 1 && Tree->TypeCombo->currentText() == QStringLiteral("Items"); }},
+        {"TopBar", "InfoButton", [](QMenu *menu) { Choose(menu, "InfoButton"); },
+         [&] { return Messages.Last() == Tree->InfoText(); }},
+        {"TopBar", "Synch", [](QMenu *menu) { Choose(menu, "Synch"); }, [&] { return !Tree->SynchOn(); }},
+    };
+    for (const auto &c : choices) {
+        Tree->MakeVisible(branch[0], true);
+        ASSERT_FALSE(c.Done()) << c.Entry;
+        ClickMore(Bar(c.Bar), c.Act);
+        EXPECT_TRUE(c.Done()) << c.Entry << " " << Messages.Texts.join('|').toStdString();
+    }
+}
+
+} // namespace

@@ -212,7 +212,7 @@ TEST_F(ToolCommands, ViewAsHTMLAndViewFAQs)
     const QString faq = SettingsInForce.FAQFile;
     Main()->MIViewFAQClick();
     EXPECT_EQ(Messages.Last(), "You have not created any FAQs yet\r\nFile does not exist: " + faq
-                                   + "\r\nUse Reading : E-Mail FAQ on the component menu");
+                                   + "\r\nUse E-mail : E-mail FAQ on the element menu");
     QDir().mkpath(QFileInfo(faq).absolutePath());
     QFile(faq).open(QIODevice::WriteOnly);
     Main()->MIViewFAQClick();

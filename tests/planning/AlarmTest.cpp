@@ -222,7 +222,7 @@ TEST_F(Alarm, WithoutASoundFileTheAlarmBeepsStopsAndSaysHowToChooseOne)
     EXPECT_EQ(controls.Caption, "Start");
     EXPECT_FALSE(controls.Flicker);
     EXPECT_EQ(Messages.Last(),
-              "Alarm!\r\nCannot find alarm sound file\r\nUse Tools : Plan : Alarm : Choose music");
+              "Alarm!\r\nCannot find alarm sound file\r\nUse Toolkit : Plan : Alarm : Choose music");
 }
 
 TEST_F(Alarm, ClosingACollectionFreesOnlyItsOwnClaim)

@@ -271,7 +271,7 @@ TEST_F(SleepStatisticsTest, NoSleepLogSaysHowToAddData)
     ComputeSleepStatistics(true);
     EXPECT_TRUE(SleepStatistics.empty());
     const QString text =
-        QStringLiteral("No sleep data available\r\nAdd new data manually or use File : Import Dozemark file");
+        QStringLiteral("No sleep data available\r\nAdd new data manually or use File : Import : Dozemark file");
     EXPECT_EQ(Reports(), (QStringList{text, text}));
     SleepLog = std::make_unique<TSleepClass>();
     Sleep(D, 23, D + 1, 7);

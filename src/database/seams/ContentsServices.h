@@ -51,9 +51,10 @@ public:
     virtual bool DeleteCurrentElement(bool ask) = 0;
     // Redraws the element's icon after a change of its type or status.
     virtual void UpdateIcon(int element) = 0;
-    // An element made without the tree (by an import, say) gets its node in
-    // both knowledge-tree windows where they show its parent's children, and
-    // the captions above it count it.
+    // A new element (every add passes here once its command is done): one
+    // made without the tree (by an import, say) gets its node in both
+    // knowledge-tree windows where they show its parent's children, and the
+    // captions above it count it, whoever built its node.
     virtual void AddMissingNode(int element) = 0;
     // Shows the element's new title in both knowledge-tree windows.
     virtual void UpdateTitle(int element, const QString &title) = 0;

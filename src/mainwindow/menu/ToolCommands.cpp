@@ -366,7 +366,7 @@ void TQVMain::MIViewFAQClick()
         return;
     }
     InfoMsg(QStringLiteral("You have not created any FAQs yet\r\nFile does not exist: ") + file + CRLF
-            + QStringLiteral("Use Reading : E-Mail FAQ on the component menu"));
+            + QStringLiteral("Use E-mail : E-mail FAQ on the element menu"));
 }
 
 void TQVMain::MIResetClick()

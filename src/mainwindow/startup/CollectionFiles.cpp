@@ -456,7 +456,7 @@ bool TQVMain::RepairCollection(bool UpgradeMode)
     if (!FDatabase->SecondaryStorageOK()) {
         ErrorMsg(QStringLiteral("Cannot begin recovery with an invalid secondary storage setting\r\nMissing files: ")
                  + FDatabase->ElementsPath() + QStringLiteral("/elements/*.*") + CRLF
-                 + QStringLiteral("Check the setting in Tools : Options : Access : Secondary storage"));
+                 + QStringLiteral("Check the setting in Toolkit : Options : Access : Secondary storage"));
         if (!FINIFileReadOnly && INIFile())
             INIFile()->WriteInteger(QStringLiteral("Windows"), QStringLiteral("Options page"), 1);
         OpenOptions();

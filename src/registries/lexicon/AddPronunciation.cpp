@@ -26,7 +26,8 @@ TAddTranscription::TAddTranscription(QWidget *parent) : QDialog(parent)
     Word->setToolTip(QStringLiteral("A word that will be added to the Transcription Registry"));
     Transcription = new QLineEdit(this);
     Transcription->setObjectName(QStringLiteral("Transcription"));
-    Transcription->setToolTip(QStringLiteral("Transcription of the word (see Search : Other texts : Pronunciation)"));
+    Transcription->setToolTip(
+        QStringLiteral("Transcription of the word (see Search : Other registries : Pronunciation by word)"));
     Label1 = new QLabel(QStringLiteral("Te&xt"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setBuddy(Word);
