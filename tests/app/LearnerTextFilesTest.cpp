@@ -3,25 +3,35 @@
 // and Latin-1 texts read as written; plain text with addresses in angle
 // brackets keeps every character and line break; a file without an extension
 // opens without a message; a file that holds real HTML markup is shown as a
-// page.
+// page; files the learner may not write (marked read-only, or root's) import
+// as any other.
 #include "mainwindow/StartupFixture.h"
 
 #include "components/ComponentData.h"
+#include "components/images/Image.h"
 #include "components/web/Web.h"
+#include "core/files/Files.h"
+#include "core/text/TextFiles.h"
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "registries/Registry.h"
+#include "registries/media/ImageRegistry.h"
 #include "registries/text/TextRegistry.h"
+#include "support/LearnersFiles.h"
 #include "support/ScriptedAnswerer.h"
+#include "support/Unprivileged.h"
 
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +54,36 @@ const QString Changelog = QStringLiteral("hello (2.10-3) unstable; urgency=mediu
 // Paragraphs of a page, without the head that would mark the file as HTML
 // by its first bytes.
 const QByteArray Page = "<p>First paragraph</p>\n<p>Second <b>bold</b> word</p>\n";
+
+// A page in UTF-8 that says so, as pages under /usr/share/doc do.
+const QByteArray DocPage = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Seite</title></head>\n"
+                           "<body><p>Gr\xC3\xB6\xC3\x9F" "e der Stra\xC3\x9F" "e</p>\n"
+                           "<p>\xCE\x97 \xCE\xB3\xCE\xBB\xCF\x8E\xCF\x83\xCF\x83\xCE\xB1</p></body></html>\n";
+
+// A text, a page and a picture in the folder, each with the mode bits given;
+// their names.
+QStringList WriteNotesPageAndPicture(const QString &folder, QFileDevice::Permissions mode)
+{
+    const QStringList names{QStringLiteral("notes.txt"), QStringLiteral("page.htm"), QStringLiteral("photo.png")};
+    for (const QString &name : names.mid(0, 2)) {
+        QFile file(folder + u'/' + name);
+        const QByteArray bytes = name == names[0] ? Mixed.toUtf8() : DocPage;
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return {};
+    }
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    if (!picture.save(folder + u'/' + names[2], "PNG"))
+        return {};
+    for (const QString &name : names)
+        if (!QFile::setPermissions(folder + u'/' + name, mode))
+            return {};
+    return names;
+}
+
+// The variable that tells the test run as the unprivileged user where root
+// put files of its own.
+constexpr char RootsFolderVariable[] = "QV_TEST_ROOTS_FOLDER";
 
 class LearnerTextFiles : public StartupFixture {
 protected:
@@ -74,8 +114,8 @@ protected:
             .Then([&](QDialog *d) {
                 auto *folders = qobject_cast<QFileDialog *>(d);
                 ASSERT_NE(folders, nullptr);
-                folders->setDirectory(Source.path());
-                folders->selectFile(Source.path());
+                folders->setDirectory(Folder);
+                folders->selectFile(Folder);
                 d->done(QDialog::Accepted);
             });
         if (withoutExtension)
@@ -96,7 +136,7 @@ protected:
         QMap<QString, int> elements;
         int folder = 0;
         for (int c = Db()->GetFirstChild(1); c > 0; c = Db()->GetNextSibling(c))
-            if (Db()->GetTitle(c).endsWith(QStringLiteral(" from ") + Source.path()))
+            if (Db()->GetTitle(c).endsWith(QStringLiteral(" from ") + Folder))
                 folder = c;
         for (int e = folder ? Db()->GetFirstChild(folder) : 0; e > 0; e = Db()->GetNextSibling(e)) {
             TComponentData data(Db());
@@ -104,7 +144,7 @@ protected:
             EXPECT_TRUE(data.Load(e));
             const QString page = data.GetComponentHTMLText(1);
             for (const QString &name : Written)
-                if (page.contains(Source.filePath(name) + QStringLiteral("</font>")))
+                if (page.contains(Folder + u'/' + name + QStringLiteral("</font>")))
                     elements[name] = e;
             data.DisposeData();
         }
@@ -139,8 +179,82 @@ protected:
         return text.replace(u'\n', QStringLiteral("\r\n"));
     }
 
+    // The files of the folder by name, size and digest, and each with its
+    // mode bits and owner.
+    QStringList FolderState() const
+    {
+        QStringList state = FolderFiles(Folder);
+        for (const QString &name : Written) {
+            const QFileInfo info(Folder + u'/' + name);
+            state << name + u' ' + QString::number(int(info.permissions()), 16) + u' '
+                         + QString::number(info.ownerId());
+        }
+        return state;
+    }
+
+    // The text, page and picture of WriteNotesPageAndPicture imported by
+    // File > Import > Files and folders: no message and no report of errors;
+    // each element reads as written; the collection's copies of the page and
+    // the picture are the program's to write; the learner's files keep their
+    // names, bytes and mode bits.
+    void ImportNotesPageAndPicture()
+    {
+        const QStringList before = FolderState();
+        const int messages = Messages.Shown();
+        ImportSourceFolder(false);
+        EXPECT_EQ(Messages.Shown(), messages) << Messages.Texts.join("\n").toStdString();
+        for (const QUrl &shown : Launcher.Opened)
+            ADD_FAILURE() << "shown: " << shown.toLocalFile().toStdString() << "\n"
+                          << FileBytes(shown.toLocalFile()).toStdString();
+        const QMap<QString, int> elements = Imported();
+        ASSERT_EQ(elements.keys(), Written);
+
+        EXPECT_EQ(Shown(elements.value(QStringLiteral("notes.txt"))), Lines(Mixed));
+        const QString page = Shown(elements.value(QStringLiteral("page.htm")));
+        EXPECT_EQ(page.split(QRegularExpression(QStringLiteral("[\r\n]+"))),
+                  QStringList({QStringLiteral("Größe der Straße"), QStringLiteral("Η γλώσσα")}));
+        TComponentData data(Db());
+        const int photo = elements.value(QStringLiteral("photo.png"));
+        data.SetParentElement(photo);
+        ASSERT_TRUE(data.Load(photo));
+        ASSERT_EQ(data.GetType(2), ctImage);
+        int picture = data.GetComponentItem(2);
+        data.DisposeData();
+        auto *images = dynamic_cast<TImageRegistry *>(Db()->ImageRegistry);
+        ASSERT_NE(images, nullptr);
+        TImage image;
+        images->SetImage(&image, picture, false);
+        EXPECT_EQ(image.Picture().size(), QSize(4, 3));
+        EXPECT_EQ(image.Picture().pixelColor(1, 1), QColor(Qt::darkGreen));
+
+        const struct {
+            TRegistry *registry;
+            int member;
+        } copies[] = {{Db()->TextRegistry, Member(elements.value(QStringLiteral("page.htm")))}, {images, picture}};
+        for (const auto &c : copies) {
+            int at = c.member;
+            TFileStatus status = fsNone;
+            const QString stored = c.registry->FileFromPosition(at, faFirst, status);
+            ASSERT_EQ(status, fsExists) << stored.toStdString();
+            EXPECT_TRUE(QFileInfo(stored).permissions() & QFileDevice::WriteOwner) << stored.toStdString();
+            EXPECT_TRUE(QFileInfo(stored).isWritable()) << stored.toStdString();
+            EXPECT_FALSE(IsReadOnlyFile(stored)) << stored.toStdString();
+            // The program opens its own files for reading and writing.
+            EXPECT_EQ(ReadTextFile(stored), FileBytes(stored)) << stored.toStdString();
+        }
+        EXPECT_EQ(Messages.Shown(), messages) << Messages.Texts.join("\n").toStdString();
+        EXPECT_EQ(FolderState(), before);
+    }
+
+    static QByteArray FileBytes(const QString &name)
+    {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     QTemporaryDir Source;
-    QStringList Written; // the source files' names
+    QString Folder = Source.path(); // the folder imported
+    QStringList Written;            // the source files' names
 };
 
 TEST_F(LearnerTextFiles, UnicodeAndLatin1TextsReadAsWritten)
@@ -213,6 +327,56 @@ TEST_F(LearnerTextFiles, PlainTextWithAddressesInBracketsKeepsEveryCharacterAndL
     const QString stored = Db()->TextRegistry->FileFromPosition(member, faFirst, status);
     EXPECT_EQ(status, fsExists);
     EXPECT_EQ(QFileInfo(stored).suffix(), QStringLiteral("htm"));
+}
+
+// A text, a page and a picture marked read-only (0444) import as any other.
+// As root the owner-write bit is what marks them.
+TEST_F(LearnerTextFiles, ReadOnlyFilesImportAsWritten)
+{
+    Start();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    Written =
+        WriteNotesPageAndPicture(Folder, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ASSERT_EQ(Written.size(), 3);
+    for (const QString &name : Written)
+        ASSERT_TRUE(IsReadOnlyFile(Folder + u'/' + name)) << name.toStdString();
+    ImportNotesPageAndPicture();
+}
+
+// Files of root's, readable by all (mode 0644), as the licence texts under
+// /usr/share/common-licenses and the pages under /usr/share/doc are, imported
+// by a learner who is not root and may not write them.
+TEST_F(LearnerTextFiles, AnotherUsersFilesImportAsWritten)
+{
+    // Root makes them before the test runs again as the unprivileged user.
+    std::unique_ptr<QTemporaryDir> roots;
+    if (::geteuid() == 0) {
+        roots = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(roots->isValid());
+        const QFileDevice::Permissions readable =
+            QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        ASSERT_TRUE(QFile::setPermissions(roots->path(), readable | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                              | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+        ASSERT_EQ(WriteNotesPageAndPicture(roots->path(), readable | QFileDevice::WriteOwner).size(), 3);
+        qputenv(RootsFolderVariable, QFile::encodeName(roots->path()));
+    }
+    const bool ran = RanAsUnprivilegedUser();
+    if (roots)
+        qunsetenv(RootsFolderVariable);
+    if (ran)
+        return;
+    Folder = QFile::decodeName(qgetenv(RootsFolderVariable));
+    if (Folder.isEmpty())
+        GTEST_SKIP() << "only root makes files of another user";
+    Written = {QStringLiteral("notes.txt"), QStringLiteral("page.htm"), QStringLiteral("photo.png")};
+    for (const QString &name : Written) {
+        const QString file = Folder + u'/' + name;
+        ASSERT_NE(QFileInfo(file).ownerId(), ::geteuid()) << name.toStdString();
+        ASSERT_NE(::access(QFile::encodeName(file).constData(), W_OK), 0) << name.toStdString();
+    }
+    Start();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    ImportNotesPageAndPicture();
 }
 
 } // namespace

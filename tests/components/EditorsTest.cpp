@@ -188,6 +188,31 @@ TEST(Stylesheet, ASheetSavedAsUtf8OutsideTheProgramIsReadAndWrittenAsUtf8)
     EXPECT_EQ(messages.Shown(), 0);
 }
 
+// A sheet marked read-only outside the program is shown; a change is refused
+// with the writing message and the sheet stays as it was.
+TEST(Stylesheet, ASheetMarkedReadOnlyIsShownAndLeftAsItIs)
+{
+    TServiceDoubles doubles;
+    TMessageRecorder messages;
+    const QString file = ProgramPath("bin/quorvalen.css");
+    const QByteArray sheet = QStringLiteral(".Clozed {FONT-FAMILY: Schöne Schrift; FONT-SIZE: 8pt;}").toUtf8();
+    ASSERT_TRUE(WriteStringToTextFile(file, sheet));
+    const QFileDevice::Permissions writable = QFile::permissions(file);
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    {
+        TStylesheetEditor editor(nullptr, 0, "Clozed");
+        EXPECT_EQ(editor.Shown.Family.compare(QStringLiteral("Schöne Schrift"), Qt::CaseInsensitive), 0)
+            << editor.Shown.Family.toStdString();
+        EXPECT_EQ(messages.Shown(), 0) << messages.Texts.join("\n").toStdString();
+        editor.Shown.Size = 7;
+        editor.WriteStyle();
+    }
+    ASSERT_EQ(messages.Shown(), 1) << messages.Texts.join("\n").toStdString();
+    EXPECT_TRUE(messages.Last().startsWith("Error writing to file:\r\n" + file)) << messages.Last().toStdString();
+    QFile::setPermissions(file, writable);
+    EXPECT_EQ(ReadTextFile(file), sheet);
+}
+
 // ---- Alignment ----
 
 namespace {

@@ -202,6 +202,22 @@ TEST_F(FAQ, TemplateFilesOfTheUserAreUsedWithTagsInAnyCase)
     EXPECT_EQ(wiki, "Hans|Because.|12-34");
 }
 
+// A template the user marked read-only (or one of the program's shipped files
+// in a folder the user may not write) is read as any other.
+TEST_F(FAQ, ATemplateMarkedReadOnlyIsRead)
+{
+    const QString file = ProgramPath("bin/FAQ_template.htm");
+    const QByteArray bytes = QStringLiteral("<h2>#Title#</h2> Größe").toUtf8();
+    writeBytes(file, bytes);
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const int shown = Messages.Shown();
+    QString html, wiki;
+    FillFAQTemplates(Entry(), true, false, html, wiki);
+    EXPECT_EQ(html, QStringLiteral("<h2>Spacing</h2> Größe"));
+    EXPECT_EQ(Messages.Shown(), shown) << Messages.Texts.join("\n").toStdString();
+    EXPECT_EQ(readBytes(file), bytes);
+}
+
 TEST_F(FAQ, EntriesGoBeforeTheBodyEndAndLinksAtTheMarker)
 {
     struct Case {
@@ -300,7 +316,10 @@ TEST_F(FAQ, AnUnwritablePageIsReported)
     writeBytes(file, "<body><!--#FAQ_TableOfContents#--></body>");
     QFile::setPermissions(file, QFileDevice::ReadOwner);
     QString written = file;
+    const int shown = Messages.Shown();
     EXPECT_FALSE(AppendToHTMLFAQ(written, "<hr>e", "s", "1-1"));
+    // The page is read all the same: the one message is the writing's.
+    EXPECT_EQ(Messages.Shown(), shown + 1) << Messages.Texts.join("\n").toStdString();
     EXPECT_EQ(Messages.Last(), "Error writing FAQ response\r\nFile: " + file);
     EXPECT_EQ(readBytes(file), QByteArray("<body><!--#FAQ_TableOfContents#--></body>"));
 }

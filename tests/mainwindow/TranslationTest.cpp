@@ -2,6 +2,7 @@
 
 #include "core/dialogs/InputDialogs.h"
 #include "core/InterfaceState.h"
+#include "core/files/Files.h"
 #include "mainwindow/dialogs/LocalizationDlg.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/startup/ProgramSettings.h"
@@ -223,6 +224,10 @@ TEST_F(Translation, ImportCopiesTheChosenFileIntoTranslatAndReadsIt)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[Translation]\r\nFile=Bestand\r\n");
     }
+    // The learner's file is marked read-only.
+    ASSERT_TRUE(
+        QFile::setPermissions(chosen, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QFileDevice::Permissions readOnly = QFile::permissions(chosen);
     WriteLanguage("NEDERLANDS", "[Translation]\r\nFile=Oud\r\n");
     TLocalizationDlg dialog(Main());
     // No keeps the old file; Yes replaces it and reads the chosen text.
@@ -234,6 +239,12 @@ TEST_F(Translation, ImportCopiesTheChosenFileIntoTranslatAndReadsIt)
     EXPECT_EQ(TIniFile(LanguageFile("NEDERLANDS")).ReadString("Translation", "File", ""), "Bestand");
     EXPECT_EQ(TranslatedText(0), "Bestand");
     EXPECT_EQ(dialog.StringGrid2->Cell(0, 1), "Bestand");
+    // The copy is the program's to rewrite, and to replace by another import;
+    // the learner's file keeps its mode.
+    EXPECT_FALSE(IsReadOnlyFile(LanguageFile("NEDERLANDS")));
+    Messages.Answer("Yes");
+    EXPECT_TRUE(dialog.ImportTranslation(chosen)) << Messages.Texts.join("\n").toStdString();
+    EXPECT_EQ(QFile::permissions(chosen), readOnly);
 }
 
 TEST_F(Translation, ImportingARegistryTranslationDeletesOnlyItsOwnFiles)

@@ -269,7 +269,7 @@ void TStylesheetEditor::ComboBox1Change()
 
 void TStylesheetEditor::LoadStyle()
 {
-    const QString css = DecodeText(ReadTextFile(TheFile));
+    const QString css = ReadLearnersText(TheFile);
     ShowStyle(GetClassBlock(css, PName));
     if (PName == QLatin1String("BODY"))
         Sample->setPlainText(QStringLiteral("Text Sample"));
@@ -308,7 +308,7 @@ void TStylesheetEditor::WriteFile(const QString &text)
 void TStylesheetEditor::WriteStyle()
 {
     try {
-        const QString css = DecodeText(ReadTextFile(TheFile));
+        const QString css = ReadLearnersText(TheFile);
         WriteFile(ReplaceClass(css, PName, StyleBlock(PName, Shown)));
     } catch (const std::range_error &e) {
         ErrorMsgExc(QStringLiteral("Range check error"), &e);
@@ -317,7 +317,7 @@ void TStylesheetEditor::WriteStyle()
 
 void TStylesheetEditor::DeleteStyle()
 {
-    WriteFile(DeleteClass(DecodeText(ReadTextFile(TheFile)), PName));
+    WriteFile(DeleteClass(ReadLearnersText(TheFile), PName));
     ShowStyle(QString());
     raise();
 }

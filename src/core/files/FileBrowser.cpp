@@ -734,7 +734,7 @@ void TFileBrowser::LoadTextPreview(int64_t Limit)
         if (size <= Limit) {
             const QString ext = UpperCase(ExtractExtNoDot(CurrentFile));
             FBrowseEdit->setPlainText(ext == QLatin1String("RTF") ? ReadRTFFileAsText(CurrentFile)
-                                                                  : DecodeText(ReadTextFile(CurrentFile)));
+                                                                  : ReadLearnersText(CurrentFile));
             FBrowseEdit->moveCursor(QTextCursor::Start);
         } else {
             FBrowseEdit->setPlainText(QStringLiteral("Warning! File too large to preview!") + CRLF +

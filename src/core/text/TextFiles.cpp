@@ -54,14 +54,15 @@ qsizetype markLength(int encoding)
 
 // ---------------------------------------------------------------- whole files
 
-void ReadFileBytes(const QString &file, bool &Failed, QByteArray &Data)
+void ReadFileBytes(const QString &file, bool &Failed, QByteArray &Data, TReadAccess Access)
 {
     Failed = true;
     Data.clear();
     try {
         if (!FileExistsFast(file))
             return;
-        auto stream = OpenFileReadWrite(file);
+        auto stream = Access == raLearnersFile ? std::make_unique<TFileStream>(ResolvePathCase(file), fmOpenRead)
+                                               : OpenFileReadWrite(file);
         const int64_t size = stream->Size();
         if (size >= kMaxReadSize)
             throw ERangeError(QStringLiteral("The file is too large to be read as text (%1 bytes)").arg(size));
@@ -85,6 +86,19 @@ QByteArray ReadTextFile(const QString &file)
     QByteArray data;
     ReadFileBytes(file, failed, data);
     return data;
+}
+
+QByteArray ReadLearnersFile(const QString &file)
+{
+    bool failed = false;
+    QByteArray data;
+    ReadFileBytes(file, failed, data, raLearnersFile);
+    return data;
+}
+
+QString ReadLearnersText(const QString &file)
+{
+    return DecodeText(ReadLearnersFile(file));
 }
 
 bool WriteStringToTextFile(const QString &file, const QByteArray &Data)
@@ -192,7 +206,7 @@ int RewriteEncodingOfBytes(const QByteArray &Bytes)
 
 bool RewriteTextFile(const QString &file, const QString &Text)
 {
-    return WriteStringToTextFile(file, EncodeText(Text, RewriteEncodingOfBytes(ReadTextFile(file))));
+    return WriteStringToTextFile(file, EncodeText(Text, RewriteEncodingOfBytes(ReadLearnersFile(file))));
 }
 
 void ReadEncodedTextLine(QIODevice &TextFile, int Encoding, int64_t &Count, QString &Line)
@@ -328,12 +342,12 @@ QString ReadLinkFilePath(const QString &path)
 
 QString ReadHTMLFileAsText(const QString &file)
 {
-    return HTMLToPlainText(ReadStoredPage(file).left(1000000));
+    return HTMLToPlainText(StoredPageText(ReadLearnersFile(file)).left(1000000));
 }
 
 QString ReadRTFFileAsText(const QString &file)
 {
-    const QByteArray bytes = ReadTextFile(file);
+    const QByteArray bytes = ReadLearnersFile(file);
     if (!IsRTF(bytes))
         return DecodeText(bytes);
     return RTFToPlainText(bytes);

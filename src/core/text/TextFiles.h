@@ -9,11 +9,13 @@
 // callers turn it into a QString through the ANSI code page (AnsiToString) or
 // as UTF-8 where they need that.
 //
-// Files are opened for reading and writing even where they are only read (see
-// Files.h), so a read-only file cannot be read here. A whole file that is
-// written goes to a temporary file first and replaces the old one only when
-// complete, so that a failed write loses nothing. Every function reports its
-// own failures and returns a neutral result unless it says otherwise.
+// The program's own files are opened for reading and writing even where they
+// are only read (see Files.h), so a read-only one cannot be read here. A file
+// the learner brings or edits outside the program is read with read access
+// only (TReadAccess). A whole file that is written goes to a temporary file
+// first and replaces the old one only when complete, so that a failed write
+// loses nothing. Every function reports its own failures and returns a
+// neutral result unless it says otherwise.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -40,15 +42,35 @@ inline constexpr char16_t LineBreakMark = 2;
 
 // ---- Whole files as bytes ----
 
+// Whose file a whole-file read opens.
+enum TReadAccess {
+    // The program's own file (a file of the collection, a setting, a report):
+    // opened for reading and writing (OpenFileReadWrite), so a read-only file
+    // is refused.
+    raProgramFile,
+    // A file the learner hands over or edits outside the program (the source
+    // of an import, a style sheet, the FAQ page, the search tools' list, a
+    // file the file browser shows): opened for reading only, so that a file
+    // the learner may not write (marked read-only, on a read-only medium, or
+    // another user's, such as a licence text or a page under /usr/share/doc)
+    // is read all the same. The file is never changed.
+    raLearnersFile,
+};
+
 // Reads the whole file into Data with one block read. Failed is set first and
 // cleared only when the file exists (FileExistsFast) and all of it was read.
 // A missing file gives empty Data without a message. Fewer bytes than the
 // file's size: "Wrong size of data reading from the file: " and the name.
-// Other failures (also a file of 2 GB or more, and a read-only file):
-// "Error reading text file:", a line break and the name.
-void ReadFileBytes(const QString &file, bool &Failed, QByteArray &Data);
+// Other failures (also a file of 2 GB or more, a file that cannot be read,
+// and with raProgramFile a read-only file): "Error reading text file:", a
+// line break and the name.
+void ReadFileBytes(const QString &file, bool &Failed, QByteArray &Data, TReadAccess Access = raProgramFile);
 // ReadFileBytes without the flag: empty when missing or unreadable.
 QByteArray ReadTextFile(const QString &file);
+// The same for a learner's file (raLearnersFile).
+QByteArray ReadLearnersFile(const QString &file);
+// The text of a learner's file (ReadLearnersFile) as DecodeText reads it.
+QString ReadLearnersText(const QString &file);
 // Replaces the file's content by Data (creating the file when needed). An
 // empty file name: "WriteStringToTextFile error", "File=", "Text=" and the
 // text. Failure: "Error writing to file:", a line break and the name; the old
@@ -79,8 +101,9 @@ QString DecodeText(const QByteArray &Bytes);
 int RewriteEncodingOfBytes(const QByteArray &Bytes);
 // Replaces the content of a text file the user may edit outside the program
 // by Text in the encoding the file has now (RewriteEncodingOfBytes of its
-// bytes; the ANSI code page for a new or empty file), as WriteStringToTextFile
-// does. True when written.
+// bytes, read as ReadLearnersFile; the ANSI code page for a new or empty
+// file), as WriteStringToTextFile does, which refuses a read-only file. True
+// when written.
 bool RewriteTextFile(const QString &file, const QString &Text);
 
 // Reads one line from the open file, byte by byte. Count is set to the number
@@ -119,11 +142,12 @@ QString ListFilesWithSizes(const QStringList &Files, const QStringList &Names);
 // link file, or, when it is missing, "Link file missing" and empty. Failure:
 // "Cannot locate linked path from " and the path; empty.
 QString ReadLinkFilePath(const QString &path);
-// The page's text (ReadStoredPage), cut to 1,000,000 characters, as plain
-// text (HTMLToPlainText).
+// The text of a learner's page (ReadLearnersFile as StoredPageText reads a
+// page), cut to 1,000,000 characters, as plain text (HTMLToPlainText).
 QString ReadHTMLFileAsText(const QString &file);
-// The plain text of an RTF file (a file that is no RTF is taken as plain text
-// in the ANSI code page); empty when missing or unreadable.
+// The plain text of a learner's RTF file (read as ReadLearnersFile; a file
+// that is no RTF is taken as plain text as DecodeText reads it); empty when
+// missing or unreadable.
 QString ReadRTFFileAsText(const QString &file);
 
 // ---- Notes and data files ----

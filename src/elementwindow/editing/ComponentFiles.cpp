@@ -381,7 +381,7 @@ void TElWind::ReimportEditedFile(int Posit, int Element, int CompNo)
         texts->IntegrateRTFFile(Posit, rtf, false);
         DeleteFileSafe(rtf);
     } else if (QFileInfo::exists(txt)) {
-        const QString text = DecodeNumericEntities(DecodeText(ReadTextFile(txt)));
+        const QString text = DecodeNumericEntities(ReadLearnersText(txt));
         texts->RenameMember(Posit, text, false);
         DeleteFileSafe(txt);
     }

@@ -86,7 +86,7 @@ QList<TSearchTool> LoadSearchTools()
     }
     QList<TSearchTool> tools;
     // The learner edits the list in a text editor of their own.
-    QString text = DecodeText(ReadTextFile(file));
+    QString text = ReadLearnersText(file);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.endsWith(u'\n'))
         text.chop(1);

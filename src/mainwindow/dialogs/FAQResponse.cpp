@@ -27,7 +27,7 @@ const QString CRLF = QStringLiteral("\r\n");
 // read as UTF-8 when it is, else 8-bit.
 QString templateText(const QString &relative, const QString &builtIn)
 {
-    const QByteArray bytes = ReadTextFile(ReadablePath(relative));
+    const QByteArray bytes = ReadLearnersFile(ReadablePath(relative));
     if (!bytes.isEmpty())
         return DecodeText(bytes);
     try {
@@ -199,7 +199,7 @@ bool AppendToHTMLFAQ(QString &File, const QString &Entry, const QString &Subject
 
         // The page may have been edited outside the program: it is read as
         // UTF-8 when it is, and written back in the encoding it had.
-        const QByteArray before = ReadTextFile(File);
+        const QByteArray before = ReadLearnersFile(File);
         const int encoding = RewriteEncodingOfBytes(before);
         QString page = DecodeText(before);
         if (!page.contains(FAQTableOfContentsMarker)

@@ -175,7 +175,7 @@ int TRegistry::ImportPlainTextFile(const QString &FileName, bool copy)
     // A learner's text file: UTF-8 when its bytes are, else 8-bit. Only real
     // markup makes it a page; the brackets of an address in a plain text do
     // not.
-    const QString text = DecodeText(ReadTextFile(FileName));
+    const QString text = ReadLearnersText(FileName);
     if (HoldsHTMLMarkup(text))
         return ImportHTMFile(FileName, copy);
     return AddMember(text);

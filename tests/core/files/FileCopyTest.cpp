@@ -1,12 +1,15 @@
 #include "core/files/FileCopy.h"
 #include "core/text/DateText.h"
 #include "core/files/Files.h"
+#include "core/files/Folders.h"
 #include "core/dialogs/MsgDlg.h"
 
 #include "core/FileTreeFixture.h"
 #include "support/ScriptedAnswerer.h"
+#include "support/Unprivileged.h"
 
 #include <QDateTime>
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +104,58 @@ TEST_F(FileCopyTest, ReadOnlyDestinationIsNotReplaced)
     EXPECT_EQ(read(target), "old");
     EXPECT_TRUE(boxes.Last().startsWith("Cannot copy " + source + " to " + target + CrLf)) << boxes.Last().toStdString();
     EXPECT_EQ(names(root), QStringList({"a.txt", "b.txt"}));
+}
+
+// A learner's file that the learner may not write (marked read-only, or
+// root's licence text) is copied with read access only, and the copy (also
+// of a page's read-only parts folder) is the copier's to write; the source
+// stays as it was. Runs as an unprivileged user, for whom the bits bind.
+TEST_F(FileCopyTest, ACopyOfAFileTheLearnerMayNotWriteIsTheCopiersToWrite)
+{
+    if (RanAsUnprivilegedUser())
+        return;
+    SetCopyBlockSizeForTesting(10);
+    QStringList sources{make("notes.txt", "read-only notes, copied in several blocks")};
+    setReadOnly(sources[0]);
+    const QString licence = "/usr/share/common-licenses/GPL-3";
+    if (QFileInfo(licence).isFile() && ::access(QFile::encodeName(licence).constData(), W_OK) != 0)
+        sources << licence;
+    const QString parts = folder("page_files");
+    make("page_files/picture.png", "a picture");
+    setReadOnly(parts + "/picture.png");
+    setReadOnly(parts);
+    // Each copy and what the learner's file was before.
+    struct Copy {
+        QString source, target;
+        QFileDevice::Permissions mode;
+        QByteArray bytes;
+    };
+    QList<Copy> copies;
+    for (const QString &source : sources)
+        copies.append(
+            {source, root + "copy" + QString::number(copies.size()), QFile::permissions(source), read(source)});
+    for (const Copy &c : copies)
+        EXPECT_TRUE(CopyFileChecked(c.source, c.target)) << c.source.toStdString();
+    SetCopyProgressMaker([] { return std::make_shared<TRecordingCopyProgress>(); });
+    EXPECT_TRUE(CopyFolderTree(parts, root + "copy_files", false));
+    SetCopyProgressMaker(nullptr);
+    copies.append({parts, root + "copy_files", QFile::permissions(parts), {}});
+    copies.append({parts + "/picture.png", root + "copy_files/picture.png", QFile::permissions(parts + "/picture.png"),
+                   "a picture"});
+    EXPECT_EQ(boxes.Shown(), 0) << boxes.Texts.join("\n").toStdString();
+    for (const Copy &c : copies) {
+        SCOPED_TRACE(c.source.toStdString());
+        if (!c.bytes.isEmpty()) {
+            EXPECT_EQ(read(c.target), c.bytes);
+            EXPECT_EQ(read(c.source), c.bytes);
+        }
+        EXPECT_TRUE(QFile::permissions(c.target) & QFileDevice::WriteOwner);
+        EXPECT_TRUE(QFileInfo(c.target).isWritable());
+        EXPECT_FALSE(IsReadOnlyFile(c.target));
+        EXPECT_EQ(QFile::permissions(c.source), c.mode);
+    }
+    // The temporary folder is removed as the user's own.
+    QFile::setPermissions(parts, QFile::permissions(parts) | QFileDevice::WriteOwner);
 }
 
 TEST_F(FileCopyTest, CopyIntoAMissingFolderFails)

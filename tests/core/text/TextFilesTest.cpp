@@ -13,6 +13,7 @@
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"
 #include "support/TestPrinters.h"
+#include "support/Unprivileged.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +104,87 @@ TEST_F(TextFilesTest, AnUnreadableFileFailsWithTheReadingMessage)
     EXPECT_TRUE(data.isEmpty());
     ASSERT_EQ(boxes.Shown(), 1);
     EXPECT_TRUE(boxes.Last().startsWith("Error reading text file:\r\n" + p + "\r\n")) << boxes.Last().toStdString();
+}
+
+// A file the learner hands over is read with read access only: one marked
+// read-only and one of another user (a licence text owned by root) read as
+// any other, where the program's own reads refuse them; what cannot be read
+// is reported as the program's files are; the file stays as it was. The table
+// runs as an unprivileged user, for whom the permission bits bind.
+TEST_F(TextFilesTest, ALearnersFileNeedsOnlyReadAccess)
+{
+    if (RanAsUnprivilegedUser())
+        return;
+    const QString utf8Text = QStringLiteral("Größe der Straße\r\nΗ γλώσσα του Ομήρου\r\n日本語");
+    const QString licence = QStringLiteral("/usr/share/common-licenses/GPL-3");
+    const QByteArray licenceBytes = readFile(licence);
+    constexpr auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    constexpr auto readWrite = readOnly | QFile::WriteOwner;
+    enum Make { Missing, Written, Licence };
+    const struct {
+        const char *what;
+        Make make;
+        QByteArray bytes;
+        QFileDevice::Permissions mode;
+        TReadAccess access;
+        bool failed;
+        QString text;
+    } cases[] = {
+        {"missing", Missing, "", readWrite, raLearnersFile, true, ""},
+        {"unreadable", Written, "secret", QFile::WriteOwner, raLearnersFile, true, ""},
+        {"read-only", Written, "read-only notes", readOnly, raLearnersFile, false, "read-only notes"},
+        {"read-only, the program's read", Written, "read-only notes", readOnly, raProgramFile, true, ""},
+        {"empty", Written, "", readOnly, raLearnersFile, false, ""},
+        {"UTF-8", Written, utf8Text.toUtf8(), readOnly, raLearnersFile, false, utf8Text},
+        {"UTF-8 with its mark", Written, "\xEF\xBB\xBF" + utf8Text.toUtf8(), readWrite, raLearnersFile, false,
+         utf8Text},
+        {"8-bit", Written, "Gr\xF6\xDF" "e der Stra\xDF" "e", readOnly, raLearnersFile, false,
+         QStringLiteral("Größe der Straße")},
+        {"another user's", Licence, licenceBytes, readOnly, raLearnersFile, false, QString::fromUtf8(licenceBytes)},
+        {"another user's, the program's read", Licence, licenceBytes, readOnly, raProgramFile, true, ""},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString p = path(QStringLiteral("case%1.txt").arg(++n));
+        if (c.make == Written) {
+            writeFile(p, c.bytes);
+            ASSERT_TRUE(QFile::setPermissions(p, c.mode));
+        } else if (c.make == Licence) {
+            // A system without the licence texts has no such file.
+            if (licenceBytes.isEmpty())
+                continue;
+            p = licence;
+            ASSERT_NE(::access(QFile::encodeName(p).constData(), W_OK), 0) << "the test's user may write the licence";
+        }
+        const QFileDevice::Permissions before = QFile::permissions(p);
+        const int shown = boxes.Shown();
+        bool failed = !c.failed;
+        QByteArray data = "stale";
+        ReadFileBytes(p, failed, data, c.access);
+        EXPECT_EQ(failed, c.failed);
+        EXPECT_EQ(data, c.failed ? QByteArray() : c.bytes);
+        if (c.access == raLearnersFile) {
+            EXPECT_EQ(ReadLearnersFile(p), data);
+            EXPECT_EQ(ReadLearnersText(p), c.text);
+        }
+        // A missing file is no error; any other failure is reported at each
+        // reading.
+        const int reads = c.access == raLearnersFile ? 3 : 1;
+        if (c.failed && c.make != Missing) {
+            ASSERT_EQ(boxes.Shown(), shown + reads) << boxes.Texts.join("\n").toStdString();
+            EXPECT_TRUE(boxes.Last().startsWith("Error reading text file:\r\n" + p + "\r\n"))
+                << boxes.Last().toStdString();
+        } else {
+            EXPECT_EQ(boxes.Shown(), shown) << boxes.Texts.join("\n").toStdString();
+        }
+        if (c.make != Missing) {
+            EXPECT_EQ(QFile::permissions(p), before);
+        }
+        if (!c.failed) {
+            EXPECT_EQ(readFile(p), c.bytes);
+        }
+    }
 }
 
 TEST_F(TextFilesTest, WriteStringToTextFileCreatesAndReplacesFiles)
