@@ -4,6 +4,8 @@
 
 #include "components/images/Image.h"
 #include "components/scripts/ScriptInterpreter.h"
+#include "components/templates/ComponentTexts.h"
+#include "components/web/Web.h"
 #include "core/Shell.h"
 #include "core/files/FileBrowser.h"
 #include "platform/EventHold.h"
@@ -16,14 +18,28 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QUrl>
+#include <sys/stat.h>
 
-class ComponentFiles : public ElWindFixture {};
+class ComponentFiles : public ElWindFixture {
+protected:
+    // The step that answers the file browser with the file.
+    static ScriptedAnswerer::Inspect ChoosingInTheBrowser(const QString &file)
+    {
+        return [file](QDialog *d) {
+            auto *browser = dynamic_cast<TFileBrowser *>(d);
+            ASSERT_NE(browser, nullptr);
+            browser->TheResult = file;
+            d->done(QDialog::Accepted);
+        };
+    }
+};
 
 TEST_F(ComponentFiles, LinkingTheSameSoundAgainOnlyAdjustsItsText)
 {
@@ -274,12 +290,7 @@ TEST_F(ComponentFiles, TheCommandersImportAsksWhereTheFileOfTheFirstImportableCo
     const QString picture = Picture("imported.png", QSize(8, 8));
     ScriptedAnswerer answers;
     answers.Click(QStringLiteral("Yes"));
-    answers.Then([picture](QDialog *d) {
-        auto *browser = dynamic_cast<TFileBrowser *>(d);
-        ASSERT_NE(browser, nullptr);
-        browser->TheResult = picture;
-        d->done(QDialog::Accepted);
-    });
+    answers.Then(ChoosingInTheBrowser(picture));
     answers.Click(QStringLiteral("OK")).Click(QStringLiteral("Yes"));
     W().ImportAFile();
     EXPECT_EQ(answers.Pending(), 0);
@@ -325,12 +336,7 @@ TEST_F(ComponentFiles, APictureImportedOrLinkedFromItsOwnPlaceKeepsItsNameAndSho
         const std::string label = std::string(c.command) + ' ' + c.file;
         ShowComponents({{ctImage, {}}});
         ScriptedAnswerer answers;
-        answers.Then([file](QDialog *d) {
-            auto *browser = dynamic_cast<TFileBrowser *>(d);
-            ASSERT_NE(browser, nullptr);
-            browser->TheResult = file;
-            d->done(QDialog::Accepted);
-        });
+        answers.Then(ChoosingInTheBrowser(file));
         const bool imported = QLatin1String(c.command) == QLatin1String("MIImport");
         answers.Click(QStringLiteral("OK")); // the member's name
         if (imported)
@@ -363,6 +369,55 @@ TEST_F(ComponentFiles, APictureImportedOrLinkedFromItsOwnPlaceKeepsItsNameAndSho
         }
         EXPECT_EQ(FolderFiles(folder), before) << label;
     }
+}
+
+// The component menu's External file (Ctrl+Shift+K) on a page the learner
+// may not change (marked read-only, as a page under /usr/share/doc is another
+// user's): the member names the page where it is; the element window shows
+// its text, and the element's texts and the text export (as HTML and as all
+// texts) hold it, with no message; the page keeps its bytes and its mode bits.
+TEST_F(ComponentFiles, APageMarkedReadOnlyLinkedAsAnExternalFileShows)
+{
+    const QByteArray bytes = "<html><head><meta charset=\"utf-8\"><title>Tea</title></head>\n"
+                             "<body><p>Čajový obřad – naïve café, 茶道</p></body></html>\n";
+    const QString page = Outside(QStringLiteral("Docs/tea.html"), bytes);
+    ASSERT_EQ(::chmod(QFile::encodeName(page).constData(), 0444), 0);
+    const QStringList before = FolderFiles(QFileInfo(page).path());
+    const QString words = QStringLiteral("Čajový obřad – naïve café, 茶道");
+    Form->show();
+    const int element = ShowComponents({{ctHTM, {}}});
+    {
+        ScriptedAnswerer answers;
+        answers.Then(ChoosingInTheBrowser(page));
+        QAction *command = Form->ComponentMenu->findChild<QAction *>(QStringLiteral("MILinkExternal"));
+        ASSERT_NE(command, nullptr);
+        command->trigger();
+        EXPECT_EQ(answers.Pending(), 0);
+        EXPECT_EQ(answers.Titles().size(), 1) << answers.Titles().join(u'|').toStdString();
+    }
+    TRegistry &texts = *Db->TextRegistry;
+    const int member = W().ComponentData->GetTextItem(1);
+    ASSERT_GT(member, 0);
+    EXPECT_TRUE(texts.IsLinked(member));
+    EXPECT_EQ(texts.FilenameFromPosition(member), page);
+    ASSERT_NE(W().Web(1), nullptr);
+    EXPECT_TRUE(W().Web(1)->Text().contains(words)) << W().Web(1)->Text().toStdString();
+    EXPECT_TRUE(W().ElementTexts().contains(words)) << W().ElementTexts().toStdString();
+    for (const int mode : {0, 2}) {
+        QBuffer exported;
+        exported.open(QIODevice::WriteOnly);
+        TTextExportSettings settings;
+        settings.Mode = mode;
+        settings.File = &exported;
+        ExportTextData(*W().ComponentData, element, settings);
+        const QString text = QString::fromUtf8(exported.data());
+        EXPECT_TRUE(text.contains(mode == 0 ? QStringLiteral("<p>") + words : words)) << mode << text.toStdString();
+    }
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join(u'|').toStdString();
+    EXPECT_EQ(FolderFiles(QFileInfo(page).path()), before);
+    struct stat mode {};
+    ASSERT_EQ(::stat(QFile::encodeName(page).constData(), &mode), 0);
+    EXPECT_EQ(mode.st_mode & 07777, 0444u);
 }
 
 TEST_F(ComponentFiles, RegistryImageOpensTheImageRegistryForHTMLTextsOnly)

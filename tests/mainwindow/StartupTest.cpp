@@ -2,6 +2,7 @@
 // forced exit, run for real in a temporary program folder.
 #include "StartupFixture.h"
 
+#include "components/media/PlayerPage.h"
 #include "contents/Ancestors.h"
 #include "core/dialogs/ChoiceDialogs.h"
 #include "core/files/Drives.h"
@@ -16,6 +17,7 @@
 #include "mainwindow/help/QuestionOfDay.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/PickList.h"
+#include "mainwindow/Translation.h"
 #include "mainwindow/startup/ProgramSettings.h"
 #include "platform/EventHold.h"
 #include "platform/IniFile.h"
@@ -41,7 +43,10 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -617,6 +622,12 @@ void WriteFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // The program started as a new user starts it: the user's data and config
 // folders are fresh temporary folders, and the program folder follows them.
 // The shipped folder is the executable's unless a test ships files of its
@@ -804,6 +815,79 @@ TEST_F(StartupInUserFolders, TheShippedFilesAreReadFromBesideTheExecutableUntilT
     StartAsTheProgram();
     EXPECT_EQ(question, "Own question");
     Exit();
+}
+
+// The variable that tells the test run as the unprivileged user where root
+// put the program's shipped files.
+constexpr char RootsShippedFolderVariable[] = "QV_TEST_ROOTS_SHIPPED_FOLDER";
+
+// Installed by a package, the folder beside the executable and the files
+// shipped in it are root's (0755 and 0644). A learner's start reads the
+// question of the day, the video player's page, the style sheet and a
+// translation from there with no message, and the changes (the questions
+// moved on) go to the learner's own copies: nothing is written beside the
+// executable.
+TEST_F(StartupInUserFolders, TheShippedFilesOfAPackageAreReadByALearnerWhoMayNotWriteThem)
+{
+    const QByteArray tips = "Q: Wie heißt die Hauptstadt Islands?\r\nA: Reykjavík\r\n";
+    const QByteArray player = "<html><body><p>Shipped player zzzYT-IDzzz</p>\r\n"
+                              "<input value=\"0:00:00\" id=\"startvideoat\"></body></html>\r\n";
+    const QByteArray style = ".Cloze {BACKGROUND-COLOR: #FFFF00; COLOR: teal;}\r\n";
+    // Root makes them before the test runs again as the unprivileged user.
+    std::unique_ptr<QTemporaryDir> roots;
+    if (::geteuid() == 0) {
+        roots = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(roots->isValid());
+        WriteFile(roots->filePath("bin/tips.txt"), tips);
+        WriteFile(roots->filePath("bin/YouTube.htm"), player);
+        WriteFile(roots->filePath("bin/quorvalen.css"), style);
+        WriteFile(roots->filePath("translat/MAGYAR.tra"), "[Translation]\r\nFile=F\xC3\xA1jl\r\nLearn=Tanul\xC3\xA1s\r\n");
+        QDirIterator all(roots->path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (all.hasNext()) {
+            const QFileInfo entry(all.next());
+            ASSERT_EQ(::chmod(QFile::encodeName(entry.filePath()).constData(), entry.isDir() ? 0755 : 0644), 0);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(roots->path()).constData(), 0755), 0);
+        qputenv(RootsShippedFolderVariable, QFile::encodeName(roots->path()));
+    }
+    const bool ran = RanAsUnprivilegedUser();
+    if (roots)
+        qunsetenv(RootsShippedFolderVariable);
+    if (ran)
+        return;
+    const QString shipped = QFile::decodeName(qgetenv(RootsShippedFolderVariable));
+    if (shipped.isEmpty())
+        GTEST_SKIP() << "only root makes a shipped folder of another user";
+    ASSERT_NE(QFileInfo(shipped + "/bin/tips.txt").ownerId(), ::geteuid());
+    ASSERT_NE(::access(QFile::encodeName(shipped + "/bin").constData(), W_OK), 0);
+    SetShippedFolder(shipped);
+    const auto shippedBefore = Listing(shipped);
+
+    QString question;
+    ReadTheQuestionOfTheDay(question);
+    StartAsTheProgram();
+    ASSERT_TRUE(Db() && Db()->Opened()) << Messages.Texts.join("\n").toStdString();
+    EXPECT_EQ(question, QString::fromUtf8("Wie heißt die Hauptstadt Islands?"));
+    EXPECT_EQ(YouTubePlayerPage(), QString::fromLatin1(player));
+    EXPECT_EQ(FileBytes(ProgramPath("bin/quorvalen.css")), style);
+    // Tools > Options: the shipped language is offered and taken.
+    Messages.Answer(
+        [](QDialog *d) {
+            auto *languages = d->findChild<QComboBox *>("LocalizationCombo");
+            ASSERT_NE(languages, nullptr);
+            languages->setCurrentText("MAGYAR");
+        },
+        "OKBtn");
+    Main()->TheMainMenu()->Open("MITools");
+    Item("MIOptions")->trigger();
+    EXPECT_EQ(TranslatedText(0), QString::fromUtf8("Fájl"));
+    EXPECT_EQ(TranslatedText(19), QString::fromUtf8("Tanulás"));
+    // The question of the day and the options, and no other box.
+    EXPECT_EQ(Messages.Shown(), 2) << Messages.Texts.join("\n---\n").toStdString();
+    Exit();
+    EXPECT_EQ(Listing(shipped), shippedBefore) << "nothing is written beside the executable";
+    // The question window moved the question on in the learner's own copy.
+    EXPECT_EQ(FileBytes(ProgramPath("bin/tips.txt")), "q: Wie heißt die Hauptstadt Islands?\r\na: Reykjavík\r\n \r\n");
 }
 
 TEST_F(StartupInUserFolders, SettingsAndCollectionsOfTheOldPlaceAreTakenOverOnce)

@@ -93,7 +93,7 @@ void LoadYouTubePlayerPage()
     if (QFileInfo(file).isFile()) {
         bool failed = true;
         QByteArray bytes;
-        ReadFileBytes(file, failed, bytes);
+        ReadFileBytes(file, failed, bytes, raShippedFile);
         ok = !failed;
         if (ok)
             playerPage() = AnsiToString(bytes);

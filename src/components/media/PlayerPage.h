@@ -16,9 +16,11 @@
 QString DefaultYouTubePlayerPage();
 // The template in use (the built-in page until LoadYouTubePlayerPage).
 const QString &YouTubePlayerPage();
-// Reads bin/YouTube.htm (8-bit text), or writes the built-in page there when
-// it is missing; "Cannot read YouTube script from [quorvalen]\bin\YouTube.htm"
-// when either fails (the built-in page stays).
+// Reads bin/YouTube.htm (8-bit text; the user's own or the one shipped with
+// the program, read with read access only), or writes the built-in page to
+// the user's bin/YouTube.htm when neither is there; "Cannot read YouTube
+// script from [quorvalen]\bin\YouTube.htm" when either fails (the built-in
+// page stays).
 void LoadYouTubePlayerPage();
 // The page for a code (empty when the code has no id).
 QString MakeYouTubePlayerPage(const QString &CodeText);

@@ -316,7 +316,9 @@ void TWeb::SafeLoadFile(const QString &FileName)
         for (;;) {
             bool failed = true;
             QByteArray bytes;
-            ReadFileBytes(FileName, failed, bytes);
+            // Showing a page needs only read access: a member may link a
+            // page of the learner's that the learner may not write.
+            ReadFileBytes(FileName, failed, bytes, raLearnersFile);
             if (!failed) {
                 text = StoredPageText(bytes);
                 break;

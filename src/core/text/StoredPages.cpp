@@ -250,7 +250,7 @@ QByteArray StoredPageBytes(const QString &HTML)
 
 QString ReadStoredPage(const QString &File)
 {
-    return StoredPageText(ReadTextFile(File));
+    return StoredPageText(ReadLearnersFile(File));
 }
 
 bool WriteStoredPage(const QString &File, const QString &HTML)

@@ -34,8 +34,12 @@ QString StoredPageText(const QByteArray &Bytes, bool *Exact = nullptr);
 // The bytes of the page's file for its text.
 QByteArray StoredPageBytes(const QString &HTML);
 
-// StoredPageText of the whole file (ReadTextFile: empty when missing or
-// unreadable, the failure reported).
+// StoredPageText of the whole file, read with read access only
+// (ReadLearnersFile: empty when missing or unreadable, the failure reported):
+// a page's text is shown, searched and exported also when the page may not be
+// written, as the learner's own page that a member links to where it is
+// (marked read-only, or another user's). Whoever writes the page back finds
+// such a page refused by the write (WriteStoredPage).
 QString ReadStoredPage(const QString &File);
 // Replaces the file by StoredPageBytes (WriteStringToTextFile); true when
 // written.

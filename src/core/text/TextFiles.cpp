@@ -61,8 +61,8 @@ void ReadFileBytes(const QString &file, bool &Failed, QByteArray &Data, TReadAcc
     try {
         if (!FileExistsFast(file))
             return;
-        auto stream = Access == raLearnersFile ? std::make_unique<TFileStream>(ResolvePathCase(file), fmOpenRead)
-                                               : OpenFileReadWrite(file);
+        auto stream = Access == raProgramFile ? OpenFileReadWrite(file)
+                                              : std::make_unique<TFileStream>(ResolvePathCase(file), fmOpenRead);
         const int64_t size = stream->Size();
         if (size >= kMaxReadSize)
             throw ERangeError(QStringLiteral("The file is too large to be read as text (%1 bytes)").arg(size));
@@ -80,20 +80,17 @@ void ReadFileBytes(const QString &file, bool &Failed, QByteArray &Data, TReadAcc
     }
 }
 
-QByteArray ReadTextFile(const QString &file)
+QByteArray ReadTextFile(const QString &file, TReadAccess Access)
 {
     bool failed = false;
     QByteArray data;
-    ReadFileBytes(file, failed, data);
+    ReadFileBytes(file, failed, data, Access);
     return data;
 }
 
 QByteArray ReadLearnersFile(const QString &file)
 {
-    bool failed = false;
-    QByteArray data;
-    ReadFileBytes(file, failed, data, raLearnersFile);
-    return data;
+    return ReadTextFile(file, raLearnersFile);
 }
 
 QString ReadLearnersText(const QString &file)
@@ -342,7 +339,7 @@ QString ReadLinkFilePath(const QString &path)
 
 QString ReadHTMLFileAsText(const QString &file)
 {
-    return HTMLToPlainText(StoredPageText(ReadLearnersFile(file)).left(1000000));
+    return HTMLToPlainText(ReadStoredPage(file).left(1000000));
 }
 
 QString ReadRTFFileAsText(const QString &file)

@@ -11,11 +11,11 @@
 //
 // The program's own files are opened for reading and writing even where they
 // are only read (see Files.h), so a read-only one cannot be read here. A file
-// the learner brings or edits outside the program is read with read access
-// only (TReadAccess). A whole file that is written goes to a temporary file
-// first and replaces the old one only when complete, so that a failed write
-// loses nothing. Every function reports its own failures and returns a
-// neutral result unless it says otherwise.
+// the learner brings or edits outside the program, and a file shipped with the
+// program, is read with read access only (TReadAccess). A whole file that is
+// written goes to a temporary file first and replaces the old one only when
+// complete, so that a failed write loses nothing. Every function reports its
+// own failures and returns a neutral result unless it says otherwise.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -55,6 +55,12 @@ enum TReadAccess {
     // another user's, such as a licence text or a page under /usr/share/doc)
     // is read all the same. The file is never changed.
     raLearnersFile,
+    // A file that may be one shipped with the program (ReadablePath,
+    // ShippedPath: defaults in bin/, the questions of the day, the video
+    // player's page): opened for reading only, since the folder beside the
+    // executable and its files may belong to another user (a package's
+    // files are root's). A change goes to the user's own copy (OwnCopyOf).
+    raShippedFile,
 };
 
 // Reads the whole file into Data with one block read. Failed is set first and
@@ -66,7 +72,7 @@ enum TReadAccess {
 // line break and the name.
 void ReadFileBytes(const QString &file, bool &Failed, QByteArray &Data, TReadAccess Access = raProgramFile);
 // ReadFileBytes without the flag: empty when missing or unreadable.
-QByteArray ReadTextFile(const QString &file);
+QByteArray ReadTextFile(const QString &file, TReadAccess Access = raProgramFile);
 // The same for a learner's file (raLearnersFile).
 QByteArray ReadLearnersFile(const QString &file);
 // The text of a learner's file (ReadLearnersFile) as DecodeText reads it.
@@ -142,8 +148,8 @@ QString ListFilesWithSizes(const QStringList &Files, const QStringList &Names);
 // link file, or, when it is missing, "Link file missing" and empty. Failure:
 // "Cannot locate linked path from " and the path; empty.
 QString ReadLinkFilePath(const QString &path);
-// The text of a learner's page (ReadLearnersFile as StoredPageText reads a
-// page), cut to 1,000,000 characters, as plain text (HTMLToPlainText).
+// The text of a learner's page (ReadStoredPage, with read access only), cut
+// to 1,000,000 characters, as plain text (HTMLToPlainText).
 QString ReadHTMLFileAsText(const QString &file);
 // The plain text of a learner's RTF file (read as ReadLearnersFile; a file
 // that is no RTF is taken as plain text as DecodeText reads it); empty when

@@ -56,7 +56,7 @@ void AppendTip(QStringList &lines, const TTip &tip)
 
 QStringList LoadTipsFile(const QString &file)
 {
-    const QByteArray bytes = ReadTextFile(file);
+    const QByteArray bytes = ReadTextFile(file, raShippedFile);
     if (bytes.isEmpty())
         return {};
     QString text = DecodeText(bytes);

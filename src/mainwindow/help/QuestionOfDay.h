@@ -28,7 +28,8 @@ TTip ReadNextTip(QStringList &lines, bool remove);
 // one blank (nothing for an empty tip).
 void AppendTip(QStringList &lines, const TTip &tip);
 
-// The lines of a tips file (none when it is missing).
+// The lines of a tips file (none when it is missing), read with read access
+// only: the file may be the one shipped with the program.
 QStringList LoadTipsFile(const QString &file);
 // Writes the lines back in the file's own encoding (UTF-8 or the ANSI code
 // page), lines ended by CR LF; no lines delete the file.

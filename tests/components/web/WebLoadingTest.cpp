@@ -6,6 +6,7 @@
 #include "core/text/HtmlText.h"
 #include "platform/EventHold.h"
 #include "registries/text/TextRegistry.h"
+#include "support/Unprivileged.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -148,11 +149,23 @@ TEST_F(WebFixture, AMissingFileLeavesTheDocumentAsItWas)
     EXPECT_EQ(Web.Text(), QStringLiteral("kept"));
 }
 
+// Showing a page needs read access only: a page marked read-only (as the
+// learner's page that a member links to where it is may be) shows as any
+// other. A page that cannot be read is offered for reading again. Permission
+// bits bind only an unprivileged user.
 TEST_F(WebFixture, AnUnreadableFileMayBeReadAgainOrShowsWhyItIsMissing)
 {
+    if (RanAsUnprivilegedUser())
+        return;
     QTemporaryDir dir;
+    const QString readOnly = writeFile(dir, QStringLiteral("notes.htm"), "<p>Čaj – naïve café</p>");
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    Web.LoadFile(readOnly);
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join(u'|').toStdString();
+    EXPECT_EQ(Web.Text(), QStringLiteral("Čaj – naïve café"));
+
     const QString file = writeFile(dir, QStringLiteral("locked.htm"), "<p>secret</p>");
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::WriteOwner));
     Messages.Answer(QStringLiteral("Ok")).Answer(QStringLiteral("Yes")); // the read error, read again
     Messages.Answer(QStringLiteral("Ok")).Answer(QStringLiteral("No"));  // the read error, give up
     Web.LoadFile(file);

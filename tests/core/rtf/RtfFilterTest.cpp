@@ -161,4 +161,32 @@ TEST_F(RtfFilterTest, FilterTextFileModeTwoUsesTheHtmlFilterWithItsCurrentLetter
     EXPECT_EQ(S.Exchange.HTMLFilterCalls, QStringList({"GSI", "GS"}));
 }
 
+// A file marked read-only is never changed. A page is read (showing or
+// filtering a page needs read access only) and its writing is refused with its
+// own message; an RTF text, which the program reads as its own file, is
+// refused at the reading.
+TEST_F(RtfFilterTest, FilterTextFileLeavesAFileMarkedReadOnlyAsItIs)
+{
+    S.Exchange.HTMLFilterAppends = "<!--filtered-->";
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int mode;
+        const char *message;
+    } cases[] = {
+        {"page.htm", "<p>\xC4\x8C" "aj \xE2\x80\x93 caf\xC3\xA9</p>", 2, "Error writing to file:\r\n"},
+        {"text.rtf", "{\\rtf1 caf\xE9\\tab x}", 1, "Error reading text file:\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(QLatin1String(c.name), c.bytes);
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const int shown = Messages.Shown();
+        FilterTextFile(path, c.mode);
+        EXPECT_EQ(readFile(path), c.bytes);
+        ASSERT_EQ(Messages.Shown(), shown + 1);
+        EXPECT_TRUE(Messages.Last().startsWith(QLatin1String(c.message) + path)) << Messages.Last().toStdString();
+    }
+}
+
 } // namespace

@@ -106,9 +106,10 @@ TEST_F(TextFilesTest, AnUnreadableFileFailsWithTheReadingMessage)
     EXPECT_TRUE(boxes.Last().startsWith("Error reading text file:\r\n" + p + "\r\n")) << boxes.Last().toStdString();
 }
 
-// A file the learner hands over is read with read access only: one marked
-// read-only and one of another user (a licence text owned by root) read as
-// any other, where the program's own reads refuse them; what cannot be read
+// A file the learner hands over, and a file that may be one shipped with the
+// program, is read with read access only: one marked read-only and one of
+// another user (a licence text owned by root, as a package's files are) read
+// as any other, where the program's own reads refuse them; what cannot be read
 // is reported as the program's files are; the file stays as it was. The table
 // runs as an unprivileged user, for whom the permission bits bind.
 TEST_F(TextFilesTest, ALearnersFileNeedsOnlyReadAccess)
@@ -134,6 +135,8 @@ TEST_F(TextFilesTest, ALearnersFileNeedsOnlyReadAccess)
         {"unreadable", Written, "secret", QFile::WriteOwner, raLearnersFile, true, ""},
         {"read-only", Written, "read-only notes", readOnly, raLearnersFile, false, "read-only notes"},
         {"read-only, the program's read", Written, "read-only notes", readOnly, raProgramFile, true, ""},
+        {"read-only, a shipped file's read", Written, "read-only notes", readOnly, raShippedFile, false,
+         "read-only notes"},
         {"empty", Written, "", readOnly, raLearnersFile, false, ""},
         {"UTF-8", Written, utf8Text.toUtf8(), readOnly, raLearnersFile, false, utf8Text},
         {"UTF-8 with its mark", Written, "\xEF\xBB\xBF" + utf8Text.toUtf8(), readWrite, raLearnersFile, false,
@@ -142,6 +145,9 @@ TEST_F(TextFilesTest, ALearnersFileNeedsOnlyReadAccess)
          QStringLiteral("Größe der Straße")},
         {"another user's", Licence, licenceBytes, readOnly, raLearnersFile, false, QString::fromUtf8(licenceBytes)},
         {"another user's, the program's read", Licence, licenceBytes, readOnly, raProgramFile, true, ""},
+        {"another user's, a shipped file's read", Licence, licenceBytes, readOnly, raShippedFile, false,
+         QString::fromUtf8(licenceBytes)},
+        {"unreadable, a shipped file's read", Written, "secret", QFile::WriteOwner, raShippedFile, true, ""},
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -164,13 +170,14 @@ TEST_F(TextFilesTest, ALearnersFileNeedsOnlyReadAccess)
         ReadFileBytes(p, failed, data, c.access);
         EXPECT_EQ(failed, c.failed);
         EXPECT_EQ(data, c.failed ? QByteArray() : c.bytes);
+        EXPECT_EQ(ReadTextFile(p, c.access), data);
         if (c.access == raLearnersFile) {
             EXPECT_EQ(ReadLearnersFile(p), data);
             EXPECT_EQ(ReadLearnersText(p), c.text);
         }
         // A missing file is no error; any other failure is reported at each
         // reading.
-        const int reads = c.access == raLearnersFile ? 3 : 1;
+        const int reads = c.access == raLearnersFile ? 4 : 2;
         if (c.failed && c.make != Missing) {
             ASSERT_EQ(boxes.Shown(), shown + reads) << boxes.Texts.join("\n").toStdString();
             EXPECT_TRUE(boxes.Last().startsWith("Error reading text file:\r\n" + p + "\r\n"))
