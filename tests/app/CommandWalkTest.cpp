@@ -169,6 +169,10 @@ protected:
         Presenter.NewCommand();
         ++Given;
         GivenPaths.insert(path);
+        // Every command draws its random numbers from the walk's seed, so
+        // that what it does hangs not on how far the time-bounded work of the
+        // commands before it got (a sanitized build gets less done).
+        RandSeed(WalkSeed);
         try {
             command.Give();
         } catch (const std::exception &e) {

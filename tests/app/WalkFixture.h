@@ -200,6 +200,9 @@ bool is(const QWidget *window)
     return dynamic_cast<const T *>(window) != nullptr;
 }
 
+// The seed of the walks' random numbers.
+inline constexpr uint32_t WalkSeed = 20240501;
+
 class WalkFixture : public StartupFixture {
 protected:
     // The day is tomorrow at nine: the program compares its clock with the
@@ -209,7 +212,7 @@ protected:
     {
         ReadBrowserData();
         SetNowForTesting(QDateTime(Day, QTime(9, 0)));
-        RandSeed(20240501);
+        RandSeed(WalkSeed);
         // The sleep window, as the program's start installs it.
         FOldSleepHook = SetSleepWindowHook(nullptr);
         InstallSleepWindow();
