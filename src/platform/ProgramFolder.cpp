@@ -422,6 +422,12 @@ QString ShippedPath(const QString &relative)
     return ShippedFolder() + u'/' + relative;
 }
 
+bool IsShippedFile(const QString &path)
+{
+    const QString shipped = ShippedFolder();
+    return shipped != ProgramFolder() && !below(path, shipped).isEmpty() && below(path, ProgramFolder()).isEmpty();
+}
+
 QString ReadablePath(const QString &relative)
 {
     const QString own = ProgramPath(relative);

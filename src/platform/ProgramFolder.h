@@ -38,6 +38,9 @@ QString ShippedFolder();
 void SetShippedFolder(const QString &folder);
 // A path inside the shipped folder.
 QString ShippedPath(const QString &relative);
+// True for a path inside the shipped folder when that is not the program
+// folder: a file the program only reads, never changes or deletes.
+bool IsShippedFile(const QString &path);
 
 // The file or folder to read: the user's copy when there is one, else the
 // shipped one when there is one, else the user's path (where it would be made).

@@ -304,7 +304,9 @@ bool ChoosePicture(QString &file, int Kind)
     }
     if (AskYesNoCancel(QStringLiteral("Clear the picture?")) != mrYes)
         return false;
-    if (!file.isEmpty())
+    // A picture that came with the program stays: the program never changes
+    // its own shipped files.
+    if (!file.isEmpty() && !IsShippedFile(file))
         DeleteFileSafe(file);
     if (Kind == pkAbout && file == gAboutPictureFile)
         gAboutPictureFile.clear();

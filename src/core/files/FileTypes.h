@@ -99,5 +99,6 @@ void SetBackgroundPictureFile(const QString &file);
 bool InstallPicture(const QString &file, int Kind);
 // Lets the user pick a picture in the collection's image folder and installs
 // it. Without a choice, "Clear the picture?": Yes deletes the current picture
-// and empties file. True when file changed.
+// (unless it is one that came with the program) and empties file. True when
+// file changed.
 bool ChoosePicture(QString &file, int Kind);

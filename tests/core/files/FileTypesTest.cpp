@@ -366,4 +366,28 @@ TEST_F(Pictures, ChoosingOrClearingThePicture)
     EXPECT_TRUE(BackgroundPictureFile().isEmpty());
 }
 
+TEST_F(Pictures, ClearingThePictureThatCameWithTheProgramLeavesIt)
+{
+    QTemporaryDir shipped;
+    ASSERT_TRUE(QDir().mkpath(shipped.path() + QStringLiteral("/bin/images")));
+    const QString about = shipped.path() + QStringLiteral("/bin/images/about.jpg");
+    {
+        QFile f(about);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xFF\xD8\xFF\xE0");
+    }
+    SetShippedFolder(shipped.path());
+    FDoubles.Collection.Folders[QStringLiteral("ImagePath")] = FDir.path();
+    TDialogScript D;
+    D.Script.Click(QStringLiteral("Cancel")).Click(QStringLiteral("Cancel"));
+    D.Messages.Answer(QStringLiteral("Yes"));
+    QString file = ReadablePath(QStringLiteral("bin/images/about.jpg"));
+    EXPECT_EQ(file, about);
+    EXPECT_TRUE(ChoosePicture(file, pkAbout));
+    EXPECT_EQ(D.Messages.Last(), QStringLiteral("Clear the picture?"));
+    EXPECT_TRUE(file.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(about));
+    SetShippedFolder(QString());
+}
+
 } // namespace
