@@ -169,10 +169,11 @@ protected:
         Presenter.NewCommand();
         ++Given;
         GivenPaths.insert(path);
-        // Every command draws its random numbers from the walk's seed, so
-        // that what it does hangs not on how far the time-bounded work of the
-        // commands before it got (a sanitized build gets less done).
-        RandSeed(WalkSeed);
+        // Every command draws its random numbers from a seed of its own (its
+        // path's and its state's), so that what it does hangs not on how far
+        // the time-bounded work of the commands before it got (a sanitized
+        // build gets less done).
+        RandSeed(WalkSeed ^ uint32_t(qHash(path)) ^ uint32_t(state));
         try {
             command.Give();
         } catch (const std::exception &e) {

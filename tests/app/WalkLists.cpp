@@ -347,6 +347,9 @@ const std::vector<TNoEffect> &NoEffects()
             all.push_back({"SubsetBrowser/PopupMenu1/Sort/ByLastRep", OnTheArticle(),
                            "with at most one repetition each, the last repetitions order the rows as the first ones "
                            "just did"});
+            all.push_back({"SubsetBrowser/PopupMenu1/Sort/Other/ByElementNumber", OnTheArticle(),
+                           "the subset lists its four articles in the order of their numbers already: sorting by "
+                           "number leaves them so"});
         }
         // The import dialogs over the article: the web import on the walk's
         // page, open once in the program's browser; the rotation window on
@@ -615,10 +618,10 @@ const std::vector<TNoEffect> &NoEffects()
                  "Swap put the item's answer first, and Cut, given before, took all of its text: there is no selected "
                  "text to delete"},
                 {"ElementWindow/ElementMenu/Text/Alignment/MILeft", item, "the item's first text is left-aligned already"},
-                {"KnowledgeTree/ProcessMenu/Learning/PMReviewTopics",
+                {"KnowledgeTree/ProcessMenu/Learning/PMReviewAll",
                  AtLevels({levBeginner}) & On({weArticle}) & Displayed() & Untranslated(),
-                 "the branch's first topic is the folder the element window shows already, unchanged: reviewing it "
-                 "shows it as it is"},
+                 "the first element the review gives is the folder the element window shows already, unchanged: "
+                 "reviewing it shows it as it is"},
                 {"ElementWindow/ElementMenu/Text/Conversions/MITranslateTexts", item,
                  "the translation registry holds no translation of the item's texts"},
                 {"ElementWindow/ElementMenu/Text/Paragraph/MISubscript", item,
@@ -640,14 +643,6 @@ const std::vector<TNoEffect> &NoEffects()
             const TStates item = On({weItem}) & Displayed() & middle;
             const TStates learned = On({weItem}) & InLearning() & middle;
             const std::tuple<const char *, TStates, const char *> middleLevel[] = {
-                // Save repetitions, given before, put the queue in the order
-                // Randomize left the browser in; opened again on the queue,
-                // the browser lists its four elements so, which (with the
-                // walk's seed, at Middle as at Professional) is the order of
-                // the tree.
-                {"Browser/Speedbar/ByTreeBtn", OnTheArticle() | article,
-                 "the browser lists its elements in the order of the knowledge tree already: sorting by the tree "
-                 "leaves them so"},
                 {"Browser/Speedbar/FindCurrentBtn", article,
                  "the element of the element window is the browser's current row already"},
                 {"ElementWindow/BottomPanel/EditFileBtn", learned,
