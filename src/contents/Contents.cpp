@@ -324,18 +324,6 @@ void OpenContentsWindow()
         w->BringToFront(true);
 }
 
-namespace {
-
-// A control of a tool bar is shown and hidden through its action.
-void showInBar(QToolBar *bar, QWidget *control, bool shown)
-{
-    for (QAction *action : bar->actions())
-        if (bar->widgetForAction(action) == control)
-            action->setVisible(shown);
-}
-
-} // namespace
-
 // The Topics/Items box of the bottom bar. Every place that shows the command
 // gets a box of its own: the bar, and the bar's overflow menu while the box
 // does not fit there; a choice in any of them sets the type of new elements.
@@ -1284,10 +1272,11 @@ void TContents::SetAccessMode()
     try {
         CloseSecondContents();
         const int level = int(QuorvalenLevel());
-        showInBar(BottomBar, TypeCombo, level > 1);
-        showInBar(TopBar, FindButton, level > 1);
+        // A control of a bar is shown and hidden through its action.
+        FTypeBox->setVisible(level > 1);
+        FindButton->defaultAction()->setVisible(level > 1);
         TopBar->setVisible(level > 1);
-        showInBar(BottomBar, AcceptBtn, level > 1);
+        AcceptBtn->defaultAction()->setVisible(level > 1);
         BottomBar->setVisible(level > 0);
         FAutoPopup = !Services().MainWindow().IsSimplified();
     } catch (const std::exception &e) {
@@ -1304,7 +1293,7 @@ void TContents::SplitWithContentsClick()
         FOther = new TContents(true, this);
         FOther->setAttribute(Qt::WA_DeleteOnClose, false);
     }
-    showInBar(FOther->BottomBar, FOther->TypeCombo, false);
+    FOther->FTypeBox->setVisible(false);
     showNormal();
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);

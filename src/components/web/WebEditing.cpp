@@ -614,12 +614,13 @@ bool TWeb::Highlight(const QString &Text, bool Focus)
             GetSelection(start, length);
         if (HasBody()) {
             const QStringList found = Call(QStringLiteral("findMatches"), {Text}).toStringList();
+            const bool first = SameTextAnyCase(Text, SearchText1), second = SameTextAnyCase(Text, SearchText2);
             QStringList wrapped;
             for (const QString &match : found) {
                 QString h = TrimHTMLEnds(match);
-                if (SameTextAnyCase(Text, SearchText1))
+                if (first)
                     h = SearchHighlightOpen + h + SearchHighlightClose;
-                if (SameTextAnyCase(Text, SearchText2))
+                if (second)
                     h = SearchHighlightOpen1 + h + SearchHighlightClose;
                 wrapped << h;
             }

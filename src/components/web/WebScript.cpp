@@ -742,7 +742,8 @@ window.__qvWebReady = true;
 )JS";
 
 // The JavaScript string literal of every code point whose case key differs
-// from it, each followed by its key.
+// from it, each followed by its key. Letters with case stand in the first
+// two planes only.
 QString caseKeyPairsLiteral()
 {
     QString literal = QStringLiteral("'");
@@ -750,7 +751,7 @@ QString caseKeyPairsLiteral()
         for (char16_t u : QChar::fromUcs4(c))
             literal += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
     };
-    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    for (char32_t c = 0; c <= 0x1FFFF; ++c) {
         if (QChar::isSurrogate(c))
             continue;
         const char32_t key = CaseKey(c);

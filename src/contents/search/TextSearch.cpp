@@ -328,8 +328,10 @@ bool IsSiftedSearch()
 bool TermsQualify(QString text)
 {
     try {
-        const QString keys = CaseKeys(text);
-        const QString &searched = SearchOptions.CaseSensitive ? text : keys;
+        // Terms that must not be found are kept out in any case.
+        const bool caseless = !SearchOptions.CaseSensitive;
+        const QString keys = caseless || !SearchOptions.MustNotFind.isEmpty() ? CaseKeys(text) : QString();
+        const QString &searched = caseless ? keys : text;
         for (const QString &term : SearchOptions.MustFind)
             if (!searched.contains(term))
                 return false;

@@ -151,15 +151,16 @@ void FilterTextFile(const QString &FileName, int Mode, const QString &HTMLOption
     const QString text = Mode == 1 ? AnsiToString(ReadTextFile(FileName)) : ReadStoredPage(FileName);
     if (text.isEmpty())
         return;
-    if (Mode == 1) {
-        const QString filtered = FilterRTF(text);
-        if (filtered != text)
-            WriteStringToTextFile(FileName, StringToAnsi(filtered));
-        return;
-    }
     QString filtered;
-    Services().Exchange().FilterHTML(
-        text, HTMLOptions.isEmpty() ? Services().Exchange().HTMLFilterOptions() : HTMLOptions, filtered);
-    if (filtered != text)
+    if (Mode == 1)
+        filtered = FilterRTF(text);
+    else
+        Services().Exchange().FilterHTML(
+            text, HTMLOptions.isEmpty() ? Services().Exchange().HTMLFilterOptions() : HTMLOptions, filtered);
+    if (filtered == text)
+        return;
+    if (Mode == 1)
+        WriteStringToTextFile(FileName, StringToAnsi(filtered));
+    else
         WriteStoredPage(FileName, filtered);
 }

@@ -202,7 +202,7 @@ QString StoredPageText(const QByteArray &Bytes, bool *Exact)
     if (mark == teUTF8) {
         text = strictUtf8(QByteArrayView(Bytes).sliced(3), exact);
         if (!exact)
-            text = DecodeText(Bytes);
+            text = AnsiToString(Bytes.mid(3));
     } else if (mark != teNoMark) {
         text = DecodeText(Bytes);
         exact = Bytes.size() % 2 == 0;

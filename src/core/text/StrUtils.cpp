@@ -55,7 +55,10 @@ void trimBreaksAtStart(QString &s)
 
 QString upperCaseView(QStringView s)
 {
-    return UpperCaseAscii(s.toString());
+    QString r = s.toString();
+    for (QChar &c : r)
+        c = UpCaseAscii(c);
+    return r;
 }
 
 // s with every oldText replaced by newText in one left-to-right pass, both

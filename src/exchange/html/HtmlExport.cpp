@@ -9,7 +9,6 @@
 #include "core/text/HtmlText.h"
 #include "core/text/StoredPages.h"
 #include "core/text/StrUtils.h"
-#include "core/text/TextFiles.h"
 #include "database/Database.h"
 #include "database/elements/ElementEnums.h"
 #include "registries/Registry.h"

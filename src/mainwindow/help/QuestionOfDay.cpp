@@ -74,11 +74,8 @@ void SaveTipsFile(const QString &file, const QStringList &lines)
         QFile::remove(file);
         return;
     }
-    QFile old(file);
-    const QByteArray before = old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray();
-    old.close();
     RewriteFile(file, EncodeText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"),
-                                 RewriteEncodingOfBytes(before)));
+                                 RewriteEncodingOfBytes(ReadLearnersFile(file))));
 }
 
 // ---- The dialog ----

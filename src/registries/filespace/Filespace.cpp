@@ -306,7 +306,8 @@ void TFilespace::CreateFileSpacePathExt(int slot, TFileAccessMode WhichStorage)
     }
 }
 
-int TFilespace::CopyToFileSpaceSlotExt(const QString &FileName, int slot, TFileAccessMode WhichStorage)
+int TFilespace::CopyToFileSpaceSlotExt(const QString &FileName, int slot, TFileAccessMode WhichStorage,
+                                       const QString &Ext)
 {
     try {
         if (!FileExistsFast(FileName))
@@ -315,7 +316,7 @@ int TFilespace::CopyToFileSpaceSlotExt(const QString &FileName, int slot, TFileA
             slot = AllocateFileSpaceSlot(true, true);
         if (slot <= 0)
             throw EWriteError(QStringLiteral("No slot"));
-        const QString ext = SlotFileExtension(FileName);
+        const QString ext = Ext.isEmpty() ? SlotFileExtension(FileName) : Ext;
         CreateFileSpacePathExt(slot, WhichStorage);
         const QString target =
             GetFileSpaceFile(slot, QString(), WhichStorage) + (ext.isEmpty() ? QString() : u'.' + ext);
@@ -328,10 +329,10 @@ int TFilespace::CopyToFileSpaceSlotExt(const QString &FileName, int slot, TFileA
     }
 }
 
-int TFilespace::CopyToNewFileSpaceSlot(const QString &FileName)
+int TFilespace::CopyToNewFileSpaceSlot(const QString &FileName, const QString &Ext)
 {
     const int slot = AllocateFileSpaceSlot(true, true);
-    return slot > 0 ? CopyToFileSpaceSlot(FileName, slot) : 0;
+    return slot > 0 ? CopyToFileSpaceSlotExt(FileName, slot, faPrimaryCreate, Ext) : 0;
 }
 
 bool TFilespace::VerifySecondaryStorage(const QString &NewFile, const QString &MemberName)

@@ -136,9 +136,12 @@ public:
     // slot's number with the file's extension (SlotFileExtension),
     // overwriting. The slot used; 0 when the copy failed (reported).
     int CopyToFileSpaceSlot(const QString &FileName, int slot) { return CopyToFileSpaceSlotExt(FileName, slot, faPrimaryCreate); }
-    int CopyToFileSpaceSlotExt(const QString &FileName, int slot, TFileAccessMode WhichStorage);
+    // The copy takes Ext as its extension when one is given, else the
+    // file's own.
+    int CopyToFileSpaceSlotExt(const QString &FileName, int slot, TFileAccessMode WhichStorage,
+                               const QString &Ext = QString());
     // Copies a file into a newly allocated slot; the slot, 0 on failure.
-    int CopyToNewFileSpaceSlot(const QString &FileName);
+    int CopyToNewFileSpaceSlot(const QString &FileName, const QString &Ext = QString());
     // For a member file of another file space (a path with an "elements"
     // folder): true when its root is the secondary storage, or becomes it
     // because none is in use yet (noted); false, after a message, when

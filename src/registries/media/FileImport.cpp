@@ -102,14 +102,7 @@ int TRegistry::ImportSlot(const QString &FileName, bool copy, QString Extension)
     // in a slot would hide the member's file, so it keeps its extension.
     if (Extension.isEmpty() && TheType != rtText && UpperCase(ExtractExtNoDot(FileName)) == QLatin1String("TXT"))
         Extension = QStringLiteral("txt");
-    if (Extension.isEmpty())
-        return space->CopyToNewFileSpaceSlot(FileName);
-    const int slot = space->AllocateFileSpaceSlot(true, true);
-    if (slot <= 0
-        || !CopyLargeFileChecked(FileName, space->GetFileSpaceFile(slot, Extension, faPrimaryCreate),
-                                 QStringLiteral(" from ") + ShortenMiddle(FileName, 57)))
-        return 0;
-    return slot;
+    return space->CopyToNewFileSpaceSlot(FileName, Extension);
 }
 
 int TRegistry::AddFile(const QString &FileName, const QString &DefaultName, int ElementNo, bool copy)

@@ -1533,7 +1533,9 @@ bool TRegistryForm::DisplayMember(const TMemberDisplay &d)
             QFile file(d.File);
             if (!d.File.isEmpty() && file.open(QIODevice::ReadOnly)) {
                 const QByteArray bytes = file.readAll();
-                RichEdit->setPlainText(d.OutsideText ? DecodeText(bytes) : AnsiToString(bytes));
+                // A style sheet is a text the learner may edit outside the
+                // program, read as UTF-8 when it is; other files are 8-bit.
+                RichEdit->setPlainText(RegistryType == rtStyle ? DecodeText(bytes) : AnsiToString(bytes));
             } else {
                 RichEdit->clear();
                 found = false;

@@ -814,7 +814,6 @@ TMemberDisplay TRegistryFormLogic::buildDisplay(int position, QString &pathText,
         break;
     case rtStyle: {
         d.Kind = TMemberViewKind::RichFile;
-        d.OutsideText = true;
         QString file;
         int q = position;
         if (auto *styles = dynamic_cast<TStyleRegistry *>(TheRegistry))

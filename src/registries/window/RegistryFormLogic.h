@@ -68,9 +68,6 @@ struct TMemberDisplay {
     QString WebHTML;
     QString RichText;
     QString File;
-    // RichFile: File is a text the user may edit outside the program (a
-    // style sheet), read as UTF-8 when it is; other files are 8-bit.
-    bool OutsideText = false;
     // The font member applied to the text views (0 for none).
     int FontPosit = 0;
     // The translation or transcription field, when the window has one.
