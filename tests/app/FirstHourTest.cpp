@@ -71,6 +71,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QPushButton>
@@ -79,6 +80,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <functional>
+#include <memory>
 
 #include <unistd.h>
 
@@ -279,6 +281,24 @@ protected:
         Key(Qt::Key(Qt::Key_0 + grade));
         EXPECT_EQ(W().RecentGrade, grade);
         Key(Qt::Key_Return);
+    }
+    // The text of an HTML component's page as the view lays it out: a line
+    // break wherever the page shows one, runs of blanks and source line ends
+    // as one blank.
+    QString ShownText(TWeb *web) const
+    {
+        struct TAnswer {
+            QString Text;
+            bool Done = false;
+        };
+        const auto answer = std::make_shared<TAnswer>();
+        web->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
+                                   QWebEngineScript::ApplicationWorld, [answer](const QVariant &result) {
+                                       answer->Text = result.toString();
+                                       answer->Done = true;
+                                   });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer->Done; }));
+        return answer->Text;
     }
     // The rectangle of a word of an HTML component's page, in the view.
     QRect WordRect(TWeb *web, const QString &word) const
@@ -1723,6 +1743,25 @@ QByteArray MailboxMessage(const QByteArray &from, const QByteArray &subject, con
            + text + "\n\n";
 }
 
+// The first answer of Edit > Mail import on the way to the mail program: the
+// first time the mail program is chosen; then the program asks whether to
+// import from it again.
+void AnswerMailProgram(ScriptedAnswerer &answers, bool first)
+{
+    if (!first) {
+        answers.Click(QStringLiteral("Yes"));
+        return;
+    }
+    answers.Then(
+        [](QDialog *d) {
+            auto *choice = d->findChild<QRadioButton *>(QStringLiteral("Choice3"));
+            ASSERT_NE(choice, nullptr);
+            EXPECT_EQ(choice->text(), QStringLiteral("&Mail program"));
+            choice->setChecked(true);
+        },
+        QStringLiteral("OK"));
+}
+
 // Edit > Mail import > Mail program on the mail program's local folder of two
 // messages (a Thunderbird mailbox file, under the profile that its
 // profiles.ini names): Import All, or Insert on each line, makes one topic of
@@ -1753,19 +1792,7 @@ TEST_F(FirstHour, AMailProgramsLocalFolderOfTwoMessagesImportsEachOnce)
     for (const auto &c : cases) {
         const int before = Db()->GetHierarchySize();
         ScriptedAnswerer answers;
-        // The first time the mail program is chosen; then the program asks
-        // whether to import from it again.
-        if (!chosen)
-            answers.Then(
-                [](QDialog *d) {
-                    auto *choice = d->findChild<QRadioButton *>(QStringLiteral("Choice3"));
-                    ASSERT_NE(choice, nullptr);
-                    EXPECT_EQ(choice->text(), QStringLiteral("&Mail program"));
-                    choice->setChecked(true);
-                },
-                QStringLiteral("OK"));
-        else
-            answers.Click(QStringLiteral("Yes"));
+        AnswerMailProgram(answers, !chosen);
         chosen = true;
         QStringList listed;
         answers.Then([&](QDialog *d) {
@@ -1821,6 +1848,187 @@ TEST_F(FirstHour, AMailProgramsLocalFolderOfTwoMessagesImportsEachOnce)
     QFile file(inbox);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), mailbox);
+}
+
+// The lines of a plain-text message's text, an empty one among them.
+QStringList PlainMailLines(const QString &name)
+{
+    return {name + QStringLiteral(" mail, first line."), QStringLiteral("Its second line."), QString(),
+            QStringLiteral("A line after the empty one.")};
+}
+
+// A plain-text message whose text has the lines of PlainMailLines, each ended
+// by end. A message of CR LF lines has them in its header too (as written the
+// Windows way); else the header's lines end in LF, and a lone CR ends only the
+// lines of the text (as an old Mac mail program wrote them).
+QByteArray PlainTextMail(const QByteArray &from, const QString &subject, const QString &name, const QByteArray &end,
+                         const QByteArray &received = QByteArray())
+{
+    QByteArray header = received + "From: " + from + "\nTo: Learner <learner@example.org>\nSubject: " + subject.toUtf8()
+                        + "\nDate: Mon, 1 Jun 2020 12:00:00 +0000\nMIME-Version: 1.0\n"
+                          "Content-Type: text/plain; charset=utf-8\n\n";
+    if (end == "\r\n")
+        header.replace("\n", "\r\n");
+    return header + PlainMailLines(name).join(QString::fromLatin1(end)).toUtf8() + end;
+}
+
+// Edit > Mail import > Mail program on plain-text mail whose lines end in LF
+// (as the mailbox files of Thunderbird and Evolution and Maildir folders keep
+// them), in CR LF or in a lone CR, from a Thunderbird mailbox file and from a
+// Maildir folder, each picked with the dialog's Import Folder button, every
+// message inserted: each line of a text, the empty one too, is a line of the
+// topic's page, as stored and as the element window shows it.
+TEST_F(FirstHour, EveryLineOfAPlainTextMailIsALineOfItsPage)
+{
+    const TTemporaryHome home;
+    home.Write(QStringLiteral(".thunderbird/profiles.ini"),
+               "[Profile0]\nName=main\nIsRelative=1\nPath=abc.default\nDefault=1\n\n[General]\nVersion=2\n");
+    for (const char *sub : {"Maildir/new", "Maildir/tmp"})
+        home.Folder(QLatin1String(sub));
+    const struct {
+        const char *name;
+        QByteArray end;
+    } ends[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"CR", "\r"}};
+    const auto subject = [](const char *store, const char *end) {
+        return QLatin1String(store) + QStringLiteral(", ") + QLatin1String(end) + QStringLiteral(" lines");
+    };
+    QByteArray mailbox;
+    int n = 0;
+    for (const auto &e : ends) {
+        QByteArray message = PlainTextMail("Ann <ann@example.org>", subject("Mailbox", e.name), QLatin1String(e.name), e.end);
+        if (!message.endsWith('\n'))
+            message += '\n';
+        mailbox += "From - Mon Jun  1 12:00:00 2020\n" + message + '\n';
+        home.Write(QStringLiteral("Maildir/cur/%1.a.host:2,S").arg(++n),
+                   PlainTextMail("Bob <bob@example.org>", subject("Maildir", e.name), QLatin1String(e.name), e.end));
+    }
+    home.Write(QStringLiteral(".thunderbird/abc.default/Mail/Local Folders/Inbox"), mailbox);
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+
+    const struct {
+        const char *store, *account;
+    } stores[] = {{"Mailbox", "Thunderbird: Local Folders"}, {"Maildir", "Maildir: ~/Maildir"}};
+    bool chosen = false;
+    for (const auto &s : stores) {
+        const int before = Db()->GetHierarchySize();
+        ScriptedAnswerer answers;
+        AnswerMailProgram(answers, !chosen);
+        chosen = true;
+        answers.Then([&](QDialog *d) {
+            auto *pick = d->findChild<QPushButton *>(QStringLiteral("PickInbox"));
+            auto *insert = d->findChild<QPushButton *>(QStringLiteral("Import"));
+            auto *subjects = d->findChild<QListWidget *>(QStringLiteral("Subjects"));
+            auto *close = d->findChild<QAction *>(QStringLiteral("MIClose"));
+            ASSERT_TRUE(pick && insert && subjects && close);
+            pick->click();
+            for (int left = 3; left > 0 && subjects->count() > 0; --left)
+                insert->click();
+            EXPECT_EQ(subjects->count(), 0) << s.store;
+            close->trigger();
+        });
+        // The folder tree: the inbox of the store's account.
+        answers.Then(
+            [&s](QDialog *d) {
+                auto *tree = d->findChild<QTreeWidget *>(QStringLiteral("Folders"));
+                ASSERT_NE(tree, nullptr);
+                const QList<QTreeWidgetItem *> accounts = tree->findItems(QLatin1String(s.account), Qt::MatchExactly);
+                ASSERT_EQ(accounts.size(), 1) << s.account;
+                ASSERT_GT(accounts[0]->childCount(), 0) << s.account;
+                QTreeWidgetItem *inbox = accounts[0]->child(0);
+                EXPECT_EQ(inbox->text(0), QStringLiteral("Inbox"));
+                tree->setCurrentItem(inbox);
+            },
+            QStringLiteral("OK"));
+        for (int i = 0; i < 3; ++i)
+            answers.Click(QStringLiteral("OK")); // Insert's interval
+        QAction *import = Main()->TheMainMenu()->Item(QStringLiteral("MIImportMail"));
+        ASSERT_NE(import, nullptr);
+        import->trigger();
+        EXPECT_EQ(answers.Pending(), 0) << s.store << ": " << Messages.Texts.join("\n").toStdString();
+
+        for (const auto &e : ends) {
+            const QString title = subject(s.store, e.name);
+            const QStringList lines = PlainMailLines(QLatin1String(e.name));
+            int topic = 0;
+            for (int el = before + 1; el <= Db()->GetHierarchySize() && topic == 0; ++el)
+                if (Html(el).contains(title))
+                    topic = el;
+            ASSERT_GT(topic, 0) << title.toStdString();
+            EXPECT_TRUE(Html(topic).contains(lines.join(QStringLiteral("<br>")))) << Html(topic).toStdString();
+            W().NewElement(topic);
+            QString shown;
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                shown = W().Web(1) ? ShownText(W().Web(1)) : QString();
+                return shown.contains(lines.join(u'\n'));
+            })) << title.toStdString() << ": " << shown.toStdString();
+        }
+    }
+}
+
+// Edit > Mail import > a store of mail files, its one folder of messages: a
+// message that names the host it came from (a Received header with a HELO
+// note) keeps it as its source; one without a Received header (a draft, a
+// message saved before it was sent) has no "Source:" in the element window
+// and none in its reference. The text's lines, whatever ends them, are lines
+// of the page shown.
+TEST_F(FirstHour, AMailFileShowsASourceOnlyWhenItsHeaderGivesOne)
+{
+    const TTemporaryHome home;
+    MailFolder.clear();
+    const auto forget = qScopeGuard([] { MailFolder.clear(); });
+    const struct {
+        const char *file;
+        QByteArray received, end;
+        const char *source; // none: no source at all
+    } cases[] = {
+        {"sent", "Received: from relay.example.org (HELO mail.example.org) by mx.example.org\n", "\r\n",
+         "HELO=mail.example.org"},
+        {"draft", "", "\n", nullptr},
+        {"saved", "", "\r", nullptr},
+    };
+    for (const auto &c : cases)
+        home.Write(QStringLiteral("%1/Inbox/%2.eml").arg(MailStoreWithFolders, QLatin1String(c.file)),
+                   PlainTextMail("Ann <ann@example.org>", QLatin1String(c.file), QLatin1String(c.file), c.end, c.received));
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    ScriptedAnswerer answers;
+    answers
+        .Then(
+            [](QDialog *d) {
+                auto *choice = d->findChild<QRadioButton *>(QStringLiteral("Choice2"));
+                ASSERT_NE(choice, nullptr);
+                EXPECT_EQ(choice->text(), QStringLiteral("Mail store &with mail folders (EML files)"));
+                choice->setChecked(true);
+            },
+            QStringLiteral("OK"))
+        .Click(QStringLiteral("Yes")); // import all mail
+    const int before = Db()->GetHierarchySize();
+    QAction *import = Main()->TheMainMenu()->Item(QStringLiteral("MIImportMail"));
+    ASSERT_NE(import, nullptr);
+    import->trigger();
+    EXPECT_EQ(answers.Pending(), 0) << Messages.Texts.join("\n").toStdString();
+
+    for (const auto &c : cases) {
+        int topic = 0;
+        for (int el = before + 1; el <= Db()->GetHierarchySize() && topic == 0; ++el)
+            if (Db()->GetTitle(el) == MailTopicTitle(QStringLiteral("Ann"), QLatin1String(c.file)))
+                topic = el;
+        ASSERT_GT(topic, 0) << c.file;
+        const QString source = Db()->GetReferences(topic).Source.trimmed();
+        EXPECT_EQ(source, c.source ? QLatin1String(c.source) : QLatin1String("")) << c.file;
+        W().NewElement(topic);
+        const QStringList lines = PlainMailLines(QLatin1String(c.file));
+        QString shown;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            shown = W().Web(1) ? ShownText(W().Web(1)) : QString();
+            return shown.contains(lines.join(u'\n'));
+        })) << c.file << ": " << shown.toStdString();
+        if (c.source)
+            EXPECT_TRUE(shown.contains(QStringLiteral("Source: ") + QLatin1String(c.source))) << shown.toStdString();
+        else
+            EXPECT_FALSE(shown.contains(QStringLiteral("Source:"))) << shown.toStdString();
+    }
 }
 
 // Edit > Mail import (Shift+F4), a store of mail files: the store is proposed

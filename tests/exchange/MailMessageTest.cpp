@@ -85,7 +85,8 @@ TEST_F(MailMessageTest, APlainMessageIsItsOwnBody)
     EXPECT_EQ(ref.ToName, "Bob");
     EXPECT_EQ(ref.ToAddress, "bob@y.org");
     EXPECT_EQ(ref.Subject, QString::fromUtf8("Grüße"));
-    EXPECT_TRUE(ref.Source.startsWith("HELO="));
+    // No Received header names the host it came from: no source.
+    EXPECT_TRUE(ref.Source.isEmpty()) << ref.Source.toStdString();
 
     // The library also decodes a word with a small encoding letter.
     TReference small;

@@ -176,17 +176,21 @@ TEST(MailProgramTexts, BodiesComeFromHtmlUnlessItIsTooLongOrBinary)
     const struct {
         QString html, plain, expected;
     } cases[] = {
-        {QString(70000, u'x'), plain, "a&lt;b&gt;<br>\nline2"},
-        {"<p>x</p>" + QString(QChar(26)), plain, "a&lt;b&gt;<br>\nline2"},
-        {"", plain, "a&lt;b&gt;<br>\nline2"},
+        {QString(70000, u'x'), plain, "a&lt;b&gt;<br>line2"},
+        {"<p>x</p>" + QString(QChar(26)), plain, "a&lt;b&gt;<br>line2"},
+        {"", plain, "a&lt;b&gt;<br>line2"},
         {"<p>x</p>\r\n<br><BR>y", plain, "<p>x</p><br>y"},
+        // Every line end of a plain body is a line, an empty line too.
+        {"", "one\ntwo\n\nthree", "one<br>two<br><br>three"},
+        {"", "one\rtwo\r\rthree", "one<br>two<br><br>three"},
+        {"", "one\r\ntwo\r\n\r\nthree\r\n", "one<br>two<br><br>three<br>"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(MailBodyHTML(c.html, c.plain), c.expected) << c.html.left(20).toStdString();
-    const QString longPlain = QString(60000, u'z') + "\r\n";
+    const QString longPlain = QString(60000, u'z') + "\nend\r";
     const QString kept = MailBodyHTML(QString(), longPlain);
     EXPECT_TRUE(kept.startsWith("<i>Quorvalen comment: This e-mail was stripped of HTML formatting"));
-    EXPECT_TRUE(kept.endsWith("z\r\n"));
+    EXPECT_TRUE(kept.endsWith("z<br>end<br>"));
 }
 
 TEST(MailProgramTexts, TheHeaderEscapesWhatTheMessageSays)

@@ -80,10 +80,22 @@ TEST(MailHeaders, SenderRecipientAndLinesFillTheReference)
     EXPECT_EQ(ref.Comment, "Mailer 1.0");
     EXPECT_TRUE(ref.FromName.isEmpty());
 
-    TReference bare;
-    ParseMailHeaders("From: a@b.org\r\nSubject: x\r\n", bare);
-    EXPECT_EQ(bare.Author, "a@b.org");
-    EXPECT_EQ(bare.Source, "HELO= ");
+    // A header that names no sending host gives the organization alone,
+    // or no source at all.
+    const struct {
+        const char *header, *source;
+    } cases[] = {
+        {"From: a@b.org\r\nSubject: x\r\n", ""},
+        {"From: a@b.org\r\nOrganization: Acme\r\n", "Acme"},
+        {"Received: from relay by y\r\nFrom: a@b.org\r\n", ""},
+        {"Received: from relay (EHLO smtp.b.org) by y\r\nFrom: a@b.org\r\n", "HELO=smtp.b.org "},
+    };
+    for (const auto &c : cases) {
+        TReference bare;
+        ParseMailHeaders(c.header, bare);
+        EXPECT_EQ(bare.Author, "a@b.org") << c.header;
+        EXPECT_EQ(bare.Source, c.source) << c.header;
+    }
 }
 
 TEST(HTMLPeeling, WrappersAndEditingStateGo)

@@ -47,17 +47,19 @@ QString takePartText(QByteArray &&content, const QByteArray &charset)
 
 enum class TFormResult { Built, TooLarge, Failed };
 
-// The body form of a text part (a plain text escaped as HTML, an HTML text
-// with non-ASCII characters as entities), built a piece at a time, each piece
-// handed to take (false: stop, Failed). The form is ASCII, a byte to a
-// character; once it passes the part limit nothing more is built (TooLarge),
-// so that the form never holds more than the limit.
+// The body form of a text (a plain text escaped as HTML, each of its line
+// ends - CR LF, LF or a lone CR - a "<br>"; an HTML text with non-ASCII
+// characters as entities), built a piece at a time, each piece handed to take
+// (false: stop). The line ends of a plain text are made one LF each first, in
+// the text itself. False when take stopped it.
 template <class Take>
-TFormResult buildBodyForm(const QString &text, const TMimePartKind &kind, Take take)
+bool eachFormPiece(QString &text, bool plain, Take take)
 {
     constexpr qsizetype Piece = qsizetype(1) << 16;
-    const bool plain = kind.Ext == QLatin1String("TXT");
-    qint64 built = 0;
+    if (plain) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
+    }
     for (qsizetype at = 0; at < text.size();) {
         const qsizetype end = TextToHTMLCut(text, at + Piece);
         QString piece = text.mid(at, end - at);
@@ -65,14 +67,31 @@ TFormResult buildBodyForm(const QString &text, const TMimePartKind &kind, Take t
             TextToHTML(piece);
         else
             piece = ToNumericEntities(piece);
-        built += piece.size();
-        if (built > MailLimits.Part)
-            return TFormResult::TooLarge;
         if (!take(piece))
-            return TFormResult::Failed;
+            return false;
         at = end;
     }
-    return TFormResult::Built;
+    return true;
+}
+
+// The body form of a text part, each piece handed to take (false: stop,
+// Failed). The form is ASCII, a byte to a character; once it passes the part
+// limit nothing more is built (TooLarge), so that the form never holds more
+// than the limit.
+template <class Take>
+TFormResult buildBodyForm(QString &text, const TMimePartKind &kind, Take take)
+{
+    qint64 built = 0;
+    TFormResult result = TFormResult::Built;
+    eachFormPiece(text, kind.Ext == QLatin1String("TXT"), [&](const QString &piece) {
+        built += piece.size();
+        if (built > MailLimits.Part)
+            result = TFormResult::TooLarge;
+        else if (!take(piece))
+            result = TFormResult::Failed;
+        return result == TFormResult::Built;
+    });
+    return result;
 }
 
 // The fitting part of the highest score, the first of equals; -1 when no
@@ -185,6 +204,16 @@ QString DecodePartText(const QByteArray &bytes, const QByteArray &charset)
     return text.isNull() ? AnsiToString(bytes) : text;
 }
 
+QString PlainMailTextToHTML(QString Text)
+{
+    QString html;
+    eachFormPiece(Text, true, [&html](const QString &piece) {
+        html += piece;
+        return true;
+    });
+    return html;
+}
+
 TMailLimits MailLimits;
 
 QString MailMessageTooLarge(const QString &File, qint64 Size)
@@ -224,7 +253,7 @@ bool writePart(const TMimeMessage &message, int i, const TMimePartKind &kind, co
     }
     TFormResult result = TFormResult::Failed;
     try {
-        const QString text = takePartText(message.Content(i), leaf.Charset);
+        QString text = takePartText(message.Content(i), leaf.Charset);
         TFileStream out(file, fmCreate);
         result = buildBodyForm(text, kind, [&](const QString &piece) {
             out.WriteBytes(StringToAnsi(piece));
@@ -283,7 +312,7 @@ bool parseMail(const TMimeMessage &message, bool Decode, TReference &Reference, 
             break;
         }
         Body.clear();
-        const QString text = takePartText(message.Content(i), leaf.Charset);
+        QString text = takePartText(message.Content(i), leaf.Charset);
         const TFormResult result = buildBodyForm(text, kinds[i], [&](const QString &piece) {
             Body += piece;
             return true;

@@ -32,6 +32,11 @@ QString SafePartFileName(const QString &fileName);
 // The text of a decoded part: read in its charset when the system knows it,
 // else in the ANSI code page.
 QString DecodePartText(const QByteArray &bytes, const QByteArray &charset);
+// A plain text of a message as the page of its element shows it: "&", "<"
+// and ">" escaped (TextToHTML), each line end (CR LF, LF or a lone CR) a
+// "<br>", so that every line of the text is a line of the page. The body
+// form of a plain text part is this too.
+QString PlainMailTextToHTML(QString Text);
 
 // The largest mail message file and the largest decoded part of a message
 // that the mail import takes; a larger message is refused whole, a larger
@@ -56,10 +61,10 @@ struct TMailAttachment {
 };
 
 // Reads a message (the file's bytes). Reference gets the main header's fields
-// (ParseMailHeaders); Body the chosen body part, decoded: a text part escaped
-// as HTML, an HTML part with non-ASCII characters as entities and passed
-// through the HTML filter. With Decode the other parts (up to
-// MaxMailAttachments) are decoded into temporary files of TempFolder
+// (ParseMailHeaders); Body the chosen body part, decoded: a text part as
+// PlainMailTextToHTML gives it, an HTML part with non-ASCII characters as
+// entities and passed through the HTML filter. With Decode the other parts
+// (up to MaxMailAttachments) are decoded into temporary files of TempFolder
 // ("MIMEMsg<i>.<ext>", a text part in its body form) and listed in
 // Attachments; a part above the part limit is reported and left out. For a
 // text part the limit also counts its body form, which is built a piece at a

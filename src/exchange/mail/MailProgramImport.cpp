@@ -123,20 +123,20 @@ QString MailBodyHTML(const QString &htmlBody, const QString &plainBody)
         plain = text.contains(QChar(1)) || text.contains(QChar(2)) || text.contains(QChar(26));
     }
     if (plain) {
-        // A plain body is text: its markup characters are shown, not obeyed.
-        text = escaped(plainBody);
+        // A plain body is text: its markup characters are shown, not obeyed,
+        // and each of its lines, an empty one too, is a line of the page, as
+        // in a message imported from its file.
+        text = PlainMailTextToHTML(plainBody);
         if (plainBody.size() > 59999)
             text = QStringLiteral("<i>Quorvalen comment: This e-mail was stripped of HTML formatting due its excessive "
                                   "size</i><p>")
                    + text;
-        else
-            text.replace(u'\r', QStringLiteral("<br>"));
-    } else {
-        text.remove(u'\r');
-        QString filtered;
-        Services().Exchange().FilterHTML(text, QStringLiteral("BSI"), filtered);
-        text = filtered;
+        return text;
     }
+    text.remove(u'\r');
+    QString filtered;
+    Services().Exchange().FilterHTML(text, QStringLiteral("BSI"), filtered);
+    text = filtered;
     if (text.size() < 60000)
         ReplaceAllText(text, QStringLiteral("<br><br>"), QStringLiteral("<br>"));
     return text;

@@ -109,9 +109,10 @@ void WriteMailImportSettings(const TMailImportSettings &settings);
 // are removed.
 QString ListedMailSubject(const QString &subject);
 // The HTML body of a message as imported: its HTML text unless that is empty,
-// longer than 60,000 characters or holds a character of code 1, 2 or 26; else
-// its plain body (line breaks as "<br>", or kept with a note when it is 60,000
-// characters or more).
+// longer than 60,000 characters or holds a character of code 1, 2 or 26 (its
+// doubled breaks made one when it is shorter than that); else its plain body
+// as PlainMailTextToHTML gives it, each line a line of the page, with a note
+// in front when it is 60,000 characters or more.
 QString MailBodyHTML(const QString &htmlBody, const QString &plainBody);
 // The coloured header block of a message; sender, recipient and subject
 // escaped as HTML.

@@ -386,7 +386,10 @@ void ParseMailHeaders(const QString &Text, TReference &Reference)
         host = Text.mid(from2, close < 0 ? -1 : close - from2);
         break;
     }
-    Reference.Source = QStringLiteral("HELO=") + host + u' ' + Reference.Source;
+    // A header that names no sending host (no Received line with one, a
+    // message never sent) gives no "HELO=" of nothing.
+    if (!host.isEmpty())
+        Reference.Source = QStringLiteral("HELO=") + host + u' ' + Reference.Source;
 }
 
 bool PeelHTML(QString &HTML)

@@ -45,8 +45,8 @@ void StripFieldLabel(const QString &FieldName, QString &Value);
 // ---- Mail ----
 
 // Fills Author, FromAddress, ToName, ToAddress, Subject, Date, Source and
-// Comment from a mail header. Source always begins "HELO=" + the host that
-// the "(HELO " or "(EHLO " note names (empty when none) + " ".
+// Comment from a mail header. Source is the Organization, after "HELO=" +
+// the host that the "(HELO " or "(EHLO " note names + " " when there is one.
 void ParseMailHeaders(const QString &Text, TReference &Reference);
 
 // ---- HTML ----
