@@ -184,6 +184,8 @@ TEST(MailProgramTexts, BodiesComeFromHtmlUnlessItIsTooLongOrBinary)
         {"", "one\ntwo\n\nthree", "one<br>two<br><br>three"},
         {"", "one\rtwo\r\rthree", "one<br>two<br><br>three"},
         {"", "one\r\ntwo\r\n\r\nthree\r\n", "one<br>two<br><br>three<br>"},
+        // An entity named in a plain text shows as written.
+        {"", "write &gt; for > & &amp;", "write &amp;gt; for &gt; &amp; &amp;amp;"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(MailBodyHTML(c.html, c.plain), c.expected) << c.html.left(20).toStdString();

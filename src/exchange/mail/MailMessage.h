@@ -32,8 +32,8 @@ QString SafePartFileName(const QString &fileName);
 // The text of a decoded part: read in its charset when the system knows it,
 // else in the ANSI code page.
 QString DecodePartText(const QByteArray &bytes, const QByteArray &charset);
-// A plain text of a message as the page of its element shows it: "&", "<"
-// and ">" escaped (TextToHTML), each line end (CR LF, LF or a lone CR) a
+// A plain text of a message as the page of its element shows it: every "&",
+// "<" and ">" escaped (an entity written in the text shows as written), each line end (CR LF, LF or a lone CR) a
 // "<br>", so that every line of the text is a line of the page. The body
 // form of a plain text part is this too.
 QString PlainMailTextToHTML(QString Text);
