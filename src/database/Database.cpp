@@ -46,6 +46,12 @@ TDatabase *Database()
     return ProcessDatabase;
 }
 
+void ReportCollectionLocked(const QString &FileName)
+{
+    ErrorMsgHelp(QStringLiteral("Access denied!\r\nThis collection has already been locked for use: \r\n") + FileName,
+                 QStringLiteral("This collection has already been locked"));
+}
+
 // ---- Creation ----
 
 TDatabase::TDatabase(bool processWide) : FProcessWide(processWide)
@@ -308,9 +314,7 @@ bool TDatabase::OpenKNOFile(QString &FileName, bool CheckFolders)
             hINF = -1;
         }
         if (hINF == -1) {
-            ErrorMsgHelp(QStringLiteral("Access denied!\r\nThis collection has already been locked for use: \r\n")
-                             + FileName,
-                         QStringLiteral("This collection has already been locked"));
+            ReportCollectionLocked(FileName);
             return false;
         }
         return true;

@@ -1372,3 +1372,7 @@ private:
 
 // The process-wide collection object; nullptr until the main window creates it.
 TDatabase *Database();
+
+// Tells the learner that the collection file is locked for use by another
+// program (another running copy, as a rule).
+void ReportCollectionLocked(const QString &FileName);

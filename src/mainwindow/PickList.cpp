@@ -58,8 +58,9 @@ void DropFirstPickListEntry(TCustomIniFile &ini)
 
 QString PickListCaption(const QString &path)
 {
+    // A long folder is cut at its end only: its leading "/" stays.
     return ShortenString(FileNameNoExt(path), 45) + QStringLiteral("  [")
-           + ShortenString(ExcludeTrailingBackslash(SplitDirectoryPath(path)), 33) + QStringLiteral("]");
+           + ShortenStringTo(ExcludeTrailingBackslash(SplitDirectoryPath(path)), 33, false) + QStringLiteral("]");
 }
 
 QString PickListItemCaption(int n, const QString &path)

@@ -25,8 +25,9 @@ void AddToPickList(TCustomIniFile &ini, const QString &path);
 void DropFirstPickListEntry(TCustomIniFile &ini);
 
 // The menu text of an entry: the file name (at most 45 characters), two
-// blanks and the folder (at most 33) in square brackets, both in the letter
-// case of the path (names keep their case on this platform).
+// blanks and the folder (at most 33, shortened at its end, so that it still
+// begins with "/") in square brackets, both in the letter case of the path
+// (names keep their case on this platform).
 QString PickListCaption(const QString &path);
 // The caption of menu item n (1..11): " &<n> " for n up to 9, "1&0 " beyond,
 // followed by PickListCaption with each "&" doubled (so that the menu shows it).

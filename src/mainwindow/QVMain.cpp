@@ -23,7 +23,9 @@
 #include "mainwindow/options/Options.h"
 #include "mainwindow/PickList.h"
 #include "mainwindow/startup/ProgramSettings.h"
+#include "mainwindow/startup/CollectionPaths.h"
 #include "mainwindow/startup/RestoreChannel.h"
+#include "mainwindow/startup/SecondStart.h"
 #include "mainwindow/startup/StartupWindows.h"
 #include "mainwindow/help/HelpTopics.h"
 #include "planning/PlanWindow.h"
@@ -257,6 +259,8 @@ QWidget *TQVMain::ElementWindow() const
 void TQVMain::OnEntry(const QString &argument)
 {
     try {
+        if (ArgumentKind(argument) != TArgumentKind::Address && leaveToRunningCopy(argument))
+            return;
         FDatabase->DuringEntry = true;
         RegisterCollectionFileType();
         reportLastTermination();
@@ -282,6 +286,24 @@ void TQVMain::OnEntry(const QString &argument)
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error entering Quorvalen"), &e);
     }
+}
+
+bool TQVMain::leaveToRunningCopy(const QString &argument)
+{
+    const TStartDecision decision = DecideStart(argument, *INIFile());
+    switch (decision.Action) {
+    case TStartAction::Open:
+        return false;
+    case TStartAction::TellCollectionInUse:
+        ReportCollectionLocked(KnoFileOf(decision.Collection));
+        break;
+    case TStartAction::SwitchToRunningCopy:
+        break;
+    }
+    // The running copy keeps the collection and its place at the top of the
+    // pick-list: this copy ends without writing anything.
+    HaltProgram();
+    return true;
 }
 
 void TQVMain::reportLastTermination()

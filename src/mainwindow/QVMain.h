@@ -125,7 +125,7 @@ public:
     // Opens the first collection: the argument's, or the most recent one;
     // posts the question of the day, starts the time update and puts the menu
     // on the element window. An address argument is opened and ends the
-    // program.
+    // program; so does a collection that a running copy holds (SecondStart.h).
     void OnEntry(const QString &argument);
     void FormCloseQuery(bool &CanClose);
     void FormClose();
@@ -594,6 +594,10 @@ protected:
 
 private:
     void readSettings();
+    // A start whose collection a running copy holds leaves it to that copy
+    // (which comes to the front, or the learner is told that the collection
+    // is in use) and ends; true when it did.
+    bool leaveToRunningCopy(const QString &argument);
     void reportLastTermination();
     void openArgumentAddress(const QString &argument);
     // The introductory collection did not open: quit, open another or create one.

@@ -85,7 +85,12 @@ TEST(PickListCaption, NameAndFolderInTheirOwnCaseShortenedAndNumbered)
     const QString longName = QString(30, u'n') + " " + QString(30, u'm');
     const QString longFolder = "/" + QString(40, u'F');
     EXPECT_EQ(PickListCaption(longFolder + "/" + longName),
-              QString(30, u'n') + " ...  [" + ShortenString(longFolder, 33) + "]");
+              QString(30, u'n') + " ...  [/" + QString(15, u'F') + " ...]");
+    // A long folder is cut at its end: it still begins with "/".
+    EXPECT_EQ(PickListCaption("/home/learner/Documents/Courses/Languages/German/Deutsch"),
+              "Deutsch  [/home/learner/Documents ...]");
+    EXPECT_EQ(PickListItemCaption(2, "/home/learner/Documents/Courses/Languages/German/Deutsch"),
+              " &2 Deutsch  [/home/learner/Documents ...]");
 
     EXPECT_EQ(PickListItemNumber(" &3 Geography  [/home/ann]"), 3);
     EXPECT_EQ(PickListItemNumber("1&0 Tenth  [/x]"), 10);

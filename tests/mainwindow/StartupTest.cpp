@@ -205,6 +205,27 @@ TEST_F(Startup, ThePickListFollowsTheOpenCollection)
     EXPECT_EQ(ReadPickList(TMemIniFile(SettingsFile())), expected);
 }
 
+TEST_F(Startup, APickListEntryInALongFolderShowsItsFolderFromTheRoot)
+{
+    const QString folder = Collections.filePath("Documents/Courses/Languages/German");
+    ASSERT_GT(folder.size(), 33);
+    WriteSettings("[Systems]\r\nSystem1=" + (folder + "/Deutsch").toUtf8() + "\r\n");
+    Start(CollectionPath("Open.kno"));
+    Main()->SetLevel(levBasic);
+    QAction *item = Main()->TheMainMenu()->Item("MI1");
+    ASSERT_TRUE(item->isVisible());
+    // The folder is cut at its end: what is shown is its beginning, from the
+    // root on.
+    const QString caption = item->text();
+    ASSERT_TRUE(caption.startsWith(" &1 Deutsch  [")) << caption.toStdString();
+    ASSERT_TRUE(caption.endsWith(" ...]")) << caption.toStdString();
+    const QString shown = caption.mid(14, caption.size() - 19);
+    EXPECT_TRUE(shown.startsWith("/") && folder.startsWith(shown)) << caption.toStdString();
+    EXPECT_GT(shown.size(), 16) << caption.toStdString();
+    EXPECT_EQ(item->statusTip(), "Open collection " + folder + "/Deutsch.kno");
+    Exit();
+}
+
 TEST_F(Startup, MissingPickListEntriesLeaveTheListAndTheNextOneOpens)
 {
     Start(CollectionPath("Kept.kno"));

@@ -21,6 +21,7 @@
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/PickList.h"
 #include "mainwindow/startup/CollectionPaths.h"
+#include "mainwindow/startup/SecondStart.h"
 #include "mainwindow/startup/StartupWindows.h"
 #include "mainwindow/StatusBar.h"
 #include "platform/AsciiCase.h"
@@ -95,9 +96,13 @@ bool TQVMain::OpenNewDatabase(QString &path, bool CheckFolders)
             introductoryCollectionFailed(path);
             return false;
         }
-        // The failing entry leaves the pick-list; the next one is tried.
-        AddToCollectionPickList(path);
-        DeleteLastSystemUsed();
+        // The failing entry leaves the pick-list; the next one is tried. A
+        // collection that another copy has open has not failed: it keeps its
+        // place.
+        if (!CollectionInUse(asked) && !CollectionInUse(path)) {
+            AddToCollectionPickList(path);
+            DeleteLastSystemUsed();
+        }
         OpenLastCollection();
         return true;
     } catch (const std::exception &e) {
