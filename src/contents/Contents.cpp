@@ -1365,7 +1365,7 @@ void TContents::placeSecondWindow()
     FOther->setGeometry(SecondContentsBeside(geometry(), work));
 }
 
-void TContents::placeElementWindows()
+void TContents::PlaceElementWindows()
 {
     try {
         QWidget *elWind = StartupWindows().ElWind.data();
@@ -1554,12 +1554,12 @@ void TContents::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     placeSecondWindow();
-    placeElementWindows();
+    PlaceElementWindows();
 }
 
 void TContents::moveEvent(QMoveEvent *e)
 {
     QWidget::moveEvent(e);
     placeSecondWindow();
-    placeElementWindows();
+    PlaceElementWindows();
 }

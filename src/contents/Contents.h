@@ -232,6 +232,11 @@ public:
     // Shift or Ctrl held: insert before (the up-arrow cursor), else as child.
     void UpdateLinkCursor(Qt::KeyboardModifiers modifiers);
 
+    // The element window and the element data window follow the tree's right
+    // edge when they stand next to it (ElementWindowsBesideTree): run when the
+    // tree moves or changes its size, and when a layout has placed it.
+    void PlaceElementWindows();
+
     // Key handling of the tree; true when the key was used.
     bool TreeKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void TreeDoubleClick();
@@ -272,9 +277,6 @@ private:
     void post(QObject *receiver, int number, qintptr wParam, qintptr lParam);
     bool verifyDelete(int element, bool ask);
     void placeSecondWindow();
-    // The element window and the element data window follow the tree's right
-    // edge when they stand next to it (ElementWindowsBesideTree).
-    void placeElementWindows();
     void typeComboChange();
     void addCommandDone(int element);
     void createControls();

@@ -1,5 +1,6 @@
 #include "mainwindow/Layouts.h"
 
+#include "contents/Contents.h"
 #include "contents/LeechManager.h"
 #include "core/dialogs/InputDialogs.h"
 #include "core/InterfaceState.h"
@@ -168,8 +169,13 @@ void applyFullLayout(const QString &name, bool keepShown)
         if (!ownLayout(name))
             SetBackground(ini ? ini->ReadBool(name, QStringLiteral("Background"), true) : true);
         try {
-            // The tree first: the element windows beside it follow its moves,
-            // and then take their own places.
+            // The tree first, then the windows beside it. Placing the tree is
+            // a move of the tree, whose element windows follow it when they
+            // stand less than 90 pixels from its right edge: that is done
+            // last, once they have their own places (a tree that was hidden
+            // had its move before it was shown, and the windows took their
+            // places after it).
+            bool treePlaced = false;
             for (const bool tree : {true, false})
                 for (const TLayoutWindow &w : LayoutWindows) {
                     if ((w.Window == &TStartupWindows::Contents) != tree)
@@ -178,7 +184,10 @@ void applyFullLayout(const QString &name, bool keepShown)
                     if (keepShown && recordHides(ini, name, w.Key, window))
                         continue;
                     RestoreWindowPlacementOf(name, window, QLatin1String(w.Key), true);
+                    treePlaced = treePlaced || tree;
                 }
+            if (auto *tree = qobject_cast<TContents *>(StartupWindows().Contents.data()); tree && treePlaced)
+                tree->PlaceElementWindows();
         } catch (const std::exception &e) {
             ErrorMsgExc(QStringLiteral("Error restoring windows for layout ") + name, &e);
         }

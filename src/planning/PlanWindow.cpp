@@ -488,8 +488,13 @@ void TPlanDlg::LoadPlanWindowSettings()
             StringGrid1->SetColWidth(col, ini ? ini->ReadInteger(SectionPlan, header, fitting) : fitting);
             needed += StringGrid1->ColWidth(col) + 3;
         }
-        // The window shows every column beside the activity's least width.
-        needed += StringGrid1->verticalScrollBar()->sizeHint().width() + width() - StringGrid1->viewport()->width();
+        // The window shows every column beside the activity's least width,
+        // with the grid's frame and scroll bar. Measured from the grid's own
+        // sides: the window is not laid out before it is first shown, so its
+        // width less the viewport's is not yet what the grid takes.
+        const QMargins around = layout() ? layout()->contentsMargins() : QMargins();
+        needed += StringGrid1->verticalScrollBar()->sizeHint().width() + 2 * StringGrid1->frameWidth() + around.left()
+                  + around.right();
         if (width() < needed) {
             resize(needed, height());
             PlaceInsideScreen(this);

@@ -1,10 +1,12 @@
 // The program's windows on a learner's screen, at every user level: no window
 // asks for more room than a 1280 x 1024 screen gives (the element window, the
 // main window and the knowledge tree no more than a 1024 x 768 one), every
-// window opens whole inside the screen, the frame that a window manager draws
-// around it included, and in no bar is a caption cut, a button drawn over
-// another or pushed out of its bar. The element window is pictured at every
-// level.
+// window and every modal box opens whole inside the screen, the frame that a
+// window manager draws around it included, and no larger than the screen less
+// such a frame and the desktop's panels (a window that only fits because it
+// was cut down to the screen stands over its edge where the frame is wider
+// than expected), and in no bar is a caption cut, a button drawn over another
+// or pushed out of its bar. The element window is pictured at every level.
 #include "mainwindow/StartupFixture.h"
 
 #include "components/web/Web.h"
@@ -87,6 +89,25 @@ QString placementFault(QWidget *window)
         .arg(inside.y())
         .arg(inside.width())
         .arg(inside.height());
+}
+
+// A framed window that opens larger than the screen less a frame and the
+// desktop's panels, as text (empty: it opens smaller). Such a window asked
+// for more than the screen and was cut down to it with the frame the program
+// expects; the frame that the window manager draws once the window is shown
+// may be wider, and the window then stands over the screen's edge.
+QString sizeFault(QWidget *window)
+{
+    if (WindowFrame(window).isNull() || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return QString();
+    if (window->width() <= LargeScreen.width() && window->height() <= LargeScreen.height())
+        return QString();
+    return QStringLiteral("%1 opens at %2 x %3, more than %4 x %5")
+        .arg(window->objectName())
+        .arg(window->width())
+        .arg(window->height())
+        .arg(LargeScreen.width())
+        .arg(LargeScreen.height());
 }
 
 bool isMainWindow(const QWidget *window)
@@ -249,7 +270,15 @@ TEST_F(ScreenFit, EveryWindowFitsTheScreenAndNoCaptionIsCutAtEveryLevel)
     TModalHandler answer = SetModalHandler(nullptr);
     SetModalHandler([&](QDialog *d) {
         faults << WindowFaults(d);
-        return answer(d);
+        // Where it opens, as it comes up (then answered as it would be).
+        d->show();
+        QCoreApplication::processEvents();
+        for (const QString &fault : {placementFault(d), sizeFault(d)})
+            if (!fault.isEmpty())
+                faults << fault;
+        const int result = answer(d);
+        d->hide();
+        return result;
     });
     for (int level = levBeginner; level <= levProfessional; ++level) {
         QAction *entry = Entry(LevelEntries[level]);
@@ -270,6 +299,8 @@ TEST_F(ScreenFit, EveryWindowFitsTheScreenAndNoCaptionIsCutAtEveryLevel)
             shown << nameOf(window);
             if (const QString misplaced = placementFault(window); !misplaced.isEmpty())
                 faults << misplaced;
+            if (const QString tooLarge = sizeFault(window); !tooLarge.isEmpty())
+                faults << tooLarge;
             if (level == levProfessional)
                 KeepScreenshot(window, QStringLiteral("window-") + nameOf(window));
             faults << WindowFaults(window);

@@ -3,6 +3,7 @@
 #include "contents/browser/Browser.h"
 #include "contents/Contents.h"
 #include "core/WindowMessages.h"
+#include "core/files/FileBrowser.h"
 #include "core/WindowPlacement.h"
 #include "elementwindow/ElWind.h"
 #include "mainwindow/Background.h"
@@ -384,10 +385,12 @@ TEST_F(Layouts, TheStandardArrangement)
     EXPECT_EQ(StandardWindowCoordinates("Browser"), "[50,50,935,495]");
 }
 
-// A layout that keeps the element window and the element data window a few
-// pixels over the tree's right edge comes back as it was saved: the tree
-// takes its place before the windows beside it, which then take theirs.
-TEST_F(Layouts, ALayoutWithTheElementWindowNextToTheTreeComesBackAsSaved)
+// A layout that places the tree moves the tree: an element window that it
+// puts less than 90 pixels from the tree's right edge, over it or short of
+// it, starts at that edge, and so does the element data window; both reach
+// to the work area's right edge and keep their tops and heights. An element
+// window farther away keeps the place the layout gives it.
+TEST_F(Layouts, ALayoutPutsTheElementWindowsStandingNextToTheTreeBesideIt)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     WorkAreaWidth = area.width();
@@ -402,15 +405,19 @@ TEST_F(Layouts, ALayoutWithTheElementWindowNextToTheTreeComesBackAsSaved)
     const int edge = tree.marginsAdded(WindowFrame(w.Contents)).right() + 1;
     const struct {
         const char *what;
-        int elementOver, dataOver; // pixels over the tree's right edge
-    } cases[] = {{"by 30 and 10", 30, 10}, {"by 60 and 45", 60, 45}};
+        int elementOver, dataOver; // pixels over the tree's right edge (negative: short of it)
+        bool beside;
+    } cases[] = {{"over it by 30 and 10", 30, 10, true},
+                 {"over it by 60 and 45", 60, 45, true},
+                 {"short of it by 89 and 20", -89, -20, true},
+                 {"short of it by 90 and 20", -90, -20, false},
+                 {"over it by 90 and 20", 90, 20, false}};
     const auto record = [](const QRect &r) {
         return QStringLiteral("[%1,%2,%3,%4,0]").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
     };
     for (const auto &c : cases) {
-        const QRect element = place(w.ElWind, QPoint(edge - c.elementOver, area.top()), QSize(480, 240));
-        const QRect data =
-            place(w.ElDataWind, QPoint(edge - c.dataOver, element.bottom() + 10), QSize(380, 330));
+        const QRect element = place(w.ElWind, QPoint(edge - c.elementOver, area.top()), QSize(380, 240));
+        const QRect data = place(w.ElDataWind, QPoint(edge - c.dataOver, element.bottom() + 10), QSize(300, 330));
         ASSERT_LE(element.marginsAdded(WindowFrame(w.ElWind)).right(), area.right()) << c.what;
         // The tree elsewhere and shown, as the learner left it.
         SetWindowPlace(w.Contents, QRect(area.left() + 200, area.top() + 60, 350, 400));
@@ -421,9 +428,76 @@ TEST_F(Layouts, ALayoutWithTheElementWindowNextToTheTreeComesBackAsSaved)
         ASSERT_TRUE(ApplyLayout("Beside")) << c.what;
         QCoreApplication::processEvents();
         EXPECT_EQ(WindowPlace(w.Contents), tree) << c.what;
-        EXPECT_EQ(WindowPlace(w.ElWind), element) << c.what;
-        EXPECT_EQ(WindowPlace(w.ElDataWind), data) << c.what;
+        if (!c.beside) {
+            EXPECT_EQ(WindowPlace(w.ElWind), element) << c.what;
+            EXPECT_EQ(WindowPlace(w.ElDataWind), data) << c.what;
+            continue;
+        }
+        for (const auto &[window, placed] : {std::pair<QWidget *, QRect>{w.ElWind, element}, {w.ElDataWind, data}}) {
+            const QRect frame = placed.marginsAdded(WindowFrame(window));
+            EXPECT_EQ(WindowFrameRect(window), QRect(edge, frame.top(), area.right() + 1 - edge, frame.height()))
+                << c.what << " " << window->objectName().toStdString();
+        }
     }
+}
+
+// The learner left the element windows over the tree's right edge; the
+// next start with that layout, and File > New collection, which takes the
+// layout over, put them beside the tree: their left edges at its right edge,
+// their right edges at the work area's, their tops and heights kept.
+TEST_F(Layouts, AStartWithTheSavedLayoutAndANewCollectionPutTheElementWindowsBesideTheTree)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // The learner's arrangement: the tree at the left, the element window and
+    // the element data window below each other, over its right edge by the
+    // pixels given. Their frames as they stand.
+    const auto arrange = [&](int elementOver, int dataOver) {
+        const TStartupWindows &w = StartupWindows();
+        SetWindowPlace(w.Contents, QRect(area.topLeft() + QPoint(5, 30), QSize(280, 600)));
+        w.Contents->showNormal();
+        QCoreApplication::processEvents();
+        const int edge = WindowFrameRect(w.Contents).right() + 1;
+        w.ElDataWind->showNormal();
+        SetFrameRect(w.ElWind, QRect(edge - elementOver, area.top(), 400, 350));
+        SetFrameRect(w.ElDataWind, QRect(edge - dataOver, area.top() + 360, 380, 300));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(WindowFrameRect(w.ElWind).left(), edge - elementOver);
+        EXPECT_EQ(WindowFrameRect(w.ElDataWind).left(), edge - dataOver);
+        return std::pair(WindowFrameRect(w.ElWind), WindowFrameRect(w.ElDataWind));
+    };
+    const auto expectBeside = [&](const std::pair<QRect, QRect> &arranged, const char *when, const char *picture) {
+        const TStartupWindows &w = StartupWindows();
+        ASSERT_TRUE(w.Contents->isVisible()) << when;
+        ASSERT_TRUE(w.ElDataWind->isVisible()) << when;
+        const int edge = WindowFrameRect(w.Contents).right() + 1;
+        const int width = area.right() + 1 - edge;
+        EXPECT_EQ(WindowFrameRect(w.ElWind), QRect(edge, arranged.first.top(), width, arranged.first.height()))
+            << when;
+        // The element data window takes the height its cells need when it
+        // shows the first element (and stays inside the screen).
+        const QRect data = WindowFrameRect(w.ElDataWind);
+        EXPECT_EQ(data.left(), edge) << when;
+        EXPECT_EQ(data.width(), width) << when;
+        KeepScreenScreenshot(QLatin1String(picture));
+    };
+    const auto atExit = arrange(10, 10);
+    Exit();
+    Start(CollectionPath("Arranged.kno"));
+    ASSERT_EQ(QuorvalenLevel(), levProfessional);
+    expectBeside(atExit, "start with the saved layout", "layout-at-start");
+
+    const auto beforeNew = arrange(41, 30);
+    Messages.Answer(
+        [this](QDialog *d) {
+            auto *browser = qobject_cast<TFileBrowser *>(d);
+            ASSERT_NE(browser, nullptr);
+            browser->FileNameEdit->setText(CollectionPath("Fresh.kno"));
+        },
+        "OK");
+    Choose("MINew");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Db()->DatabasePath(), CollectionPath("Fresh"));
+    expectBeside(beforeNew, "new collection", "layout-after-new-collection");
 }
 
 // The thumbnail view puts the element window at the screen's corner while

@@ -88,6 +88,31 @@ TEST(WindowPlace, AWindowNotShownYetCountsTheFrameItWillGet)
     EXPECT_EQ(WindowFrameRect(&fresh), QRect(7, -20, 306, 233));
 }
 
+// A widget made a window by its flags has no frame yet, and Qt gives it a
+// frame rectangle one pixel narrower and lower than the window itself. That
+// is no frame: taken for one, every window placed after it was as wide and as
+// tall as the screen and one pixel more.
+TEST(WindowPlace, AFrameSmallerThanItsWindowIsNoFrame)
+{
+    QWidget parent;
+    QWidget made(&parent);
+    made.setWindowFlags(Qt::Window);
+    const QMargins sides = WindowFrame(&made);
+    EXPECT_GE(sides.left(), 0);
+    EXPECT_GE(sides.top(), 0);
+    EXPECT_GE(sides.right(), 0);
+    EXPECT_GE(sides.bottom(), 0);
+    EXPECT_TRUE(WindowFrameRect(&made).contains(made.geometry()));
+
+    // A window that asks for more than the screen then stands inside it.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget wide;
+    SetWindowPlace(&wide, area.adjusted(-10, -10, 10, 10));
+    EXPECT_TRUE(area.contains(WindowFrameRect(&wide)));
+    EXPECT_LE(wide.width(), area.width());
+    EXPECT_LE(wide.height(), area.height());
+}
+
 // What a window is given is what it gives back, and the next time the same
 // again: a place kept and restored three times does not move. One that would
 // put the title bar above the screen is moved down by the title bar's height,

@@ -58,13 +58,18 @@ QMargins gTestFrame;
 const char *const FrameProperty = "qvWindowFrame";
 
 // The sides of the window's frame, as far as the window manager has told
-// them (null when it has not).
+// them (null when it has not). A window that has no frame yet (a widget made
+// a window by its flags, say) gets from Qt a frame rectangle one pixel
+// narrower and lower than itself: a side below 0 is no frame told.
 QMargins reportedFrame(const QWidget *window)
 {
     const QRect inner = window->geometry();
     const QRect outer = window->frameGeometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
+    const QMargins sides(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    if (sides.left() < 0 || sides.top() < 0 || sides.right() < 0 || sides.bottom() < 0)
+        return {};
+    return sides;
 }
 
 // A title bar and borders as the style draws them on its own sub-windows:
