@@ -3,6 +3,7 @@
 // knowledge-tree order, the repetition history and the old statistics erased,
 // and the collection's first day moved to today.
 #include "database/Database.h"
+#include "database/BulkCommand.h"
 #include "database/CollectionSettings.h"
 #include "database/FileScopes.h"
 
@@ -52,7 +53,7 @@ bool TDatabase::ResetItemInfoFile()
             Services().ElementWindow().CancelTheLearningMode(false);
             box.Show(QStringLiteral("Resetting collection"), DataRecord.Total);
             {
-                TRaisedFlag bulk(BulkOperationRunning);
+                TBulkCommandScope bulk(BulkOperationRunning);
                 completed = true;
                 int done = 0;
                 for (int element = 1; element != 0; element = GetNextElement(element)) {

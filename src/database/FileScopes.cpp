@@ -1,7 +1,6 @@
 #include "database/FileScopes.h"
 
 #include "core/Messages.h"
-#include "core/Services.h"
 #include "core/numeric/Queue.h"
 #include "database/HeldFiles.h"
 #include "database/elements/ComponentStore.h"
@@ -38,9 +37,8 @@ void writeBackPass(TDatabase &db, TRegistry *texts)
 
 TBulkPassScope *TBulkPassScope::FRunning = nullptr;
 
-TBulkPassScope::TBulkPassScope(TDatabase &db) : FDb(db), FFiles(db)
+TBulkPassScope::TBulkPassScope(TDatabase &db) : FDb(db), FFiles(db), FCommand(BulkOperationRunning)
 {
-    FBulk = std::exchange(BulkOperationRunning, true);
     FSuspended = std::exchange(SuspendQueueSaving, true);
     if (bulkPasses++ == 0) {
         FOutermost = true;
@@ -107,23 +105,13 @@ TBulkPassScope::~TBulkPassScope()
     ReleaseComponentFile();
     if (FDb.Pending && !FPendingIndex)
         FDb.Pending->UsePositionIndex(false);
-    BulkOperationRunning = FBulk;
     SuspendQueueSaving = FSuspended;
     if (!SuspendQueueSaving) {
         for (TQueue *queue : {FDb.PQueue.get(), FDb.Pending.get()})
             if (queue)
                 queue->Save();
     }
-    // The notices that the pass held back, at once: the counts, the tree
-    // icon and the browsers' rows of the last element it made. A notice that
-    // fails is told; the elements stand written all the same.
-    if (FOutermost) {
-        try {
-            Services().MainWindow().NewParameters(FLastAdded);
-        } catch (const std::exception &e) {
-            ErrorMsgExc(QStringLiteral("Error updating element parameters"), &e);
-        }
-    }
+    // The notices that the pass held back come when its command ends.
 }
 
 bool TBulkPassScope::Finish()
@@ -170,7 +158,6 @@ void TBulkPassScope::ElementAdded(int element)
     if (!FRunning)
         return;
     ++FRunning->FAdded;
-    FRunning->FLastAdded = element;
     FRunning->FUnwritten.push_back(element);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Scopes over the collection's nested typed files: each opens its file when it
 // is not open yet and closes, when the scope ends, only what it opened.
+#include "database/BulkCommand.h"
 #include "database/Database.h"
 #include "database/seams/MemoryServices.h"
 #include "registries/Registry.h"
@@ -59,9 +60,9 @@ private:
 // what the pass writes reaches the files in long runs (TTypedFile,
 // TRegistry::HoldForBulkPass), and the files end as the same changes made
 // one by one leave them. Per-element refreshes and queue saves wait for the
-// end of the pass (BulkOperationRunning, SuspendQueueSaving), which saves
-// the priority and pending queues unless an enclosing pass holds saving off
-// and gives the main window the notice of changed elements once.
+// end of the pass (a bulk command, TBulkCommandScope, and
+// SuspendQueueSaving), which saves the priority and pending queues unless an
+// enclosing pass holds saving off and tells of the elements made.
 //
 // What the pass holds is written back at its checkpoints, which run between
 // two elements (ElementBoundary, called before each new element) and at its
@@ -109,13 +110,14 @@ private:
     static TBulkPassScope *FRunning;
     TDatabase &FDb;
     TElementFilesScope FFiles;
+    // The pass is a bulk command (its end tells of the elements it made,
+    // while the element files are still open).
+    TBulkCommandScope FCommand;
     TRegistry *FTexts = nullptr;
-    bool FBulk = false, FSuspended = false, FHeldRecords = false, FHeldTree = false, FPendingIndex = false;
+    bool FSuspended = false, FHeldRecords = false, FHeldTree = false, FPendingIndex = false;
     bool FOutermost = false, FFinished = false;
     QString FFailure;
     int FAdded = 0, FWritten = 0;
-    // The last element that the pass added (0: none yet).
-    int FLastAdded = 0;
     // The elements added since the last checkpoint that wrote everything.
     std::vector<int> FUnwritten;
 };

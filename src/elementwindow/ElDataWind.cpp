@@ -468,7 +468,8 @@ void TElDataWind::UpdateExt(int Element)
     }
     T << QStringLiteral("Interval=") + intervalText;
     // 10.
-    SetRowText(QStringLiteral("Passed"), IntervalText(passed));
+    // An element never repeated has no last repetition to count from.
+    SetRowText(QStringLiteral("Passed"), lastDate > 0 ? IntervalText(passed) : QStringLiteral("-"));
     SetRowText(QStringLiteral("Int16"), int16 > 0 ? IntervalText(int16) : QStringLiteral("-"));
     SetRowText(QStringLiteral("Int18"), int18 > 0 ? IntervalText(int18) : QStringLiteral("-"));
     SetRowText(QStringLiteral("Int18 v Int16"),

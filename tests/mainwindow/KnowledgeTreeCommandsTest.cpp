@@ -3,10 +3,12 @@
 // user accepts one there, the tree's transfer, Done, Root and Find commands,
 // the main menu's branch browser and branch test, and the concept and
 // tasklist registries' Add.
+#include "ShownCounts.h"
 #include "StartupFixture.h"
 #include "support/Screenshots.h"
 
 #include "components/ComponentData.h"
+#include "components/VideoLinks.h"
 #include "components/web/Web.h"
 #include "contents/BranchOperations.h"
 #include "contents/Contents.h"
@@ -19,6 +21,7 @@
 #include "core/numeric/Queue.h"
 #include "database/CollectionSettings.h"
 #include "database/elements/ItemInfo.h"
+#include "database/seams/StatisticsServices.h"
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
 #include "mainwindow/menu/MainMenu.h"
@@ -780,6 +783,13 @@ protected:
     {
         return NodeCaption(Db()->GetTitle(element), descendants).toStdString();
     }
+    // What the commands left for the event loop runs, as it does once they
+    // return.
+    static void Settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 };
 
 // Alt+X on a page and Alt+Z in its extract: the tree shows the new elements,
@@ -875,6 +885,150 @@ TEST_F(TreeCounts, TheOtherAddsAreCountedByEveryAncestorAtOnce)
         ASSERT_EQ(Db()->GetDescendantCount(1), all + 1) << c.Command << " " << Messages.Texts.join('|').toStdString();
         EXPECT_EQ(Caption(1), Counted(1, all + 1)) << c.Command;
         EXPECT_EQ(WrongCounts().join('|').toStdString(), "") << c.Command;
+    }
+}
+
+// The Read tab's Split on an imported page of eleven sections: right after
+// the command the tree shows the topics it made, every caption above them
+// counts them up to the root, and the status bar and the statistics window
+// show the new figures.
+TEST_F(TreeCounts, ASplitPageIsCountedByTheTreeAndTheStatusBarAtOnce)
+{
+    const int folder = Add(1, QStringLiteral("Importierte Seiten"));
+    QString html = QStringLiteral("<h1>Island</h1><p>Eine Insel im Nordatlantik.</p>");
+    for (int i = 1; i <= 10; ++i)
+        html += QStringLiteral("<hr><p>Abschnitt %1: Reykjavík und die Küste.</p>").arg(i);
+    const int page = Page(folder, QStringLiteral("Island"), html);
+    Add(folder, QStringLiteral("Notizen"));
+    Tree->show();
+    Tree->NewTree();
+    Tree->MakeVisible(page, true);
+    Settle();
+    const int all = Db()->GetDescendantCount(1);
+    const TShownCounts before = ShownCounts(*Main()->StatBar());
+    ASSERT_GE(before.Total, 3) << before;
+
+    W().NewElement(page);
+    Form()->show();
+    Form()->LearnbarTabs->setCurrentIndex(ltReading);
+    QCoreApplication::processEvents();
+    // The tab shows the reading bar; its Split (a button, or an entry of the
+    // bar's overflow menu when the window is too narrow for it).
+    QWidget *bar = Form()->LearnPanel->findChild<QToolBar *>(QStringLiteral("Reading"));
+    ASSERT_TRUE(bar && bar->isVisible());
+    auto *split = bar->findChild<QAction *>(QStringLiteral("SplitBtn"));
+    ASSERT_NE(split, nullptr);
+    // The markers as they are, the horizontal line among them.
+    Messages.Answer(QStringLiteral("OK"));
+    split->trigger();
+    Settle();
+    const int made = Db()->GetChildrenCount(page);
+    ASSERT_EQ(made, 11) << Messages.Texts.join('|').toStdString();
+    EXPECT_EQ(Caption(page), Counted(page, made));
+    EXPECT_EQ(Caption(folder), Counted(folder, 2 + made));
+    EXPECT_EQ(Caption(1), Counted(1, all + made));
+    EXPECT_EQ(WrongCounts().join('|').toStdString(), "");
+    TShownCounts expected = before;
+    expected.Total += made;
+    expected.Topics += made;
+    expected.MemorizedTopics += made;
+    expected.RowTopics += made;
+    EXPECT_EQ(ShownCounts(*Main()->StatBar()), expected);
+    Form()->LearnbarTabs->setCurrentIndex(ltLearn);
+}
+
+// The other commands that make several elements in one go count them at
+// once as well: the element window's Decompose (one child per alternative)
+// and Dismember (one child per component), the learn bar's Extract on a
+// video whose player listed named extracts (one child each), and the Q&A
+// text import (a topic with an item per question). Right after each, the
+// tree's captions count what it made, and the status bar and the
+// statistics window show the collection's figures (a refresh changes none).
+TEST_F(TreeCounts, TheOtherCommandsThatMakeSeveralElementsCountThemAtOnce)
+{
+    const int folder = Add(1, QStringLiteral("Übungen"));
+    Tree->show();
+    Tree->NewTree();
+    Tree->MakeVisible(folder, true);
+    const auto show = [this](int element) {
+        W().NewElement(element);
+        return element;
+    };
+    const auto entry = [this](const char *name) {
+        QAction *action = Form()->findChild<QAction *>(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    };
+    QString video;
+    FormatYouTubeCode(QStringLiteral("dQw4w9WgXcQ"), 0, video, 0, 0, 0);
+    QTemporaryDir files;
+    const QString questions = files.filePath(QStringLiteral("Hauptstädte.txt"));
+    {
+        QFile text(questions);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write(QStringLiteral("Q: Hauptstadt Islands?\r\nA: Reykjavík\r\nQ: Hauptstadt Norwegens?\r\nA: Oslo\r\n"
+                                  "Q: Hauptstadt Finnlands?\r\nA: Helsinki\r\n")
+                       .toUtf8());
+    }
+    const struct {
+        const char *Command;
+        std::function<void()> Prepare; // the element shown, ready for the command
+        std::function<void()> Run;
+        int Made;
+    } commands[] = {
+        {"Decompose",
+         [&] {
+             const int e = show(Page(folder, QStringLiteral("Getränke"),
+                                     QStringLiteral("<p>{Wasser/Tee/Saft} löscht den Durst</p>")));
+             ASSERT_EQ(W().TheElement(), e);
+             ASSERT_TRUE(QTest::qWaitFor([this] { return W().Web(1) && W().Web(1)->Text().contains(u"löscht"); }));
+         },
+         [&] { entry("MIDecompose"); }, 3},
+        {"Dismember",
+         [&] {
+             show(GiveTexts(Add(folder, QStringLiteral("Drei Teile")),
+                            {QStringLiteral("Eins"), QStringLiteral("Zwei"), QStringLiteral("Drei")}));
+             // No component ticked: each child keeps one of them.
+             Messages.Answer(QStringLiteral("OK"));
+         },
+         [&] { entry("MIDismember"); }, 3},
+        {"the learn bar's Extract on a video",
+         [&] {
+             show(GiveTexts(Add(folder, QStringLiteral("Vortrag")), {QStringLiteral("Vortrag ") + video}));
+             W().SetElementState(stDisplay);
+             // What the video's player page gave when it was left.
+             W().YouTubeExtracts = {{QStringLiteral("Anfang"), 10, 20}, {QStringLiteral("Schluss"), 70, 80}};
+         },
+         [&] { Form()->ExtractButton->click(); }, 2},
+        {"the Q&A text import",
+         [&] {
+             show(folder);
+             Messages.Answer([questions](QDialog *d) {
+                 auto *browser = qobject_cast<TFileBrowser *>(d);
+                 ASSERT_NE(browser, nullptr) << "a file box was expected";
+                 browser->FileNameEdit->setText(questions);
+             },
+                             QStringLiteral("OK"));
+             Messages.Answer(QStringLiteral("OKBtn"));
+         },
+         [&] { Main()->TheMainMenu()->Item(QStringLiteral("MIMCTText"))->trigger(); }, 4},
+    };
+    for (const auto &c : commands) {
+        ASSERT_NO_FATAL_FAILURE(c.Prepare()) << c.Command;
+        Settle();
+        const int all = Db()->GetDescendantCount(1);
+        const TShownCounts before = ShownCounts(*Main()->StatBar());
+        c.Run();
+        Settle();
+        EXPECT_EQ(Messages.Pending(), 0) << c.Command;
+        ASSERT_EQ(Db()->GetDescendantCount(1), all + c.Made)
+            << c.Command << " " << Messages.Texts.join('|').toStdString();
+        EXPECT_EQ(Caption(1), Counted(1, all + c.Made)) << c.Command;
+        EXPECT_EQ(WrongCounts().join('|').toStdString(), "") << c.Command;
+        const TShownCounts shown = ShownCounts(*Main()->StatBar());
+        EXPECT_EQ(shown.Total, before.Total + c.Made) << c.Command << ": " << shown;
+        StatisticsServices().Update();
+        EXPECT_EQ(shown, ShownCounts(*Main()->StatBar())) << c.Command;
     }
 }
 

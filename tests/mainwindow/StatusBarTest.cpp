@@ -2,6 +2,7 @@
 // progress bar of the day.
 #include "support/TestPrinters.h"
 #include "MainWindowDoubles.h"
+#include "ShownCounts.h"
 #include "StartupFixture.h"
 
 #include "core/InterfaceState.h"
@@ -261,53 +262,6 @@ TEST_F(StatusBar, TheStatusBarIsHiddenForBeginners)
     EXPECT_TRUE(Bar()->isVisible());
     EXPECT_EQ(Bar()->height(), QFontMetrics(Bar()->font()).height() + 13);
     Exit();
-}
-
-// The counts of the collection as the status bar's memorized label and the
-// statistics window's rows show them.
-struct TShownCounts {
-    int MemorizedItems = -1, MemorizedTopics = -1; // the status bar
-    int Total = -1, Items = -1, Topics = -1, RowItems = -1, RowTopics = -1; // the statistics
-    bool operator==(const TShownCounts &) const = default;
-};
-
-std::ostream &operator<<(std::ostream &out, const TShownCounts &c)
-{
-    return out << c.MemorizedItems << " it+" << c.MemorizedTopics << " top; Total " << c.Total << ", Items "
-               << c.Items << ", Topics " << c.Topics << ", Memorized items " << c.RowItems << ", Memorized topics "
-               << c.RowTopics;
-}
-
-TShownCounts ShownCounts(TStatBar &bar)
-{
-    TShownCounts c;
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral(R"((\d+) it\+(\d+) top)")).match(bar.MemorizedLabel->text());
-    if (m.hasMatch()) {
-        c.MemorizedItems = m.captured(1).toInt();
-        c.MemorizedTopics = m.captured(2).toInt();
-    }
-    auto *stats = dynamic_cast<TStats *>(StartupWindows().Stats.data());
-    if (!stats)
-        return c;
-    // The leading number of the row's value (thousands separators dropped).
-    const auto row = [stats](const QString &name) {
-        TStringGrid *grid = stats->StringGrid1;
-        for (int r = 0; r < grid->RowCount(); ++r)
-            if (grid->Cell(0, r) == name) {
-                const QString value = grid->Cell(1, r).section(u' ', 0, 0).remove(u',');
-                bool ok = false;
-                const int n = value.toInt(&ok);
-                return ok ? n : -1;
-            }
-        return -1;
-    };
-    c.Total = row(QStringLiteral("Total"));
-    c.Items = row(QStringLiteral("Items"));
-    c.Topics = row(QStringLiteral("Topics"));
-    c.RowItems = row(QStringLiteral("Memorized items"));
-    c.RowTopics = row(QStringLiteral("Memorized topics"));
-    return c;
 }
 
 // A new element is counted at once, in the status bar and in the statistics

@@ -3,6 +3,7 @@
 // components; these operations keep the three (and the header's counters and
 // the learning queues) in step.
 #include "database/Database.h"
+#include "database/BulkCommand.h"
 #include "database/FileScopes.h"
 
 #include "core/Messages.h"
@@ -106,8 +107,10 @@ int TDatabase::AddNewElement(int CatNo, int Parent, TDropMode how, TElementType 
             ++DataRecord.ItemTotal;
         SleepServices().RegisterTimelineActivity();
         TBulkPassScope::ElementAdded(n);
+        TBulkCommandScope::ElementAdded(n, mode == dmOnNode ? dest : GetParent(n));
         // The counts changed: the main window refreshes what shows them once
-        // the command that adds has done its work (a long pass, at its end).
+        // the command that adds has done its work (a bulk command, at its
+        // end).
         Services().MainWindow().NewParameters(n);
         return n;
     } catch (const std::exception &e) {

@@ -3,6 +3,7 @@
 // its parameters and totals, the questions asked before the pass, the
 // per-element steps and the frame of the text exports.
 #include "database/Database.h"
+#include "database/BulkCommand.h"
 #include "database/FileScopes.h"
 #include "database/learning/SubsetStatistics.h"
 #include "database/elements/TextFilters.h"
@@ -271,7 +272,7 @@ void TDatabase::ElementOperations(TQueue &Queue, TSubsetOp operation)
                                   verb + QStringLiteral(" subset"), Queue.Size, false, true);
             TRunningBox running(box);
             {
-                TFlagScope bulk(BulkOperationRunning, true);
+                TBulkCommandScope bulk(BulkOperationRunning);
                 TLearningQueuesHold queues(*this);
                 DoneForAll = false;
                 DrillMembers.clear();

@@ -15,6 +15,7 @@
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/numeric/RandomNumbers.h"
+#include "database/BulkCommand.h"
 #include "database/Database.h"
 #include "elementwindow/reading/MediaExtractRules.h"
 #include "memory/priority/Priority.h"
@@ -43,19 +44,6 @@ struct TKeptLearningState {
         W.RecentGrade = Grade;
         W.ElementState = State;
     }
-};
-
-// The automatic-processing flag for a pass of extracts: per-element
-// notices of parameter changes wait until it is cleared.
-class TAutomaticProcessingScope {
-public:
-    TAutomaticProcessingScope() : FOld(BulkMode) { BulkMode = true; }
-    ~TAutomaticProcessingScope() { BulkMode = FOld; }
-    TAutomaticProcessingScope(const TAutomaticProcessingScope &) = delete;
-    TAutomaticProcessingScope &operator=(const TAutomaticProcessingScope &) = delete;
-
-private:
-    bool FOld;
 };
 
 // A new topic under the parent with the parent's content (no read-point
@@ -281,7 +269,7 @@ bool TElWind::ExtractPendingYouTubeExtracts()
         const TLearningMode mode = LearningMode;
         SetElementState(stDisplay);
         {
-            TAutomaticProcessingScope automatic;
+            TBulkCommandScope automatic(BulkMode);
             for (const TYouTubeExtract &x : std::as_const(YouTubeExtracts))
                 MakeYouTubeExtract(id, x.ExtractName, version, x.Start, x.Stop, before);
         }

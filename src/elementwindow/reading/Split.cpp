@@ -8,7 +8,6 @@
 #include "database/seams/ContentsServices.h"
 #include "core/InterfaceState.h"
 #include "core/Messages.h"
-#include "core/Scopes.h"
 #include "core/Services.h"
 #include "core/dialogs/ChoiceDialogs.h"
 #include "core/dialogs/ProgressBox.h"
@@ -16,6 +15,7 @@
 #include "core/numeric/RandomNumbers.h"
 #include "core/text/HtmlText.h"
 #include "core/text/StrUtils.h"
+#include "database/BulkCommand.h"
 #include "database/Database.h"
 #include "database/elements/ItemInfo.h"
 #include "elementwindow/reading/ReadingRules.h"
@@ -80,7 +80,7 @@ void TElWind::MISplitArticleClick()
         SetElementState(stDisplay);
         bool complete = false;
         {
-            TFlagScope automatic(BulkMode, true);
+            TBulkCommandScope automatic(BulkMode);
             complete = SplitHTML(HTML);
         }
         if (complete) {
@@ -302,7 +302,7 @@ void TElWind::MIDismemberClick()
         const int P = FTheElement;
         TUpdateLockScope lock(*this);
         {
-            TFlagScope batch(BulkOperationRunning, true);
+            TBulkCommandScope batch(BulkOperationRunning);
             for (int i = 1; i <= count; ++i) {
                 if (ticked(i))
                     continue;

@@ -9,10 +9,10 @@
 #include "core/numeric/RandomNumbers.h"
 #include "core/text/NumberDateFormat.h"
 #include "database/Database.h"
+#include "database/BulkCommand.h"
 #include "database/FileScopes.h"
 #include "database/learning/SubsetFiles.h"
 #include "memory/priority/Priority.h"
-#include "core/Scopes.h"
 #include "platform/Rounding.h"
 #include "database/seams/StatisticsServices.h"
 
@@ -117,7 +117,7 @@ void AdvanceSubset(TETypeSet types, uint16_t range)
             {
                 TRecordsScope records(*db);
                 TBurdenScope workload(*db);
-                TFlagScope bulk(BulkOperationRunning, true);
+                TBulkCommandScope bulk(BulkOperationRunning);
                 for (int p = 1; p <= list.Size; ++p) {
                     if (p % 10 == 0) {
                         if (box.Break())

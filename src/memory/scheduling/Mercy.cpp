@@ -8,6 +8,7 @@
 #include "core/text/NumberDateFormat.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
+#include "database/BulkCommand.h"
 #include "database/FileScopes.h"
 #include "memory/MemoryServices.h"
 #include "memory/priority/Priority.h"
@@ -246,7 +247,7 @@ int RunMercyRescheduling(TMercyPlan &plan, TQueue *subset)
         }
         // Schedule.
         {
-            TFlagScope bulk(BulkOperationRunning, true);
+            TBulkCommandScope bulk(BulkOperationRunning);
             TBurdenScope workload(*db);
             const int perDay = ceilDiv(plan.A, plan.R);
             for (int j = 1; j <= plan.R; ++j) {

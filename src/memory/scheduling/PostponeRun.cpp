@@ -10,6 +10,7 @@
 #include "core/numeric/Queue.h"
 #include "core/text/NumberDateFormat.h"
 #include "database/Database.h"
+#include "database/BulkCommand.h"
 #include "database/FileScopes.h"
 #include "database/learning/SubsetFiles.h"
 #include "memory/MemoryServices.h"
@@ -209,7 +210,7 @@ void RunPostponeOver(TQueue &queue, const TPostponeData &data)
                 TRecordsScope records(*db);
                 TBurdenScope workload(*db);
                 const std::vector<TPostponeData> branches = LoadBranchPostponeSettings(data);
-                TFlagScope bulk(BulkOperationRunning, true);
+                TBulkCommandScope bulk(BulkOperationRunning);
                 TPass pass{*db, queue, postponed, box, branches};
                 TPostponeData run = data;
                 run.ReRun = false;
