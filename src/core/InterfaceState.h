@@ -15,7 +15,7 @@ class QAction;
 // and does not start automatic playback (false).
 extern bool ActivationLock;
 // Set by bulk passes (imports and the like) around their loops: wait hints are
-// not shown and per-element refreshes are skipped (false).
+// not shown and per-element refreshes wait for the pass's end (false).
 extern bool BulkMode;
 // The user chose to go on past the children limit; imports clear it when they
 // start (false).
