@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <algorithm>
 #include <memory>
 #include <sys/stat.h>
 
@@ -78,7 +79,31 @@ QStringList folderEntries(const QString &folder, bool subfolders)
     return entries;
 }
 
+// The message that names what the import did not take; beyond the first
+// entries it points to the report, which lists them all.
+QString NotTakenMessage(const QStringList &NotTaken, const QString &Report)
+{
+    constexpr qsizetype Shown = 20;
+    QString text = QStringLiteral("Cannot import these files and folders:");
+    for (qsizetype i = 0; i < std::min(Shown, NotTaken.size()); ++i)
+        text += kCrLf + NotTaken[i];
+    if (NotTaken.size() > Shown) {
+        text += kCrLf + QStringLiteral("... and ") + QString::number(NotTaken.size() - Shown)
+                + QStringLiteral(" more");
+        if (!Report.isEmpty())
+            text += QStringLiteral(", listed in the report ") + Report;
+    }
+    return text;
+}
+
 } // namespace
+
+void TFolderImport::SkipEntry(const QString &Path, const QString &Reason)
+{
+    NotTaken << Path + QStringLiteral(" (") + Reason + u')';
+    if (Progress)
+        Progress->Report(QStringLiteral("Cannot import ") + NotTaken.last(), true);
+}
 
 int LayFolderImportPage(TComponentData &data, const TFolderImportKind &kind, const QString &page)
 {
@@ -175,6 +200,11 @@ bool TFolderImport::ImportFileAsElement(int Parent, const QString &File)
 {
     TDatabase *db = Database();
     bool result = false;
+    // A file the learner may not read would be an element without its file.
+    if (!CanReadFile(File)) {
+        SkipEntry(File, QStringLiteral("the file cannot be read"));
+        return false;
+    }
     try {
         SetImportTarget(Parent);
         const QString page = FolderImportPageText(File);
@@ -231,6 +261,11 @@ int TFolderImport::ImportFolderBranch(int AtElement, const QString &Folder)
 {
     if (Aborted)
         return 0;
+    // A folder the learner may not read would be a topic without its files.
+    if (!CanReadFolder(Folder)) {
+        SkipEntry(Folder, QStringLiteral("the folder cannot be read"));
+        return 0;
+    }
     TDatabase *db = Database();
     const int topic = db->AddNewElement(CurrentConcept.Posit > 0 ? CurrentConcept.Posit : -1, AtElement, dmOnNode,
                                         etTopic);
@@ -245,6 +280,9 @@ int TFolderImport::ImportFolderBranch(int AtElement, const QString &Folder)
     db->SetTitle(topic, title);
     const QStringList files = folderEntries(Folder, false);
     const QStringList folders = folderEntries(Folder, true);
+    // No path reaches an entry whose name is no UTF-8.
+    for (const QString &name : UnnamedEntries(Folder))
+        SkipEntry(Folder + u'/' + name, QStringLiteral("the name is not valid UTF-8"));
     if (!ChildrenLimitExceeded(int(files.size() + folders.size()))) {
         for (const QString &file : files) {
             if (ImportFileAsElement(topic, file) && DeleteAfterImport)
@@ -341,6 +379,12 @@ void ImportFolderFrom(QString Folder)
     // The statistics and the status bar count what the import made.
     StatisticsServices().Update();
     db->FolderPath = Folder;
+    // The report may never be seen (no program to show it may be at hand):
+    // what was not taken is told once the box, the message sink, is gone.
+    const QString report = box->ReportFileName;
+    box.reset();
+    if (!import.NotTaken.isEmpty())
+        ErrorMsg(NotTakenMessage(import.NotTaken, report));
 }
 
 void ImportFolder()

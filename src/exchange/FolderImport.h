@@ -49,6 +49,10 @@ public:
     TProgressBox *Progress = nullptr;
     // The top folder's topic hangs under this element.
     int TopElement = 0;
+    // The files and folders that were not taken, each with the reason
+    // ("<path> (the file cannot be read)"), in the order met; each is also an
+    // error line of the progress box's report.
+    QStringList NotTaken;
 
     // "Select import options:": I (the first interval) and D (delete after
     // import), upper case when checked; empty on cancel.
@@ -59,18 +63,26 @@ public:
     void AskTextExtensions(const QStringList &Files);
     // The upper-cased extension; "TXT" for a text extension answered Yes.
     QString MapTextExtension(const QString &extension) const;
-    // Imports one folder under AtElement: its new topic, 0 when aborted.
+    // Imports one folder under AtElement: its new topic, 0 when aborted or
+    // when the folder cannot be read (no topic is made for it then). Entries
+    // whose names are no valid UTF-8 are not taken.
     int ImportFolderBranch(int AtElement, const QString &Folder);
     // Imports one file as a new element under Parent; true when the stored
     // member file is a separate copy of the same size, so that the source may
     // be deleted. The file itself is never renamed or changed: a file whose
     // extension does not fit its content is taken in as a copy under the
-    // recognised name (TRecognisedFile), which decides its kind.
+    // recognised name (TRecognisedFile), which decides its kind. A file that
+    // cannot be read makes no element.
     bool ImportFileAsElement(int Parent, const QString &File);
+
+private:
+    // Adds the file or folder, with the reason, to NotTaken and to the report.
+    void SkipEntry(const QString &Path, const QString &Reason);
 };
 
 // The command: asks for a folder and the options, and imports the tree under
-// the current concept's hook.
+// the current concept's hook. At the end a message names the files and
+// folders that were not taken.
 void ImportFolder();
 // The same for a chosen folder (the questions of the command follow).
 void ImportFolderFrom(QString Folder);

@@ -648,9 +648,17 @@ void TTasklist::ImportTaskText(QString fileName, int &lines, int &newTasks)
         }
     }
     try {
-        QFile text(fileName);
-        if (!text.open(QIODevice::ReadOnly))
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
             throw EFOpenError(fileName);
+        // The encoding is decided on the whole file, as for every text the
+        // learner brings: a line of plain ASCII tells nothing of it, and the
+        // lines of a UTF-16 file cannot be read one by one.
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw EReadError(fileName);
+        file.close();
+        const QString text = DecodeText(bytes);
         TProgressBox box(Services().ElementWindow().DialogOwner());
         box.Show(QStringLiteral("Importing tasklist"), text.size() + 2);
         Titles = std::make_unique<TQueue>(QString(), InMemory);
@@ -662,19 +670,23 @@ void TTasklist::ImportTaskText(QString fileName, int &lines, int &newTasks)
             }
         }
         TTaskFiles files(*this);
-        int64_t bytes = 0;
-        while (!text.atEnd()) {
-            QByteArray raw = text.readLine();
-            while (raw.endsWith('\n') || raw.endsWith('\r'))
-                raw.chop(1);
-            const QString line = DecodeText(raw);
+        // Lines end in CR LF, LF or CR; the progress is the place in the text
+        // after the line's end.
+        qsizetype at = 0;
+        while (at < text.size()) {
+            qsizetype end = at;
+            while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+                ++end;
+            const QString line = text.mid(at, end - at);
+            at = end < text.size() ? end + 1 : end;
+            if (at < text.size() && text[end] == u'\r' && text[at] == u'\n')
+                ++at;
             ++lines;
-            bytes += raw.size() + 2;
             bool added = false;
             if (!line.isEmpty())
                 added = ImportTaskLine(line, newTasks);
             if (added || lines % 50 == 0) {
-                box.ShowDone(static_cast<double>(bytes));
+                box.ShowDone(static_cast<double>(at));
                 box.ShowCount(QStringLiteral("Tasks"), newTasks);
                 if (box.Break())
                     break;

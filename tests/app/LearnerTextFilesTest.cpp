@@ -1,10 +1,12 @@
 // Text files a learner brings, imported by File > Import > Files and folders
 // and shown in the element window: UTF-8 (with and without a byte-order mark)
 // and Latin-1 texts read as written; plain text with addresses in angle
-// brackets keeps every character and line break; a file without an extension
-// opens without a message; a file that holds real HTML markup is shown as a
-// page; files the learner may not write (marked read-only, or root's) import
-// as any other.
+// brackets, and prose that names an entity or quotes a tag, keeps every
+// character and line break; a file without an extension opens without a
+// message; a file whose markup frames it is shown as a page; files the
+// learner may not write (marked read-only, or root's) import as any other;
+// files and folders the learner may not read, and names that are no UTF-8,
+// make no element and are named in a message.
 #include "mainwindow/StartupFixture.h"
 
 #include "components/ComponentData.h"
@@ -23,13 +25,16 @@
 #include "support/Unprivileged.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 
@@ -100,9 +105,10 @@ protected:
 
     // File > Import > Files and folders on the source folder: the folder is
     // chosen, files without an extension (when it holds some) are taken as
-    // text, the entire folder is imported with no option checked. The
-    // questions asked, in order.
-    QStringList ImportSourceFolder(bool withoutExtension) const
+    // text, the entire folder is imported with no option checked; with
+    // toldOfSkipped, a message follows the import. The questions and
+    // messages shown, in order.
+    QStringList ImportSourceFolder(bool withoutExtension, bool toldOfSkipped = false) const
     {
         QStringList questions;
         const auto question = [&questions](QDialog *d) {
@@ -121,6 +127,8 @@ protected:
         if (withoutExtension)
             answers.Then(question, QStringLiteral("Yes"));
         answers.Then(question, QStringLiteral("Yes")).Click(QStringLiteral("OK"));
+        if (toldOfSkipped)
+            answers.Then(question, QStringLiteral("Ok"));
         QAction *import = Main()->TheMainMenu()->Item(QStringLiteral("MIFolders"));
         EXPECT_NE(import, nullptr);
         if (import)
@@ -329,6 +337,66 @@ TEST_F(LearnerTextFiles, PlainTextWithAddressesInBracketsKeepsEveryCharacterAndL
     EXPECT_EQ(QFileInfo(stored).suffix(), QStringLiteral("htm"));
 }
 
+// Prose that names an entity or quotes a tag, as NEWS files, changelogs and
+// READMEs do, is plain text: every character and line stays as written, in the
+// element window and in the file the component opens outside the program.
+// Texts whose markup frames them (a tag, a document type or a comment at the
+// start, or the frame of a page after other text) are pages.
+TEST_F(LearnerTextFiles, ProseThatNamesAnEntityOrQuotesATagKeepsEveryCharacterAndLine)
+{
+    Start();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    const QString news = QStringLiteral("quorvalen 1.4\n"
+                                        "\n"
+                                        "  * The filter writes &gt; where you mean >, and &amp; for &.\n"
+                                        "  * &nbsp; stays a word of its own.\n");
+    const QString readme = QStringLiteral("Lists\n"
+                                          "=====\n"
+                                          "Each item is written as <LI> in the old format;\n"
+                                          "the new one closes it with </LI>.\n"
+                                          "Line breaks are <br> or <p>.\n");
+    Write(QStringLiteral("NEWS"), news.toUtf8());
+    Write(QStringLiteral("README"), readme.toUtf8());
+    const struct {
+        const char *file;
+        QByteArray bytes;
+        QStringList shown;
+    } pages[] = {
+        {"started.txt", "<html><head><title>T</title></head><body><p>Started page</p></body></html>\n",
+         {QStringLiteral("Started page")}},
+        {"typed.txt", "\n<!DOCTYPE html>\n<p>Typed page</p>\n", {QStringLiteral("Typed page")}},
+        {"commented.txt", "<!-- saved from url=(0022)http://example.com/ -->\n<p>Commented page</p>\n",
+         {QStringLiteral("Commented page")}},
+        {"framed.txt", "Saved from a mail message\n<html><body><p>Framed page</p><p>Second</p></body></html>\n",
+         {QStringLiteral("Saved from a mail message"), QStringLiteral("Framed page"), QStringLiteral("Second")}},
+    };
+    for (const auto &p : pages)
+        Write(QLatin1String(p.file), p.bytes);
+    ImportSourceFolder(true);
+    const QMap<QString, int> elements = Imported();
+    ASSERT_EQ(elements.size(), 6) << QStringList(elements.keys()).join(", ").toStdString();
+
+    const int messages = Messages.Shown();
+    for (const auto &[file, text] : {std::pair{"NEWS", news}, std::pair{"README", readme}}) {
+        const int element = elements.value(QLatin1String(file));
+        EXPECT_EQ(Shown(element), Lines(text)) << file;
+        int member = Member(element);
+        EXPECT_EQ(Db()->TextRegistry->GetFormat(member), 3) << file;
+        const QString opened = W().ComponentFilename(2);
+        EXPECT_TRUE(opened.endsWith(QStringLiteral(".txt"))) << opened.toStdString();
+        EXPECT_EQ(QString::fromUtf8(FileBytes(opened)).remove(u'\r'), Lines(text).remove(u'\r')) << file;
+    }
+    for (const auto &p : pages) {
+        const int element = elements.value(QLatin1String(p.file));
+        EXPECT_EQ(Shown(element).split(QRegularExpression(QStringLiteral("\\s*[\r\n]+\\s*")), Qt::SkipEmptyParts),
+                  p.shown)
+            << p.file;
+        int member = Member(element);
+        EXPECT_EQ(Db()->TextRegistry->GetFormat(member), 2) << p.file;
+    }
+    EXPECT_EQ(Messages.Shown(), messages) << Messages.Texts.join("\n").toStdString();
+}
+
 // A text, a page and a picture marked read-only (0444) import as any other.
 // As root the owner-write bit is what marks them.
 TEST_F(LearnerTextFiles, ReadOnlyFilesImportAsWritten)
@@ -377,6 +445,66 @@ TEST_F(LearnerTextFiles, AnotherUsersFilesImportAsWritten)
     Start();
     ASSERT_TRUE(Db() && Db()->Opened());
     ImportNotesPageAndPicture();
+}
+
+// A file and a folder the learner may not read, and a file whose name is no
+// UTF-8, are not taken: a message names each (the report file may never be
+// shown), no element or topic is made for them, and the rest of the folder
+// is imported. As root the test runs as the unprivileged user.
+TEST_F(LearnerTextFiles, FilesAndFoldersThatCannotBeTakenAreNamedAndMakeNoElements)
+{
+    if (RanAsUnprivilegedUser())
+        return;
+    Write(QStringLiteral("notes.txt"), "Notes to read\n");
+    Write(QStringLiteral("secret.txt"), "Not for the learner\n");
+    ASSERT_TRUE(QDir(Folder).mkpath(QStringLiteral("closed")) && QDir(Folder).mkpath(QStringLiteral("open")));
+    for (const char *file : {"closed/inside.txt", "open/inside.txt"}) {
+        QFile f(Source.filePath(QLatin1String(file)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("Inside\n") == 7);
+    }
+    // "café.txt" in Latin-1.
+    const QByteArray latin = QFile::encodeName(Folder) + "/caf\xE9.txt";
+    const int handle = ::open(latin.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(::write(handle, "Latin\n", 6), 6);
+    ::close(handle);
+    const QString secret = Source.filePath(QStringLiteral("secret.txt"));
+    const QString closed = Source.filePath(QStringLiteral("closed"));
+    ASSERT_TRUE(QFile::setPermissions(secret, {}));
+    ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    // The folder's own files go with it again.
+    const auto reopen = qScopeGuard([&] {
+        QFile::setPermissions(secret, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ::unlink(latin.constData());
+    });
+    ASSERT_NE(::access(QFile::encodeName(secret).constData(), R_OK), 0) << "the user may read every file";
+
+    Start();
+    ASSERT_TRUE(Db() && Db()->Opened());
+    const int elements = Db()->ItemInfoSize();
+    const QStringList shown = ImportSourceFolder(false, true);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), QStringLiteral("Cannot import these files and folders:\r\n") + Folder
+                                + QStringLiteral("/caf\uFFFD.txt (the name is not valid UTF-8)\r\n") + secret
+                                + QStringLiteral(" (the file cannot be read)\r\n") + closed
+                                + QStringLiteral(" (the folder cannot be read)"));
+
+    // The folder's topic holds the notes and the topic of the open folder
+    // with its file: nothing else was made.
+    int top = 0;
+    for (int c = Db()->GetFirstChild(1); c > 0; c = Db()->GetNextSibling(c))
+        if (Db()->GetTitle(c).endsWith(QStringLiteral(" from ") + Folder))
+            top = c;
+    ASSERT_GT(top, 0);
+    QStringList titles;
+    for (int e = Db()->GetFirstChild(top); e > 0; e = Db()->GetNextSibling(e))
+        titles << Db()->GetTitle(e);
+    ASSERT_EQ(titles.size(), 2) << titles.join(" | ").toStdString();
+    EXPECT_TRUE(titles[0].startsWith(QStringLiteral("Notes"))) << titles[0].toStdString();
+    EXPECT_EQ(titles[1], QStringLiteral("open"));
+    EXPECT_EQ(Db()->ItemInfoSize(), elements + 4);
+    EXPECT_EQ(Shown(Db()->GetFirstChild(top)), QStringLiteral("Notes to read"));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "registries/TasklistRegistry.h"
 #include "support/ScriptedAnswerer.h"
 #include "support/ServiceDoubles.h"
+#include "support/TaskWindowDoubles.h"
 
 #include <QComboBox>
 #include <QAction>
@@ -292,6 +293,74 @@ TEST_F(TaskManagerWindow, ExportAndImportUseTheFileChosenInTheBox)
     EXPECT_TRUE(report.contains("Tasks processed: 1")) << report.toStdString();
     EXPECT_EQ(w.StringGrid1->Cell(2, 1), "20");
     EXPECT_EQ(script.Pending(), 0);
+}
+
+// "Import text" decides a file's encoding on the whole file, as every reader
+// of a learner's text does: a UTF-8 text (a Linux one, with LF line ends) and
+// a Windows-1252 text whose only letters beyond ASCII are on a late line, and
+// a UTF-16 text as Windows writes "Unicode", import as written, every line
+// counted once and no message beyond the count.
+TEST_F(TaskManagerWindow, ImportTextReadsTheWholeFileInItsEncoding)
+{
+    TCollectionTaskWindow tasks(*Db);
+    TTaskManager w;
+    w.FormShow();
+    QAction *import = w.findChild<QAction *>(QStringLiteral("MIImportText"));
+    ASSERT_NE(import, nullptr);
+    QByteArray head;
+    for (int i = 1; i <= 60; ++i)
+        head += "1 " + QByteArray::number(i) + " 1 Plain task " + QByteArray::number(i) + "\n";
+    QByteArray unicode("\xFF\xFE");
+    for (const QChar c : QStringLiteral("1 2 3 Plain start\r\n1 5 1 Λέξεις und Größe\r\n"))
+        unicode += char(c.unicode() & 0xFF), unicode += char(c.unicode() >> 8);
+    const struct {
+        const char *file;
+        QByteArray bytes;
+        int lines;
+        QString late;
+    } cases[] = {
+        {"late-utf8.txt", head + QStringLiteral("1 5 1 Größe prüfen: 5 €\n").toUtf8(), 61,
+         QStringLiteral("Größe prüfen: 5 €")},
+        {"late-1252.txt", head + "\r\n1 5 1 Caf\xE9 f\xFCr 5 \x80 \x93quoted\x94\r\n", 62,
+         QStringLiteral("Café für 5 € “quoted”")},
+        {"unicode.txt", unicode, 2, QStringLiteral("Λέξεις und Größe")},
+    };
+    for (const auto &c : cases) {
+        const QString file = CollectionsFolder() + u'/' + QLatin1String(c.file);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+        f.close();
+        ScriptedAnswerer script;
+        QString report;
+        script
+            .Then([&](QDialog *d) {
+                auto *box = qobject_cast<QFileDialog *>(d);
+                ASSERT_NE(box, nullptr);
+                box->selectFile(file);
+                d->done(QDialog::Accepted);
+            })
+            .Then(
+                [&](QDialog *d) {
+                    for (const QLabel *label : d->findChildren<QLabel *>())
+                        report += label->text();
+                },
+                "Ok");
+        import->trigger();
+        EXPECT_EQ(script.Pending(), 0) << c.file;
+        EXPECT_TRUE(report.contains(QStringLiteral("Tasks processed: %1").arg(c.lines))) << report.toStdString();
+        QStringList descriptions;
+        TQueue *queued = Db->Tasklist->Tasks();
+        for (int i = 1; i <= queued->Size; ++i)
+            descriptions << Db->Tasklist->GetDescription(queued->GetItem(i));
+        EXPECT_TRUE(descriptions.contains(c.late)) << c.file << ": " << descriptions.join(" | ").toStdString();
+        for (const QString &d : std::as_const(descriptions))
+            EXPECT_FALSE(d.contains(QChar(0xFFFD)) || d.contains(QChar(0))) << c.file << ": " << d.toStdString();
+    }
+    // The plain tasks of both long files are one set, the UTF-16 one's first
+    // task another: 60 + 1 + 1 + 1 + 1.
+    EXPECT_EQ(Db->Tasklist->Tasks()->Size, 64);
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
 }
 
 TEST_F(TaskManagerWindow, ATasklistLookedAtThroughTheComboStaysCurrentOnlyAfterSet)

@@ -39,7 +39,7 @@ TEST_F(FileImport, TextFilesTakeTheRouteOfTheirKind)
     const int plain = texts.ImportFile(Outside("plain.txt", "Just words"), QString());
     // Brackets that are no markup keep a text plain, every character kept.
     const int compared = texts.ImportFile(Outside("compared.txt", "x < y and more"), QString());
-    const int tagged = texts.ImportFile(Outside("tagged.txt", "x <b>y</b> and more"), QString());
+    const int tagged = texts.ImportFile(Outside("tagged.txt", "<p>x <b>y</b> and more"), QString());
     ASSERT_NE(plain, 0);
     ASSERT_NE(compared, 0);
     ASSERT_NE(tagged, 0);

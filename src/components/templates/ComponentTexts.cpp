@@ -192,7 +192,8 @@ QString TComponentData::GetComponentHTMLText(int n)
         return text;
     const int format = texts->GetFormat(position);
     if (format == 3) {
-        TextToHTML(text);
+        // As the component shows it: an entity the text names stays text.
+        text = PlainTextToHTML(text);
     } else if (format == 2) {
         QString file;
         if (isFileMember(texts, position, file))

@@ -357,8 +357,8 @@ void TWeb::SafeLoadFile(const QString &FileName)
 
 void TWeb::LoadPlainText(const QString &TheText)
 {
-    QString html = TheText;
-    TextToHTML(html);
+    // Every character shows as written, also an entity that the text names.
+    QString html = PlainTextToHTML(TheText);
     AppendReferences(html);
     SetText(html);
     CompleteLoading();

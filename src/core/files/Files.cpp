@@ -17,8 +17,10 @@
 #include <climits>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -544,6 +546,37 @@ int CountFiles(const QString &mask, QStringList *List)
     return count;
 }
 
+bool CanReadFolder(const QString &folder)
+{
+    const QString path = ResolvePathCase(folder);
+    if (path.isEmpty())
+        return false;
+    DIR *d = ::opendir(encoded(path).constData());
+    if (!d)
+        return false;
+    ::closedir(d);
+    // Reaching an entry needs the right to search the folder.
+    struct stat st {};
+    return ::stat(encoded(joinPath(path, QStringLiteral("."))).constData(), &st) == 0;
+}
+
+QStringList UnnamedEntries(const QString &folder)
+{
+    QStringList names;
+    DIR *d = ::opendir(encoded(folder.isEmpty() ? QStringLiteral(".") : ResolvePathCase(folder)).constData());
+    if (!d)
+        return names;
+    while (const dirent *e = ::readdir(d)) {
+        const QByteArray raw(e->d_name);
+        const QString name = QFile::decodeName(raw);
+        if (encoded(name) != raw)
+            names << name;
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end(), nameLess);
+    return names;
+}
+
 int CountSubfolders(const QString &mask, QStringList *List)
 {
     int count = 0;
@@ -590,6 +623,16 @@ bool IsReadOnlyFile(const QString &file)
         return false;
     }
     return FileHasAttributes(file, faReadOnly);
+}
+
+bool CanReadFile(const QString &file)
+{
+    // Opened without waiting, so that a pipe does not hold the caller.
+    const int handle = ::open(encoded(ResolvePathCase(file)).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    ::close(handle);
+    return true;
 }
 
 bool RemoveReadOnly(const QString &file)

@@ -111,6 +111,9 @@ int64_t GetFileSize(const QString &path);
 // True when the entry exists and has every bit of attrs.
 bool FileHasAttributes(const QString &file, int attrs);
 bool IsReadOnlyFile(const QString &file);
+// The file opens for reading (a file the user may not read, and a missing
+// one, do not).
+bool CanReadFile(const QString &file);
 // Sets the owner-write bit; false (after a message) when that is refused.
 bool RemoveReadOnly(const QString &file);
 // True for a missing or writable file; for a read-only one asks whether to
@@ -198,3 +201,10 @@ int64_t SumFileSizes(const QString &mask, QStringList *List, int &Count);
 int CountFiles(const QString &mask, QStringList *List = nullptr);
 // The number of folders that match, with their names appended to List.
 int CountSubfolders(const QString &mask, QStringList *List = nullptr);
+// The folder's entries can be listed and reached: the user may read and
+// search it. False for a missing folder.
+bool CanReadFolder(const QString &folder);
+// The entries of the folder whose names are no valid UTF-8: no path of the
+// program names them, so the searches pass them over. Their names as the
+// folder lists them (a byte that is no UTF-8 as U+FFFD), in name order.
+QStringList UnnamedEntries(const QString &folder);

@@ -151,6 +151,23 @@ void TextToHTML(QString &S)
     S = ToNumericEntities(S);
 }
 
+QString PlainTextToHTML(const QString &S)
+{
+    QString html;
+    html.reserve(S.size() + S.size() / 8);
+    for (const QChar c : S) {
+        switch (c.unicode()) {
+        case u'&': html += QLatin1String("&amp;"); break;
+        case u'<': html += QLatin1String("&lt;"); break;
+        case u'>': html += QLatin1String("&gt;"); break;
+        case u'\r': break;
+        case u'\n': html += QLatin1String("<br>"); break;
+        default: html += c;
+        }
+    }
+    return ToNumericEntities(html);
+}
+
 qsizetype TextToHTMLCut(const QString &S, qsizetype At)
 {
     At = std::clamp<qsizetype>(At, 0, S.size());
@@ -367,15 +384,75 @@ bool LooksLikeHTML(const QString &S)
     return false;
 }
 
-bool HoldsHTMLMarkup(const QString &S)
+namespace {
+
+// The name of the tag whose "<" is at i, in upper case ("" when none
+// follows); Closing tells whether it is a closing tag.
+QString tagName(QStringView text, qsizetype i, bool &Closing)
+{
+    qsizetype start = i + 1;
+    Closing = start < text.size() && text[start] == u'/';
+    if (Closing)
+        ++start;
+    qsizetype end = start;
+    while (end < text.size() && isAsciiLetterOrDigit(text[end]))
+        ++end;
+    return UpperCaseAscii(text.mid(start, end - start).toString());
+}
+
+// A closing tag of the element (its name in upper case) stands at From or
+// after it.
+bool closedAfter(QStringView text, qsizetype From, const QString &upperName)
+{
+    const QString closing = QStringLiteral("</") + upperName;
+    bool isClosing = false;
+    for (qsizetype at = text.indexOf(closing, From, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(closing, at + 1, Qt::CaseInsensitive))
+        if (opensTag(text, at) && tagName(text, at, isClosing) == upperName)
+            return true;
+    return false;
+}
+
+// At i stands the bare opening tag of the element ("<b>", "<i >"), which is
+// closed further on ("</b>", "</I >").
+bool openedAndClosed(QStringView text, qsizetype i, const QString &upperName)
+{
+    const qsizetype close = text.indexOf(u'>', i);
+    return close >= 0 && text.mid(i + 1, close - i - 1).trimmed().compare(upperName, Qt::CaseInsensitive) == 0
+           && closedAfter(text, close, upperName);
+}
+
+// The text holds the opening tag of the element ("HTML" or "BODY") and,
+// after it, its closing tag.
+bool holdsFrameOf(QStringView text, const QString &upperName)
+{
+    const QString opening = u'<' + upperName;
+    bool closing = false;
+    for (qsizetype at = text.indexOf(opening, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(opening, at + 1, Qt::CaseInsensitive))
+        if (opensTag(text, at) && tagName(text, at, closing) == upperName)
+            return closedAfter(text, at, upperName);
+    return false;
+}
+
+} // namespace
+
+bool FramedAsHTMLPage(const QString &S)
 {
     const QStringView text(S);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if ((c == u'<' && opensTag(text, i)) || (c == u'&' && beginsEntity(text, i)))
-            return true;
-    }
-    return false;
+    // What stands before the first character of the text: blanks, line
+    // breaks and a byte-order mark.
+    qsizetype i = 0;
+    while (i < text.size() && (text[i].isSpace() || text[i] == QChar(0xFEFF)))
+        ++i;
+    // A comment, a document type or a tag of a page element.
+    if (text.mid(i).startsWith(u"<!--") || (i < text.size() && text[i] == u'<' && opensTag(text, i)))
+        return true;
+    bool closing = false;
+    const QString name = i < text.size() && text[i] == u'<' ? tagName(text, i, closing) : QString();
+    if (!closing && isPageElement(name) && openedAndClosed(text, i, name))
+        return true;
+    return holdsFrameOf(text, QStringLiteral("HTML")) || holdsFrameOf(text, QStringLiteral("BODY"));
 }
 
 bool IsBlankHTML(const QString &S)

@@ -23,6 +23,10 @@ inline const QString SearchHighlightClose = QStringLiteral("</span><!--EndHighli
 // and "&gt;" already in the text are kept as they are), CR dropped, LF as
 // "<br>", then ToNumericEntities.
 void TextToHTML(QString &S);
+// A plain text (a text member that is no page) as HTML that shows every
+// character of it: TextToHTML, except that every "&" is escaped, also that of
+// an entity the text names ("&gt;" shows as "&gt;").
+QString PlainTextToHTML(const QString &S);
 // A place near At where S can be cut so that TextToHTML of the two parts,
 // joined, is TextToHTML of S: no entity that it keeps, placeholder or
 // surrogate pair spans it. The nearest place within 64 characters before At,
@@ -53,14 +57,19 @@ QString DecodeNumericEntities(const QString &S);
 QString HTMLToPlainText(const QString &S);
 // S contains "&#", "<", ">", "&lt;", "&gt;", "&amp;" or "&nbsp;".
 bool LooksLikeHTML(const QString &S);
-// S holds HTML markup: one of the entities of LooksLikeHTML, a document type,
-// or a tag of a page element (paragraphs, breaks, lines, divisions and spans,
-// lists, table rows and cells, headings, text styles, fonts, links, pictures,
-// "<html>", "<body>"), its name in any letter case: a closing tag, an opening
-// tag with attributes, or the bare opening tag of an element that pages leave
-// unclosed ("<p>", "<br>", "<li>", "<html>"). Other text in angle brackets
-// ("<https://fsf.org/>", "<maint@debian.org>", "<file>", "<I>") is no markup.
-bool HoldsHTMLMarkup(const QString &S);
+// S is a page: markup frames the text. It begins (after blanks, line breaks
+// and a byte-order mark) with a comment, a document type or a tag of a page
+// element (paragraphs, breaks, lines, divisions and spans, lists, table rows
+// and cells, headings, text styles, fonts, links, pictures, "<html>",
+// "<body>"), its name in any letter case: a closing tag, an opening tag with
+// attributes, the bare opening tag of an element that pages leave unclosed
+// ("<p>", "<br>", "<li>", "<html>"), or another bare opening tag that is
+// closed further on ("<b>bold</b>"); or it holds the frame of a page, an
+// opening "<html>" or "<body>" tag and later its closing tag. A tag or an
+// entity inside prose ("write &gt; for >", "each item is written as <LI>")
+// leaves the text plain, and so does other text in angle brackets
+// ("<https://fsf.org/>", "<maint@debian.org>", "<file>").
+bool FramedAsHTMLPage(const QString &S);
 // No text but TABs, line breaks and blanks once the markup is gone.
 bool IsBlankHTML(const QString &S);
 // The plain text of A occurs in the plain text of B (letter case counts; an

@@ -269,10 +269,11 @@ void TElWind::GetComponentFile(int CompNo, bool ForEdit, QString &FileName, QStr
                 return;
             }
             if (format == fmtPlain || format == fmtTXT) {
-                // Only markup makes the text a page: a plain text with an
-                // address in angle brackets stays a text file.
+                // A page opens as one, as the file import would take it;
+                // prose that names an entity or a tag, or an address in
+                // angle brackets, stays a text file.
                 const QString text = reg->GetName(posit);
-                FileName = temp + (HoldsHTMLMarkup(text) ? QStringLiteral(".HTM") : QStringLiteral(".txt"));
+                FileName = temp + (FramedAsHTMLPage(text) ? QStringLiteral(".HTM") : QStringLiteral(".txt"));
                 if (!writeEntityText(FileName, text))
                     FileName.clear();
                 return;

@@ -142,8 +142,14 @@ void AddMailAttachments(TComponentData &Data, int Element, const QList<TMailAtta
             const TMailAttachment &part = Parts[i];
             try {
                 const QString name = part.Kind.Name.isEmpty() ? QFileInfo(part.File).fileName() : part.Kind.Name;
+                // A text part is kept in its body form, escaped as HTML: it
+                // goes in as the page it is, not as a text naming entities.
+                QString file = part.File;
+                const QString page = RemoveExt(file) + QStringLiteral(".htm");
+                if (part.Kind.Ext == QLatin1String("TXT") && QFile::rename(file, page))
+                    file = page;
                 TRegistry *registry = nullptr;
-                AddAttachmentMember(Data, Element, part.File, name, FileKindFromExt(part.Kind.Ext), registry, appended);
+                AddAttachmentMember(Data, Element, file, name, FileKindFromExt(part.Kind.Ext), registry, appended);
             } catch (const std::exception &e) {
                 ErrorMsgExc(QStringLiteral("Error adding attachment #") + QString::number(i + 1) + CRLF
                                 + db->ElementDescription(Element),

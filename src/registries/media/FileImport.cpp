@@ -165,11 +165,11 @@ int TRegistry::ImportObjectFile(const QString &Filename, QString DefaultName, bo
 
 int TRegistry::ImportPlainTextFile(const QString &FileName, bool copy)
 {
-    // A learner's text file: UTF-8 when its bytes are, else 8-bit. Only real
-    // markup makes it a page; the brackets of an address in a plain text do
-    // not.
+    // A learner's text file: UTF-8 when its bytes are, else 8-bit. Only
+    // markup that frames the text makes it a page; an entity or a tag that
+    // prose names, and the brackets of an address, leave it plain.
     const QString text = ReadLearnersText(FileName);
-    if (HoldsHTMLMarkup(text))
+    if (FramedAsHTMLPage(text))
         return ImportHTMFile(FileName, copy);
     return AddMember(text);
 }

@@ -41,6 +41,22 @@ INSTANTIATE_TEST_SUITE_P(
         // characters outside 16 bits become one reference to their full code
         TextCase{QString::fromUtf8("😀"), "&#128512;"}, TextCase{"", ""}));
 
+// A plain text shows as written: an entity or a placeholder word it names is
+// text like any other.
+TEST(PlainTextToHTML, EscapesEveryCharacterThatHTMLWouldRead)
+{
+    const TextCase cases[] = {
+        {"write &gt; where you mean >, &amp; for &", "write &amp;gt; where you mean &gt;, &amp;amp; for &amp;"},
+        {"x&LT;y &#233; &nbsp;", "x&amp;LT;y &amp;#233; &amp;nbsp;"},
+        {"<LI> item\r\nnext", "&lt;LI&gt; item<br>next"},
+        {"xxxx_lt_placeholder_xxxx \"q\"", "xxxx_lt_placeholder_xxxx \"q\""},
+        {QString::fromUtf8("café\t😀"), "caf&#233;&#9;&#128512;"},
+        {"", ""},
+    };
+    for (const TextCase &c : cases)
+        EXPECT_EQ(PlainTextToHTML(c.input), c.expected) << c.input.toStdString();
+}
+
 // A long text is escaped a piece at a time: a cut anywhere, moved to where
 // TextToHTMLCut puts it, parts nothing that escaping the text whole keeps
 // together.
@@ -157,11 +173,11 @@ INSTANTIATE_TEST_SUITE_P(
         // it stands, in any letter case
         TextCase{"x XXXX_Amp_Placeholder_xxxx y", "x & y"}));
 
-TEST(HTMLToPlainText, OnlyTagsOfPageElementsCommentsAndEntitiesAreMarkup)
+TEST(HTMLToPlainText, OnlyMarkupThatFramesTheTextMakesAPage)
 {
     const struct {
         const char *text;
-        bool markup;
+        bool page;
     } cases[] = {
         // plain texts: addresses, stand-ins and comparisons in angle brackets
         {"Copyright (C) 2007 Free Software Foundation, Inc. <https://fsf.org/>", false},
@@ -173,14 +189,22 @@ TEST(HTMLToPlainText, OnlyTagsOfPageElementsCommentsAndEntitiesAreMarkup)
         {"<bold>", false},
         {"When a package <T> activates a trigger, <I> is added", false},
         {"Nikos Mavrogiannopoulos <a at juaristi.eus>", false},
-        {"<!-- a comment kept from a page -->", false},
         {"<b> and <i> stand for two packages", false},
         {"</ p>", false},
         {"a & b; &NBSP;", false},
         {"", false},
-        // markup
+        // plain texts: prose that names an entity or quotes a tag
+        {"  * Write &gt; where you mean >, and &amp; for &.", false},
+        {"Each item is written as <LI> in the old format.\nA new line follows.", false},
+        {"line<br>line", false},
+        {"x &amp; y", false},
+        {"&nbsp;", false},
+        {"&#233;", false},
+        {"The page must end with </html>, never with <html>.", false},
+        {"Pages hold <p>paragraphs</p> and <a href=\"x\">links</a>.", false},
+        {"\n\nChanges:\n - <body> may hold <div class=\"x\">\n", false},
+        // pages: markup at the start
         {"<p>One</p>", true},
-        {"line<br>line", true},
         {"<BR/>", true},
         {"<b>bold</b>", true},
         {"</DIV>", true},
@@ -195,12 +219,16 @@ TEST(HTMLToPlainText, OnlyTagsOfPageElementsCommentsAndEntitiesAreMarkup)
         {"<i>slanted</I>", true},
         {"</b >", true},
         {"<!doctype html>", true},
-        {"x &amp; y", true},
-        {"&nbsp;", true},
-        {"&#233;", true},
+        {"<!-- a comment kept from a page -->", true},
+        {"<!-- saved from url=(0022)http://example.com/ -->\n<p>Text", true},
+        {"\xEF\xBB\xBF\r\n\t <!DOCTYPE html>\n<title>x</title>", true},
+        {"\n\n<b >Title</b>: text", true},
+        // pages: the frame of a page after other text
+        {"Saved from a mail:\n<HTML><head></head><body>Text</body></HTML>\n", true},
+        {"Text first\n<body bgcolor=\"white\">\n<p>x\n</BODY >", true},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(HoldsHTMLMarkup(QString::fromUtf8(c.text)), c.markup) << c.text;
+        EXPECT_EQ(FramedAsHTMLPage(QString::fromUtf8(c.text)), c.page) << c.text;
 }
 
 TEST(HTMLToPlainText, ChecksLooksAndBlanks)
