@@ -7,6 +7,7 @@
 
 #include "core/Scopes.h"
 #include "core/Services.h"
+#include "core/text/StrUtils.h"
 #include "exchange/ExchangeServices.h"
 #include "exchange/mail/LocalMailStore.h"
 #include "exchange/mail/MailMessage.h"
@@ -179,7 +180,10 @@ void runMailText(const QByteArray &input)
     const QString text = AnsiToString(input);
     TReference reference;
     ParseMailHeaders(text, reference);
-    EXPECT_TRUE(reference.Source.startsWith(QLatin1String("HELO=")));
+    // A "HELO=" source comes only from a Received note that names a host.
+    const bool noted = IndexOfText(QStringLiteral("(HELO "), text) >= 0 || IndexOfText(QStringLiteral("(EHLO "), text) >= 0;
+    if (!noted && IndexOfText(QStringLiteral("HELO="), text) < 0)
+        EXPECT_FALSE(reference.Source.startsWith(QLatin1String("HELO=")));
     for (const char *field : {"Title", "Author", "Date", "Source", "Link", "Comment"}) {
         QString value = text;
         CleanReferenceField(value, QLatin1String(field));

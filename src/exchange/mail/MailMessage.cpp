@@ -47,11 +47,11 @@ QString takePartText(QByteArray &&content, const QByteArray &charset)
 
 enum class TFormResult { Built, TooLarge, Failed };
 
-// The body form of a text (a plain text escaped as HTML, every "&" too, each
-// of its line ends - CR LF, LF or a lone CR - a "<br>"; an HTML text with non-ASCII
-// characters as entities), built a piece at a time, each piece handed to take
-// (false: stop). The line ends of a plain text are made one LF each first, in
-// the text itself. False when take stopped it.
+// The body form of a text (a plain text as PlainTextToHTML gives it, each of
+// its line ends - CR LF, LF or a lone CR - a "<br>"; an HTML text with
+// non-ASCII characters as entities), built a piece at a time, each piece
+// handed to take (false: stop). The line ends of a plain text are made one LF
+// each first, in the text itself. False when take stopped it.
 template <class Take>
 bool eachFormPiece(QString &text, bool plain, Take take)
 {
@@ -63,12 +63,8 @@ bool eachFormPiece(QString &text, bool plain, Take take)
     for (qsizetype at = 0; at < text.size();) {
         const qsizetype end = TextToHTMLCut(text, at + Piece);
         QString piece = text.mid(at, end - at);
-        if (plain) {
-            // Every "&" of a plain text is its own character: "&gt;" written
-            // in a message shows as written, not as ">".
-            piece.replace(u'&', QStringLiteral("&amp;"));
-            TextToHTML(piece);
-        }
+        if (plain)
+            piece = PlainTextToHTML(piece);
         else
             piece = ToNumericEntities(piece);
         if (!take(piece))
