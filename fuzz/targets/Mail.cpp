@@ -182,8 +182,9 @@ void runMailText(const QByteArray &input)
     ParseMailHeaders(text, reference);
     // A "HELO=" source comes only from a Received note that names a host.
     const bool noted = IndexOfText(QStringLiteral("(HELO "), text) >= 0 || IndexOfText(QStringLiteral("(EHLO "), text) >= 0;
-    if (!noted && IndexOfText(QStringLiteral("HELO="), text) < 0)
+    if (!noted && IndexOfText(QStringLiteral("HELO="), text) < 0) {
         EXPECT_FALSE(reference.Source.startsWith(QLatin1String("HELO=")));
+    }
     for (const char *field : {"Title", "Author", "Date", "Source", "Link", "Comment"}) {
         QString value = text;
         CleanReferenceField(value, QLatin1String(field));
