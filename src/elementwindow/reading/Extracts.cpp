@@ -408,7 +408,6 @@ void TElWind::ClozeDeletion(bool Memorize, bool WithInterval)
         // question has the gap in place of the marked text.
         web->MarkSelection(ClozedMarking(F));
         web->Modified = true;
-        const QString Parent = web->SourceText(false);
         // The marker stands in for the marked fragment in a copy of the text:
         // the text on screen never shows it.
         QString Question = web->SourceWithSelectionAs(ClozeMarker);
@@ -491,11 +490,9 @@ void TElWind::ClozeDeletion(bool Memorize, bool WithInterval)
         }
         // The new cloze takes the template its concept asks for.
         ApplyTemplatePerRequest(X, db->GetConceptGroup(X));
+        // The parent shows its text as it was saved before the copy: with the
+        // fragment marked.
         SetState(C, stEdit);
-        if (TWeb *parent = Web(C)) {
-            parent->SetHTMLText(Parent);
-            parent->Modified = true;
-        }
         LearningMode = mode;
         ElementState = state;
         // The caret stands right after the clozed fragment: a selection left
