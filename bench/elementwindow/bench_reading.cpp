@@ -1,7 +1,9 @@
 // Incremental reading on large collections: splitting an article of 200
 // sections costs the same per section in collections of 10,000 and of
 // 1,000,000 elements; locating the extracts of an article walks the element
-// records once (linear in their number).
+// records once (linear in their number). An extract and a cloze of a sentence
+// in an article of 100 kB, each from the selection to the parent shown again
+// with its fragment marked.
 #include "BenchSupport.h"
 
 #include "components/ComponentData.h"
@@ -64,6 +66,43 @@ struct TReadingBench {
         d->DisposeData();
         return e;
     }
+    // A new article of about kilobytes kB of paragraphs (a sentence each),
+    // shown with its first component edited and the sentence in its middle
+    // selected.
+    int SelectInArticle(int kilobytes)
+    {
+        TDatabase &db = *Collection.Db;
+        QString page;
+        int paragraphs = 0;
+        while (page.size() < kilobytes * 1000)
+            page += QStringLiteral("<p>Paragraph %1 of article %2 tells of rivers, <b>towns</b> and the roads "
+                                   "between them.</p>\n")
+                        .arg(++paragraphs)
+                        .arg(FArticles + 1);
+        ++FArticles;
+        const int e = db.AddNewElement(-1, 1, dmOnNode, etTopic);
+        auto d = NewComponentData(&db);
+        d->SetParentElement(e);
+        d->SetDefaultElementParameters();
+        d->CreateNewComponent(1, ctHTM);
+        d->SetCors(1, 10, 10, 500, 300);
+        d->SetTextItem(1, db.TextRegistryExt()->SaveHTML(page));
+        d->SetModified(true);
+        d->Save(e);
+        d->DisposeData();
+        TElWind &w = Form->Logic();
+        w.NewElement(e);
+        w.SetState(1, stEdit);
+        w.MakeCurrent(1);
+        TWeb *web = w.Web(1);
+        if (web)
+            web->Page()->Call(QStringLiteral("const p = document.querySelectorAll('p')[%1];"
+                                             "const r = document.createRange(); r.selectNodeContents(p);"
+                                             "getSelection().removeAllRanges(); getSelection().addRange(r);"
+                                             "return true;")
+                                  .arg(paragraphs / 2));
+        return e;
+    }
     TBenchCollection Collection;
     TCutAtLines Cutter;
     std::unique_ptr<TElWindForm> Form;
@@ -103,5 +142,32 @@ void BM_LocateExtracts(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_LocateExtracts)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The extract (Alt+X) and the cloze (Alt+Z) of a sentence in an article of
+// 100 kB, through the window's commands.
+void BM_ExtractAndCloze100kB(benchmark::State &state)
+{
+    TReadingBench bench(0);
+    TElWind &w = bench.Form->Logic();
+    bench.Form->show();
+    const bool cloze = state.range(0) != 0;
+    int made = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int e = bench.SelectInArticle(100);
+        state.ResumeTiming();
+        if (cloze)
+            w.MIRememberClozeClick();
+        else
+            w.MIRememberExtractClick();
+        state.PauseTiming();
+        made += bench.Collection.Db->GetChildrenCount(e);
+        state.ResumeTiming();
+    }
+    state.SetLabel(cloze ? "cloze" : "extract");
+    // Each command made its child (else the time is that of nothing).
+    state.counters["children"] = double(made) / double(state.iterations());
+}
+BENCHMARK(BM_ExtractAndCloze100kB)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

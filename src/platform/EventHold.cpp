@@ -46,6 +46,17 @@ protected:
         const unsigned cls = EventClassOf(receiver, event);
         if (!cls)
             return false;
+        // The outermost hold that takes the class over the inner ones decides
+        // first; what it lets pass, the innermost hold decides about.
+        for (TEventHold *hold : FHolds) {
+            if (hold->FOverInner & cls) {
+                if (hold->Take(receiver, event, cls))
+                    return true;
+                if (hold == FHolds.back())
+                    return false;
+                break;
+            }
+        }
         return FHolds.back()->Take(receiver, event, cls);
     }
 
@@ -147,8 +158,9 @@ unsigned EventClassOf(const QObject *receiver, const QEvent *event)
     return 0;
 }
 
-TEventHold::TEventHold(unsigned taken, unsigned keep, Inspector inspector)
-    : FTaken(taken & ecAll), FKeep(keep & ecAll), FInspector(std::move(inspector)), FModalAtStart(activeModal())
+TEventHold::TEventHold(unsigned taken, unsigned keep, Inspector inspector, unsigned overInner)
+    : FTaken(taken & ecAll), FKeep(keep & ecAll), FOverInner(overInner & taken & ecAll),
+      FInspector(std::move(inspector)), FModalAtStart(activeModal())
 {
     if (QThread::currentThread() != (QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr)) {
         FActive = false; // events of other threads are not the program's queue

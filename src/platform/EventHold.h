@@ -8,7 +8,8 @@
 // hold ends, the kept events are posted again to their receivers in the order
 // in which they were caught. This is the only place that holds back input.
 //
-// Holds nest: the innermost one catches; when it ends while an outer one still
+// Holds nest: the innermost one catches (unless an outer one takes the event's
+// class over the holds inside it); when it ends while an outer one still
 // lives, what it kept passes to the outer hold, which keeps or discards it by
 // its own rules, so that nothing is delivered while any hold is active.
 //
@@ -50,8 +51,12 @@ public:
     using Inspector = std::function<THoldAction(QObject *receiver, QEvent *event, unsigned eventClass)>;
 
     // Takes every event of the classes in taken until the hold ends; keeps those
-    // in keep (unless the inspector decides otherwise).
-    TEventHold(unsigned taken, unsigned keep, Inspector inspector = {});
+    // in keep (unless the inspector decides otherwise). The events of the
+    // classes in overInner go to this hold even while holds made inside it
+    // live, which would otherwise take them by their own rules (and might drop
+    // them): a command that waits for documents keeps the keys typed meanwhile
+    // for after its end. What this hold lets pass goes on to the innermost one.
+    TEventHold(unsigned taken, unsigned keep, Inspector inspector = {}, unsigned overInner = 0);
     // Ends the hold (Release).
     ~TEventHold();
     TEventHold(const TEventHold &) = delete;
@@ -75,6 +80,7 @@ private:
 
     unsigned FTaken;
     unsigned FKeep;
+    unsigned FOverInner;
     Inspector FInspector;
     QPointer<QObject> FModalAtStart;
     std::vector<Kept> FKept;

@@ -9,6 +9,7 @@
 #include "core/dialogs/ChoiceDialogs.h"
 #include "core/InterfaceState.h"
 #include "core/SystemInfo.h"
+#include "core/text/HtmlText.h"
 #include "core/numeric/RandomNumbers.h"
 #include "database/CollectionSettings.h"
 #include "database/elements/ItemInfo.h"
@@ -19,6 +20,7 @@
 #include "registries/references/ReferenceRegistry.h"
 #include "planning/PlanningServices.h"
 #include "platform/ProgramFolder.h"
+#include "platform/web/WebBridge.h"
 #include "registries/media/MediaRegistries.h"
 #include "registries/text/TextRegistry.h"
 #include "support/MarkPaint.h"
@@ -37,7 +39,13 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTextEdit>
+#include <QSet>
 #include <QTest>
+#include <QTimer>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QKeyEvent>
 #include <cmath>
 
 namespace {
@@ -114,6 +122,86 @@ public:
 private:
     QString FPath;
     bool FMade = false;
+};
+
+// Every appearance of the cloze's marker in a document of the program's
+// pages while the watch lives: a script of the program's world in every
+// document, those shown now and every one made meanwhile, watches the
+// document's changes and reports a text that holds the marker, also one taken
+// out again before anything was painted.
+class TMarkerWatch : public QObject {
+public:
+    explicit TMarkerWatch(QWidget *window)
+    {
+        FScript.setName(QStringLiteral("qvMarkerWatch"));
+        FScript.setSourceCode(Source());
+        FScript.setWorldId(QWebEngineScript::ApplicationWorld);
+        FScript.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        SharedWebProfile()->scripts()->insert(FScript);
+        for (TWeb *web : window->findChildren<TWeb *>()) {
+            Follow(web);
+            if (web->HasDocument())
+                web->Page()->Call(Source() + QStringLiteral("\nreturn true;"));
+        }
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~TMarkerWatch() override
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        SharedWebProfile()->scripts()->remove(FScript);
+    }
+    TMarkerWatch(const TMarkerWatch &) = delete;
+    TMarkerWatch &operator=(const TMarkerWatch &) = delete;
+
+    // The reports so far.
+    int Seen = 0;
+
+protected:
+    // The pages of the views made meanwhile are followed as soon as the views
+    // get their first events.
+    bool eventFilter(QObject *watched, QEvent *) override
+    {
+        if (auto *web = qobject_cast<TWeb *>(watched))
+            Follow(web);
+        return false;
+    }
+
+private:
+    static QString Source()
+    {
+        return QStringLiteral("(function () {"
+                              "  if (window.__qvMarkerWatch) return;"
+                              "  window.__qvMarkerWatch = true;"
+                              "  const marker = %1;"
+                              "  const holds = function (n) { return !!n && (n.textContent || '').indexOf(marker) >= 0; };"
+                              "  const report = function () {"
+                              "    if (window.__qvHost) window.__qvEmit('qvMarkerSeen', {});"
+                              "    else setTimeout(report, 10);"
+                              "  };"
+                              "  new MutationObserver(function (records) {"
+                              "    for (const r of records) {"
+                              "      if (r.type === 'characterData' && holds(r.target)) return report();"
+                              "      for (const n of r.addedNodes) if (holds(n)) return report();"
+                              "    }"
+                              "  }).observe(document, {childList: true, characterData: true, subtree: true});"
+                              "})();")
+            .arg(JsLiteral(ClozeMarker));
+    }
+    void Follow(TWeb *web)
+    {
+        TWebPage *page = web->Page();
+        if (!page || FFollowed.contains(page))
+            return;
+        FFollowed.insert(page);
+        connect(page, &QObject::destroyed, this, [this, page] { FFollowed.remove(page); });
+        connect(page, &TWebPage::DocumentEvent, this, [this](const QString &name, const QVariantMap &) {
+            if (name == QLatin1String("qvMarkerSeen"))
+                ++Seen;
+        });
+    }
+
+    QWebEngineScript FScript;
+    QSet<const QObject *> FFollowed;
 };
 
 } // namespace
@@ -635,6 +723,77 @@ TEST_F(Reading, AClozeOfWholeParagraphsIsMarkedInTheParentAndPaints)
         EXPECT_TRUE(parent.contains(QLatin1String(c.Marked))) << parent.toStdString();
         // Shown again from its file, the parent paints the same.
         EXPECT_EQ(PaintedWhenShownAgain(X, P, ClozedMarkColour), QString::fromLatin1(c.Paints));
+    }
+    EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
+}
+
+// Alt+Z works on a copy of the text for the question: the text on screen
+// never holds the marker that stands in for the fragment, not even for a
+// moment, and a key typed while the cloze runs reaches the parent's text
+// shown afterwards (not the question, and not the text in the middle of the
+// cloze).
+TEST_F(Reading, AClozeNeverShowsItsMarkerAndKeepsTheKeysTypedMeanwhile)
+{
+    const QString article = QStringLiteral("<p>Alpha beta gamma delta.</p>\n"
+                                           "<p>Second paragraph, <b>hidden</b> whole.</p>\n"
+                                           "<p>Third paragraph stays.</p>");
+    struct TCase {
+        const char *Name;
+        int Start, Length;
+        const char *Script;
+        const char *Answer;
+    } const cases[] = {
+        {"part of a paragraph", 6, 4, nullptr, "beta"},
+        {"a whole paragraph", 0, 0, "getSelection().setBaseAndExtent(p[1].firstChild, 0, p[2], 0);",
+         "Second paragraph, <b>hidden</b> whole."},
+    };
+    Form->show();
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int P = HtmlElement({article});
+        TWeb *web = SelectInParagraphs(P, c.Start, c.Length, c.Script);
+        ASSERT_NE(web, nullptr);
+        ASSERT_GT(web->SelLength(), 0);
+        QWidget *keys = web->focusProxy() ? web->focusProxy() : web;
+        Form->activateWindow();
+        keys->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == keys; }));
+
+        TMarkerWatch watch(Form.get());
+        // The watch sees a marker that a script puts in and takes out at once.
+        web->Page()->Call(QStringLiteral("const t = document.createTextNode(%1);"
+                                         "document.body.appendChild(t); t.remove(); return true;")
+                              .arg(JsLiteral(ClozeMarker)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return watch.Seen > 0; }));
+        watch.Seen = 0;
+
+        // "q" is typed as soon as the cloze waits for the first time, into
+        // the window as the window system gives keys.
+        bool typed = false;
+        QTimer::singleShot(0, Form.get(), [&] {
+            typed = true;
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(Form->windowHandle(),
+                                            new QKeyEvent(type, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q")));
+        });
+        QTest::keyClick(Form.get(), Qt::Key_Z, Qt::AltModifier);
+        ASSERT_TRUE(typed) << "the cloze never waited";
+        ASSERT_EQ(Db->GetChildrenCount(P), 1);
+        const int X = Db->GetLastChild(P);
+        EXPECT_EQ(W().TheElement(), P);
+        ASSERT_NE(W().Web(1), nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return W().Web(1)->Text().contains(u'q'); }, 5000))
+            << W().Web(1)->Text().toStdString();
+        EXPECT_EQ(watch.Seen, 0);
+
+        W().SaveComponents();
+        const QString question = StoredHtml(X, 1), answer = StoredHtml(X, 2);
+        EXPECT_TRUE(question.contains(QStringLiteral("[...]"))) << question.toStdString();
+        EXPECT_FALSE(question.contains(ClozeMarker)) << question.toStdString();
+        EXPECT_FALSE(HTMLToPlainText(question).contains(u'q')) << question.toStdString();
+        EXPECT_TRUE(answer.contains(QLatin1String(c.Answer))) << answer.toStdString();
+        EXPECT_FALSE(HTMLToPlainText(answer).contains(u'q')) << answer.toStdString();
+        EXPECT_FALSE(StoredHtml(P, 1).contains(ClozeMarker));
     }
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Last().toStdString();
 }

@@ -138,6 +138,40 @@ TEST_F(EventHoldTest, InnerHoldHandsItsKeptEventsToTheOuterHold)
     EXPECT_EQ(R.Seen, QStringList({"key:a", "key:b"}));
 }
 
+// A hold that takes the keys over the holds inside it keeps them even from a
+// hold that drops them (as the load pump does); the inner hold still decides
+// about the rest of its events. A modal window opened meanwhile gets its
+// input.
+TEST_F(EventHoldTest, AnOuterHoldTakesItsClassesOverTheInnerHolds)
+{
+    QDialog modal;
+    modal.setModal(true);
+    auto *inModal = new Recorder;
+    inModal->setParent(&modal);
+    TEventHold outer(ecKeyboard, ecKeyboard, {}, ecKeyboard);
+    postKey(&R, Qt::Key_A, "a");
+    {
+        TEventHold inner(ecAll, ecUser);
+        postKey(&R, Qt::Key_B, "b");
+        PostWindowMessage(&R, 7);
+        postClick(&R);
+        QTimer::singleShot(0, &modal, [&] {
+            modal.show();
+            postKey(inModal, Qt::Key_M, "m");
+        });
+        drain();
+        EXPECT_EQ(inner.KeptCount(), 1) << "the message; the click is dropped, the keys are the outer hold's";
+        EXPECT_EQ(inModal->Seen, QStringList({"key:m"}));
+        EXPECT_EQ(outer.KeptCount(), 2);
+        modal.hide();
+    }
+    drain();
+    EXPECT_EQ(R.Seen, QStringList({"msg:7:0:0"})) << "the outer hold takes no messages";
+    outer.Release();
+    drain();
+    EXPECT_EQ(R.Seen, QStringList({"msg:7:0:0", "key:a", "key:b"}));
+}
+
 TEST_F(EventHoldTest, InspectorDecidesBeforeTheKeepSet)
 {
     TEventHold hold(ecKeyboard, ecKeyboard, [](QObject *, QEvent *e, unsigned) {

@@ -93,6 +93,15 @@ QString displayFileName(int compNo)
            + QStringLiteral(".htm");
 }
 
+// The HTML read from a document as the program writes it: its own markers
+// spelled its way, file addresses as paths, pure ASCII.
+QString programSource(QString source)
+{
+    RestoreProgramMarkers(source);
+    DecodeFileURLs(source);
+    return ToNumericEntities(source);
+}
+
 QString collectionPath()
 {
     TDatabase *db = Database();
@@ -566,9 +575,21 @@ QString TWeb::SourceText(bool full)
         } else {
             source = Call(QStringLiteral("bodyHTML")).toString();
         }
-        RestoreProgramMarkers(source);
-        DecodeFileURLs(source);
-        return ToNumericEntities(source);
+        return programSource(source);
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
+    } catch (const std::exception &e) {
+        ReportError(QStringLiteral("Cannot retrieve HTML code from an HTML component"), &e);
+        return QString();
+    }
+}
+
+QString TWeb::SourceWithSelectionAs(const QString &HTML)
+{
+    try {
+        if (!GetTextRange())
+            return QString();
+        return programSource(Call(QStringLiteral("bodyHTMLWithSelectionAs"), {HTML}).toString());
     } catch (const EWebPageGone &) {
         throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {

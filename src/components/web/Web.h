@@ -152,6 +152,10 @@ public:
     void NavigateComplete2();
     QString Text();
     QString SourceText(bool full);
+    // The body's source (as SourceText(false) reads it) with HTML in place of
+    // the selection; the document shown stays as it is. Empty without a
+    // document.
+    QString SourceWithSelectionAs(const QString &HTML);
     QString SafeFullSource();
     bool NavigationCanceled(const QString &HTML);
     bool IsPageNotDisplayed(const QString &HTML);

@@ -304,6 +304,36 @@ function paste(range, html, keep) {
   return range;
 }
 
+// The child indexes that lead from the body down to node; null when node
+// lies outside the body.
+function pathFromBody(node) {
+  const body = document.body, path = [];
+  for (let n = node; n !== body; n = n.parentNode) {
+    if (!n || !n.parentNode) return null;
+    path.push(indexIn(n));
+  }
+  return path.reverse();
+}
+
+function nodeAtPath(root, path) {
+  let n = root;
+  for (const i of path) n = n.childNodes[i];
+  return n;
+}
+
+// The body's HTML with the range's content replaced by html, written into a
+// detached copy of the body: the document on screen never changes.
+function bodyHTMLWith(range, html) {
+  const start = pathFromBody(range.startContainer), end = pathFromBody(range.endContainer);
+  if (!start || !end) throw new Error('The selection lies outside the body');
+  const copy = document.body.cloneNode(true);
+  const r = document.createRange();
+  r.setStart(nodeAtPath(copy, start), range.startOffset);
+  r.setEnd(nodeAtPath(copy, end), range.endOffset);
+  paste(r, html);
+  return copy.innerHTML;
+}
+
 // The range's content holds a block (a paragraph, a list item, a cell ...).
 function holdsBlock(range) {
   for (const el of range.cloneContents().querySelectorAll('*'))
@@ -598,6 +628,10 @@ window.__qvWeb = {
     if (!document.body) return false;
     select(paste(currentRange(), html));
     return true;
+  },
+  // The body's HTML as it would be with html in place of the selection.
+  bodyHTMLWithSelectionAs: function (html) {
+    return document.body ? bodyHTMLWith(currentRange(), html) : '';
   },
   markSelection: function (html) {
     if (!document.body) return false;

@@ -6,6 +6,7 @@
 #include "components/web/Web.h"
 #include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
+#include "core/ProcessValues.h"
 #include "core/Services.h"
 #include "core/text/HtmlText.h"
 #include "core/numeric/RandomNumbers.h"
@@ -23,6 +24,7 @@
 #include "registries/references/ReferenceRegistry.h"
 #include "database/seams/SleepServices.h"
 #include "planning/Tasklist.h"
+#include "platform/EventHold.h"
 
 #include <QCoreApplication>
 #include <QTextCursor>
@@ -362,6 +364,11 @@ void TElWind::GenerateClozeDeletion(bool Memorize, bool WithInterval)
         const int CompNo = GetEditedTextCompNo();
         if (CompNo == 0)
             return;
+        // The cloze shows and loads documents, which takes a while: the keys
+        // typed meanwhile wait for the text shown at its end (the loads would
+        // drop them).
+        TEventHold typing(ecKeyboard, ecKeyboard, {}, ecKeyboard);
+        const TWaitCursor busy;
         SleepServices().RegisterTimelineActivity();
         TheCurrentComponent = uint8_t(CompNo);
         if (GetType(CompNo) == ctHTM)
@@ -400,14 +407,12 @@ void TElWind::ClozeDeletion(bool Memorize, bool WithInterval)
         // marked (within each paragraph of a fragment of whole ones); the
         // question has the gap in place of the marked text.
         web->MarkSelection(ClozedMarking(F));
-        const QString Parent = web->SourceText(false);
-        web->ReplaceSelection(ClozeMarker);
-        QString Question = web->SourceText(false);
+        web->Modified = true;
+        // The marker stands in for the marked fragment in a copy of the text:
+        // the text on screen never shows it.
+        QString Question = web->SourceWithSelectionAs(ClozeMarker);
         ReplaceAllText(Question, ClozeMarker, ClozeGapHTML);
         StripProcessedSpans(Question);
-        // The parent keeps the fragment marked as clozed (never the marker).
-        web->SetHTMLText(Parent);
-        web->Modified = true;
 
         const TDisplayState state = ElementState;
         const TLearningMode mode = LearningMode;
@@ -485,17 +490,19 @@ void TElWind::ClozeDeletion(bool Memorize, bool WithInterval)
         }
         // The new cloze takes the template its concept asks for.
         ApplyTemplatePerRequest(X, db->GetConceptGroup(X));
+        // The parent shows its text as it was saved before the copy: with the
+        // fragment marked.
         SetState(C, stEdit);
-        if (TWeb *parent = Web(C)) {
-            parent->SetHTMLText(Parent);
-            parent->Modified = true;
-        }
         LearningMode = mode;
         ElementState = state;
         // The caret stands right after the clozed fragment: a selection left
         // over its last character would paint that letter in the selection's
         // colour instead of the marking's.
         SetTextSelection(C, S + L, 0);
+        // The keys go on to the parent's text, those typed during the cloze
+        // first.
+        TheCurrentComponent = uint8_t(C);
+        SetDefaultFocus();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error generating cloze deletion"), e);
     }

@@ -15,7 +15,8 @@
 
 // The gap that a cloze question shows in place of its answer.
 inline const QString ClozeGapHTML = QStringLiteral("<span class=cloze>[...]</span>");
-// Placeholder of a cloze's selection while the parent's HTML is rewritten.
+// Placeholder of a cloze's fragment in the copy of the parent's HTML that
+// becomes the question (never written into the text on screen).
 inline const QString ClozeMarker = QStringLiteral("zzz333ClozeMarker321zzz");
 // Placeholder of "/" while an enumeration is cut into its alternatives.
 inline const QString DecomposeMarker = QStringLiteral("zzz123Decompose321zzz");

@@ -149,3 +149,40 @@ TEST_F(WebMarking, ExtractMarkingsPaintOverPartsWholeParagraphsAndSeveralParagra
         EXPECT_TRUE(Web.SourceText(false).contains(QLatin1String(c.Source))) << Web.SourceText(false).toStdString();
     }
 }
+
+// The source with a text in place of the selection comes from a copy: the
+// document keeps its text, its source and its selection, whether the
+// selection lies in one paragraph or runs over several; the source is the
+// one that replacing the selection in the document gives.
+TEST_F(WebMarking, TheSourceWithTheSelectionReplacedLeavesTheDocumentAsItIs)
+{
+    const QString marker = QStringLiteral("zzzMARKzzz");
+    struct TCase {
+        const char *Name;
+        int Start, Length;
+        // Pieces of the source ("|" between them), and a text gone from it.
+        const char *Source, *Gone;
+    } const cases[] = {
+        {"part of a paragraph", 6, 10, "<p>Alpha zzzMARKzzz delta.</p>|<p>Second paragraph", "gamma"},
+        {"from one paragraph into the next", 11, 40, "<p>Alpha beta </p>zzzMARKzzz<p><b></b> whole.</p>|<p>Third",
+         "Second"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Show(Article);
+        Web.SetSelection(c.Start, c.Length);
+        const QString text = Web.Text(), source = Web.SourceText(false), selected = Web.SelText();
+        Web.Modified = false;
+        const QString replaced = Web.SourceWithSelectionAs(marker);
+        for (const QString &piece : QString::fromLatin1(c.Source).split(u'|'))
+            EXPECT_TRUE(replaced.contains(piece)) << piece.toStdString() << "\n" << replaced.toStdString();
+        EXPECT_FALSE(replaced.contains(QLatin1String(c.Gone))) << replaced.toStdString();
+        EXPECT_EQ(replaced.count(marker), 1);
+        EXPECT_EQ(Web.SourceText(false), source);
+        EXPECT_EQ(Web.Text(), text);
+        EXPECT_EQ(Web.SelText(), selected);
+        EXPECT_FALSE(Web.Modified);
+        ASSERT_TRUE(Web.ReplaceSelection(marker));
+        EXPECT_EQ(Web.SourceText(false), replaced);
+    }
+}
