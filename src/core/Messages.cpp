@@ -6,7 +6,7 @@
 #include "core/dialogs/MsgDlg.h"
 #include "core/Services.h"
 #include "core/text/StrUtils.h"
-#include "platform/AnsiCodec.h"
+#include "core/text/TextFiles.h"
 #include "platform/DateTime.h"
 #include "platform/EventHold.h"
 #include "platform/Exceptions.h"
@@ -198,6 +198,11 @@ void InfoMsg(const QString &text)
     infoBox(text, true);
 }
 
+void ShowInfo(const QString &text)
+{
+    infoBox(text, true);
+}
+
 void ShowInfoAt(int x, int y, const QString &text)
 {
     if (!showGuarded([&] { ShowInfoBoxAt(x, y, text); }))
@@ -305,12 +310,11 @@ void WriteErrorLog(const QString &text)
             ShortenAndTrim(message, 500);
             const TMainWindowServices &main = Services().MainWindow();
             const QString line = FormatDateTimeLong(Now()) + QStringLiteral(":    ") + message + QStringLiteral(" (")
-                                 + main.BuildNumber() + QStringLiteral(", ") + main.BuildDate() + QStringLiteral(")")
-                                 + CRLF;
+                                 + main.BuildNumber() + QStringLiteral(", ") + main.BuildDate() + QStringLiteral(")");
 
             QFile log(path);
-            if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
-                log.write(StringToAnsi(line));
+            if (OpenReportForAppending(log)) {
+                log.write(ReportLineBytes(line));
                 log.close();
             }
         }

@@ -5,8 +5,9 @@
 // that box's report. None of them throws.
 //
 // Error boxes also append a line to the open collection's error log
-// (reports/ErrorLog.txt). A fatal error lets the user halt the program; the
-// halt is recorded in bin/quorvalen.ini and read back at the next start.
+// (reports/ErrorLog.txt, UTF-8 as the reports: see TextFiles.h). A fatal
+// error lets the user halt the program; the halt is recorded in
+// bin/quorvalen.ini and read back at the next start.
 #include <QString>
 #include <exception>
 
@@ -43,6 +44,9 @@ inline void ErrorMsgExc(const QString &text, const std::exception &e) { ErrorMsg
 void InfoMsg(const QString &text);
 // Always a box, with its top left corner at x, y on the screen.
 void ShowInfoAt(int x, int y, const QString &text);
+// Always a box, also while a progress box collects the reports: for what the
+// learner is to read at once (where a written file went, say).
+void ShowInfo(const QString &text);
 // An error box whose Search button looks up topic on the web.
 void ErrorMsgHelp(const QString &text, const QString &topic);
 // ErrorMsgHelp of text + CR LF + the exception's message, with text as the topic.

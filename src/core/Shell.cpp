@@ -309,6 +309,17 @@ int ShellOpenFile(const QString &file)
     return ShellExecuteVerb(file, QString(), QString(), QStringLiteral("Open"), swRestore);
 }
 
+int ShellOpenWrittenFile(const QString &file)
+{
+    const int result = openTarget(file, QString(), QString());
+    if (result == seNoFileProgram)
+        ShowInfo(QStringLiteral("The file has been written to:") + CRLF + QFileInfo(file).absoluteFilePath() + CRLF
+                 + QStringLiteral("No program on this desktop opens it."));
+    else if (result <= 32 && result != seRefused)
+        ShellErrorMsg(result, file);
+    return result;
+}
+
 int ShellEditFile(const QString &file)
 {
     return ShellExecuteVerb(file, QString(), QString(), QStringLiteral("Edit"), swRestore);

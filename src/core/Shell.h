@@ -68,6 +68,12 @@ bool IsProgramFile(const QString &file);
 int ShellExecuteVerb(const QString &file, const QString &Parameters, const QString &Folder, const QString &Verb,
                      int Show);
 int ShellOpenFile(const QString &file);
+// Opens a file that the program has just written for the learner (an
+// export) as ShellOpenFile does. When no program on this desktop opens it,
+// the export did not fail: a box (never a line of a progress box's report)
+// says that the file was written and gives its full path, in place of the
+// system error. Other failures are reported as by ShellOpenFile.
+int ShellOpenWrittenFile(const QString &file);
 // The "Edit" verb, which falls back to "Open".
 int ShellEditFile(const QString &file);
 // The default action, falling back to "Open".

@@ -236,17 +236,34 @@ TEST_F(ErrorLogTest, LongTextWithLineBreaksBecomesOneShortenedLine)
     EXPECT_TRUE(message.contains(" .. offset 118 .. Record 2")) << message.left(120).toStdString();
 }
 
-TEST_F(ErrorLogTest, LineBreaksAndIndentsBecomeDotsAndTextIsAnsi)
+TEST_F(ErrorLogTest, LineBreaksAndIndentsBecomeDotsAndTextIsUtf8)
 {
     ScriptedAnswerer answers;
     answers.Click("Ok").Click("Ok");
-    ErrorMsg(QStringLiteral("Café closed\r\n   reason one\r\nreason two\r\n"));
+    ErrorMsg(QStringLiteral("Café Ελληνικά 日本 closed\r\n   reason one\r\nreason two\r\n"));
     ErrorMsg("second");
     const QList<QByteArray> lines = logLines(S.ErrorLogFile());
     ASSERT_EQ(lines.size(), 2) << "lines are appended";
-    EXPECT_EQ(lines[0], QByteArray("Oct 29, 2020, 07:05:33:    Caf\xE9 closed .. reason one .. reason two .. "
-                                   "(18.05, Oct 29, 2020)\r"));
+    EXPECT_EQ(lines[0], QStringLiteral("Oct 29, 2020, 07:05:33:    Café Ελληνικά 日本 closed .. reason one .. reason two .. "
+                                       "(18.05, Oct 29, 2020)\r")
+                            .toUtf8());
     EXPECT_EQ(lines[1], QByteArray("Oct 29, 2020, 07:05:33:    second (18.05, Oct 29, 2020)\r"));
+}
+
+// A log written earlier in the code page is converted before the next line,
+// so that the old lines and the new ones read as one UTF-8 text.
+TEST_F(ErrorLogTest, AnOlderLogInTheCodePageBecomesUtf8BeforeTheNextLine)
+{
+    {
+        QFile older(S.ErrorLogFile());
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("Jan 02, 2019:    Caf\xE9 closed (18.04, Dec 01, 2018)\r\n");
+    }
+    WriteErrorLog(QStringLiteral("Übungen Ελληνικά 日本"));
+    EXPECT_EQ(readFile(S.ErrorLogFile()), QStringLiteral("Jan 02, 2019:    Café closed (18.04, Dec 01, 2018)\r\n"
+                                                         "Oct 29, 2020, 07:05:33:    Übungen Ελληνικά 日本 "
+                                                         "(18.05, Oct 29, 2020)\r\n")
+                                              .toUtf8());
 }
 
 TEST_F(ErrorLogTest, AtMidnightTheTimeIsLeftOut)

@@ -121,6 +121,8 @@ TEST_F(ShellTest, FailuresAreReportedWithWhatFailed)
          "No program opens this file", QUrl::fromLocalFile(file).toString()},
         {"OpenURL of a missing file", false, [&] { OpenURL(missingAddress); }, 0, "The file does not exist",
          missingAddress},
+        {"a written file that is gone", true, [&] { EXPECT_EQ(ShellOpenWrittenFile(missing), seFileNotFound); }, 0,
+         "The file does not exist", missing},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);

@@ -9,6 +9,7 @@
 #include "components/ComponentData.h"
 #include "components/images/Image.h"
 #include "components/web/Web.h"
+#include "contents/BranchOperations.h"
 #include "contents/Contents.h"
 #include "core/dialogs/ChoiceDialogs.h"
 #include "core/files/FileBrowser.h"
@@ -45,6 +46,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -236,9 +239,9 @@ protected:
     TElWindForm *Form() const { return qobject_cast<TElWindForm *>(StartupWindows().ElWind.data()); }
     // File > Import > Files and folders on the folder, the folder chosen in
     // the folder box, the entire folder taken, with "Delete files after
-    // importing" checked or not; the elements made, by the name of their
-    // file.
-    QMap<QString, int> ImportFolderByCommand(const QString &folder, bool deleteAfter)
+    // importing" checked or not; with toldOfSkipped, a box names what the
+    // import did not take. The elements made, by the name of their file.
+    QMap<QString, int> ImportFolderByCommand(const QString &folder, bool deleteAfter, bool toldOfSkipped = false)
     {
         const int before = Children(1).size();
         ScriptedAnswerer answers;
@@ -263,6 +266,8 @@ protected:
                 "OK");
         if (deleteAfter)
             answers.Click("Yes"); // erase the folder when the import emptied it
+        if (toldOfSkipped)
+            answers.Click("Ok");
         Main()->TheMainMenu()->Open("MIFile");
         QAction *command = Item("MIFolders");
         EXPECT_TRUE(command && command->isEnabled());
@@ -861,6 +866,149 @@ TEST_F(FileMenuCommands, ViewReportOpensTheChosenReportWithTheDesktop)
     ASSERT_FALSE(Launcher.Opened.isEmpty()) << Messages.Texts.join('|').toStdString();
     EXPECT_EQ(QFileInfo(Launcher.Opened.last().toLocalFile()).canonicalFilePath(),
               QFileInfo(report).canonicalFilePath());
+    Exit();
+}
+
+// A collection in a folder whose name has letters of several scripts: the
+// reports of a folder import, an XML export and a Q&A export, and the error
+// log, keep every letter; View report shows a report as written, also one
+// written earlier in the code page.
+TEST_F(FileMenuCommands, ReportsAndTheErrorLogKeepEveryLetterOfTheCollectionsFolder)
+{
+    const QString folder = CollectionPath(QStringLiteral("Übungen Ελληνικά 日本"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Start(folder + QStringLiteral("/Wörter Ελληνικά 日本.kno"));
+    ASSERT_TRUE(Db() && Db()->Opened()) << Messages.Texts.join('|').toStdString();
+    const QString collection = Db()->DatabasePath();
+    ASSERT_EQ(collection, folder + QStringLiteral("/Wörter Ελληνικά 日本"));
+    AddPlanets();
+    const auto isUtf8 = [](const QByteArray &bytes) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(bytes);
+        return !utf8.hasError();
+    };
+
+    // The learner's notes beside the collection, one of them under a name
+    // that is no UTF-8: the import cannot take it and says so in a box, which
+    // the error log keeps.
+    const QString notes = folder + QStringLiteral("/Notizen");
+    ASSERT_TRUE(QDir().mkpath(notes));
+    {
+        QFile f(notes + QStringLiteral("/Words.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Wort\n");
+    }
+    const QByteArray unnamed = QFile::encodeName(notes) + "/caf\xE9.txt";
+    const int handle = ::open(unnamed.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(handle, 0);
+    ::close(handle);
+    EXPECT_EQ(ImportFolderByCommand(notes, false, true).keys(), QStringList({"Words"}));
+
+    Messages.Answer("OK");
+    ChooseFile(Files.filePath("planets.xml"));
+    Item("MIExportAsXML")->trigger();
+    Messages.Answer("OK");
+    ChooseFile(Files.filePath("planets.txt"));
+    Item("MIExportQA")->trigger();
+
+    const QString reports = Db()->GetReportPath();
+    for (const QString &name : {QStringLiteral("Folder Import Report"), QStringLiteral("XML Export Report"),
+                                SubsetOperationVerb(noExportQA) + QStringLiteral(" subset")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray bytes = Bytes(reports + u'/' + name + QStringLiteral(".txt"));
+        ASSERT_FALSE(bytes.isEmpty()) << Messages.Texts.join('|').toStdString();
+        EXPECT_TRUE(isUtf8(bytes));
+        EXPECT_TRUE(QString::fromUtf8(bytes).contains(QStringLiteral("\r\n   Collection: ") + collection + QStringLiteral("\r\n")))
+            << bytes.toStdString();
+    }
+    const QByteArray log = Bytes(reports + QStringLiteral("/ErrorLog.txt"));
+    EXPECT_TRUE(isUtf8(log));
+    EXPECT_TRUE(QString::fromUtf8(log).contains(QStringLiteral("Cannot import these files and folders: .. ") + notes
+                                                + QStringLiteral("/caf\uFFFD.txt (the name is not valid UTF-8)")))
+        << log.toStdString();
+
+    // View report: the file box's preview reads the program's report and an
+    // older one in the code page as they were written.
+    {
+        QFile older(reports + QStringLiteral("/Older.txt"));
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("   Collection: C:/\xDC" "bungen/W\xF6rter\r\n");
+    }
+    const struct {
+        QString File, Shows;
+    } shown[] = {
+        {QStringLiteral("Folder Import Report.txt"), QStringLiteral("   Collection: ") + collection},
+        {QStringLiteral("Older.txt"), QStringLiteral("   Collection: C:/Übungen/Wörter")},
+    };
+    for (const auto &c : shown) {
+        SCOPED_TRACE(c.File.toStdString());
+        QString preview;
+        Messages.Answer(
+            [&](QDialog *d) {
+                auto *browser = qobject_cast<TFileBrowser *>(d);
+                ASSERT_NE(browser, nullptr);
+                browser->ChangeFolder(reports);
+                ASSERT_TRUE(browser->SelectFile(c.File)) << browser->FileNames().join('|').toStdString();
+                preview = browser->FBrowseEdit->toPlainText();
+            },
+            "OK");
+        Item("MIReport")->trigger();
+        EXPECT_TRUE(preview.contains(c.Shows)) << preview.toStdString();
+        ASSERT_FALSE(Launcher.Opened.isEmpty());
+        EXPECT_EQ(QFileInfo(Launcher.Opened.last().toLocalFile()).canonicalFilePath(),
+                  QFileInfo(reports + u'/' + c.File).canonicalFilePath());
+    }
+    Exit();
+}
+
+// File > Export on a desktop where no program opens the written file: the
+// export did not fail, and a box says where the file is, never a system error.
+TEST_F(FileMenuCommands, AnExportThatNoProgramOpensSaysWhereTheFileWasWritten)
+{
+    Start(CollectionPath("Exports.kno"));
+    const QList<int> planets = AddPlanets();
+    ASSERT_TRUE(Db()->MemorizeElement(planets[1], 4, false));
+    Db()->LexiconRegistry->AddMember(QStringLiteral("cat"));
+    Launcher.Succeed = false;
+    const struct {
+        const char *Action, *File;
+        std::function<void(const QString &)> Answer;
+    } cases[] = {
+        {"MIExportAsXML", "planets.xml", [&](const QString &file) {
+             Messages.Answer("OK");
+             ChooseFile(file);
+         }},
+        {"MIExportQA", "planets.txt", [&](const QString &file) {
+             Messages.Answer("OK");
+             ChooseFile(file);
+         }},
+        {"MIExportText", "source.txt", [&](const QString &file) {
+             ChooseFile(file);
+             Messages.Answer("OK");
+         }},
+        {"MIExportLearning", "learned.txt", [&](const QString &file) {
+             ChooseFile(file);
+             Choose(2);
+         }},
+        {"MIExportRepHistory", "history.txt", [&](const QString &file) { ChooseFile(file); }},
+        {"Lexicon1", "lexicon.txt", [&](const QString &file) { ChooseFile(file); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Action);
+        const QString file = Files.filePath(QLatin1String(c.File));
+        const int shown = Messages.Shown();
+        c.Answer(file);
+        Main()->TheMainMenu()->Open("MIFile");
+        Item(c.Action)->trigger();
+        const QStringList texts = Messages.Texts.mid(shown);
+        ASSERT_TRUE(QFileInfo(file).isFile()) << texts.join('|').toStdString();
+        EXPECT_EQ(Messages.Pending(), 0);
+        EXPECT_TRUE(Launcher.Opened.contains(QUrl::fromLocalFile(file)));
+        EXPECT_TRUE(texts.contains(QStringLiteral("The file has been written to:\r\n") + file
+                                   + QStringLiteral("\r\nNo program on this desktop opens it.")))
+            << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.filter(QStringLiteral("System error")).isEmpty()) << texts.join('|').toStdString();
+    }
     Exit();
 }
 

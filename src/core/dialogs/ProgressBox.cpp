@@ -9,8 +9,8 @@
 #include "core/ProcessValues.h"
 #include "core/Services.h"
 #include "core/text/StrUtils.h"
+#include "core/text/TextFiles.h"
 #include "core/SystemInfo.h"
-#include "platform/AnsiCodec.h"
 #include "platform/EventHold.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
@@ -407,9 +407,9 @@ bool TProgressBox::OpenReportFile(const QString &Name, bool Appending)
             Appending = answer == mrNo;
         }
         auto report = std::make_unique<QFile>(file);
-        const QIODevice::OpenMode mode = Appending ? QIODevice::WriteOnly | QIODevice::Append
-                                                   : QIODevice::WriteOnly | QIODevice::Truncate;
-        if (!report->open(mode))
+        const bool opened = Appending ? OpenReportForAppending(*report)
+                                      : report->open(QIODevice::WriteOnly | QIODevice::Truncate);
+        if (!opened)
             throw EFCreateError(QStringLiteral("Cannot open \"%1\": %2").arg(file, report->errorString()));
         FReportFile = std::move(report);
         ReportFileName = file;
@@ -494,7 +494,7 @@ void TProgressBox::WriteLine(const QString &text)
 {
     if (!FReportFile)
         return;
-    const QByteArray bytes = StringToAnsi(text + CRLF);
+    const QByteArray bytes = ReportLineBytes(text);
     if (FReportFile->write(bytes) == bytes.size() && FReportFile->flush())
         return;
     // A report that cannot be written is given up, so that the operation goes

@@ -13,8 +13,8 @@
 // delete at the end, which closes the report and opens it for the user when it
 // holds errors or when asked to.
 //
-// Report files are 8-bit text in the ANSI code page with CR LF line ends:
-// a header when the box is shown, one line per event (errors in a numbered
+// Report files are UTF-8 text with CR LF line ends (see TextFiles.h): a
+// header when the box is shown, one line per event (errors in a numbered
 // banner), and a closing summary.
 #include "core/Messages.h"
 #include "core/numeric/Stopwatch.h"

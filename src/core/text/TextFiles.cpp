@@ -17,6 +17,7 @@
 #include "platform/FileStream.h"
 #include "platform/SafeWrite.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QStringDecoder>
@@ -204,6 +205,30 @@ int RewriteEncodingOfBytes(const QByteArray &Bytes)
 bool RewriteTextFile(const QString &file, const QString &Text)
 {
     return WriteStringToTextFile(file, EncodeText(Text, RewriteEncodingOfBytes(ReadLearnersFile(file))));
+}
+
+QByteArray ReportLineBytes(const QString &Line)
+{
+    return (Line + CRLF).toUtf8();
+}
+
+bool OpenReportForAppending(QFile &Report)
+{
+    try {
+        if (Report.exists()) {
+            QFile old(Report.fileName());
+            if (!old.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray bytes = old.readAll();
+            old.close();
+            const int encoding = TextEncodingOfContent(bytes);
+            if (encoding != teNoMark && encoding != teUTF8)
+                RewriteFile(Report.fileName(), DecodeText(bytes).toUtf8());
+        }
+        return Report.open(QIODevice::WriteOnly | QIODevice::Append);
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 void ReadEncodedTextLine(QIODevice &TextFile, int Encoding, int64_t &Count, QString &Line)

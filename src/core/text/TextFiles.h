@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <cstdint>
 
+class QFile;
 class QIODevice;
 
 // Encodings by their byte-order mark (the result of TextEncodingOfBytes, the
@@ -111,6 +112,23 @@ int RewriteEncodingOfBytes(const QByteArray &Bytes);
 // file), as WriteStringToTextFile does, which refuses a read-only file. True
 // when written.
 bool RewriteTextFile(const QString &file, const QString &Text);
+
+// ---- Reports ----
+
+// The program's reports (the progress box's reports/<name>.txt) and the
+// collection's error log are UTF-8 without a mark, lines ended by CR LF, as
+// the program's other text files for the learner, so that every letter
+// survives. They are read as DecodeText reads a whole file, which also takes
+// a report written earlier in the ANSI code page as it was written.
+
+// One line of a report as it is written: the text in UTF-8 and CR LF.
+QByteArray ReportLineBytes(const QString &Line);
+// Opens the report for appending lines, creating it when missing. A report
+// in another encoding (one written earlier in the ANSI code page) is first
+// rewritten whole as UTF-8, so that the old lines and the new ones stay
+// readable as one text. Reports nothing (the error log appends through it):
+// false when the file cannot be rewritten or opened.
+bool OpenReportForAppending(QFile &Report);
 
 // Reads one line from the open file, byte by byte. Count is set to the number
 // of bytes read; the end of the file ends the line.

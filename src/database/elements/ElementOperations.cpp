@@ -675,7 +675,7 @@ void TDatabase::FinishTextExport(TSubsetOp operation)
         if (MustExport(operation) && x.File) {
             x.File->close();
             x.File.reset();
-            ShellOpenFile(x.FileName);
+            ShellOpenWrittenFile(x.FileName);
             x.Strings.clear();
             x.Data1.reset();
             x.Data2.reset();

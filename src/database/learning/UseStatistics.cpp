@@ -322,7 +322,7 @@ void TDatabase::ExportLexicon()
             throw;
         }
         LexiconRegistry->CloseRegistryFiles(opened);
-        ShellOpenFile(file);
+        ShellOpenWrittenFile(file);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot save the lexicon text file"), &e);
     }

@@ -113,7 +113,7 @@ void WriteDocumentContents()
     if (db && contents.Started()) {
         const QString file = contents.Write(*db);
         if (!file.isEmpty())
-            ShellOpenFile(file);
+            ShellOpenWrittenFile(file);
     }
     contents.Clear();
 }

@@ -250,7 +250,7 @@ void ExportElementsAsText(int BranchRoot)
         TextExportOptions = {TTextExportMode(mode), false, true, true};
         if (!ExportBranchAsText(BranchRoot, file))
             return;
-        ShellOpenFile(file);
+        ShellOpenWrittenFile(file);
         if (BranchRoot == 1)
             CopyFileChecked(UserProfilePath(*db), profile);
     } catch (const std::exception &e) {

@@ -382,5 +382,5 @@ void ExportToXML(const TQueue &Elements, const QString &Name)
     Services().ElementWindow().SaveComponents();
     // A failed write leaves any older file in place: never open that one as if it were the export.
     if (ExportElementsToXML(Elements, file))
-        ShellOpenFile(file);
+        ShellOpenWrittenFile(file);
 }

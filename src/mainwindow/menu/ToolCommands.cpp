@@ -246,7 +246,7 @@ void TQVMain::ExportNodeAsText(int ElementNo)
     if (!exchange.ChooseTextExportOptions())
         return;
     if (exchange.ExportBranchAsText(ElementNo, file))
-        ShellOpenFile(file);
+        ShellOpenWrittenFile(file);
 }
 
 // ---- Exports and the process menu ----

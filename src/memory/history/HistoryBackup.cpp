@@ -412,7 +412,7 @@ void ExportRepetitionHistoryFile()
         if (count < 0)
             return;
         InfoMsg(QStringLiteral("Records exported: %1").arg(count));
-        ShellOpenFile(name);
+        ShellOpenWrittenFile(name);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error exporting repetitions"), &e);
     }

@@ -2,7 +2,6 @@
 #include "core/dialogs/ProgressPace.h"
 
 #include "core/InterfaceState.h"
-#include "platform/AnsiCodec.h"
 #include "platform/DateTime.h"
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"
@@ -69,7 +68,7 @@ protected:
     QString reportPath(const QString &name) const { return S.Collection.Path + "/reports/" + name + ".txt"; }
     QStringList reportLines(const QString &name) const
     {
-        QStringList lines = AnsiToString(readFile(reportPath(name))).split(CRLF);
+        QStringList lines = QString::fromUtf8(readFile(reportPath(name))).split(CRLF);
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();
         return lines;
@@ -220,6 +219,29 @@ TEST_F(ProgressBoxTest, AppendingAsksWhetherToDeleteThePreviousReport)
     box.reset();
     EXPECT_EQ(reportLines("Import").mid(0, 6), header("Import", "Saturday, December 12, 2026, 3:08:04 AM"));
     EXPECT_EQ(boxes.Shown(), 3);
+}
+
+// Reports keep every letter (UTF-8); lines appended to a report written
+// earlier in the code page join it converted, so that the whole file reads as
+// one text.
+TEST_F(ProgressBoxTest, ReportsAreUtf8AndAnOlderReportInTheCodePageIsConvertedBeforeAppending)
+{
+    ASSERT_TRUE(QDir().mkpath(S.Collection.Path + "/reports"));
+    {
+        QFile older(reportPath("Import"));
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("Caf\xE9 \xDC" "bungen\r\n");
+    }
+    boxes.Answer("No"); // the previous report stays
+    ASSERT_TRUE(make().ShowWithReportExt("Import", "Import", 1, true, false));
+    box->Report(QStringLiteral("Ελληνικά 日本 😀"), false);
+    box.reset();
+    const QByteArray bytes = readFile(reportPath("Import"));
+    EXPECT_TRUE(bytes.startsWith("Caf\xC3\xA9 \xC3\x9C" "bungen\r\n" + QByteArray(60, '=') + "\r\nQuorvalen Report\r\n"))
+        << bytes.left(100).toStdString();
+    const QStringList lines = reportLines("Import");
+    EXPECT_TRUE(lines.contains(QStringLiteral("Ελληνικά 日本 😀"))) << lines.join('|').toStdString();
+    EXPECT_EQ(QString::fromUtf8(bytes).toUtf8(), bytes) << "valid UTF-8 throughout";
 }
 
 TEST_F(ProgressBoxTest, ReportNamesAreMadeValid)
