@@ -50,20 +50,10 @@ struct TReadingBench {
     // A new article of the sections, shown.
     int Article(int sections)
     {
-        TDatabase &db = *Collection.Db;
         QString page;
         for (int i = 1; i <= sections; ++i)
             page += QStringLiteral("<hr><p>Section %1 of article %2</p>").arg(i).arg(++FArticles);
-        const int e = db.AddNewElement(-1, 1, dmOnNode, etTopic);
-        auto d = NewComponentData(&db);
-        d->SetParentElement(e);
-        d->SetDefaultElementParameters();
-        d->CreateNewComponent(1, ctHTM);
-        d->SetCors(1, 10, 10, 500, 300);
-        d->SetTextItem(1, db.TextRegistryExt()->SaveHTML(page));
-        d->SetModified(true);
-        d->Save(e);
-        d->DisposeData();
+        const int e = SavedArticle(page);
         return e;
     }
     // A new article of about kilobytes kB of paragraphs (a sentence each),
@@ -71,7 +61,6 @@ struct TReadingBench {
     // selected.
     int SelectInArticle(int kilobytes)
     {
-        TDatabase &db = *Collection.Db;
         QString page;
         int paragraphs = 0;
         while (page.size() < kilobytes * 1000)
@@ -80,16 +69,7 @@ struct TReadingBench {
                         .arg(++paragraphs)
                         .arg(FArticles + 1);
         ++FArticles;
-        const int e = db.AddNewElement(-1, 1, dmOnNode, etTopic);
-        auto d = NewComponentData(&db);
-        d->SetParentElement(e);
-        d->SetDefaultElementParameters();
-        d->CreateNewComponent(1, ctHTM);
-        d->SetCors(1, 10, 10, 500, 300);
-        d->SetTextItem(1, db.TextRegistryExt()->SaveHTML(page));
-        d->SetModified(true);
-        d->Save(e);
-        d->DisposeData();
+        const int e = SavedArticle(page);
         TElWind &w = Form->Logic();
         w.NewElement(e);
         w.SetState(1, stEdit);
@@ -108,6 +88,22 @@ struct TReadingBench {
     std::unique_ptr<TElWindForm> Form;
 
 private:
+    // A new topic under the root whose one HTML component holds page.
+    int SavedArticle(const QString &page)
+    {
+        TDatabase &db = *Collection.Db;
+        const int e = db.AddNewElement(-1, 1, dmOnNode, etTopic);
+        auto d = NewComponentData(&db);
+        d->SetParentElement(e);
+        d->SetDefaultElementParameters();
+        d->CreateNewComponent(1, ctHTM);
+        d->SetCors(1, 10, 10, 500, 300);
+        d->SetTextItem(1, db.TextRegistryExt()->SaveHTML(page));
+        d->SetModified(true);
+        d->Save(e);
+        d->DisposeData();
+        return e;
+    }
     TExchangeServices *FOld = nullptr;
     int FArticles = 0;
 };
