@@ -8,6 +8,7 @@
 #include "mainwindow/Background.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/QVMain.h"
+#include "mainwindow/startup/SessionEnd.h"
 #include "mainwindow/StatusBar.h"
 #include "statistics/Stats.h"
 #include "core/InterfaceState.h"
@@ -85,6 +86,7 @@ void StartWindows(const QString &argument, TAboutBox *aboutBox)
 
 int RunWindows()
 {
+    MainLoopStarts();
     const int result = QCoreApplication::exec();
     FreeStartupWindows();
     return result;
