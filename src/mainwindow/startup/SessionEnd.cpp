@@ -57,7 +57,6 @@ public:
         // Wakes the loop, which then comes to wait again when it is idle.
         QTimer::singleShot(0, this, [] {});
     }
-    bool Requested() const { return FRequested; }
 
     void LoopStarts()
     {
@@ -75,7 +74,17 @@ private:
     // from inside the wait itself), and it checks once more when it runs.
     void idle()
     {
-        if (FClosing || !mainLoopIdle())
+        if (FClosing)
+            return;
+        // A modal window opened since (one that does not go through the
+        // presenter) is cancelled too, once.
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal != FCancelled) {
+            FCancelled = modal;
+            QMetaObject::invokeMethod(this, [] { AnswerUnattended(); }, Qt::QueuedConnection);
+            return;
+        }
+        if (!mainLoopIdle())
             return;
         FClosing = true;
         QMetaObject::invokeMethod(this, &TSessionEnd::close, Qt::QueuedConnection);
@@ -101,6 +110,7 @@ private:
 
     bool FRequested = false;
     bool FClosing = false;
+    QPointer<QWidget> FCancelled;
     int FMainLoopLevel = 0;
 };
 
@@ -131,11 +141,6 @@ void InstallSessionEndSignals()
 void RequestSessionEnd()
 {
     TSessionEnd::Instance().Request();
-}
-
-bool SessionEndRequested()
-{
-    return TSessionEnd::Instance().Requested();
 }
 
 void MainLoopStarts()

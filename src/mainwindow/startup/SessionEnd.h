@@ -20,9 +20,6 @@ void InstallSessionEndSignals();
 // Asks for the close.
 void RequestSessionEnd();
 
-// A close has been asked for in this run.
-bool SessionEndRequested();
-
 // The program's main loop runs from now on: a requested close waits for it.
 // RunWindows calls it as the loop starts.
 void MainLoopStarts();
