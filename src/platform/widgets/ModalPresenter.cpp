@@ -52,8 +52,3 @@ void AnswerUnattended()
             modal->close();
     }
 }
-
-bool Unattended()
-{
-    return gUnattended;
-}

@@ -32,4 +32,3 @@ public:
 // From now on no modal window waits for an answer (see above); the windows
 // shown at this moment are cancelled. It lasts to the end of the process.
 void AnswerUnattended();
-bool Unattended();
