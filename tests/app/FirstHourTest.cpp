@@ -1743,6 +1743,18 @@ QByteArray MailboxMessage(const QByteArray &from, const QByteArray &subject, con
            + text + "\n\n";
 }
 
+// The mail program's local folder "Inbox" (a mailbox file under the profile
+// that profiles.ini names) holding two messages, from Ann and from Bob: the
+// mailbox's bytes and its path.
+std::pair<QByteArray, QString> ThunderbirdInboxOfTwo(const TTemporaryHome &home)
+{
+    home.Write(QStringLiteral(".thunderbird/profiles.ini"),
+               "[Profile0]\nName=main\nIsRelative=1\nPath=abc.default\nDefault=1\n\n[General]\nVersion=2\n");
+    const QByteArray mailbox = MailboxMessage("Ann <ann@example.org>", "First review", "Ann writes first.")
+                               + MailboxMessage("Bob <bob@example.org>", "Second review", "Bob writes second.");
+    return {mailbox, home.Write(QStringLiteral(".thunderbird/abc.default/Mail/Local Folders/Inbox"), mailbox)};
+}
+
 // The first answer of Edit > Mail import on the way to the mail program: the
 // first time the mail program is chosen; then the program asks whether to
 // import from it again.
@@ -1771,11 +1783,7 @@ void AnswerMailProgram(ScriptedAnswerer &answers, bool first)
 TEST_F(FirstHour, AMailProgramsLocalFolderOfTwoMessagesImportsEachOnce)
 {
     const TTemporaryHome home;
-    home.Write(QStringLiteral(".thunderbird/profiles.ini"),
-               "[Profile0]\nName=main\nIsRelative=1\nPath=abc.default\nDefault=1\n\n[General]\nVersion=2\n");
-    const QByteArray mailbox = MailboxMessage("Ann <ann@example.org>", "First review", "Ann writes first.")
-                               + MailboxMessage("Bob <bob@example.org>", "Second review", "Bob writes second.");
-    const QString inbox = home.Write(QStringLiteral(".thunderbird/abc.default/Mail/Local Folders/Inbox"), mailbox);
+    const auto [mailbox, inbox] = ThunderbirdInboxOfTwo(home);
     StartOnTheDesktop();
     ASSERT_TRUE(Db() && Db()->Opened());
     const QStringList texts = {QStringLiteral("Ann writes first."), QStringLiteral("Bob writes second.")};
@@ -1899,11 +1907,7 @@ ScriptedAnswerer::Inspect PickMailFolder(const char *account, const char *folder
 TEST_F(FirstHour, ImportAllArchivesOnlyMailThatCanBeMoved)
 {
     const TTemporaryHome home;
-    home.Write(QStringLiteral(".thunderbird/profiles.ini"),
-               "[Profile0]\nName=main\nIsRelative=1\nPath=abc.default\nDefault=1\n\n[General]\nVersion=2\n");
-    const QByteArray mailbox = MailboxMessage("Ann <ann@example.org>", "First review", "Ann writes first.")
-                               + MailboxMessage("Bob <bob@example.org>", "Second review", "Bob writes second.");
-    const QString inbox = home.Write(QStringLiteral(".thunderbird/abc.default/Mail/Local Folders/Inbox"), mailbox);
+    const auto [mailbox, inbox] = ThunderbirdInboxOfTwo(home);
     for (const char *sub : {"Maildir/cur", "Maildir/new", "Maildir/tmp", "Maildir/.Archive/cur",
                             "Maildir/.Archive/new", "Maildir/.Archive/tmp"})
         home.Folder(QLatin1String(sub));
