@@ -18,6 +18,7 @@
 #include "core/files/Files.h"
 #include "core/numeric/Queue.h"
 #include "core/text/NumberDateFormat.h"
+#include "core/text/TextFiles.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "database/elements/ItemInfo.h"
@@ -32,7 +33,6 @@
 #include "memory/scheduling/Postpone.h"
 #include "memory/scheduling/PostponeData.h"
 #include "memory/scheduling/PostponeDialog.h"
-#include "platform/AnsiCodec.h"
 #include "platform/IniFile.h"
 #include "platform/Rounding.h"
 #include "platform/SafeWrite.h"
@@ -1087,8 +1087,8 @@ void SaveTreeReport(TContents &window)
         QTextStream out(&text);
         WriteTreeToFile(window, out, options);
         out.flush();
-        RewriteFile(file, StringToAnsi(text));
-        ShellOpenFile(file);
+        RewriteFile(file, LearnerTextBytes(text));
+        ShellOpenWrittenFile(file);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot save contents as text"), &e);
     }

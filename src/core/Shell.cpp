@@ -434,7 +434,7 @@ void OpenTextFileFromBrowser(const QString &folder)
     QString file;
     GetFileFromBrowser(start, QStringLiteral("*.txt"), ftText, file);
     if (!file.isEmpty())
-        ShellOpenFile(file);
+        ShellOpenWrittenFile(file);
 }
 
 QString GetTextFileName(const QString &folder)
