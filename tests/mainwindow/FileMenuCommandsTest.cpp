@@ -41,7 +41,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMap>
-#include <QPushButton>
+#include <QToolButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -952,9 +952,11 @@ TEST_F(FileMenuCommands, ReportsAndTheErrorLogKeepEveryLetterOfTheCollectionsFol
                  },
                  "OK");
              ChooseFile(reports + QStringLiteral("/Contents.txt"));
-             tree->findChild<QPushButton *>(QStringLiteral("SaveBtn"))->click();
+             auto *save = tree->findChild<QToolButton *>(QStringLiteral("SaveBtn"));
+             ASSERT_NE(save, nullptr);
+             save->click();
          },
-         {QStringLiteral("\r\n....Ελληνικές λέξεις (1 el.)\r\n"),
+         {QStringLiteral("Wörter Ελληνικά 日本 (8 el.)\r\n"), QStringLiteral("\r\n....Ελληνικές λέξεις (1) (1 el.)\r\n"),
           QStringLiteral("\r\n........Καλημέρα\r\n"), QStringLiteral("\r\n....日本語の単語\r\n")}},
         {"Toolkit > Statistics > Report", "Statistics.txt",
          [&] {
@@ -1076,7 +1078,11 @@ TEST_F(FileMenuCommands, AnExportThatNoProgramOpensSaysWhereTheFileWasWritten)
         {"the tree's Save", "tree.txt", [&](const QString &file) {
              Messages.Answer("OK");
              ChooseFile(file);
-         }, [&] { MainContentsWindow()->findChild<QPushButton *>(QStringLiteral("SaveBtn"))->click(); }},
+         }, [&] {
+             auto *save = MainContentsWindow()->findChild<QToolButton *>(QStringLiteral("SaveBtn"));
+             ASSERT_NE(save, nullptr);
+             save->click();
+         }},
         {"Toolkit > Statistics > Report", "statistics.txt", [&](const QString &file) { ChooseFile(file); }, [&] {
              Main()->TheMainMenu()->Open("MITools");
              Item("MIGenerateReport")->trigger();
