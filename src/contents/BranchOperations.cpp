@@ -1079,15 +1079,19 @@ void SaveTreeReport(TContents &window)
         const QString file = Services().MainWindow().SetTextSaveDialog(folder, QStringLiteral("Contents"));
         if (file.isEmpty())
             return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct TRestore {
-            ~TRestore() { QApplication::restoreOverrideCursor(); }
-        } restore;
-        QString text;
-        QTextStream out(&text);
-        WriteTreeToFile(window, out, options);
-        out.flush();
-        RewriteFile(file, LearnerTextBytes(text));
+        {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            struct TRestore {
+                ~TRestore() { QApplication::restoreOverrideCursor(); }
+            } restore;
+            QString text;
+            QTextStream out(&text);
+            WriteTreeToFile(window, out, options);
+            out.flush();
+            RewriteFile(file, LearnerTextBytes(text));
+        }
+        // The hourglass is gone before the desktop opens the file or a box
+        // says where it was written.
         ShellOpenWrittenFile(file);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot save contents as text"), &e);
