@@ -325,11 +325,6 @@ int ShellEditFile(const QString &file)
     return ShellExecuteVerb(file, QString(), QString(), QStringLiteral("Edit"), swRestore);
 }
 
-int ShellRunFile(const QString &file)
-{
-    return ShellExecuteVerb(file, QString(), QString(), QString(), swRestore);
-}
-
 // ---- Registration ----
 
 QString XdgDataFolder()

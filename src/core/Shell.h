@@ -77,8 +77,6 @@ int ShellOpenFile(const QString &file);
 int ShellOpenWrittenFile(const QString &file);
 // The "Edit" verb, which falls back to "Open".
 int ShellEditFile(const QString &file);
-// The default action, falling back to "Open".
-int ShellRunFile(const QString &file);
 // Lets the user pick a text file in the program's file browser, starting in
 // folder (the collection's reports), and opens it with ShellOpenWrittenFile.
 void OpenTextFileFromBrowser(const QString &folder);
