@@ -18,6 +18,7 @@
 #include "core/files/Files.h"
 #include "core/numeric/Queue.h"
 #include "core/text/NumberDateFormat.h"
+#include "core/text/TextFiles.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "database/elements/ItemInfo.h"
@@ -32,7 +33,6 @@
 #include "memory/scheduling/Postpone.h"
 #include "memory/scheduling/PostponeData.h"
 #include "memory/scheduling/PostponeDialog.h"
-#include "platform/AnsiCodec.h"
 #include "platform/IniFile.h"
 #include "platform/Rounding.h"
 #include "platform/SafeWrite.h"
@@ -1079,16 +1079,20 @@ void SaveTreeReport(TContents &window)
         const QString file = Services().MainWindow().SetTextSaveDialog(folder, QStringLiteral("Contents"));
         if (file.isEmpty())
             return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct TRestore {
-            ~TRestore() { QApplication::restoreOverrideCursor(); }
-        } restore;
-        QString text;
-        QTextStream out(&text);
-        WriteTreeToFile(window, out, options);
-        out.flush();
-        RewriteFile(file, StringToAnsi(text));
-        ShellOpenFile(file);
+        {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            struct TRestore {
+                ~TRestore() { QApplication::restoreOverrideCursor(); }
+            } restore;
+            QString text;
+            QTextStream out(&text);
+            WriteTreeToFile(window, out, options);
+            out.flush();
+            RewriteFile(file, LearnerTextBytes(text));
+        }
+        // The hourglass is gone before the desktop opens the file or a box
+        // says where it was written.
+        ShellOpenWrittenFile(file);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot save contents as text"), &e);
     }

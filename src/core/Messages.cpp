@@ -313,8 +313,8 @@ void WriteErrorLog(const QString &text)
                                  + main.BuildNumber() + QStringLiteral(", ") + main.BuildDate() + QStringLiteral(")");
 
             QFile log(path);
-            if (OpenReportForAppending(log)) {
-                log.write(ReportLineBytes(line));
+            if (OpenLearnerTextForAppending(log)) {
+                log.write(LearnerLineBytes(line));
                 log.close();
             }
         }

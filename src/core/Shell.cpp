@@ -325,11 +325,6 @@ int ShellEditFile(const QString &file)
     return ShellExecuteVerb(file, QString(), QString(), QStringLiteral("Edit"), swRestore);
 }
 
-int ShellRunFile(const QString &file)
-{
-    return ShellExecuteVerb(file, QString(), QString(), QString(), swRestore);
-}
-
 // ---- Registration ----
 
 QString XdgDataFolder()
@@ -434,7 +429,7 @@ void OpenTextFileFromBrowser(const QString &folder)
     QString file;
     GetFileFromBrowser(start, QStringLiteral("*.txt"), ftText, file);
     if (!file.isEmpty())
-        ShellOpenFile(file);
+        ShellOpenWrittenFile(file);
 }
 
 QString GetTextFileName(const QString &folder)

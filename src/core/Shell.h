@@ -68,18 +68,17 @@ bool IsProgramFile(const QString &file);
 int ShellExecuteVerb(const QString &file, const QString &Parameters, const QString &Folder, const QString &Verb,
                      int Show);
 int ShellOpenFile(const QString &file);
-// Opens a file that the program has just written for the learner (an
-// export) as ShellOpenFile does. When no program on this desktop opens it,
-// the export did not fail: a box (never a line of a progress box's report)
-// says that the file was written and gives its full path, in place of the
-// system error. Other failures are reported as by ShellOpenFile.
+// Opens a file that the program has written for the learner (an export, a
+// report, a log, a CSV file for a spreadsheet) as ShellOpenFile does. When no
+// program on this desktop opens it, nothing failed: a box (never a line of a
+// progress box's report) says that the file was written and gives its full
+// path, in place of the system error. Other failures are reported as by
+// ShellOpenFile.
 int ShellOpenWrittenFile(const QString &file);
 // The "Edit" verb, which falls back to "Open".
 int ShellEditFile(const QString &file);
-// The default action, falling back to "Open".
-int ShellRunFile(const QString &file);
 // Lets the user pick a text file in the program's file browser, starting in
-// folder, and opens it with ShellOpenFile.
+// folder (the collection's reports), and opens it with ShellOpenWrittenFile.
 void OpenTextFileFromBrowser(const QString &folder);
 // A text file picked for the text registry, starting in folder; empty when
 // nothing was picked.

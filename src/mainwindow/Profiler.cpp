@@ -144,7 +144,7 @@ void StopProfiler()
     if (opener())
         opener()(file);
     else
-        ShellOpenFile(file);
+        ShellOpenWrittenFile(file);
 }
 
 void RunStringBenchmark()

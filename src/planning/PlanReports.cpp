@@ -10,8 +10,8 @@
 #include "core/text/HtmlText.h"
 #include "core/text/NumberDateFormat.h"
 #include "core/text/StrUtils.h"
+#include "core/text/TextFiles.h"
 #include "planning/ScheduleTable.h"
-#include "platform/AnsiCodec.h"
 #include "platform/Rounding.h"
 #include "platform/SafeWrite.h"
 #include "platform/widgets/StringGrid.h"
@@ -277,11 +277,12 @@ QStringList TotalsLines(const TScheduleTable &plan, const TTotals &totals)
     return lines;
 }
 
-bool WriteReportLines(const QString &fileName, const QStringList &lines)
+bool WriteReportLines(const QString &fileName, const QStringList &lines, bool Page)
 {
     try {
         // A failed write keeps the file that was there.
-        RewriteFile(fileName, StringToAnsi(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+        RewriteFile(fileName, Page ? LearnerPageBytes(text) : LearnerTextBytes(text));
         return true;
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot write to: ") + fileName, e);
@@ -298,8 +299,8 @@ void ExportReport(TScheduleTable &plan, PlanReportKind kind)
     case PlanReportKind::Delays: lines = DelaysLines(plan, plan.Clock()); break;
     case PlanReportKind::Totals: lines = TotalsLines(plan, PlanTotals); break;
     }
-    if (WriteReportLines(file, lines))
-        ShellOpenFile(file);
+    if (WriteReportLines(file, lines, true))
+        ShellOpenWrittenFile(file);
 }
 
 // ---- Totals ----

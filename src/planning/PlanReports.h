@@ -34,8 +34,10 @@ QStringList TotalsLines(const TScheduleTable &plan, const TTotals &totals);
 // Writes the page of kind (the totals after CollectTotals and SortTotals)
 // and opens it with the shell.
 void ExportReport(TScheduleTable &plan, PlanReportKind kind);
-// Writes lines as 8-bit text in the ANSI code page with CR LF line ends.
-bool WriteReportLines(const QString &fileName, const QStringList &lines);
+// Writes lines with CR LF line ends as text for the learner (UTF-8); a page
+// (Page: the HTML reports) starts with the UTF-8 mark, which a browser reads
+// before anything else, a CSV file does not.
+bool WriteReportLines(const QString &fileName, const QStringList &lines, bool Page);
 
 // Fills PlanTotals from the schedule.
 void CollectTotals(TScheduleTable &plan);

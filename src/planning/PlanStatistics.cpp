@@ -10,9 +10,9 @@
 #include "core/files/Folders.h"
 #include "core/text/DateText.h"
 #include "core/text/NumberDateFormat.h"
+#include "core/text/TextFiles.h"
 #include "planning/PlanReports.h"
 #include "planning/ScheduleTable.h"
-#include "platform/AnsiCodec.h"
 
 #include <QDate>
 #include <QDir>
@@ -133,7 +133,7 @@ void LoadStatisticsFile(TStatistics &table, const QString &fileName, int year, i
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QStringList lines = AnsiToString(file.readAll()).split(u'\n');
+    const QStringList lines = DecodeText(file.readAll()).split(u'\n');
     const int daysInMonth = QDate(year, month, 1).daysInMonth();
     for (int i = 0; i < lines.size(); ++i) {
         const QStringList fields = QString(lines[i]).remove(u'\r').split(u',');
@@ -323,7 +323,7 @@ bool WriteStatisticsFile(const QString &fileName, TStatistics &table, bool yearF
         if (!ForceFolderPath(backup) || !CopyFileChecked(fileName, backup + u'/' + info.fileName()))
             return false;
     }
-    return WriteReportLines(fileName, StatisticsLines(table, yearFile));
+    return WriteReportLines(fileName, StatisticsLines(table, yearFile), false);
 }
 
 bool UpdateMonthlyStatistics(const QString &box)
@@ -368,7 +368,7 @@ bool UpdateAnnualStatistics(const QString &box)
     ComputeStatisticsTotals(year);
     if (!WriteStatisticsFile(file, year, true))
         return false;
-    ShellOpenFile(file);
+    ShellOpenWrittenFile(file);
     return true;
 }
 

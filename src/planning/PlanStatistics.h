@@ -2,8 +2,9 @@
 // The plan's statistics files: the time per activity name of each day's
 // schedule kept in one CSV file per month (a row per day, a column per name)
 // and one per year gathering the months with monthly averages and totals.
-// They live in the plans folder under stats/<year>/ and are 8-bit text in
-// the ANSI code page with CR LF line ends, every cell followed by ",".
+// They live in the plans folder under stats/<year>/ and are text for the
+// learner (UTF-8, TextFiles.h; one written earlier in the ANSI code page is
+// read as written) with CR LF line ends, every cell followed by ",".
 #include <QList>
 #include <QString>
 #include <QStringList>

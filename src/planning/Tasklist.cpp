@@ -14,7 +14,6 @@
 #include "database/Database.h"
 #include "mainwindow/MainServices.h"
 #include "planning/TaskElements.h"
-#include "platform/AnsiCodec.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
@@ -555,14 +554,14 @@ bool TTasklist::ExportList(const QString &fileName, TListFormat format)
                 const TTaskInfo info = ReadRecord(p);
                 TTaskParams params = TaskParamsOf(info);
                 const double priority = TaskPriority(params);
-                out += StringToAnsi(TaskTextLine(priority, params.Value, params.Time, GetDescription(p)) + CRLF);
+                out += LearnerLineBytes(TaskTextLine(priority, params.Value, params.Time, GetDescription(p)));
             }
             RewriteFile(fileName, out);
         } catch (const std::exception &e) {
             ErrorMsgExc(QStringLiteral("Error exporting tasklist: ") + fileName, &e);
             return false;
         }
-        ShellRunFile(fileName);
+        ShellOpenWrittenFile(fileName);
         return true;
     }
     // The file is rewritten before the options are asked: a cancel leaves it
@@ -581,7 +580,7 @@ bool TTasklist::ExportList(const QString &fileName, TListFormat format)
     if (key.isEmpty())
         return false;
     ExportHTML(fileName, key == QLatin1String("D") ? exDescriptions : key == QLatin1String("P") ? exPriorities : exFull);
-    ShellRunFile(fileName);
+    ShellOpenWrittenFile(fileName);
     return true;
 }
 
@@ -596,7 +595,7 @@ void TTasklist::ExportHTML(const QString &fileName, TExportOptions options)
         TextToHTML(path);
         QStringList lines;
         lines << QStringLiteral("<html>") << QStringLiteral("<head>")
-              << QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">")
+              << QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">")
               << QStringLiteral("<meta name=\"GENERATOR\" content=\"Quorvalen ") + ProgramBuildNumber
                      + QStringLiteral("\">")
               << QStringLiteral("<title>Quorvalen Tasklist: ") + name + QStringLiteral("</title>")
@@ -627,7 +626,7 @@ void TTasklist::ExportHTML(const QString &fileName, TExportOptions options)
             lines << line + description + QStringLiteral("</li>");
         }
         lines << QStringLiteral("</ol>") << QStringLiteral("</body>") << QStringLiteral("</html>");
-        RewriteFile(fileName, StringToAnsi(lines.join(CRLF) + CRLF));
+        RewriteFile(fileName, LearnerPageBytes(lines.join(CRLF) + CRLF));
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error exporting tasklist: ") + fileName, &e);
     }

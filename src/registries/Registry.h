@@ -574,8 +574,8 @@ public:
     // Texts without a translation (none, empty or "?"); the subset file is
     // also copied to <base>.UNT.
     void SelectUntranslated(TSubsetNo NextSubset);
-    // Writes the members of the current subset to a text file in the ANSI
-    // code page, a block per member: "***** #<n> Text (Pos=<position>)", the
+    // Writes the members of the current subset to a text file for the
+    // learner (UTF-8, TextFiles.h), a block per member: "***** #<n> Text (Pos=<position>)", the
     // name, 21 asterisks and an empty line; with WithTwins (lexicon and
     // phonetic word registry only) the transcription block too. A subset
     // other than 0 is announced by a warning line first.

@@ -13,7 +13,6 @@
 #include "core/Services.h"
 #include "core/text/TextFiles.h"
 #include "database/Database.h"
-#include "platform/AnsiCodec.h"
 #include "platform/AsciiCase.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
@@ -24,12 +23,6 @@
 #include <QFileInfo>
 
 namespace {
-
-// One line of the export in the ANSI code page.
-QByteArray Line(const QString &text)
-{
-    return StringToAnsi(text) + QByteArrayLiteral("\r\n");
-}
 
 const QString Asterisks = QString(21, u'*');
 
@@ -170,11 +163,11 @@ void TRegistry::WriteTextBlock(QByteArray &out, int position, int &count)
     int at = position;
     const QString name = GetName(at);
     ++count;
-    out += Line(QStringLiteral("***** #") + QString::number(count) + QStringLiteral(" Text (Pos=")
+    out += LearnerLineBytes(QStringLiteral("***** #") + QString::number(count) + QStringLiteral(" Text (Pos=")
                 + QString::number(position) + u')');
-    out += Line(name);
-    out += Line(Asterisks);
-    out += Line(QString());
+    out += LearnerLineBytes(name);
+    out += LearnerLineBytes(Asterisks);
+    out += LearnerLineBytes(QString());
 }
 
 void TRegistry::WriteTwinTextBlock(QByteArray &out, int position, int &count, TExportMode Mode)
@@ -198,12 +191,12 @@ void TRegistry::WriteTwinTextBlock(QByteArray &out, int position, int &count, TE
     }
     ++count;
     const QString n = QString::number(count), pos = QString::number(position);
-    out += Line(QStringLiteral("***** #") + n + QStringLiteral(" Text (Pos=") + pos + u')');
-    out += Line(word);
-    out += Line(QStringLiteral("***** #") + n + QStringLiteral(" Transcr (Pos=") + pos + u')');
-    out += Line(transcription);
-    out += Line(Asterisks);
-    out += Line(QString());
+    out += LearnerLineBytes(QStringLiteral("***** #") + n + QStringLiteral(" Text (Pos=") + pos + u')');
+    out += LearnerLineBytes(word);
+    out += LearnerLineBytes(QStringLiteral("***** #") + n + QStringLiteral(" Transcr (Pos=") + pos + u')');
+    out += LearnerLineBytes(transcription);
+    out += LearnerLineBytes(Asterisks);
+    out += LearnerLineBytes(QString());
 }
 
 void TRegistry::SaveTextToFile(const QString &FileName, bool WithTwins, TExportMode Mode)
@@ -217,10 +210,10 @@ void TRegistry::SaveTextToFile(const QString &FileName, bool WithTwins, TExportM
         box.Show(QStringLiteral("Writing to: ") + FileName, RegistrySize[0]);
         box.ShowCount(QStringLiteral("Exported"), 0);
         if (SubsetNo != 0) {
-            out += Line(QString());
-            out += Line(QStringLiteral("Warning! Exporting only the selected subset #") + QString::number(SubsetNo)
+            out += LearnerLineBytes(QString());
+            out += LearnerLineBytes(QStringLiteral("Warning! Exporting only the selected subset #") + QString::number(SubsetNo)
                         + QStringLiteral(" of the registry"));
-            out += Line(QString());
+            out += LearnerLineBytes(QString());
         }
         const bool twins = WithTwins && (TheType == rtLexicon || TheType == rtPhonetic1);
         int count = 0;

@@ -9,10 +9,10 @@
 #include "core/text/DateText.h"
 #include "core/text/NumberDateFormat.h"
 #include "core/text/StrUtils.h"
+#include "core/text/TextFiles.h"
 #include "database/Database.h"
 #include "database/elements/ElementEnums.h"
 #include "database/elements/ItemInfo.h"
-#include "platform/AnsiCodec.h"
 #include "platform/SafeWrite.h"
 #include "registries/Registry.h"
 #include "statistics/Stats.h"
@@ -90,7 +90,7 @@ void WriteStatisticsText(QIODevice &file)
     try {
         QString text;
         StatisticsText(text);
-        WriteAll(file, StringToAnsi(text + CRLF));
+        WriteAll(file, LearnerLineBytes(text));
     } catch (const std::exception &) {
         ErrorMsg(QStringLiteral("Cannot write statistics to a file"));
     }
@@ -120,7 +120,7 @@ void SaveStatisticsReport()
         ErrorMsgExc(QStringLiteral("Cannot create file ") + fileName, &e);
         return;
     }
-    ShellOpenFile(fileName);
+    ShellOpenWrittenFile(fileName);
 }
 
 void CollectDiagnosticReport(QString &report)

@@ -16,8 +16,8 @@
 void StatisticsText(QString &text, const QList<TStatRow> &rows);
 // The same over the statistics window's rows (none without the window).
 void StatisticsText(QString &text);
-// The statistics text and a line end in the ANSI code page; on a failure
-// "Cannot write statistics to a file" is shown.
+// The statistics text and a line end, as text for the learner (UTF-8,
+// TextFiles.h); on a failure "Cannot write statistics to a file" is shown.
 void WriteStatisticsText(QIODevice &file);
 // "<collection>_Mmm_dd_yyyy" of now.
 QString StatisticsReportName(const QString &collectionName);

@@ -66,7 +66,7 @@ protected:
         EXPECT_TRUE(ExportRepetitionHistory(*Db, elements, csv, file));
         QFile f(file);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        QStringList lines = QString::fromLatin1(f.readAll()).split("\r\n");
+        QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n");
         EXPECT_EQ(lines.takeLast(), "");
         return lines;
     }
@@ -75,7 +75,7 @@ protected:
 TEST_F(BrowserExports, CSVListsItemsOnlyNewestFirstAfterFourHeadingLines)
 {
     const int item = Add(etItem, "Capital of France");
-    const int topic = Add(etTopic, "Geography");
+    const int topic = Add(etTopic, "Γεωγραφία 地理"); // every letter is kept
     const int fresh = Add(etItem, "Never repeated");
     Chain(item, {Record(item, 1, 44246.75, 255, 9, 0), Record(item, 2, 44251.5, 12.25, 4, 5)});
     Chain(topic, {Record(topic, 1, 44250, 255, 10, 0)});

@@ -72,7 +72,7 @@ TEST_F(ShellTest, MissingFileIsReported)
     ASSERT_EQ(Messages.Shown(), 1);
     EXPECT_TRUE(Messages.Last().contains("File: " + missing));
     // the default action falls back to Open, which reports once
-    EXPECT_EQ(ShellRunFile(missing), seFileNotFound);
+    EXPECT_EQ(ShellExecuteVerb(missing, QString(), QString(), QString(), swRestore), seFileNotFound);
     EXPECT_EQ(Messages.Shown(), 2);
 }
 
@@ -148,7 +148,7 @@ TEST_F(ShellTest, ProgramsAreOpenedOnlyAfterTheQuestion)
     EXPECT_TRUE(Launcher.Started.isEmpty());
     // a refused default action does not ask again through the Open fallback
     Messages.Answer("No");
-    EXPECT_EQ(ShellRunFile(script), seRefused);
+    EXPECT_EQ(ShellExecuteVerb(script, QString(), QString(), QString(), swRestore), seRefused);
     EXPECT_EQ(Messages.Shown(), 2);
 
     Messages.Answer("Yes");

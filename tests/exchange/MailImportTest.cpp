@@ -7,6 +7,7 @@
 #include "core/text/StrUtils.h"
 #include "exchange/ExchangeServices.h"
 #include "support/ScriptedAnswerer.h"
+#include "support/ServiceDoubles.h"
 
 #include <QDialog>
 #include <QDir>
@@ -87,6 +88,7 @@ TEST_F(MailImportTest, AFolderBecomesTopicsAndASecondRunFindsThemImported)
                               "report\n--b\nContent-Type: application/pdf; name=\"report.PDF\"\n"
                               "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQK\n--b--\n"));
     ScriptedAnswerer answers;
+    TUrlRecorder desktop; // the report handed to the desktop
     QString asked;
     answers.Then([&](QDialog *d) { asked = dynamic_cast<TMsgDialog *>(d)->Message(); }, "Yes");
     EXPECT_EQ(ImportMailFolder(), 6);
@@ -121,6 +123,8 @@ TEST_F(MailImportTest, AFolderBecomesTopicsAndASecondRunFindsThemImported)
     EXPECT_TRUE(report.contains("This file has already been imported: " + MailFolder + "first.eml"))
         << report.toStdString();
     EXPECT_TRUE(report.contains("MAIL MESSAGES IMPORTED: 0"));
+    // A report with errors is opened for the learner.
+    EXPECT_EQ(desktop.Urls, QList<QUrl>{QUrl::fromLocalFile(Db->DatabasePath() + "/reports/Mail Import.txt")});
     // The second "Mail from" topic stayed empty and is gone.
     EXPECT_EQ(MailTopics(), QList<int>{mailTopic});
 }

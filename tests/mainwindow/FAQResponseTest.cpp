@@ -331,9 +331,10 @@ TEST_F(FAQ, AWikiFileNeverReplacesAnother)
     writeBytes(wiki + "/FAQ12_1234.txt", "older answer");
     // The first number drawn is taken; the second is drawn again.
     Random.Script({0.12345, 0.43215});
-    EXPECT_EQ(WriteWikiFAQ("new", 12), wiki + "/FAQ12_4321.txt");
+    EXPECT_EQ(WriteWikiFAQ("new \u00e9 \u03a9 \u65e5", 12), wiki + "/FAQ12_4321.txt");
     EXPECT_EQ(readBytes(wiki + "/FAQ12_1234.txt"), "older answer");
-    EXPECT_EQ(readBytes(wiki + "/FAQ12_4321.txt"), "new\r\n");
+    // Text for the learner: UTF-8, every letter kept.
+    EXPECT_EQ(readBytes(wiki + "/FAQ12_4321.txt"), "new \xC3\xA9 \xCE\xA9 \xE6\x97\xA5\r\n");
     EXPECT_EQ(Launcher.OpenedFiles(), QStringList{wiki + "/FAQ12_4321.txt"});
 
     // Draws that keep hitting taken numbers end with the first free one.

@@ -41,6 +41,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMap>
+#include <QToolButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -927,6 +928,77 @@ TEST_F(FileMenuCommands, ReportsAndTheErrorLogKeepEveryLetterOfTheCollectionsFol
                                                 + QStringLiteral("/caf\uFFFD.txt (the name is not valid UTF-8)")))
         << log.toStdString();
 
+    // The knowledge tree's Save (with the descendant counts) and Toolkit >
+    // Statistics > Report keep every letter of the titles and of the path.
+    const int greek = Add(1, QStringLiteral("Ελληνικές λέξεις"), etTopic);
+    ASSERT_TRUE(Db()->MemorizeElement(Add(greek, QStringLiteral("Καλημέρα"), etItem), 4, false));
+    Add(1, QStringLiteral("日本語の単語"), etItem);
+    Db()->LexiconRegistry->AddMember(QStringLiteral("λέξη"));
+    TContents *tree = MainContentsWindow();
+    ASSERT_NE(tree, nullptr);
+    tree->InitTree();
+    const struct {
+        const char *Name, *File;
+        std::function<void()> Run;
+        QStringList Shows;
+    } written[] = {
+        {"the tree's Save", "Contents.txt",
+         [&] {
+             Messages.Answer(
+                 [](QDialog *d) {
+                     auto *checks = qobject_cast<TChecksDlg *>(d);
+                     checks->SetChecked(0, true); // the whole tree
+                     checks->SetChecked(1, true); // with the descendant counts
+                 },
+                 "OK");
+             ChooseFile(reports + QStringLiteral("/Contents.txt"));
+             auto *save = tree->findChild<QToolButton *>(QStringLiteral("SaveBtn"));
+             ASSERT_NE(save, nullptr);
+             save->click();
+         },
+         {QStringLiteral("Wörter Ελληνικά 日本 (8 el.)\r\n"), QStringLiteral("\r\n....Ελληνικές λέξεις (1) (1 el.)\r\n"),
+          QStringLiteral("\r\n........Καλημέρα\r\n"), QStringLiteral("\r\n....日本語の単語\r\n")}},
+        {"Toolkit > Statistics > Report", "Statistics.txt",
+         [&] {
+             ChooseFile(reports + QStringLiteral("/Statistics.txt"));
+             Main()->TheMainMenu()->Open("MITools");
+             Item("MIGenerateReport")->trigger();
+         },
+         {QStringLiteral("\r\nCollection       ") + collection + QStringLiteral("\r\n")}},
+        {"File > Export > Repetition history", "History.txt",
+         [&] {
+             ChooseFile(reports + QStringLiteral("/History.txt"));
+             Item("MIExportRepHistory")->trigger();
+         },
+         {QStringLiteral("\r\nCollection=") + collection + QStringLiteral("\r\n"),
+          QStringLiteral(": Καλημέρα\r\nElNo=")}},
+        {"File > Export > Lexicon", "Lexicon.txt",
+         [&] {
+             ChooseFile(reports + QStringLiteral("/Lexicon.txt"));
+             Item("Lexicon1")->trigger();
+         },
+         {QStringLiteral("\r\nA: λέξη\r\n")}},
+    };
+    for (const auto &c : written) {
+        SCOPED_TRACE(c.Name);
+        c.Run();
+        const QByteArray bytes = Bytes(reports + u'/' + QLatin1String(c.File));
+        ASSERT_FALSE(bytes.isEmpty()) << Messages.Texts.join('|').toStdString();
+        EXPECT_TRUE(isUtf8(bytes));
+        for (const QString &line : c.Shows)
+            EXPECT_TRUE(QString::fromUtf8(bytes).contains(line)) << line.toStdString() << " in " << bytes.toStdString();
+    }
+    // The repetition history comes back from its own collection: the path
+    // it names is the collection's, letter for letter.
+    const int asked = Messages.Shown();
+    Choose(1); // compare the histories
+    ChooseFile(reports + QStringLiteral("/History.txt"));
+    Item("MIImportRepHistory")->trigger();
+    const QStringList answers = Messages.Texts.mid(asked);
+    EXPECT_TRUE(answers.filter(QStringLiteral("Source collection mismatch")).isEmpty()) << answers.join('|').toStdString();
+    EXPECT_FALSE(answers.filter(QStringLiteral("Repetition records found in the imported text file: ")).isEmpty())
+        << answers.join('|').toStdString();
+
     // View report: the file box's preview reads the program's report and an
     // older one in the code page as they were written.
     {
@@ -961,8 +1033,10 @@ TEST_F(FileMenuCommands, ReportsAndTheErrorLogKeepEveryLetterOfTheCollectionsFol
     Exit();
 }
 
-// File > Export on a desktop where no program opens the written file: the
-// export did not fail, and a box says where the file is, never a system error.
+// A file written for the learner on a desktop where no program opens it: the
+// exports of the File menu, the knowledge tree's Save, Toolkit > Statistics >
+// Report and View report did not fail, and a box says where the file is,
+// never a system error.
 TEST_F(FileMenuCommands, AnExportThatNoProgramOpensSaysWhereTheFileWasWritten)
 {
     Start(CollectionPath("Exports.kno"));
@@ -970,40 +1044,63 @@ TEST_F(FileMenuCommands, AnExportThatNoProgramOpensSaysWhereTheFileWasWritten)
     ASSERT_TRUE(Db()->MemorizeElement(planets[1], 4, false));
     Db()->LexiconRegistry->AddMember(QStringLiteral("cat"));
     Launcher.Succeed = false;
+    // A command of the File menu by its item.
+    const auto fileMenu = [&](const char *action) {
+        return [this, action] {
+            Main()->TheMainMenu()->Open("MIFile");
+            Item(action)->trigger();
+        };
+    };
     const struct {
-        const char *Action, *File;
+        const char *Name, *File;
         std::function<void(const QString &)> Answer;
+        std::function<void()> Run;
     } cases[] = {
         {"MIExportAsXML", "planets.xml", [&](const QString &file) {
              Messages.Answer("OK");
              ChooseFile(file);
-         }},
+         }, fileMenu("MIExportAsXML")},
         {"MIExportQA", "planets.txt", [&](const QString &file) {
              Messages.Answer("OK");
              ChooseFile(file);
-         }},
+         }, fileMenu("MIExportQA")},
         {"MIExportText", "source.txt", [&](const QString &file) {
              ChooseFile(file);
              Messages.Answer("OK");
-         }},
+         }, fileMenu("MIExportText")},
         {"MIExportLearning", "learned.txt", [&](const QString &file) {
              ChooseFile(file);
              Choose(2);
+         }, fileMenu("MIExportLearning")},
+        {"MIExportRepHistory", "history.txt", [&](const QString &file) { ChooseFile(file); },
+         fileMenu("MIExportRepHistory")},
+        {"Lexicon1", "lexicon.txt", [&](const QString &file) { ChooseFile(file); }, fileMenu("Lexicon1")},
+        {"the tree's Save", "tree.txt", [&](const QString &file) {
+             Messages.Answer("OK");
+             ChooseFile(file);
+         }, [&] {
+             auto *save = MainContentsWindow()->findChild<QToolButton *>(QStringLiteral("SaveBtn"));
+             ASSERT_NE(save, nullptr);
+             save->click();
          }},
-        {"MIExportRepHistory", "history.txt", [&](const QString &file) { ChooseFile(file); }},
-        {"Lexicon1", "lexicon.txt", [&](const QString &file) { ChooseFile(file); }},
+        {"Toolkit > Statistics > Report", "statistics.txt", [&](const QString &file) { ChooseFile(file); }, [&] {
+             Main()->TheMainMenu()->Open("MITools");
+             Item("MIGenerateReport")->trigger();
+         }},
+        // The report just written, picked again.
+        {"View report", "statistics.txt", [&](const QString &file) { ChooseFile(file); }, fileMenu("MIReport")},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.Action);
+        SCOPED_TRACE(c.Name);
         const QString file = Files.filePath(QLatin1String(c.File));
         const int shown = Messages.Shown();
+        const qsizetype opened = Launcher.Opened.size();
         c.Answer(file);
-        Main()->TheMainMenu()->Open("MIFile");
-        Item(c.Action)->trigger();
+        c.Run();
         const QStringList texts = Messages.Texts.mid(shown);
         ASSERT_TRUE(QFileInfo(file).isFile()) << texts.join('|').toStdString();
         EXPECT_EQ(Messages.Pending(), 0);
-        EXPECT_TRUE(Launcher.Opened.contains(QUrl::fromLocalFile(file)));
+        EXPECT_TRUE(Launcher.Opened.mid(opened).contains(QUrl::fromLocalFile(file)));
         EXPECT_TRUE(texts.contains(QStringLiteral("The file has been written to:\r\n") + file
                                    + QStringLiteral("\r\nNo program on this desktop opens it.")))
             << texts.join('|').toStdString();

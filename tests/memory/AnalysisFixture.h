@@ -27,10 +27,10 @@ protected:
     int Item(const QList<std::pair<int, int>> &intervalsAndGrades) { return ItemWithHistory(*Db, intervalsAndGrades); }
 
     QString CollectionFilePath(const QString &name) const { return CollectionFolder() + u'/' + name; }
-    // The lines of a text file written by the analyses (CR LF ends).
+    // The lines of a text file written by the analyses (UTF-8, CR LF ends).
     QStringList Lines(const QString &name) const
     {
-        QString text = QString::fromLatin1(FileBytes(CollectionFilePath(name)));
+        QString text = QString::fromUtf8(FileBytes(CollectionFilePath(name)));
         if (text.endsWith(QStringLiteral("\r\n")))
             text.chop(2);
         return text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n"));

@@ -32,7 +32,7 @@ protected:
     QString BackupPath() const { return CollectionFolder() + QStringLiteral("/backup.txt"); }
     QStringList BackupLines() const
     {
-        return QString::fromLatin1(FileBytes(BackupPath())).split(QStringLiteral("\r\n"));
+        return QString::fromUtf8(FileBytes(BackupPath())).split(QStringLiteral("\r\n"));
     }
     QList<int> HistoryDays(int element)
     {
@@ -48,11 +48,15 @@ protected:
         RepetitionHistoryImportMode = mode;
         return ImportRepetitionHistoryFrom(BackupPath());
     }
-    void WriteBackup(const QStringList &lines)
+    // A backup as the program writes it (UTF-8), or as it was written
+    // earlier in the code page (CodePage: Latin-1, which Windows-1252 agrees
+    // with).
+    void WriteBackup(const QStringList &lines, bool CodePage = false)
     {
         QFile f(BackupPath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(lines.join(QStringLiteral("\r\n")).toLatin1());
+        const QString text = lines.join(QStringLiteral("\r\n"));
+        f.write(CodePage ? text.toLatin1() : text.toUtf8());
     }
 };
 
@@ -119,6 +123,7 @@ TEST_F(HistoryBackup, WrongValuesInALineAreReadAsTheNearestTruth)
 TEST_F(HistoryBackup, TheBackupHoldsEveryElementNewestFirst)
 {
     const int e = Item({10, 15, 25});
+    Db->SetTitle(e, QStringLiteral("Καλημέρα 日本")); // every letter is kept
     const int pending = NewElement(etTopic, esPending);
     ASSERT_EQ(WriteRepetitionHistoryBackup(BackupPath()), Db->ItemInfoSize());
     const QStringList lines = BackupLines();
@@ -140,6 +145,7 @@ TEST_F(HistoryBackup, TheBackupHoldsEveryElementNewestFirst)
 TEST_F(HistoryBackup, ImportModesCompareAddAndReplace)
 {
     const int e = Item({10, 15, 25});
+    Db->SetTitle(e, QStringLiteral("Café"));
     ASSERT_GT(WriteRepetitionHistoryBackup(BackupPath()), 0);
     const QByteArray historyBefore = FileBytes(HistoryPath());
 
@@ -174,7 +180,8 @@ TEST_F(HistoryBackup, ImportModesCompareAddAndReplace)
     EXPECT_EQ(Record(e).Repetitions, 4);
     EXPECT_EQ(Record(e).LastRepetition, 30);
 
-    // R: the backup's history replaces the collection's.
+    // R: the backup's history replaces the collection's; a backup written
+    // earlier in the code page is read as written.
     WriteBackup({"Repetition history backup (Quorvalen 18)", "Collection=" + Db->DatabasePath(), "Date=", "",
                  Db->ElementDescription(e),
                  QStringLiteral("ElNo=%1 Rep=2 Laps=0 Date=%2 Hour=10 Int=6 Grade=4")
@@ -183,7 +190,8 @@ TEST_F(HistoryBackup, ImportModesCompareAddAndReplace)
                  QStringLiteral("ElNo=%1 Rep=1 Laps=0 Date=%2 Hour=10 Int=0 Grade=8")
                      .arg(e)
                      .arg(FormatDateTime(QStringLiteral("dd.mm.yyyy"), Db->DayNoToDate(10))),
-                 ""});
+                 ""},
+                true);
     EXPECT_TRUE(Import(u'R'));
     EXPECT_EQ(HistoryDays(e), (QList<int>{10, 16}));
     EXPECT_EQ(Record(e).Repetitions, 2);

@@ -12,7 +12,9 @@
 #include "memory/analysis/AlgorithmComparison.h"
 #include "memory/analysis/MatrixRecomputation.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cmath>
 #include <numeric>
 
@@ -290,6 +292,29 @@ TEST_F(AlgorithmComparison, EachRepetitionIsScoredAndLogged)
     EXPECT_EQ(SpreadsheetSafeField(QStringLiteral("plain")), QStringLiteral("plain"));
     for (const char *formula : {"=1+1", "+1", "-1", "@SUM(A1)"})
         EXPECT_EQ(SpreadsheetSafeField(QString::fromLatin1(formula)), u'\'' + QString::fromLatin1(formula));
+}
+
+// The log keeps every letter of the element's title; lines appended to a log
+// written earlier in the code page join it converted, so that the whole file
+// reads as one text.
+TEST_F(AlgorithmComparison, TheLogKeepsEveryLetterAndJoinsAnOlderLogInTheCodePage)
+{
+    const QString path = CollectionFilePath(QStringLiteral("stats/QV16-v-QV17.csv"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    {
+        QFile older(path);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write(ComparisonLogHeader.toLatin1() + "\r\nMar 01 2021 09:00:00,1,Caf\xE9\r\n");
+    }
+    Doubles.ElementWindow.Caption = QStringLiteral("Ελληνικά 日本 café");
+    UpdateAlgorithmComparison(Outcome(4, 10, 0.8));
+    const QByteArray bytes = FileBytes(path);
+    EXPECT_EQ(QString::fromUtf8(bytes).toUtf8(), bytes) << "valid UTF-8 throughout";
+    const QStringList log = Log();
+    ASSERT_EQ(log.size(), 3) << bytes.toStdString();
+    EXPECT_EQ(log[0], ComparisonLogHeader);
+    EXPECT_EQ(log[1], QStringLiteral("Mar 01 2021 09:00:00,1,Café"));
+    EXPECT_TRUE(log[2].endsWith(QStringLiteral(",Ελληνικά 日本 café"))) << log[2].toStdString();
 }
 
 TEST_F(AlgorithmComparison, NoPredictionNoScoreAndNoSwitchNoLog)

@@ -112,10 +112,16 @@ TEST_F(PlanReports, ReportsAreWrittenInTheReportsFolderWithWindowsLineEnds)
     const QString file = PlanReportFile(Plan, PlanReportKind::Delays);
     EXPECT_EQ(file, TScheduleTable::PlansFolder() + "/reports/Delay Day.htm");
     EXPECT_TRUE(QDir(TScheduleTable::PlansFolder() + "/reports").exists());
-    ASSERT_TRUE(WriteReportLines(file, {"<html>", "caf\u00e9"}));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("<html>\r\ncaf\xe9\r\n"));
+    // Text for the learner, every letter kept: a page with the UTF-8 mark
+    // that a browser reads first, a CSV file without it.
+    const auto bytes = [](const QString &name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    ASSERT_TRUE(WriteReportLines(file, {"<html>", "caf\u00e9 \u03a9"}, true));
+    EXPECT_EQ(bytes(file), QByteArray("\xEF\xBB\xBF<html>\r\ncaf\xC3\xA9 \xCE\xA9\r\n"));
+    ASSERT_TRUE(WriteReportLines(file, {"Date,caf\u00e9 \u03a9,"}, false));
+    EXPECT_EQ(bytes(file), QByteArray("Date,caf\xC3\xA9 \xCE\xA9,\r\n"));
 }
 
 TEST_F(PlanReports, PastingADiaryPageMakesAScheduleOfFixedRows)

@@ -20,14 +20,17 @@ protected:
     static QString Read(const QString &path)
     {
         QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
-    static void Write(const QString &path, const QStringList &lines)
+    // A file as the program writes it (UTF-8), or as it was written earlier
+    // in the code page (CodePage: Latin-1, which Windows-1252 agrees with).
+    static void Write(const QString &path, const QStringList &lines, bool CodePage = false)
     {
         QDir().mkpath(QFileInfo(path).path());
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write((lines.join("\r\n") + "\r\n").toLatin1());
+        const QString text = lines.join("\r\n") + "\r\n";
+        f.write(CodePage ? text.toLatin1() : text.toUtf8());
     }
     // The day's schedule with activities and their actual minutes.
     void Day(const QString &box, const QList<QPair<QString, double>> &rows)
@@ -119,18 +122,21 @@ TEST_F(PlanStatistics, ColumnsAreWrittenByTotalAndEmptyColumnsAreLeftOut)
               QStringList({"Date,B,C,", "Average,4.13,0.50,", "", "01.Dec.26,5,0,", "02.Dec.26,3.25,1,"}));
 }
 
+// A month written earlier in the code page and one written in UTF-8 gather
+// under the same names, every letter kept.
 TEST_F(PlanStatistics, TheYearFileGathersTheMonthsWithAveragesAndTotals)
 {
-    Write(Folder() + "2026 Jan.csv", {"Date,Writing,Reading,Gym,", "Average,1,1,1,", "", "01.Jan.26,30,7,0,",
+    Write(Folder() + "2026 Jan.csv", {"Date,Writing,Lesen über,Gym,", "Average,1,1,1,", "", "01.Jan.26,30,7,0,",
                                       "02.Jan.26,30,7,0,", "03.Jan.26,30,7,0,", "04.Jan.26,0,8,0,",
-                                      "15.Feb.26,1,1,1,"});
-    Write(Folder() + "2026 Mar.csv", {"Date,Gym,Reading,Writing,", "", ",,", ",,", ",,", ",,", "05.Mar.26,75.6,42.3,150,",
+                                      "15.Feb.26,1,1,1,"},
+          true);
+    Write(Folder() + "2026 Mar.csv", {"Date,Gym,Lesen über,Writing,", "", ",,", ",,", ",,", ",,", "05.Mar.26,75.6,42.3,150,",
                                       "06.Mar.26,75.6,42.3,0,"});
     ASSERT_TRUE(UpdateAnnualStatistics("Mar 06, 2026, Fri"));
     const QString year = Folder() + "2026 Year Totals.csv";
     ASSERT_EQ(Launcher.Opened.size(), 1);
     EXPECT_EQ(Launcher.Opened[0].toLocalFile(), year);
-    const QStringList expected = {"Date,Writing,Gym,Reading,",
+    const QStringList expected = {"Date,Writing,Gym,Lesen über,",
                                   "Average,24.00,15.12,11.36,",
                                   "",
                                   "=====,MONTHLY AVERAGES (minutes)",

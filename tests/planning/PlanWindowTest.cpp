@@ -3,6 +3,7 @@
 #include "PlanFixture.h"
 #include "core/WindowMessages.h"
 #include "mainwindow/startup/StartupWindows.h"
+#include "planning/PlanReports.h"
 #include "planning/PlanWindow.h"
 #include "platform/FileStream.h"
 #include "platform/IniFile.h"
@@ -15,6 +16,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTextDocumentFragment>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 namespace {
@@ -304,4 +307,31 @@ TEST_F(PlanWindow, ClosingAsksToSaveRemembersTheScheduleAndGivesTheFocusBack)
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Settings.ReadString("Schedule", "Last schedule", ""), "Default schedule");
+}
+
+// The Export button on a desktop where no program opens the page: every
+// letter of the schedule is kept, and a box says where the page was written,
+// never a system error.
+TEST_F(PlanWindow, TheExportKeepsEveryLetterAndSaysWhereThePageIsWhenNoProgramOpensIt)
+{
+    WriteSchedule("Day", {"60 08:00 Ελληνικά", "60 - 日本語", "60 - Walking"});
+    Open("Day");
+    TRecordingLauncher launcher;
+    launcher.Succeed = false;
+    TShellLauncher *const old = SetShellLauncher(&launcher);
+    auto *exportButton = W->findChild<QToolButton *>(QStringLiteral("ExportBtn"));
+    ASSERT_NE(exportButton, nullptr);
+    exportButton->click();
+    SetShellLauncher(old);
+    const QString page = PlanReportFile(W->Plan(), PlanReportKind::Export);
+    ASSERT_EQ(launcher.OpenedFiles(), QStringList{page});
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF<html>\r\n")) << bytes.left(40).toStdString();
+    // The page may spell letters as character references: what it shows counts.
+    const QString text = QTextDocumentFragment::fromHtml(QString::fromUtf8(bytes)).toPlainText();
+    EXPECT_TRUE(text.contains("Ελληνικά") && text.contains("日本語")) << bytes.toStdString();
+    EXPECT_EQ(D.Messages.Last(), "The file has been written to:\r\n" + page + "\r\nNo program on this desktop opens it.");
+    EXPECT_FALSE(D.Messages.Showed("System error"));
 }

@@ -121,31 +121,37 @@ TEST_F(Tasklists, TheTextExportWritesOneAlignedLinePerTaskInQueueOrder)
     EXPECT_EQ(TaskTextLine(600000, 0, 1, QStringLiteral("X")), "    600000.000        0.0       1.00    X");
     TTasklist list(ListPath(QStringLiteral("Errands")));
     list.AddTask(TNewTask{1, 3, 2, QStringLiteral("Call Ann")});
-    list.AddTask(TNewTask{2, 20000, 0, QString::fromUtf8("Caf\u00e9")});
+    list.AddTask(TNewTask{2, 20000, 0, QString::fromUtf8("Caf\u00e9 \u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1")});
     const QString file = CollectionFolder() + QStringLiteral("/reports/list.txt");
     QDir().mkpath(CollectionFolder() + QStringLiteral("/reports"));
     ASSERT_TRUE(list.ExportList(file, AsText));
+    // Text for the learner: UTF-8, every letter kept.
     EXPECT_EQ(FileBytes(file), QByteArray("         1.500        3.0       2.00    Call Ann\r\n"
-                                          "    600000.000    10000.0       0.02    Caf\xe9\r\n"));
+                                          "    600000.000    10000.0       0.02    Caf\u00e9 \u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1\r\n"));
 }
 
 TEST_F(Tasklists, TheHtmlExportShowsWhatItsOptionsAskForAndEscapesNames)
 {
     TTasklist list(ListPath(QStringLiteral("A&B")));
-    list.AddTask(TNewTask{1, 10, 4, QStringLiteral("a<b>c")});
+    list.AddTask(TNewTask{1, 10, 4, QStringLiteral("a<b>c \u65e5\u672c")});
     const QString file = CollectionFolder() + QStringLiteral("/list.htm");
     const struct {
         TExportOptions options;
         QString item;
     } cases[] = {
-        {exDescriptions, "<li>a[b]c</li>"},
-        {exPriorities, "<li><b><font size=\"4\" color=\"#FF0000\">2.50</b></font> - a[b]c</li>"},
+        {exDescriptions, "<li>a[b]c \u65e5\u672c</li>"},
+        {exPriorities, "<li><b><font size=\"4\" color=\"#FF0000\">2.50</b></font> - a[b]c \u65e5\u672c</li>"},
         {exFull, "<li><b><font size=\"4\" color=\"#FF00FF\">10.0</font>/<font size=\"4\" color=\"#0000FF\">4.00"
-                 "</font>=</b><b><font size=\"4\" color=\"#FF0000\">2.50</b></font> - a[b]c</li>"},
+                 "</font>=</b><b><font size=\"4\" color=\"#FF0000\">2.50</b></font> - a[b]c \u65e5\u672c</li>"},
     };
     for (const auto &c : cases) {
         list.ExportHTML(file, c.options);
-        const QString html = QString::fromLatin1(FileBytes(file));
+        // A page for the learner: UTF-8 with its mark, and says so.
+        const QByteArray bytes = FileBytes(file);
+        ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" "
+                                     "content=\"text/html; charset=utf-8\">\r\n"))
+            << bytes.left(120).toStdString();
+        const QString html = QString::fromUtf8(bytes.mid(3));
         EXPECT_TRUE(html.contains("\r\n" + c.item + "\r\n")) << html.toStdString();
         EXPECT_TRUE(html.contains("<title>Quorvalen Tasklist: A&amp;B</title>"));
         EXPECT_TRUE(html.contains("Source path: " + ListPath("A&amp;B") + "<br>"));

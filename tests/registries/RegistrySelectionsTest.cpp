@@ -2,7 +2,6 @@
 // from a name file, and the storage statistics.
 #include "registries/FilespaceFixture.h"
 
-#include "platform/AnsiCodec.h"
 
 namespace {
 
@@ -105,19 +104,19 @@ TEST_F(RegistrySelections, TheTextExportOfASubsetAndOfWordsWithTranscriptions)
 {
     TRegistry &texts = *Db->TextRegistry;
     const int b = texts.AddMember("Beta");
-    const int a = texts.AddMember("Alpha é");
+    const int a = texts.AddMember("Alpha é Ω");
     texts.AddMember("Gamma");
     texts.SelectFormat(2, 3);
     texts.SetSubset(2);
     const QString file = OutsideFolder() + "/texts.txt";
     texts.SaveTextToFile(file, false, emAll);
     const QByteArray bytes = Read(file);
-    const QString text = AnsiToString(bytes);
+    const QString text = QString::fromUtf8(bytes);
     EXPECT_TRUE(text.startsWith("\r\nWarning! Exporting only the selected subset #2 of the registry\r\n\r\n"
-                                "***** #1 Text (Pos=" + QString::number(a) + ")\r\nAlpha é\r\n*********************\r\n\r\n"
+                                "***** #1 Text (Pos=" + QString::number(a) + ")\r\nAlpha é Ω\r\n*********************\r\n\r\n"
                                 "***** #2 Text (Pos=" + QString::number(b) + ")\r\nBeta\r\n*********************\r\n\r\n"))
         << text.toStdString();
-    EXPECT_TRUE(bytes.contains("Alpha \xe9\r\n"));
+    EXPECT_TRUE(bytes.contains("Alpha \xC3\xA9 \xCE\xA9\r\n")) << "UTF-8, every letter kept";
     texts.SetSubset(0);
 
     // Words with their transcriptions; untranslated ones only start with a
@@ -126,10 +125,10 @@ TEST_F(RegistrySelections, TheTextExportOfASubsetAndOfWordsWithTranscriptions)
     const int word = lexicon.AddMember("word");
     const int number = lexicon.AddMember("3rd");
     lexicon.SaveTextToFile(file, true, emUntranslated);
-    EXPECT_EQ(AnsiToString(Read(file)), "***** #1 Text (Pos=" + QString::number(word) + ")\r\nword\r\n***** #1 Transcr (Pos="
+    EXPECT_EQ(QString::fromUtf8(Read(file)), "***** #1 Text (Pos=" + QString::number(word) + ")\r\nword\r\n***** #1 Transcr (Pos="
                                              + QString::number(word) + ")\r\n?\r\n*********************\r\n\r\n");
     lexicon.SaveTextToFile(file, true, emAll);
-    EXPECT_TRUE(AnsiToString(Read(file)).startsWith("***** #1 Text (Pos=" + QString::number(number) + ")\r\n3rd\r\n"));
+    EXPECT_TRUE(QString::fromUtf8(Read(file)).startsWith("***** #1 Text (Pos=" + QString::number(number) + ")\r\n3rd\r\n"));
     // Other registries write no transcriptions.
     texts.SaveTextToFile(file, true, emAll);
     EXPECT_EQ(Read(file), QByteArray());

@@ -98,7 +98,7 @@ TEST_F(RegistryTools, DeleteUnusedAnsweredAllDeletesTheRestWithoutAsking)
     Messages.Answer(QStringLiteral("All"));
     const int shown = Messages.Shown();
     w.DeleteUnusedClick();
-    EXPECT_EQ(Messages.Shown() - shown, 1);
+    EXPECT_EQ(Messages.Shown() - shown, 1) << Messages.Texts.join('|').toStdString();
     EXPECT_TRUE(Messages.Last().startsWith(QStringLiteral("Delete?\r\n")));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Db->CommentRegistry->IsDeleted(c[i]), i != 1) << i;

@@ -8,6 +8,7 @@
 #include "registries/window/RegistryLinks.h"
 #include "registries/window/RegistryWindows.h"
 #include "support/RegistryLinkDoubles.h"
+#include "support/ServiceDoubles.h"
 
 #include <QCoreApplication>
 #include <memory>
@@ -193,6 +194,9 @@ protected:
 
     TRecordingView View;
     std::unique_ptr<TRegistryFormLogic> FLogic;
+    // Files handed to the desktop (the reports of the window's passes) are
+    // recorded, never opened.
+    TUrlRecorder Urls;
 };
 
 // A registry window whose asking windows and element window are recorded.

@@ -9,7 +9,6 @@
 #include "core/text/TextFiles.h"
 #include "memory/model/MemoryMatrices.h"
 #include "memory/MemoryServices.h"
-#include "platform/AnsiCodec.h"
 #include "sleep/research/AlertnessModel.h"
 #include "sleep/research/SleepRecallMatrix.h"
 #include "sleep/research/SleepResearch.h"
@@ -103,7 +102,7 @@ protected:
     }
     QStringList FileLines(const QString &name) const
     {
-        QString text = AnsiToString(FileBytes(Doubles.ProgramDir() + QStringLiteral("/sleep/") + name));
+        QString text = QString::fromUtf8(FileBytes(Doubles.ProgramDir() + QStringLiteral("/sleep/") + name));
         EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
         text.chop(2);
         return text.split(QStringLiteral("\r\n"));

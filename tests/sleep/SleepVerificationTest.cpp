@@ -7,7 +7,6 @@
 #include "core/text/TextFiles.h"
 #include "database/elements/DataRecord.h"
 #include "database/elements/ElementEnums.h"
-#include "platform/AnsiCodec.h"
 #include "sleep/window/SleepForm.h"
 #include "sleep/window/SleepPages.h"
 #include "sleep/research/SleepVerification.h"
@@ -58,7 +57,7 @@ protected:
     void Sleep(TDateTime from, TDateTime to) { ASSERT_TRUE(SleepLog->AddBlock(DateToSleepDay(from), from, to)); }
     QStringList ReportLines(const QString &name) const
     {
-        return AnsiToString(FileBytes(CollectionFolder() + QStringLiteral("/reports/") + name)).split(QStringLiteral("\r\n"));
+        return QString::fromUtf8(FileBytes(CollectionFolder() + QStringLiteral("/reports/") + name)).split(QStringLiteral("\r\n"));
     }
 };
 

@@ -6,7 +6,6 @@
 #include "core/Shell.h"
 #include "core/SystemInfo.h"
 #include "core/text/DateText.h"
-#include "platform/AnsiCodec.h"
 #include "registries/Registry.h"
 #include "statistics/Stats.h"
 #include "statistics/StatisticsReports.h"
@@ -49,7 +48,7 @@ TEST_F(StatisticsReports, TheExportNamesTheDayAndAsksBeforeReplacing)
     QString text;
     StatisticsText(text);
     EXPECT_TRUE(text.contains("\r\nTotal            " + window.Model.Value("Total") + "\r\nDate"));
-    EXPECT_EQ(FileBytes(file), StringToAnsi(text + "\r\n"));
+    EXPECT_EQ(FileBytes(file), (text + "\r\n").toUtf8());
     ASSERT_EQ(launcher.Opened.size(), 1);
     EXPECT_EQ(launcher.Opened[0].toLocalFile(), file);
     EXPECT_EQ(Messages.Shown(), 0);
@@ -63,7 +62,7 @@ TEST_F(StatisticsReports, TheExportNamesTheDayAndAsksBeforeReplacing)
     EXPECT_EQ(QFileInfo(file).size(), 3);
     Messages.Answer("Yes");
     SaveStatisticsReport();
-    EXPECT_EQ(FileBytes(file), StringToAnsi(text + "\r\n"));
+    EXPECT_EQ(FileBytes(file), (text + "\r\n").toUtf8());
     // A cancelled dialog ends the command.
     main.Answer.clear();
     SaveStatisticsReport();

@@ -46,7 +46,7 @@ protected:
     }
     QStringList Lines(const QString &file)
     {
-        QString text = QString::fromLatin1(FileBytes(file));
+        QString text = QString::fromUtf8(FileBytes(file));
         if (text.endsWith(u'\n'))
             text.chop(1);
         return text.split(u'\n');

@@ -19,7 +19,6 @@
 #include "database/Database.h"
 #include "database/ImagePaths.h"
 #include "exchange/text/TitleMarkers.h"
-#include "platform/AnsiCodec.h"
 #include "platform/EventHold.h"
 #include "platform/WordCase.h"
 #include "platform/web/WebBridge.h"
@@ -751,7 +750,7 @@ void TWeb::BackupDeletedText(const QString &Text)
         const QString file = db->GetTempPath() + QStringLiteral("/Last text portion delete") + QStringLiteral(" (#")
                              + QString::number(Services().ElementWindow().TheElement()) + u')' + QStringLiteral(" (")
                              + NowStringForFileName() + QStringLiteral(").htm");
-        if (!WriteStringToTextFile(file, StringToAnsi(Text)))
+        if (!WriteStringToTextFile(file, LearnerPageBytes(Text)))
             throw EWriteError(file);
     } catch (const EWebPageGone &) {
         throw; // gone with its page: nothing of the component is touched

@@ -12,12 +12,12 @@
 #include "core/numeric/Queue.h"
 #include "core/text/NumberDateFormat.h"
 #include "core/text/StrUtils.h"
+#include "core/text/TextFiles.h"
 #include "database/Database.h"
 #include "database/elements/ItemInfo.h"
 #include "mainwindow/QVMain.h"
 #include "memory/history/HistoryBackup.h"
 #include "memory/history/RepetitionHistoryFile.h"
-#include "platform/AnsiCodec.h"
 #include "platform/DateTime.h"
 #include "platform/SafeWrite.h"
 #include "platform/widgets/ModalPresenter.h"
@@ -124,7 +124,7 @@ bool ExportRepetitionHistory(TDatabase &db, const QList<int> &elements, bool csv
         ok = false;
     }
     try {
-        RewriteFile(file, StringToAnsi(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        RewriteFile(file, LearnerTextBytes(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error exporting repetitions"), &e);
         return false;
@@ -169,7 +169,7 @@ void TBrowser::ExportRepetitionHistoryClick(bool csv)
         ExportRepetitionHistory(*db, ListedElements(), csv, file, &box);
     }
     if (QFileInfo::exists(file))
-        ShellOpenFile(file);
+        ShellOpenWrittenFile(file);
 }
 
 void TBrowser::ExportQueue(const std::function<void(TQueue &)> &exporter)
@@ -216,7 +216,7 @@ void TBrowser::ExportAsTextClick()
     bool exported = false;
     ExportQueue([&](TQueue &queue) { exported = Services().Exchange().ExportQueueAsText(queue, file); });
     if (exported && QFileInfo::exists(file))
-        ShellOpenFile(file);
+        ShellOpenWrittenFile(file);
 }
 
 void TBrowser::RepetitionsGraphClick()

@@ -407,7 +407,7 @@ bool TProgressBox::OpenReportFile(const QString &Name, bool Appending)
             Appending = answer == mrNo;
         }
         auto report = std::make_unique<QFile>(file);
-        const bool opened = Appending ? OpenReportForAppending(*report)
+        const bool opened = Appending ? OpenLearnerTextForAppending(*report)
                                       : report->open(QIODevice::WriteOnly | QIODevice::Truncate);
         if (!opened)
             throw EFCreateError(QStringLiteral("Cannot open \"%1\": %2").arg(file, report->errorString()));
@@ -494,7 +494,7 @@ void TProgressBox::WriteLine(const QString &text)
 {
     if (!FReportFile)
         return;
-    const QByteArray bytes = ReportLineBytes(text);
+    const QByteArray bytes = LearnerLineBytes(text);
     if (FReportFile->write(bytes) == bytes.size() && FReportFile->flush())
         return;
     // A report that cannot be written is given up, so that the operation goes
@@ -548,7 +548,7 @@ void TProgressBox::CloseReportFile()
         FReportFile.reset();
         if (!Services().Collection().UpgradePending() && (AlwaysInspectReport || Errors > 0)) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            ShellOpenFile(file);
+            ShellOpenWrittenFile(file);
         }
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot close report file"), &e);

@@ -207,25 +207,35 @@ bool RewriteTextFile(const QString &file, const QString &Text)
     return WriteStringToTextFile(file, EncodeText(Text, RewriteEncodingOfBytes(ReadLearnersFile(file))));
 }
 
-QByteArray ReportLineBytes(const QString &Line)
+QByteArray LearnerTextBytes(const QString &Text)
 {
-    return (Line + CRLF).toUtf8();
+    return Text.toUtf8();
 }
 
-bool OpenReportForAppending(QFile &Report)
+QByteArray LearnerLineBytes(const QString &Line)
+{
+    return LearnerTextBytes(Line + CRLF);
+}
+
+QByteArray LearnerPageBytes(const QString &HTML)
+{
+    return QByteArray("\xEF\xBB\xBF") + LearnerTextBytes(HTML);
+}
+
+bool OpenLearnerTextForAppending(QFile &File)
 {
     try {
-        if (Report.exists()) {
-            QFile old(Report.fileName());
+        if (File.exists()) {
+            QFile old(File.fileName());
             if (!old.open(QIODevice::ReadOnly))
                 return false;
             const QByteArray bytes = old.readAll();
             old.close();
             const int encoding = TextEncodingOfContent(bytes);
             if (encoding != teNoMark && encoding != teUTF8)
-                RewriteFile(Report.fileName(), DecodeText(bytes).toUtf8());
+                RewriteFile(File.fileName(), LearnerTextBytes(DecodeText(bytes)));
         }
-        return Report.open(QIODevice::WriteOnly | QIODevice::Append);
+        return File.open(QIODevice::WriteOnly | QIODevice::Append);
     } catch (const std::exception &) {
         return false;
     }

@@ -113,22 +113,30 @@ int RewriteEncodingOfBytes(const QByteArray &Bytes);
 // when written.
 bool RewriteTextFile(const QString &file, const QString &Text);
 
-// ---- Reports ----
+// ---- Text for the learner ----
 
-// The program's reports (the progress box's reports/<name>.txt) and the
-// collection's error log are UTF-8 without a mark, lines ended by CR LF, as
-// the program's other text files for the learner, so that every letter
-// survives. They are read as DecodeText reads a whole file, which also takes
-// a report written earlier in the ANSI code page as it was written.
+// Every text file written for the learner to read or to open in another
+// program (the progress box's reports/<name>.txt, the collection's error log,
+// the statistics and tree reports, exports, CSV files, logs of analyses) is
+// UTF-8 without a mark, lines ended by CR LF, so that every letter of a
+// title, a word or a path survives; an HTML page among them starts with the
+// UTF-8 mark, which a browser takes before any other declaration. They are
+// read back as DecodeText reads a whole file, which also takes one written
+// earlier in the ANSI code page as it was written. The collection's own
+// stored files and the transfer formats keep their own encodings.
 
-// One line of a report as it is written: the text in UTF-8 and CR LF.
-QByteArray ReportLineBytes(const QString &Line);
-// Opens the report for appending lines, creating it when missing. A report
-// in another encoding (one written earlier in the ANSI code page) is first
-// rewritten whole as UTF-8, so that the old lines and the new ones stay
-// readable as one text. Reports nothing (the error log appends through it):
-// false when the file cannot be rewritten or opened.
-bool OpenReportForAppending(QFile &Report);
+// Text as it is written to such a file: its UTF-8 bytes.
+QByteArray LearnerTextBytes(const QString &Text);
+// One line of such a file: the text in UTF-8 and CR LF.
+QByteArray LearnerLineBytes(const QString &Line);
+// An HTML page for the learner: the UTF-8 mark and the page in UTF-8.
+QByteArray LearnerPageBytes(const QString &HTML);
+// Opens such a file (a report, a log) for appending lines, creating it when
+// missing. A file in another encoding (one written earlier in the ANSI code
+// page) is first rewritten whole as UTF-8, so that the old lines and the new
+// ones stay readable as one text. Reports nothing (the error log appends
+// through it): false when the file cannot be rewritten or opened.
+bool OpenLearnerTextForAppending(QFile &File);
 
 // Reads one line from the open file, byte by byte. Count is set to the number
 // of bytes read; the end of the file ends the line.

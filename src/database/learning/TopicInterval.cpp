@@ -7,10 +7,10 @@
 #include "core/dialogs/ProgressBox.h"
 #include "core/Services.h"
 #include "core/Shell.h"
+#include "core/text/TextFiles.h"
 #include "database/Database.h"
 #include "database/FileScopes.h"
 #include "database/seams/MemoryServices.h"
-#include "platform/AnsiCodec.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
 
@@ -97,7 +97,7 @@ void ComputeTotalKnowledge()
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
         auto writeLine = [&file](const QString &line) {
-            if (file.write(StringToAnsi(line + QStringLiteral("\r\n"))) < 0)
+            if (file.write(LearnerLineBytes(line)) < 0)
                 throw EWriteError(QStringLiteral("Cannot write to \"%1\"").arg(file.fileName()));
         };
         writeLine(QStringLiteral("Date, Day, Knowledge"));
@@ -131,7 +131,7 @@ void ComputeTotalKnowledge()
         file.close();
         box.reset();
         if (!cancelled)
-            ShellOpenFile(fileName);
+            ShellOpenWrittenFile(fileName);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot compute total knowledge"), &e);
     }

@@ -11,10 +11,10 @@
 #include "core/dialogs/ProgressBox.h"
 #include "core/Shell.h"
 #include "core/text/StrUtils.h"
+#include "core/text/TextFiles.h"
 #include "database/CollectionSettings.h"
 #include "database/FileScopes.h"
 #include "database/seams/MemoryServices.h"
-#include "platform/AnsiCodec.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
 #include "platform/SafeWrite.h"
@@ -45,7 +45,7 @@ int64_t missedPriority(double priority)
 
 void writeLine(QIODevice &file, const QString &line)
 {
-    WriteAll(file, StringToAnsi(line + CRLF));
+    WriteAll(file, LearnerLineBytes(line));
 }
 
 // Cuts a series to its first count values; the slots behind are cleared so
@@ -230,7 +230,7 @@ void TDatabase::ExportMemoryModelData()
             throw;
         }
         MemoryServices().CloseRepetitionHistoryFile(historyOpened);
-        ShellOpenFile(file);
+        ShellOpenWrittenFile(file);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot export memory model data"), &e);
     }

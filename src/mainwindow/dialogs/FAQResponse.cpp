@@ -220,7 +220,7 @@ bool AppendToHTMLFAQ(QString &File, const QString &Entry, const QString &Subject
     }
     if (AskYesNoCancel(QStringLiteral("FAQ stored in the file: ") + File + CRLF + QStringLiteral("View the file?"))
         == mrYes)
-        ShellOpenFile(File);
+        ShellOpenWrittenFile(File);
     return true;
 }
 
@@ -239,7 +239,7 @@ QString WriteWikiFAQ(const QString &Entry, int ElementNo)
         if (QFileInfo::exists(file) || !ForceFolderPath(folder))
             throw std::runtime_error("no free name");
         QFile f(file);
-        const QByteArray bytes = StringToAnsi(Entry + CRLF);
+        const QByteArray bytes = LearnerLineBytes(Entry);
         // NewOnly: a file that appeared meanwhile is not replaced either.
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(bytes) != bytes.size() || !f.flush())
             throw std::runtime_error("write failed");
@@ -247,7 +247,7 @@ QString WriteWikiFAQ(const QString &Entry, int ElementNo)
         ErrorMsg(QStringLiteral("Error writing Wiki FAQ\r\nFile: ") + file);
         return QString();
     }
-    ShellOpenFile(file);
+    ShellOpenWrittenFile(file);
     return file;
 }
 

@@ -5,9 +5,10 @@
 // "</body>"), optionally as a wiki-markup file in the program's wiki folder,
 // and sent by mail.
 //
-// The HTML page is kept as 8-bit text in the ANSI code page; what the program
-// puts into it is escaped as HTML, and characters the code page cannot hold
-// are written as character references.
+// The HTML page is kept in the encoding it has (a new one as 8-bit text in the
+// ANSI code page); what the program puts into it is escaped as HTML, and
+// characters the code page cannot hold are written as character references.
+// The wiki-markup file is text for the learner (UTF-8, TextFiles.h).
 #include <QString>
 #include <QStringList>
 

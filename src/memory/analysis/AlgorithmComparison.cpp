@@ -3,13 +3,13 @@
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/text/NumberDateFormat.h"
+#include "core/text/TextFiles.h"
 #include "database/CollectionSettings.h"
 #include "database/Database.h"
 #include "memory/history/HistoryCollection.h"
 #include "memory/MemoryModel.h"
 #include "memory/MemoryServices.h"
 #include "memory/analysis/AnalysisFiles.h"
-#include "platform/AnsiCodec.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
 #include "platform/SafeWrite.h"
@@ -75,12 +75,12 @@ void appendLogLine(const QString &line)
     const QString path = AnalysisStatsFolder() + QStringLiteral("/QV16-v-QV17.csv");
     QFile file(path);
     const bool exists = file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!OpenLearnerTextForAppending(file))
         throw EFCreateError(QStringLiteral("Cannot open file ") + path);
     QByteArray bytes;
     if (!exists || file.size() == 0)
-        bytes = StringToAnsi(ComparisonLogHeader + QStringLiteral("\r\n"));
-    bytes += StringToAnsi(line + QStringLiteral("\r\n"));
+        bytes = LearnerLineBytes(ComparisonLogHeader);
+    bytes += LearnerLineBytes(line);
     WriteAll(file, bytes);
 }
 

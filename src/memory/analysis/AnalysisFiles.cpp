@@ -1,9 +1,9 @@
 #include "memory/analysis/AnalysisFiles.h"
 
 #include "core/Shell.h"
+#include "core/text/TextFiles.h"
 #include "database/Database.h"
 #include "memory/history/HistoryCollection.h"
-#include "platform/AnsiCodec.h"
 #include "platform/Exceptions.h"
 #include "platform/SafeWrite.h"
 
@@ -24,12 +24,12 @@ TAnalysisReport::~TAnalysisReport()
 
 void TAnalysisReport::Line(const QString &text)
 {
-    WriteAll(*FFile, StringToAnsi(text + QStringLiteral("\r\n")));
+    WriteAll(*FFile, LearnerLineBytes(text));
 }
 
 void TAnalysisReport::Write(const QString &text)
 {
-    WriteAll(*FFile, StringToAnsi(text));
+    WriteAll(*FFile, LearnerTextBytes(text));
 }
 
 void TAnalysisReport::Close()
@@ -41,7 +41,7 @@ void TAnalysisReport::Close()
 void TAnalysisReport::CloseAndOpen()
 {
     Close();
-    ShellOpenFile(FPath);
+    ShellOpenWrittenFile(FPath);
 }
 
 namespace {

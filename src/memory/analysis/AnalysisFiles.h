@@ -1,8 +1,9 @@
 #pragma once
-// The text files the memory-model analyses write: 8-bit lines in the ANSI
-// code page ended by CR LF, written to a temporary file that replaces the old
-// one only when the report is closed, so that a failed pass loses no earlier
-// report. The folders they go to belong to the open collection.
+// The text files the memory-model analyses write: lines of text for the
+// learner (UTF-8, see TextFiles.h) ended by CR LF, written to a temporary
+// file that replaces the old one only when the report is closed, so that a
+// failed pass loses no earlier report. The folders they go to belong to the
+// open collection.
 #include <QString>
 
 #include <memory>

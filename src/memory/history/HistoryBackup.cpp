@@ -7,6 +7,7 @@
 #include "core/dialogs/ProgressBox.h"
 #include "core/text/DateText.h"
 #include "core/text/NumberDateFormat.h"
+#include "core/text/TextFiles.h"
 #include "database/Database.h"
 #include "database/FileScopes.h"
 #include "database/elements/ItemInfo.h"
@@ -368,7 +369,7 @@ int WriteRepetitionHistoryBackup(const QString &fileName)
                              + QStringLiteral("Collection=") + db.DatabasePath() + LineBreak + QStringLiteral("Date=")
                              + FormatDateTime(QStringLiteral("mmm d, yyyy, ddd, hh:nn"), Now()) + LineBreak
                              + LineBreak;
-            QByteArray buffer = StringToAnsi(header);
+            QByteArray buffer = LearnerTextBytes(header);
             TRepHistoryFileScope history;
             TRecordsScope records(db);
             for (int n = 1; n <= total; ++n) {
@@ -380,7 +381,7 @@ int WriteRepetitionHistoryBackup(const QString &fileName)
                 const QString block = ExportRepetitionHistoryText(n, false);
                 if (block.isEmpty())
                     continue;
-                buffer += StringToAnsi(block + LineBreak);
+                buffer += LearnerTextBytes(block + LineBreak);
                 ++count;
                 if (buffer.size() >= (1 << 20)) {
                     WriteAll(out, buffer);
@@ -434,7 +435,7 @@ bool ReadRepetitionHistoryBlock(QIODevice &file, int &elNo, QString &text)
                 raw.chop(1);
             if (raw.isEmpty())
                 break;
-            const QString line = AnsiToString(raw);
+            const QString line = DecodeUtf8OrAnsi(raw);
             if (isElementLine(line)) {
                 const qsizetype hash = line.indexOf(u'#'), colon = line.indexOf(u':', hash);
                 QString number = line.mid(hash + 1, colon < 0 ? -1 : colon - hash - 1);
@@ -526,7 +527,7 @@ QString readHeaderLine(QIODevice &file)
     RepetitionHistoryImportCounts.BytesRead += raw.size();
     while (raw.endsWith('\n') || raw.endsWith('\r'))
         raw.chop(1);
-    return AnsiToString(raw);
+    return DecodeUtf8OrAnsi(raw);
 }
 
 } // namespace

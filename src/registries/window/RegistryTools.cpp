@@ -124,7 +124,7 @@ void TRegistryFormLogic::ExportTextClick()
     }
     try {
         TheRegistry->SaveTextToFile(file, withTwins, mode);
-        ShellOpenFile(file);
+        ShellOpenWrittenFile(file);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot export registry texts"), &e);
     }
@@ -443,7 +443,7 @@ void TRegistryFormLogic::UseStatisticsClick()
     try {
         const QString file = WriteUseStatistics(Db->GetTempPath());
         if (!file.isEmpty())
-            ShellOpenFile(file);
+            ShellOpenWrittenFile(file);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot write use statistics"), &e);
     }

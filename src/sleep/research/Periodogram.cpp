@@ -184,7 +184,7 @@ void ComputePeriodogram(bool exportFile)
                     .toLatin1();
     }
     RewriteFile(path, text);
-    ShellOpenFile(path);
+    ShellOpenWrittenFile(path);
 }
 
 void FillPeriodogramGraph(TGraph &graph)

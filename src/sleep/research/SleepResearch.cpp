@@ -12,7 +12,6 @@
 #include "memory/model/MemoryFormulas.h"
 #include "database/seams/MemoryServices.h"
 #include "memory/history/RepetitionHistoryFile.h"
-#include "platform/AnsiCodec.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Rounding.h"
 #include "platform/SafeWrite.h"
@@ -67,11 +66,12 @@ QString DateField(TDateTime value)
     return FormatDateTime(QStringLiteral("dd.mmm.yyyy"), value);
 }
 
-// The research file being written: lines of 8-bit text ending in CR LF.
+// The research file being written: lines of text for the learner ending in
+// CR LF.
 class TResearchFile {
 public:
     explicit TResearchFile(QIODevice &device) : FDevice(device) {}
-    void Line(const QString &text = QString()) { WriteAll(FDevice, StringToAnsi(text + CRLF)); }
+    void Line(const QString &text = QString()) { WriteAll(FDevice, LearnerLineBytes(text)); }
     void Row(const QStringList &fields) { Line(fields.join(QLatin1Char(','))); }
 
 private:
@@ -94,7 +94,7 @@ void WithResearchFile(const QString &name, const std::function<void(TResearchFil
         TResearchFile file(device);
         pass(&file);
     });
-    ShellOpenFile(path);
+    ShellOpenWrittenFile(path);
 }
 
 // The lines from "Repetition cases checked: " to the end.

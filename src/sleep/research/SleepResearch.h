@@ -6,7 +6,7 @@
 // in steps of 10 minutes) and add its recall to one of 25 categories, with the
 // alertness model's values at the same hour. With the export switch on, kinds
 // 0 and 1 also write a comma-separated file to the program folder's sleep/
-// folder (8-bit text in the ANSI code page) and open it.
+// folder (text for the learner, UTF-8: TextFiles.h) and open it.
 //
 // The category arrays are process-wide and shared with the sleep window's
 // research pages, which also use ResearchSums and ResearchCounts as scratch;

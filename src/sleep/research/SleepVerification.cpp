@@ -16,7 +16,6 @@
 #include "database/seams/MemoryServices.h"
 #include "memory/analysis/AnalysisFiles.h"
 #include "memory/history/HistoryCollection.h"
-#include "platform/AnsiCodec.h"
 #include "platform/SafeWrite.h"
 #include "sleep/PassProgress.h"
 #include "sleep/SleepData.h"
@@ -36,7 +35,7 @@ constexpr double FiveMinutes = 5.0 / 1440;
 
 class TReportText {
 public:
-    void Line(const QString &text = QString()) { FText += StringToAnsi(text + CRLF); }
+    void Line(const QString &text = QString()) { FText += LearnerLineBytes(text); }
     const QByteArray &Bytes() const { return FText; }
 
 private:
@@ -109,7 +108,7 @@ TVerificationTotals VerifyRepetitionHistory()
     report.Line(QStringLiteral("TOTAL ERRORS: %1")
                     .arg(totals.MidnightShift + totals.MissingBlocks + totals.RepetitionsInSleep));
     RewriteFile(path, report.Bytes());
-    ShellOpenFile(path);
+    ShellOpenWrittenFile(path);
     return totals;
 }
 
@@ -150,7 +149,7 @@ int WriteOverlapReport(const TSleepClass *sleepLog, const TSleepClass *activity)
         return 0;
     }
     RewriteFile(path, report.Bytes());
-    ShellOpenFile(path);
+    ShellOpenWrittenFile(path);
     return overlaps;
 }
 

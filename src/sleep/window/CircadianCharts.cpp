@@ -401,7 +401,7 @@ void ExportRecursivePRC(TSleepForm &)
         ErrorMsgExc(QStringLiteral("Cannot write ") + file, &e);
         return;
     }
-    ShellOpenFile(file);
+    ShellOpenWrittenFile(file);
 }
 
 namespace {

@@ -1026,5 +1026,5 @@ void TSleepForm::MIExportSleepLengthDataClick()
         ErrorMsgExc(QStringLiteral("Cannot write ") + file, e);
         return;
     }
-    ShellOpenFile(file);
+    ShellOpenWrittenFile(file);
 }

@@ -14,7 +14,6 @@
 #include "database/Database.h"
 #include "memory/model/MemoryMatrices.h"
 #include "memory/older/OlderAlgorithm.h"
-#include "platform/AnsiCodec.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/Rounding.h"
@@ -723,12 +722,12 @@ void TAnalysisDlg::MIExportClick()
             const auto series = LoadUseSeries(statsFolder(), UseSeriesName());
             const QString text = UseSeriesCsv(*series, UseSeriesDivisor(UseSeriesName()), db->Today(),
                                               [db](int d) { return db->DayNoToDate(d); });
-            RewriteFile(file, StringToAnsi(text));
+            RewriteFile(file, LearnerTextBytes(text));
         } catch (const std::exception &e) {
             ErrorMsgExc(QStringLiteral("Error exporting use statistic"), e);
             return;
         }
-        ShellOpenFile(file);
+        ShellOpenWrittenFile(file);
         break;
     }
     case apForgetting: ExportForgettingCurve(db->DatabasePath()); break;

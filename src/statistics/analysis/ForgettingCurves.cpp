@@ -4,12 +4,12 @@
 #include "core/Shell.h"
 #include "core/numeric/Numeric.h"
 #include "core/text/NumberDateFormat.h"
+#include "core/text/TextFiles.h"
 #include "memory/analysis/MatrixFits.h"
 #include "memory/model/MemoryMatrices.h"
 #include "memory/older/OFactorMatrix.h"
 #include "memory/older/OlderAlgorithm.h"
 #include "memory/older/OptimizationRecord.h"
-#include "platform/AnsiCodec.h"
 #include "platform/Rounding.h"
 #include "platform/SafeWrite.h"
 #include "statistics/graphs/Graph.h"
@@ -180,12 +180,12 @@ void ExportForgettingCurve(const QString &collectionPath)
 {
     const QString file = collectionPath + QStringLiteral("/stats/ForgettingCurve.csv");
     try {
-        RewriteFile(file, StringToAnsi(ForgettingCurveCsv(MemoryModel(), CommittedOptimizationRecord())));
+        RewriteFile(file, LearnerTextBytes(ForgettingCurveCsv(MemoryModel(), CommittedOptimizationRecord())));
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error exporting forgetting curve"), e);
         return;
     }
-    ShellOpenFile(file);
+    ShellOpenWrittenFile(file);
 }
 
 // ---- The older algorithm's curves ----

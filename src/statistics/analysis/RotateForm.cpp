@@ -6,12 +6,12 @@
 #include "core/Shell.h"
 #include "core/files/FileKinds.h"
 #include "core/text/NumberDateFormat.h"
+#include "core/text/TextFiles.h"
 #include "memory/analysis/Approximation.h"
 #include "memory/analysis/MatrixRecomputation.h"
 #include "memory/model/MemoryMatrices.h"
 #include "memory/older/OlderAlgorithm.h"
 #include "memory/older/OptimizationRecord.h"
-#include "platform/AnsiCodec.h"
 #include "platform/Rounding.h"
 #include "platform/SafeWrite.h"
 #include "platform/widgets/ModalPresenter.h"
@@ -636,8 +636,8 @@ void TRotateForm::ExportBtnClick()
         return; // no collection
     QDir().mkpath(folder);
     const QString file = folder + u'/' + windowTitle() + QStringLiteral(".csv");
-    RewriteFile(file, StringToAnsi(MatrixGraphCsv(TheGraph, CasesBar->value())));
-    ShellOpenFile(file);
+    RewriteFile(file, LearnerTextBytes(MatrixGraphCsv(TheGraph, CasesBar->value())));
+    ShellOpenWrittenFile(file);
 }
 
 // ---- Access from the rest of the program ----

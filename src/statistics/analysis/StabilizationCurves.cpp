@@ -4,9 +4,9 @@
 #include "core/Shell.h"
 #include "core/numeric/Numeric.h"
 #include "core/text/NumberDateFormat.h"
+#include "core/text/TextFiles.h"
 #include "memory/analysis/MatrixFits.h"
 #include "memory/model/MemoryMatrices.h"
-#include "platform/AnsiCodec.h"
 #include "platform/Rounding.h"
 #include "platform/SafeWrite.h"
 #include "statistics/graphs/Graph.h"
@@ -191,6 +191,6 @@ QString SInc90MatrixText(const TSIncFitSource &source, const TSIncDecaySource &d
 void ExportSInc90Matrix(const QString &collectionPath)
 {
     const QString file = collectionPath + QStringLiteral("/stats/SInc90matrix.csv");
-    RewriteFile(file, StringToAnsi(SInc90MatrixText()));
-    ShellOpenFile(file);
+    RewriteFile(file, LearnerTextBytes(SInc90MatrixText()));
+    ShellOpenWrittenFile(file);
 }

@@ -42,6 +42,6 @@ void ShowSIncDecay(TGraph &graph, TPaintBox *paintBox, int d, const TSIncFitSour
 void WriteSIncMatrixBlock(QString &out, int kind, const TSIncFitSource &source = SIncFitOf);
 // The whole text of the file (CR LF line ends).
 QString SInc90MatrixText(const TSIncFitSource &source = SIncFitOf, const TSIncDecaySource &decay = SIncDecayOf);
-// Writes <collection>/stats/SInc90matrix.csv in the ANSI code page and opens
-// it.
+// Writes <collection>/stats/SInc90matrix.csv as text for the learner (UTF-8,
+// TextFiles.h) and opens it.
 void ExportSInc90Matrix(const QString &collectionPath);

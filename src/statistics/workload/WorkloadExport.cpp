@@ -7,12 +7,12 @@
 #include "core/files/FileCopy.h"
 #include "core/numeric/Queue.h"
 #include "core/text/NumberDateFormat.h"
+#include "core/text/TextFiles.h"
 #include "database/Database.h"
 #include "database/FileScopes.h"
 #include "database/seams/MemoryServices.h"
 #include "memory/history/RepetitionHistoryFile.h"
 #include "memory/model/Retention.h"
-#include "platform/AnsiCodec.h"
 #include "platform/FileStream.h"
 
 #include <QFileInfo>
@@ -125,7 +125,7 @@ bool WriteWorkloadFile(TDatabase &db, const QString &fileName)
     box.Show(QStringLiteral("Exporting workload data"), last);
     TFileStream file(fileName, fmCreate);
     const QByteArray lineEnd("\n");
-    file.WriteBytes(StringToAnsi(WorkloadExportHeader()) + lineEnd);
+    file.WriteBytes(LearnerTextBytes(WorkloadExportHeader()) + lineEnd);
     TRepHistoryFileScope history;
     TRecordsScope records(db);
     int bestEver = 0;
@@ -136,7 +136,7 @@ bool WriteWorkloadFile(TDatabase &db, const QString &fileName)
                 return false;
         }
         // Each line goes to the system as it is written (no buffer to flush).
-        file.WriteBytes(StringToAnsi(WorkloadExportLine(db, n, bestEver)) + lineEnd);
+        file.WriteBytes(LearnerTextBytes(WorkloadExportLine(db, n, bestEver)) + lineEnd);
     }
     return true;
 }
@@ -154,7 +154,7 @@ void ExportWorkloadData(TDatabase &db)
         return;
     try {
         if (WriteWorkloadFile(db, fileName))
-            ShellOpenFile(fileName);
+            ShellOpenWrittenFile(fileName);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Cannot export workload data"), &e);
     }

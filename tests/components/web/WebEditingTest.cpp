@@ -14,11 +14,14 @@
 
 namespace {
 
+// A backup page: UTF-8 after its mark.
 QString readAll(const QString &path)
 {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
-    return QString::fromLatin1(f.readAll());
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << bytes.left(40).toStdString();
+    return QString::fromUtf8(bytes.mid(3));
 }
 
 } // namespace
@@ -301,7 +304,7 @@ TEST_F(WebFixture, TheSelectionsHTMLAndPlainTextAreCopied)
 TEST_F(WebCollectionFixture, DeletingBeforeTheCaretKeepsABackup)
 {
     Doubles.ElementWindow.Element = 5;
-    Scene.Show(QStringLiteral("<p>abcdef</p>"));
+    Scene.Show(QStringLiteral("<p>αβγdef</p>"));
     Web.SetSelection(3, 0);
     EXPECT_TRUE(Web.DeletePriorText());
     EXPECT_EQ(Web.Text(), QStringLiteral("def"));
@@ -309,7 +312,8 @@ TEST_F(WebCollectionFixture, DeletingBeforeTheCaretKeepsABackup)
     ASSERT_EQ(backups.size(), 1);
     const QString backup = readAll(Db->GetTempPath() + u'/' + backups.first());
     EXPECT_TRUE(backup.startsWith(QStringLiteral("<html><head>"))) << backup.toStdString();
-    EXPECT_TRUE(backup.endsWith(QStringLiteral("<p>abc"))) << backup.toStdString();
+    // Every letter of the deleted text is kept.
+    EXPECT_TRUE(backup.endsWith(QStringLiteral("<p>αβγ"))) << backup.toStdString();
 
     // With the caret at the end, nothing is left.
     Web.SelectEndOfText();

@@ -2,6 +2,7 @@
 #include "core/dialogs/ProgressPace.h"
 
 #include "core/InterfaceState.h"
+#include "core/Shell.h"
 #include "platform/DateTime.h"
 #include "support/MessageRecorder.h"
 #include "support/ServiceDoubles.h"
@@ -157,6 +158,21 @@ TEST_F(ProgressBoxTest, ReportWithoutErrorsOpensOnlyWhenAskedTo)
     box.reset();
     ASSERT_EQ(urls.Urls.size(), 1);
     EXPECT_EQ(urls.Urls[0], QUrl::fromLocalFile(reportPath("Statistics")));
+}
+
+// On a desktop where no program opens the report, its end says where the
+// report was written, never a system error.
+TEST_F(ProgressBoxTest, AReportThatNoProgramOpensSaysWhereItWasWritten)
+{
+    TRecordingLauncher launcher;
+    launcher.Succeed = false;
+    TShellLauncher *const old = SetShellLauncher(&launcher);
+    make().ShowDisplayReport("Statistics", 3);
+    box.reset();
+    SetShellLauncher(old);
+    ASSERT_EQ(launcher.Opened, QList<QUrl>({QUrl::fromLocalFile(reportPath("Statistics"))}));
+    EXPECT_EQ(boxes.Texts, QStringList({"The file has been written to:\r\n" + reportPath("Statistics")
+                                        + "\r\nNo program on this desktop opens it."}));
 }
 
 TEST_F(ProgressBoxTest, ReportIsNotOpenedDuringAnUpgrade)

@@ -4,7 +4,6 @@
 #include "core/Shell.h"
 #include "database/learning/TopicInterval.h"
 #include "memory/MemoryServices.h"
-#include "platform/AnsiCodec.h"
 #include "support/ScriptedAnswerer.h"
 
 #include <QFile>
@@ -235,7 +234,7 @@ TEST_F(TotalKnowledge, ThreePointsOverFourHundredDays)
     typePoints(script, QStringLiteral("3"));
     ComputeTotalKnowledge();
     // Three memorized items of 0.3 each: 0.9, written as 1.
-    EXPECT_EQ(AnsiToString(FileBytes(File())), QStringLiteral("Date, Day, Knowledge\r\n"
+    EXPECT_EQ(QString::fromUtf8(FileBytes(File())), QStringLiteral("Date, Day, Knowledge\r\n"
                                                               "01 Mar 2021,1,1,\r\n"
                                                               "09 Jun 2021,101,1,\r\n"
                                                               "17 Sep 2021,201,1,\r\n"
@@ -256,7 +255,7 @@ TEST_F(TotalKnowledge, TheSumIsRoundedToAWholeNumber)
     ScriptedAnswerer script;
     typePoints(script, QStringLiteral("3"));
     ComputeTotalKnowledge();
-    const QStringList lines = AnsiToString(FileBytes(File())).split(QStringLiteral("\r\n"));
+    const QStringList lines = QString::fromUtf8(FileBytes(File())).split(QStringLiteral("\r\n"));
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[1], QStringLiteral("01 Mar 2021,1,2,"));
 }

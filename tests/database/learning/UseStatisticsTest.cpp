@@ -343,7 +343,7 @@ TEST_F(UseStatistics, MemoryDataExport)
     const QString date1 = FormatDateTimeStamp(Db->DayNoToDate(1) + 0.25);
     const QString date9 = FormatDateTimeStamp(Db->DayNoToDate(9) + 0.25);
     ASSERT_TRUE(date9.endsWith(" 06:00:00")) << date9.toStdString();
-    EXPECT_EQ(QString::fromLatin1(FileBytes(file)),
+    EXPECT_EQ(QString::fromUtf8(FileBytes(file)),
               "Reps, Laps, Date, Int, Diff, S, R, SInc, Grade, Next Grade, Element\r\n"
               "1,0,"
                   + date1 + ",0,0.512,1.500,0.877,3.000,4,5,Item #2: Capital_ of France\r\n"
@@ -402,7 +402,7 @@ TEST_F(UseStatistics, LexiconExport)
     Db->ExportLexicon();
     Services().SetMainWindow(&Main);
     EXPECT_EQ(dialog.Asked, QStringList{CollectionFolder() + "/reports|lexicon.txt"});
-    EXPECT_EQ(QString::fromLatin1(FileBytes(dialog.Chosen)), "Q: \r\nA: aback\r\n\r\nQ: \r\nA: abate\r\n\r\n");
+    EXPECT_EQ(QString::fromUtf8(FileBytes(dialog.Chosen)), "Q: \r\nA: aback\r\n\r\nQ: \r\nA: abate\r\n\r\n");
     ASSERT_EQ(Launcher.Opened.size(), 1);
     EXPECT_EQ(Launcher.Opened[0].toLocalFile(), dialog.Chosen);
     EXPECT_EQ(Messages.Shown(), 0) << Messages.Texts.join("\n").toStdString();
