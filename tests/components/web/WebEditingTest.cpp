@@ -10,6 +10,7 @@
 #include <QFontDialog>
 #include <QFile>
 #include <QPointer>
+#include <QTextDocumentFragment>
 #include <QTimer>
 
 namespace {
@@ -312,8 +313,10 @@ TEST_F(WebCollectionFixture, DeletingBeforeTheCaretKeepsABackup)
     ASSERT_EQ(backups.size(), 1);
     const QString backup = readAll(Db->GetTempPath() + u'/' + backups.first());
     EXPECT_TRUE(backup.startsWith(QStringLiteral("<html><head>"))) << backup.toStdString();
-    // Every letter of the deleted text is kept.
-    EXPECT_TRUE(backup.endsWith(QStringLiteral("<p>αβγ"))) << backup.toStdString();
+    // Every letter of the deleted text is kept (the page may spell them as
+    // character references).
+    EXPECT_TRUE(backup.contains(QStringLiteral("<p>"))) << backup.toStdString();
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(backup).toPlainText().trimmed(), QStringLiteral("αβγ")) << backup.toStdString();
 
     // With the caret at the end, nothing is left.
     Web.SelectEndOfText();
