@@ -24,6 +24,7 @@
 #include "database/elements/ElementEnums.h"
 #include "memory/MemoryModel.h"
 #include "core/Services.h"
+#include "platform/EventHold.h"
 #include "platform/widgets/BalloonHint.h"
 
 #include <QObject>
@@ -919,6 +920,10 @@ public:
     void GenerateClozeDeletion(bool Memorize, bool WithInterval);
     void ClozeDeletion(bool Memorize, bool WithInterval);
     void PlainClozeDeletion(bool Memorize, bool WithInterval);
+    // After an extract or a cloze of the edited text CompNo of the parent:
+    // the caret right after the fragment (outside its marking), where the
+    // keys typed next go.
+    void CaretAfterFragment(int CompNo);
     // True when the element has no answer component (AnswerComp 0), else the
     // first answer text or spelling pad other than the question.
     bool LocateAnswerComponent(int QuestionComp, int &AnswerComp);
@@ -1373,7 +1378,7 @@ public:
         return AppendElementExt(TElementType(elementType), imCurrentLeaf, automatic, true);
     }
     // "Add new": a new item at the current concept's hook.
-    void AddNewClick() { AppendElement(etItem, false); }
+    void AddNewClick();
     // A new task in the current tasklist (with the description as its text and
     // title); false when no element was added.
     bool AddNewTaskEx(int &NewElementNo, int &NewTaskNo, double Value, double Time, const QString &Description);
@@ -1601,6 +1606,24 @@ private:
     TElWind &FWindow;
     bool FLock;
     bool FWasSwapped = false;
+};
+
+// While a command that makes an element and moves the focus runs (adding an
+// element, a duplicate, an extract, a cloze): a busy cursor, and the keys
+// typed meanwhile held back, also over the holds of the loads inside it that
+// would drop them. They reach the control that has the focus when the command
+// ends, in the order they were typed.
+class TTypeAheadScope {
+public:
+    TTypeAheadScope();
+    ~TTypeAheadScope();
+    TTypeAheadScope(const TTypeAheadScope &) = delete;
+    TTypeAheadScope &operator=(const TTypeAheadScope &) = delete;
+    // Keys were typed since the command began.
+    bool Typed() const { return FHold.KeptCount() > 0; }
+
+private:
+    TEventHold FHold;
 };
 
 // The same for the hourglass lock.

@@ -201,6 +201,11 @@ public:
     // the last) is selected afterwards. False when the marking cannot be
     // written.
     bool MarkSelection(const QString &Marking);
+    // Puts the caret right after the processed marking (class extract or
+    // clozed) that holds the end of the selection or ends there, or at the
+    // selection's end when none does. The text typed next at that caret goes
+    // after the marking (the browser would add it to the marking).
+    void CaretAfterMarking();
     void FindText(const QString &TheText);
     void ReplaceStrings(const QString &OldStr, const QString &NewStr);
     int GetScrollTop();

@@ -228,6 +228,18 @@ bool TWeb::MarkSelection(const QString &Marking)
     return ChangeSelection(QStringLiteral("markSelection"), Marking, false);
 }
 
+void TWeb::CaretAfterMarking()
+{
+    try {
+        if (GetTextRange())
+            Call(QStringLiteral("caretAfterMarking"));
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
+    } catch (const std::exception &e) {
+        ReportError(QStringLiteral("Error setting HTML selection"), &e);
+    }
+}
+
 bool TWeb::ChangeSelection(const QString &Function, const QString &HTML, bool ShowError)
 {
     try {

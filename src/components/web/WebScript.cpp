@@ -440,6 +440,58 @@ function mark(range, html) {
   return range;
 }
 
+// The processed markings of the program's texts: elements of class extract
+// or clozed (in any case).
+function isMarking(node) {
+  if (node.nodeType !== 1) return false;
+  for (const c of node.classList) {
+    const k = c.toLowerCase();
+    if (k === 'extract' || k === 'clozed') return true;
+  }
+  return false;
+}
+
+// The marking that holds the point, or else the one that ends right before
+// it; null when there is none.
+function markingAt(container, offset) {
+  for (let n = container; n && n !== document.body; n = n.parentNode)
+    if (isMarking(n)) return n;
+  let n = null;
+  if (container.nodeType === 3) n = offset === 0 ? container.previousSibling : null;
+  else if (offset > 0) n = container.childNodes[offset - 1];
+  for (; n; n = n.lastChild)
+    if (isMarking(n)) return n;
+  return null;
+}
+
+// A caret that caretAfterMarking put right after a marking: the marking and
+// the caret's position. The browser would add the text typed there to the
+// marking (it continues the inline element before the caret); the first text
+// typed at that caret goes after the marking instead, and the text typed
+// after it follows it there.
+let typingAfter = null;
+function typeAfterMarking(e) {
+  const armed = typingAfter;
+  typingAfter = null;
+  if (!armed || e.inputType !== 'insertText' || !e.data || !armed.marking.isConnected) return;
+  const sel = selection();
+  if (sel.rangeCount !== 1 || !sel.isCollapsed) return;
+  const r = sel.getRangeAt(0);
+  if (positionOf(r.startContainer, r.startOffset) !== armed.position) return;
+  const m = armed.marking;
+  let text = m.nextSibling;
+  if (!text || text.nodeType !== 3) {
+    text = document.createTextNode('');
+    m.parentNode.insertBefore(text, m.nextSibling);
+  }
+  // A blank before blanks, or at the end of a line, would not show.
+  const data = e.data === ' ' && (text.length === 0 || spaceCode(text.data.charCodeAt(0))) ? '\u00a0' : e.data;
+  text.insertData(0, data);
+  sel.collapse(text, data.length);
+  e.preventDefault();
+}
+document.addEventListener('beforeinput', typeAfterMarking, true);
+
 // Every character that letter case changes, followed by its case key: the
 // program's rule for a learner's words, which keeps the length of a text.
 const caseKeyMap = (function () {
@@ -632,6 +684,20 @@ window.__qvWeb = {
   // The body's HTML as it would be with html in place of the selection.
   bodyHTMLWithSelectionAs: function (html) {
     return document.body ? bodyHTMLWith(currentRange(), html) : '';
+  },
+  // Collapses the selection after the marking that holds its end or ends
+  // there (at its end when there is none); the text typed next at the caret
+  // goes after the marking.
+  caretAfterMarking: function () {
+    if (!document.body) return false;
+    const r = currentRange();
+    const m = markingAt(r.endContainer, r.endOffset);
+    if (m) r.setStartAfter(m);
+    else r.setStart(r.endContainer, r.endOffset);
+    r.collapse(true);
+    select(r);
+    typingAfter = m ? {marking: m, position: positionOf(r.startContainer, r.startOffset)} : null;
+    return true;
   },
   markSelection: function (html) {
     if (!document.body) return false;

@@ -85,12 +85,16 @@ void TElWind::GenerateExtract(TElementType EType, bool Memorize, bool WithInterv
         const int CompNo = GetEditedTextCompNo();
         if (CompNo == 0)
             return;
+        const TTypeAheadScope typing;
         SleepServices().RegisterTimelineActivity();
         TheCurrentComponent = uint8_t(CompNo);
+        const int parent = FTheElement;
         if (GetType(CompNo) == ctHTM)
             ExtractSelection(EType, Memorize, WithInterval);
         else
             ExtractPlainSelection(EType, Memorize, WithInterval);
+        if (typing.Typed() && FTheElement == parent && GetEditedTextCompNo() == CompNo)
+            CaretAfterFragment(CompNo);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Extract error"), e);
     }
@@ -364,17 +368,16 @@ void TElWind::GenerateClozeDeletion(bool Memorize, bool WithInterval)
         const int CompNo = GetEditedTextCompNo();
         if (CompNo == 0)
             return;
-        // The cloze shows and loads documents, which takes a while: the keys
-        // typed meanwhile wait for the text shown at its end (the loads would
-        // drop them).
-        TEventHold typing(ecKeyboard, ecKeyboard, {}, ecKeyboard);
-        const TWaitCursor busy;
+        const TTypeAheadScope typing;
         SleepServices().RegisterTimelineActivity();
         TheCurrentComponent = uint8_t(CompNo);
+        const int parent = FTheElement;
         if (GetType(CompNo) == ctHTM)
             ClozeDeletion(Memorize, WithInterval);
         else
             PlainClozeDeletion(Memorize, WithInterval);
+        if (typing.Typed() && FTheElement == parent && GetEditedTextCompNo() == CompNo)
+            CaretAfterFragment(CompNo);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error at cloze deletion"), e);
     }
@@ -495,10 +498,12 @@ void TElWind::ClozeDeletion(bool Memorize, bool WithInterval)
         SetState(C, stEdit);
         LearningMode = mode;
         ElementState = state;
-        // The caret stands right after the clozed fragment: a selection left
-        // over its last character would paint that letter in the selection's
-        // colour instead of the marking's.
-        SetTextSelection(C, S + L, 0);
+        // The caret stands right after the clozed fragment, outside its
+        // marking: a selection left over its last character would paint that
+        // letter in the selection's colour instead of the marking's, and the
+        // keys typed next would replace it.
+        SetTextSelection(C, S + L - 1, 1);
+        CaretAfterFragment(C);
         // The keys go on to the parent's text, those typed during the cloze
         // first.
         TheCurrentComponent = uint8_t(C);
@@ -601,6 +606,17 @@ void TElWind::PlainClozeDeletion(bool Memorize, bool WithInterval)
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error generating non-HTML cloze deletion"), e);
     }
+}
+
+void TElWind::CaretAfterFragment(int CompNo)
+{
+    if (TWeb *web = Web(CompNo)) {
+        web->CaretAfterMarking();
+        return;
+    }
+    int S = 0, L = 0;
+    GetTextSelection(CompNo, S, L);
+    SetTextSelection(CompNo, S + L, 0);
 }
 
 bool TElWind::LocateAnswerComponent(int QuestionComp, int &AnswerComp)
