@@ -46,6 +46,7 @@ class TComponentEditor;
 class TDatabase;
 class TElWindForm;
 class TTaskElementWindow;
+class TWeb;
 class TWindowMessage;
 
 // ---- Process-wide state of the window ----
@@ -158,6 +159,19 @@ public:
     std::array<QPointer<QWidget>, MaxComponents> Objects{};
     std::array<QPointer<TComponentEditor>, MaxComponents> Editors{};
     std::array<uint8_t, MaxComponents> MarkedComponents{};
+    // While an extract or a cloze shows its new child (behind the update
+    // lock: the window keeps showing the parent), the parent's HTML views
+    // are kept aside with their documents and come back when the parent is
+    // shown again, and the child's HTML views load no documents: the texts
+    // the command gives the child go into its stored components (see
+    // TParentViewsKept).
+    int KeptViewsParent = 0;
+    int ChildWithoutDocuments = 0;
+    std::array<QPointer<TWeb>, MaxComponents> KeptViews{};
+    // The view of the component came back with its document.
+    std::array<bool, MaxComponents> ViewCameBack{};
+    // Ends the keeping: the views that did not come back are freed.
+    void DropKeptViews();
     QWidget *Object(int CompNo) const;
     TComponentEditor *Editor(int CompNo) const;
 
@@ -905,7 +919,10 @@ public:
     void CopyElement(int Source, int Dest);
 
     // ---- Read-point (reading/ReadPoint.cpp) ----
+    // The read-point at the selection of the current text, or at the
+    // selection of it given (Start, Length).
     void SetReadPoint();
+    void SetReadPoint(int Start, int Length);
     virtual void SelectReadPoint();
     void MoveReadPoint();
     double GetReadingTime();
@@ -1606,6 +1623,25 @@ private:
     TElWind &FWindow;
     bool FLock;
     bool FWasSwapped = false;
+};
+
+// The parent's HTML views kept aside while an extract or a cloze shows its
+// child (see TElWind::KeptViews), for the scope's lifetime; the parent's
+// edited text keeps its page editable meanwhile (TWeb::KeepsPageEditable).
+class TParentViewsKept {
+public:
+    // The parent is the element shown, Edited its edited text.
+    TParentViewsKept(TElWind &window, int Edited);
+    ~TParentViewsKept();
+    TParentViewsKept(const TParentViewsKept &) = delete;
+    TParentViewsKept &operator=(const TParentViewsKept &) = delete;
+    // The new child, shown without documents.
+    void Child(int X);
+
+private:
+    TElWind &FWindow;
+    int FParent;
+    int FEdited;
 };
 
 // While a command that makes an element and moves the focus runs (adding an

@@ -114,6 +114,11 @@ public:
     bool Answer = false;
     // The body is content-editable now.
     bool Editable = false;
+    // Set by the owner while the component leaves editing only for a moment
+    // (the element window showing an extract's or a cloze's new child behind
+    // its update lock): the page itself stays editable, as making it editable
+    // again has the whole text styled and laid out anew.
+    bool KeepsPageEditable = false;
     int32_t TheTextSlot = 0;
     int32_t TheTextPosit = 0;
     int32_t LastClickX = 0;
@@ -317,6 +322,8 @@ private:
 
     TWebPage *FPage = nullptr;
     bool FDoc = false;
+    // The document has shown its body (it keeps it).
+    bool FBody = false;
     QString FReadyState;
     bool FEventsAssigned = false;
     // Set while the component writes a document itself (it completes the

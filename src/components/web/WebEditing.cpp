@@ -150,8 +150,20 @@ int TWeb::SelEnd()
 
 void TWeb::GetSelection(int &Start, int &Length)
 {
-    Start = SelStart();
-    Length = SelEnd() - Start;
+    Start = Length = 0;
+    try {
+        if (!GetTextRange())
+            return;
+        const QVariantList range = Call(QStringLiteral("selRange")).toList();
+        if (range.size() == 2) {
+            Start = range[0].toInt();
+            Length = range[1].toInt() - Start;
+        }
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
+    } catch (const EWebBridgeError &) {
+        Start = Length = 0;
+    }
 }
 
 void TWeb::SetSelection(int Start, int Length)
@@ -814,7 +826,7 @@ void TWeb::SetState(bool Edit)
             SetFPUChecks(false);
             ReassignKeyboardHandler(CompNo(), true);
         } else {
-            if (FDoc)
+            if (FDoc && !KeepsPageEditable)
                 Call(QStringLiteral("setEditable"), {false});
             ReassignKeyboardHandler(CompNo(), false);
             Editable = false;

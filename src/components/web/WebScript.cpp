@@ -617,15 +617,18 @@ window.__qvWeb = {
     const body = document.body;
     if (!body) return root.outerHTML;
     // The status frame (setBorder) belongs to the window, not to the text:
-    // the source is taken without it, and the frame stays on screen.
-    const saved = body.getAttribute('style');
-    for (const p of ['outline-style', 'outline-color', 'outline-width', 'outline-offset', 'overflow'])
-      body.style.removeProperty(p);
-    if (!body.getAttribute('style')) body.removeAttribute('style');
+    // the source is taken without it, from the body's start tag as a copy of
+    // the body without its content writes it (the body on screen stays as it
+    // is, and needs no new styling).
     const html = root.outerHTML;
-    if (saved === null) body.removeAttribute('style');
-    else body.setAttribute('style', saved);
-    return html;
+    const bare = body.cloneNode(false);
+    const shownTag = bare.outerHTML.slice(0, bare.outerHTML.lastIndexOf('</'));
+    for (const p of ['outline-style', 'outline-color', 'outline-width', 'outline-offset', 'overflow'])
+      bare.style.removeProperty(p);
+    if (!bare.getAttribute('style')) bare.removeAttribute('style');
+    const savedTag = bare.outerHTML.slice(0, bare.outerHTML.lastIndexOf('</'));
+    const at = html.indexOf(shownTag);
+    return at < 0 ? html : html.slice(0, at) + savedTag + html.slice(at + shownTag.length);
   },
   innerHTML: function () {
     return document.documentElement ? document.documentElement.innerHTML : '';
@@ -647,6 +650,13 @@ window.__qvWeb = {
     if (!document.body) return 0;
     const r = currentRange();
     return positionOf(r.endContainer, r.endOffset);
+  },
+  // The selection's start and end in one call.
+  selRange: function () {
+    if (!document.body) return [0, 0];
+    const r = currentRange();
+    return [positionOf(r.startContainer, r.startOffset),
+            r.collapsed ? positionOf(r.startContainer, r.startOffset) : positionOf(r.endContainer, r.endOffset)];
   },
   setSelection: function (start, length) {
     if (!document.body) return false;
@@ -754,8 +764,15 @@ window.__qvWeb = {
   },
   applyStyleSheet: function (href) {
     if (!document.body) return false;
-    for (const sheet of Array.from(document.styleSheets)) sheet.disabled = true;
     const head = document.head || document.documentElement;
+    // Applied already: the program's sheet first, every other one off. A
+    // sheet put in again would have the whole text styled and laid out anew.
+    const first = head.firstElementChild;
+    if (first && first.tagName === 'LINK' && first.rel === 'stylesheet' && first.getAttribute('href') === href &&
+        first.sheet && !first.sheet.disabled &&
+        Array.from(document.styleSheets).every(function (s) { return s === first.sheet || s.disabled; }))
+      return true;
+    for (const sheet of Array.from(document.styleSheets)) sheet.disabled = true;
     for (const l of Array.from(head.querySelectorAll('link[rel=stylesheet]')))
       if (l.getAttribute('href') === href) l.remove();
     const link = document.createElement('link');
