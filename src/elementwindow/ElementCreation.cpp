@@ -98,15 +98,16 @@ void waitForTheFocusToMove(const QEvent *event, QWidget *focusBefore)
 
 TTypeAheadScope::TTypeAheadScope() : FHold(ecKeyboard, ecKeyboard, {}, ecKeyboard)
 {
-    SetWaitCursor();
+    EnterBusyCommand();
 }
 
 TTypeAheadScope::~TTypeAheadScope()
 {
-    RestoreCursor();
     // What was typed goes now, key by key, as if typed now; other keys (the
-    // commands) come after the command, as posted.
+    // commands) come after the command, as posted. The wait cursor stays
+    // until the typed keys are in.
     FHold.ReleaseNow(isTyping, waitForTheFocusToMove);
+    LeaveBusyCommand();
 }
 
 // ---- Appending ----

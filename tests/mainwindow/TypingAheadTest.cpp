@@ -13,6 +13,7 @@
 #include "registries/text/TextRegistry.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QTest>
@@ -70,8 +71,25 @@ protected:
     }
     // Alt and the key pressed on the focused widget, the keys typed as soon as
     // the command waits for the first time (into the window, as the window
-    // system gives them); whether they were typed while it ran.
-    bool PressAltAndType(Qt::Key key, const QString &typed) const
+    // system gives them); whether they were typed while it ran. Each time
+    // the command waits, the cursor is looked at: Idle counts the times it
+    // was not the wait cursor.
+    bool PressAltAndType(Qt::Key key, const QString &typed)
+    {
+        Idle = Looks = 0;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [this] {
+            ++Looks;
+            const QCursor *c = QGuiApplication::overrideCursor();
+            if (!c || c->shape() != Qt::WaitCursor)
+                ++Idle;
+        });
+        look.start(0);
+        const bool during = TypeDuring(key, typed);
+        look.stop();
+        return during;
+    }
+    bool TypeDuring(Qt::Key key, const QString &typed) const
     {
         bool during = false;
         QTimer::singleShot(0, Form(), [&] {
@@ -87,6 +105,7 @@ protected:
         QTest::keyClick(focus ? focus : Form(), key, Qt::AltModifier);
         return during;
     }
+    int Idle = 0, Looks = 0;
     // The texts that the markings of the class hold in the HTML.
     static QStringList Marked(const QString &html, const QString &cls)
     {
@@ -121,6 +140,9 @@ TEST_F(TypingAhead, AQuestionTypedRightAfterAltAReachesTheNewItemWhole)
 {
     const int shown = W().TheElement();
     ASSERT_TRUE(PressAltAndType(Qt::Key_A, QStringLiteral("Capital of Norway?\tOslo"))) << "Alt+A never waited";
+    // The wait cursor showed whenever the command waited.
+    EXPECT_GT(Looks, 0);
+    EXPECT_EQ(Idle, 0) << Looks;
     const int item = W().TheElement();
     ASSERT_NE(item, shown);
     ASSERT_TRUE(W().Web(1) && W().Web(2));
@@ -148,6 +170,8 @@ TEST_F(TypingAhead, KeysTypedDuringAnExtractOrAClozeFollowTheMarkedWordInThePare
         const int P = Page(QStringLiteral("<p>Alpha beta gamma delta.</p>"));
         Select(P, QStringLiteral("beta"));
         ASSERT_TRUE(PressAltAndType(c.Key, QStringLiteral("xyz"))) << "the command never waited";
+        EXPECT_GT(Looks, 0);
+        EXPECT_EQ(Idle, 0) << Looks;
         ASSERT_EQ(Db()->GetChildrenCount(P), 1);
         ASSERT_EQ(W().TheElement(), P);
         TWeb *parent = W().Web(1);

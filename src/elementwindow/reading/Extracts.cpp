@@ -237,12 +237,16 @@ void TElWind::ExtractSelection(TElementType EType, bool Memorize, bool WithInter
                 parent->SetSelection(S, L);
                 parent->SetBackgroundColor(clWhite);
             }
+            parent->SetScrollTop(scroll);
+            TheCurrentComponent = uint8_t(C);
+            SetReadPoint();
         } else {
-            parent->SetSelection(S + L - 1, 1);
+            // The read-point goes on the fragment's last character, which
+            // selecting the read-point selects.
+            parent->SetScrollTop(scroll);
+            TheCurrentComponent = uint8_t(C);
+            SetReadPoint(S + L - 1, 1);
         }
-        parent->SetScrollTop(scroll);
-        TheCurrentComponent = uint8_t(C);
-        SetReadPoint();
         SelectReadPoint();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error extracting selection"), e);
