@@ -1099,8 +1099,9 @@ TParentViewsKept::TParentViewsKept(TElWind &window, int Edited)
     : FWindow(window), FParent(window.TheElement()), FEdited(Edited)
 {
     FWindow.KeptViewsParent = FParent;
-    if (TWeb *web = FWindow.Web(FEdited))
-        web->KeepsPageEditable = true;
+    FEditedView = FWindow.Web(FEdited);
+    if (FEditedView)
+        FEditedView->KeepsPageEditable = true;
 }
 
 TParentViewsKept::~TParentViewsKept()
@@ -1118,6 +1119,11 @@ TParentViewsKept::~TParentViewsKept()
 void TParentViewsKept::Child(int X)
 {
     FWindow.ChildWithoutDocuments = X;
+}
+
+bool TParentViewsKept::EditedViewCameBack() const
+{
+    return FEditedView && FWindow.TheElement() == FParent && FWindow.Web(FEdited) == FEditedView.data();
 }
 
 void TElWind::DropKeptViews()

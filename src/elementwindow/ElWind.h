@@ -1637,11 +1637,15 @@ public:
     TParentViewsKept &operator=(const TParentViewsKept &) = delete;
     // The new child, shown without documents.
     void Child(int X);
+    // The parent is shown again in the view of its edited text that it had
+    // (its document, and the selection in it, as they were).
+    bool EditedViewCameBack() const;
 
 private:
     TElWind &FWindow;
     int FParent;
     int FEdited;
+    QPointer<TWeb> FEditedView;
 };
 
 // While a command that makes an element and moves the focus runs (adding an

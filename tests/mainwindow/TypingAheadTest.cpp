@@ -84,7 +84,7 @@ protected:
             if (!c || c->shape() != Qt::WaitCursor)
                 ++Idle;
         });
-        look.start(0);
+        look.start(1);
         const bool during = TypeDuring(key, typed);
         look.stop();
         return during;

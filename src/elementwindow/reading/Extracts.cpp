@@ -522,8 +522,10 @@ void TElWind::ClozeDeletion(bool Memorize, bool WithInterval)
         // The caret stands right after the clozed fragment, outside its
         // marking: a selection left over its last character would paint that
         // letter in the selection's colour instead of the marking's, and the
-        // keys typed next would replace it.
-        SetTextSelection(C, S + L - 1, 1);
+        // keys typed next would replace it. The view that came back still
+        // has the marking selected; one loaded anew selects its end first.
+        if (!kept.EditedViewCameBack())
+            SetTextSelection(C, S + L - 1, 1);
         CaretAfterFragment(C);
         // The keys go on to the parent's text, those typed during the cloze
         // first.
