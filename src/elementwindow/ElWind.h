@@ -1659,10 +1659,16 @@ public:
     ~TTypeAheadScope();
     TTypeAheadScope(const TTypeAheadScope &) = delete;
     TTypeAheadScope &operator=(const TTypeAheadScope &) = delete;
-    // Keys were typed since the command began.
-    bool Typed() const { return FHold.KeptCount() > 0; }
+    // Keys were typed since the command began (also those that came in and
+    // still wait in the queue).
+    bool Typed();
 
 private:
+    // Takes the input that came in while the command ran and still waits in
+    // the queue: its keys join the held ones, everything else comes after
+    // the command as usual.
+    void TakeQueuedInput();
+
     TEventHold FHold;
 };
 

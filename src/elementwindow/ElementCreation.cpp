@@ -101,8 +101,20 @@ TTypeAheadScope::TTypeAheadScope() : FHold(ecKeyboard, ecKeyboard, {}, ecKeyboar
     EnterBusyCommand();
 }
 
+void TTypeAheadScope::TakeQueuedInput()
+{
+    ProcessEventsHolding(ecAll);
+}
+
+bool TTypeAheadScope::Typed()
+{
+    TakeQueuedInput();
+    return FHold.KeptCount() > 0;
+}
+
 TTypeAheadScope::~TTypeAheadScope()
 {
+    TakeQueuedInput();
     // What was typed goes now, key by key, as if typed now; other keys (the
     // commands) come after the command, as posted. The wait cursor stays
     // until the typed keys are in.

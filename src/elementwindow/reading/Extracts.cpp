@@ -109,7 +109,7 @@ void TElWind::GenerateExtract(TElementType EType, bool Memorize, bool WithInterv
         const int CompNo = GetEditedTextCompNo();
         if (CompNo == 0)
             return;
-        const TTypeAheadScope typing;
+        TTypeAheadScope typing;
         SleepServices().RegisterTimelineActivity();
         TheCurrentComponent = uint8_t(CompNo);
         const int parent = FTheElement;
@@ -391,7 +391,7 @@ void TElWind::GenerateClozeDeletion(bool Memorize, bool WithInterval)
         const int CompNo = GetEditedTextCompNo();
         if (CompNo == 0)
             return;
-        const TTypeAheadScope typing;
+        TTypeAheadScope typing;
         SleepServices().RegisterTimelineActivity();
         TheCurrentComponent = uint8_t(CompNo);
         const int parent = FTheElement;
