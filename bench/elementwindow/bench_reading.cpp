@@ -166,4 +166,21 @@ void BM_ExtractAndCloze100kB(benchmark::State &state)
 }
 BENCHMARK(BM_ExtractAndCloze100kB)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// Showing an article of 100 kB in the element window, its text edited: what
+// an extract or a cloze would cost if it showed the parent again.
+void BM_ShowArticle100kB(benchmark::State &state)
+{
+    TReadingBench bench(0);
+    TElWind &w = bench.Form->Logic();
+    bench.Form->show();
+    const int first = bench.SelectInArticle(100), second = bench.SelectInArticle(100);
+    int shown = 0;
+    for (auto _ : state) {
+        const int e = shown++ % 2 ? first : second;
+        w.NewElement(e);
+        w.SetState(1, stEdit);
+    }
+}
+BENCHMARK(BM_ShowArticle100kB)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 } // namespace

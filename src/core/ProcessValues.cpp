@@ -115,12 +115,29 @@ void SetWaitCursor()
         showCursor(Qt::WaitCursor);
 }
 
+namespace {
+int gBusyCommands = 0;
+} // namespace
+
 void RestoreCursor()
 {
-    if (HourglassLock)
+    if (HourglassLock || gBusyCommands > 0)
         showCursor(Qt::WaitCursor);
     else
         showNormalCursor();
+}
+
+void EnterBusyCommand()
+{
+    ++gBusyCommands;
+    showCursor(Qt::WaitCursor);
+}
+
+void LeaveBusyCommand()
+{
+    if (gBusyCommands > 0)
+        --gBusyCommands;
+    RestoreCursor();
 }
 
 namespace {

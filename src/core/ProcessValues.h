@@ -63,8 +63,13 @@ QWidget *MainForm();
 
 // The wait cursor, unless HourglassLock already shows it.
 void SetWaitCursor();
-// The wait cursor while HourglassLock is on, else the normal cursor.
+// The wait cursor while HourglassLock is on or a busy command runs, else the
+// normal cursor.
 void RestoreCursor();
+// A command that shows the wait cursor from its start to its end, whatever
+// the waits inside it restore (they may be nested).
+void EnterBusyCommand();
+void LeaveBusyCommand();
 // The wait cursor for the life of the scope.
 class TWaitCursor {
 public:

@@ -34,6 +34,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -541,9 +542,21 @@ void TElWind::CreateComponentObject(int CompNo)
             break;
         }
         case ctHTM: {
-            auto *web = new TWeb(area);
-            web->Tag = CompNo;
-            web->TheParentForm = FForm;
+            // The parent of an extract or a cloze gets its own view back, with
+            // the document it showed (as it was stored).
+            TWeb *web = nullptr;
+            if (KeptViewsParent != 0 && FTheElement == KeptViewsParent) {
+                web = KeptViews[CompNo - 1].data();
+                KeptViews[CompNo - 1] = nullptr;
+            }
+            if (web && web->TheTextPosit == ComponentData->GetTextItem(CompNo)) {
+                ViewCameBack[CompNo - 1] = true;
+            } else {
+                delete web;
+                web = new TWeb(area);
+                web->Tag = CompNo;
+                web->TheParentForm = FForm;
+            }
             o = web;
             break;
         }
@@ -688,7 +701,11 @@ void TElWind::LoadComponentObject(int CompNo)
                     // message, its text, or (RTF) its text until the
                     // formatted text is pasted in.
                     int item = ComponentData->GetTextItem(CompNo);
-                    if (TTextRegistry *texts = db ? db->TextRegistryExt() : nullptr; texts && item > 0) {
+                    if (std::exchange(ViewCameBack[CompNo - 1], false)) {
+                        // The parent's view with its document.
+                    } else if (ChildWithoutDocuments != 0 && FTheElement == ChildWithoutDocuments) {
+                        // The new child of an extract or a cloze, never seen.
+                    } else if (TTextRegistry *texts = db ? db->TextRegistryExt() : nullptr; texts && item > 0) {
                         const int stored = item;
                         texts->LoadHTMFromPosition(web, item);
                         if (item != stored)
@@ -1047,11 +1064,25 @@ void TElWind::FreeEditor(int CompNo)
 void TElWind::DestroyQVComponents()
 {
     try {
+        const int shown = LoadedElement;
         LoadedElement = 0;
         HideTranslationEditor();
         SetDefaultFocus();
         for (int i = 1; i <= MaxComponents; ++i) {
-            FreeComponentObject(i);
+            // The HTML views of the parent of an extract or a cloze wait for
+            // it, with their documents.
+            auto *web = shown != 0 && shown == KeptViewsParent && i <= ComponentNo() && GetType(i) == ctHTM
+                            ? qobject_cast<TWeb *>(Object(i))
+                            : nullptr;
+            if (web && web->HasDocument() && !web->IsYouTube) {
+                Objects[i - 1] = nullptr;
+                ReleaseKeyboardHook(web);
+                web->hide();
+                delete KeptViews[i - 1].data();
+                KeptViews[i - 1] = web;
+            } else {
+                FreeComponentObject(i);
+            }
             FreeEditor(i);
         }
         if (ComponentData)
@@ -1062,6 +1093,48 @@ void TElWind::DestroyQVComponents()
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error destroying components"), e);
     }
+}
+
+TParentViewsKept::TParentViewsKept(TElWind &window, int Edited)
+    : FWindow(window), FParent(window.TheElement()), FEdited(Edited)
+{
+    FWindow.KeptViewsParent = FParent;
+    FEditedView = FWindow.Web(FEdited);
+    if (FEditedView)
+        FEditedView->KeepsPageEditable = true;
+}
+
+TParentViewsKept::~TParentViewsKept()
+{
+    FWindow.DropKeptViews();
+    // The parent's text, shown again, is edited as it was, or leaves editing
+    // in its page too.
+    if (TWeb *web = FWindow.TheElement() == FParent ? FWindow.Web(FEdited) : nullptr) {
+        web->KeepsPageEditable = false;
+        if (!web->Editable)
+            web->SetState(false);
+    }
+}
+
+void TParentViewsKept::Child(int X)
+{
+    FWindow.ChildWithoutDocuments = X;
+}
+
+bool TParentViewsKept::EditedViewCameBack() const
+{
+    return FEditedView && FWindow.TheElement() == FParent && FWindow.Web(FEdited) == FEditedView.data();
+}
+
+void TElWind::DropKeptViews()
+{
+    for (QPointer<TWeb> &web : KeptViews) {
+        delete web.data();
+        web = nullptr;
+    }
+    ViewCameBack.fill(false);
+    KeptViewsParent = 0;
+    ChildWithoutDocuments = 0;
 }
 
 // ---- New components ----

@@ -24,6 +24,7 @@
 #include "database/elements/ElementEnums.h"
 #include "memory/MemoryModel.h"
 #include "core/Services.h"
+#include "platform/EventHold.h"
 #include "platform/widgets/BalloonHint.h"
 
 #include <QObject>
@@ -45,6 +46,7 @@ class TComponentEditor;
 class TDatabase;
 class TElWindForm;
 class TTaskElementWindow;
+class TWeb;
 class TWindowMessage;
 
 // ---- Process-wide state of the window ----
@@ -157,6 +159,19 @@ public:
     std::array<QPointer<QWidget>, MaxComponents> Objects{};
     std::array<QPointer<TComponentEditor>, MaxComponents> Editors{};
     std::array<uint8_t, MaxComponents> MarkedComponents{};
+    // While an extract or a cloze shows its new child (behind the update
+    // lock: the window keeps showing the parent), the parent's HTML views
+    // are kept aside with their documents and come back when the parent is
+    // shown again, and the child's HTML views load no documents: the texts
+    // the command gives the child go into its stored components (see
+    // TParentViewsKept).
+    int KeptViewsParent = 0;
+    int ChildWithoutDocuments = 0;
+    std::array<QPointer<TWeb>, MaxComponents> KeptViews{};
+    // The view of the component came back with its document.
+    std::array<bool, MaxComponents> ViewCameBack{};
+    // Ends the keeping: the views that did not come back are freed.
+    void DropKeptViews();
     QWidget *Object(int CompNo) const;
     TComponentEditor *Editor(int CompNo) const;
 
@@ -904,7 +919,10 @@ public:
     void CopyElement(int Source, int Dest);
 
     // ---- Read-point (reading/ReadPoint.cpp) ----
+    // The read-point at the selection of the current text, or at the
+    // selection of it given (Start, Length).
     void SetReadPoint();
+    void SetReadPoint(int Start, int Length);
     virtual void SelectReadPoint();
     void MoveReadPoint();
     double GetReadingTime();
@@ -919,6 +937,10 @@ public:
     void GenerateClozeDeletion(bool Memorize, bool WithInterval);
     void ClozeDeletion(bool Memorize, bool WithInterval);
     void PlainClozeDeletion(bool Memorize, bool WithInterval);
+    // After an extract or a cloze of the edited text CompNo of the parent:
+    // the caret right after the fragment (outside its marking), where the
+    // keys typed next go.
+    void CaretAfterFragment(int CompNo);
     // True when the element has no answer component (AnswerComp 0), else the
     // first answer text or spelling pad other than the question.
     bool LocateAnswerComponent(int QuestionComp, int &AnswerComp);
@@ -1373,7 +1395,7 @@ public:
         return AppendElementExt(TElementType(elementType), imCurrentLeaf, automatic, true);
     }
     // "Add new": a new item at the current concept's hook.
-    void AddNewClick() { AppendElement(etItem, false); }
+    void AddNewClick();
     // A new task in the current tasklist (with the description as its text and
     // title); false when no element was added.
     bool AddNewTaskEx(int &NewElementNo, int &NewTaskNo, double Value, double Time, const QString &Description);
@@ -1601,6 +1623,53 @@ private:
     TElWind &FWindow;
     bool FLock;
     bool FWasSwapped = false;
+};
+
+// The parent's HTML views kept aside while an extract or a cloze shows its
+// child (see TElWind::KeptViews), for the scope's lifetime; the parent's
+// edited text keeps its page editable meanwhile (TWeb::KeepsPageEditable).
+class TParentViewsKept {
+public:
+    // The parent is the element shown, Edited its edited text.
+    TParentViewsKept(TElWind &window, int Edited);
+    ~TParentViewsKept();
+    TParentViewsKept(const TParentViewsKept &) = delete;
+    TParentViewsKept &operator=(const TParentViewsKept &) = delete;
+    // The new child, shown without documents.
+    void Child(int X);
+    // The parent is shown again in the view of its edited text that it had
+    // (its document, and the selection in it, as they were).
+    bool EditedViewCameBack() const;
+
+private:
+    TElWind &FWindow;
+    int FParent;
+    int FEdited;
+    QPointer<TWeb> FEditedView;
+};
+
+// While a command that makes an element and moves the focus runs (adding an
+// element, a duplicate, an extract, a cloze): a busy cursor, and the keys
+// typed meanwhile held back, also over the holds of the loads inside it that
+// would drop them. They reach the control that has the focus when the command
+// ends, in the order they were typed.
+class TTypeAheadScope {
+public:
+    TTypeAheadScope();
+    ~TTypeAheadScope();
+    TTypeAheadScope(const TTypeAheadScope &) = delete;
+    TTypeAheadScope &operator=(const TTypeAheadScope &) = delete;
+    // Keys were typed since the command began (also those that came in and
+    // still wait in the queue).
+    bool Typed();
+
+private:
+    // Takes the input that came in while the command ran and still waits in
+    // the queue: its keys join the held ones, everything else comes after
+    // the command as usual.
+    void TakeQueuedInput();
+
+    TEventHold FHold;
 };
 
 // The same for the hourglass lock.

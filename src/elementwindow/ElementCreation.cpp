@@ -11,6 +11,7 @@
 #include "components/web/Web.h"
 #include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
+#include "core/ProcessValues.h"
 #include "core/Scopes.h"
 #include "core/numeric/NumberMap.h"
 #include "core/numeric/Queue.h"
@@ -34,6 +35,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QTimer>
+#include <QKeyEvent>
+#include <QEventLoop>
 #include <QRegularExpression>
 
 namespace {
@@ -55,6 +59,68 @@ int namedElement(const QStringList &lines)
 }
 
 } // namespace
+
+// ---- Keys typed ahead ----
+
+namespace {
+
+// Typing: keys without Ctrl, Alt or Meta, which the text with the focus takes.
+bool isTyping(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+// An HTML text hands Tab and Shift+Tab to its page, which gives the focus on
+// to the next control only later: the keys typed after it wait until the
+// focus has moved (a second at most).
+void waitForTheFocusToMove(const QEvent *event, QWidget *focusBefore)
+{
+    if (event->type() != QEvent::KeyPress || !focusBefore)
+        return;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    if ((key != Qt::Key_Tab && key != Qt::Key_Backtab) || QApplication::focusWidget() != focusBefore)
+        return;
+    bool inPage = false;
+    for (QWidget *w = focusBefore; w && !inPage; w = w->parentWidget())
+        inPage = qobject_cast<TWeb *>(w) != nullptr;
+    if (!inPage)
+        return;
+    QEventLoop loop;
+    QObject::connect(qApp, &QApplication::focusChanged, &loop, &QEventLoop::quit);
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+TTypeAheadScope::TTypeAheadScope() : FHold(ecKeyboard, ecKeyboard, {}, ecKeyboard)
+{
+    EnterBusyCommand();
+}
+
+void TTypeAheadScope::TakeQueuedInput()
+{
+    ProcessEventsHolding(ecAll);
+}
+
+bool TTypeAheadScope::Typed()
+{
+    TakeQueuedInput();
+    return FHold.KeptCount() > 0;
+}
+
+TTypeAheadScope::~TTypeAheadScope()
+{
+    TakeQueuedInput();
+    // What was typed goes now, key by key, as if typed now; other keys (the
+    // commands) come after the command, as posted. The wait cursor stays
+    // until the typed keys are in.
+    FHold.ReleaseNow(isTyping, waitForTheFocusToMove);
+    LeaveBusyCommand();
+}
 
 // ---- Appending ----
 
@@ -128,6 +194,13 @@ int TElWind::AppendElementExt(TElementType TheType, TImportMode Where, bool Auto
         ErrorMsgExc(QStringLiteral("Error appending an element"), e);
         return 0;
     }
+}
+
+void TElWind::AddNewClick()
+{
+    // The new item's question takes the keys typed meanwhile.
+    const TTypeAheadScope typing;
+    AppendElement(etItem, false);
 }
 
 // ---- Tasks ----
@@ -353,6 +426,7 @@ void TElWind::MIDuplicateClick()
     TDatabase *db = collection();
     if (!db || FTheElement == 0)
         return;
+    const TTypeAheadScope typing;
     bool wasSwapped = false;
     EnterHourglassLock(true, wasSwapped);
     try {

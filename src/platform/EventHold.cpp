@@ -26,6 +26,9 @@ public:
         FHolds.push_back(hold);
     }
 
+    // Whether hold is the only hold that lives.
+    bool Alone(const TEventHold *hold) const { return FHolds.size() == 1 && FHolds.front() == hold; }
+
     // Removes hold; returns the hold that encloses it, if any.
     TEventHold *Pop(TEventHold *hold)
     {
@@ -46,6 +49,9 @@ protected:
         const unsigned cls = EventClassOf(receiver, event);
         if (!cls)
             return false;
+        for (const TEventHold *hold : FHolds)
+            if (hold->FDelivering == event)
+                return false;
         // The outermost hold that takes the class over the inner ones decides
         // first; what it lets pass, the innermost hold decides about.
         for (TEventHold *hold : FHolds) {
@@ -240,6 +246,36 @@ void TEventHold::Release()
             QCoreApplication::postEvent(k.receiver.data(), k.event);
         }
     }
+}
+
+void TEventHold::ReleaseNow(const std::function<bool(const QEvent *)> &goesNow,
+                            const std::function<void(const QEvent *, QWidget *)> &settle)
+{
+    if (!FActive || !THoldFilter::Instance().Alone(this)) {
+        Release();
+        return;
+    }
+    // The hold stays while the events go, so that what comes meanwhile waits
+    // behind them.
+    std::size_t delivered = 0;
+    for (; delivered < FKept.size(); ++delivered) {
+        const Kept k = FKept[delivered];
+        if (k.receiver && !goesNow(k.event))
+            break;
+        if (k.receiver) {
+            QWidget *focus = qobject_cast<QApplication *>(QCoreApplication::instance()) ? QApplication::focusWidget()
+                                                                                        : nullptr;
+            FDelivering = k.event;
+            QCoreApplication::sendEvent(k.receiver.data(), k.event);
+            FDelivering = nullptr;
+            if (settle)
+                settle(k.event, focus);
+        }
+        delete k.event;
+        FKept[delivered].event = nullptr;
+    }
+    FKept.erase(FKept.begin(), FKept.begin() + std::ptrdiff_t(delivered));
+    Release();
 }
 
 QWidget *EventTargetWidget(QObject *receiver, const QEvent *event)

@@ -65,6 +65,15 @@ public:
     // Ends the hold: the kept events are posted again in order (or handed to the
     // enclosing hold). Calling it twice does nothing.
     void Release();
+    // Ends the hold delivering the kept events now, one by one in order, as
+    // long as goesNow says so of each; the rest, from the first that does
+    // not go now, is posted as Release posts it. After each delivery settle
+    // runs with the widget that had the focus before it: it may wait for
+    // what the event started, and input that comes meanwhile is kept behind
+    // the events kept before. A hold inside another, or with one inside it,
+    // ends as Release ends it.
+    void ReleaseNow(const std::function<bool(const QEvent *event)> &goesNow,
+                    const std::function<void(const QEvent *event, QWidget *focusBefore)> &settle);
     int KeptCount() const { return static_cast<int>(FKept.size()); }
 
 private:
@@ -84,6 +93,8 @@ private:
     Inspector FInspector;
     QPointer<QObject> FModalAtStart;
     std::vector<Kept> FKept;
+    // The kept event that ReleaseNow delivers now: it passes the hold.
+    const QEvent *FDelivering = nullptr;
     bool FActive = true;
 };
 

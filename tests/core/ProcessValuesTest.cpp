@@ -83,6 +83,25 @@ TEST_F(Cursors, HourglassLockKeepsTheWaitCursor)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// A busy command shows the wait cursor to its end: the waits inside it (one
+// inside another busy command too) restore the wait cursor, not the normal
+// one, until the outermost command ends.
+TEST_F(Cursors, ABusyCommandKeepsTheWaitCursorOverTheWaitsInsideIt)
+{
+    EnterBusyCommand();
+    EXPECT_TRUE(waitShown());
+    {
+        const TWaitCursor wait;
+    }
+    EXPECT_TRUE(waitShown());
+    EnterBusyCommand();
+    RestoreCursor();
+    LeaveBusyCommand();
+    EXPECT_TRUE(waitShown());
+    LeaveBusyCommand();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 TEST(Clipboard, WaveAudioIsWrittenAsRawBytes)
 {
     QTemporaryDir dir;

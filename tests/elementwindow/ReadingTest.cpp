@@ -785,6 +785,13 @@ TEST_F(Reading, AClozeNeverShowsItsMarkerAndKeepsTheKeysTypedMeanwhile)
         EXPECT_TRUE(QTest::qWaitFor([&] { return W().Web(1)->Text().contains(u'q'); }, 5000))
             << W().Web(1)->Text().toStdString();
         EXPECT_EQ(watch.Seen, 0);
+        // The key follows the clozed text, outside its marking.
+        const QString parent = W().Web(1)->SourceText(false);
+        const QRegularExpression clozed(QStringLiteral("<span class=\"?clozed\"?>(.*?)</span>"),
+                                        QRegularExpression::CaseInsensitiveOption
+                                            | QRegularExpression::DotMatchesEverythingOption);
+        for (const QRegularExpressionMatch &m : clozed.globalMatch(parent))
+            EXPECT_FALSE(m.captured(1).contains(u'q')) << parent.toStdString();
 
         W().SaveComponents();
         const QString question = StoredHtml(X, 1), answer = StoredHtml(X, 2);

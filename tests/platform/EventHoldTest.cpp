@@ -172,6 +172,29 @@ TEST_F(EventHoldTest, AnOuterHoldTakesItsClassesOverTheInnerHolds)
     EXPECT_EQ(R.Seen, QStringList({"msg:7:0:0", "key:a", "key:b"}));
 }
 
+// Released now, the kept keys reach their receiver at once, in order, up to
+// the first that does not go now; that one and those after it are posted.
+// Keys that come while a delivered one settles wait behind the kept ones.
+TEST_F(EventHoldTest, ReleasedNowTheKeptKeysGoAtOnceInOrderUpToTheFirstThatWaits)
+{
+    TEventHold hold(ecKeyboard, ecKeyboard);
+    for (const char *text : {"a", "b", "s", "d"})
+        postKey(&R, Qt::Key_A, QLatin1String(text));
+    drain();
+    ASSERT_EQ(hold.KeptCount(), 4);
+    const auto goesNow = [](const QEvent *e) { return static_cast<const QKeyEvent *>(e)->text() != "s"; };
+    const auto settle = [this](const QEvent *e, QWidget *) {
+        if (static_cast<const QKeyEvent *>(e)->text() == "a") {
+            postKey(&R, Qt::Key_C, "c");
+            drain();
+        }
+    };
+    hold.ReleaseNow(goesNow, settle);
+    EXPECT_EQ(R.Seen, QStringList({"key:a", "key:b"}));
+    drain();
+    EXPECT_EQ(R.Seen, QStringList({"key:a", "key:b", "key:s", "key:d", "key:c"}));
+}
+
 TEST_F(EventHoldTest, InspectorDecidesBeforeTheKeepSet)
 {
     TEventHold hold(ecKeyboard, ecKeyboard, [](QObject *, QEvent *e, unsigned) {

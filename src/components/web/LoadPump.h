@@ -9,9 +9,9 @@
 // are dropped, so are mouse events other than those the windows keep (clicks
 // on the knowledge trees), and the messages that play a component or restore
 // the focus; the program's other messages come back afterwards in the order
-// they arrived. A command that keeps the keys typed while it runs (the cloze)
-// takes them over the pump's hold. When the element window shows another
-// element after the pump, an error says so.
+// they arrived. A command that keeps the keys typed while it runs (adding an
+// element, an extract, a cloze) takes them over the pump's hold. When the
+// element window shows another element after the pump, an error says so.
 //
 // Waiting for a document takes at most LoadPumpLimit pumps.
 #include <QObject>

@@ -93,15 +93,6 @@ QString displayFileName(int compNo)
            + QStringLiteral(".htm");
 }
 
-// The HTML read from a document as the program writes it: its own markers
-// spelled its way, file addresses as paths, pure ASCII.
-QString programSource(QString source)
-{
-    RestoreProgramMarkers(source);
-    DecodeFileURLs(source);
-    return ToNumericEntities(source);
-}
-
 QString collectionPath()
 {
     TDatabase *db = Database();
@@ -302,7 +293,7 @@ void TWeb::LoadFile(const QString &FileName)
         SafeLoadFile(FileName);
         if (Services().ElementWindow().Exists() && WebHost().ComponentCount() > 0) {
             resize(size);
-            FDoc = false;
+            FDoc = FBody = false;
             ExternalSite = false;
             HTMLChangedByPasteOrDelete = false;
             CompleteLoading();
@@ -349,7 +340,7 @@ void TWeb::SafeLoadFile(const QString &FileName)
         if (!WriteStringToTextFile(display, EncodeText(text, teUTF8)))
             throw EWriteError(display);
         SetFPUChecks(false);
-        FDoc = false;
+        FDoc = FBody = false;
         IsYouTube = false;
         FPage->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
         FPage->MarkLoading();
@@ -382,7 +373,7 @@ void TWeb::ShowVideoPage(const QString &FileName)
     IsYouTube = true;
     FPage->triggerAction(QWebEnginePage::Stop);
     FPage->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    FDoc = false;
+    FDoc = FBody = false;
     ExternalSite = false;
     FPage->MarkLoading();
     FPage->load(QUrl::fromLocalFile(FileName));
@@ -401,7 +392,7 @@ void TWeb::WriteDocument(const QString &HTML)
         QString text = HTML;
         EncodeFileURLs(text);
         const QString folder = temporaryFolder();
-        FDoc = false;
+        FDoc = FBody = false;
         FPage->MarkLoading();
         const QByteArray utf8 = text.toUtf8();
         if ((utf8.size() + 2) / 3 * 4 > DirectTextLimit) {
@@ -469,7 +460,7 @@ void TWeb::Clear()
 
 void TWeb::ReadDocumentState()
 {
-    FDoc = false;
+    FDoc = FBody = false;
     FReadyState.clear();
     // The first, empty document of a new view is no document of the program's.
     const QUrl url = FPage->url();
@@ -478,11 +469,12 @@ void TWeb::ReadDocumentState()
     try {
         const QVariantMap state = Call(QStringLiteral("state")).toMap();
         FDoc = state.value(QStringLiteral("html")).toBool();
+        FBody = FDoc && state.value(QStringLiteral("body")).toBool();
         FReadyState = state.value(QStringLiteral("ready")).toString();
     } catch (const EWebPageGone &) {
         throw; // gone with its page: nothing of the component is touched
     } catch (const EWebBridgeError &) {
-        FDoc = false;
+        FDoc = FBody = false;
     }
 }
 
@@ -499,7 +491,7 @@ void TWeb::WaitLoad(bool peek)
             return;
         if (++counter > LoadPumpLimit) {
             QApplication::beep();
-            FDoc = false;
+            FDoc = FBody = false;
             return;
         }
         PumpLoadMessages();
@@ -531,8 +523,13 @@ bool TWeb::HasBody()
 {
     if (!FDoc)
         return false;
+    // A document of the program's that has shown its body keeps it (no
+    // script of its own runs): the page need not be asked again.
+    if (FBody)
+        return true;
     try {
-        return Call(QStringLiteral("state")).toMap().value(QStringLiteral("body")).toBool();
+        FBody = Call(QStringLiteral("state")).toMap().value(QStringLiteral("body")).toBool();
+        return FBody;
     } catch (const EWebPageGone &) {
         throw; // gone with its page: nothing of the component is touched
     } catch (const EWebBridgeError &) {
@@ -575,7 +572,7 @@ QString TWeb::SourceText(bool full)
         } else {
             source = Call(QStringLiteral("bodyHTML")).toString();
         }
-        return programSource(source);
+        return ProgramSource(source);
     } catch (const EWebPageGone &) {
         throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {
@@ -589,7 +586,7 @@ QString TWeb::SourceWithSelectionAs(const QString &HTML)
     try {
         if (!GetTextRange())
             return QString();
-        return programSource(Call(QStringLiteral("bodyHTMLWithSelectionAs"), {HTML}).toString());
+        return ProgramSource(Call(QStringLiteral("bodyHTMLWithSelectionAs"), {HTML}).toString());
     } catch (const EWebPageGone &) {
         throw; // gone with its page: nothing of the component is touched
     } catch (const std::exception &e) {

@@ -114,6 +114,11 @@ public:
     bool Answer = false;
     // The body is content-editable now.
     bool Editable = false;
+    // Set by the owner while the component leaves editing only for a moment
+    // (the element window showing an extract's or a cloze's new child behind
+    // its update lock): the page itself stays editable, as making it editable
+    // again has the whole text styled and laid out anew.
+    bool KeepsPageEditable = false;
     int32_t TheTextSlot = 0;
     int32_t TheTextPosit = 0;
     int32_t LastClickX = 0;
@@ -201,6 +206,11 @@ public:
     // the last) is selected afterwards. False when the marking cannot be
     // written.
     bool MarkSelection(const QString &Marking);
+    // Puts the caret right after the processed marking (class extract or
+    // clozed) that holds the end of the selection or ends there, or at the
+    // selection's end when none does. The text typed next at that caret goes
+    // after the marking (the browser would add it to the marking).
+    void CaretAfterMarking();
     void FindText(const QString &TheText);
     void ReplaceStrings(const QString &OldStr, const QString &NewStr);
     int GetScrollTop();
@@ -312,6 +322,8 @@ private:
 
     TWebPage *FPage = nullptr;
     bool FDoc = false;
+    // The document has shown its body (it keeps it).
+    bool FBody = false;
     QString FReadyState;
     bool FEventsAssigned = false;
     // Set while the component writes a document itself (it completes the

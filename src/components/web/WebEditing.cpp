@@ -149,8 +149,20 @@ int TWeb::SelEnd()
 
 void TWeb::GetSelection(int &Start, int &Length)
 {
-    Start = SelStart();
-    Length = SelEnd() - Start;
+    Start = Length = 0;
+    try {
+        if (!GetTextRange())
+            return;
+        const QVariantList range = Call(QStringLiteral("selRange")).toList();
+        if (range.size() == 2) {
+            Start = range[0].toInt();
+            Length = range[1].toInt() - Start;
+        }
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
+    } catch (const EWebBridgeError &) {
+        Start = Length = 0;
+    }
 }
 
 void TWeb::SetSelection(int Start, int Length)
@@ -225,6 +237,18 @@ bool TWeb::ReplaceSelectionExt(const QString &HTML, bool ShowError)
 bool TWeb::MarkSelection(const QString &Marking)
 {
     return ChangeSelection(QStringLiteral("markSelection"), Marking, false);
+}
+
+void TWeb::CaretAfterMarking()
+{
+    try {
+        if (GetTextRange())
+            Call(QStringLiteral("caretAfterMarking"));
+    } catch (const EWebPageGone &) {
+        throw; // gone with its page: nothing of the component is touched
+    } catch (const std::exception &e) {
+        ReportError(QStringLiteral("Error setting HTML selection"), &e);
+    }
 }
 
 bool TWeb::ChangeSelection(const QString &Function, const QString &HTML, bool ShowError)
@@ -801,7 +825,7 @@ void TWeb::SetState(bool Edit)
             SetFPUChecks(false);
             ReassignKeyboardHandler(CompNo(), true);
         } else {
-            if (FDoc)
+            if (FDoc && !KeepsPageEditable)
                 Call(QStringLiteral("setEditable"), {false});
             ReassignKeyboardHandler(CompNo(), false);
             Editable = false;

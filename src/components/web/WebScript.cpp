@@ -440,6 +440,58 @@ function mark(range, html) {
   return range;
 }
 
+// The processed markings of the program's texts: elements of class extract
+// or clozed (in any case).
+function isMarking(node) {
+  if (node.nodeType !== 1) return false;
+  for (const c of node.classList) {
+    const k = c.toLowerCase();
+    if (k === 'extract' || k === 'clozed') return true;
+  }
+  return false;
+}
+
+// The marking that holds the point, or else the one that ends right before
+// it; null when there is none.
+function markingAt(container, offset) {
+  for (let n = container; n && n !== document.body; n = n.parentNode)
+    if (isMarking(n)) return n;
+  let n = null;
+  if (container.nodeType === 3) n = offset === 0 ? container.previousSibling : null;
+  else if (offset > 0) n = container.childNodes[offset - 1];
+  for (; n; n = n.lastChild)
+    if (isMarking(n)) return n;
+  return null;
+}
+
+// A caret that caretAfterMarking put right after a marking: the marking and
+// the caret's position. The browser would add the text typed there to the
+// marking (it continues the inline element before the caret); the first text
+// typed at that caret goes after the marking instead, and the text typed
+// after it follows it there.
+let typingAfter = null;
+function typeAfterMarking(e) {
+  const armed = typingAfter;
+  typingAfter = null;
+  if (!armed || e.inputType !== 'insertText' || !e.data || !armed.marking.isConnected) return;
+  const sel = selection();
+  if (sel.rangeCount !== 1 || !sel.isCollapsed) return;
+  const r = sel.getRangeAt(0);
+  if (positionOf(r.startContainer, r.startOffset) !== armed.position) return;
+  const m = armed.marking;
+  let text = m.nextSibling;
+  if (!text || text.nodeType !== 3) {
+    text = document.createTextNode('');
+    m.parentNode.insertBefore(text, m.nextSibling);
+  }
+  // A blank before blanks, or at the end of a line, would not show.
+  const data = e.data === ' ' && (text.length === 0 || spaceCode(text.data.charCodeAt(0))) ? '\u00a0' : e.data;
+  text.insertData(0, data);
+  sel.collapse(text, data.length);
+  e.preventDefault();
+}
+document.addEventListener('beforeinput', typeAfterMarking, true);
+
 // Every character that letter case changes, followed by its case key: the
 // program's rule for a learner's words, which keeps the length of a text.
 const caseKeyMap = (function () {
@@ -565,15 +617,18 @@ window.__qvWeb = {
     const body = document.body;
     if (!body) return root.outerHTML;
     // The status frame (setBorder) belongs to the window, not to the text:
-    // the source is taken without it, and the frame stays on screen.
-    const saved = body.getAttribute('style');
-    for (const p of ['outline-style', 'outline-color', 'outline-width', 'outline-offset', 'overflow'])
-      body.style.removeProperty(p);
-    if (!body.getAttribute('style')) body.removeAttribute('style');
+    // the source is taken without it, from the body's start tag as a copy of
+    // the body without its content writes it (the body on screen stays as it
+    // is, and needs no new styling).
     const html = root.outerHTML;
-    if (saved === null) body.removeAttribute('style');
-    else body.setAttribute('style', saved);
-    return html;
+    const bare = body.cloneNode(false);
+    const shownTag = bare.outerHTML.slice(0, bare.outerHTML.lastIndexOf('</'));
+    for (const p of ['outline-style', 'outline-color', 'outline-width', 'outline-offset', 'overflow'])
+      bare.style.removeProperty(p);
+    if (!bare.getAttribute('style')) bare.removeAttribute('style');
+    const savedTag = bare.outerHTML.slice(0, bare.outerHTML.lastIndexOf('</'));
+    const at = html.indexOf(shownTag);
+    return at < 0 ? html : html.slice(0, at) + savedTag + html.slice(at + shownTag.length);
   },
   innerHTML: function () {
     return document.documentElement ? document.documentElement.innerHTML : '';
@@ -595,6 +650,13 @@ window.__qvWeb = {
     if (!document.body) return 0;
     const r = currentRange();
     return positionOf(r.endContainer, r.endOffset);
+  },
+  // The selection's start and end in one call.
+  selRange: function () {
+    if (!document.body) return [0, 0];
+    const r = currentRange();
+    return [positionOf(r.startContainer, r.startOffset),
+            r.collapsed ? positionOf(r.startContainer, r.startOffset) : positionOf(r.endContainer, r.endOffset)];
   },
   setSelection: function (start, length) {
     if (!document.body) return false;
@@ -632,6 +694,20 @@ window.__qvWeb = {
   // The body's HTML as it would be with html in place of the selection.
   bodyHTMLWithSelectionAs: function (html) {
     return document.body ? bodyHTMLWith(currentRange(), html) : '';
+  },
+  // Collapses the selection after the marking that holds its end or ends
+  // there (at its end when there is none); the text typed next at the caret
+  // goes after the marking.
+  caretAfterMarking: function () {
+    if (!document.body) return false;
+    const r = currentRange();
+    const m = markingAt(r.endContainer, r.endOffset);
+    if (m) r.setStartAfter(m);
+    else r.setStart(r.endContainer, r.endOffset);
+    r.collapse(true);
+    select(r);
+    typingAfter = m ? {marking: m, position: positionOf(r.startContainer, r.startOffset)} : null;
+    return true;
   },
   markSelection: function (html) {
     if (!document.body) return false;
@@ -688,8 +764,15 @@ window.__qvWeb = {
   },
   applyStyleSheet: function (href) {
     if (!document.body) return false;
-    for (const sheet of Array.from(document.styleSheets)) sheet.disabled = true;
     const head = document.head || document.documentElement;
+    // Applied already: the program's sheet first, every other one off. A
+    // sheet put in again would have the whole text styled and laid out anew.
+    const first = head.firstElementChild;
+    if (first && first.tagName === 'LINK' && first.rel === 'stylesheet' && first.getAttribute('href') === href &&
+        first.sheet && !first.sheet.disabled &&
+        Array.from(document.styleSheets).every(function (s) { return s === first.sheet || s.disabled; }))
+      return true;
+    for (const sheet of Array.from(document.styleSheets)) sheet.disabled = true;
     for (const l of Array.from(head.querySelectorAll('link[rel=stylesheet]')))
       if (l.getAttribute('href') === href) l.remove();
     const link = document.createElement('link');

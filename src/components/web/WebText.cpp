@@ -136,6 +136,13 @@ void DecodeFileURLs(QString &HTML)
     eachFileAddress(HTML, decodeAddress);
 }
 
+QString ProgramSource(QString HTML)
+{
+    RestoreProgramMarkers(HTML);
+    DecodeFileURLs(HTML);
+    return ToNumericEntities(HTML);
+}
+
 QString MarkedPlainText(QString BodyHTML, const QString &CollectionPath)
 {
     for (const auto &[tag, mark] : {std::pair{"<sub>", "[sub]"}, std::pair{"</sub>", "[/sub]"},

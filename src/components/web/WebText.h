@@ -22,6 +22,11 @@ void RestoreProgramMarkers(QString &HTML);
 void EncodeFileURLs(QString &HTML);
 void DecodeFileURLs(QString &HTML);
 
+// HTML read from a document (its source, a selection's HTML) as the program
+// writes it: its own markers spelled its way, file addresses as paths, pure
+// ASCII.
+QString ProgramSource(QString HTML);
+
 // The plain text of a body whose text is short: sub- and superscripts as
 // "[sub]", "[/sub]", "[sup]", "[/sup]", the first picture as "[img <file>]"
 // (the source without the collection's elements folder, and without the

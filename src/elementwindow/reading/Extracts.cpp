@@ -4,6 +4,7 @@
 #include "elementwindow/ElWind.h"
 
 #include "components/web/Web.h"
+#include "components/web/WebText.h"
 #include "database/seams/ContentsServices.h"
 #include "core/Messages.h"
 #include "core/ProcessValues.h"
@@ -22,6 +23,7 @@
 #include "database/seams/PlanningServices.h"
 #include "registries/references/ReferenceFormat.h"
 #include "registries/references/ReferenceRegistry.h"
+#include "registries/text/TextRegistry.h"
 #include "database/seams/SleepServices.h"
 #include "planning/Tasklist.h"
 #include "platform/EventHold.h"
@@ -73,6 +75,28 @@ void keepOnly(QTextDocument &doc, int S, int L)
     doc.setModified(true);
 }
 
+// Stores a text of a new child as the HTML component's save stores an edited
+// text: a member named by its plain text (without the reference block), or by
+// "HTML: " and the HTML when it has none. Its position, 0 when none.
+int storeChildText(TDatabase &db, const QString &HTML)
+{
+    TTextRegistry *texts = db.TextRegistryExt();
+    if (!texts || HTML.isEmpty())
+        return 0;
+    QString name = HTMLToPlainText(HTML);
+    TrimHTMLBlanks(name);
+    if (name.isEmpty())
+        name = QStringLiteral("HTML: ") + HTML;
+    QString reference, rest;
+    SplitReferences(name, reference, rest);
+    int position = 0, slot = 0;
+    bool shut = false;
+    texts->OpenRegistryFiles(shut);
+    texts->SaveHTMLToBestPosition(HTML, rest, position, slot);
+    texts->CloseRegistryFiles(shut);
+    return position;
+}
+
 } // namespace
 
 void TElWind::GenerateExtract(TElementType EType, bool Memorize, bool WithInterval)
@@ -85,12 +109,16 @@ void TElWind::GenerateExtract(TElementType EType, bool Memorize, bool WithInterv
         const int CompNo = GetEditedTextCompNo();
         if (CompNo == 0)
             return;
+        TTypeAheadScope typing;
         SleepServices().RegisterTimelineActivity();
         TheCurrentComponent = uint8_t(CompNo);
+        const int parent = FTheElement;
         if (GetType(CompNo) == ctHTM)
             ExtractSelection(EType, Memorize, WithInterval);
         else
             ExtractPlainSelection(EType, Memorize, WithInterval);
+        if (typing.Typed() && FTheElement == parent && GetEditedTextCompNo() == CompNo)
+            CaretAfterFragment(CompNo);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Extract error"), e);
     }
@@ -109,9 +137,9 @@ void TElWind::ExtractSelection(TElementType EType, bool Memorize, bool WithInter
         if (web->GetHTMLSelection().isEmpty())
             return;
         TheCurrentComponent = uint8_t(C);
-        SetReadPoint();
         int S = 0, L = 0;
         GetTextSelection(C, S, L);
+        SetReadPoint(S, L);
         if (L == 0)
             return;
         const int scroll = web->GetScrollTop();
@@ -123,6 +151,9 @@ void TElWind::ExtractSelection(TElementType EType, bool Memorize, bool WithInter
             web->SetBackgroundColor(RGBColor(123, 225, 225));
         const QString rtl = web->GetRTL();
         const TLearningMode mode = LearningMode;
+        // The window goes on showing the parent: its views wait for it, and
+        // the child's text is stored, not shown.
+        TParentViewsKept kept(*this, C);
         SetElementState(stDisplay);
 
         const int P = FTheElement;
@@ -139,29 +170,21 @@ void TElWind::ExtractSelection(TElementType EType, bool Memorize, bool WithInter
         const int X = db->AddNewElement(-1, P, dmOnNode, EType);
         if (X <= 0)
             return;
+        kept.Child(X);
         // The new child alone is selected in the tree.
         ContentsServices().MakeVisible(X, true);
         {
             TNoReadPoint noReadPoint(*this);
             CopyElement(P, X);
         }
-        if (TWeb *child = Web(C)) {
-            child->Clear();
-            child->Modified = false;
-            SetState(C, stEdit);
-            child->WaitLoad(false);
-            child->SetHTMLText(F);
-            child->SetRTL(rtl);
-            child->HadReferences = false;
-            child->Modified = true;
-        }
+        // The child's text is the fragment alone.
+        SetState(C, stEdit);
+        SetTextItem(C, storeChildText(*db, ChildPage(ProgramSource(F), ComponentData->GetFullHTML(C), rtl)));
         ApplyBestExtractTemplate(X, C);
         SaveEditors();
-        int T = Web(C) ? int(Web(C)->Text().size()) : 0;
-        if (EType == etTask) {
-            T = GetTextLength(C);
+        const int T = GetTextLength(C);
+        if (EType == etTask)
             makeTask(*db, X, T / 1000.0, QString());
-        }
         db->SetAFactor(X, NewExtractAFactor(T, A));
         db->SetAFactor(P, ParentAFactorAfterExtract(A));
         db->SetOrdinal(X, ordinal);
@@ -214,12 +237,16 @@ void TElWind::ExtractSelection(TElementType EType, bool Memorize, bool WithInter
                 parent->SetSelection(S, L);
                 parent->SetBackgroundColor(clWhite);
             }
+            parent->SetScrollTop(scroll);
+            TheCurrentComponent = uint8_t(C);
+            SetReadPoint();
         } else {
-            parent->SetSelection(S + L - 1, 1);
+            // The read-point goes on the fragment's last character, which
+            // selecting the read-point selects.
+            parent->SetScrollTop(scroll);
+            TheCurrentComponent = uint8_t(C);
+            SetReadPoint(S + L - 1, 1);
         }
-        parent->SetScrollTop(scroll);
-        TheCurrentComponent = uint8_t(C);
-        SetReadPoint();
         SelectReadPoint();
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error extracting selection"), e);
@@ -364,17 +391,16 @@ void TElWind::GenerateClozeDeletion(bool Memorize, bool WithInterval)
         const int CompNo = GetEditedTextCompNo();
         if (CompNo == 0)
             return;
-        // The cloze shows and loads documents, which takes a while: the keys
-        // typed meanwhile wait for the text shown at its end (the loads would
-        // drop them).
-        TEventHold typing(ecKeyboard, ecKeyboard, {}, ecKeyboard);
-        const TWaitCursor busy;
+        TTypeAheadScope typing;
         SleepServices().RegisterTimelineActivity();
         TheCurrentComponent = uint8_t(CompNo);
+        const int parent = FTheElement;
         if (GetType(CompNo) == ctHTM)
             ClozeDeletion(Memorize, WithInterval);
         else
             PlainClozeDeletion(Memorize, WithInterval);
+        if (typing.Typed() && FTheElement == parent && GetEditedTextCompNo() == CompNo)
+            CaretAfterFragment(CompNo);
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error at cloze deletion"), e);
     }
@@ -423,6 +449,9 @@ void TElWind::ClozeDeletion(bool Memorize, bool WithInterval)
         const double ordinal = NextOrdinal(db->ItemInfoSize(), db->GetChildrenCount(P), record.Ordinal.ToDouble());
 
         TUpdateLockScope lock(*this);
+        // The window goes on showing the parent: its views wait for it, and
+        // the child's texts are stored, not shown.
+        TParentViewsKept kept(*this, C);
         int AnswerComp = 0;
         const bool NeedAnswer = LocateAnswerComponent(C, AnswerComp);
         ContentsServices().UnRestore(P);
@@ -432,6 +461,7 @@ void TElWind::ClozeDeletion(bool Memorize, bool WithInterval)
         const int X = db->AddNewElement(-1, P, dmOnNode, etItem);
         if (X <= 0)
             return;
+        kept.Child(X);
         SetElementPriority(X, NewClozePriority(p));
         db->SetReferenceNo(X, reference);
         ContentsServices().ExpandNode(P);
@@ -441,11 +471,9 @@ void TElWind::ClozeDeletion(bool Memorize, bool WithInterval)
         }
         SetState(C, stEdit);
         ComponentData->SetFullHTML(C, H);
-        if (TWeb *q = Web(C)) {
+        if (TWeb *q = Web(C))
             q->FullHTML = H;
-            q->SetHTMLText(Question);
-            q->Modified = true;
-        }
+        SetTextItem(C, storeChildText(*db, ChildPage(Question, H, QString())));
         if (NeedAnswer) {
             AddAnswerComponent(C, ctHTM);
             AnswerComp = ComponentNo();
@@ -456,13 +484,9 @@ void TElWind::ClozeDeletion(bool Memorize, bool WithInterval)
             SetState(AnswerComp, stEdit);
             if (GetType(AnswerComp) == ctHTM) {
                 ComponentData->SetFullHTML(AnswerComp, H);
-                QString answer = F;
+                QString answer = ProgramSource(F);
                 StripProcessedSpans(answer);
-                if (TWeb *a = Web(AnswerComp)) {
-                    a->SetHTMLText(answer);
-                    a->SetRTL(D);
-                    a->Modified = true;
-                }
+                SetTextItem(AnswerComp, storeChildText(*db, ChildPage(answer, H, D)));
             } else {
                 SetPlainText(AnswerComp, HTMLToPlainText(F));
             }
@@ -495,10 +519,14 @@ void TElWind::ClozeDeletion(bool Memorize, bool WithInterval)
         SetState(C, stEdit);
         LearningMode = mode;
         ElementState = state;
-        // The caret stands right after the clozed fragment: a selection left
-        // over its last character would paint that letter in the selection's
-        // colour instead of the marking's.
-        SetTextSelection(C, S + L, 0);
+        // The caret stands right after the clozed fragment, outside its
+        // marking: a selection left over its last character would paint that
+        // letter in the selection's colour instead of the marking's, and the
+        // keys typed next would replace it. The view that came back still
+        // has the marking selected; one loaded anew selects its end first.
+        if (!kept.EditedViewCameBack())
+            SetTextSelection(C, S + L - 1, 1);
+        CaretAfterFragment(C);
         // The keys go on to the parent's text, those typed during the cloze
         // first.
         TheCurrentComponent = uint8_t(C);
@@ -601,6 +629,17 @@ void TElWind::PlainClozeDeletion(bool Memorize, bool WithInterval)
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error generating non-HTML cloze deletion"), e);
     }
+}
+
+void TElWind::CaretAfterFragment(int CompNo)
+{
+    if (TWeb *web = Web(CompNo)) {
+        web->CaretAfterMarking();
+        return;
+    }
+    int S = 0, L = 0;
+    GetTextSelection(CompNo, S, L);
+    SetTextSelection(CompNo, S + L, 0);
 }
 
 bool TElWind::LocateAnswerComponent(int QuestionComp, int &AnswerComp)

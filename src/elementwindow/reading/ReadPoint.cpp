@@ -14,14 +14,21 @@ void TElWind::SetReadPoint()
 {
     if (!ComponentData || !ValidCurrentComponent())
         return;
+    int start = 0, length = 0;
+    GetTextSelection(TheCurrentComponent, start, length);
+    SetReadPoint(start, length);
+}
+
+void TElWind::SetReadPoint(int start, int length)
+{
+    if (!ComponentData || !ValidCurrentComponent())
+        return;
     const int n = TheCurrentComponent;
     const TComponentType type = GetType(n);
     if (type != ctRTF && type != ctHTM)
         return;
     try {
         TElementParameters &p = ComponentData->ElementParameters;
-        int start = 0, length = 0;
-        GetTextSelection(n, start, length);
         p.SetReadPointComponent(uint8_t(n));
         if (type == ctHTM)
             if (TWeb *web = Web(n))

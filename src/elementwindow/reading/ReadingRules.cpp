@@ -80,6 +80,15 @@ bool UnmarkExtract(QString &HTML, const QString &fragment)
     return false;
 }
 
+QString ChildPage(const QString &HTML, bool FullHTML, const QString &Direction)
+{
+    if (!FullHTML)
+        return HTML;
+    const QString body = Direction.isEmpty() ? QStringLiteral("<body>")
+                                             : QStringLiteral("<body style=\"direction: %1;\">").arg(Direction);
+    return QStringLiteral("<html><head></head>") + body + HTML + QStringLiteral("</body></html>");
+}
+
 void StripProcessedSpans(QString &HTML)
 {
     static const QRegularExpression marked(QStringLiteral(R"(<(font|span)\s+class=(["']?)(clozed|extract)\2(?=[\s>/]))"),

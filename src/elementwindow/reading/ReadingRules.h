@@ -32,6 +32,11 @@ QString ClozedMarking(const QString &fragment);
 // none.
 bool UnmarkExtract(QString &HTML, const QString &fragment);
 
+// The text of a new extract or cloze child from HTML: as it is, or, for a
+// component that keeps whole pages, the page a browser makes of it, its body
+// in the parent's text direction (empty: none set).
+QString ChildPage(const QString &HTML, bool FullHTML, const QString &Direction);
+
 // Drops the class of "clozed" and "extract" spans and font tags, keeping the
 // tags and their text; the gap's class stays.
 void StripProcessedSpans(QString &HTML);

@@ -168,7 +168,9 @@ QString TElWind::TitleText(bool Required, int &CompNo)
 
 QString TElWind::HTMLToPlainTextOf(int CompNo)
 {
-    if (TWeb *web = Web(CompNo))
+    // A view without a document (the new child of an extract or a cloze)
+    // has the stored text.
+    if (TWeb *web = Web(CompNo); web && web->HasDocument())
         return web->Text();
     return ComponentData->GetText(CompNo);
 }

@@ -386,6 +386,8 @@ void TQVMain::OpenWorkload()
 
 void TQVMain::AddNewElement(uint8_t elementType)
 {
+    // The new element's first text takes the keys typed meanwhile.
+    const TTypeAheadScope typing;
     TElementWindowServices &window = Services().ElementWindow();
     window.BringToFront();
     window.AppendElement(elementType, false);
