@@ -66,8 +66,8 @@ TEST_F(MenuWalk, EveryShownEntryAndButtonHasItsWork)
                 missing << QStringLiteral("%1 at level %2").arg(walked.Name).arg(level);
             Main()->CloseRegForms();
             Main()->CloseBrowsers();
-            for (QWidget *w : VisibleWindows())
-                if (w != Form() && w != Main() && !w->inherits("TStatBar") && !w->inherits("TBack"))
+            for (const QPointer<QWidget> &w : HeldVisibleWindows())
+                if (w && w != Form() && w != Main() && !w->inherits("TStatBar") && !w->inherits("TBack"))
                     w->close();
             Settle();
         }
