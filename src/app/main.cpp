@@ -10,6 +10,7 @@
 #include "database/Database.h"
 #include "mainwindow/startup/AboutBox.h"
 #include "mainwindow/startup/ProgramServices.h"
+#include "mainwindow/startup/SessionEnd.h"
 #include "mainwindow/QVMain.h"
 #include "mainwindow/startup/StartupWindows.h"
 #include "platform/web/WebBridge.h"
@@ -72,6 +73,8 @@ int main(int argc, char *argv[])
 {
     PrepareWebEngine();
     TQVApplication app(argc, argv);
+    // A logout, a shutdown or Ctrl+C closes the program as its close button does.
+    InstallSessionEndSignals();
     QApplication::setApplicationName(QStringLiteral("Quorvalen"));
     QApplication::setQuitOnLastWindowClosed(false);
     initializeModules();

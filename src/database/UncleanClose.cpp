@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <exception>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -563,6 +564,9 @@ void TDatabase::WriteOpenMarker()
             return;
         marker.write(QByteArray::number(QCoreApplication::applicationPid()) + "\r\n"
                      + FormatDateTimeLong(ClockNow()).toLatin1() + "\r\n");
+        // On disk at once: a power cut must not take the marker with it.
+        marker.flush();
+        ::fsync(marker.handle());
         marker.close();
         FMarkerWritten = marker.error() == QFileDevice::NoError;
     } catch (...) {

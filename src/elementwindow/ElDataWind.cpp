@@ -393,7 +393,11 @@ void TElDataWind::UpdateExt(int Element)
     if (!history.isEmpty()) {
         lastDate = history.last().RepDate;
         theHour = history.last().TheHour;
-    } else if (record.LastRepetition > 0) {
+    } else if (record.LastRepetition > 0 && (record.EStatus == esMemorized || record.Repetitions > 0)) {
+        // Without a history, the record's day is a repetition's only for an
+        // element that is in the schedule or was repeated: a pending
+        // element's is the day it was added or forgotten, a dismissed one's
+        // the day it was dismissed.
         lastDate = db->DayNoToDate(record.LastRepetition);
     }
     const TDateTime now = db->ClockNow();

@@ -290,12 +290,16 @@ void TQVMain::SetLevel(int level)
         const TPaintFreeze frozen(StartupWindows().ElWind);
         const auto hintsBack = qScopeGuard([hints, this] { ShowHints(hints); });
         if (level < levMiddle) {
+            // The windows this level does without go out of sight: hidden,
+            // not minimised, so that no task bar lists them. They live on,
+            // and the layouts and the Window menu show them again from the
+            // middle level on.
             const TStartupWindows &w = StartupWindows();
             if (w.Back)
                 w.Back->hide();
             for (QWidget *window : {w.Stats.data(), w.ElDataWind.data(), w.Ancestors.data()})
                 if (window)
-                    window->showMinimized();
+                    window->hide();
         }
         // The interface translation is read again and applied.
         ReadTranslationTable(ProgramSettings.LocalizationName, false);

@@ -1,4 +1,5 @@
 #include "mainwindow/QVMain.h"
+#include "mainwindow/startup/SessionEnd.h"
 
 #include "components/media/PlayerPage.h"
 #include "contents/LeechManager.h"
@@ -243,6 +244,7 @@ void TQVMain::readSettings()
     OpenSettingsFile();
     FINIFileReadOnly = TestSettingsFileReadOnly(*INIFile());
     ReadProgramSettings(*INIFile(), screen);
+    FSettingsAtStart = ProgramSettingsImage();
     ReadServiceSettings(*this, *INIFile());
     ReadHelpWikiAddress(*INIFile());
     setFont(FontToQFont(ProgramSettings.Font));
@@ -275,9 +277,17 @@ void TQVMain::OnEntry(const QString &argument)
             OpenNewDatabase(path, true);
             break;
         }
-        case TArgumentKind::None:
-            OpenLastCollection();
+        case TArgumentKind::None: {
+            // A course whose session ended without closing it (a kill, a
+            // crash) opens again, so that it is checked and put right, and
+            // goes back on the pick-list when it closes.
+            QString unclosed = UnclosedCollection(*INIFile());
+            if (unclosed.isEmpty())
+                OpenLastCollection();
+            else
+                OpenNewDatabase(unclosed, true);
             break;
+        }
         }
         if (ProgramSettings.ShowTips)
             PostWindowMessage(this, WM_QV_SHOWQOD);
@@ -364,8 +374,8 @@ void TQVMain::FormCloseQuery(bool &CanClose)
 {
     CanClose = true;
     // An open options window, else an open plan, closes first; the program
-    // stays.
-    if (CloseOptionsWindow()) {
+    // stays, unless the session is ending.
+    if (CloseOptionsWindow() && !FSessionEnding) {
         CanClose = false;
         return;
     }
@@ -373,7 +383,7 @@ void TQVMain::FormCloseQuery(bool &CanClose)
     // its schedule and settings are kept; one in view closes alone.
     if (PlanDlg) {
         const bool shown = PlanDlg->isVisible();
-        if (!PlanDlg->close() || shown) {
+        if ((!PlanDlg->close() || shown) && !FSessionEnding) {
             CanClose = false;
             return;
         }
@@ -420,8 +430,10 @@ void TQVMain::FormDestroy()
     try {
         CloseLayoutFile();
         ProgramSettings.MidnightShift = FDatabase ? FDatabase->MidnightShift() : ProgramSettings.MidnightShift;
+        // Only what this run changed: another running copy may have written
+        // the rest.
         if (!FINIFileReadOnly && INIFile())
-            WriteProgramSettings(*INIFile());
+            WriteChangedProgramSettings(*INIFile(), *FSettingsAtStart);
         if (FDatabase && FDatabase->Opened())
             FDatabase->CloseDatabase();
         FDatabase.reset();
@@ -430,6 +442,17 @@ void TQVMain::FormDestroy()
     } catch (const std::exception &e) {
         ErrorMsg(QStringLiteral("Error destroying the main window\r\n") + ExceptionMessage(&e));
     }
+}
+
+void TQVMain::CloseAtSessionEnd()
+{
+    if (FClosed)
+        return;
+    FSessionEnding = true;
+    if (QWidget *window = ElementWindow())
+        window->close();
+    else
+        close();
 }
 
 void TQVMain::HaltProgram()
@@ -544,6 +567,7 @@ void TQVMain::RestoreFromTray()
 void TQVMain::commitDataRequest(QSessionManager &)
 {
     WriteRestartEntry();
+    RequestSessionEnd();
 }
 
 void TQVMain::WriteRestartEntry()

@@ -48,6 +48,7 @@ class TElWind;
 class TMainMenu;
 class TMediaDevice;
 class TPasswordDlg;
+class TMemIniFile;
 class TRestoreChannel;
 class TStatBar;
 
@@ -131,6 +132,10 @@ public:
     void FormClose();
     void FormDestroy();
     void HaltProgram() override;
+    // The desktop session ends (SessionEnd.h): the program closes as the
+    // element window's close button closes it, and windows that would keep it
+    // open (the options, the plan) close on the way.
+    void CloseAtSessionEnd();
     // The program-wide services of MainServices.h.
     QString GetBuildString() const override { return TQVMainServices::GetBuildString(); }
     QString BuildNumber() const override { return TQVMainServices::BuildNumber(); }
@@ -625,8 +630,12 @@ private:
     QPointer<TAboutBox> FAboutBox;
     QSystemTrayIcon *FTrayIcon = nullptr;
     bool FINIFileReadOnly = false;
+    // The program settings as the start read them.
+    std::unique_ptr<TMemIniFile> FSettingsAtStart;
     bool FClosed = false;
     bool FDestroyed = false;
+    // The close comes from the end of the session, not from the learner.
+    bool FSessionEnding = false;
     // Pick-list entries that failed to open in this run.
     QStringList FFailedEntries;
     TMainWindowServices *FPreviousServices = nullptr;

@@ -6,8 +6,16 @@
 // Files are read as UTF-8 (falling back to the ANSI code page) and written as
 // UTF-8 with CR LF line ends.
 //
-// TIniFile writes every change through to the file; TMemIniFile keeps changes in
-// memory until UpdateFile.
+// TIniFile writes every change through to the file and reads the file as it is
+// on disk; TMemIniFile reads the file once and keeps changes in memory until
+// UpdateFile.
+//
+// Several running copies of the program share their settings files, so a
+// write changes only what this object changed, on the file as it is on disk
+// at that moment: the changes made since the last write (each written value,
+// each deleted key or section) are applied again to the file as read anew,
+// under a lock on its folder that every writer takes. A value written as it
+// already stands is no change.
 #include "platform/DateTime.h"
 #include "platform/Numbers.h"
 
@@ -45,15 +53,32 @@ public:
     void DeleteKey(const QString &section, const QString &ident);
     void EraseSection(const QString &section);
 
-    // Writes the file now (a whole-file rewrite). Throws EFCreateError/EWriteError.
+    // Between BeginUpdate and EndUpdate changes wait, and are written (as
+    // Changed would write each) once, at the end. They nest.
+    void BeginUpdate() { ++FUpdates; }
+    void EndUpdate();
+
+    // Writes this object's changes to the file now (a whole-file rewrite of
+    // the file as it is on disk with the changes in it; a missing file is
+    // made). Throws EFCreateError/EWriteError; the changes are then kept for
+    // the next write.
     virtual void UpdateFile();
 
 protected:
     virtual void Changed() = 0;
+    // Reads the file again when it has changed on disk since it was read or
+    // written here (keeping the changes not yet written).
+    void Refresh() const;
+    // Whether reads and writes look at the file on disk first.
+    virtual bool FollowsDisk() const { return false; }
 
 private:
     struct Data;
+    struct Change;
+    void change(const Change &change);
     QString FFileName;
+    int FUpdates = 0;
+    bool FChangedInUpdate = false;
     std::unique_ptr<Data> D;
 };
 
@@ -63,6 +88,7 @@ public:
 
 protected:
     void Changed() override { UpdateFile(); }
+    bool FollowsDisk() const override { return true; }
 };
 
 class TMemIniFile : public TCustomIniFile {

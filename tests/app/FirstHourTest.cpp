@@ -1872,6 +1872,102 @@ QByteArray PlainTextMail(const QByteArray &from, const QString &subject, const Q
     return header + PlainMailLines(name).join(QString::fromLatin1(end)).toUtf8() + end;
 }
 
+// The folder tree of the mail program's local folders: the folder of that
+// name in the account is chosen.
+ScriptedAnswerer::Inspect PickMailFolder(const char *account, const char *folder)
+{
+    return [account, folder](QDialog *d) {
+        auto *tree = d->findChild<QTreeWidget *>(QStringLiteral("Folders"));
+        ASSERT_NE(tree, nullptr);
+        const QList<QTreeWidgetItem *> accounts = tree->findItems(QLatin1String(account), Qt::MatchExactly);
+        ASSERT_EQ(accounts.size(), 1) << account;
+        for (int i = 0; i < accounts[0]->childCount(); ++i)
+            if (accounts[0]->child(i)->text(0) == QLatin1String(folder)) {
+                tree->setCurrentItem(accounts[0]->child(i));
+                return;
+            }
+        ADD_FAILURE() << "no folder " << folder << " in " << account;
+    };
+}
+
+// Edit > Mail import > Mail program, Import All, with the archive folder
+// elsewhere than the import folder: the mail of a mailbox file, which the
+// program only reads, and mail bound for a mailbox file stay where they are,
+// and no box reports an archiving that was never possible while the import
+// report says "NO ERRORS"; mail from one Maildir folder into another is
+// archived.
+TEST_F(FirstHour, ImportAllArchivesOnlyMailThatCanBeMoved)
+{
+    const TTemporaryHome home;
+    home.Write(QStringLiteral(".thunderbird/profiles.ini"),
+               "[Profile0]\nName=main\nIsRelative=1\nPath=abc.default\nDefault=1\n\n[General]\nVersion=2\n");
+    const QByteArray mailbox = MailboxMessage("Ann <ann@example.org>", "First review", "Ann writes first.")
+                               + MailboxMessage("Bob <bob@example.org>", "Second review", "Bob writes second.");
+    const QString inbox = home.Write(QStringLiteral(".thunderbird/abc.default/Mail/Local Folders/Inbox"), mailbox);
+    for (const char *sub : {"Maildir/cur", "Maildir/new", "Maildir/tmp", "Maildir/.Archive/cur",
+                            "Maildir/.Archive/new", "Maildir/.Archive/tmp"})
+        home.Folder(QLatin1String(sub));
+    for (int n = 1; n <= 2; ++n)
+        home.Write(QStringLiteral("Maildir/cur/%1.a.host:2,S").arg(n),
+                   PlainTextMail("Cid <cid@example.org>", QStringLiteral("Maildir %1").arg(n), QStringLiteral("Cid"), "\n"));
+    const auto files = [&home](const char *folder) {
+        return QDir(home.Path() + QLatin1String(folder)).entryList(QDir::Files).size();
+    };
+    StartOnTheDesktop();
+    ASSERT_TRUE(Db() && Db()->Opened());
+
+    const char *const thunderbird = "Thunderbird: Local Folders", *const maildir = "Maildir: ~/Maildir";
+    const struct {
+        const char *way;
+        const char *inboxAccount, *inboxFolder, *archiveAccount, *archiveFolder;
+        int inboxLeft, archived; // messages in the Maildir inbox and archive afterwards
+    } cases[] = {
+        {"mailbox file into a Maildir folder", thunderbird, "Inbox", maildir, "Archive", 2, 0},
+        {"Maildir folder into a mailbox file", maildir, "Inbox", thunderbird, "Inbox", 2, 0},
+        {"Maildir folder into a Maildir folder", maildir, "Inbox", maildir, "Archive", 0, 2},
+    };
+    bool chosen = false;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.way);
+        ScriptedAnswerer answers;
+        AnswerMailProgram(answers, !chosen);
+        chosen = true;
+        answers.Then([](QDialog *d) {
+            auto *pickInbox = d->findChild<QPushButton *>(QStringLiteral("PickInbox"));
+            auto *pickArchive = d->findChild<QPushButton *>(QStringLiteral("PickArchive"));
+            auto *importAll = d->findChild<QPushButton *>(QStringLiteral("ImportAll"));
+            auto *senders = d->findChild<QListWidget *>(QStringLiteral("Senders"));
+            auto *close = d->findChild<QAction *>(QStringLiteral("MIClose"));
+            ASSERT_TRUE(pickInbox && pickArchive && importAll && senders && close);
+            pickInbox->click();
+            pickArchive->click();
+            ASSERT_EQ(senders->count(), 2);
+            importAll->click();
+            close->trigger();
+        });
+        answers.Then(PickMailFolder(c.inboxAccount, c.inboxFolder), QStringLiteral("OK"));
+        answers.Then(PickMailFolder(c.archiveAccount, c.archiveFolder), QStringLiteral("OK"));
+        answers.Click(QStringLiteral("Yes")); // import all mail
+        const int before = Db()->GetHierarchySize();
+        Main()->TheMainMenu()->Item(QStringLiteral("MIImportMail"))->trigger();
+        // No box but the ones scripted: an unexpected one ("Error archiving
+        // mail") fails the test.
+        EXPECT_EQ(answers.Pending(), 0) << answers.Titles().join(" | ").toStdString();
+        EXPECT_EQ(answers.Shown(), 5) << answers.Titles().join(" | ").toStdString();
+        EXPECT_EQ(Db()->GetHierarchySize(), before + 3); // the "Mail from" topic and a topic per message
+        QFile report(Db()->DatabasePath() + QStringLiteral("/reports/Importing mail.txt"));
+        ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+        const QString said = QString::fromLatin1(report.readAll());
+        EXPECT_TRUE(said.contains(QStringLiteral("MAIL MESSAGES IMPORTED: 2"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("NO ERRORS"))) << said.toStdString();
+        EXPECT_EQ(files("/Maildir/cur"), c.inboxLeft);
+        EXPECT_EQ(files("/Maildir/.Archive/cur"), c.archived);
+    }
+    QFile file(inbox);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), mailbox);
+}
+
 // Edit > Mail import > Mail program on plain-text mail whose lines end in LF
 // (as the mailbox files of Thunderbird and Evolution and Maildir folders keep
 // them), in CR LF or in a lone CR, from a Thunderbird mailbox file and from a

@@ -1,6 +1,8 @@
 // The program's windows on a learner's screen, at every user level: no window
-// asks for more room than a 1280 x 1024 screen gives (the element window, the
-// main window and the knowledge tree no more than a 1024 x 768 one), every
+// asks for more room than the screen gives, 1280 x 1024 pixels or a laptop's
+// 1366 x 768 (the tests run on each, tests/app/LearnerScreen.cpp; the element
+// window, the main window and the knowledge tree no more than a 1024 x 768
+// one), every
 // window and every modal box opens whole inside the screen, the frame that a
 // window manager draws around it included, and no larger than the screen less
 // such a frame and the desktop's panels (a window that only fits because it
@@ -13,8 +15,10 @@
 #include "core/Services.h"
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
+#include "mainwindow/Layouts.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/startup/ProgramSettings.h"
+#include "platform/IniFile.h"
 #include "platform/widgets/CategoryButtons.h"
 #include "platform/widgets/FlowLayout.h"
 #include "platform/widgets/ModalPresenter.h"
@@ -42,12 +46,28 @@ namespace {
 
 // What the frame of a window and a desktop's panels take of the screen.
 const QSize Decoration(16, 64);
-// The learner's screen, and the frame of its window manager: borders and a
-// title bar (the tests' screen is as large; its own frames are thinner).
-const QSize LearnerScreen(1280, 1024);
+// The screens the windows must fit: a desktop's and a laptop's.
+const QSize LearnerScreens[] = {QSize(1280, 1024), QSize(1366, 768)};
+// The frame of the learner's window manager: borders and a title bar (the
+// tests' own frames are thinner).
 const QMargins WindowManagerFrame(4, 28, 4, 4);
-const QSize LargeScreen = LearnerScreen - Decoration;
-const QSize SmallScreen = QSize(1024, 768) - Decoration;
+
+// The learner's screen: the one the tests run on.
+QSize learnerScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() : QSize();
+}
+// The screen less a window's frame and the desktop's panels, and the same
+// for a 1024 x 768 screen (or a smaller one).
+QSize largeScreen()
+{
+    return learnerScreen() - Decoration;
+}
+QSize smallScreen()
+{
+    return QSize(1024, 768).boundedTo(learnerScreen()) - Decoration;
+}
 
 const char *const LevelEntries[] = {"MIBeginner", "MIBasic", "MIMiddle", "MIProfessional"};
 const char *const LevelNames[] = {"beginner", "basic", "middle", "professional"};
@@ -77,7 +97,7 @@ QString placementFault(QWidget *window)
     leastSize(window);
     const QRect frame = WindowFrameRect(window);
     const QRect inside = FrameInsideScreen(window);
-    if (inside == frame && frame.width() <= LearnerScreen.width() && frame.height() <= LearnerScreen.height())
+    if (inside == frame && frame.width() <= learnerScreen().width() && frame.height() <= learnerScreen().height())
         return QString();
     return QStringLiteral("%1 stands at %2,%3 %4 x %5, not at %6,%7 %8 x %9")
         .arg(window->objectName())
@@ -100,14 +120,15 @@ QString sizeFault(QWidget *window)
 {
     if (WindowFrame(window).isNull() || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return QString();
-    if (window->width() <= LargeScreen.width() && window->height() <= LargeScreen.height())
+    const QSize large = largeScreen();
+    if (window->width() <= large.width() && window->height() <= large.height())
         return QString();
     return QStringLiteral("%1 opens at %2 x %3, more than %4 x %5")
         .arg(window->objectName())
         .arg(window->width())
         .arg(window->height())
-        .arg(LargeScreen.width())
-        .arg(LargeScreen.height());
+        .arg(large.width())
+        .arg(large.height());
 }
 
 bool isMainWindow(const QWidget *window)
@@ -233,18 +254,19 @@ protected:
     {
         QStringList faults;
         const QSize least = leastSize(window);
-        const QSize screen = isMainWindow(window) ? SmallScreen : LargeScreen;
+        const QSize small = smallScreen();
+        const QSize screen = isMainWindow(window) ? small : largeScreen();
         if (least.width() > screen.width() || least.height() > screen.height())
             faults << nameOf(window) + QStringLiteral(" needs %1 x %2").arg(least.width()).arg(least.height());
         const QSize before = window->size();
-        for (const QSize size : {least, QSize(std::max(least.width(), std::min(before.width(), SmallScreen.width())),
+        for (const QSize size : {least, QSize(std::max(least.width(), std::min(before.width(), small.width())),
                                               std::max(least.height(), before.height()))}) {
             window->resize(size);
             QCoreApplication::processEvents();
             // Bars that continue on more rows make the window taller: it
             // must still fit, frame included.
             if (window->height() > std::max(size.height(), screen.height())
-                || WindowFrameRect(window).height() > std::max(size.height(), LearnerScreen.height()))
+                || WindowFrameRect(window).height() > std::max(size.height(), learnerScreen().height()))
                 faults << nameOf(window) + QStringLiteral(" grows to %1 x %2 at width %3")
                                                .arg(window->width())
                                                .arg(window->height())
@@ -261,7 +283,9 @@ TEST_F(ScreenFit, EveryWindowFitsTheScreenAndNoCaptionIsCutAtEveryLevel)
 {
     Start();
     ASSERT_TRUE(Db() && Db()->Opened());
-    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), LearnerScreen);
+    ASSERT_TRUE(std::find(std::begin(LearnerScreens), std::end(LearnerScreens), learnerScreen())
+                != std::end(LearnerScreens))
+        << learnerScreen().width() << " x " << learnerScreen().height();
     // Something to show: a new item, and the windows' modal boxes checked
     // as they come (and answered as the fixture answers them).
     Entry("MIAddItem")->trigger();
@@ -309,7 +333,7 @@ TEST_F(ScreenFit, EveryWindowFitsTheScreenAndNoCaptionIsCutAtEveryLevel)
         EXPECT_GE(shown.size(), 5) << level << ": " << shown.join(' ').toStdString();
         // The element window's bars at the small screen, pictured.
         const QRect placed = Form()->geometry();
-        Form()->resize(SmallScreen);
+        Form()->resize(smallScreen());
         QCoreApplication::processEvents();
         KeepScreenshot(Form(), QStringLiteral("element-window-") + QLatin1String(LevelNames[level]));
         Form()->setGeometry(placed);
@@ -351,6 +375,51 @@ TEST_F(ScreenFit, AWindowKeptBeyondTheScreensEdgeOpensInsideIt)
     EXPECT_TRUE(shownAt.right() <= area.right() || shownAt.left() == area.left()) << shownAt.x();
     EXPECT_LE(shownAt.bottom(), area.bottom());
     EXPECT_EQ(fault, QString());
+}
+
+// A layout saved on a larger screen (1920 x 1200: the element data window
+// along its bottom, the statistics down its left side) opens every window
+// inside this screen, frame included: when the learner applies it, and at
+// every start, as the collection's default layout.
+TEST_F(ScreenFit, ALayoutSavedOnALargerScreenOpensEveryWindowInsideThisOne)
+{
+    const QString collection = CollectionPath(QStringLiteral("Arranged.kno"));
+    Start(collection);
+    Entry("MIProfessional")->trigger();
+    TCustomIniFile &layouts = *Main()->LayoutFile();
+    const QString name = QStringLiteral("Large screen");
+    layouts.WriteInteger(QStringLiteral("Layouts"), QStringLiteral("Number"), 1);
+    layouts.WriteString(QStringLiteral("Layouts"), QStringLiteral("Layout1"), name);
+    const char *const records[][2] = {{"Element", "[400,0,1500,840,0]"},
+                                      {"Statistics", "[0,0,380,1150,0]"},
+                                      {"Parameters", "[400,870,1500,300,0]"},
+                                      {"Pathlist", "[0,1000,380,150,0]"},
+                                      {"Contents", "[50,50,600,800,1]"}};
+    for (const auto &record : records)
+        layouts.WriteString(name, QLatin1String(record[0]), QLatin1String(record[1]));
+    layouts.WriteBool(name, QStringLiteral("Statusbar"), false);
+    const auto faults = [] {
+        QStringList found;
+        const TStartupWindows &w = StartupWindows();
+        for (QWidget *window : {w.ElWind.data(), w.Stats.data(), w.ElDataWind.data(), w.Ancestors.data()}) {
+            if (!window || !window->isVisible()) {
+                found << (window ? window->objectName() : QStringLiteral("a window")) + QStringLiteral(" not shown");
+                continue;
+            }
+            if (const QString fault = placementFault(window); !fault.isEmpty())
+                found << fault;
+        }
+        return found;
+    };
+    SetDefaultLayout(name);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(faults(), QStringList()) << "applied";
+    Exit();
+
+    Start(collection);
+    ASSERT_EQ(QuorvalenLevel(), levProfessional);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(faults(), QStringList()) << "at the start";
 }
 
 // The pictured buttons of the element window carry a picture of the desktop's

@@ -2,15 +2,18 @@
 // menu, as the element window's shown element leaves it.
 #include "StartupFixture.h"
 
+#include "core/files/FileBrowser.h"
 #include "database/elements/ItemInfo.h"
 #include "elementwindow/ElDataWind.h"
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
 #include "mainwindow/menu/MainMenu.h"
 #include "mainwindow/startup/StartupWindows.h"
+#include "support/TestPrinters.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -77,6 +80,55 @@ TEST_F(ElementDataWindow, PassedIsADashForAnElementNeverRepeated)
     const QString passed = Data()->CellText(QStringLiteral("Passed"));
     EXPECT_NE(passed, QStringLiteral("Passed: -"));
     EXPECT_FALSE(passed.contains(QStringLiteral("yr"))) << passed.toStdString();
+}
+
+// An item imported from a question-and-answer text (File > Import > Q&A
+// text) into a collection that has memorized elements waits in the pending
+// queue: its record keeps the day it was added, which is no repetition. Its
+// element data show what any element never repeated shows.
+TEST_F(ElementDataWindow, AnItemImportedFromAQAndATextShowsNoLastRepetition)
+{
+    const int learned = Db()->AddNewElement(-1, 1, dmOnNode, etItem);
+    ASSERT_TRUE(Db()->MemorizeElement(learned, 3, false));
+    ASSERT_GT(Db()->DataRecord.MemorizedCount, 0);
+    const QString file = Collections.filePath(QStringLiteral("islands.txt"));
+    {
+        QFile text(file);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("Q: Hauptstadt Islands?\nA: Reykjavik\n");
+    }
+    const int before = Db()->GetHierarchySize();
+    Messages.Answer([file](QDialog *d) { qobject_cast<TFileBrowser *>(d)->FileNameEdit->setText(file); }, "OK")
+        .Answer("OKBtn");
+    Main()->TheMainMenu()->Open("MIFile");
+    Main()->TheMainMenu()->Item(QStringLiteral("MIMCTText"))->trigger();
+    Settle();
+    ASSERT_EQ(Messages.Pending(), 0) << Messages.Texts.join('|').toStdString();
+    int imported = 0;
+    for (int e = before + 1; e <= Db()->GetHierarchySize(); ++e)
+        if (Db()->GetElementType(e) == etItem)
+            imported = e;
+    ASSERT_GT(imported, 0) << Messages.Texts.join('|').toStdString();
+    TItemInfo record;
+    Db()->GetItemInfo(imported, record);
+    ASSERT_EQ(record.EStatus, esPending);
+    ASSERT_EQ(record.Repetitions, 0);
+    ASSERT_EQ(record.LastRepetition, Db()->Today()); // the day it was added
+
+    // What the root, never repeated either, shows.
+    ASSERT_NO_FATAL_FAILURE(Show(1));
+    const QString passed = Data()->CellText(QStringLiteral("Passed"));
+    const QString last = Data()->CellText(QStringLiteral("LastDate"));
+    ASSERT_EQ(passed, QStringLiteral("Passed: -"));
+    ASSERT_NO_FATAL_FAILURE(Show(imported));
+    EXPECT_EQ(Data()->CellText(QStringLiteral("Passed")), passed);
+    EXPECT_EQ(Data()->CellText(QStringLiteral("LastDate")), last);
+    EXPECT_EQ(Data()->CellText(QStringLiteral("Reps")), QStringLiteral("Reps: 0"));
+
+    // The memorized item counts its span from its last repetition.
+    ASSERT_NO_FATAL_FAILURE(Show(learned));
+    EXPECT_NE(Data()->CellText(QStringLiteral("Passed")), passed);
+    EXPECT_NE(Data()->CellText(QStringLiteral("LastDate")), last);
 }
 
 } // namespace

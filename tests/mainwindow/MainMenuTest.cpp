@@ -26,6 +26,7 @@
 #include "platform/widgets/ModalPresenter.h"
 #include "statistics/analysis/AnalysisDlg.h"
 #include "support/ScriptedAnswerer.h"
+#include "support/TestPrinters.h"
 
 #include <QAction>
 #include <QApplication>
@@ -199,7 +200,7 @@ TEST_F(MainMenu, TheLevelShowsMoreOrLessOfTheMenu)
     EXPECT_EQ(Press("Ctrl+Shift+Alt+F12"), "MIPreviousLevel");
     EXPECT_EQ(QuorvalenLevel(), levProfessional);
 
-    // Lowering the level below Middle minimises the three tool windows and
+    // Lowering the level below Middle hides the three tool windows and
     // takes the background away.
     const TStartupWindows &w = StartupWindows();
     for (QWidget *window : {w.Stats.data(), w.ElDataWind.data(), w.Ancestors.data(), w.Back.data()})
@@ -207,13 +208,67 @@ TEST_F(MainMenu, TheLevelShowsMoreOrLessOfTheMenu)
     Main()->SetLevel(levBasic);
     EXPECT_TRUE(w.Back->isHidden());
     for (QWidget *window : {w.Stats.data(), w.ElDataWind.data(), w.Ancestors.data()})
-        EXPECT_TRUE(window->isMinimized()) << window->objectName().toStdString();
+        EXPECT_TRUE(window->isHidden()) << window->objectName().toStdString();
     EXPECT_FALSE(Item("MIEdit")->isVisible());
     ProgramSettings.LocalizationName = "German";
     EXPECT_TRUE(Main()->IsSimplified());
     Main()->SetLevel(levMiddle);
     EXPECT_FALSE(Main()->IsSimplified());
     ProgramSettings.LocalizationName = "None";
+}
+
+// The windows that the lower levels do without (the statistics, the element
+// data and the ancestors) are out of sight there, neither shown nor
+// minimised, so that no task bar lists them: from the start at the
+// beginner's level, and after a level change from a higher one where they
+// were open. From the middle level on the Window menu shows them again.
+TEST_F(MainMenu, TheWindowsALevelDoesWithoutAreNeitherShownNorMinimised)
+{
+    Start(CollectionPath("Hidden.kno"));
+    ASSERT_EQ(QuorvalenLevel(), levBeginner);
+    const TStartupWindows &w = StartupWindows();
+    const QList<QWidget *> tools = {w.Stats.data(), w.ElDataWind.data(), w.Ancestors.data()};
+    // What a task bar lists: the top-level windows shown, minimised or not.
+    const auto listed = [] {
+        QStringList names;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip)
+                names << window->objectName() + (window->isMinimized() ? " (minimised)" : "");
+        names.sort();
+        return names;
+    };
+    const auto toolsListed = [&] {
+        QStringList names;
+        for (QWidget *window : tools)
+            if (window->isVisible() || window->isMinimized())
+                names << window->objectName();
+        return names;
+    };
+    EXPECT_EQ(toolsListed(), QStringList()) << listed().join(", ").toStdString();
+
+    Main()->SetLevel(levProfessional);
+    for (const char *entry : {"MIStatistics1", "MIElementData1", "MIAncestors"})
+        Item(entry)->trigger();
+    QCoreApplication::processEvents();
+    for (QWidget *window : tools)
+        ASSERT_TRUE(window->isVisible() && !window->isMinimized()) << window->objectName().toStdString();
+    for (const int level : {levBeginner, levBasic}) {
+        Main()->SetLevel(levProfessional);
+        Main()->SetLevel(level);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(toolsListed(), QStringList()) << level << ": " << listed().join(", ").toStdString();
+        EXPECT_FALSE(listed().join(' ').contains("minimised")) << level << ": " << listed().join(", ").toStdString();
+    }
+
+    // The middle level's Window menu finds them and shows them as they were.
+    Main()->SetLevel(levMiddle);
+    for (const char *entry : {"MIStatistics1", "MIElementData1"})
+        Item(entry)->trigger();
+    QCoreApplication::processEvents();
+    for (QWidget *window : {w.Stats.data(), w.ElDataWind.data()})
+        EXPECT_TRUE(window->isVisible() && !window->isMinimized()) << window->objectName().toStdString();
+    EXPECT_EQ(w.ElDataWind->windowTitle(), Db()->ElementDescription(DisplayedElement()));
+    Exit();
 }
 
 TEST_F(MainMenu, KeysGoToTheFirstEntryThatHoldsThemAfterItsMenusOpened)

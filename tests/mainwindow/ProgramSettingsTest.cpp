@@ -173,6 +173,36 @@ TEST_F(ProgramSettingsTest, WrittenInTheOrderOfTheFirstStartAndReadBackTheSame)
     EXPECT_DOUBLE_EQ(ProgramSettings.AlertFactor, 3.25);
 }
 
+// Two running copies share the file: the end of a run writes what the run
+// changed (and what the file lacks), and leaves what another copy wrote
+// meanwhile.
+TEST_F(ProgramSettingsTest, TheEndOfARunWritesOnlyWhatTheRunChanged)
+{
+    const QString file = Dir.filePath("bin/quorvalen.ini");
+    Write(file, "[Quorvalen]\r\nOwner=Ann\r\nLevel=1\r\n[Interval alert]\r\nFactor=2.5\r\n");
+    TIniFile ini(file);
+    ReadProgramSettings(ini, Screen());
+    const std::unique_ptr<TMemIniFile> atStart = ProgramSettingsImage();
+    // Another copy changes the level and the alert's factor; this run
+    // changes the owner and the factor.
+    {
+        TIniFile other(file);
+        other.WriteString("Quorvalen", "Level", "3");
+        other.WriteString("Interval alert", "Factor", "4");
+    }
+    OwnerName = "Bea";
+    ProgramSettings.AlertFactor = 3.25;
+    WriteChangedProgramSettings(ini, *atStart);
+
+    const TMemIniFile after(file);
+    EXPECT_EQ(after.ReadString("Quorvalen", "Owner", ""), "Bea");
+    EXPECT_EQ(after.ReadString("Quorvalen", "Level", ""), "3") << "another copy's change is kept";
+    EXPECT_EQ(after.ReadString("Interval alert", "Factor", ""), "3.25") << "the later change wins";
+    // What the file lacked is written, as at a first start.
+    EXPECT_EQ(after.ReadString("Interval alert", "Length", ""), "14");
+    EXPECT_EQ(after.ReadString("Workload", "Date format", ""), "c, ddd");
+}
+
 TEST_F(ProgramSettingsTest, TheOlderSettingsFileIsMigratedOnce)
 {
     Write(ProgramPath("bin/qv8.ini"), "[Quorvalen]\r\nOwner=Old owner\r\nLevel=3\r\n[Systems]\r\nSystem1=/c/Old\r\n"

@@ -5,12 +5,17 @@
 
 #include "core/WindowMessages.h"
 #include "mainwindow/startup/RestoreChannel.h"
+#include "support/Unprivileged.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QProcess>
 #include <QTest>
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -93,6 +98,49 @@ TEST_F(RestoreChannel, TheOpenCollectionsChannelTakesOnlyItsCommand)
     // A closed collection has no channel.
     Main()->CloseOldDatabase();
     EXPECT_FALSE(RequestRestore(path, 200));
+    Exit();
+}
+
+// The channel lies in the user's runtime folder, which nobody else can
+// enter: another user can neither listen there first nor knock.
+TEST_F(RestoreChannel, OnlyItsUserCanReachTheChannel)
+{
+    constexpr char Knock[] = "QV_TEST_KNOCK_AT";
+    if (qEnvironmentVariableIsSet(Knock)) {
+        // Another user's process knocks at the channel.
+        QLocalSocket socket;
+        socket.connectToServer(qEnvironmentVariable(Knock));
+        std::fputs(socket.waitForConnected(2000) ? "knock: connected\n" : "knock: refused\n", stdout);
+        std::fflush(stdout);
+        return;
+    }
+    Start(CollectionPath("Tray.kno"));
+    ASSERT_TRUE(Db() && Db()->Opened());
+    const QString name = RestoreChannelName(Db()->DatabasePath());
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(name));
+    const QString folder = QFileInfo(name).absolutePath();
+    EXPECT_EQ(folder, RestoreChannelFolder());
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &status), 0);
+    EXPECT_EQ(status.st_uid, ::getuid());
+    EXPECT_EQ(status.st_mode & 077, 0u) << "the folder is open to others";
+
+    if (::geteuid() == 0) {
+        QProcess other;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(UnprivilegedUserVariable), QStringLiteral("nobody"));
+        environment.insert(QString::fromLatin1(Knock), name);
+        other.setProcessEnvironment(environment);
+        other.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=RestoreChannel.OnlyItsUserCanReachTheChannel")});
+        TRestoreWatch watch(Main());
+        ASSERT_TRUE(other.waitForFinished(60000));
+        const QByteArray said = other.readAll();
+        EXPECT_TRUE(said.contains("knock: refused\n")) << said.toStdString();
+        ASSERT_TRUE(watch.Drain());
+        EXPECT_EQ(watch.Restores, 0);
+    }
     Exit();
 }
 

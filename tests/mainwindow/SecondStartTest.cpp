@@ -372,32 +372,32 @@ TEST_F(SecondStart, ASecondCopyOnAnotherCollectionWorksAsEver)
     }
 
     // The notes run, with the course on their pick-list; a second copy
-    // started on the course opens it.
+    // started on the course opens it (and so takes it off the list that the
+    // copies share, which the notes' menu showed before).
     TMemIniFile list(SettingsFile());
     list.EraseSection("Systems");
     list.WriteString("Systems", "System1", course);
     list.UpdateFile();
     Start(notes + ".kno");
     ASSERT_EQ(Db()->DatabasePath(), notes);
+    Main()->SetLevel(levBasic);
+    QAction *first = Main()->TheMainMenu()->Item("MI1");
+    ASSERT_TRUE(first->isVisible());
+    EXPECT_EQ(first->text(), PickListItemCaption(1, course));
     TRunningCopy copy(course + ".kno", Folders());
     ASSERT_TRUE(copy.WaitFor("copy: ready")) << copy.Said();
     EXPECT_TRUE(copy.Output.contains("copy: opened " + course.toUtf8() + '\n')) << copy.Said();
 
     // Picking the course from the notes' pick-list tells that it is in use;
-    // the notes open again, and the course keeps its place on the list.
-    Main()->SetLevel(levBasic);
-    QAction *first = Main()->TheMainMenu()->Item("MI1");
-    ASSERT_TRUE(first->isVisible());
-    EXPECT_EQ(first->text(), PickListItemCaption(1, course));
+    // the notes open again. The course is not a failing entry: it comes back
+    // on top of the list when its copy closes it.
     first->trigger();
     QCoreApplication::processEvents();
     EXPECT_TRUE(ToldInUse(Messages.Texts, course)) << Messages.Texts.join("\n--\n").toStdString();
     EXPECT_EQ(Db()->DatabasePath(), notes);
-    EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(first->text(), PickListItemCaption(1, course));
-    EXPECT_EQ(LastOpenDatabaseName(TMemIniFile(SettingsFile())), course);
     Exit();
     EXPECT_EQ(copy.Close(), 0) << copy.Said();
+    EXPECT_EQ(ReadPickList(TMemIniFile(SettingsFile())).mid(0, 2), QStringList({course, notes}));
 }
 
 } // namespace

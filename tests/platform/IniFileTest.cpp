@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -136,6 +137,54 @@ TEST_F(IniFileTest, MemIniFileWritesOnlyOnUpdateFile)
     ini.UpdateFile();
     EXPECT_FALSE(ini.Modified());
     EXPECT_EQ(read(), QByteArray("[A]\r\nk=2\r\n"));
+}
+
+// Running copies of the program share settings files: each writer changes
+// only what it changed, on the file as it is on disk at that moment, and a
+// write-through file reads what the others wrote.
+TEST_F(IniFileTest, WritersOfOneFileKeepEachOthersChanges)
+{
+    write("; settings\r\n[Systems]\r\nSystem1=A\r\nSystem2=B\r\n\r\n[Other]\r\nx=1\r\n");
+    TIniFile first(path());
+    TIniFile second(path());
+    TMemIniFile third(path());
+    first.WriteString("Systems", "System1", "C");
+    EXPECT_EQ(second.ReadString("Systems", "System1", ""), "C");
+    second.WriteString("Other", "y", "2");
+    third.WriteString("Other", "x", "3");
+    third.DeleteKey("Systems", "System2");
+    third.WriteString("New", "z", "4");
+    EXPECT_EQ(third.ReadString("Other", "y", "none"), "none") << "a file in memory reads as it was read";
+    third.UpdateFile();
+    const QByteArray merged("; settings\r\n[Systems]\r\nSystem1=C\r\n\r\n[Other]\r\nx=3\r\ny=2\r\n[New]\r\nz=4\r\n");
+    EXPECT_EQ(read(), merged);
+    EXPECT_EQ(first.ReadString("New", "z", ""), "4");
+    EXPECT_EQ(third.ReadString("Other", "y", ""), "2") << "written, the file in memory is the file on disk";
+
+    // Another writer's deletion stays deleted; changes that were no change
+    // write nothing.
+    second.EraseSection("New");
+    // A rewrite renames a new file over the old one.
+    const auto inode = [this] {
+        struct stat status {};
+        ::stat(QFile::encodeName(path()).constData(), &status);
+        return status.st_ino;
+    };
+    const ino_t before = inode();
+    first.WriteString("Systems", "System1", "C");
+    first.DeleteKey("Systems", "System9");
+    first.EraseSection("None");
+    third.UpdateFile();
+    EXPECT_EQ(inode(), before);
+    EXPECT_FALSE(read().contains("[New]"));
+
+    // Changes between BeginUpdate and EndUpdate are written once, at the end.
+    first.BeginUpdate();
+    first.WriteString("Other", "x", "5");
+    first.WriteString("Other", "w", "6");
+    EXPECT_FALSE(read().contains("x=5"));
+    first.EndUpdate();
+    EXPECT_TRUE(read().contains("x=5\r\ny=2\r\nw=6\r\n")) << read().toStdString();
 }
 
 TEST_F(IniFileTest, ReadsUtf8AndFallsBackToAnsi)

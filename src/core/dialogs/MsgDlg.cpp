@@ -373,6 +373,20 @@ void TMsgDialog::done(int)
     QDialog::done(TheResult);
 }
 
+int TMsgDialog::TakeDefaultAnswer()
+{
+    if (DefaultButton == Yes)
+        TheResult = mrYes;
+    else if (DefaultButton == No)
+        TheResult = mrNo;
+    else if (DefaultButton == All)
+        TheResult = mrAll;
+    else if (DefaultButton == Cancel)
+        TheResult = mrCancel;
+    setResult(TheResult);
+    return TheResult;
+}
+
 void TMsgDialog::reject()
 {
     done(TheResult);

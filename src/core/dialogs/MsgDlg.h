@@ -5,6 +5,7 @@
 // search the web for it. The builder functions below make one box per message,
 // show it through ShowModal, read the result and free it.
 #include "core/Messages.h"
+#include "platform/widgets/ModalPresenter.h"
 
 #include <QDialog>
 #include <QString>
@@ -26,7 +27,7 @@ constexpr TButtons MsgButtons(std::initializer_list<TMsgButton> buttons)
 }
 constexpr bool HasButton(TButtons set, TMsgButton b) { return (set >> b) & 1u; }
 
-class TMsgDialog : public QDialog {
+class TMsgDialog : public QDialog, public TDefaultAnswer {
     Q_OBJECT
 public:
     explicit TMsgDialog(QWidget *parent = nullptr);
@@ -67,6 +68,10 @@ public:
     static TMsgButton NextDefault(TMsgButton current, TButtons visible, bool forward);
 
     void setVisible(bool visible) override;
+    // The default button's answer, as Enter gives it; a default that only
+    // closes the box (OK) or does not close it answers as the box would when
+    // closed.
+    int TakeDefaultAnswer() override;
     void done(int result) override;
     void reject() override;
 

@@ -422,16 +422,60 @@ bool openedAndClosed(QStringView text, qsizetype i, const QString &upperName)
            && closedAfter(text, close, upperName);
 }
 
-// The text holds the opening tag of the element ("HTML" or "BODY") and,
-// after it, its closing tag.
+bool isLineBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == QChar(0xFEFF);
+}
+
+// Only blanks stand between the start of its line and the "<" at i.
+bool startsLine(QStringView text, qsizetype i)
+{
+    for (qsizetype at = i - 1; at >= 0; --at) {
+        if (text[at] == u'\n' || text[at] == u'\r')
+            return true;
+        if (!isLineBlank(text[at]))
+            return false;
+    }
+    return true;
+}
+
+// Only blanks stand between the end of the tag whose "<" is at i and the end
+// of its line.
+bool endsLine(QStringView text, qsizetype i)
+{
+    const qsizetype close = text.indexOf(u'>', i);
+    if (close < 0)
+        return false;
+    for (qsizetype at = close + 1; at < text.size(); ++at) {
+        if (text[at] == u'\n' || text[at] == u'\r')
+            return true;
+        if (!isLineBlank(text[at]))
+            return false;
+    }
+    return true;
+}
+
+// The text holds the frame of the element ("HTML" or "BODY"): its opening
+// tag at the start of a line and, after it, its closing tag at the start or
+// at the end of a line. A tag quoted inside a line of prose ("use
+// <html>...</html>") frames nothing.
 bool holdsFrameOf(QStringView text, const QString &upperName)
 {
-    const QString opening = u'<' + upperName;
-    bool closing = false;
+    const QString opening = u'<' + upperName, closing = QStringLiteral("</") + upperName;
+    bool isClosing = false;
     for (qsizetype at = text.indexOf(opening, 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(opening, at + 1, Qt::CaseInsensitive))
-        if (opensTag(text, at) && tagName(text, at, closing) == upperName)
-            return closedAfter(text, at, upperName);
+         at = text.indexOf(opening, at + 1, Qt::CaseInsensitive)) {
+        if (!opensTag(text, at) || tagName(text, at, isClosing) != upperName || !startsLine(text, at))
+            continue;
+        // A later opening tag has fewer closing tags after it: the first
+        // decides.
+        for (qsizetype end = text.indexOf(closing, at, Qt::CaseInsensitive); end >= 0;
+             end = text.indexOf(closing, end + 1, Qt::CaseInsensitive))
+            if (opensTag(text, end) && tagName(text, end, isClosing) == upperName
+                && (startsLine(text, end) || endsLine(text, end)))
+                return true;
+        return false;
+    }
     return false;
 }
 

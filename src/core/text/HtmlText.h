@@ -65,10 +65,11 @@ bool LooksLikeHTML(const QString &S);
 // attributes, the bare opening tag of an element that pages leave unclosed
 // ("<p>", "<br>", "<li>", "<html>"), or another bare opening tag that is
 // closed further on ("<b>bold</b>"); or it holds the frame of a page, an
-// opening "<html>" or "<body>" tag and later its closing tag. A tag or an
-// entity inside prose ("write &gt; for >", "each item is written as <LI>")
-// leaves the text plain, and so does other text in angle brackets
-// ("<https://fsf.org/>", "<maint@debian.org>", "<file>").
+// opening "<html>" or "<body>" tag at the start of a line and later its
+// closing tag at the start or the end of a line. A tag or an entity inside
+// prose ("write &gt; for >", "each item is written as <LI>", "a page is
+// <html>...</html>") leaves the text plain, and so does other text in angle
+// brackets ("<https://fsf.org/>", "<maint@debian.org>", "<file>").
 bool FramedAsHTMLPage(const QString &S);
 // No text but TABs, line breaks and blanks once the markup is gone.
 bool IsBlankHTML(const QString &S);

@@ -719,6 +719,13 @@ bool TLocalMailStore::Move(const TMailFolder &folder, int index, const TMailFold
     return true;
 }
 
+bool TLocalMailStore::CanMove(const TMailFolder &folder, const TMailFolder &target)
+{
+    const int from = D->find(folder), to = D->find(target);
+    return from >= 0 && to >= 0 && D->Nodes[size_t(from)].Kind == TKind::Maildir
+           && D->Nodes[size_t(to)].Kind == TKind::Maildir;
+}
+
 void TLocalMailStore::SaveAttachment(const TMailFolder &folder, int index, int a, const QString &file)
 {
     const TMimeMessage &message = D->message(D->node(folder), index);

@@ -42,6 +42,8 @@ public:
     void Reply(const TMailFolder &folder, int index) override;
     bool Delete(const TMailFolder &folder, int index) override;
     bool Move(const TMailFolder &folder, int index, const TMailFolder &target) override;
+    // Only from one Maildir folder into another: a mailbox file is only read.
+    bool CanMove(const TMailFolder &folder, const TMailFolder &target) override;
     void SaveAttachment(const TMailFolder &folder, int index, int a, const QString &file) override;
 
 private:

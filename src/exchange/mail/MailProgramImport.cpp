@@ -790,6 +790,10 @@ int TImportMailDlg::ArchiveAllMail(int imported)
     }
     if (Inbox.EntryID == Archive.EntryID && Inbox.StoreID == Archive.StoreID)
         return 0;
+    // Mail the store only reads (a mailbox file of the mail program) stays
+    // where it is: the mail program archives it.
+    if (!FStore->CanMove(Inbox, Archive))
+        return 0;
     auto box = std::make_unique<TProgressBox>();
     TValueScope<TProgressBox *> current(ProgressBox, box.get());
     box->Show(QStringLiteral("Archiving mail"), count);

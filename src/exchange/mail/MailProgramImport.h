@@ -88,6 +88,9 @@ public:
     // its place (a move into its own folder).
     virtual bool Delete(const TMailFolder &folder, int index) = 0;
     virtual bool Move(const TMailFolder &folder, int index, const TMailFolder &target) = 0;
+    // Whether the messages of folder can be moved into target at all (a
+    // store that only reads a folder refuses every move out of it).
+    virtual bool CanMove(const TMailFolder & /*folder*/, const TMailFolder & /*target*/) { return true; }
     // Attachment a (from 1) written to file; an embedded message object is
     // written as the whole message in the message file format.
     virtual void SaveAttachment(const TMailFolder &folder, int index, int a, const QString &file) = 0;
@@ -158,6 +161,9 @@ public:
     int ImportSelectedMail(int parent);
     // Import All, without its question when confirmed.
     void ImportAllMail(bool confirmed);
+    // Moves the import folder's mail into the archive folder once all of it
+    // was imported, unless the two are one folder or the store cannot move
+    // mail between them; the number of errors.
     int ArchiveAllMail(int imported);
     void SaveMailFolderIDs();
     TMailFolder FindMailFolder(const QString &name);

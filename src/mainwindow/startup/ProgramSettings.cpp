@@ -153,6 +153,34 @@ void WriteProgramSettings(TCustomIniFile &ini)
     }
 }
 
+std::unique_ptr<TMemIniFile> ProgramSettingsImage()
+{
+    auto image = std::make_unique<TMemIniFile>(QString());
+    WriteProgramSettings(*image);
+    return image;
+}
+
+void WriteChangedProgramSettings(TCustomIniFile &ini, const TCustomIniFile &atStart)
+{
+    const std::unique_ptr<TMemIniFile> now = ProgramSettingsImage();
+    try {
+        ini.BeginUpdate();
+        QStringList sections, keys;
+        now->ReadSections(sections);
+        for (const QString &section : sections) {
+            now->ReadSection(section, keys);
+            for (const QString &key : keys) {
+                const QString value = now->ReadString(section, key, QString());
+                if (!ini.ValueExists(section, key) || value != atStart.ReadString(section, key, value + u'\n'))
+                    ini.WriteString(section, key, value);
+            }
+        }
+        ini.EndUpdate();
+    } catch (const std::exception &e) {
+        ErrorMsgExc(QStringLiteral("Cannot write to quorvalen.ini"), &e);
+    }
+}
+
 void ApplyAlarmSoundFallback()
 {
     QString &file = ProgramSettings.AlarmFile;

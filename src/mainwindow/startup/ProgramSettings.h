@@ -13,8 +13,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 class TCustomIniFile;
+class TMemIniFile;
 
 // The user level: how much of the interface is shown.
 enum TQuorvalenLevel : uint8_t { levBeginner, levBasic, levMiddle, levProfessional };
@@ -80,6 +82,14 @@ void ReadProgramSettings(const TCustomIniFile &ini, const TSettingsScreen &scree
 // Writes them back in the order of the file's first start. The caller checks
 // that the file may be written.
 void WriteProgramSettings(TCustomIniFile &ini);
+// The settings as WriteProgramSettings would write them now, in a file held
+// in memory. Taken once the start has read them, it tells at the end what the
+// run changed.
+std::unique_ptr<TMemIniFile> ProgramSettingsImage();
+// Writes, in one go, the settings that differ from those of atStart and those
+// that the file lacks; the others stay as the file has them (another running
+// copy of the program may have changed them meanwhile).
+void WriteChangedProgramSettings(TCustomIniFile &ini, const TCustomIniFile &atStart);
 
 // An alarm sound whose file is missing becomes the first desktop sound that
 // exists (FindDefaultAlarmSound), else none.

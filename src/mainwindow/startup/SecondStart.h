@@ -26,10 +26,18 @@ struct TStartDecision {
 // of the program has it open.
 bool CollectionInUse(const QString &path);
 
+// The collection last opened (as the settings record it) when the session
+// that had it open ended without closing it (a kill, a crash, a power cut):
+// its open marker is still there and nothing holds it. Empty otherwise. An
+// open collection is off the pick-list, so it is this record that brings the
+// learner's course back at the next start.
+QString UnclosedCollection(const TCustomIniFile &settings);
+
 // The collection that a start with the command-line argument asks for: the
 // argument's; without one, the collection last opened (as the settings record
-// it) while a running copy still holds it, else the first pick-list entry whose
-// file exists (the one that the start would open).
+// it) while a running copy still holds it or when its session did not close
+// it, else the first pick-list entry whose file exists (the one that the start
+// would open).
 QString CollectionOfStart(const QString &argument, const TCustomIniFile &settings);
 
 // What a start with the argument does. A collection held by a running copy

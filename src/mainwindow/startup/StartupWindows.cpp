@@ -8,6 +8,7 @@
 #include "mainwindow/Background.h"
 #include "mainwindow/Layouts.h"
 #include "mainwindow/QVMain.h"
+#include "mainwindow/startup/SessionEnd.h"
 #include "mainwindow/StatusBar.h"
 #include "statistics/Stats.h"
 #include "core/InterfaceState.h"
@@ -29,9 +30,11 @@ void CreateStartupWindows(TAboutBox *aboutBox)
     KeepWindowsOnScreen();
     w.QVMain = new TQVMain(aboutBox);
     w.Contents = new TContents;
+    // The statistics and the element data window wait unshown (not
+    // minimised, which a task bar would list) until the learner or a layout
+    // shows them.
     auto *stats = new TStats;
     stats->SetStandardBounds(2 * SystemMetrics.CaptionHeight, 2 * SystemMetrics.CaptionHeight);
-    stats->setWindowState(Qt::WindowMinimized);
     w.Stats = stats;
     w.Back = new TBack;
     w.Ancestors = new TAncestors;
@@ -39,9 +42,7 @@ void CreateStartupWindows(TAboutBox *aboutBox)
     w.ElWind = new TElWindForm;
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         QApplication::setWindowIcon(w.QVMain->windowIcon());
-    auto *data = new TElDataWind;
-    data->setWindowState(Qt::WindowMinimized);
-    w.ElDataWind = data;
+    w.ElDataWind = new TElDataWind;
     w.CommanderDlg = new TCommanderDlg(w.QVMain);
 }
 
@@ -85,6 +86,7 @@ void StartWindows(const QString &argument, TAboutBox *aboutBox)
 
 int RunWindows()
 {
+    MainLoopStarts();
     const int result = QCoreApplication::exec();
     FreeStartupWindows();
     return result;

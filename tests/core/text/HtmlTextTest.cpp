@@ -203,6 +203,11 @@ TEST(HTMLToPlainText, OnlyMarkupThatFramesTheTextMakesAPage)
         {"The page must end with </html>, never with <html>.", false},
         {"Pages hold <p>paragraphs</p> and <a href=\"x\">links</a>.", false},
         {"\n\nChanges:\n - <body> may hold <div class=\"x\">\n", false},
+        // plain texts: a page's frame quoted inside a line (a change log's)
+        {"- Issue #1: Recognize https:// as URL; <html>...</html>\n- Issue #2: Fix a crash.\n", false},
+        {"  '<BODY/>' which is equivalent to '<BODY></BODY>'\n", false},
+        {"Version 2\n<html> starts a page\nand the page ends at </html> as always.\n", false},
+        {"Write <body>\n</body> into the template.\n", false},
         // pages: markup at the start
         {"<p>One</p>", true},
         {"<BR/>", true},
@@ -226,6 +231,8 @@ TEST(HTMLToPlainText, OnlyMarkupThatFramesTheTextMakesAPage)
         // pages: the frame of a page after other text
         {"Saved from a mail:\n<HTML><head></head><body>Text</body></HTML>\n", true},
         {"Text first\n<body bgcolor=\"white\">\n<p>x\n</BODY >", true},
+        {"Kept as text:\r\n\t<html>\r\n<p>x</p></html>\r\n", true},
+        {"Quoted <html> first.\n<HTML>\n<BODY>x</BODY>\n</HTML>", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FramedAsHTMLPage(QString::fromUtf8(c.text)), c.page) << c.text;
