@@ -439,6 +439,16 @@ TEST_F(CommandWalk, SeesWhatChangesAndNothingElse)
     const TSeen first = FSeer->See();
     Settle();
     EXPECT_TRUE(first.Changes(FSeer->See()).isEmpty()) << first.Changes(FSeer->See()).join(u'\n').toStdString();
+    // A window that goes to the task bar is gone from sight, as a user sees
+    // it, though it still counts as shown.
+    Form()->window()->showMinimized();
+    Settle();
+    const QStringList minimised = first.Changes(FSeer->See());
+    EXPECT_TRUE(minimised.contains(QStringLiteral("window changed: ") + WindowName(Form()->window())))
+        << minimised.join(u'\n').toStdString();
+    Form()->window()->showNormal();
+    Settle();
+    EXPECT_TRUE(first.Changes(FSeer->See()).isEmpty()) << first.Changes(FSeer->See()).join(u'\n').toStdString();
     Main()->ShowStartupWindow(StartupWindows().Stats);
     Settle();
     EXPECT_FALSE(first.Changes(FSeer->See()).isEmpty());

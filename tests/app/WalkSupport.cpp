@@ -648,8 +648,10 @@ void addWidget(QCryptographicHash &h, QWidget *w, QWidget *window, const QList<T
     // being dragged).
     if (w->testAttribute(Qt::WA_TransparentForMouseEvents))
         h.addData("mouse-through");
+    // A window's title, and whether it is minimised: a window that goes to
+    // the task bar is out of the user's sight as a hidden one is.
     if (w == window)
-        h.addData(w->windowTitle().toUtf8());
+        h.addData(w->windowTitle().toUtf8() + (w->isMinimized() ? "minimised" : ""));
     if (auto *l = qobject_cast<QLabel *>(w))
         h.addData(l->text().toUtf8() + QByteArray::number(!l->pixmap().isNull()) + l->font().toString().toUtf8());
     else if (auto *b = qobject_cast<QAbstractButton *>(w))
