@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build needs, only when one is missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev lld ccache pkg-config
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qt6-multimedia-dev libgl-dev
   libhunspell-dev hunspell-en-us libgraphicsmagick++1-dev libgmime-3.0-dev qt6-image-formats-plugins qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   fonts-liberation

@@ -11,6 +11,7 @@
 #include "exchange/web/BrowserDocuments.h"
 #include "exchange/web/WebImportDialog.h"
 
+#include <QLabel>
 #include <QScopeGuard>
 
 #include <set>
@@ -126,12 +127,12 @@ protected:
         CloseItemEditors();
         while (QWidget *popup = QApplication::activePopupWidget())
             popup->hide();
-        for (QWidget *w : VisibleWindows())
-            if (!before.contains(w))
+        for (const QPointer<QWidget> &w : HeldVisibleWindows())
+            if (w && !before.contains(w))
                 w->close();
         Settle();
-        for (QWidget *w : VisibleWindows())
-            if (!before.contains(w))
+        for (const QPointer<QWidget> &w : HeldVisibleWindows())
+            if (w && !before.contains(w))
                 w->hide();
         for (const QPointer<QWidget> &w : before)
             if (w && !w->isVisible())
@@ -307,8 +308,8 @@ protected:
             }
         }
         if (!walked.Modal && !walked.Find) {
-            for (QWidget *w : VisibleWindows())
-                if (walked.Is(w))
+            for (const QPointer<QWidget> &w : HeldVisibleWindows())
+                if (w && walked.Is(w))
                     w->close();
             Settle();
         }
@@ -438,9 +439,56 @@ TEST_F(CommandWalk, SeesWhatChangesAndNothingElse)
     const TSeen first = FSeer->See();
     Settle();
     EXPECT_TRUE(first.Changes(FSeer->See()).isEmpty()) << first.Changes(FSeer->See()).join(u'\n').toStdString();
+    // A window that goes to the task bar is gone from sight, as a user sees
+    // it, though it still counts as shown.
+    Form()->window()->showMinimized();
+    Settle();
+    const QStringList minimised = first.Changes(FSeer->See());
+    EXPECT_TRUE(minimised.contains(QStringLiteral("window changed: ") + WindowName(Form()->window())))
+        << minimised.join(u'\n').toStdString();
+    Form()->window()->showNormal();
+    Settle();
+    EXPECT_TRUE(first.Changes(FSeer->See()).isEmpty()) << first.Changes(FSeer->See()).join(u'\n').toStdString();
     Main()->ShowStartupWindow(StartupWindows().Stats);
     Settle();
     EXPECT_FALSE(first.Changes(FSeer->See()).isEmpty());
+}
+
+// Reading an HTML text waits for its page, and what the program runs
+// meanwhile may delete widgets and windows or change them: the check sees
+// the windows as they are after all the waiting, and never touches a widget
+// that went meanwhile.
+TEST_F(CommandWalk, SeesTheWindowsAsTheyAreAfterWhatRunsWhileAPageIsRead)
+{
+    FreshStart();
+    ASSERT_TRUE(W().Web(1) && W().Web(1)->HasDocument());
+    // A label after the article's text in the element window, and a window
+    // of its own.
+    QPointer<QLabel> label = new QLabel(QStringLiteral("Going"), Form());
+    label->show();
+    QPointer<QWidget> other = new QWidget;
+    other->setObjectName(QStringLiteral("Going"));
+    other->show();
+    Settle();
+    QWidget *window = Form()->window();
+    const QString title = window->windowTitle();
+    bool ran = false;
+    QTimer::singleShot(0, window, [&] {
+        ran = true;
+        delete label.data();
+        delete other.data();
+        window->setWindowTitle(title + QStringLiteral(" (changed)"));
+    });
+    const TSeen seen = FSeer->See();
+    EXPECT_TRUE(ran) << "nothing ran while the page was read";
+    EXPECT_FALSE(label);
+    EXPECT_FALSE(other);
+    for (const QString &name : seen.Windows)
+        EXPECT_FALSE(name.contains(QStringLiteral("Going"))) << name.toStdString();
+    EXPECT_TRUE(seen.Windows.contains(WindowName(window))) << seen.Windows.join(u'\n').toStdString();
+    Settle();
+    EXPECT_TRUE(seen.Changes(FSeer->See()).isEmpty()) << seen.Changes(FSeer->See()).join(u'\n').toStdString();
+    window->setWindowTitle(title);
 }
 
 TEST_F(CommandWalk, TreeAndBrowser)

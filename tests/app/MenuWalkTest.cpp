@@ -66,8 +66,8 @@ TEST_F(MenuWalk, EveryShownEntryAndButtonHasItsWork)
                 missing << QStringLiteral("%1 at level %2").arg(walked.Name).arg(level);
             Main()->CloseRegForms();
             Main()->CloseBrowsers();
-            for (QWidget *w : VisibleWindows())
-                if (w != Form() && w != Main() && !w->inherits("TStatBar") && !w->inherits("TBack"))
+            for (const QPointer<QWidget> &w : HeldVisibleWindows())
+                if (w && w != Form() && w != Main() && !w->inherits("TStatBar") && !w->inherits("TBack"))
                     w->close();
             Settle();
         }
@@ -143,9 +143,10 @@ const std::map<QString, const char *> NoEffect = {
     {"ElementWindow/ElementMenu/MILearning/MIUndoRepetition",
      "the article was repeated today: Later today, given before, only says it was reviewed already, and no "
      "repetition is left to undo"},
-    {"ElementWindow/ElementMenu/MILearning/MIIncreasePriority",
-     "a step of a tenth of a percent moves the article past no other element of the short queue: its place, "
-     "and so the priority shown, stay"},
+    // The step of the priority reports the article's priority and place on
+    // the status bar. Increase shows there what Add to subset left, the hint
+    // of the statistics window's Calendar entry under the pointer; Decrease
+    // shows what Increase showed.
     {"ElementWindow/ElementMenu/MILearning/MIDecreasePriority",
      "a step of a tenth of a percent moves the article past no other element of the short queue: its place, "
      "and so the priority shown, stay"},

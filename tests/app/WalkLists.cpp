@@ -428,9 +428,8 @@ const std::vector<TNoEffect> &NoEffects()
                 return "";
             };
             for (const char *path :
-                 {"ElementWindow/MISearch/MIAncestors", "ElementWindow/MIWindow/MILayout/MIDefaultLayout",
-                  "ElementWindow/LayoutsMenu/MIApplydefaultlayout", "ElementWindow/ElementMenu/MILearning/MIIncreasePriority",
-                  "ElementWindow/ElementMenu/MILearning/MIDecreasePriority",
+                 {"ElementWindow/MIWindow/MILayout/MIDefaultLayout",
+                  "ElementWindow/LayoutsMenu/MIApplydefaultlayout", "ElementWindow/ElementMenu/MILearning/MIDecreasePriority",
                   "ElementWindow/ElementMenu/MILearning/MIUndoRepetition",
                   "ElementWindow/ElementMenu/MIEdit/MIEditFirstQuestion",
                   "ElementWindow/ElementMenu/MIEdit/MIEditFirstAnswer", "ElementWindow/ElementMenu/Go to/Forward1",
@@ -462,16 +461,23 @@ const std::vector<TNoEffect> &NoEffects()
                  "below Middle no template is applied"},
                 {"ElementWindow/MIGlobalShortcuts/Template1/ElWindApplyTemplate",
                  article & AtLevels({levBeginner, levBasic}), "below Middle no template is applied"},
-                {"KnowledgeTree/PopupMenu1/MIShowAncestors", article & AtLevels({levBeginner, levBasic}),
+                // Below Middle the ancestors window is hidden, and Ancestors
+                // shows it; from Middle on it shows the article's ancestors
+                // already.
+                {"ElementWindow/MISearch/MIAncestors", article & AtLevels({levMiddle}),
                  "the ancestors window shows the article's ancestors already"},
+                {"ElementWindow/ElementMenu/MILearning/MIIncreasePriority", article,
+                 "a step of a tenth of a percent moves the article past no other element of the short queue: its "
+                 "place, and so the priority shown, stay"},
                 {"ElementWindow/MIWindow/MIStatusBar", article & AtLevels({levBeginner}),
                  "at Beginner the status bar is never shown, whatever its setting"},
                 // The item: a question and its answer in plain texts, the
                 // question edited with a word of it selected.
-                {"ElementWindow/ElementMenu/MILearning/MIIncreasePriority", itemHistoryQuiet & AtLevels({levMiddle}),
+                // Below Middle the element data window is hidden.
+                {"ElementWindow/ElementMenu/MILearning/MIIncreasePriority", itemHistoryQuiet,
                  "a step of a tenth of a percent moves the item past no other element of the short queue: its place, "
                  "and so the priority shown, stay"},
-                {"ElementWindow/ElementMenu/MILearning/MIDecreasePriority", itemHistoryQuiet & AtLevels({levMiddle}),
+                {"ElementWindow/ElementMenu/MILearning/MIDecreasePriority", itemHistoryQuiet,
                  "a step of a tenth of a percent moves the item past no other element of the short queue: its place, "
                  "and so the priority shown, stay"},
                 {"ElementWindow/ElementMenu/MILearning/MITestRepetition", learned,
@@ -510,6 +516,10 @@ const std::vector<TNoEffect> &NoEffects()
                  (item | learned) & simplified, nothingToReport},
                 {"ElementWindow/ElementMenu/MILearning/MIIncreasePriority", (item | learned) & simplified,
                  nothingToReport},
+                {"ElementWindow/MIGlobalShortcuts/Classify1/Drill1", learned & simplified,
+                 "Add to drill, given before from the learning menu, put the item last in the final drill, where its "
+                 "key puts it again; the statistics and element data windows that it refreshes are hidden below "
+                 "Middle"},
                 {"ElementWindow/ElementMenu/MILearning/MIDecreasePriority", (item | learned) & simplified,
                  nothingToReport},
                 {"ElementWindow/ElementMenu/MIReference/MITitleRef", item,
@@ -622,6 +632,11 @@ const std::vector<TNoEffect> &NoEffects()
                  AtLevels({levBeginner}) & On({weArticle}) & Displayed() & Untranslated(),
                  "the first element the review gives is the folder the element window shows already, unchanged: "
                  "reviewing it shows it as it is"},
+                {"KnowledgeTree/ProcessMenu/Learning/PMReviewTopics",
+                 AtLevels({levBeginner}) & On({weArticle}) & Displayed() & Untranslated(),
+                 "the first topic the review gives is the folder the element window shows already, unchanged, and the "
+                 "counts of outstanding elements that it changes show on the status bar and in the statistics window, "
+                 "neither of which shows at Beginner"},
                 {"ElementWindow/ElementMenu/Text/Conversions/MITranslateTexts", item,
                  "the translation registry holds no translation of the item's texts"},
                 {"ElementWindow/ElementMenu/Text/Paragraph/MISubscript", item,

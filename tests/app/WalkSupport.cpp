@@ -111,6 +111,19 @@ bool hiddenBarMenu(const QMenu *menu)
     return false;
 }
 
+// The objects of a list, each held so that one deleted meanwhile is seen to
+// be gone: what the walk runs between taking the list and using an object
+// (the program's handlers, an event loop) may delete any of them.
+template <class T>
+QList<QPointer<T>> held(const QList<T *> &objects)
+{
+    QList<QPointer<T>> list;
+    list.reserve(objects.size());
+    for (T *o : objects)
+        list << o;
+    return list;
+}
+
 bool isBar(const QWidget *widget)
 {
     static const QRegularExpression barName(QStringLiteral("(Bar|Panel|bar)$"));
@@ -175,27 +188,29 @@ QList<TCommand> TCommandFinder::Commands(const QString &name, QWidget *window)
     FFound.clear();
     FButtons.clear();
     FActions.clear();
-    // The menus that are no submenu of another menu of the window.
-    QList<QMenu *> menus;
+    // The menus that are no submenu of another menu of the window. The
+    // menus and their entries are held: a menu's opening handlers may build
+    // it, or another one, anew.
+    QList<QPointer<QMenu>> menus;
     for (QMenu *m : window->findChildren<QMenu *>())
         if (inside(m))
             menus << m;
     QSet<QMenu *> submenus;
-    for (QMenu *m : menus)
+    for (QMenu *m : std::as_const(menus))
         for (QAction *a : m->actions())
             if (a->menu())
                 submenus.insert(a->menu());
     for (QMenuBar *bar : window->findChildren<QMenuBar *>())
         if (inside(bar))
-            for (QAction *a : bar->actions())
-                if (QMenu *m = a->menu(); m && a->isVisible()) {
+            for (const QPointer<QAction> &a : held(bar->actions()))
+                if (QMenu *m = a ? a->menu() : nullptr; m && a->isVisible()) {
                     FVia = bar;
                     menu(name + u'/' + CommandName(m, m->title()), m, {}, !bar->isVisibleTo(window));
                     FVia = nullptr;
                 }
-    for (QMenu *m : menus)
+    for (const QPointer<QMenu> &m : std::as_const(menus))
         // A bar's overflow menu repeats entries of the bar, walked there.
-        if (!submenus.contains(m) && !overflowMenu(m))
+        if (m && !submenus.contains(m) && !overflowMenu(m))
             menu(name + u'/' + CommandName(m, m->title()), m, {}, hiddenBarMenu(m));
     for (QWidget *bar : window->findChildren<QWidget *>())
         if (isBar(bar) && inside(bar))
@@ -232,8 +247,10 @@ void TCommandFinder::menu(const QString &path, QMenu *m, QList<QPointer<QMenu>> 
     // Menus filled when they open are filled first.
     Q_EMIT m->aboutToShow();
     chain << m;
-    for (QAction *a : m->actions())
-        action(path, a, m, chain, hidden);
+    const QPointer<QMenu> alive(m);
+    for (const QPointer<QAction> &a : held(m->actions()))
+        if (alive && a)
+            action(path, a, m, chain, hidden);
 }
 
 void TCommandFinder::action(const QString &path, QAction *a, QMenu *owner, const QList<QPointer<QMenu>> &chain,
@@ -519,6 +536,11 @@ QList<QWidget *> VisibleWindows()
     return windows;
 }
 
+QList<QPointer<QWidget>> HeldVisibleWindows()
+{
+    return held(VisibleWindows());
+}
+
 namespace {
 
 void addModel(QCryptographicHash &h, const QAbstractItemView *view, const QAbstractItemModel *model,
@@ -565,7 +587,49 @@ void addActions(QCryptographicHash &h, const QList<QAction *> &actions)
                       .toUtf8());
 }
 
-void addWidget(QCryptographicHash &h, QWidget *w, QWidget *window)
+// What an HTML text of the program's own shows: what it says, how it is
+// formatted, what is selected in it and whether it is being edited. Reading
+// it waits for its page in an event loop of its own.
+QByteArray htmlLook(TWeb *web)
+{
+    QByteArray look = QByteArray::number(web->Editable);
+    try {
+        look += web->SourceText(true).toUtf8();
+        look += QStringLiteral("sel%1,%2").arg(web->SelStart()).arg(web->SelEnd()).toUtf8();
+    } catch (const std::exception &) {
+        look += "gone";
+    }
+    return look;
+}
+
+struct THtmlLook {
+    QPointer<QWidget> View;
+    QByteArray Look;
+};
+
+// The looks of the HTML texts that the window shows. While a page is waited
+// for, the program's timers and posted work run, and they may delete any
+// widget of the window (the window too).
+QList<THtmlLook> htmlLooks(QWidget *window)
+{
+    QList<THtmlLook> looks;
+    const QPointer<QWidget> alive(window);
+    QList<QPointer<QWidget>> widgets = held(window->findChildren<QWidget *>());
+    widgets.prepend(window);
+    for (const QPointer<QWidget> &w : std::as_const(widgets)) {
+        if (!alive)
+            break;
+        if (!w || (w != window && (!w->isVisible() || w->isWindow())))
+            continue;
+        if (auto *web = dynamic_cast<TWeb *>(w.data()); web && web->HasDocument()) {
+            QByteArray look = htmlLook(web);
+            looks.append({w, std::move(look)});
+        }
+    }
+    return looks;
+}
+
+void addWidget(QCryptographicHash &h, QWidget *w, QWidget *window, const QList<THtmlLook> &html)
 {
     const QRect g = w == window ? w->geometry() : QRect(w->mapTo(window, QPoint()), w->size());
     h.addData(QStringLiteral("<%1 %2 %3,%4,%5,%6 %7 %8>")
@@ -584,8 +648,10 @@ void addWidget(QCryptographicHash &h, QWidget *w, QWidget *window)
     // being dragged).
     if (w->testAttribute(Qt::WA_TransparentForMouseEvents))
         h.addData("mouse-through");
+    // A window's title, and whether it is minimised: a window that goes to
+    // the task bar is out of the user's sight as a hidden one is.
     if (w == window)
-        h.addData(w->windowTitle().toUtf8());
+        h.addData(w->windowTitle().toUtf8() + (w->isMinimized() ? "minimised" : ""));
     if (auto *l = qobject_cast<QLabel *>(w))
         h.addData(l->text().toUtf8() + QByteArray::number(!l->pixmap().isNull()) + l->font().toString().toUtf8());
     else if (auto *b = qobject_cast<QAbstractButton *>(w))
@@ -615,16 +681,11 @@ void addWidget(QCryptographicHash &h, QWidget *w, QWidget *window)
         h.addData(v->url().toString().toUtf8() + v->title().toUtf8());
         const QPointF scrolled = v->page() ? v->page()->scrollPosition() : QPointF();
         h.addData(QStringLiteral("scroll%1,%2").arg(scrolled.x()).arg(scrolled.y()).toUtf8());
-        // An HTML text of the program's own: what it says, how it is
-        // formatted, what is selected in it and whether it is being edited.
+        // An HTML text of the program's own, as read before (one that came
+        // while the texts were read is not read).
         if (auto *web = dynamic_cast<TWeb *>(v); web && web->HasDocument()) {
-            h.addData(QByteArray::number(web->Editable));
-            try {
-                h.addData(web->SourceText(true).toUtf8());
-                h.addData(QStringLiteral("sel%1,%2").arg(web->SelStart()).arg(web->SelEnd()).toUtf8());
-            } catch (const std::exception &) {
-                h.addData("gone");
-            }
+            const auto read = std::find_if(html.cbegin(), html.cend(), [w](const THtmlLook &l) { return l.View == w; });
+            h.addData(read != html.cend() ? read->Look : QByteArray("unread"));
         }
     }
     if (auto *view = qobject_cast<QAbstractItemView *>(w); view && view->model()) {
@@ -656,24 +717,35 @@ qint64 modified(const QString &path)
 
 } // namespace
 
-QByteArray WindowLook(QWidget *window, QStringList *parts)
+namespace {
+
+// The look of a window, its HTML texts as read before (htmlLooks): read
+// without a wait. With parts, each widget's share of the look is listed by
+// name.
+QByteArray windowLook(QWidget *window, QStringList *parts, const QList<THtmlLook> &html)
 {
+    const QPointer<QWidget> alive(window);
     QCryptographicHash h(QCryptographicHash::Md5);
     const auto add = [&](QWidget *w) {
-        addWidget(h, w, window);
+        addWidget(h, w, window, html);
         if (!parts)
             return;
         QCryptographicHash own(QCryptographicHash::Md5);
-        addWidget(own, w, window);
+        addWidget(own, w, window, html);
         QStringList names;
         for (QWidget *p = w; p && p != window; p = p->parentWidget())
             names.prepend(CommandName(p, ClassName(p)));
         *parts << names.join(u'/') + u' ' + QString::fromLatin1(own.result().toHex().left(8));
     };
     add(window);
-    for (QWidget *w : window->findChildren<QWidget *>())
-        if (w->isVisible() && !w->isWindow())
+    // The widgets are held all the same: drawing a widget of the program's
+    // own runs its painting.
+    for (const QPointer<QWidget> &w : held(window->findChildren<QWidget *>())) {
+        if (!alive)
+            return QByteArray();
+        if (w && w->isVisible() && !w->isWindow())
             add(w);
+    }
     // The menus of the window: what their entries say, checked and enabled.
     for (QMenu *m : window->findChildren<QMenu *>())
         addActions(h, m->actions());
@@ -691,6 +763,8 @@ QByteArray WindowLook(QWidget *window, QStringList *parts)
     return h.result();
 }
 
+} // namespace
+
 TSeer::TSeer(TSeenSources sources) : FSources(std::move(sources))
 {
     FClipboardWatch = QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, [this](QClipboard::Mode mode) {
@@ -707,10 +781,19 @@ TSeer::~TSeer()
 TSeen TSeer::See()
 {
     TSeen s;
-    for (QWidget *w : VisibleWindows()) {
+    // The HTML texts of every window first: while a page is waited for, the
+    // program's timers and posted work run, and may change, close or delete
+    // any window. Then the windows as they are, all of one moment.
+    QList<THtmlLook> html;
+    for (const QPointer<QWidget> &w : HeldVisibleWindows())
+        if (w && w->isVisible())
+            html += htmlLooks(w);
+    for (const QPointer<QWidget> &w : HeldVisibleWindows()) {
+        if (!w)
+            continue;
         const QString name = WindowName(w);
         s.Windows << name;
-        s.Looks.insert(name, WindowLook(w, qEnvironmentVariableIsSet("QV_WALK_TRACE") ? &s.LookParts[name] : nullptr));
+        s.Looks.insert(name, windowLook(w, qEnvironmentVariableIsSet("QV_WALK_TRACE") ? &s.LookParts[name] : nullptr, html));
     }
     s.Windows.sort();
     s.Boxes = FSources.Boxes ? FSources.Boxes() : 0;
@@ -808,8 +891,10 @@ struct TViewProbe : QAbstractItemView {
 void CloseItemEditors()
 {
     constexpr auto state = &TViewProbe::state;
-    for (QWidget *w : QApplication::allWidgets()) {
-        auto *view = qobject_cast<QAbstractItemView *>(w);
+    // Closing an editor runs the program's handlers, which may delete other
+    // widgets of the list.
+    for (const QPointer<QWidget> &w : held(QApplication::allWidgets())) {
+        auto *view = qobject_cast<QAbstractItemView *>(w.data());
         if (!view || !view->isVisible() || int((view->*state)()) != TViewProbe::Editing)
             continue;
         QWidget *editor = QApplication::focusWidget();

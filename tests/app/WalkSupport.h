@@ -184,6 +184,11 @@ struct TSeen {
     QStringList Changes(const TSeen &later) const;
 };
 
+// Sees what a user could see. The look of a window is every visible
+// widget's state that shows (texts, checks, values, selections, the rows of
+// lists and trees, HTML texts, the entries of menus with their check and
+// enabled states), hashed; under QV_WALK_TRACE each widget's share of it is
+// listed too.
 class TSeer {
 public:
     explicit TSeer(TSeenSources sources);
@@ -205,11 +210,6 @@ private:
     QHash<QString, TFileKey> FFiles;
 };
 
-// The look of a window: every visible widget's state that shows (texts,
-// checks, values, selections, the rows of lists and trees, the entries of
-// menus with their check and enabled states), hashed.
-// With parts, each widget's share of the look is also listed by name.
-QByteArray WindowLook(QWidget *window, QStringList *parts = nullptr);
 // The name of an object's class (of the program's own classes too, which
 // do not all tell Qt theirs).
 QString ClassName(const QObject *object);
@@ -222,6 +222,9 @@ QString WindowName(const QWidget *window);
 QString WindowKey(const QWidget *window);
 // The top-level windows that are visible now (menus apart).
 QList<QWidget *> VisibleWindows();
+// The same, each held: closing or hiding one runs the program's handlers,
+// which may close and delete others of the list (a window gone is null).
+QList<QPointer<QWidget>> HeldVisibleWindows();
 
 // Closes the editors open in the lists and trees of the windows as a user
 // who does not want to go on closes them: with Escape.
