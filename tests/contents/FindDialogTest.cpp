@@ -95,7 +95,7 @@ TEST_F(FindDialogTest, HighlightTextsFollowTheTerms)
 
 TEST_F(FindDialogTest, WebAddressKeepsTheQueryInsideItsValue)
 {
-    for (const QString query : {QStringLiteral("a b OR a -d"), QStringLiteral("x&q=y#frag /../evil?z=1"),
+    for (const QString &query : {QStringLiteral("a b OR a -d"), QStringLiteral("x&q=y#frag /../evil?z=1"),
                                 QStringLiteral("\u017c\u00f3\u0142w 100%")}) {
         const QUrl url = FindDialogWebAddress(query);
         SCOPED_TRACE(query.toStdString());

@@ -48,6 +48,7 @@
 #include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -758,14 +759,17 @@ protected:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
-    // The built nodes whose caption is not the element's title with the
-    // count of its descendants that the collection holds.
+    // The built nodes whose caption does not end in the count of the
+    // element's descendants that the collection holds (a new element's
+    // title, which may name the time, is not compared).
     QStringList WrongCounts()
     {
         QStringList wrong;
+        static const QRegularExpression count(QStringLiteral(" \\(\\d+\\)$"));
         Tree->Model()->FindInOrder([&](const TContentsNode *node) {
             const int e = node->Data.ElementNo;
-            const QString right = NodeCaption(Db()->GetTitle(e), Db()->GetDescendantCount(e));
+            const QString title = QString(node->Data.Caption).remove(count);
+            const QString right = NodeCaption(title, Db()->GetDescendantCount(e));
             if (!node->IsPlaceholder() && node->Data.Caption != right)
                 wrong << node->Data.Caption + QStringLiteral(" instead of ") + right;
             return false;

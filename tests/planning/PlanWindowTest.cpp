@@ -179,7 +179,7 @@ TEST_F(PlanWindow, CellsTakeTheColoursOfTheirRules)
         plan.SetNumber(col("ActLen"), r, 0, 30);
     plan.SetNumber(col("ActLen"), 4, 1, 0.5);
     const QColor none, grey(225, 225, 225), yellow(255, 255, 0), salmon(254, 197, 175), start(255, 255, 157),
-        fixed(181, 255, 106), length(166, 202, 240), kept(0, 240, 120), idle(134, 190, 247);
+        fixed(181, 255, 106), kept(0, 240, 120), idle(134, 190, 247);
     const struct {
         const char *header;
         int row, current;
