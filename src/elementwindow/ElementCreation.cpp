@@ -64,10 +64,16 @@ int namedElement(const QStringList &lines)
 
 namespace {
 
-// Typing: keys without Ctrl, Alt or Meta, which the text with the focus takes.
+// Typing: every key event but a press with Ctrl, Alt or Meta (a command,
+// which comes after the command that runs). Releases go with the typing:
+// the window system gives the release of the command's own key (Alt+A's A,
+// then Alt) while the command runs, and what was typed after it must not
+// wait behind it.
 bool isTyping(const QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+    if (event->type() == QEvent::KeyRelease)
+        return true;
+    if (event->type() != QEvent::KeyPress)
         return false;
     const auto *key = static_cast<const QKeyEvent *>(event);
     return !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));

@@ -94,6 +94,10 @@ protected:
         bool during = false;
         QTimer::singleShot(0, Form(), [&] {
             during = true;
+            // The window system gives the release of the command's key, and
+            // then of Alt, while the command runs.
+            QCoreApplication::postEvent(Form()->windowHandle(), new QKeyEvent(QEvent::KeyRelease, key, Qt::AltModifier));
+            QCoreApplication::postEvent(Form()->windowHandle(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier));
             for (const QChar c : typed) {
                 const int code = c == u'\t' ? int(Qt::Key_Tab) : int(c.toUpper().unicode());
                 for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
@@ -102,7 +106,7 @@ protected:
             }
         });
         QWidget *focus = QApplication::focusWidget();
-        QTest::keyClick(focus ? focus : Form(), key, Qt::AltModifier);
+        QTest::keyPress(focus ? focus : Form(), key, Qt::AltModifier);
         return during;
     }
     int Idle = 0, Looks = 0;
