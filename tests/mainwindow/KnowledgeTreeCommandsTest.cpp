@@ -724,15 +724,7 @@ protected:
     int Page(int folder, const QString &title, const QString &html)
     {
         const int e = Add(folder, title);
-        auto d = NewComponentData(Db());
-        d->SetParentElement(e);
-        d->SetDefaultElementParameters();
-        d->CreateNewComponent(1, ctHTM);
-        d->SetCors(1, 10, 10, 600, 300);
-        d->SetTextItem(1, Db()->TextRegistryExt()->SaveHTML(html));
-        d->SetModified(true);
-        d->Save(e);
-        d->DisposeData();
+        GivePage(e, html);
         return e;
     }
     // The element window shows the element with its first text edited and

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <csignal>
 #include <cstdio>
@@ -39,14 +40,14 @@ inline void SayToTest(const QByteArray &line)
     std::fflush(stdout);
 }
 
-class TProgramCopy {
+// The running test started again in a process of its own, with what the
+// environment adds; what it says on its output is gathered in Output.
+class TTestInAProcess {
 public:
-    TProgramCopy(const QString &role, const QStringList &folders, const QStringList &arguments = {})
+    explicit TTestInAProcess(const QProcessEnvironment &added)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(ProgramCopyRole), role);
-        environment.insert(QString::fromLatin1(ProgramCopyFolders), folders.join(QLatin1Char('\n')));
-        environment.insert(QString::fromLatin1(ProgramCopyArguments), arguments.join(QLatin1Char('\n')));
+        environment.insert(added);
         const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
         FProcess.setProcessEnvironment(environment);
         FProcess.setProcessChannelMode(QProcess::MergedChannels);
@@ -55,17 +56,17 @@ public:
                             + QString::fromUtf8(test->name()),
                         QStringLiteral("--gtest_color=no")});
     }
-    ~TProgramCopy()
+    ~TTestInAProcess()
     {
         if (FProcess.state() != QProcess::NotRunning) {
             FProcess.kill();
             FProcess.waitForFinished(10000);
         }
     }
-    TProgramCopy(const TProgramCopy &) = delete;
-    TProgramCopy &operator=(const TProgramCopy &) = delete;
+    TTestInAProcess(const TTestInAProcess &) = delete;
+    TTestInAProcess &operator=(const TTestInAProcess &) = delete;
 
-    // Waits until the copy has said the line (at most a minute).
+    // Waits until the process has said the line (at most a minute).
     bool WaitFor(const QByteArray &line)
     {
         QDeadlineTimer deadline(60000);
@@ -77,13 +78,14 @@ public:
         }
         return true;
     }
-    // Sends the signal to the copy's process.
-    bool Signal(int number) const
+    // Waits for the process to end (at most a minute).
+    bool Finish()
     {
-        const qint64 pid = FProcess.processId();
-        return pid > 0 && ::kill(pid_t(pid), number) == 0;
+        const bool finished = FProcess.waitForFinished(60000);
+        Output += FProcess.readAll();
+        return finished;
     }
-    // Waits for the copy to end (at most a minute); true when it ended by
+    // Waits for the process to end (at most a minute); true when it ended by
     // itself with exit code 0.
     bool EndedNormally()
     {
@@ -91,17 +93,34 @@ public:
             return false;
         return FProcess.exitStatus() == QProcess::NormalExit && FProcess.exitCode() == 0;
     }
-    // Waits for the copy to end (at most a minute).
-    bool Finish()
-    {
-        const bool finished = FProcess.waitForFinished(60000);
-        Output += FProcess.readAll();
-        return finished;
-    }
     std::string Said() const { return Output.toStdString(); }
 
     QByteArray Output;
 
-private:
+protected:
     QProcess FProcess;
+};
+
+class TProgramCopy : public TTestInAProcess {
+public:
+    TProgramCopy(const QString &role, const QStringList &folders, const QStringList &arguments = {})
+        : TTestInAProcess(environment(role, folders, arguments))
+    {
+    }
+    // Sends the signal to the copy's process.
+    bool Signal(int number) const
+    {
+        const qint64 pid = FProcess.processId();
+        return pid > 0 && ::kill(pid_t(pid), number) == 0;
+    }
+
+private:
+    static QProcessEnvironment environment(const QString &role, const QStringList &folders, const QStringList &arguments)
+    {
+        QProcessEnvironment added;
+        added.insert(QString::fromLatin1(ProgramCopyRole), role);
+        added.insert(QString::fromLatin1(ProgramCopyFolders), folders.join(QLatin1Char('\n')));
+        added.insert(QString::fromLatin1(ProgramCopyArguments), arguments.join(QLatin1Char('\n')));
+        return added;
+    }
 };

@@ -1,6 +1,7 @@
 // A start of the program while another running copy holds the learner's
 // collection: the rule that decides what the start does, and the start itself
 // against a real running copy in a process of its own.
+#include "ProgramCopy.h"
 #include "StartupFixture.h"
 
 #include "core/Shell.h"
@@ -172,45 +173,19 @@ private:
     QPointer<QObject> FWindow;
 };
 
-class TRunningCopy {
+// The running copy: holds Control before the process starts.
+struct TCopyControl {
+    QTemporaryDir Control;
+};
+
+class TRunningCopy : private TCopyControl, public TTestInAProcess {
 public:
     // Starts the copy on the argument (empty: no argument) in the folders
     // (program, user data, autostart); withoutChannel makes it a copy that
     // cannot be reached.
     TRunningCopy(const QString &argument, const QStringList &folders, bool withoutChannel = false)
+        : TTestInAProcess(environment(Control, argument, folders, withoutChannel))
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(CopyArgument), argument.isEmpty() ? QStringLiteral("-") : argument);
-        environment.insert(QString::fromLatin1(CopyFolders),
-                           (folders + QStringList{Control.filePath("close")}).join(QLatin1Char('\n')));
-        if (withoutChannel)
-            environment.insert(QString::fromLatin1(CopyWithoutChannel), QStringLiteral("1"));
-        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        FProcess.setProcessEnvironment(environment);
-        FProcess.setProcessChannelMode(QProcess::MergedChannels);
-        FProcess.start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--gtest_filter=") + QString::fromUtf8(test->test_suite_name()) + u'.'
-                            + QString::fromUtf8(test->name()),
-                        QStringLiteral("--gtest_color=no")});
-    }
-    ~TRunningCopy()
-    {
-        if (FProcess.state() != QProcess::NotRunning) {
-            FProcess.kill();
-            FProcess.waitForFinished(10000);
-        }
-    }
-    // Waits until the copy has said the line (at most a minute).
-    bool WaitFor(const QByteArray &line)
-    {
-        QDeadlineTimer deadline(60000);
-        while (!Output.contains(line + '\n')) {
-            if (FProcess.state() == QProcess::NotRunning || deadline.hasExpired())
-                return false;
-            FProcess.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
-            Output += FProcess.readAll();
-        }
-        return true;
     }
     // Closes the copy; the times it was brought forward, -1 when it did not
     // close in order.
@@ -220,10 +195,7 @@ public:
         if (!control.open(QIODevice::WriteOnly))
             return -1;
         control.close();
-        if (!FProcess.waitForFinished(60000))
-            return -1;
-        Output += FProcess.readAll();
-        if (FProcess.exitStatus() != QProcess::NormalExit || FProcess.exitCode() != 0)
+        if (!EndedNormally())
             return -1;
         const qsizetype at = Output.indexOf("copy: closed ");
         if (at < 0)
@@ -233,13 +205,19 @@ public:
         const int n = count.toInt(&ok);
         return ok ? n : -1;
     }
-    std::string Said() const { return Output.toStdString(); }
-
-    QByteArray Output;
 
 private:
-    QTemporaryDir Control;
-    QProcess FProcess;
+    static QProcessEnvironment environment(const QTemporaryDir &control, const QString &argument,
+                                           const QStringList &folders, bool withoutChannel)
+    {
+        QProcessEnvironment added;
+        added.insert(QString::fromLatin1(CopyArgument), argument.isEmpty() ? QStringLiteral("-") : argument);
+        added.insert(QString::fromLatin1(CopyFolders),
+                     (folders + QStringList{control.filePath("close")}).join(QLatin1Char('\n')));
+        if (withoutChannel)
+            added.insert(QString::fromLatin1(CopyWithoutChannel), QStringLiteral("1"));
+        return added;
+    }
 };
 
 class SecondStart : public StartupFixture {

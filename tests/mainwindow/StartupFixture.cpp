@@ -137,6 +137,20 @@ QString StartupFixture::CollectionPath(const QString &name) const
     return Collections.filePath(name);
 }
 
+int StartupFixture::GivePage(int element, const QString &html) const
+{
+    auto d = NewComponentData(Db());
+    d->SetParentElement(element);
+    d->SetDefaultElementParameters();
+    d->CreateNewComponent(1, ctHTM);
+    d->SetCors(1, 10, 10, 600, 300);
+    d->SetTextItem(1, Db()->TextRegistryExt()->SaveHTML(html));
+    d->SetModified(true);
+    d->Save(element);
+    d->DisposeData();
+    return element;
+}
+
 int StartupFixture::GiveTexts(int element, const QStringList &texts) const
 {
     auto d = NewComponentData(Db());

@@ -47,6 +47,9 @@ protected:
     // Gives the element of the open collection plain texts, one below the
     // other; of two, the second is the answer. The element, for chaining.
     int GiveTexts(int element, const QStringList &texts) const;
+    // Gives the element of the open collection one HTML text, the page. The
+    // element, for chaining.
+    int GivePage(int element, const QString &html) const;
 
     QTemporaryDir Program;
     QTemporaryDir Xdg;

@@ -42,15 +42,7 @@ protected:
     int Page(const QString &html) const
     {
         const int e = Db()->AddNewElement(-1, 1, dmOnNode, etTopic);
-        auto d = NewComponentData(Db());
-        d->SetParentElement(e);
-        d->SetDefaultElementParameters();
-        d->CreateNewComponent(1, ctHTM);
-        d->SetCors(1, 10, 10, 600, 300);
-        d->SetTextItem(1, Db()->TextRegistryExt()->SaveHTML(html));
-        d->SetModified(true);
-        d->Save(e);
-        d->DisposeData();
+        GivePage(e, html);
         MainContentsWindow()->NewTree();
         return e;
     }
