@@ -70,7 +70,7 @@ protected:
     // written here (keeping the changes not yet written).
     void Refresh() const;
     // Whether reads and writes look at the file on disk first.
-    virtual bool FollowsDisk() const { return false; }
+    virtual bool FollowsDisk() const = 0;
 
 private:
     struct Data;
@@ -99,6 +99,8 @@ public:
 
 protected:
     void Changed() override { FModified = true; }
+    // What it read once is what it reads, until it writes.
+    bool FollowsDisk() const override { return false; }
 
 private:
     bool FModified = false;
