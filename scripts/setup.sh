@@ -2,7 +2,7 @@
 # Installs the Debian packages that the build needs, only when one is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev lld ccache pkg-config
-  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qt6-multimedia-dev libgl-dev
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-declarative-dev libqt6webenginecore6-bin qt6-multimedia-dev libgl-dev
   libhunspell-dev hunspell-en-us libgraphicsmagick++1-dev libgmime-3.0-dev qt6-image-formats-plugins qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   fonts-liberation
   # The media player's GStreamer plugins: wave, MP3, MP4, MOV, AVI and the sound outputs (good), the ALSA output

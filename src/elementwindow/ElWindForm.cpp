@@ -12,6 +12,7 @@
 #include "platform/widgets/KeyDispatcher.h"
 #include "platform/widgets/PaintBox.h"
 #include "platform/widgets/ThemeIcons.h"
+#include "platform/web/PageWindows.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -93,6 +94,7 @@ TElWindForm::TElWindForm(QWidget *parent, bool templateViewer, const TLogicMaker
 {
     setObjectName(QStringLiteral("ElWind"));
     setWindowTitle(QStringLiteral("Element Window"));
+    PrepareWindowForPages(this);
     auto *central = new QWidget(this);
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 // (Alt+A, Alt+X, Alt+Z), while the command still runs: none is lost, and they
 // reach, in order, the text that has the focus when the command ends, outside
 // the marking that an extract or a cloze leaves in the parent.
+#include "ProgramCopy.h"
 #include "StartupFixture.h"
 
 #include "components/ComponentData.h"
@@ -11,15 +12,34 @@
 #include "elementwindow/ElWind.h"
 #include "elementwindow/ElWindForm.h"
 #include "registries/text/TextRegistry.h"
+#include "support/VirtualScreen.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QPlatformSurfaceEvent>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
 namespace {
+
+// Counts the times a window's native window is destroyed.
+class TNativeWindowWatch : public QObject {
+public:
+    explicit TNativeWindowWatch(QWindow *window) { window->installEventFilter(this); }
+    int Destroyed = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::PlatformSurface
+            && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()
+                   == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+            ++Destroyed;
+        return false;
+    }
+};
 
 class TypingAhead : public StartupFixture {
 protected:
@@ -148,6 +168,44 @@ TEST_F(TypingAhead, AQuestionTypedRightAfterAltAReachesTheNewItemWhole)
     W().SaveComponents();
     EXPECT_EQ(HTMLToPlainText(StoredHtml(item, 1)).toStdString(), "Capital of Norway?");
     EXPECT_EQ(HTMLToPlainText(StoredHtml(item, 2)).toStdString(), "Oslo");
+}
+
+// The same under a real window system (an X server of the test's own), where
+// the new item's page is the first page that comes into the element window:
+// the window keeps its native window. Were it made anew, the window system
+// would drop the keys on their way to the old one.
+TEST_F(TypingAhead, TheFirstPageOfTheWindowLeavesItsNativeWindowAsItIs)
+{
+    if (CopyRole().isEmpty()) {
+        const TVirtualScreen screen;
+        ASSERT_FALSE(screen.Display().isEmpty()) << "no X server (Xvfb) could be started";
+        QProcessEnvironment added;
+        added.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        added.insert(QStringLiteral("DISPLAY"), screen.Display());
+        // What this offscreen run set for itself: there, pages are drawn
+        // through the graphics stack, as on a desktop.
+        added.insert(QStringLiteral("QT_QUICK_BACKEND"), QString());
+        added.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QString());
+        added.insert(QString::fromLatin1(ProgramCopyRole), QStringLiteral("x"));
+        TTestInAProcess copy(added);
+        EXPECT_TRUE(copy.EndedNormally()) << copy.Said();
+        EXPECT_NE(copy.Output.indexOf("[       OK ]"), -1) << copy.Said();
+        return;
+    }
+    ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb");
+    ASSERT_EQ(W().Web(1), nullptr) << "the window shows a page already";
+    QWindow *native = Form()->windowHandle();
+    ASSERT_NE(native, nullptr);
+    const WId id = Form()->winId();
+    const TNativeWindowWatch watch(native);
+    ASSERT_TRUE(PressAltAndType(Qt::Key_A, QStringLiteral("Capital of Norway?\tOslo"))) << "Alt+A never waited";
+    ASSERT_TRUE(W().Web(1) && W().Web(2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return W().Web(2)->Text() == QLatin1String("Oslo"); }))
+        << W().Web(2)->Text().toStdString();
+    EXPECT_EQ(W().Web(1)->Text().toStdString(), "Capital of Norway?");
+    EXPECT_EQ(watch.Destroyed, 0);
+    EXPECT_EQ(Form()->windowHandle(), native);
+    EXPECT_EQ(Form()->winId(), id);
 }
 
 // Alt+X and Alt+Z on a word with more words typed at once: the parent, shown
