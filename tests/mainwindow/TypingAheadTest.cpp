@@ -122,6 +122,14 @@ protected:
         return during;
     }
     int Idle = 0, Looks = 0;
+    // The new item shows the question and the answer typed after Alt+A.
+    void ExpectTheQuestionAndTheAnswerShown() const
+    {
+        ASSERT_TRUE(W().Web(1) && W().Web(2));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return W().Web(2)->Text() == QLatin1String("Oslo"); }))
+            << W().Web(2)->Text().toStdString();
+        EXPECT_EQ(W().Web(1)->Text().toStdString(), "Capital of Norway?");
+    }
     // The texts that the markings of the class hold in the HTML.
     static QStringList Marked(const QString &html, const QString &cls)
     {
@@ -161,10 +169,7 @@ TEST_F(TypingAhead, AQuestionTypedRightAfterAltAReachesTheNewItemWhole)
     EXPECT_EQ(Idle, 0) << Looks;
     const int item = W().TheElement();
     ASSERT_NE(item, shown);
-    ASSERT_TRUE(W().Web(1) && W().Web(2));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return W().Web(2)->Text() == QLatin1String("Oslo"); }))
-        << W().Web(2)->Text().toStdString();
-    EXPECT_EQ(W().Web(1)->Text().toStdString(), "Capital of Norway?");
+    ExpectTheQuestionAndTheAnswerShown();
     W().SaveComponents();
     EXPECT_EQ(HTMLToPlainText(StoredHtml(item, 1)).toStdString(), "Capital of Norway?");
     EXPECT_EQ(HTMLToPlainText(StoredHtml(item, 2)).toStdString(), "Oslo");
@@ -199,10 +204,7 @@ TEST_F(TypingAhead, TheFirstPageOfTheWindowLeavesItsNativeWindowAsItIs)
     const WId id = Form()->winId();
     const TNativeWindowWatch watch(native);
     ASSERT_TRUE(PressAltAndType(Qt::Key_A, QStringLiteral("Capital of Norway?\tOslo"))) << "Alt+A never waited";
-    ASSERT_TRUE(W().Web(1) && W().Web(2));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return W().Web(2)->Text() == QLatin1String("Oslo"); }))
-        << W().Web(2)->Text().toStdString();
-    EXPECT_EQ(W().Web(1)->Text().toStdString(), "Capital of Norway?");
+    ExpectTheQuestionAndTheAnswerShown();
     EXPECT_EQ(watch.Destroyed, 0);
     EXPECT_EQ(Form()->windowHandle(), native);
     EXPECT_EQ(Form()->winId(), id);

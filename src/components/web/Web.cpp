@@ -650,13 +650,9 @@ int TWeb::SaveHTML()
         QString T = Text();
         if (!BulkMode && IsErrorPage(T))
             return TheTextPosit;
-        TrimHTMLBlanks(T);
-        if (T.isEmpty()) {
-            const QString S = SourceText(false);
-            if (S.isEmpty())
-                return 0;
-            T = QStringLiteral("HTML: ") + S;
-        }
+        T = HTMLMemberName(T, [this] { return SourceText(false); });
+        if (T.isEmpty())
+            return 0;
         if (T.startsWith(QLatin1String("The page cannot be displayed")))
             return 0;
         QString Rest, Ref;

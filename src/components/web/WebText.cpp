@@ -136,6 +136,15 @@ void DecodeFileURLs(QString &HTML)
     eachFileAddress(HTML, decodeAddress);
 }
 
+QString HTMLMemberName(QString Text, const std::function<QString()> &Source)
+{
+    TrimHTMLBlanks(Text);
+    if (!Text.isEmpty())
+        return Text;
+    const QString source = Source();
+    return source.isEmpty() ? QString() : QStringLiteral("HTML: ") + source;
+}
+
 QString ProgramSource(QString HTML)
 {
     RestoreProgramMarkers(HTML);

@@ -5,6 +5,7 @@
 // plain text of whole-document components, and the recognition of the
 // browser error pages that must not be saved as texts.
 #include <QString>
+#include <functional>
 
 // The engine writes tags in small letters and quotes every attribute; the
 // program's markers go back to the program's spelling: "<hr Quorvalen>",
@@ -21,6 +22,12 @@ void RestoreProgramMarkers(QString &HTML);
 // keep plain paths. The quote and angle brackets stay encoded.
 void EncodeFileURLs(QString &HTML);
 void DecodeFileURLs(QString &HTML);
+
+// The name under which the text registry keeps an HTML text whose plain text
+// is Text: Text without the blanks at its ends or, when no text shows, "HTML: "
+// and the source of its body, which Source gives (empty when that is empty
+// too).
+QString HTMLMemberName(QString Text, const std::function<QString()> &Source);
 
 // HTML read from a document (its source, a selection's HTML) as the program
 // writes it: its own markers spelled its way, file addresses as paths, pure

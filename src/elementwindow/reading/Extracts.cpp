@@ -75,24 +75,21 @@ void keepOnly(QTextDocument &doc, int S, int L)
     doc.setModified(true);
 }
 
-// Stores a text of a new child as the HTML component's save stores an edited
-// text: a member named by its plain text (without the reference block), or by
-// "HTML: " and the HTML when it has none. Its position, 0 when none.
-int storeChildText(TDatabase &db, const QString &HTML)
+// Stores a text of a new child, the page ChildPage makes of Body, as the HTML
+// component's save stores an edited text: a member named as it names it,
+// without the reference block. Its position, 0 when none.
+int storeChildText(TDatabase &db, const QString &Body, bool FullHTML, const QString &Direction)
 {
     TTextRegistry *texts = db.TextRegistryExt();
-    if (!texts || HTML.isEmpty())
+    const QString name = HTMLMemberName(HTMLToPlainText(Body), [&Body] { return Body; });
+    if (!texts || name.isEmpty())
         return 0;
-    QString name = HTMLToPlainText(HTML);
-    TrimHTMLBlanks(name);
-    if (name.isEmpty())
-        name = QStringLiteral("HTML: ") + HTML;
     QString reference, rest;
     SplitReferences(name, reference, rest);
     int position = 0, slot = 0;
     bool shut = false;
     texts->OpenRegistryFiles(shut);
-    texts->SaveHTMLToBestPosition(HTML, rest, position, slot);
+    texts->SaveHTMLToBestPosition(ChildPage(Body, FullHTML, Direction), rest, position, slot);
     texts->CloseRegistryFiles(shut);
     return position;
 }
@@ -179,7 +176,7 @@ void TElWind::ExtractSelection(TElementType EType, bool Memorize, bool WithInter
         }
         // The child's text is the fragment alone.
         SetState(C, stEdit);
-        SetTextItem(C, storeChildText(*db, ChildPage(ProgramSource(F), ComponentData->GetFullHTML(C), rtl)));
+        SetTextItem(C, storeChildText(*db, ProgramSource(F), ComponentData->GetFullHTML(C), rtl));
         ApplyBestExtractTemplate(X, C);
         SaveEditors();
         const int T = GetTextLength(C);
@@ -395,12 +392,15 @@ void TElWind::GenerateClozeDeletion(bool Memorize, bool WithInterval)
         SleepServices().RegisterTimelineActivity();
         TheCurrentComponent = uint8_t(CompNo);
         const int parent = FTheElement;
-        if (GetType(CompNo) == ctHTM)
+        // The HTML cloze leaves the caret after the fragment itself; the plain
+        // one leaves the fragment selected.
+        if (GetType(CompNo) == ctHTM) {
             ClozeDeletion(Memorize, WithInterval);
-        else
+        } else {
             PlainClozeDeletion(Memorize, WithInterval);
-        if (typing.Typed() && FTheElement == parent && GetEditedTextCompNo() == CompNo)
-            CaretAfterFragment(CompNo);
+            if (typing.Typed() && FTheElement == parent && GetEditedTextCompNo() == CompNo)
+                CaretAfterFragment(CompNo);
+        }
     } catch (const std::exception &e) {
         ErrorMsgExc(QStringLiteral("Error at cloze deletion"), e);
     }
@@ -473,7 +473,7 @@ void TElWind::ClozeDeletion(bool Memorize, bool WithInterval)
         ComponentData->SetFullHTML(C, H);
         if (TWeb *q = Web(C))
             q->FullHTML = H;
-        SetTextItem(C, storeChildText(*db, ChildPage(Question, H, QString())));
+        SetTextItem(C, storeChildText(*db, Question, H, QString()));
         if (NeedAnswer) {
             AddAnswerComponent(C, ctHTM);
             AnswerComp = ComponentNo();
@@ -486,7 +486,7 @@ void TElWind::ClozeDeletion(bool Memorize, bool WithInterval)
                 ComponentData->SetFullHTML(AnswerComp, H);
                 QString answer = ProgramSource(F);
                 StripProcessedSpans(answer);
-                SetTextItem(AnswerComp, storeChildText(*db, ChildPage(answer, H, D)));
+                SetTextItem(AnswerComp, storeChildText(*db, answer, H, D));
             } else {
                 SetPlainText(AnswerComp, HTMLToPlainText(F));
             }
