@@ -81,8 +81,10 @@ void keepOnly(QTextDocument &doc, int S, int L)
 int storeChildText(TDatabase &db, const QString &Body, bool FullHTML, const QString &Direction)
 {
     TTextRegistry *texts = db.TextRegistryExt();
+    if (!texts)
+        return 0;
     const QString name = HTMLMemberName(HTMLToPlainText(Body), [&Body] { return Body; });
-    if (!texts || name.isEmpty())
+    if (name.isEmpty())
         return 0;
     QString reference, rest;
     SplitReferences(name, reference, rest);
